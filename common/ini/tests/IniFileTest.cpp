@@ -1,0 +1,83 @@
+#include "IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using zul::IniFile;
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+fs::path freshDir(const char* name) {
+    fs::path d = fs::temp_directory_path() / ("zul-ini-" + std::string(name) + "-" + std::to_string(getpid()));
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+}  // namespace
+
+TEST(IniFile, LooksUpSectionsAndKeysWithoutCaseAndTrimsBlanks) {
+    IniFile ini;
+    ini.parse("[Directories]\r\nInclude = c:\\a;d:\\b \r\n[PROJECT]\rProcessor=0x452F\n");
+    EXPECT_EQ(ini.readString("directories", "INCLUDE"), "c:\\a;d:\\b");
+    EXPECT_EQ(ini.readString("project", "processor"), "0x452F");
+    EXPECT_EQ(ini.readInteger("project", "processor", -1), 0x452F);
+    EXPECT_EQ(ini.readString("project", "missing", "dflt"), "dflt");
+    EXPECT_EQ(ini.readInteger("Directories", "Include", 7), 7);  // not a number
+    EXPECT_FALSE(ini.sectionExists("nosuch"));
+}
+
+TEST(IniFile, KeepsCommentsUnknownLinesAndOrderWhenValuesChange) {
+    IniFile ini;
+    ini.parse("; settings\n[A]\nx=1\nodd line\n\n[B]\ny=2\n");
+    ini.writeString("a", "X", "5");
+    ini.writeString("A", "z", "new");
+    ini.writeString("C", "w", "3");
+    EXPECT_EQ(ini.text(), "; settings\n[A]\nx=5\nodd line\nz=new\n\n[B]\ny=2\n\n[C]\nw=3\n");
+}
+
+TEST(IniFile, DeletesKeysAndSectionsAndListsThem) {
+    IniFile ini;
+    ini.parse("[A]\nx=1\ny=2\n[B]\nk=v\n[a]\nq=9\n");
+    EXPECT_EQ(ini.keys("A"), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(ini.sections(), (std::vector<std::string>{"A", "B"}));
+    ini.deleteKey("A", "X");
+    EXPECT_FALSE(ini.valueExists("A", "x"));
+    ini.eraseSection("A");  // both spellings go
+    EXPECT_EQ(ini.text(), "[B]\nk=v\n");
+}
+
+TEST(IniFile, SavesAtomicallyAndReloads) {
+    fs::path d = freshDir("save");
+    IniFile ini((d / "qev.ini").string());
+    EXPECT_TRUE(ini.load());  // missing file reads as empty
+    ini.writeInteger("compilestatus", "width", 500);
+    std::string err;
+    ASSERT_TRUE(ini.save(&err)) << err;
+    EXPECT_EQ(readAll(d / "qev.ini"), "[compilestatus]\nwidth=500\n");
+    for (auto& e : fs::directory_iterator(d)) EXPECT_EQ(e.path().filename(), "qev.ini");  // no temporary left
+
+    IniFile again((d / "qev.ini").string());
+    ASSERT_TRUE(again.load());
+    EXPECT_EQ(again.readInteger("COMPILESTATUS", "WIDTH", 0), 500);
+    fs::remove_all(d);
+}
+
+TEST(IniFile, FailedSaveLeavesTheOldFileAndSaysWhy) {
+    IniFile ini("/nonexistent-folder/qev.ini");
+    ini.writeString("a", "b", "c");
+    std::string err;
+    EXPECT_FALSE(ini.save(&err));
+    EXPECT_NE(err.find("/nonexistent-folder/qev.ini"), std::string::npos);
+}
