@@ -1,0 +1,42 @@
+// The link phases A to K of a compile, the memory-usage figures and the call-tree and statistics
+// reports.
+//
+// In: the parsed program held by the compile session. Out: the call tree, the RAM of every procedure,
+// the start-up routine, the program laid out, configuration data, imported code and resolved labels;
+// ROM and RAM percentages for the summary. Each phase reports its own errors through the session's
+// diagnostics; the driver runs them in order and stops running the "clean" ones after an error.
+// Until code generation is built every phase does nothing and the figures are 0.
+#pragma once
+
+#include <string>
+
+namespace zul::compiler {
+
+struct RamUsage {
+    unsigned mainLevel = 0;  // percent of RAM used at main level
+    unsigned worstCase = 0;  // percent in the worst case
+};
+
+class LinkPhases {
+public:
+    virtual ~LinkPhases() = default;
+
+    virtual void BuildCallTree() {}                         // A
+    virtual void AllocateProcedureRam() {}                  // B
+    virtual void PlaceReturnAndAliases() {}                 // C
+    virtual void PlaceImportedRam() {}                      // D
+    virtual void BuildCinitRoutine(unsigned mainLine) {}    // E
+    virtual void DumpProcedureTable() {}                    // F
+    virtual void LayoutProgram() {}                         // G
+    virtual void AddFuseAndIdData() {}                      // H
+    virtual void PlaceImportedCode() {}                     // I
+    virtual void WriteImportedCode() {}                     // J
+    virtual void ResolveCodeLabels() {}                     // K
+
+    virtual unsigned ComputeRomUsage() { return 0; }
+    virtual RamUsage ComputeRamUsage() { return {}; }
+    // The ".tre" (statistics false) or ".sta" (statistics true) report.
+    virtual void WriteTreeOrStatsFile(const std::string& path, bool statistics) {}
+};
+
+}  // namespace zul::compiler

@@ -1,0 +1,42 @@
+// The compile session: construction of every unit of one compile.
+#include "frontend/CompileSession.h"
+
+#include "codegen/LinkPhases.h"
+#include "frontend/CompilerPaths.h"
+#include "frontend/Diagnostics.h"
+#include "frontend/Directives.h"
+#include "frontend/OutputFiles.h"
+#include "frontend/Scanner.h"
+#include "frontend/SelectedPart.h"
+#include "frontend/SourceReader.h"
+#include "frontend/TopLevelParser.h"
+#include "frontend/UserNames.h"
+#include "output/OutputWriters.h"
+
+namespace zul::compiler {
+
+CompileSession::CompileSession(const Target& target, const CompileArguments& arguments, TCompileStatusProc callback)
+    : target_(target),
+      arguments_(arguments),
+      progress_(callback, arguments.protocolWord),
+      paths_(std::make_unique<CompilerPaths>()),
+      outputFiles_(std::make_unique<OutputFiles>()),
+      diagnostics_(std::make_unique<Diagnostics>(*this)),
+      reader_(std::make_unique<SourceReader>(*this)),
+      scanner_(std::make_unique<Scanner>(*this)),
+      userNames_(std::make_unique<UserNames>()),
+      directives_(std::make_unique<Directives>(*this)),
+      part_(std::make_unique<SelectedPart>(*this)),
+      topLevel_(std::make_unique<TopLevelParser>(*this)),
+      linkPhases_(std::make_unique<LinkPhases>()),
+      outputWriters_(std::make_unique<OutputWriters>())
+{
+}
+
+CompileSession::~CompileSession() = default;
+
+void CompileSession::setLinkPhases(std::unique_ptr<LinkPhases> phases) { linkPhases_ = std::move(phases); }
+
+void CompileSession::setOutputWriters(std::unique_ptr<OutputWriters> writers) { outputWriters_ = std::move(writers); }
+
+}  // namespace zul::compiler

@@ -1,0 +1,81 @@
+// CompileSession: everything one COMPILE call works on.
+//
+// In: the library's target, the copied arguments and the progress callback.
+// Out: one object that owns every table of the compile — the device database, diagnostics, the
+// source reader, the scanner, the user names, the directives, the selected part, the paths and
+// output files, the link and output phases — each reachable from the session. A session is made
+// fresh for every COMPILE, so nothing of one compile can reach the next.
+#pragma once
+
+#include "frontend/BuildControl.h"
+#include "frontend/CompileArguments.h"
+#include "frontend/Progress.h"
+
+#include "DeviceDatabase.h"
+
+#include <memory>
+
+namespace zul::compiler {
+
+class CompilerPaths;
+class Diagnostics;
+class Directives;
+class LinkPhases;
+class OutputFiles;
+class OutputWriters;
+class Scanner;
+class SelectedPart;
+class SourceReader;
+class Target;
+class TopLevelParser;
+class UserNames;
+
+class CompileSession {
+public:
+    CompileSession(const Target& target, const CompileArguments& arguments, TCompileStatusProc callback);
+    ~CompileSession();
+    CompileSession(const CompileSession&) = delete;
+    CompileSession& operator=(const CompileSession&) = delete;
+
+    const Target& target() const { return target_; }
+    const CompileArguments& arguments() const { return arguments_; }
+    const Progress& progress() const { return progress_; }
+    DeviceDatabase& database() { return database_; }
+
+    CompilerPaths& paths() { return *paths_; }
+    OutputFiles& outputFiles() { return *outputFiles_; }
+    Diagnostics& diagnostics() { return *diagnostics_; }
+    SourceReader& reader() { return *reader_; }
+    Scanner& scanner() { return *scanner_; }
+    UserNames& userNames() { return *userNames_; }
+    Directives& directives() { return *directives_; }
+    SelectedPart& part() { return *part_; }
+    TopLevelParser& topLevel() { return *topLevel_; }
+    LinkPhases& linkPhases() { return *linkPhases_; }
+    OutputWriters& outputWriters() { return *outputWriters_; }
+    BUILD_CONTROL_RECORD& buildControl() { return buildControl_; }
+
+    // The stages that later work fills in can be replaced as a whole (tests use this too).
+    void setLinkPhases(std::unique_ptr<LinkPhases> phases);
+    void setOutputWriters(std::unique_ptr<OutputWriters> writers);
+
+private:
+    const Target& target_;
+    const CompileArguments& arguments_;
+    Progress progress_;
+    DeviceDatabase database_;
+    std::unique_ptr<CompilerPaths> paths_;
+    std::unique_ptr<OutputFiles> outputFiles_;
+    std::unique_ptr<Diagnostics> diagnostics_;
+    std::unique_ptr<SourceReader> reader_;
+    std::unique_ptr<Scanner> scanner_;
+    std::unique_ptr<UserNames> userNames_;
+    std::unique_ptr<Directives> directives_;
+    std::unique_ptr<SelectedPart> part_;
+    std::unique_ptr<TopLevelParser> topLevel_;
+    std::unique_ptr<LinkPhases> linkPhases_;
+    std::unique_ptr<OutputWriters> outputWriters_;
+    BUILD_CONTROL_RECORD buildControl_;
+};
+
+}  // namespace zul::compiler

@@ -1,0 +1,82 @@
+// The error table and the error-file line styles.
+//
+// In: an internal error code (one byte), or a diagnostic to be written. Out: the code's table entry
+// (class, shown number, message pattern) and the text of its line in the error file for each of the
+// four line styles. Every diagnostic of the compiler is one of these 164 codes; 147 means "No Errors"
+// and is the success value of every status byte.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zul::compiler {
+
+// Internal codes that the compiler names in code. The table holds all of them.
+namespace code {
+inline constexpr uint8_t IllegalCharacter = 0;
+inline constexpr uint8_t InvalidDirective = 4;
+inline constexpr uint8_t TooManyNestedIncludes = 12;
+inline constexpr uint8_t FileCannotBeOpened = 13;
+inline constexpr uint8_t FilenameMustTerminate = 14;
+inline constexpr uint8_t FilenameMustStart = 15;
+inline constexpr uint8_t CannotChangeDevice = 18;
+inline constexpr uint8_t UnknownDeviceType = 19;
+inline constexpr uint8_t EndOfSourceInComment = 20;
+inline constexpr uint8_t ExpectingDeclaration = 35;
+inline constexpr uint8_t InternalError = 36;
+inline constexpr uint8_t OutOfRom = 60;
+inline constexpr uint8_t NotEnoughRam = 63;
+inline constexpr uint8_t ExtraCharacters = 91;
+inline constexpr uint8_t CompilerLimitReached = 99;
+inline constexpr uint8_t ErrorDirective = 105;
+inline constexpr uint8_t DeviceRequired = 113;
+inline constexpr uint8_t CannotOpenForWrite = 114;
+inline constexpr uint8_t LinkerFunctionNotAvailable = 122;
+inline constexpr uint8_t MoreInfo = 145;
+inline constexpr uint8_t NoIcdCapability = 146;
+inline constexpr uint8_t NoErrors = 147;
+}  // namespace code
+
+// Class bits of an entry: 0 not an error line, 1 ordinary, 2 fatal (stops further reports),
+// 5 ordinary reported at the token last taken (bit 2 selects that position).
+inline constexpr uint16_t kClassFatal = 2;
+inline constexpr uint16_t kClassAtLastToken = 4;
+
+struct ErrorTableEntry {
+    uint8_t code;
+    uint16_t errorClass;
+    int32_t shownNumber;  // 0 "No Errors", 1..199 errors, 200..299 warnings, 300 and up information
+    const char* message;  // may hold "%s" placeholders (codes 148 to 165)
+};
+
+// The entry of a code; a code that is not in the table gives the entry of 147.
+const ErrorTableEntry& FindErrorEntry(uint8_t code);
+// Every entry, in the table's order.
+const std::vector<ErrorTableEntry>& ErrorTableEntries();
+
+enum class Severity { Plain = 0, Error = 1, Warning = 2, Information = 3 };
+// n div 100, except that a non-zero number below 100 is an error.
+Severity SeverityOf(int32_t shownNumber);
+
+// The line style of the error file, chosen by the whole error-format word as the caller passed it:
+// 0 one-line, 1 MPLAB, any other value the multi-line "*** Error" style.
+enum class ErrorLineStyle { OneLine, Mplab, MultiLine };
+ErrorLineStyle LineStyleOf(uint32_t errorFormatWord);
+
+struct ErrorLine {
+    Severity severity;
+    int32_t shownNumber;
+    std::string file;
+    unsigned line;
+    unsigned firstColumn;
+    unsigned lastColumn;
+    std::string message;
+};
+// The text written to the error file for one diagnostic.
+std::string FormatErrorLine(ErrorLineStyle style, const ErrorLine& line);
+
+// The entry's message pattern with each "%s" replaced by the next argument.
+std::string FormatErrorMessage(uint8_t code, const std::vector<std::string>& arguments);
+
+}  // namespace zul::compiler

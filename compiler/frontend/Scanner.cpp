@@ -1,0 +1,343 @@
+// ScanToken and the token positions.
+#include "frontend/Scanner.h"
+
+#include "frontend/CompileSession.h"
+#include "frontend/Diagnostics.h"
+#include "frontend/Directives.h"
+#include "frontend/ErrorTable.h"
+#include "frontend/FilePaths.h"
+#include "frontend/SourceReader.h"
+#include "frontend/UserNames.h"
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace zul::compiler {
+
+namespace {
+
+struct KeywordEntry {
+    const char* name;
+    uint8_t kind;
+};
+
+const std::vector<KeywordEntry> kKeywords = {
+    {"INT", 9},       {"CHAR", 16},    {"FLOAT", 17},    {"DOUBLE", 18},  {"STRUCT", 19},   {"UNION", 20},
+    {"LONG", 10},     {"SHORT", 11},   {"UNSIGNED", 21}, {"SIGNED", 22},  {"AUTO", 2},      {"EXTERN", 6},
+    {"CONST", 8},     {"ENUM", 23},    {"VOID", 24},     {"REGISTER", 4}, {"VOLATILE", 5},  {"TYPEMOD", 25},
+    {"TYPEDEF", 26},  {"STATIC", 7},   {"GOTO", 27},     {"RETURN", 28},  {"SIZEOF", 29},   {"BREAK", 30},
+    {"CONTINUE", 31}, {"IF", 32},      {"ELSE", 33},     {"FOR", 34},     {"DO", 35},       {"WHILE", 36},
+    {"SWITCH", 37},   {"CASE", 38},    {"DEFAULT", 39},  {"ENTRY", 40},   {"INLINE", 91},   {"SEPARATE", 92},
+    {"INT1", 12},     {"INT8", 13},    {"INT16", 14},    {"INT32", 15},
+};
+
+struct OperatorEntry {
+    std::string_view text;
+    uint8_t kind;
+};
+
+// Longest first, so the first match is the longest one.
+const std::vector<OperatorEntry> kOperators = {
+    {">>=", 52}, {"<<=", 53}, {"!=", 66}, {"%=", 54}, {"&&", 58}, {"&=", 47}, {"*=", 46}, {"++", 63},
+    {"+=", 49},  {"--", 59},  {"-=", 48}, {"->", 62}, {"<=", 74}, {"<<", 78}, {"==", 68}, {">=", 72},
+    {">>", 77},  {"^=", 50},  {"|=", 51}, {"||", 70}, {"!", 65},  {"%", 67},  {"&", 61},  {"*", 57},
+    {"+", 64},   {"-", 60},   {"<", 75},  {"=", 55},  {">", 73},  {"^", 69},  {"|", 71},  {"(", 79},
+    {")", 80},   {"[", 81},   {"]", 82},  {"{", 83},  {"}", 84},  {"~", 76},  {"?", 85},  {":", 86},
+    {",", 87},   {".", 88},   {";", 89},
+};
+
+bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isNameChar(unsigned char c) { return isLetter(c) || isDigit(c) || c == '_'; }
+
+std::string hex2(unsigned char c)
+{
+    char text[4];
+    std::snprintf(text, sizeof text, "%02X", c);
+    return text;
+}
+
+}  // namespace
+
+Scanner::Scanner(CompileSession& session) : session_(session) {}
+
+void Scanner::Reset()
+{
+    lookAheadKind_ = token::Nothing;
+    lookAheadValue_ = 0;
+    lastTakenKind_ = token::Nothing;
+    current_ = error_ = lastTaken_ = SourcePosition{};
+    positionOpen_ = false;
+    intKind_ = 9;
+    longKind_ = 10;
+    shortKind_ = 11;
+}
+
+void Scanner::SetLookAhead(uint8_t kind, uint32_t value)
+{
+    lookAheadKind_ = kind;
+    lookAheadValue_ = value;
+}
+
+void Scanner::GetToken(uint8_t& kind, uint32_t& value, uint8_t& status)
+{
+    lastTaken_ = current_;
+    error_ = lastTaken_;
+    kind = lookAheadKind_;
+    value = lookAheadValue_;
+    lastTakenKind_ = kind;
+    status = kind == token::Error ? static_cast<uint8_t>(value) : code::NoErrors;
+    ScanToken();
+}
+
+void Scanner::ScanToken()
+{
+    bool produced;
+    do {
+        SaveAndBeginTokenPosition();
+        lookAheadKind_ = token::Nothing;
+        lookAheadValue_ = 0;
+        produced = scanStep();
+    } while (!produced || lookAheadKind_ == token::Nothing);
+    EndTokenPosition();
+}
+
+// One step of ScanToken: true when it produced a token (possibly "nothing").
+bool Scanner::scanStep()
+{
+    SourceReader& reader = session_.reader();
+    const unsigned char c = reader.ReadCharT();
+    const unsigned char next = reader.PeekChar();
+    switch (c) {
+    case ' ':
+    case '\t':
+    case kLineEnd:
+        reader.SkipWhite();
+        return false;
+    case kEndOfInput:
+        lookAheadKind_ = token::EndOfInput;
+        return true;
+    case '#':
+        return session_.directives().ParseDirective();
+    case '/':
+        if (next == '*') {
+            skipBlockComment();
+            return false;
+        }
+        if (next == '/') {
+            skipLineComment();
+            return false;
+        }
+        if (next == '=') {
+            reader.ReadChar();
+            lookAheadKind_ = token::DivideAssign;
+        } else {
+            lookAheadKind_ = token::Divide;
+        }
+        return true;
+    case '\\':
+        scanBackslash();
+        return true;
+    case '"':
+    case '\'':
+        notBuiltYet("literals");
+        return true;
+    default:
+        break;
+    }
+    if (isLetter(c) || c == '_') {
+        scanIdentifier(c);
+        return true;
+    }
+    if (isDigit(c) || (c == '.' && isDigit(next))) {
+        notBuiltYet("numbers");
+        return true;
+    }
+    if (scanOperator(c))
+        return true;
+    scanError(code::IllegalCharacter, "0x" + hex2(c));
+    return true;
+}
+
+void Scanner::scanIdentifier(unsigned char first)
+{
+    SourceReader& reader = session_.reader();
+    std::string name(1, static_cast<char>(first));
+    while (isNameChar(reader.PeekChar())) {
+        const unsigned char c = reader.ReadCharT();
+        if (name.size() < kMaxNameLength)
+            name += static_cast<char>(c);
+    }
+    if (LookupKeyword(name))
+        return;
+    RegisterName(name, false, true);
+}
+
+bool Scanner::LookupKeyword(const std::string& name)
+{
+    const bool caseSensitive = session_.userNames().caseSensitive();
+    for (const KeywordEntry& keyword : kKeywords) {
+        const bool matches = caseSensitive ? name == LowerCase(keyword.name) : EqualsNoCase(name, keyword.name);
+        if (!matches)
+            continue;
+        uint8_t kind = keyword.kind;
+        if (kind == token::Int8)
+            kind = intKind_;
+        else if (kind == token::Int16)
+            kind = longKind_;
+        else if (kind == token::Int1)
+            kind = shortKind_;
+        if (kind == token::Int1Word)
+            kind = token::Int1;
+        else if (kind == token::Int8Word)
+            kind = token::Int8;
+        else if (kind == token::Int16Word)
+            kind = token::Int16;
+        lookAheadKind_ = kind;
+        return true;
+    }
+    return false;
+}
+
+bool Scanner::RegisterName(const std::string& name, bool defineFlag, bool createFlag)
+{
+    UserNames& names = session_.userNames();
+    uint16_t number = names.FindUserId(false, name);
+    bool created = false;
+    if (number == 0) {
+        if (!createFlag) {
+            lookAheadKind_ = token::Error;
+            return false;
+        }
+        number = names.append(name, defineFlag ? K_DEFINE : K_C_ID);
+        created = true;
+    } else if (defineFlag) {
+        if (createFlag && names.kind(number) == K_C_ID) {
+            names.setKind(number, K_BOTH);
+            created = true;
+        }
+    } else if (names.kind(number) != K_C_ID) {
+        notBuiltYet("macro expansion");
+        return false;
+    }
+    lookAheadKind_ = token::Identifier;
+    lookAheadValue_ = number;
+    return created;
+}
+
+static uint8_t operatorKind(std::string_view text)
+{
+    for (const OperatorEntry& op : kOperators)
+        if (op.text == text)
+            return op.kind;
+    return token::Nothing;
+}
+
+// The longest operator that begins with c. For ">>=" and "<<=" the second character is taken first;
+// the third then decides between them and ">>" or "<<".
+bool Scanner::scanOperator(unsigned char c)
+{
+    SourceReader& reader = session_.reader();
+    for (const OperatorEntry& op : kOperators) {
+        if (static_cast<unsigned char>(op.text[0]) != c)
+            continue;
+        if (op.text.size() >= 2 && static_cast<unsigned char>(op.text[1]) != reader.PeekChar())
+            continue;
+        if (op.text.size() >= 2)
+            reader.ReadChar();
+        lookAheadKind_ = op.kind;
+        if (op.text.size() == 3) {
+            if (reader.PeekChar() == static_cast<unsigned char>(op.text[2]))
+                reader.ReadChar();
+            else
+                lookAheadKind_ = operatorKind(op.text.substr(0, 2));
+        }
+        return true;
+    }
+    return false;
+}
+
+void Scanner::skipBlockComment()
+{
+    SourceReader& reader = session_.reader();
+    reader.ReadChar();  // the "*" of "/*"
+    for (;;) {
+        const unsigned char c = reader.ReadCharT();
+        if (c == kEndOfInput) {
+            scanError(code::EndOfSourceInComment, "");
+            return;
+        }
+        if (c == '*' && reader.PeekChar() == '/') {
+            reader.ReadChar();
+            return;
+        }
+    }
+}
+
+void Scanner::skipLineComment()
+{
+    SourceReader& reader = session_.reader();
+    while (reader.PeekChar() != kLineEnd && reader.PeekChar() != kEndOfInput)
+        reader.ReadChar();
+}
+
+// A backslash before a line end continues the line; anything else after it is an illegal character.
+void Scanner::scanBackslash()
+{
+    SourceReader& reader = session_.reader();
+    reader.SkipBlanks();
+    if (reader.PeekChar() == kLineEnd) {
+        reader.ReadChar();
+        lookAheadKind_ = token::Nothing;
+        return;
+    }
+    scanError(code::IllegalCharacter, "0x" + hex2(reader.PeekChar()) + " after \\");
+}
+
+// Errors found while scanning are reported at once at the scanned token, which becomes "nothing".
+void Scanner::scanError(uint8_t code, const std::string& context)
+{
+    Diagnostics& diagnostics = session_.diagnostics();
+    diagnostics.SetErrorContext(context);
+    diagnostics.ReportError(code, report::AtScannedToken);
+    lookAheadKind_ = token::Nothing;
+    lookAheadValue_ = code;
+}
+
+void Scanner::notBuiltYet(const char* what)
+{
+    scanError(code::InternalError, std::string("ScanToken: ") + what);
+}
+
+void Scanner::BeginTokenPosition()
+{
+    const SourceReader& reader = session_.reader();
+    current_.line = reader.fileLine();
+    current_.globalLine = reader.globalLine();
+    current_.file = reader.currentFile();
+    if (reader.columnCounter() > 0)
+        current_.column = static_cast<uint8_t>(reader.columnCounter() - 1);
+    current_.length = 1;
+    session_.reader().setHighestColumn(current_.column);
+    positionOpen_ = true;
+}
+
+void Scanner::SaveAndBeginTokenPosition()
+{
+    error_ = current_;
+    BeginTokenPosition();
+}
+
+void Scanner::EndTokenPosition()
+{
+    if (!positionOpen_)
+        return;
+    const SourceReader& reader = session_.reader();
+    int length = reader.fileLine() == current_.line ? reader.highestColumn() + 1 - current_.column
+                                                    : int(reader.columnCounter()) - current_.column;
+    current_.length = static_cast<uint16_t>(length > 200 || length <= 0 ? 1 : length);
+    positionOpen_ = false;
+}
+
+}  // namespace zul::compiler

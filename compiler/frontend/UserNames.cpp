@@ -1,0 +1,63 @@
+// The user-name table with an index by upper-cased name; numbering and case rules are those of a
+// linear search from 1.
+#include "frontend/UserNames.h"
+
+#include "frontend/FilePaths.h"
+
+namespace zul::compiler {
+
+std::string UserNames::key(const std::string& name)
+{
+    std::string upper = name;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
+
+void UserNames::Reset()
+{
+    names_.clear();
+    kinds_.clear();
+    index_.clear();
+    caseSensitive_ = false;
+}
+
+uint16_t UserNames::FindUserId(bool fold, const std::string& name) const
+{
+    auto found = index_.find(key(name));
+    if (found == index_.end())
+        return 0;
+    if (!caseSensitive_)
+        return found->second.front();
+    const std::string wanted = fold ? LowerCase(name) : name;
+    for (uint16_t number : found->second)
+        if (names_[number - 1] == wanted)
+            return number;
+    return 0;
+}
+
+uint16_t UserNames::InternUserId(const std::string& name)
+{
+    if (uint16_t number = FindUserId(false, name))
+        return number;
+    return append(name, K_C_ID);
+}
+
+uint16_t UserNames::append(const std::string& name, NameKind kind)
+{
+    names_.push_back(name.substr(0, kMaxNameLength));
+    kinds_.push_back(kind);
+    const auto number = static_cast<uint16_t>(names_.size());
+    index_[key(names_.back())].push_back(number);
+    return number;
+}
+
+std::string UserNames::GetUserIdName(uint16_t number) const
+{
+    if (number == 0 || number > names_.size())
+        return "??" + std::to_string(number);
+    return names_[number - 1];
+}
+
+}  // namespace zul::compiler

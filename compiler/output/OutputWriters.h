@@ -1,0 +1,31 @@
+// The output phases L to Q of a compile: the files written after a clean link.
+//
+// In: the laid-out program held by the compile session, and the paths and formats the driver chose
+// from COMPILE's arguments. Out: the HEX (or binary) image, the symbol map, the listing, the debug
+// file (COD or COFF), the project file and the MAP file. Each writer creates its file through the
+// session's output-file list and reports its own errors. Until the writers are built they write
+// nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zul::compiler {
+
+class OutputWriters {
+public:
+    virtual ~OutputWriters() = default;
+
+    virtual void WriteHexOutput(const std::string& hexPath, uint16_t hexKind) {}                    // L
+    virtual void WriteSymbolFile(const std::string& symbolPath, bool debugKindIsMap) {}               // M
+    virtual void WriteListingFile(const std::string& listingPath, const std::string& symbolPath,
+                                  uint16_t listingFormat, const std::string& productName,
+                                  const std::string& version) {}                                   // N
+    virtual void WriteDebugFile(const std::string& outputBasePath, const std::string& sourceExtension,
+                                uint8_t debugKind) {}                                              // O, Q
+    virtual void WriteProjectFile(const std::string& sourceBasePath, const std::string& sourceExtension,
+                                  const std::string& version, uint8_t debugKind,
+                                  const std::string& productName) {}                               // P
+};
+
+}  // namespace zul::compiler

@@ -1,0 +1,40 @@
+// The target seam: what differs between the three compiler builds.
+//
+// In: nothing. Out: the per-build constants (product name, option letter, family code, the register
+// addresses and sizes that several stages use) of one core family. The compiler core is written
+// against this interface only; each library (dll/qoi.so, dll/qoe.so, dll/qoa.so) links the core with
+// one implementation and names it through libraryTarget(). Later stages add the instruction set, the
+// part model, the instruction sink, the layout, the output forms and the built-in set here.
+#pragma once
+
+#include <cstdint>
+
+namespace zul::compiler {
+
+struct TargetConstants {
+    const char* productName;      // "QOI", "QOE", "QOA"
+    const char* versionMacro;     // predefined version name: "__QOI__", "__QOE__", "__QOA__"
+    char compilerOptionLetter;    // the letter after "+F" in the project's option text: H, M, B
+    char interruptTableLetter;    // which family interrupt table is loaded: H, M, B
+    uint8_t family;               // DEVICE_FAMILY this build compiles: 3 PIC18, 1 14-bit, 0 12-bit
+    uint16_t statusCarryBit;      // bit address of STATUS.C
+    uint16_t statusZeroBit;       // bit address of STATUS.Z
+    uint16_t indirectRegister;    // INDF0 / INDF
+    uint16_t pointerRegister;     // FSR0L / FSR
+    uint16_t pclRegister;         // PCL
+    uint16_t dataAddressLimit;    // data addresses lie below this
+    uint32_t pageWords;           // program-memory page size in words
+    uint16_t largeRecordItems;    // items of a large expression record
+    uint8_t emptyWordCode;        // instruction code of an empty program-memory word
+};
+
+class Target {
+public:
+    virtual ~Target() = default;
+    virtual const TargetConstants& constants() const = 0;
+};
+
+// The target of the library being built; defined by each library's entry file.
+const Target& libraryTarget();
+
+}  // namespace zul::compiler

@@ -1,0 +1,13 @@
+// Entry file of dll/qoa.so: names the 12-bit-core target as the library's target. The exported
+// entry points themselves are in frontend/LibraryExports.cpp.
+#include "targets/pic12/Pic12Target.h"
+
+namespace zul::compiler {
+
+const Target& libraryTarget()
+{
+    static const Pic12Target target;
+    return target;
+}
+
+}  // namespace zul::compiler

@@ -1,0 +1,15 @@
+// The PIC18 target of the compiler (library dll/qoi.so).
+//
+// In: nothing. Out: the PIC18 build's constants through the Target interface.
+#pragma once
+
+#include "targets/Target.h"
+
+namespace zul::compiler {
+
+class Pic18Target final : public Target {
+public:
+    const TargetConstants& constants() const override;
+};
+
+}  // namespace zul::compiler

@@ -1,0 +1,178 @@
+// Test helper: dlopen of a staged compiler library, COMPILE with a recording progress callback,
+// temporary folders and small device databases.
+#include "CompileRunner.h"
+
+#include "DeviceFileImage.h"
+#include "DeviceRecord.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace zul::compiler::test {
+
+namespace {
+
+// COMPILE's callback has no context pointer: the events of the compile in progress go here.
+thread_local std::vector<ProgressEvent>* recordingTo = nullptr;
+
+void recordProgress(uint32_t show, const char* text, uint32_t code)
+{
+    if (!recordingTo)
+        return;
+    ProgressEvent event;
+    event.show = show;
+    event.hasText = text != nullptr;
+    event.text = text ? text : "";
+    event.code = code;
+    recordingTo->push_back(event);
+}
+
+template <typename F>
+F bind(void* handle, const char* name, const std::string& path)
+{
+    void* symbol = dlsym(handle, name);
+    if (!symbol)
+        throw std::runtime_error(path + " has no entry " + name);
+    return reinterpret_cast<F>(symbol);
+}
+
+}  // namespace
+
+std::vector<uint32_t> CompileReply::progressCodes() const
+{
+    std::vector<uint32_t> codes;
+    for (const ProgressEvent& event : progress)
+        codes.push_back(event.code);
+    return codes;
+}
+
+std::string stageDirectory()
+{
+    const char* fromEnvironment = std::getenv("ZUL_STAGE_DIR");
+    std::string folder = fromEnvironment && *fromEnvironment ? fromEnvironment : ZUL_STAGE_DIR;
+    if (folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+CompilerLibrary::CompilerLibrary(const std::string& name) : path_(stageDirectory() + "dll/" + name + ".so")
+{
+    handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_)
+        throw std::runtime_error(dlerror());
+    compile_ = bind<COMPILE_FN>(handle_, "COMPILE", path_);
+    getLines_ = bind<GET_LINES_FN>(handle_, "GET_LINES", path_);
+    getVersion_ = bind<GET_VERSION32_FN>(handle_, "GET_VERSION32", path_);
+}
+
+CompilerLibrary::~CompilerLibrary()
+{
+    if (handle_)
+        dlclose(handle_);
+}
+
+CompileReply CompilerLibrary::compile(const CompileRequest& request) const
+{
+    CompileReply reply;
+    char text[ZUL_COMPILE_TEXT_BUFFER] = {};
+    char file[ZUL_COMPILE_TEXT_BUFFER] = {};
+    uint16_t protocol = request.protocolWord;
+    const std::string compilerDirectory =
+        request.compilerDirectory.empty() ? stageDirectory() : request.compilerDirectory;
+    recordingTo = &reply.progress;
+    compile_(request.source.c_str(), compilerDirectory.c_str(), request.includeDirectories.c_str(),
+             request.defaultIncludeDirectories.c_str(), request.defines.c_str(), request.debugKind, request.hexKind,
+             request.listingFormat, request.errorFormat, request.optimization, request.outputFlags,
+             request.hexExtension.c_str(), request.listingExtension.c_str(), text, file, &reply.line, &reply.column,
+             &protocol, &reply.deviceId, recordProgress, &reply.status);
+    recordingTo = nullptr;
+    reply.firstErrorText = text;
+    reply.firstErrorFile = file;
+    reply.lastColumn = protocol;
+    return reply;
+}
+
+uint16_t CompilerLibrary::lines() const { return getLines_(); }
+
+std::string CompilerLibrary::version() const
+{
+    char buffer[ZUL_COMPILE_VERSION_BUFFER] = {};
+    getVersion_(buffer);
+    return buffer;
+}
+
+TempFolder::TempFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "zulc-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create a temporary folder");
+    path_ = pattern;
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string TempFolder::file(const std::string& name) const { return (path_ / name).string(); }
+
+std::string TempFolder::write(const std::string& name, const std::string& bytes) const
+{
+    const std::filesystem::path full = path_ / name;
+    std::filesystem::create_directories(full.parent_path());
+    std::ofstream out(full, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return full.string();
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> readLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(readFile(path));
+    std::string line;
+    while (std::getline(text, line))
+        lines.push_back(line);
+    return lines;
+}
+
+const std::vector<TestPart>& testParts()
+{
+    static const std::vector<TestPart> parts = {
+        {"PIC18F452", 3, 452, 0x452A, 0},
+        {"PIC16F877A", 1, 877, 0x877A, 0},
+        {"PIC12F509", 0, 509, 0x2509, 0},
+    };
+    return parts;
+}
+
+std::string writeInstallFolder(const std::string& folder, const std::vector<TestPart>& parts)
+{
+    std::filesystem::create_directories(folder + "/utils");
+    DeviceFileImage image = DeviceFileImage::newDatabase("test devices.dat");
+    for (const TestPart& part : parts) {
+        DEVICE_RECORD record;
+        record.setName(part.name);
+        record.set(device_field::family, part.family);
+        record.set(device_field::device_base, part.deviceNumber);
+        record.set(device_field::mplabn, part.processorId);
+        record.set(device_field::icd_type, part.debuggerType);
+        image.writeRecord(image.recordCount(), record);
+    }
+    image.save(folder + "/utils/devices.dat");
+    return folder + "/";
+}
+
+}  // namespace zul::compiler::test

@@ -1,0 +1,111 @@
+// Test helper: loads a staged compiler library and runs COMPILE through its exported entry.
+//
+// In: a library name ("qoi", "qoe", "qoa") and a compile request (the 21 arguments with test
+// defaults). Out: everything COMPILE gives back — status, first error, columns, device id — and the
+// progress calls it made, in order. Also small file helpers for the temporary source trees of tests
+// and a writer of small device databases.
+#pragma once
+
+#include "zul/compiler_api.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zul::compiler::test {
+
+struct ProgressEvent {
+    uint32_t show = 0;
+    bool hasText = false;
+    std::string text;
+    uint32_t code = 0;
+};
+
+struct CompileRequest {
+    std::string source;
+    std::string compilerDirectory;  // empty: the staged install folder
+    std::string includeDirectories;
+    std::string defaultIncludeDirectories;
+    std::string defines;
+    uint32_t debugKind = 5;
+    uint32_t hexKind = 255;
+    uint32_t listingFormat = 255;
+    uint32_t errorFormat = 2;
+    uint32_t optimization = 5;
+    uint32_t outputFlags = 0;
+    std::string hexExtension = "HEX";
+    std::string listingExtension = "LST";
+    uint16_t protocolWord = ZUL_PROGRESS_PROTOCOL;
+};
+
+struct CompileReply {
+    uint16_t status = 0;
+    std::string firstErrorText;
+    std::string firstErrorFile;
+    uint16_t line = 0;
+    uint16_t column = 0;
+    uint16_t lastColumn = 0;
+    uint16_t deviceId = 0;
+    std::vector<ProgressEvent> progress;
+
+    std::vector<uint32_t> progressCodes() const;
+};
+
+// The staged install folder (ZUL_STAGE_DIR), ending with "/".
+std::string stageDirectory();
+
+class CompilerLibrary {
+public:
+    // Loads <stage>/dll/<name>.so; throws std::runtime_error with the loader's text on failure.
+    explicit CompilerLibrary(const std::string& name);
+    ~CompilerLibrary();
+    CompilerLibrary(const CompilerLibrary&) = delete;
+    CompilerLibrary& operator=(const CompilerLibrary&) = delete;
+
+    CompileReply compile(const CompileRequest& request) const;
+    uint16_t lines() const;
+    std::string version() const;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    void* handle_ = nullptr;
+    COMPILE_FN compile_ = nullptr;
+    GET_LINES_FN getLines_ = nullptr;
+    GET_VERSION32_FN getVersion_ = nullptr;
+};
+
+// A temporary folder, removed with everything in it when the object goes.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    const std::filesystem::path& path() const { return path_; }
+    // path() + "/" + name, as a string.
+    std::string file(const std::string& name) const;
+    // Writes bytes to path() + "/" + name (folders created); returns the full path.
+    std::string write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string readFile(const std::string& path);
+// The lines of a text file, without their line ends.
+std::vector<std::string> readLines(const std::string& path);
+
+struct TestPart {
+    std::string name;
+    uint8_t family;
+    uint16_t deviceNumber;
+    uint16_t processorId;
+    uint8_t debuggerType = 0;
+};
+// The parts the library tests compile for: PIC18F452 (PIC18), PIC16F877A (14-bit), PIC12F509 (12-bit).
+const std::vector<TestPart>& testParts();
+// Writes a device database holding the parts to <folder>/utils/devices.dat; returns the folder
+// with "/" at its end, ready to be COMPILE's compiler directory.
+std::string writeInstallFolder(const std::string& folder, const std::vector<TestPart>& parts);
+
+}  // namespace zul::compiler::test
