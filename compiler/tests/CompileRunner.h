@@ -66,6 +66,8 @@ public:
     CompileReply compile(const CompileRequest& request) const;
     uint16_t lines() const;
     std::string version() const;
+    // The bound entry itself, for tests that pass their own buffers.
+    COMPILE_FN entry() const { return compile_; }
     const std::string& path() const { return path_; }
 
 private:

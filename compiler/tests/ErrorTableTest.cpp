@@ -1,5 +1,6 @@
 // The error table, the error-file line styles and the small pure rules beside them.
-#include "codegen/LinkPhases.h"
+#include "CompileRunner.h"
+
 #include "frontend/CompileDriver.h"
 #include "frontend/ErrorTable.h"
 #include "frontend/OutputFiles.h"
@@ -159,6 +160,26 @@ TEST(OutputFileList, RemoveTakesEveryLineBeginningWithTheLabel)
     EXPECT_EQ(files.list()[0], "Errors:      /s/a.err");
     files.RemoveOutputFile("");
     EXPECT_TRUE(files.list().empty());
+}
+
+TEST(OutputFileList, CreatedFilesAreEmptiedListedAndAppendedToAnExistingFile)
+{
+    test::TempFolder folder;
+    const std::string symbols = folder.write("prog.sym", "old text\n");
+    OutputFiles files;
+    std::string path = folder.path().string() + "\\prog.sym";
+    ASSERT_EQ(files.CreateOutputFile(path, "Symbols"), 0);
+    EXPECT_EQ(path, symbols);
+    EXPECT_EQ(test::readFile(symbols), "");
+    std::string missingFolder = folder.file("none/x.hex");
+    EXPECT_EQ(files.CreateOutputFile(missingFolder, "INHX32"), 1);
+    std::string empty;
+    EXPECT_EQ(files.CreateOutputFile(empty, "Binary"), 1);
+
+    EXPECT_TRUE(files.AppendOutputFileList(symbols));
+    EXPECT_EQ(test::readFile(symbols), "\nOutput Files:\n    Symbols:     " + symbols + "\n");
+    EXPECT_FALSE(files.AppendOutputFileList(folder.file("absent.sym")));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("absent.sym")));
 }
 
 TEST(CompileTime, CountsAcrossMidnight)

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -180,6 +178,16 @@ TEST_F(LibraryEntry, SourceWithoutExtensionIsCompiledAsExtensionC)
     EXPECT_EQ(reply.progress[0].text, "Compiling: noext.C");
 }
 
+TEST_F(LibraryEntry, ADotInAFolderNameIsNoExtension)
+{
+    CompilerLibrary library("qoi");
+    folder.write("v.b/p.c", "#device PIC18F452\n");
+    const CompileReply reply = library.compile(request(folder.file("v.b/p")));
+    EXPECT_EQ(reply.status, 147);
+    EXPECT_EQ(reply.progress[0].text, "Compiling: p.C");
+    EXPECT_TRUE(std::filesystem::exists(folder.file("v.b/p.err")));
+}
+
 TEST_F(LibraryEntry, TwoCompilesInOneProcessDoNotSeeEachOther)
 {
     CompilerLibrary library("qoi");
@@ -210,19 +218,14 @@ TEST_F(LibraryEntry, OutBuffersGetAtMost255CharactersAndANul)
     std::filesystem::create_directories(deep);
     const std::string missing = deep + "/" + std::string(60, 'm') + ".c";
     ASSERT_GT(missing.size(), 300u);
-    CompileRequest r = request(missing);
     // COMPILE writes into caller buffers of 256 bytes; the bytes behind them must stay untouched.
     char text[400];
     char file[400];
     std::fill(std::begin(text), std::end(text), '#');
     std::fill(std::begin(file), std::end(file), '#');
     uint16_t line = 0, column = 0, protocol = 0, device = 0, status = 0;
-    void* handle = dlopen(library.path().c_str(), RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(handle, nullptr);
-    auto compile = reinterpret_cast<COMPILE_FN>(dlsym(handle, "COMPILE"));
-    compile(missing.c_str(), install.c_str(), "", "", "", 5, 255, 255, 2, 5, 0, "HEX", "LST", text, file, &line,
-            &column, &protocol, &device, nullptr, &status);
-    dlclose(handle);
+    library.entry()(missing.c_str(), install.c_str(), "", "", "", 5, 255, 255, 2, 5, 0, "HEX", "LST", text, file,
+                    &line, &column, &protocol, &device, nullptr, &status);
     EXPECT_EQ(status, 13);
     EXPECT_EQ(std::string(file), missing.substr(0, 255));
     EXPECT_EQ(file[255], '\0');
@@ -234,13 +237,9 @@ TEST_F(LibraryEntry, NullBuffersAndCallbackAreTolerated)
 {
     CompilerLibrary library("qoi");
     const std::string source = folder.write("n.c", "#device PIC18F452\n");
-    void* handle = dlopen(library.path().c_str(), RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(handle, nullptr);
-    auto compile = reinterpret_cast<COMPILE_FN>(dlsym(handle, "COMPILE"));
     uint16_t status = 0;
-    compile(source.c_str(), install.c_str(), nullptr, nullptr, nullptr, 5, 255, 255, 2, 5, 0, nullptr, nullptr,
-            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &status);
-    dlclose(handle);
+    library.entry()(source.c_str(), install.c_str(), nullptr, nullptr, nullptr, 5, 255, 255, 2, 5, 0, nullptr,
+                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &status);
     EXPECT_EQ(status, 147);
 }
 

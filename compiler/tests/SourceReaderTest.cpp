@@ -179,8 +179,11 @@ TEST_F(SourceReader, IntermediateFileHoldsEachLineWithItsRecord)
 
 TEST_F(SourceReader, TrigraphsReadAsTheirCharacter)
 {
-    EXPECT_EQ(compile("??=device PIC18F452\n").status, 147);
-    EXPECT_EQ(compile("#device PIC18F452 ??-\n").status, 18);
+    folder.write("src/a/b.h", kGood);
+    folder.write("src/c?\?x.h", kGood);
+    EXPECT_EQ(compile("?\?=device PIC18F452\n").status, 147);
+    EXPECT_EQ(compile("#include \"a?\?/b.h\"\n").status, 147);
+    EXPECT_EQ(compile("#include \"c?\?x.h\"\n").status, 147);
 }
 
 TEST_F(SourceReader, LinesReadCountEveryFile)
