@@ -8,7 +8,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -17,20 +16,6 @@ namespace zul::testing {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeText(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) throw ToolError("cannot write " + path.string());
-}
 
 bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
@@ -128,13 +113,13 @@ SimResult runHex(const fs::path& hexPath, const std::string& part, uint64_t cycl
     if (!fs::exists(hexPath)) throw ToolError("no HEX image at " + hexPath.string());
     ScratchFolder folder;
     fs::path image = folder.path() / "image.hex";
-    writeText(image, withoutCommentLines(readText(hexPath)));
+    writeTextFile(image, withoutCommentLines(readTextFile(hexPath)));
 
     fs::path uartLog = folder.path() / "uart.log";
     std::ostringstream script;
     if (options.captureUart) script << "log on " << uartLog.string() << "\nlog w " << options.uartRegister << "\n";
     script << "break c " << cycles << "\nrun\ndump r\nquit\n";
-    writeText(folder.path() / "run.stc", script.str());
+    writeTextFile(folder.path() / "run.stc", script.str());
 
     ToolRun run = runTool({"gpsim", "-i", "-p", part, "-c", "run.stc", image.string()}, folder.path(), options.timeLimit);
     if (auto failure = loadFailure(run.output))
@@ -143,7 +128,7 @@ SimResult runHex(const fs::path& hexPath, const std::string& part, uint64_t cycl
         throw ToolError("gpsim stopped before cycle " + std::to_string(cycles) + " on " + hexPath.string() +
                         "; the end of its output:\n" + lastLines(run.output, 20));
 
-    SimResult result = SimResult::parse(run.output, options.captureUart ? readText(uartLog) : "", options.uartRegister);
+    SimResult result = SimResult::parse(run.output, options.captureUart ? readTextFile(uartLog) : "", options.uartRegister);
     if (!result.hasRegisterDump())
         throw ToolError("gpsim printed no register dump for " + hexPath.string() + "; the end of its output:\n" +
                         lastLines(run.output, 20));

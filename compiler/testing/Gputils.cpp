@@ -4,7 +4,6 @@
 #include "HexFile.h"
 #include "ToolRun.h"
 
-#include <fstream>
 #include <cctype>
 #include <optional>
 #include <sstream>
@@ -15,20 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::chrono::milliseconds kToolLimit{120000};
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeText(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) throw ToolError("cannot write " + path.string());
-}
 
 std::string withSingleBlanks(const std::string& text) {
     std::string result;
@@ -67,7 +52,7 @@ std::optional<DisassembledWord> parseGpdasmLine(const std::string& line) {
 
 fs::path assembleWithGpasm(const std::string& source, const std::string& part, const fs::path& folder,
                            const std::string& name) {
-    writeText(folder / (name + ".asm"), source);
+    writeTextFile(folder / (name + ".asm"), source);
     fs::path hexPath = folder / (name + ".hex");
     fs::remove(hexPath);
     ToolRun run = runTool({"gpasm", "-p", part, "-o", hexPath.string(), name + ".asm"}, folder, kToolLimit);
@@ -79,7 +64,7 @@ fs::path assembleWithGpasm(const std::string& source, const std::string& part, c
 std::vector<DisassembledWord> disassembleWithGpdasm(const fs::path& hexPath, const std::string& part) {
     fs::path folder = hexPath.parent_path().empty() ? fs::current_path() : hexPath.parent_path();
     fs::path cleanPath = folder / (hexPath.stem().string() + ".gpdasm-input.hex");
-    writeText(cleanPath, withoutCommentLines(readText(hexPath)));
+    writeTextFile(cleanPath, withoutCommentLines(readTextFile(hexPath)));
     ToolRun run = runTool({"gpdasm", "-p", part, cleanPath.string()}, folder, kToolLimit);
     fs::remove(cleanPath);
     if (run.exitStatus != 0) throw ToolError("gpdasm failed on " + hexPath.string() + ":\n" + run.output);

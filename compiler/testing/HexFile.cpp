@@ -3,6 +3,8 @@
 // address.
 #include "HexFile.h"
 
+#include "ToolRun.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -96,10 +98,7 @@ std::string inhx32Text(const HexImage& image) {
 }
 
 void writeInhx32(const std::filesystem::path& path, const HexImage& image) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << inhx32Text(image);
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+    writeTextFile(path, inhx32Text(image));
 }
 
 HexImage readHex(const std::filesystem::path& path) {

@@ -24,7 +24,7 @@ uint16_t wordAt(const HexImage& image, uint32_t wordAddress);
 // upper 16 address bits change, and the end record.
 std::string inhx32Text(const HexImage& image);
 
-// Writes inhx32Text to `path`; throws std::runtime_error when the file cannot be written.
+// Writes inhx32Text to `path`; throws ToolError (a std::runtime_error) when the file cannot be written.
 void writeInhx32(const std::filesystem::path& path, const HexImage& image);
 
 // Reads an INHX8/INHX32 file; lines starting with ";" are skipped. Throws std::runtime_error on a

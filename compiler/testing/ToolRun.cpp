@@ -21,13 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Waits for the child; kills it once the limit has passed. Returns the wait status, or nothing
 // when the child had to be killed.
 std::optional<int> waitWithLimit(pid_t pid, std::chrono::milliseconds timeLimit) {
@@ -92,7 +85,7 @@ ToolRun runTool(const std::vector<std::string>& argv, const fs::path& workDir, s
 
     std::optional<int> status = waitWithLimit(pid, timeLimit);
     ToolRun run;
-    run.output = readWholeFile(outputPath);
+    run.output = readTextFile(outputPath);
     fs::remove(outputPath);
     if (!status)
         throw ToolError(argv[0] + " did not finish within " + std::to_string(timeLimit.count()) +
@@ -102,6 +95,20 @@ ToolRun runTool(const std::vector<std::string>& argv, const fs::path& workDir, s
                         run.output);
     run.exitStatus = WEXITSTATUS(*status);
     return run;
+}
+
+std::string readTextFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeTextFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) throw ToolError("cannot write " + path.string());
 }
 
 ScratchFolder::ScratchFolder() {

@@ -33,6 +33,11 @@ std::optional<std::filesystem::path> findProgram(const std::string& name);
 ToolRun runTool(const std::vector<std::string>& argv, const std::filesystem::path& workDir,
                 std::chrono::milliseconds timeLimit);
 
+// The whole content of a file (empty when it cannot be read), and writing a file whole (throws
+// ToolError when it cannot be written): the scripts, images and logs the tools read and write.
+std::string readTextFile(const std::filesystem::path& path);
+void writeTextFile(const std::filesystem::path& path, const std::string& text);
+
 // A fresh folder under the system's temporary folder, removed with everything in it at the end of
 // the object's life.
 class ScratchFolder {
