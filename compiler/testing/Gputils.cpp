@@ -44,7 +44,6 @@ std::optional<DisassembledWord> parseGpdasmLine(const std::string& line) {
     word.byteAddress = static_cast<uint32_t>(std::stoul(line.substr(0, colon), nullptr, 16));
     word.word = static_cast<uint16_t>(std::stoul(line.substr(at, 4), nullptr, 16));
     word.text = at + 4 < line.size() ? withSingleBlanks(line.substr(at + 4)) : "";
-    if (!word.text.empty() && word.text[0] == ' ') word.text.erase(0, 1);
     return word;
 }
 
