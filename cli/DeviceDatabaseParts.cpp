@@ -1,14 +1,27 @@
 // The part enumerator over devices.dat.
 //
-// In: the path of devices.dat. Out: the name and family of each part record, through the
-// device-database reader of common/devdb once it is part of the build; until then a clear error.
+// In: the path of devices.dat and a family set. Out: the name and family of each part record in file
+// order, read through the device-database reader; a damaged file gives the reader's error text.
 #include "PartList.h"
+
+#include "DeviceDatabase.h"
 
 namespace zul {
 
 PartEnumerator DeviceDatabaseParts() {
-    return [](const std::string& databasePath, uint8_t, const PartVisitor&) -> std::optional<std::string> {
-        return "The device database reader is not part of this build; cannot list " + databasePath;
+    return [](const std::string& databasePath, uint8_t familySet, const PartVisitor& visit) -> std::optional<std::string> {
+        try {
+            DeviceDatabase database(databasePath);
+            database.ForEachDeviceRecord(
+                [&](const DEVICE_RECORD& record) {
+                    visit(record.name(), record.family());
+                    return true;
+                },
+                familySet);
+        } catch (const DeviceDatabaseError& error) {
+            return std::string(error.what());
+        }
+        return std::nullopt;
     };
 }
 

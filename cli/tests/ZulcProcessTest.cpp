@@ -1,4 +1,5 @@
 // zulc run as a program from a temporary install tree, as a shell or an IDE runs it.
+#include "TinyDeviceFile.h"
 #include "ZulcTestTree.h"
 
 #include <gtest/gtest.h>
@@ -73,4 +74,18 @@ TEST_F(ZulcProcessTest, ExitStatusAndStandardError) {
     Outcome missing = run({"+FH", "blink.c"});
     EXPECT_EQ(missing.exit, 3);
     EXPECT_EQ(missing.err.rfind("Can not open " + tree / "dll/qoi.so", 0), 0u) << missing.err;
+}
+
+TEST_F(ZulcProcessTest, ListsThePartsOfTheDeviceDatabase) {
+    tree.writeFile("utils/devices.dat", zul::testing::tinyDeviceFile({
+        {"PIC16F877", 1}, {"@ICDA", 3}, {"PIC18F452", 3}, {"SX28", 4}, {"AVR1", 5}, {"EEPROM", 7}, {"PIC12C508", 0},
+    }));
+    Outcome o = run({"+Q"});
+    EXPECT_EQ(o.exit, 0) << o.err;
+    EXPECT_EQ(o.out, "List of all chips\nPIC16F877\tQOE\nPIC18F452\tQOI\nSX28\t\tQOW\nPIC12C508\tQOA\n");
+
+    tree.writeFile("utils/devices.dat", std::string(1500, '\0'));  // cut short: damaged
+    Outcome damaged = run({"+Q"});
+    EXPECT_EQ(damaged.exit, 3);
+    EXPECT_NE(damaged.err, "");
 }

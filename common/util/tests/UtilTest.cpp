@@ -1,6 +1,8 @@
+#include "DeviceList.h"
 #include "HexText.h"
 #include "Messages.h"
 #include "TempFolder.h"
+#include "TinyDeviceFile.h"
 #include "TraceLog.h"
 
 #include <gtest/gtest.h>
@@ -80,4 +82,25 @@ TEST(TraceLog, AnUnwritableTraceFileIsReportedNotFatal) {
     EXPECT_FALSE(log.setTraceLevel(1));
     EXPECT_TRUE(log.isTraceLevel(1));
     EXPECT_FALSE(log.traceLine("A"));
+}
+
+TEST(DeviceList, ListsTheFamiliesAskedForAndFindsThePart) {
+    zul::testing::TempFolder folder;
+    const std::string path = folder.writeFile("devices.dat", zul::testing::tinyDeviceFile({
+        {"PIC12C508", 0, 0x508}, {"@ICDA", 3, 0x452}, {"PIC16F877", 1, 0x877}, {"SX28", 4, 0x28},
+        {"@UNUSED", 3, 0}, {"PIC18F452", 3, 0x452}, {"AVR1", 5, 0x999}, {"EEPROM", 7, 0x24},
+    }));
+    DeviceDatabase database(path);
+    std::vector<std::string> list{"stale"};
+    // 12-bit, 14-bit and PIC18: no SX, AVR, memory, debugger or free records.
+    EXPECT_EQ(FillDeviceList(database, list, 0x0B, 0x452), 2u);
+    EXPECT_EQ(list, (std::vector<std::string>{"PIC12C508", "PIC16F877", "PIC18F452"}));
+    // A part of a family not listed never selects its neighbour.
+    EXPECT_EQ(FillDeviceList(database, list, 0x0B, 0x28), 0u);
+    EXPECT_EQ(FillDeviceList(database, list, 0x1B, 0x28), 2u);
+    EXPECT_EQ(list, (std::vector<std::string>{"PIC12C508", "PIC16F877", "SX28", "PIC18F452"}));
+
+    DeviceDatabase missing(folder / "none.dat");
+    EXPECT_EQ(FillDeviceList(missing, list, 0xFF, 1), 0u);
+    EXPECT_TRUE(list.empty());
 }

@@ -1,0 +1,180 @@
+// Field access of the devices.dat records: little-endian numbers, short strings, keyword slots,
+// ports, bit sets and the debugger record's tables.
+#include "DeviceRecord.h"
+
+#include <bit>
+#include <cstring>
+
+namespace zul {
+
+namespace {
+
+constexpr size_t kNameOffset = 512;
+
+// Offsets of the slot fields (slot i, 1-based).
+size_t slotKeywordOffset(int i) { return i <= kPartSlots ? 864 + i : 285 + i; }
+size_t slotMaskOffset(int i) { return i <= kPartSlots ? 611 + 4 * i : 162 + 4 * i; }
+size_t slotFuseWordOffset(int i) { return 255 + i; }
+
+// Offset of the pin mask of a port letter; 0 when the letter has no port.
+size_t portOffset(char letter) {
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    if (letter >= 'A' && letter <= 'G') return 603 + (letter - 'A');
+    switch (letter) {
+    case 'H': return 923;
+    case 'J': return 924;
+    case 'K': return 933;
+    default: return 0;
+    }
+}
+
+uint64_t readBits(const std::array<uint8_t, kRecordSize>& b, size_t offset, size_t width) {
+    uint64_t v = 0;
+    for (size_t k = 0; k < width; ++k) v |= static_cast<uint64_t>(b[offset + k]) << (8 * k);
+    return v;
+}
+
+void writeBits(std::array<uint8_t, kRecordSize>& b, size_t offset, size_t width, uint64_t v) {
+    for (size_t k = 0; k < width; ++k) b[offset + k] = static_cast<uint8_t>(v >> (8 * k));
+}
+
+}  // namespace
+
+uint16_t DeviceFileRecord::readWord(size_t offset) const {
+    return static_cast<uint16_t>(bytes.at(offset) | (bytes.at(offset + 1) << 8));
+}
+
+uint32_t DeviceFileRecord::readLong(size_t offset) const {
+    return static_cast<uint32_t>(readBits(bytes, offset, 4) & 0xFFFFFFFFu);
+}
+
+void DeviceFileRecord::writeWord(size_t offset, uint16_t v) {
+    bytes.at(offset) = static_cast<uint8_t>(v);
+    bytes.at(offset + 1) = static_cast<uint8_t>(v >> 8);
+}
+
+void DeviceFileRecord::writeLong(size_t offset, uint32_t v) {
+    (void)bytes.at(offset + 3);
+    writeBits(bytes, offset, 4, v);
+}
+
+std::string DeviceFileRecord::shortString(size_t offset, size_t capacity) const {
+    size_t length = std::min<size_t>(bytes[offset], capacity);
+    return std::string(reinterpret_cast<const char*>(&bytes[offset + 1]), length);
+}
+
+void DeviceFileRecord::setShortString(size_t offset, size_t capacity, std::string_view text, const char* what) {
+    if (text.size() > capacity)
+        throw DeviceDatabaseError(std::string("the ") + what + " \"" + std::string(text) + "\" is longer than " +
+                                  std::to_string(capacity) + " characters");
+    std::memset(&bytes[offset], 0, capacity + 1);
+    bytes[offset] = static_cast<uint8_t>(text.size());
+    std::memcpy(&bytes[offset + 1], text.data(), text.size());
+}
+
+std::string DeviceFileRecord::name() const { return shortString(kNameOffset, kNameCapacity); }
+
+bool DeviceFileRecord::nameIsValid() const { return bytes[kNameOffset] <= kNameCapacity; }
+
+void DeviceFileRecord::setName(std::string_view name) { setShortString(kNameOffset, kNameCapacity, name, "record name"); }
+
+bool DeviceFileRecord::isFreeSlot() const { return nameIsValid() && name() == kFreeSlotName; }
+
+bool DeviceFileRecord::isDebuggerRecord() const { return nameIsValid() && name().starts_with("@ICD"); }
+
+bool DeviceFileRecord::nameBeginsWithAt() const { return bytes[kNameOffset + 1] == '@'; }
+
+uint32_t DEVICE_RECORD::maxCodeSize() const {
+    return get(WordField{532}) | (static_cast<uint32_t>(bytes[931]) << 16);
+}
+
+void DEVICE_RECORD::setMaxCodeSize(uint32_t words) {
+    if (words > 0xFFFFFF)
+        throw DeviceDatabaseError("program size " + std::to_string(words) + " words does not fit in 24 bits");
+    set(WordField{532}, static_cast<uint16_t>(words));
+    bytes[931] = static_cast<uint8_t>(words >> 16);
+}
+
+uint8_t DEVICE_RECORD::portMask(char letter) const {
+    size_t offset = portOffset(letter);
+    return offset ? bytes[offset] : 0;
+}
+
+void DEVICE_RECORD::setPortMask(char letter, uint8_t mask) {
+    size_t offset = portOffset(letter);
+    if (!offset) throw DeviceDatabaseError(std::string("there is no port ") + letter + " in a part record");
+    bytes[offset] = mask;
+}
+
+uint64_t DEVICE_RECORD::interruptSources() const { return readBits(bytes, 925, 6); }
+void DEVICE_RECORD::setInterruptSources(uint64_t set) { writeBits(bytes, 925, 6, set); }
+uint64_t DEVICE_RECORD::fuseWord2Slots() const { return readBits(bytes, 815, 7); }
+void DEVICE_RECORD::setFuseWord2Slots(uint64_t set) { writeBits(bytes, 815, 7, set); }
+
+KEYWORD_SLOT DEVICE_RECORD::keywordSlot(int i) const {
+    KEYWORD_SLOT slot;
+    if (i < 1 || i > slotCount()) return slot;
+    slot.keyword = bytes[slotKeywordOffset(i)];
+    slot.mask = readWord(slotMaskOffset(i));
+    slot.value = readWord(slotMaskOffset(i) + 2);
+    if (isPic18())
+        slot.fuseWord = bytes[slotFuseWordOffset(i)];
+    else
+        slot.fuseWord = static_cast<uint8_t>(1 + ((fuseWord2Slots() >> i) & 1));
+    return slot;
+}
+
+void DEVICE_RECORD::setKeywordSlot(int i, const KEYWORD_SLOT& slot) {
+    if (i < 1 || i > slotCount())
+        throw DeviceDatabaseError("a part record of family " + std::to_string(family()) + " has no keyword slot " +
+                                  std::to_string(i));
+    bytes[slotKeywordOffset(i)] = slot.keyword;
+    writeWord(slotMaskOffset(i), slot.mask);
+    writeWord(slotMaskOffset(i) + 2, slot.value);
+    if (isPic18()) {
+        bytes[slotFuseWordOffset(i)] = slot.fuseWord;
+        return;
+    }
+    if (slot.fuseWord != 1 && slot.fuseWord != 2)
+        throw DeviceDatabaseError("a part record of family " + std::to_string(family()) +
+                                  " holds configuration words 1 and 2 only, not " + std::to_string(slot.fuseWord));
+    uint64_t set = fuseWord2Slots() & ~(uint64_t{1} << i);
+    if (slot.fuseWord == 2) set |= uint64_t{1} << i;
+    setFuseWord2Slots(set);
+}
+
+uint8_t GetKeywordSlotName(const DEVICE_RECORD& record, int slot) { return record.keywordSlot(slot).keyword; }
+uint16_t GetKeywordSlotMask(const DEVICE_RECORD& record, int slot) { return record.keywordSlot(slot).mask; }
+uint16_t GetKeywordSlotValue(const DEVICE_RECORD& record, int slot) { return record.keywordSlot(slot).value; }
+
+size_t DEBUGGER_RECORD::executiveOffset(size_t k) {
+    if (k >= kExecutiveSize)
+        throw DeviceDatabaseError("debug executive byte " + std::to_string(k) + " is past the 640 a record holds");
+    return k < 512 ? k : k + 384;
+}
+
+size_t DEBUGGER_RECORD::checked(int index, int count) {
+    if (index < 0 || index >= count)
+        throw DeviceDatabaseError("debugger record table index " + std::to_string(index) + " is out of range");
+    return static_cast<size_t>(index);
+}
+
+ReadAlgorithmEntry DEBUGGER_RECORD::readAlgorithm(int e) const {
+    size_t offset = 604 + 4 * (checked(e - 1, kReadAlgorithmEntries) + 1);
+    return {readWord(offset), bytes[offset + 2], bytes[offset + 3]};
+}
+
+void DEBUGGER_RECORD::setReadAlgorithm(int e, const ReadAlgorithmEntry& entry) {
+    size_t offset = 604 + 4 * (checked(e - 1, kReadAlgorithmEntries) + 1);
+    writeWord(offset, entry.address);
+    bytes[offset + 2] = entry.count;
+    bytes[offset + 3] = entry.how;
+}
+
+double DEBUGGER_RECORD::loadDate() const {
+    return std::bit_cast<double>(readBits(bytes, 886, 8));
+}
+
+void DEBUGGER_RECORD::setLoadDate(double days) { writeBits(bytes, 886, 8, std::bit_cast<uint64_t>(days)); }
+
+}  // namespace zul
