@@ -1,5 +1,7 @@
 #include "ZulcOptions.h"
 
+#include "AsciiCase.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -8,12 +10,6 @@ namespace zul {
 namespace {
 
 constexpr size_t kMaxOptionFileDepth = 8;
-
-std::string upperCase(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -118,7 +114,7 @@ void ZulcOptionReader::applyWord(const std::string& word) {
             setSourceFile(word);
             return;
         }
-        std::string upper = upperCase(word);
+        std::string upper = UpperCaseAscii(word);
         if (upper == "/ICD") {  // "/" stands for "+" in every form but +ICD
             fail("Unknown option: " + word);
             return;
@@ -126,7 +122,7 @@ void ZulcOptionReader::applyWord(const std::string& word) {
         upper[0] = '+';
         applyPlusWord(upper, word);
     } else if (first == '-' && word.size() >= 2) {
-        applyMinusWord(upperCase(word));
+        applyMinusWord(UpperCaseAscii(word));
     } else if (first == '+' || first == '/' || first == '-') {
         fail("Invalid option: " + word);
     } else if (startsWith(word, "I=") || startsWith(word, "i=")) {

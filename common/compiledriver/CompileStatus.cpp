@@ -1,17 +1,13 @@
 #include "CompileStatus.h"
 
+#include "AsciiCase.h"
+
 #include <algorithm>
 #include <optional>
 
 namespace zul {
 
 namespace {
-
-std::string upperCase(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 std::string withoutLeadingBlanks(const std::string& s) {
     size_t i = 0;
@@ -23,11 +19,11 @@ std::string withoutLeadingBlanks(const std::string& s) {
 std::optional<std::string> outputFileOfCode(uint8_t code, const std::string& outputExtension,
                                             const std::string& listingExtension) {
     switch (code) {
-        case 80: return upperCase(outputExtension);
+        case 80: return UpperCaseAscii(outputExtension);
         case 90: return "SYM";
         case 91: return "TRE";
         case 92: return "STA";
-        case 93: return upperCase(listingExtension);
+        case 93: return UpperCaseAscii(listingExtension);
         case 95: return "$$$";
         case 96: return "PJT";
         case 97: return "MAP";

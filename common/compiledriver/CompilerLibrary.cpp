@@ -1,16 +1,12 @@
 #include "CompilerLibrary.h"
 
+#include "AsciiCase.h"
+
 #include <dlfcn.h>
 
 namespace zul {
 
 namespace {
-
-std::string lowerCase(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 // A compiler name names a file in the dll folder and nothing else.
 bool isPlainName(const std::string& name) {
@@ -31,7 +27,7 @@ CompilerLibrary::CompilerLibrary(std::string dllDir) : dllDir_(std::move(dllDir)
 
 CompilerLibrary::~CompilerLibrary() { unload(); }
 
-std::string CompilerLibrary::pathOf(const std::string& name) const { return dllDir_ + lowerCase(name) + ".so"; }
+std::string CompilerLibrary::pathOf(const std::string& name) const { return dllDir_ + LowerCaseAscii(name) + ".so"; }
 
 void CompilerLibrary::unload() {
     if (handle_) dlclose(handle_);
@@ -43,7 +39,7 @@ void CompilerLibrary::unload() {
 }
 
 bool CompilerLibrary::load(const std::string& name, std::string* errorText) {
-    if (handle_ && lowerCase(name) == lowerCase(loadedName_)) return true;
+    if (handle_ && LowerCaseAscii(name) == LowerCaseAscii(loadedName_)) return true;
     unload();
     const std::string path = pathOf(name);
     if (!isPlainName(name)) {

@@ -1,5 +1,7 @@
 #include "InstallDirs.h"
 
+#include "IniFile.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -10,17 +12,6 @@ namespace zul {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool sameNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x -= 32;
-        if (y >= 'a' && y <= 'z') y -= 32;
-        if (x != y) return false;
-    }
-    return true;
-}
 
 bool isFolder(const std::string& path) {
     std::error_code ec;
@@ -63,7 +54,7 @@ std::optional<std::string> findEntryNoCase(const std::string& folder, const std:
     if (ec) return std::nullopt;
     for (const auto& entry : it) {
         std::string candidate = entry.path().filename().string();
-        if (sameNoCase(candidate, name)) return candidate;
+        if (equalsNoCase(candidate, name)) return candidate;
     }
     return std::nullopt;
 }
