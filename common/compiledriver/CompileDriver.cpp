@@ -124,6 +124,7 @@ std::string CompileDriver::checkLengths(const CompileRequest& request, const std
 
 CompileResult CompileDriver::fail(CompileResult result, CompileOutcome outcome, const std::string& text,
                                   uint16_t holdFlags) {
+    ShowErrorMessage(presenter_, text);
     result.outcome = outcome;
     result.failureText = text;
     result.firstErrorText = text;
@@ -143,33 +144,27 @@ CompileResult CompileDriver::compileFile(const CompileRequest& request) {
 
     status_.beginCompile(result.sourcePath, request.outputExtension, request.listingExtension);
 
-    if (std::string problem = checkLengths(request, result.sourcePath); !problem.empty()) {
-        ShowErrorMessage(presenter_, problem);
+    if (std::string problem = checkLengths(request, result.sourcePath); !problem.empty())
         return fail(result, CompileOutcome::BadRequest, problem, request.holdFlags);
-    }
-    if (!loadCompilerDll(request.compilerName)) {
+    if (std::string problem; !library_.load(request.compilerName, &problem)) {
         status_.setCaption("ZUL " + request.compilerName + " C Compiler, Version DLL Error");
         result.firstErrorFile = library_.pathOf(request.compilerName);
-        return fail(result, CompileOutcome::LibraryMissing,
-                    "Can not open " + library_.pathOf(request.compilerName), request.holdFlags);
+        return fail(result, CompileOutcome::LibraryMissing, problem, request.holdFlags);
     }
     status_.setCaption("ZUL " + request.compilerName + " C Compiler, Version " +
                        getCompilerDllVersion(request.compilerName));
     if (!library_.compileEntry()) {
         std::string problem = "The compiler library " + library_.pathOf(request.compilerName) +
                               " has no COMPILE entry";
-        ShowErrorMessage(presenter_, problem);
         result.firstErrorFile = library_.pathOf(request.compilerName);
         return fail(result, CompileOutcome::EntryMissing, problem, request.holdFlags);
     }
 
     // A stale error file must not pass for this compile's.
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(result.errorFilePath, ec)) && !fs::remove(result.errorFilePath, ec)) {
-        std::string problem = "Can not delete the old error file " + result.errorFilePath;
-        ShowErrorMessage(presenter_, problem);
-        return fail(result, CompileOutcome::ErrorFileProblem, problem, request.holdFlags);
-    }
+    if (fs::exists(fs::symlink_status(result.errorFilePath, ec)) && !fs::remove(result.errorFilePath, ec))
+        return fail(result, CompileOutcome::ErrorFileProblem,
+                    "Can not delete the old error file " + result.errorFilePath, request.holdFlags);
 
     std::array<char, 256> source{}, compilerDir{}, includes{}, defaultIncludes{}, outputExt{}, listingExt{},
         errorText{}, errorFile{};

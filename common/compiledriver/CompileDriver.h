@@ -93,6 +93,7 @@ public:
     void reportProgress(uint32_t show, const char* text, uint32_t code);
 
 private:
+    // Shows the message and ends a compile that could not run as a failure.
     CompileResult fail(CompileResult result, CompileOutcome outcome, const std::string& text, uint16_t holdFlags);
     std::string checkLengths(const CompileRequest& request, const std::string& sourcePath) const;
     void copyErrorFileToStdErr(const std::string& path);

@@ -209,7 +209,7 @@ TEST_F(CompileDriverTest, AMissingLibraryFailsWithoutCallingAnything) {
     EXPECT_EQ(result.outcome, CompileOutcome::LibraryMissing);
     EXPECT_FALSE(result.succeeded());
     EXPECT_NE(result.firstErrorFile, "");
-    EXPECT_EQ(result.firstErrorText, "Can not open " + tree / "dll/qoi.so");
+    EXPECT_EQ(result.firstErrorText.rfind("Can not open " + tree / "dll/qoi.so", 0), 0u);
     ASSERT_EQ(presenter.messages.size(), 1u);  // shown once
     EXPECT_EQ(presenter.messages[0].rfind("Can not open " + tree / "dll/qoi.so", 0), 0u);
     EXPECT_FALSE(fileExists(tree / "src/fake-args.txt"));
@@ -241,6 +241,14 @@ TEST_F(CompileDriverTest, AStaleErrorFileNeverPassesForANewOne) {
     EXPECT_EQ(result.outcome, CompileOutcome::ErrorFileProblem);
     EXPECT_FALSE(fileExists(tree / "src/blink.err"));
     EXPECT_EQ(result.failureText, "The compiler wrote no error file " + tree / "src/blink.err");
+
+    // An old error file that cannot be removed stops the compile before the library runs.
+    tree.writeFile("src/blink.err/keep", "");
+    std::filesystem::remove(tree / "src/fake-args.txt");
+    result = driver.compileFile(request());
+    EXPECT_EQ(result.outcome, CompileOutcome::ErrorFileProblem);
+    EXPECT_EQ(result.failureText, "Can not delete the old error file " + tree / "src/blink.err");
+    EXPECT_FALSE(fileExists(tree / "src/fake-args.txt"));
 }
 
 TEST_F(CompileDriverTest, OverlongTextsAreRefusedNotCut) {
