@@ -13,6 +13,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The names of the entries of `folder` (the current directory when empty); empty when it cannot be read.
+std::vector<std::string> entriesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? "." : folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) names.push_back(it->path().filename().string());
+    return names;
+}
+
 bool isFolder(const std::string& path) {
     std::error_code ec;
     return fs::is_directory(path.empty() ? "." : path, ec);
@@ -30,18 +39,12 @@ bool endsWith(const std::string& s, const std::string& tail) {
 
 // Appends the full path of every "*.so" regular file of `folder` (not hidden) to `list`.
 void appendLibrariesOf(const std::string& folder, std::vector<std::string>& list) {
-    std::error_code ec;
-    fs::directory_iterator it(folder.empty() ? "." : folder, ec);
-    if (ec) return;
-    std::vector<std::string> names;
-    for (const auto& entry : it) {
-        std::string name = entry.path().filename().string();
-        if (name.empty() || name[0] == '.' || !endsWith(name, ".so")) continue;
-        if (!entry.is_regular_file(ec)) continue;
-        names.push_back(name);
-    }
+    std::vector<std::string> names = entriesOf(folder);
     std::sort(names.begin(), names.end());
-    for (const auto& name : names) list.push_back(folder + name);
+    std::error_code ec;
+    for (const auto& name : names)
+        if (name[0] != '.' && endsWith(name, ".so") && fs::is_regular_file(folder + name, ec))
+            list.push_back(folder + name);
 }
 
 }  // namespace
@@ -50,12 +53,8 @@ std::optional<std::string> findEntryNoCase(const std::string& folder, const std:
     std::error_code ec;
     const std::string where = folder.empty() ? "." : folder;
     if (fs::exists(fs::path(where) / name, ec)) return name;
-    fs::directory_iterator it(where, ec);
-    if (ec) return std::nullopt;
-    for (const auto& entry : it) {
-        std::string candidate = entry.path().filename().string();
+    for (const auto& candidate : entriesOf(folder))
         if (equalsNoCase(candidate, name)) return candidate;
-    }
     return std::nullopt;
 }
 
