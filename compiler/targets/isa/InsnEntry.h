@@ -1,0 +1,30 @@
+// One entry of the instruction list and of the program images: what the emitters store for every
+// program word and what every writer of program memory (HEX, listing, debug files) turns into a word.
+// In: nothing. Out: the record and the flag bits that the encoders and the listing read.
+#pragma once
+
+#include <cstdint>
+
+namespace zul::isa {
+
+struct InsnEntry {
+    uint8_t code = 0;            // instruction code or pseudo code of the target's own numbering
+    uint8_t bank = 0;            // the bank in force when the entry was stored
+    uint16_t flags = 0;          // InsnFlag bits; the low byte also carries the reference kind
+    uint16_t operand = 0;        // file address, literal, bit address, word address or label number
+    uint16_t sourceLine = 0;     // line index of the item being translated
+    uint16_t referenceType = 0;  // identifier or procedure number the operand came from, else 0
+    uint16_t fileAddress = 0;    // register read or written (bit address / 8); the label of a jump
+};
+
+// Flag bits read by the encoders and the listing.
+namespace InsnFlag {
+inline constexpr uint16_t ScratchOperand = 0x0002;    // the operand is a compiler scratch location
+inline constexpr uint16_t IdentifierOperand = 0x0004; // referenceType is the identifier it names
+inline constexpr uint16_t ProcedureOperand = 0x0008;  // referenceType is the procedure it calls
+inline constexpr uint16_t TargetReturns = 0x0010;     // the jump target ends in a return
+inline constexpr uint16_t DataWord = 0x0080;          // the word is data, not an instruction
+inline constexpr uint16_t RawWord = 0x1000;           // the operand is the word itself
+}  // namespace InsnFlag
+
+}  // namespace zul::isa

@@ -1,0 +1,138 @@
+// Runs gpsim in batch mode with a command script:
+//   log on <file> / log w <register>   record every write to the UART transmit register
+//   break c <cycles>, run               stop at that cycle
+//   dump r, quit                        print the file registers as rows "0300:  2a 00 ... --"
+#include "Gpsim.h"
+
+#include "HexFile.h"
+
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace zul::testing {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+// A row of "dump r": four hex digits, ":", then 16 cells of two hex digits or "--".
+bool parseDumpRow(const std::string& line, uint16_t& rowAddress, std::array<int, 16>& cells) {
+    if (line.size() < 5 + 16 * 3 || line[4] != ':') return false;
+    for (int i = 0; i < 4; ++i)
+        if (!isHex(line[i])) return false;
+    rowAddress = static_cast<uint16_t>(std::stoul(line.substr(0, 4), nullptr, 16));
+    size_t at = 5;
+    for (int k = 0; k < 16; ++k) {
+        while (at < line.size() && line[at] == ' ') ++at;
+        if (at + 2 > line.size()) return false;
+        std::string cell = line.substr(at, 2);
+        if (cell == "--") cells[k] = -1;
+        else if (isHex(cell[0]) && isHex(cell[1])) cells[k] = static_cast<int>(std::stoul(cell, nullptr, 16));
+        else return false;
+        at += 2;
+    }
+    return true;
+}
+
+// The first line of the output that shows gpsim refused the part or the image, if any.
+std::optional<std::string> loadFailure(const std::string& output) {
+    static const char* const kFailures[] = {"is not a valid processor", "No cpu has been selected",
+                                            "Need a colon",             "Colon missing",
+                                            "failed to open program file", "unknown processor"};
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line))
+        for (const char* failure : kFailures)
+            if (line.find(failure) != std::string::npos) return line;
+    return std::nullopt;
+}
+
+std::string lastLines(const std::string& text, int count) {
+    size_t at = text.size();
+    while (count-- > 0 && at > 0) {
+        size_t previous = text.rfind('\n', at - 1);
+        if (previous == std::string::npos) return text;
+        at = previous;
+    }
+    return text.substr(at);
+}
+
+}  // namespace
+
+uint8_t SimResult::ram(uint16_t address) const {
+    std::optional<uint8_t> value = tryRam(address);
+    if (!value) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%03X", address);
+        throw std::out_of_range(std::string("gpsim showed no file register at 0x") + text);
+    }
+    return *value;
+}
+
+std::optional<uint8_t> SimResult::tryRam(uint16_t address) const {
+    if (address >= ram_.size()) return std::nullopt;
+    return ram_[address];
+}
+
+uint32_t SimResult::ramValue(uint16_t address, unsigned bytes) const {
+    uint32_t value = 0;
+    for (unsigned i = 0; i < bytes && i < 4; ++i) value |= uint32_t(ram(static_cast<uint16_t>(address + i))) << (8 * i);
+    return value;
+}
+
+SimResult SimResult::parse(const std::string& simulatorOutput, const std::string& uartLog,
+                           const std::string& uartRegister) {
+    SimResult result;
+    result.output_ = simulatorOutput;
+    std::istringstream out(simulatorOutput);
+    std::string line;
+    std::array<int, 16> cells{};
+    uint16_t rowAddress = 0;
+    while (std::getline(out, line)) {
+        if (!parseDumpRow(line, rowAddress, cells)) continue;
+        for (int k = 0; k < 16; ++k)
+            if (cells[k] >= 0 && rowAddress + k < 0x1000) result.ram_[rowAddress + k] = static_cast<uint8_t>(cells[k]);
+        result.dumped_ = true;
+    }
+    // "  Wrote: 0x0048 to txreg(0x0FAD) was 0x0000"
+    std::string marker = " to " + uartRegister + "(";
+    std::istringstream log(uartLog);
+    while (std::getline(log, line)) {
+        size_t wrote = line.find("Wrote: 0x");
+        if (wrote == std::string::npos || line.find(marker) == std::string::npos) continue;
+        result.uart_ += static_cast<char>(std::stoul(line.substr(wrote + 9), nullptr, 16) & 0xFF);
+    }
+    return result;
+}
+
+SimResult runHex(const fs::path& hexPath, const std::string& part, uint64_t cycles, const SimOptions& options) {
+    if (!fs::exists(hexPath)) throw ToolError("no HEX image at " + hexPath.string());
+    ScratchFolder folder;
+    fs::path image = folder.path() / "image.hex";
+    writeTextFile(image, withoutCommentLines(readTextFile(hexPath)));
+
+    fs::path uartLog = folder.path() / "uart.log";
+    std::ostringstream script;
+    if (options.captureUart) script << "log on " << uartLog.string() << "\nlog w " << options.uartRegister << "\n";
+    script << "break c " << cycles << "\nrun\ndump r\nquit\n";
+    writeTextFile(folder.path() / "run.stc", script.str());
+
+    ToolRun run = runTool({"gpsim", "-i", "-p", part, "-c", "run.stc", image.string()}, folder.path(), options.timeLimit);
+    if (auto failure = loadFailure(run.output))
+        throw ToolError("gpsim refused the run (" + *failure + ") for " + hexPath.string());
+    if (run.output.find("cycle break:") == std::string::npos)
+        throw ToolError("gpsim stopped before cycle " + std::to_string(cycles) + " on " + hexPath.string() +
+                        "; the end of its output:\n" + lastLines(run.output, 20));
+
+    SimResult result = SimResult::parse(run.output, options.captureUart ? readTextFile(uartLog) : "", options.uartRegister);
+    if (!result.hasRegisterDump())
+        throw ToolError("gpsim printed no register dump for " + hexPath.string() + "; the end of its output:\n" +
+                        lastLines(run.output, 20));
+    return result;
+}
+
+}  // namespace zul::testing

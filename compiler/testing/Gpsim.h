@@ -1,0 +1,61 @@
+// The simulator harness: runs a HEX image in gpsim, headless, for a number of cycles and reads back
+// the data memory and what the program sent through the UART.
+// In: a HEX file, a part gpsim models ("p18f452"), a cycle count. Out: a SimResult with every file
+// register gpsim shows ("dump r") and the bytes written to the UART's transmit register.
+//
+//   SimResult r = runHex(hex, "p18f452", 200000);
+//   EXPECT_EQ(r.ram(0x20), 42);
+//   EXPECT_EQ(r.uartText(), "Hi!");
+//
+// gpsim missing, an image or part gpsim refuses, a run that stops before the cycle count and a run
+// longer than the time limit are errors (ToolError): a test never passes on a run that did not happen.
+#pragma once
+
+#include "ToolRun.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zul::testing {
+
+struct SimOptions {
+    std::chrono::milliseconds timeLimit{120000};  // gpsim is killed after this long
+    bool captureUart = true;
+    std::string uartRegister = "txreg";  // gpsim's name of the register whose writes are the output
+};
+
+class SimResult {
+public:
+    // The value of a file register; throws std::out_of_range when gpsim showed none there (an
+    // address the part does not implement).
+    uint8_t ram(uint16_t address) const;
+    std::optional<uint8_t> tryRam(uint16_t address) const;
+    // `bytes` registers from `address` on, as one little-endian number (the low byte first).
+    uint32_t ramValue(uint16_t address, unsigned bytes) const;
+
+    // The bytes written to the UART transmit register, in order.
+    const std::string& uartText() const { return uart_; }
+    // True when gpsim's output held at least one row of file registers.
+    bool hasRegisterDump() const { return dumped_; }
+    // gpsim's whole output, for failure messages.
+    const std::string& simulatorOutput() const { return output_; }
+
+    // Reads gpsim's output ("dump r" rows) and its register-write log.
+    static SimResult parse(const std::string& simulatorOutput, const std::string& uartLog,
+                           const std::string& uartRegister);
+
+private:
+    std::array<std::optional<uint8_t>, 0x1000> ram_{};
+    std::string uart_;
+    std::string output_;
+    bool dumped_ = false;
+};
+
+SimResult runHex(const std::filesystem::path& hexPath, const std::string& part, uint64_t cycles,
+                 const SimOptions& options = {});
+
+}  // namespace zul::testing
