@@ -19,6 +19,7 @@
 #include "output/OutputWriters.h"
 #include "targets/Target.h"
 
+#include "AsciiCase.h"
 #include "IniFile.h"
 
 #include <ctime>
@@ -133,8 +134,8 @@ void CompileDriver::PrepareCompile()
     paths.SetCompilerPaths(args_.compilerDirectory, args_.includeDirectories, args_.defaultIncludeDirectories);
     session_.database().SetDeviceFile(paths.deviceDatabasePath());
     sourcePath_ = ToInternalPath(args_.sourcePath);
-    outputExtension_ = LowerCase(args_.hexExtension);
-    listingExtension_ = LowerCase(args_.listingExtension);
+    outputExtension_ = zul::LowerCaseAscii(args_.hexExtension);
+    listingExtension_ = zul::LowerCaseAscii(args_.listingExtension);
 }
 
 void CompileDriver::StartCompile()

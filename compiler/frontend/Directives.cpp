@@ -1,11 +1,14 @@
 // ParseDirective and ReadDirectiveText.
 #include "frontend/Directives.h"
 
+#include "frontend/CharacterClass.h"
 #include "frontend/CompileSession.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/ErrorTable.h"
 #include "frontend/Scanner.h"
 #include "frontend/SourceReader.h"
+
+#include "AsciiCase.h"
 
 #include <algorithm>
 #include <vector>
@@ -43,19 +46,6 @@ bool isParserToken(uint8_t kind)
            kind == token::Asm || kind == token::EndAsm || (kind >= token::Bit && kind <= token::Org);
 }
 
-bool isNameChar(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-std::string upperCase(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 }  // namespace
 
 Directives::Directives(CompileSession& session) : session_(session) {}
@@ -72,9 +62,9 @@ bool Directives::ParseDirective()
         return false;
     auto readName = [&reader] {
         std::string name;
-        while (isNameChar(reader.PeekChar()))
+        while (IsNameChar(reader.PeekChar()))
             name += static_cast<char>(reader.ReadCharT());
-        return upperCase(name);
+        return zul::UpperCaseAscii(name);
     };
     std::string name = readName();
     if (name == "PRAGMA") {

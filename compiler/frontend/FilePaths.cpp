@@ -1,6 +1,8 @@
 // Path helpers: separators, folders, extensions and the case-tolerant search for input files.
 #include "frontend/FilePaths.h"
 
+#include "IniFile.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -15,16 +17,6 @@ std::string ToInternalPath(std::string path)
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
 }
-
-std::string LowerCase(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-bool EqualsNoCase(const std::string& a, const std::string& b) { return LowerCase(a) == LowerCase(b); }
 
 std::string DirectoryOf(const std::string& path)
 {
@@ -82,7 +74,7 @@ std::optional<std::string> FindInputFile(const std::string& path)
     std::vector<std::string> matches;
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const std::string candidate = it->path().filename().string();
-        if (EqualsNoCase(candidate, name) && IsExistingFile(folder + candidate))
+        if (zul::equalsNoCase(candidate, name) && IsExistingFile(folder + candidate))
             matches.push_back(candidate);
     }
     if (matches.empty())

@@ -12,10 +12,6 @@ namespace zul::compiler {
 
 // Every "\" becomes "/".
 std::string ToInternalPath(std::string path);
-// ASCII lower case.
-std::string LowerCase(std::string text);
-bool EqualsNoCase(const std::string& a, const std::string& b);
-
 // The folder part of a path, ending with "/"; empty when the path has no folder.
 std::string DirectoryOf(const std::string& path);
 // The part after the last "/".

@@ -10,6 +10,8 @@
 #include "frontend/Scanner.h"
 #include "frontend/SelectedPart.h"
 
+#include "AsciiCase.h"
+
 #include <sstream>
 
 namespace zul::compiler {
@@ -24,10 +26,7 @@ void Directives::HandleDeviceDirective()
     }
     text += debuggerSuffix_;
     debuggerSuffix_.clear();
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    std::istringstream words(text);
+    std::istringstream words(zul::UpperCaseAscii(text));
     std::string word;
     while (words >> word) {
         if (word.find('=') != std::string::npos)

@@ -1,13 +1,16 @@
 // ScanToken and the token positions.
 #include "frontend/Scanner.h"
 
+#include "frontend/CharacterClass.h"
 #include "frontend/CompileSession.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/Directives.h"
 #include "frontend/ErrorTable.h"
-#include "frontend/FilePaths.h"
 #include "frontend/SourceReader.h"
 #include "frontend/UserNames.h"
+
+#include "AsciiCase.h"
+#include "IniFile.h"
 
 #include <cstdio>
 #include <string_view>
@@ -46,10 +49,6 @@ const std::vector<OperatorEntry> kOperators = {
     {")", 80},   {"[", 81},   {"]", 82},  {"{", 83},  {"}", 84},  {"~", 76},  {"?", 85},  {":", 86},
     {",", 87},   {".", 88},   {";", 89},
 };
-
-bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool isNameChar(unsigned char c) { return isLetter(c) || isDigit(c) || c == '_'; }
 
 std::string hex2(unsigned char c)
 {
@@ -146,11 +145,11 @@ bool Scanner::scanStep()
     default:
         break;
     }
-    if (isLetter(c) || c == '_') {
+    if (IsLetter(c) || c == '_') {
         scanIdentifier(c);
         return true;
     }
-    if (isDigit(c) || (c == '.' && isDigit(next))) {
+    if (IsDigit(c) || (c == '.' && IsDigit(next))) {
         notBuiltYet("numbers");
         return true;
     }
@@ -164,7 +163,7 @@ void Scanner::scanIdentifier(unsigned char first)
 {
     SourceReader& reader = session_.reader();
     std::string name(1, static_cast<char>(first));
-    while (isNameChar(reader.PeekChar())) {
+    while (IsNameChar(reader.PeekChar())) {
         const unsigned char c = reader.ReadCharT();
         if (name.size() < kMaxNameLength)
             name += static_cast<char>(c);
@@ -178,7 +177,7 @@ bool Scanner::LookupKeyword(const std::string& name)
 {
     const bool caseSensitive = session_.userNames().caseSensitive();
     for (const KeywordEntry& keyword : kKeywords) {
-        const bool matches = caseSensitive ? name == LowerCase(keyword.name) : EqualsNoCase(name, keyword.name);
+        const bool matches = caseSensitive ? name == zul::LowerCaseAscii(keyword.name) : zul::equalsNoCase(name, keyword.name);
         if (!matches)
             continue;
         uint8_t kind = keyword.kind;

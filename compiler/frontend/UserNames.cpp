@@ -2,18 +2,11 @@
 // linear search from 1.
 #include "frontend/UserNames.h"
 
-#include "frontend/FilePaths.h"
+#include "AsciiCase.h"
 
 namespace zul::compiler {
 
-std::string UserNames::key(const std::string& name)
-{
-    std::string upper = name;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return upper;
-}
+std::string UserNames::key(const std::string& name) { return zul::UpperCaseAscii(name); }
 
 void UserNames::Reset()
 {
@@ -30,7 +23,7 @@ uint16_t UserNames::FindUserId(bool fold, const std::string& name) const
         return 0;
     if (!caseSensitive_)
         return found->second.front();
-    const std::string wanted = fold ? LowerCase(name) : name;
+    const std::string wanted = fold ? zul::LowerCaseAscii(name) : name;
     for (uint16_t number : found->second)
         if (names_[number - 1] == wanted)
             return number;
