@@ -184,6 +184,12 @@ void CompileDriver::CompileSetup()
     session_.outputFiles().RemoveOutputFile("");
     session_.buildControl() = BUILD_CONTROL_RECORD{};
 
+    if (sourceBasePath_.empty()) {
+        // No source named: there is nothing to read and no place for an error file.
+        diagnostics_.SetRequestText("D");
+        status_ = code::FileCannotBeOpened;
+        return;
+    }
     std::error_code ec;
     const std::string absolute = std::filesystem::absolute(sourceBasePath_, ec).string();
     if (!ec)
@@ -200,7 +206,7 @@ void CompileDriver::CompileSetup()
     readProjectIncludes();
 
     const std::string opened = FindInputFile(mainSource).value_or(mainSource);
-    if (sourceBasePath_.empty() || !reader_.OpenMainSource(opened)) {
+    if (!reader_.OpenMainSource(opened)) {
         diagnostics_.SetRequestText("D" + mainSource);
         status_ = code::FileCannotBeOpened;
     } else {

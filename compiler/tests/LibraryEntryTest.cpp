@@ -125,6 +125,16 @@ TEST_F(LibraryEntry, MissingSourceIsError13WithItsFileLine)
                                         "     File: " + missing, "      1 Errors,  0 Warnings."}));
 }
 
+TEST_F(LibraryEntry, EmptySourcePathIsError13AndWritesNothing)
+{
+    CompilerLibrary library("qoi");
+    const auto before = std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator());
+    const CompileReply reply = library.compile(request(""));
+    EXPECT_EQ(reply.status, 13);
+    EXPECT_EQ(reply.firstErrorFile, "???");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), before);
+}
+
 TEST_F(LibraryEntry, SourceWithoutDeviceIsError113)
 {
     CompilerLibrary library("qoi");
