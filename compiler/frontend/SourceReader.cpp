@@ -401,7 +401,8 @@ bool SourceReader::tryCandidate(const std::string& candidate, const char* missin
     }
     if (trace)
         (*trace)("    In \"" + path + "\"  Error " + std::to_string(lastOpenError_));
-    found = path;
+    // One spelling per file, so a file reached by two routes keeps one number.
+    found = GetLongFileName(path);
     return true;
 }
 
@@ -411,11 +412,7 @@ bool SourceReader::tryLocalDirectory(std::string& name, const TraceWriter* trace
 {
     const bool hasFolder = name.find('/') != std::string::npos || name.find(':') != std::string::npos;
     const std::string candidate = hasFolder ? AbsoluteAgainst(sourceFolder(), name) : JoinPath(sourceFolder(), name);
-    std::string found;
-    if (!tryCandidate(candidate, "    Not in local ", trace, found))
-        return false;
-    name = GetLongFileName(found);
-    return true;
+    return tryCandidate(candidate, "    Not in local ", trace, name);
 }
 
 bool SourceReader::ResolveIncludeFile(std::string& name, char delimiter, const TraceWriter* trace)

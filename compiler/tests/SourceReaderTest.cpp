@@ -143,7 +143,7 @@ TEST_F(SourceReader, AFileIncludedTwiceKeepsItsNumber)
 {
     folder.write("src/a.h", "// a\n");
     folder.write("src/b.h", "// b\n");
-    compile("#device PIC18F452\n#include \"a.h\"\n#include \"b.h\"\n#include \"a.h\"\n", 1 << 3);
+    compile("#device PIC18F452\n#include \"a.h\"\n#include \"b.h\"\n#include \"../src/a.h\"\n", 1 << 3);
     const std::string intermediate = readFile(folder.file("src/prog.$$$"));
     EXPECT_NE(intermediate.find(":I1"), std::string::npos);
     EXPECT_NE(intermediate.find(":I2"), std::string::npos);
