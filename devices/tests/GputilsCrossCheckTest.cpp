@@ -339,3 +339,32 @@ TEST_F(DevicesDat, EveryPartRecordAgreesWithGputils) {
             if (shown++ < 40) ADD_FAILURE() << parts[k].name() << ": " << d;
     EXPECT_EQ(shown, 0) << "differences in all";
 }
+
+TEST_F(DevicesDat, PartsWithADebuggerStyleHaveItsRecordAndRoomForIt) {
+    std::vector<DEVICE_RECORD> parts;
+    db.ForEachDeviceRecord([&](const DEVICE_RECORD& r) { return r.get(device_field::icd_type) ? parts.push_back(r), true : true; },
+                           0xFF);
+    ASSERT_FALSE(parts.empty());
+    for (const DEVICE_RECORD& part : parts) {
+        SCOPED_TRACE(part.name());
+        DEBUGGER_RECORD icd;
+        ASSERT_TRUE(db.FindDebuggerRecord(part.get(device_field::icd_type), icd));
+        // #device ICD=TRUE ends program memory where the debugger's begins: inside the part, not at 0.
+        uint32_t reservedFrom = icd.get(debugger_field::rrstart);
+        EXPECT_GT(reservedFrom, 0u);
+        EXPECT_LT(reservedFrom / 2, part.maxCodeSize());
+        EXPECT_GE(icd.get(debugger_field::rromend), reservedFrom);
+        for (int j = 0; j < DEBUGGER_RECORD::kReservedRamCount; ++j) {
+            uint16_t a = icd.reservedRam(j);
+            if (a == DEBUGGER_RECORD::kNoAddress) continue;
+            EXPECT_TRUE(part.isPic18() ? part.bankPresent(a / 256) : part.ramMap(a) == 0) << "RAM " << a;
+        }
+        for (int j = 0; j < DEBUGGER_RECORD::kForcedFuseCount && icd.forcedFuse(j); ++j) {
+            std::string fuse = db.GetKeywordName(icd.forcedFuse(j));
+            bool known = false;
+            for (int i = 1; i <= part.slotCount() && part.keywordSlot(i).keyword; ++i)
+                known = known || db.GetKeywordName(part.keywordSlot(i).keyword) == fuse;
+            EXPECT_TRUE(known) << "forced fuse " << fuse;
+        }
+    }
+}
