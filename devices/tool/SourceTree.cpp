@@ -4,6 +4,7 @@
 #include "RecordText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <set>
