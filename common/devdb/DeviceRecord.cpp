@@ -2,6 +2,7 @@
 // ports, bit sets and the debugger record's tables.
 #include "DeviceRecord.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 

@@ -1,0 +1,250 @@
+#!/usr/bin/env python3
+"""Drafts the part sources of devices.dat from gputils' facts.
+
+In: gputils (gpasm -s, the .inc headers and .lkr scripts under /usr/share/gputils, COFF objects that
+gpasm writes) and the hand tables in devices/tables. Out: devices/parts/<NAME>.part for every classic
+12-bit (PIC12), 14-bit (PIC14) and PIC18 (PIC16E) part, devices/keywords.txt (the keyword list in
+order) and devices/records.txt (the order of the records in devices.dat).
+
+Run by developers after gputils or a hand table changes:  devices/importer/draft_parts.py
+The build does not run it; it builds devices.dat from the files this writes.
+"""
+
+import concurrent.futures
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gputils_facts as gf  # noqa: E402
+from fuse_keywords import FuseTable, part_slots  # noqa: E402
+
+DEVICES = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+TABLES = os.path.join(DEVICES, "tables")
+
+STACK_DEPTH = {0: 2, 1: 8, 3: 31}  # hardware stack depth by family
+SLOT_CAPACITY = {0: 50, 1: 50, 3: 80}
+PORT_LETTERS = "ABCDEFGHJK"
+
+
+def read_table(name):
+    """Lines of a hand table, split into words, comments dropped."""
+    rows = []
+    with open(os.path.join(TABLES, name)) as f:
+        for line in f:
+            line = line.split("#", 1)[0].split()
+            if line:
+                rows.append(line)
+    return rows
+
+
+def record_name(facts):
+    first = facts["names"][0].upper()
+    return first
+
+
+def device_number(name):
+    """The part's number: the first run of digits after the family digits (PIC16F877A -> 877)."""
+    rest = name[5:] if name.startswith("PIC") else name
+    m = re.search(r"[0-9]+", rest)
+    return int(m.group(0)) if m else 0
+
+
+def ram_addresses(ranges, limit):
+    usable = set()
+    for low, high in ranges:
+        usable.update(a for a in range(low, high + 1) if a < limit)
+    return usable
+
+
+def as_ranges(addresses):
+    ranges, start, prev = [], None, None
+    for a in sorted(addresses):
+        if start is None:
+            start = prev = a
+        elif a == prev + 1:
+            prev = a
+        else:
+            ranges.append((start, prev))
+            start = prev = a
+    if start is not None:
+        ranges.append((start, prev))
+    return ranges
+
+
+def port_masks(family, registers, bits):
+    """Pin mask of each port letter, from the R<letter><bit> and GP<bit> bit names of the header."""
+    masks = {}
+    for name in bits:
+        m = re.fullmatch(r"R([A-K])([0-7])", name)
+        if m and "PORT" + m.group(1) in registers:
+            letter = m.group(1)
+        else:
+            m = re.fullmatch(r"GP([0-7])", name)
+            if not m or "GPIO" not in registers or family == 3:
+                continue
+            letter = PORT_LETTERS[registers["GPIO"] - 5] if 5 <= registers["GPIO"] <= 9 else None
+            if letter is None:
+                continue
+        masks[letter] = masks.get(letter, 0) | (1 << int(m.groups()[-1]))
+    return masks
+
+
+def count_registers(registers, pattern):
+    return len([r for r in registers if re.fullmatch(pattern, r)])
+
+
+def peripheral_fields(family, registers, bits):
+    """Presence fields, each set when the header names the registers that make the peripheral."""
+    has = lambda *names: int(any(n in registers for n in names))  # noqa: E731
+    fields = {
+        "has_uart": has("TXREG", "TXREG1", "TX1REG"),
+        "has_uart2": has("TXREG2", "TX2REG"),
+        "HAS_SPI": has("SSPCON", "SSPCON1", "SSP1CON1", "SSPBUF", "SSP1BUF"),
+        "HAS_I2C": has("SSPADD", "SSP1ADD"),
+        "has_i2c_master": has("SSPCON2", "SSP1CON2"),
+        "HAS_TIMER1": has("T1CON"),
+        "HAS_TIMER2": has("T2CON"),
+        "HAS_TIMER3": has("T3CON"),
+        "HAS_TIMER4": has("T4CON"),
+        "has_timer5": has("T5CON"),
+        "CCP_COUNT": count_registers(registers, r"E?CCP[0-9]?CON"),
+        "has_lcd": has("LCDCON"),
+        "HAS_CAN": has("CANCON"),
+        "has_usb": has("UCON"),
+        "has_vref": has("CVRCON", "VRCON"),
+        "has_wdtcon": has("WDTCON"),
+        "advsci": has("BAUDCON", "BAUDCTL", "BAUDCON1", "BAUD1CON"),
+        "eccp": has("ECCP1CON", "ECCPAS", "ECCP1AS"),
+        "has_motorcon": has("PTCON0"),
+        "HAS_IOC": has("IOC", "IOCB", "IOCA", "WPU", "WPUB"),
+        "HAS_POR": int("NOT_POR" in bits or "POR" in bits),
+        "HAS_PSP": int("PSPMODE" in bits),
+        "has_9sci": int("ADDEN" in bits),
+        "has_extmem": has("MEMCON"),
+        "HAS_ROM_ACCESS": int(family == 3 or "EEPGD" in bits),
+        "no_tris": int(family == 3),
+    }
+    fields["ADC_CHANNELS"] = len({n for n in bits if re.fullmatch(r"AN[0-9]+", n)}) if has("ADCON0") else 0
+    if family == 1:
+        fields["has_high_sfr"] = int(any(0x100 <= a <= 0x1FF for a in registers.values()))
+    return fields
+
+
+def eeprom_algorithm(family, registers, eeprom_bytes):
+    """Data EEPROM access variant: 1 "84 Style", 2 "Normal", 3 "62x Style", by where EECON1 lies."""
+    if eeprom_bytes == 0:
+        return 0
+    if family == 3:
+        return 2
+    return {0x88: 1, 0x18C: 2, 0x9C: 3}.get(registers.get("EECON1"), 0)
+
+
+def scratch_address(family, facts, usable):
+    if family == 3:
+        return 0
+    common = facts.get("Common RAM")
+    if family == 1 and common and common[0] in usable:
+        return common[0]
+    return min(a for a in usable if a < facts.get("Bank Size", 128))
+
+
+def draft(part, fuse_table, icd_types):
+    facts = gf.parse_properties(gf.run_gpasm_properties(part))
+    # gpasm names no header or script for a few parts; theirs follow the usual file names.
+    facts.setdefault("Header File", "p%s.inc" % part)
+    facts.setdefault("Linker Script", "%s_g.lkr" % part)
+    family = gf.CLASSIC_CLASSES[facts["Class"]]
+    name = record_name(facts)
+    registers, bits = gf.parse_header(os.path.join(gf.GPUTILS, "header", facts["Header File"]))
+    ram, _ = gf.parse_linker_script(os.path.join(gf.GPUTILS, "lkr", facts["Linker Script"]))
+    lines = ["# %s: drafted from gputils (gpasm -s -p %s, %s, %s) by devices/importer/draft_parts.py."
+             % (name, part, facts["Header File"], facts["Linker Script"]),
+             "name = %s" % name,
+             "family = %d" % family,
+             "device_base = %d" % device_number(name),
+             "mplabn = 0x%04X" % gf.coff_processor_id(part),
+             "MAX_CODE_SIZE = %d" % facts["program_words"]]
+    eeprom = facts.get("EEPROM Range")
+    eeprom_bytes = eeprom[1] - eeprom[0] + 1 if eeprom else 0
+    if family == 3:
+        usable = ram_addresses(ram, 0x1000)
+        banks = [b for b in range(16) if all(a in usable for a in range(256 * b, 256 * b + 256))]
+        lines.append("banks = %s" % " ".join("%X" % b for b in banks))
+        lines.append("access_split = 0x%02X" % (facts["Access Split"] & 0xFF))
+    else:
+        usable = ram_addresses(ram, 512)
+        lines.append("ID_ADDR = 0x%04X" % facts["Idlocs Range"][0])
+        lines.append("ram = %s" % " ".join("0x%03X-0x%03X" % r for r in as_ranges(usable)))
+        common = facts.get("Common RAM")
+        if family == 1 and common == (0x70, 0x7F):
+            lines.append("has_shared_7x = 1")
+    lines.append("Scratch_start = 0x%02X" % scratch_address(family, facts, usable))
+    if eeprom_bytes:
+        lines.append("data_eeprom = %d" % (eeprom_bytes // 16))
+        lines.append("eeprom_alg = %d" % eeprom_algorithm(family, registers, eeprom_bytes))
+    lines.append("stacksize = %d" % STACK_DEPTH[family])
+    if "OSCCAL" in registers and family != 3:
+        lines.append("osccal_location = 0x%02X" % registers["OSCCAL"])
+    if name in icd_types:
+        lines.append("icd_type = %d" % icd_types[name])
+    for letter, mask in sorted(port_masks(family, registers, bits).items()):
+        lines.append("port_%s = 0x%02X" % (letter.lower(), mask))
+    for field, value in peripheral_fields(family, registers, bits).items():
+        if value:
+            lines.append("%s = %d" % (field, value))
+    slots, left_out = part_slots(facts, family, fuse_table, SLOT_CAPACITY[family])
+    if left_out:
+        lines.append("# settings without keywords: " + ", ".join(left_out))
+    for keyword, word, mask, value in slots:
+        lines.append("fuse = %-12s %2d 0x%04X 0x%04X" % (keyword, word, mask, value))
+    return family, name, lines, [s[0] for s in slots]
+
+
+def forced_fuses(debugger_file):
+    """The keywords a debugger source forces."""
+    with open(os.path.join(DEVICES, "debuggers", debugger_file)) as f:
+        for line in f:
+            key, _, value = line.split("#", 1)[0].partition("=")
+            if key.strip() == "forced_fuses":
+                return value.split()
+    return []
+
+
+def main():
+    fuse_table = FuseTable(os.path.join(TABLES, "fuses.txt"))
+    icd_types = {row[0]: int(row[1]) for row in read_table("debuggers.txt")}
+    parts = [p for p, c in gf.list_parts_by_class() if c in gf.CLASSIC_CLASSES]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
+        drafts = list(pool.map(lambda p: draft(p, fuse_table, icd_types), parts))
+    drafts.sort(key=lambda d: (d[0], d[1]))
+
+    debuggers = sorted(f for f in os.listdir(os.path.join(DEVICES, "debuggers")) if f.endswith(".icd"))
+    keywords = []
+    for _, _, _, used in drafts + [(None, None, None, forced_fuses(d)) for d in debuggers]:
+        for k in used:
+            if k not in keywords:
+                keywords.append(k)
+    text_bytes = sum(len(k) + 1 for k in keywords)
+    if len(keywords) > 255 or text_bytes > 2044:
+        sys.exit("the keyword list would hold %d keywords in %d bytes; the format holds 255 in 2,044"
+                 % (len(keywords), text_bytes))
+
+    parts_dir = os.path.join(DEVICES, "parts")
+    os.makedirs(parts_dir, exist_ok=True)
+    for old in os.listdir(parts_dir):
+        os.remove(os.path.join(parts_dir, old))
+    for _, name, lines, _ in drafts:
+        with open(os.path.join(parts_dir, name + ".part"), "w") as f:
+            f.write("\n".join(lines) + "\n")
+    with open(os.path.join(DEVICES, "keywords.txt"), "w") as f:
+        f.write("# The #fuses keyword list of devices.dat in order (index 1 first); written by the importer.\n")
+        f.write("\n".join(keywords) + "\n")
+    with open(os.path.join(DEVICES, "records.txt"), "w") as f:
+        f.write("# The records of devices.dat after the two keyword records, in order; written by the importer.\n")
+        f.write("\n".join(["debuggers/" + d for d in debuggers] + ["parts/%s.part" % d[1] for d in drafts]) + "\n")
+    print("%d parts, %d keywords in %d bytes" % (len(drafts), len(keywords), text_bytes))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,156 @@
+"""Facts about PIC parts as gputils gives them.
+
+In: a part name. Out: what `gpasm -s -p PART` prints (class, memory sizes, ID and configuration
+addresses, every configuration setting with its options), the register and bit names of the part's
+.inc header, the RAM ranges of its .lkr linker script and the processor id of its COFF objects.
+"""
+
+import os
+import re
+import struct
+import subprocess
+import tempfile
+
+GPUTILS = "/usr/share/gputils"
+
+CLASSIC_CLASSES = {"PIC12": 0, "PIC14": 1, "PIC16E": 3}  # gpasm class -> family byte
+
+
+def run_gpasm_properties(part):
+    out = subprocess.run(["gpasm", "-s", "-p", part], capture_output=True, text=True)
+    return out.stdout
+
+
+def list_parts_by_class():
+    """Every part `gpasm -s` describes, as (name, class) in gpasm's order."""
+    text = subprocess.run(["gpasm", "-s"], capture_output=True, text=True).stdout
+    parts = []
+    name = None
+    for line in text.splitlines():
+        if line.startswith("Names"):
+            name = line.split(":", 1)[1].split(",")[1].strip()
+        elif line.startswith("Class") and name:
+            parts.append((name, line.split(":", 1)[1].strip()))
+            name = None
+    return parts
+
+
+def parse_properties(text):
+    """The facts of one `gpasm -s -p PART` listing."""
+    facts = {"words": [], "names": []}
+    word = None
+    setting = None
+    for line in text.splitlines():
+        key, _, value = line.partition(":")
+        key = key.strip()
+        value = value.strip()
+        if line.startswith("  Config Word"):
+            m = re.search(r"address = (0x[0-9A-Fa-f]+), mask = (0x[0-9A-Fa-f]+), default = (0x[0-9A-Fa-f]+)", line)
+            word = {"address": int(m.group(1), 16), "mask": int(m.group(2), 16),
+                    "default": int(m.group(3), 16), "settings": []}
+            facts["words"].append(word)
+        elif key == "Directive":
+            setting = {"name": value, "options": []}
+            word["settings"].append(setting)
+        elif key == "Option":
+            m = re.match(r"(\S+)\s*=\s*(0x[0-9A-Fa-f]+)", value)
+            setting["options"].append((m.group(1), int(m.group(2), 16)))
+        elif key == "Names":
+            facts["names"] = [n.strip() for n in value.split(",")]
+        elif key in ("Class", "Header File", "Linker Script"):
+            facts[key] = value
+        elif key in ("Bank Size", "Bank Number", "Page Size", "Page Number"):
+            facts[key] = int(value.split()[0])
+        elif key == "Program Size":
+            number, unit = value.split()
+            facts["program_words"] = int(number) // 2 if unit == "bytes" else int(number)
+        elif key in ("Access Split", "Max. RAM Addr.", "Config"):
+            facts[key] = int(value, 16)
+        elif key in ("Common RAM", "Idlocs Range", "EEPROM Range", "Config Range"):
+            low, high = value.split("-")
+            facts[key] = (int(low, 16), int(high, 16))
+    return facts
+
+
+def setting_mask(setting):
+    """The bits a setting covers: every bit that one of its options sets."""
+    mask = 0
+    for _, value in setting["options"]:
+        mask |= value
+    return mask
+
+
+def parse_header(path):
+    """Registers (name -> address) and bit names (name -> (register section, bit)) of an .inc file."""
+    registers, bits = {}, {}
+    section = None  # None before the register list, "" in it, else the register whose bits follow
+    with open(path, encoding="latin-1") as f:
+        for line in f:
+            heading = re.match(r";-+\s*(.*?)\s*-*\s*$", line)
+            if heading and heading.group(1):
+                title = heading.group(1)
+                if title.startswith("Register Files"):
+                    section = ""
+                elif title.endswith("Bits") and section is not None:
+                    section = title[:-4].strip()
+                continue
+            if re.match(r";\s*(RAM Definition|Configuration Bits|Config)", line):
+                if section is not None:
+                    break
+            m = re.match(r"\s*(\w+)\s+EQU\s+H'([0-9A-Fa-f]+)'", line)
+            if not m or section is None:
+                continue
+            name, value = m.group(1), int(m.group(2), 16)
+            if section == "":
+                registers.setdefault(name, value)
+            else:
+                bits.setdefault(name, (section, value))
+    return registers, bits
+
+
+def _lkr_lines(path):
+    """The lines of a linker script outside #IFDEF blocks (their #ELSE branches are kept)."""
+    stack = []
+    with open(path) as f:
+        for line in f:
+            line = line.split("//")[0].strip()
+            if line.startswith("#IFDEF") or line.startswith("#IFNDEF"):
+                stack.append(line.startswith("#IFNDEF"))
+                continue
+            if line.startswith("#ELSE"):
+                stack[-1] = not stack[-1]
+                continue
+            if line.startswith("#FI"):
+                stack.pop()
+                continue
+            if all(stack) and line:
+                yield line
+
+
+def parse_linker_script(path):
+    """Usable data ranges (not PROTECTED DATABANK, SHAREBANK and ACCESSBANK) and program pages."""
+    ram, pages = [], []
+    for line in _lkr_lines(path):
+        words = line.split()
+        kind = words[0]
+        fields = dict(w.split("=", 1) for w in words[1:] if "=" in w)
+        protected = "PROTECTED" in words
+        if kind in ("DATABANK", "SHAREBANK", "ACCESSBANK") and not protected:
+            ram.append((int(fields["START"], 16), int(fields["END"], 16)))
+        elif kind == "CODEPAGE" and not protected:
+            pages.append((int(fields["START"], 16), int(fields["END"], 16)))
+    return ram, pages
+
+
+def coff_processor_id(part):
+    """The processor id gpasm writes into the COFF optional header of an object for the part."""
+    with tempfile.TemporaryDirectory() as tmp:
+        source = os.path.join(tmp, "empty.asm")
+        obj = os.path.join(tmp, "empty.o")
+        with open(source, "w") as f:
+            f.write("\tend\n")
+        subprocess.run(["gpasm", "-c", "-p", part, source, "-o", obj], check=True, capture_output=True)
+        with open(obj, "rb") as f:
+            data = f.read()
+    # File header (20 bytes), then the optional header: magic (2), version (4), processor type (4).
+    return struct.unpack_from("<I", data, 26)[0]

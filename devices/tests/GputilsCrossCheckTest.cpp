@@ -1,0 +1,370 @@
+// Every part record of the built devices.dat against what gputils says of the part: family, program
+// size, data EEPROM, ID and configuration addresses, usable RAM (the .lkr script), port pins (the .inc
+// header), processor id (a COFF object gpasm writes) and the mask and value of every keyword slot
+// (gpasm -s, named through tables/fuses.txt). gpasm runs once per part, on every core at once.
+#include "DeviceDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace zul;
+
+namespace {
+
+const char* kGputils = "/usr/share/gputils";
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    std::array<char, 4096> buf;
+    for (size_t n; (n = fread(buf.data(), 1, buf.size(), pipe)) > 0;) out.append(buf.data(), n);
+    pclose(pipe);
+    return out;
+}
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// --- what gpasm -s prints ---------------------------------------------------------------------------
+
+struct Setting {
+    std::string name;
+    std::vector<std::pair<std::string, unsigned>> options;
+    unsigned mask() const {
+        unsigned m = 0;
+        for (auto& o : options) m |= o.second;
+        return m;
+    }
+};
+
+struct ConfigWord {
+    unsigned address = 0;
+    std::vector<Setting> settings;
+};
+
+struct GpasmFacts {
+    std::string cls, header, script;
+    unsigned programWords = 0, idStart = 0, eepromBytes = 0, configRangeStart = 0;
+    bool hasIdLocs = false;
+    std::vector<ConfigWord> words;
+};
+
+unsigned hexValue(const std::string& s) { return static_cast<unsigned>(std::stoul(s, nullptr, 16)); }
+
+GpasmFacts parseGpasm(const std::string& text) {
+    GpasmFacts f;
+    std::istringstream in(text);
+    std::smatch m;
+    static const std::regex word(R"(^\s+Config Word\s*: address = 0x([0-9A-Fa-f]+))");
+    static const std::regex directive(R"(^\s+Directive:\s*(\S+))");
+    static const std::regex option(R"(^\s+Option:\s*(\S+)\s*=\s*0x([0-9A-Fa-f]+))");
+    static const std::regex range(R"(^([A-Za-z. ]+?)\s*:\s*0x([0-9A-Fa-f]+) - 0x([0-9A-Fa-f]+))");
+    static const std::regex plain(R"(^([A-Za-z. ]+?)\s*:\s*(.*)$)");
+    for (std::string line; std::getline(in, line);) {
+        if (std::regex_search(line, m, word)) {
+            f.words.push_back({hexValue(m[1]), {}});
+        } else if (std::regex_search(line, m, directive)) {
+            f.words.back().settings.push_back({m[1], {}});
+        } else if (std::regex_search(line, m, option)) {
+            f.words.back().settings.back().options.emplace_back(m[1], hexValue(m[2]));
+        } else if (std::regex_search(line, m, range)) {
+            unsigned low = hexValue(m[2]), high = hexValue(m[3]);
+            if (m[1] == "Idlocs Range") f.idStart = low, f.hasIdLocs = true;
+            if (m[1] == "EEPROM Range") f.eepromBytes = high - low + 1;
+            if (m[1] == "Config Range") f.configRangeStart = low;
+        } else if (std::regex_search(line, m, plain)) {
+            std::string key = m[1], value = m[2];
+            if (key == "Class") f.cls = value;
+            if (key == "Header File") f.header = value;
+            if (key == "Linker Script") f.script = value;
+            if (key == "Program Size") {
+                unsigned n = static_cast<unsigned>(std::stoul(value));
+                f.programWords = value.find("bytes") != std::string::npos ? n / 2 : n;
+            }
+        }
+    }
+    return f;
+}
+
+// --- the fuse keyword table ---------------------------------------------------------------------------
+
+struct FuseRule {
+    std::regex setting, option;
+    std::string keyword;
+    bool gathered;
+};
+
+std::vector<FuseRule> readFuseRules() {
+    std::vector<FuseRule> rules;
+    std::istringstream in(readText(fs::path(ZUL_SOURCE_DIR) / "devices/tables/fuses.txt"));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string setting, option, keyword;
+        if (!(words >> setting >> option >> keyword)) continue;
+        bool gathered = keyword[0] == '+';
+        rules.push_back({std::regex(setting), std::regex(option), gathered ? keyword.substr(1) : keyword, gathered});
+    }
+    return rules;
+}
+
+// The keyword of a (setting, option) pair and whether it gathers settings; empty when none.
+std::pair<std::string, bool> keywordOf(const std::vector<FuseRule>& rules, const std::string& setting,
+                                       const std::string& option) {
+    for (const FuseRule& r : rules) {
+        std::smatch m;
+        if (!std::regex_match(setting, r.setting) || !std::regex_match(option, m, r.option)) continue;
+        std::string k = r.keyword;
+        for (size_t g = 1; g < m.size() && g <= 9; ++g) {
+            std::string mark = "$" + std::to_string(g);
+            for (size_t at; (at = k.find(mark)) != std::string::npos;) k.replace(at, 2, m[g].str());
+        }
+        return {k, r.gathered};
+    }
+    return {"", false};
+}
+
+// --- the .lkr script and the .inc header ------------------------------------------------------------
+
+std::set<unsigned> usableRam(const std::string& script) {
+    std::set<unsigned> ram;
+    std::istringstream in(readText(fs::path(kGputils) / "lkr" / script));
+    std::vector<bool> taken;  // one entry per open #IFDEF: is its current branch in use
+    static const std::regex bank(R"(^(DATABANK|SHAREBANK|ACCESSBANK)\s.*START=0x([0-9A-Fa-f]+)\s+END=0x([0-9A-Fa-f]+)(.*))");
+    for (std::string line; std::getline(in, line);) {
+        line = line.substr(0, line.find("//"));
+        line.erase(0, line.find_first_not_of(" \t"));
+        if (line.starts_with("#IFDEF") || line.starts_with("#IFNDEF")) taken.push_back(line.starts_with("#IFNDEF"));
+        else if (line.starts_with("#ELSE")) taken.back() = !taken.back();
+        else if (line.starts_with("#FI")) taken.pop_back();
+        std::smatch m;
+        if (std::all_of(taken.begin(), taken.end(), [](bool b) { return b; }) && std::regex_search(line, m, bank) &&
+            m[4].str().find("PROTECTED") == std::string::npos)
+            for (unsigned a = hexValue(m[2]); a <= hexValue(m[3]); ++a) ram.insert(a);
+    }
+    return ram;
+}
+
+// Pin masks by port letter: bit names R<letter><bit> of a PORT<letter> register, and GP<bit> of GPIO
+// (the letter of GPIO's address: 5 is port A, 6 port B).
+std::map<char, unsigned> portPins(const std::string& header, bool pic18) {
+    std::map<std::string, unsigned> registers;
+    std::set<std::string> bitNames;
+    std::istringstream in(readText(fs::path(kGputils) / "header" / header));
+    static const std::regex equ(R"(^\s*(\w+)\s+EQU\s+H'([0-9A-Fa-f]+)')");
+    bool inRegisters = false, inBits = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("Register Files") != std::string::npos) inRegisters = true;
+        if (inRegisters && std::regex_search(line, std::regex(R"(^;-+\s*\S.*Bits)"))) inBits = true;
+        if (inBits && std::regex_search(line, std::regex(R"(^;\s*(RAM Definition|Configuration Bits|Config))"))) break;
+        std::smatch m;
+        if (!inRegisters || !std::regex_search(line, m, equ)) continue;
+        if (inBits) bitNames.insert(m[1]);
+        else registers.emplace(m[1], hexValue(m[2]));
+    }
+    std::map<char, unsigned> pins;
+    static const std::regex portBit("R([A-K])([0-7])"), gpioBit("GP([0-7])");
+    for (const std::string& name : bitNames) {
+        std::smatch m;
+        if (std::regex_match(name, m, portBit) && registers.count("PORT" + m[1].str()))
+            pins[m[1].str()[0]] |= 1u << std::stoi(m[2]);
+        else if (!pic18 && std::regex_match(name, m, gpioBit) && registers.count("GPIO") &&
+                 registers["GPIO"] >= 5 && registers["GPIO"] <= 9)
+            pins["ABCDE"[registers["GPIO"] - 5]] |= 1u << std::stoi(m[1]);
+    }
+    return pins;
+}
+
+unsigned coffProcessorId(const std::string& part, const fs::path& folder) {
+    fs::path source = folder / (part + ".asm"), object = folder / (part + ".o");
+    std::ofstream(source) << "\tend\n";
+    run("gpasm -c -p " + part + " " + source.string() + " -o " + object.string() + " 2>&1");
+    std::string data = readText(object);
+    if (data.size() < 30) return 0xFFFFFFFF;
+    unsigned id = 0;
+    for (int k = 3; k >= 0; --k) id = id << 8 | static_cast<uint8_t>(data[26 + k]);
+    return id;
+}
+
+// --- one part -------------------------------------------------------------------------------------
+
+std::string gpasmName(const std::string& record) {
+    std::string name = record;
+    std::transform(name.begin(), name.end(), name.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+    return name.starts_with("pic") ? "p" + name.substr(3) : name;
+}
+
+// What differs between a part record and gputils; empty when they agree.
+std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::vector<std::string>& keywords,
+                                            const std::vector<FuseRule>& rules, const fs::path& scratch) {
+    std::vector<std::string> diffs;
+    auto expect = [&](bool ok, const std::string& what) {
+        if (!ok) diffs.push_back(what);
+    };
+    const std::string part = gpasmName(r.name());
+    GpasmFacts g = parseGpasm(run("gpasm -s -p " + part + " 2>&1"));
+    const std::map<std::string, int> families{{"PIC12", 0}, {"PIC14", 1}, {"PIC16E", 3}};
+    if (!families.count(g.cls)) return {"gpasm gives no classic class: " + g.cls};
+    const bool pic18 = g.cls == "PIC16E";
+    // gpasm names no header or script for a few parts; theirs follow the usual file names.
+    if (g.header.empty()) g.header = "p" + part + ".inc";
+    if (g.script.empty()) g.script = part + "_g.lkr";
+
+    expect(r.family() == families.at(g.cls), "family " + std::to_string(r.family()));
+    expect(r.maxCodeSize() == g.programWords, "program size " + std::to_string(r.maxCodeSize()) + " words, gpasm " +
+                                                  std::to_string(g.programWords));
+    expect(r.get(device_field::data_eeprom) * 16u == g.eepromBytes, "data EEPROM " +
+                                                                        std::to_string(r.get(device_field::data_eeprom)));
+    if (!pic18) expect(g.hasIdLocs && r.get(device_field::ID_ADDR) == g.idStart, "ID address");
+    expect(r.get(device_field::mplabn) == coffProcessorId(part, scratch), "processor id");
+
+    std::set<unsigned> ram = usableRam(g.script);
+    for (unsigned a = 0; a < (pic18 ? 16u : 512u); ++a) {
+        if (pic18) {
+            bool whole = true;
+            for (unsigned b = 256 * a; b < 256 * a + 256; ++b) whole = whole && ram.count(b);
+            expect(r.bankPresent(static_cast<int>(a)) == whole, "RAM bank " + std::to_string(a));
+        } else {
+            expect((r.ramMap(a) == 0) == (ram.count(a) == 1), "RAM byte " + std::to_string(a));
+        }
+    }
+    std::map<char, unsigned> pins = portPins(g.header, pic18);
+    for (char letter : std::string("ABCDEFGHJK"))
+        expect(r.portMask(letter) == pins[letter], std::string("port ") + letter + " pins");
+
+    // Keyword slots: each one a setting's option (or a gathered set of settings) of its configuration word.
+    const unsigned first = pic18 ? g.configRangeStart : (g.words.empty() ? 0 : g.words[0].address);
+    std::set<std::string> slotKeywords;
+    for (int i = 1; i <= r.slotCount(); ++i) {
+        KEYWORD_SLOT s = r.keywordSlot(i);
+        if (s.keyword == 0) break;
+        const std::string keyword = keywords.at(s.keyword - 1);
+        slotKeywords.insert(keyword);
+        unsigned gatheredMask = 0, gatheredValue = 0;
+        bool matched = false;
+        for (const ConfigWord& w : g.words) {
+            unsigned offset = w.address - first;
+            unsigned number = pic18 ? offset / 2 + 1 : offset + 1, shift = pic18 ? 8 * (offset % 2) : 0;
+            if (number != s.fuseWord) continue;
+            for (const Setting& setting : w.settings)
+                for (auto& [option, value] : setting.options) {
+                    auto [k, gathered] = keywordOf(rules, setting.name, option);
+                    if (k != keyword) continue;
+                    if (gathered) {
+                        gatheredMask |= setting.mask() << shift;
+                        gatheredValue |= value << shift;
+                    } else if (s.mask == setting.mask() << shift && s.value == value << shift) {
+                        matched = true;
+                    }
+                }
+        }
+        matched = matched || (gatheredMask != 0 && s.mask == gatheredMask && s.value == gatheredValue);
+        expect(matched, "slot " + std::to_string(i) + " " + keyword + " (word " + std::to_string(s.fuseWord) +
+                            ") is no option of gpasm's");
+    }
+    return diffs;
+}
+
+class DevicesDat : public ::testing::Test {
+protected:
+    fs::path path = fs::path(ZUL_STAGE_DIR) / "utils/devices.dat";
+    DeviceDatabase db{path.string()};
+};
+
+}  // namespace
+
+TEST_F(DevicesDat, HoldsEveryClassicPartGpasmKnows) {
+    ASSERT_TRUE(fs::exists(path)) << path;
+    std::set<std::string> inDatabase;
+    db.ForEachDeviceRecord([&](const DEVICE_RECORD& r) { return inDatabase.insert(gpasmName(r.name())), true; }, 0xFF);
+
+    std::istringstream list(run("gpasm -s 2>/dev/null"));
+    std::set<std::string> classic;
+    std::string name;
+    for (std::string line; std::getline(list, line);) {
+        if (line.starts_with("Names")) name = line.substr(line.find(',') + 2, line.find(',', line.find(',') + 1) - line.find(',') - 2);
+        if (line.starts_with("Class") && (line.ends_with(" PIC12") || line.ends_with(" PIC14") || line.ends_with(" PIC16E")))
+            classic.insert(name);
+    }
+    ASSERT_GT(classic.size(), 400u) << "is gputils installed?";
+    std::vector<std::string> missing, extra;
+    std::set_difference(classic.begin(), classic.end(), inDatabase.begin(), inDatabase.end(), std::back_inserter(missing));
+    std::set_difference(inDatabase.begin(), inDatabase.end(), classic.begin(), classic.end(), std::back_inserter(extra));
+    EXPECT_TRUE(missing.empty()) << "missing, e.g. " << missing.front() << " (" << missing.size() << ")";
+    EXPECT_TRUE(extra.empty()) << "not a classic part of gpasm's, e.g. " << extra.front();
+}
+
+TEST_F(DevicesDat, EveryPartRecordAgreesWithGputils) {
+    ASSERT_TRUE(fs::exists(path)) << path;
+    std::vector<DEVICE_RECORD> parts;
+    db.ForEachDeviceRecord([&](const DEVICE_RECORD& r) { return parts.push_back(r), true; }, 0xFF);
+    std::vector<std::string> keywords;
+    for (int i = 1; !db.GetKeywordName(i).empty(); ++i) keywords.push_back(db.GetKeywordName(i));
+    const std::vector<FuseRule> rules = readFuseRules();
+    fs::path scratch = fs::temp_directory_path() / ("zul-crosscheck-" + std::to_string(getpid()));
+    fs::create_directories(scratch);
+
+    std::vector<std::vector<std::string>> diffs(parts.size());
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency()); ++t)
+        workers.emplace_back([&] {
+            for (size_t k; (k = next++) < parts.size();) diffs[k] = compareWithGputils(parts[k], keywords, rules, scratch);
+        });
+    for (std::thread& w : workers) w.join();
+    fs::remove_all(scratch);
+
+    ASSERT_GT(parts.size(), 400u);
+    int shown = 0;
+    for (size_t k = 0; k < parts.size(); ++k)
+        for (const std::string& d : diffs[k])
+            if (shown++ < 40) ADD_FAILURE() << parts[k].name() << ": " << d;
+    EXPECT_EQ(shown, 0) << "differences in all";
+}
+
+TEST_F(DevicesDat, PartsWithADebuggerStyleHaveItsRecordAndRoomForIt) {
+    std::vector<DEVICE_RECORD> parts;
+    db.ForEachDeviceRecord([&](const DEVICE_RECORD& r) { return r.get(device_field::icd_type) ? parts.push_back(r), true : true; },
+                           0xFF);
+    ASSERT_FALSE(parts.empty());
+    for (const DEVICE_RECORD& part : parts) {
+        SCOPED_TRACE(part.name());
+        DEBUGGER_RECORD icd;
+        ASSERT_TRUE(db.FindDebuggerRecord(part.get(device_field::icd_type), icd));
+        // #device ICD=TRUE ends program memory where the debugger's begins: inside the part, not at 0.
+        uint32_t reservedFrom = icd.get(debugger_field::rrstart);
+        EXPECT_GT(reservedFrom, 0u);
+        EXPECT_LT(reservedFrom / 2, part.maxCodeSize());
+        EXPECT_GE(icd.get(debugger_field::rromend), reservedFrom);
+        for (int j = 0; j < DEBUGGER_RECORD::kReservedRamCount; ++j) {
+            uint16_t a = icd.reservedRam(j);
+            if (a == DEBUGGER_RECORD::kNoAddress) continue;
+            EXPECT_TRUE(part.isPic18() ? part.bankPresent(a / 256) : part.ramMap(a) == 0) << "RAM " << a;
+        }
+        for (int j = 0; j < DEBUGGER_RECORD::kForcedFuseCount && icd.forcedFuse(j); ++j) {
+            std::string fuse = db.GetKeywordName(icd.forcedFuse(j));
+            bool known = false;
+            for (int i = 1; i <= part.slotCount() && part.keywordSlot(i).keyword; ++i)
+                known = known || db.GetKeywordName(part.keywordSlot(i).keyword) == fuse;
+            EXPECT_TRUE(known) << "forced fuse " << fuse;
+        }
+    }
+}

@@ -1,0 +1,64 @@
+// Part headers: the #device line and the pin constants of each part.
+#include "PartHeaders.h"
+
+#include "IniFile.h"
+
+#include <cstdio>
+
+namespace fs = std::filesystem;
+
+namespace zul::devices {
+
+namespace {
+
+constexpr const char kPortLetters[] = "ABCDEFGHJK";
+
+// The PORT register of a port letter as the compilers address it.
+unsigned portAddress(const DEVICE_RECORD& part, char letter) {
+    size_t index = std::string_view(kPortLetters).find(letter);
+    if (part.isPic18()) return letter == 'K' ? 0xF7D : 0xF80 + static_cast<unsigned>(index);
+    return letter == 'K' ? 0xF7D : 5 + static_cast<unsigned>(index);
+}
+
+}  // namespace
+
+std::string partHeaderName(const DEVICE_RECORD& part) {
+    std::string name = part.name();
+    if (name.size() > 3 && name.compare(0, 3, "PIC") == 0) name = name.substr(3);
+    return name + ".h";
+}
+
+std::string partHeaderText(const DEVICE_RECORD& part) {
+    std::string text = "//////// Header for the " + part.name() + " ////////\n";
+    text += "#device " + part.name() + "\n";
+    text += "\n//////// Pins: the bit address of each pin (port address * 8 + bit)\n";
+    for (const char* p = kPortLetters; *p; ++p) {
+        uint8_t mask = part.portMask(*p);
+        for (int bit = 0; bit < 8; ++bit) {
+            if (!(mask & (1 << bit))) continue;
+            char line[64];
+            std::snprintf(line, sizeof line, "#define PIN_%c%d  %u\n", *p, bit, portAddress(part, *p) * 8 + bit);
+            text += line;
+        }
+    }
+    return text;
+}
+
+int writePartHeaders(const DeviceFileImage& image, const fs::path& folder) {
+    fs::create_directories(folder);
+    std::string ignored;
+    int written = 0;
+    for (size_t k = image.ReadKeywordList(ignored); k < image.recordCount(); ++k) {
+        DEVICE_RECORD part(image.readRecord(k));
+        if (part.nameBeginsWithAt() || !part.nameIsValid()) continue;
+        DEVICE_FAMILY family = part.family();
+        if (family != Family12Bit && family != Family14Bit && family != FamilyPic18) continue;
+        std::string error;
+        if (!writeFileAtomically((folder / partHeaderName(part)).string(), partHeaderText(part), &error))
+            throw DeviceDatabaseError(error);
+        ++written;
+    }
+    return written;
+}
+
+}  // namespace zul::devices

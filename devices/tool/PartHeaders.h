@@ -1,0 +1,22 @@
+// The part headers that programs include (18F452.h, 16F877A.h ...).
+//
+// In: a device database. Out: one header per 12-bit, 14-bit and PIC18 part, named after the part without
+// its "PIC" prefix, holding the #device line and a PIN_<port><bit> constant for every pin the part has
+// (bit address = port address * 8 + bit, with the port addresses the compilers use).
+#pragma once
+
+#include "DeviceFileImage.h"
+
+#include <filesystem>
+#include <string>
+
+namespace zul::devices {
+
+// The file name and the text of one part's header.
+std::string partHeaderName(const DEVICE_RECORD& part);
+std::string partHeaderText(const DEVICE_RECORD& part);
+
+// Writes the headers of every part of the database into folder; returns how many.
+int writePartHeaders(const DeviceFileImage& image, const std::filesystem::path& folder);
+
+}  // namespace zul::devices
