@@ -3,9 +3,12 @@
 // each other.
 #include "CompileRunner.h"
 
+#include "DeviceDatabase.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -93,6 +96,30 @@ TEST_F(LibraryEntry, DeviceAloneCompilesCleanlyThroughEachLibraryInEveryErrorFor
             EXPECT_FALSE(std::filesystem::exists(folder.file(std::string(c.library) + ".$$$")));
         }
     }
+}
+
+// The staged install tree: its devices.dat and the command-line compiler.
+TEST(StagedInstall, DeviceAloneCompilesThroughEachLibraryAndZulc)
+{
+    DeviceDatabase database(stageDirectory() + "utils/devices.dat");
+    TempFolder folder;
+    for (const LibraryCase& c : kLibraries) {
+        DEVICE_RECORD record;
+        ASSERT_TRUE(database.FindDeviceRecord(c.part, record)) << c.part;
+        const std::string source = folder.write(std::string(c.library) + ".c", std::string("#device ") + c.part + "\n");
+        CompileRequest request;
+        request.source = source;
+        const CompileReply reply = CompilerLibrary(c.library).compile(request);
+        EXPECT_EQ(reply.status, 147) << c.library << ": " << reply.firstErrorText;
+        EXPECT_EQ(reply.deviceId, record.get(device_field::mplabn));
+
+        request.source = folder.write("wrong.c", std::string("#device ") + c.otherFamilyPart + "\n");
+        EXPECT_EQ(CompilerLibrary(c.library).compile(request).firstErrorText,
+                  std::string("Unknown device type    -- Try ") + c.tryProduct);
+    }
+    const std::string zulc = stageDirectory() + "zulc/zulc +FH +EA " + folder.file("qoi.c") + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(zulc.c_str()), 0);
+    EXPECT_EQ(readLines(folder.file("qoi.err")), std::vector<std::string>{"      Memory usage:   ROM=0%      RAM=0% - 0%"});
 }
 
 TEST_F(LibraryEntry, PartOfAnotherFamilyNamesTheRightCompiler)
