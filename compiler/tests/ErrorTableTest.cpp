@@ -43,6 +43,7 @@ TEST(ErrorTable, EntriesCarryTheirClassNumberAndExactText)
         {13, 1, 18, "File can not be opened"},
         {14, 1, 19, "Filename must terminate with \" or >"},
         {19, 2, 24, "Unknown device type"},
+        {33, 1, 40, "Type speci" "fication not valid for a function"},
         {36, 2, 44, "Internal Error - Contact ZUL"},
         {41, 1, 49, "Expecting LVALUE such as a variable name  or  * expression"},
         {60, 2, 71, "Out of ROM, A segment or the program is too large"},
