@@ -2,7 +2,8 @@
 //
 // In: the rest of the #device line. Out: the selected part, or errors 18 (device locked or a second
 // part), 19 (unknown part, or a part of another build's family with the "-- Try" hint), 113 (an
-// option before the part), warning 146 (a debugger option for a part without debugger support).
+// option before the part), 91 (an option word that names no option), warning 146 (a debugger option
+// for a part without debugger support).
 #include "frontend/CompileSession.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/Directives.h"
@@ -48,8 +49,8 @@ void Directives::applyDeviceOption(const std::string& word)
         diagnostics.ReportError(code::NoIcdCapability, report::AtScannedToken);
         return;
     }
-    diagnostics.SetErrorContext("ParseDeviceOptions");
-    diagnostics.ReportError(code::InternalError, report::AtScannedToken);
+    if (!session_.part().ParseDeviceOptions(word))
+        diagnostics.ReportError(code::ExtraCharacters, report::AtScannedToken);
 }
 
 void Directives::applyDeviceName(const std::string& word)
