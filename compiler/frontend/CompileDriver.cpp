@@ -10,6 +10,7 @@
 #include "frontend/Ecerror.h"
 #include "frontend/ErrorTable.h"
 #include "frontend/FilePaths.h"
+#include "frontend/InterruptSources.h"
 #include "frontend/OutputFiles.h"
 #include "frontend/Scanner.h"
 #include "frontend/SelectedPart.h"
@@ -181,6 +182,7 @@ void CompileDriver::CompileSetup()
     session_.userNames().Reset();
     session_.directives().Reset(debuggerSuffix_);
     session_.part().ResetTargetOptions();
+    session_.interrupts().LoadInterruptTable(session_.target().constants().interruptTableLetter);
     session_.outputFiles().RemoveOutputFile("");
     session_.buildControl() = BUILD_CONTROL_RECORD{};
 

@@ -5,6 +5,7 @@
 #include "frontend/CompilerPaths.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/Directives.h"
+#include "frontend/InterruptSources.h"
 #include "frontend/OutputFiles.h"
 #include "frontend/Scanner.h"
 #include "frontend/SelectedPart.h"
@@ -27,6 +28,7 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       userNames_(std::make_unique<UserNames>()),
       directives_(std::make_unique<Directives>(*this)),
       part_(std::make_unique<SelectedPart>(*this)),
+      interrupts_(std::make_unique<InterruptSources>()),
       topLevel_(std::make_unique<TopLevelParser>(*this)),
       linkPhases_(std::make_unique<LinkPhases>()),
       outputWriters_(std::make_unique<OutputWriters>())

@@ -2,8 +2,8 @@
 //
 // In: the library's target, the copied arguments and the progress callback.
 // Out: one object that owns every table of the compile — the device database, diagnostics, the
-// source reader, the scanner, the user names, the directives, the selected part, the paths and
-// output files, the link and output phases — each reachable from the session. A session is made
+// source reader, the scanner, the user names, the directives, the selected part, the interrupt
+// sources, the paths and output files, the link and output phases — each reachable from the session. A session is made
 // fresh for every COMPILE, so nothing of one compile can reach the next.
 #pragma once
 
@@ -20,6 +20,7 @@ namespace zul::compiler {
 class CompilerPaths;
 class Diagnostics;
 class Directives;
+class InterruptSources;
 class LinkPhases;
 class OutputFiles;
 class OutputWriters;
@@ -50,6 +51,7 @@ public:
     UserNames& userNames() { return *userNames_; }
     Directives& directives() { return *directives_; }
     SelectedPart& part() { return *part_; }
+    InterruptSources& interrupts() { return *interrupts_; }
     TopLevelParser& topLevel() { return *topLevel_; }
     LinkPhases& linkPhases() { return *linkPhases_; }
     OutputWriters& outputWriters() { return *outputWriters_; }
@@ -72,6 +74,7 @@ private:
     std::unique_ptr<UserNames> userNames_;
     std::unique_ptr<Directives> directives_;
     std::unique_ptr<SelectedPart> part_;
+    std::unique_ptr<InterruptSources> interrupts_;
     std::unique_ptr<TopLevelParser> topLevel_;
     std::unique_ptr<LinkPhases> linkPhases_;
     std::unique_ptr<OutputWriters> outputWriters_;
