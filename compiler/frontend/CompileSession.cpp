@@ -1,16 +1,19 @@
 // The compile session: construction of every unit of one compile.
 #include "frontend/CompileSession.h"
 
+#include "codegen/CodeLabels.h"
 #include "codegen/LinkPhases.h"
 #include "frontend/CompilerPaths.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/Directives.h"
+#include "frontend/IdentifierTable.h"
 #include "frontend/InterruptSources.h"
 #include "frontend/OutputFiles.h"
 #include "frontend/Scanner.h"
 #include "frontend/SelectedPart.h"
 #include "frontend/SourceReader.h"
 #include "frontend/TopLevelParser.h"
+#include "frontend/Types.h"
 #include "frontend/UserNames.h"
 #include "output/OutputWriters.h"
 
@@ -29,6 +32,9 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       directives_(std::make_unique<Directives>(*this)),
       part_(std::make_unique<SelectedPart>(*this)),
       interrupts_(std::make_unique<InterruptSources>()),
+      identifiers_(std::make_unique<IdentifierTable>(*this)),
+      types_(std::make_unique<Types>(*this)),
+      labels_(std::make_unique<CodeLabels>()),
       topLevel_(std::make_unique<TopLevelParser>(*this)),
       linkPhases_(std::make_unique<LinkPhases>()),
       outputWriters_(std::make_unique<OutputWriters>())

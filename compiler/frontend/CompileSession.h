@@ -3,7 +3,8 @@
 // In: the library's target, the copied arguments and the progress callback.
 // Out: one object that owns every table of the compile — the device database, diagnostics, the
 // source reader, the scanner, the user names, the directives, the selected part, the interrupt
-// sources, the paths and output files, the link and output phases — each reachable from the session. A session is made
+// sources, the identifier table and types, the code labels, the paths and output files, the link and
+// output phases — each reachable from the session. A session is made
 // fresh for every COMPILE, so nothing of one compile can reach the next.
 #pragma once
 
@@ -17,9 +18,11 @@
 
 namespace zul::compiler {
 
+class CodeLabels;
 class CompilerPaths;
 class Diagnostics;
 class Directives;
+class IdentifierTable;
 class InterruptSources;
 class LinkPhases;
 class OutputFiles;
@@ -29,6 +32,7 @@ class SelectedPart;
 class SourceReader;
 class Target;
 class TopLevelParser;
+class Types;
 class UserNames;
 
 class CompileSession {
@@ -52,6 +56,9 @@ public:
     Directives& directives() { return *directives_; }
     SelectedPart& part() { return *part_; }
     InterruptSources& interrupts() { return *interrupts_; }
+    IdentifierTable& identifiers() { return *identifiers_; }
+    Types& types() { return *types_; }
+    CodeLabels& labels() { return *labels_; }
     TopLevelParser& topLevel() { return *topLevel_; }
     LinkPhases& linkPhases() { return *linkPhases_; }
     OutputWriters& outputWriters() { return *outputWriters_; }
@@ -75,6 +82,9 @@ private:
     std::unique_ptr<Directives> directives_;
     std::unique_ptr<SelectedPart> part_;
     std::unique_ptr<InterruptSources> interrupts_;
+    std::unique_ptr<IdentifierTable> identifiers_;
+    std::unique_ptr<Types> types_;
+    std::unique_ptr<CodeLabels> labels_;
     std::unique_ptr<TopLevelParser> topLevel_;
     std::unique_ptr<LinkPhases> linkPhases_;
     std::unique_ptr<OutputWriters> outputWriters_;

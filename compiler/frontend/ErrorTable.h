@@ -16,6 +16,7 @@ namespace zul::compiler {
 namespace code {
 inline constexpr uint8_t IllegalCharacter = 0;
 inline constexpr uint8_t InvalidDirective = 4;
+inline constexpr uint8_t UndefinedIdentifier = 9;
 inline constexpr uint8_t TooManyNestedIncludes = 12;
 inline constexpr uint8_t FileCannotBeOpened = 13;
 inline constexpr uint8_t FilenameMustTerminate = 14;
@@ -23,8 +24,14 @@ inline constexpr uint8_t FilenameMustStart = 15;
 inline constexpr uint8_t CannotChangeDevice = 18;
 inline constexpr uint8_t UnknownDeviceType = 19;
 inline constexpr uint8_t EndOfSourceInComment = 20;
+inline constexpr uint8_t IdentifierAlreadyUsed = 25;
 inline constexpr uint8_t ExpectingDeclaration = 35;
 inline constexpr uint8_t InternalError = 36;
+inline constexpr uint8_t ExpectingFunctionName = 44;
+inline constexpr uint8_t ExpectingVariable = 45;
+inline constexpr uint8_t NotAMember = 47;
+inline constexpr uint8_t ExpectingStructure = 48;
+inline constexpr uint8_t ExpectingPointer = 55;
 inline constexpr uint8_t OutOfRom = 60;
 inline constexpr uint8_t NotEnoughRam = 63;
 inline constexpr uint8_t ExtraCharacters = 91;
