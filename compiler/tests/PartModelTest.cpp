@@ -6,6 +6,7 @@
 #include "frontend/CompileSession.h"
 #include "frontend/Ecerror.h"
 #include "frontend/ErrorTable.h"
+#include "frontend/InterruptSources.h"
 #include "frontend/SelectedPart.h"
 #include "targets/pic18/Pic18Target.h"
 
@@ -49,7 +50,7 @@ struct PartFacts {
     uint16_t firstMissing; // the first data address that is not RAM
     uint8_t accessSplit;
     uint8_t icdType;
-    uint8_t uarts, secondUarts, timer4;
+    uint8_t uarts, secondUarts, timer4, ccps;
     uint8_t eepromUnits;
     bool portA7, portE3, portJ0;
     uint16_t pspControl;
@@ -57,9 +58,9 @@ struct PartFacts {
 };
 
 const PartFacts kParts[] = {
-    {"PIC18F452", 16384, 1, 1536, 0x600, 0x80, 6, 1, 0, 0, 16, false, false, false, 0xF96, 7},
-    {"PIC18F4520", 16384, 1, 1536, 0x600, 0x80, 6, 1, 0, 0, 16, true, true, false, 0xF96, 7},
-    {"PIC18F8722", 65536, 2, 3840, 0xF00, 0x60, 0, 1, 1, 1, 64, true, true, true, 0xFB0, 7},
+    {"PIC18F452", 16384, 1, 1536, 0x600, 0x80, 6, 1, 0, 0, 2, 16, false, false, false, 0xF96, 7},
+    {"PIC18F4520", 16384, 1, 1536, 0x600, 0x80, 6, 1, 0, 0, 2, 16, true, true, false, 0xF96, 7},
+    {"PIC18F8722", 65536, 2, 3840, 0xF00, 0x60, 0, 1, 1, 1, 5, 64, true, true, true, 0xFB0, 7},
 };
 
 TEST_F(PartModel, RealPartsAnswerTheirFacts)
@@ -91,7 +92,8 @@ TEST_F(PartModel, RealPartsAnswerTheirFacts)
         EXPECT_EQ(part.I2cMasterCount(), 1);
         EXPECT_EQ(part.UsbCount(), 0);
         EXPECT_EQ(part.CanCount(), 0);
-        EXPECT_TRUE(part.HasCcp(2));
+        EXPECT_TRUE(part.HasCcp(f.ccps));
+        EXPECT_FALSE(part.HasCcp(f.ccps + 1));
         EXPECT_EQ(part.DataEepromSize(), f.eepromUnits);
         EXPECT_EQ(part.PinExists(0xF80, 7), f.portA7);
         EXPECT_EQ(part.PinExists(0xF84, 3), f.portE3);
@@ -109,6 +111,29 @@ TEST_F(PartModel, RealPartsAnswerTheirFacts)
         EXPECT_EQ(part.PointerBits(), 16);
         EXPECT_EQ(part.Clock(), 4000000u);
         EXPECT_EQ(part.AdcResultBits(), 8);
+    }
+}
+
+// The interrupt sources each part has, as its record gives them to the interrupt lists.
+TEST_F(PartModel, InterruptSourcesOfRealParts)
+{
+    InterruptSources interrupts;
+    interrupts.LoadInterruptTable('H');
+    const struct {
+        const char* part;
+        const char* source;
+        uint8_t position;
+    } cases[] = {
+        {"PIC18F452", "TIMER1", 3}, {"PIC18F452", "RTCC", 1},   {"PIC18F452", "EXT2", 8},
+        {"PIC18F452", "EXT3", 255}, {"PIC18F452", "TIMER4", 255}, {"PIC18F452", "COMP", 255},
+        {"PIC18F452", "LVD", 42},   {"PIC18F4520", "COMP", 23},  {"PIC18F4520", "OSCF", 41},
+        {"PIC18F8722", "EXT3", 9},  {"PIC18F8722", "TIMER4", 32}, {"PIC18F8722", "RDA2", 30},
+        {"PIC18F8722", "TBE2", 31}, {"PIC18F8722", "CCP5", 35},  {"PIC18F8722", "CANTX2", 255},
+    };
+    for (const auto& c : cases) {
+        part.ResetTargetOptions();
+        select(c.part);
+        EXPECT_EQ(interrupts.FindInterrupt(c.source, part.GetInterruptSet()), c.position) << c.part << " " << c.source;
     }
 }
 
