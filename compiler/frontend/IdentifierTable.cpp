@@ -258,20 +258,24 @@ uint16_t IdentifierTable::FindIdentifierForward(uint16_t name, bool global) cons
     return 0;
 }
 
+// Status 9 with the name as the error name; no id.
+uint16_t IdentifierTable::undefinedName(uint16_t name, uint8_t& status)
+{
+    session_.diagnostics().SetErrorName(session_.userNames().GetUserIdName(name));
+    session_.diagnostics().SetError(status, code::UndefinedIdentifier);
+    return 0;
+}
+
 uint16_t IdentifierTable::FindFunctionOrError(uint16_t name, uint8_t& status)
 {
     const uint16_t scope = scope_;
     scope_ = 0;
     const uint16_t id = FindIdentifier(name, true, 0, false);
     scope_ = scope;
-    Diagnostics& diagnostics = session_.diagnostics();
-    if (id == 0) {
-        diagnostics.SetErrorName(session_.userNames().GetUserIdName(name));
-        diagnostics.SetError(status, code::UndefinedIdentifier);
-        return 0;
-    }
+    if (id == 0)
+        return undefinedName(name, status);
     if (entries_[id].kind != id_kind::Proc) {
-        diagnostics.SetError(status, code::ExpectingFunctionName);
+        session_.diagnostics().SetError(status, code::ExpectingFunctionName);
         return 0;
     }
     return id;
@@ -280,15 +284,11 @@ uint16_t IdentifierTable::FindFunctionOrError(uint16_t name, uint8_t& status)
 uint16_t IdentifierTable::FindVariableOrError(uint16_t name, uint8_t& status)
 {
     const uint16_t id = FindIdentifier(name, true, 0, true);
-    Diagnostics& diagnostics = session_.diagnostics();
-    if (id == 0) {
-        diagnostics.SetErrorName(session_.userNames().GetUserIdName(name));
-        diagnostics.SetError(status, code::UndefinedIdentifier);
-        return 0;
-    }
+    if (id == 0)
+        return undefinedName(name, status);
     const uint8_t kind = entries_[id].kind;
     if (kind != id_kind::Var && kind != id_kind::Cons && kind != id_kind::Para) {
-        diagnostics.SetError(status, code::ExpectingVariable);
+        session_.diagnostics().SetError(status, code::ExpectingVariable);
         return 0;
     }
     return id;

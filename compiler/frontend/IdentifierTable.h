@@ -242,6 +242,7 @@ public:
     void DumpIdentifierTable(std::ostream& out) const;
 
 private:
+    uint16_t undefinedName(uint16_t name, uint8_t& status);
     bool hasKind(uint16_t id, uint8_t kind) const { return IsDeclaredId(id) && entries_[id].kind == kind; }
     // Runs f with the scope and block depth of file level.
     template <typename F>

@@ -20,7 +20,7 @@ constexpr int kBankSize = 256;
 
 bool contains(const std::string& text, const char* option) { return text.find(option) != std::string::npos; }
 
-// The families whose pointers #device keeps at 8 bits once they have grown to 2 bytes.
+// On 12-bit-core and AVR parts a pointer that has grown to 2 bytes is taken back to 8 bits.
 bool keepsBytePointers(uint8_t family) { return family == Family12Bit || family == FamilyAVR; }
 
 char upperCase(char letter) { return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter; }

@@ -44,5 +44,18 @@ TEST(DeviceOptions, AcceptedAndRefusedOptionLines)
     }
 }
 
+// A database whose part names a debugger style it has no record for: the option is an error, not a
+// debugging build without the debugger's reservations.
+TEST(DeviceOptions, AMissingDebuggerRecordStopsTheCompile)
+{
+    TempFolder folder;
+    CompileRequest request;
+    request.compilerDirectory = writeInstallFolder(folder.file("install"), {{"PIC18F452", 3, 452, 0x452A, 6}});
+    request.source = folder.write("icd.c", "#device PIC18F452 ICD=TRUE\n");
+    const CompileReply reply = CompilerLibrary("qoi").compile(request);
+    EXPECT_EQ(reply.status, 19);
+    EXPECT_EQ(reply.firstErrorText, "Unknown device type  \"@ICDF\"");
+}
+
 }  // namespace
 }  // namespace zul::compiler::test
