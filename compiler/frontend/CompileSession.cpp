@@ -4,6 +4,7 @@
 #include "codegen/CodeLabels.h"
 #include "codegen/LinkPhases.h"
 #include "frontend/CompilerPaths.h"
+#include "frontend/DataMemory.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/Directives.h"
 #include "frontend/IdentifierTable.h"
@@ -34,6 +35,7 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       interrupts_(std::make_unique<InterruptSources>()),
       identifiers_(std::make_unique<IdentifierTable>(*this)),
       types_(std::make_unique<Types>(*this)),
+      dataMemory_(std::make_unique<DataMemory>(*this)),
       labels_(std::make_unique<CodeLabels>()),
       topLevel_(std::make_unique<TopLevelParser>(*this)),
       linkPhases_(std::make_unique<LinkPhases>()),

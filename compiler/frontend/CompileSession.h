@@ -20,6 +20,7 @@ namespace zul::compiler {
 
 class CodeLabels;
 class CompilerPaths;
+class DataMemory;
 class Diagnostics;
 class Directives;
 class IdentifierTable;
@@ -58,6 +59,7 @@ public:
     InterruptSources& interrupts() { return *interrupts_; }
     IdentifierTable& identifiers() { return *identifiers_; }
     Types& types() { return *types_; }
+    DataMemory& dataMemory() { return *dataMemory_; }
     CodeLabels& labels() { return *labels_; }
     TopLevelParser& topLevel() { return *topLevel_; }
     LinkPhases& linkPhases() { return *linkPhases_; }
@@ -84,6 +86,7 @@ private:
     std::unique_ptr<InterruptSources> interrupts_;
     std::unique_ptr<IdentifierTable> identifiers_;
     std::unique_ptr<Types> types_;
+    std::unique_ptr<DataMemory> dataMemory_;
     std::unique_ptr<CodeLabels> labels_;
     std::unique_ptr<TopLevelParser> topLevel_;
     std::unique_ptr<LinkPhases> linkPhases_;

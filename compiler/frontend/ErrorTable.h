@@ -45,6 +45,15 @@ inline constexpr uint8_t NoIcdCapability = 146;
 inline constexpr uint8_t NoErrors = 147;
 }  // namespace code
 
+// Codes of the declarations and of data memory.
+namespace code {
+inline constexpr uint8_t BitNotPermittedHere = 51;
+inline constexpr uint8_t TypemodFunctionIncorrect = 128;
+inline constexpr uint8_t TypemodRangeInvalid = 129;
+inline constexpr uint8_t VariableNeverUsed = 133;
+inline constexpr uint8_t MemoryNotAvailable = 143;
+}  // namespace code
+
 // Class bits of an entry: 0 not an error line, 1 ordinary, 2 fatal (stops further reports),
 // 5 ordinary reported at the token last taken (bit 2 selects that position).
 inline constexpr uint16_t kClassFatal = 2;

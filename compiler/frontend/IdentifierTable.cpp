@@ -202,6 +202,12 @@ uint16_t IdentifierTable::DeclareIdentifier(uint16_t name, uint8_t kind, uint16_
     return id;
 }
 
+uint16_t IdentifierTable::DeclareFileLevelIdentifier(uint16_t name, uint8_t kind, uint16_t type, uint32_t bits,
+                                                     uint32_t attributes)
+{
+    return atFileLevel([&] { return DeclareIdentifier(name, kind, type, 0, bits, attributes); });
+}
+
 uint16_t IdentifierTable::AddIdentifierEntry(const ID_ENTRY& imported)
 {
     if (count() >= kMaxId)
