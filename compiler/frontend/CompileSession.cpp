@@ -16,7 +16,7 @@
 #include "frontend/TopLevelParser.h"
 #include "frontend/Types.h"
 #include "frontend/UserNames.h"
-#include "output/OutputWriters.h"
+#include "output/OutputFileWriters.h"
 
 namespace zul::compiler {
 
@@ -39,7 +39,7 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       labels_(std::make_unique<CodeLabels>()),
       topLevel_(std::make_unique<TopLevelParser>(*this)),
       linkPhases_(std::make_unique<LinkPhases>()),
-      outputWriters_(std::make_unique<OutputWriters>())
+      outputWriters_(std::make_unique<OutputFileWriters>(*this))
 {
 }
 
