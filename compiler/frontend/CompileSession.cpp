@@ -3,6 +3,7 @@
 
 #include "codegen/CodeLabels.h"
 #include "codegen/LinkPhases.h"
+#include "codegen/ProcedureStore.h"
 #include "frontend/CompilerPaths.h"
 #include "frontend/DataMemory.h"
 #include "frontend/Diagnostics.h"
@@ -37,6 +38,7 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       types_(std::make_unique<Types>(*this)),
       dataMemory_(std::make_unique<DataMemory>(*this)),
       labels_(std::make_unique<CodeLabels>()),
+      procedures_(std::make_unique<ProcedureStore>(*this)),
       topLevel_(std::make_unique<TopLevelParser>(*this)),
       linkPhases_(std::make_unique<LinkPhases>()),
       outputWriters_(std::make_unique<OutputFileWriters>(*this))

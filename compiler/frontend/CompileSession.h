@@ -28,6 +28,7 @@ class InterruptSources;
 class LinkPhases;
 class OutputFiles;
 class OutputWriters;
+class ProcedureStore;
 class Scanner;
 class SelectedPart;
 class SourceReader;
@@ -61,6 +62,7 @@ public:
     Types& types() { return *types_; }
     DataMemory& dataMemory() { return *dataMemory_; }
     CodeLabels& labels() { return *labels_; }
+    ProcedureStore& procedures() { return *procedures_; }
     TopLevelParser& topLevel() { return *topLevel_; }
     LinkPhases& linkPhases() { return *linkPhases_; }
     OutputWriters& outputWriters() { return *outputWriters_; }
@@ -88,6 +90,7 @@ private:
     std::unique_ptr<Types> types_;
     std::unique_ptr<DataMemory> dataMemory_;
     std::unique_ptr<CodeLabels> labels_;
+    std::unique_ptr<ProcedureStore> procedures_;
     std::unique_ptr<TopLevelParser> topLevel_;
     std::unique_ptr<LinkPhases> linkPhases_;
     std::unique_ptr<OutputWriters> outputWriters_;

@@ -43,6 +43,36 @@ inline constexpr uint8_t LinkerFunctionNotAvailable = 122;
 inline constexpr uint8_t MoreInfo = 145;
 inline constexpr uint8_t NoIcdCapability = 146;
 inline constexpr uint8_t NoErrors = 147;
+// Expressions, intermediate items and the procedure store.
+inline constexpr uint8_t FloatNotSupported = 1;
+inline constexpr uint8_t StringTooLong = 3;
+inline constexpr uint8_t BadExpressionSyntax = 17;
+inline constexpr uint8_t MustBeConstant = 21;
+inline constexpr uint8_t ExpectingIdentifier = 22;
+inline constexpr uint8_t ExpectingOpenParen = 40;
+inline constexpr uint8_t ExpectingLvalue = 41;
+inline constexpr uint8_t ExpressionTooComplex = 42;
+inline constexpr uint8_t NumericExpressionExpected = 43;
+inline constexpr uint8_t ExpectingCloseParen = 49;
+inline constexpr uint8_t ExpectingColon = 50;
+inline constexpr uint8_t BitNotPermitted = 51;
+inline constexpr uint8_t DivideByZero = 54;
+inline constexpr uint8_t DuplicateFunction = 57;
+inline constexpr uint8_t BadLabel = 61;
+inline constexpr uint8_t LabelDefined = 62;  // a signal to the statement parser, never reported
+inline constexpr uint8_t DuplicateInterruptFunction = 80;
+inline constexpr uint8_t ConstantOutOfRange = 90;
+inline constexpr uint8_t ImproperFunctionUse = 103;
+inline constexpr uint8_t InvalidTypeConversion = 104;
+inline constexpr uint8_t StructureFieldRequired = 109;
+inline constexpr uint8_t StdoutNotDefined = 117;
+inline constexpr uint8_t AssignmentInCondition = 132;
+inline constexpr uint8_t ConditionAlwaysTrue = 134;
+inline constexpr uint8_t ConditionAlwaysFalse = 135;
+inline constexpr uint8_t NeverLessThanZero = 136;
+inline constexpr uint8_t NeverGreaterThanConstant = 137;
+inline constexpr uint8_t CodeHasNoEffect = 138;
+inline constexpr uint8_t PrecedenceUnclear = 142;
 }  // namespace code
 
 // Codes of the declarations and of data memory.
