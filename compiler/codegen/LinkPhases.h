@@ -11,15 +11,8 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
-#include <vector>
 
 namespace zul::compiler {
-
-// The scratch bytes that phase B gave one procedure, for the symbol map.
-struct ProcedureScratch {
-    uint16_t function = 0;  // the function's id
-    std::vector<uint16_t> addresses;
-};
 
 struct RamUsage {
     unsigned mainLevel = 0;  // percent of RAM used at main level
@@ -47,12 +40,11 @@ public:
     // The ".tre" (statistics false) or ".sta" (statistics true) report.
     virtual void WriteTreeOrStatsFile(const std::string& path, bool statistics) {}
 
-    // What the symbol map shows of the placed program: the scratch bytes of each procedure in
-    // procedure-table order, the code address of a label (page * 0x8000 + word), the word address
+    // What the symbol map shows of the placed program: the code address of a label (page * 0x8000 +
+    // word), the word address
     // of the first data word of a placed constant table routine and the table's last byte, the
     // procedure and constant-table addresses (old: the style of the "List/Old" listing) and the
     // "Compiler Settings:" block.
-    virtual std::vector<ProcedureScratch> ProcedureScratchLists() const { return {}; }
     virtual bool FindImageOfLabel(uint16_t label, uint32_t& codeAddress) const { return false; }
     virtual bool FindConstTableData(uint16_t tableFunction, uint32_t& firstDataWord, uint8_t& lastByte) const
     {

@@ -3,6 +3,7 @@
 #include "output/SymbolMap.h"
 
 #include "codegen/LinkPhases.h"
+#include "codegen/ProcedureStore.h"
 #include "frontend/CompileSession.h"
 #include "frontend/DataMemory.h"
 #include "frontend/Diagnostics.h"
@@ -93,6 +94,18 @@ void SymbolMap::SortSymbolsByAddress()
 
 // --- the data addresses ---------------------------------------------------------------------------
 
+// The procedures that are called and have scratch bytes, in procedure-table order.
+std::vector<ProcedureEntry> SymbolMap::procedureScratchLists() const
+{
+    const ProcedureStore& store = session_.procedures();
+    std::vector<ProcedureEntry> lists;
+    ProcedureEntry entry;
+    for (uint16_t n = 1; store.GetProcedureEntry(n, entry); ++n)
+        if (entry.callers > 0 && entry.scratchBytes > 0)
+            lists.push_back(entry);
+    return lists;
+}
+
 bool SymbolMap::inInterruptArea(uint32_t address) const
 {
     const DataMemory& memory = session_.dataMemory();
@@ -126,7 +139,7 @@ void SymbolMap::writeDataAddresses(std::ostream& out, bool oldStyle)
     const IdentifierTable& ids = session_.identifiers();
     const SelectedPart& part = session_.part();
     const uint32_t limit = session_.dataMemory().UsedRamExtent();
-    const std::vector<ProcedureScratch> procedureScratch = session_.linkPhases().ProcedureScratchLists();
+    const std::vector<ProcedureEntry> procedureScratch = procedureScratchLists();
     const uint32_t scratchFirst = part.ScratchAddress();
     const uint32_t scratchEnd = scratchFirst + part.ScratchSize();
 
@@ -175,10 +188,11 @@ void SymbolMap::writeDataAddresses(std::ostream& out, bool oldStyle)
 
         if (oldStyle)
             continue;
-        for (const ProcedureScratch& procedure : procedureScratch)
-            if (std::find(procedure.addresses.begin(), procedure.addresses.end(), a) != procedure.addresses.end())
-                out << address << "     " << session_.userNames().GetUserIdName(ids.GetIdNameNumber(procedure.function))
-                    << ".@SCRATCH\n";
+        for (const ProcedureEntry& procedure : procedureScratch) {
+            const auto last = procedure.scratchSlots.begin() + std::min<size_t>(procedure.scratchBytes, 32);
+            if (std::find(procedure.scratchSlots.begin(), last, a) != last)
+                out << address << "     " << session_.userNames().GetUserIdName(procedure.identifier) << ".@SCRATCH\n";
+        }
     }
     if (anyNotPlaced)
         out << "\n*** na indicates variables that would not fit into memory\n";

@@ -2,9 +2,9 @@
 // #TYPEMOD memory spaces, source files and compiler settings.
 //
 // In: the identifier table with the placement of data memory, the selected part's scratch area, the
-// interrupt save area, the placed program (through the link phases: procedure scratch bytes, label
-// addresses, the procedure address list and the settings block), the #TYPEMOD table and the source
-// reader's file table. Out: the text file, in the normal style or in the old style of the "List/Old"
+// interrupt save area, the procedures' scratch bytes, the placed program (through the link phases:
+// label addresses, the procedure address list and the settings block), the #TYPEMOD table and the
+// source reader's file table. Out: the text file, in the normal style or in the old style of the "List/Old"
 // listing; warning 133 for every variable never used; and two texts the other writers use: the
 // listing operand of a RAM identifier and the program-memory range of a constant table.
 //
@@ -16,10 +16,12 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace zul::compiler {
 
 class CompileSession;
+struct ProcedureEntry;
 
 class SymbolMap {
 public:
@@ -47,6 +49,7 @@ private:
     void writeMemorySpaces(std::ostream& out);
     void writeProjectFiles(std::ostream& out);
     void reportUnusedVariables();
+    std::vector<ProcedureEntry> procedureScratchLists() const;
     bool inInterruptArea(uint32_t address) const;
     std::string nameText(uint16_t id, unsigned& parameterCounter) const;
 

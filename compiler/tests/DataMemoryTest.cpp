@@ -272,7 +272,7 @@ TEST_F(Allocation, LocatingNeverRewritesAFunctionOrAConstant)
     st = code::NoErrors;
     var("onebit", 1);
     memory.DeclareLocatedVariable(false, name("alias"), name("onebit"), st, 0);
-    EXPECT_EQ(st, code::BitNotPermittedHere);
+    EXPECT_EQ(st, code::BitNotPermitted);
 }
 
 TEST_F(Allocation, TheAliasStepPassesOverImportedFunctions)

@@ -7,6 +7,7 @@
 #include "CompileRunner.h"
 
 #include "codegen/LinkPhases.h"
+#include "codegen/ProcedureStore.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/OutputFiles.h"
 #include "frontend/SourceReader.h"
@@ -20,9 +21,7 @@ namespace {
 // The placed program as the link phases would give it.
 class PlacedProgram : public LinkPhases {
 public:
-    std::vector<ProcedureScratch> scratch;
     std::vector<std::pair<uint16_t, uint32_t>> labels;
-    std::vector<ProcedureScratch> ProcedureScratchLists() const override { return scratch; }
     bool FindImageOfLabel(uint16_t label, uint32_t& address) const override
     {
         for (const auto& [l, a] : labels)
@@ -152,10 +151,22 @@ TEST_F(Symbols, NamelessParametersCountPerAddress)
 
 TEST_F(Symbols, SaveAreaAndProcedureScratchBytes)
 {
-    const uint16_t main = function("main");
+    function("main");
+    function("unused");
     ids.SetCurrentScope(0);
     EXPECT_EQ(globals(3), 0x002);
-    placed->scratch = {{main, {0x006, 0x008}}};
+    // main is called and has two scratch bytes; a procedure never called shows none.
+    ProcedureStore& store = session.procedures();
+    for (const char* name : {"main", "unused"}) {
+        store.BeginProcedure(this->name(name), 0, 0, status, false, 0);
+        store.EndProcedure(0, status);
+        PROC_RECORD& record = store.procedure(store.count());
+        record.scratchSlots[1] = 0x006;
+        record.scratchSlots[2] = 0x008;
+        record.scratchBytes = 2;
+        record.callsFromMain = std::string(name) == "main" ? 1 : 0;
+    }
+    ASSERT_EQ(status, code::NoErrors);
     const std::vector<std::string> expected = {
         "000     @SCRATCH",
         "001     @SCRATCH",
