@@ -334,7 +334,7 @@ uint16_t DataMemory::DeclareLocatedVariable(bool bit, uint16_t name, uint16_t ta
             return 0;
         }
         if (ids.GetIdBitSize(targetId) == 1) {
-            diagnostics.SetError(status, code::BitNotPermittedHere);
+            diagnostics.SetError(status, code::BitNotPermitted);
             return 0;
         }
     }
