@@ -1,11 +1,16 @@
 // The compile session: construction of every unit of one compile.
 #include "frontend/CompileSession.h"
 
+#include "builtins/BuiltinLibrary.h"
 #include "codegen/LinkPhases.h"
 #include "frontend/CompilerPaths.h"
+#include "frontend/ConfigurationWords.h"
+#include "frontend/DebugLog.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/Directives.h"
+#include "frontend/Interrupts.h"
 #include "frontend/OutputFiles.h"
+#include "frontend/Preprocessor.h"
 #include "frontend/Scanner.h"
 #include "frontend/SelectedPart.h"
 #include "frontend/SourceReader.h"
@@ -25,8 +30,13 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       reader_(std::make_unique<SourceReader>(*this)),
       scanner_(std::make_unique<Scanner>(*this)),
       userNames_(std::make_unique<UserNames>()),
+      preprocessor_(std::make_unique<Preprocessor>(*this)),
       directives_(std::make_unique<Directives>(*this)),
       part_(std::make_unique<SelectedPart>(*this)),
+      interrupts_(std::make_unique<Interrupts>()),
+      configurationWords_(std::make_unique<ConfigurationWords>(*this)),
+      builtins_(std::make_unique<BuiltinLibrary>()),
+      debugLog_(std::make_unique<DebugLog>()),
       topLevel_(std::make_unique<TopLevelParser>(*this)),
       linkPhases_(std::make_unique<LinkPhases>()),
       outputWriters_(std::make_unique<OutputWriters>())

@@ -2,7 +2,8 @@
 //
 // In: the library's target, the copied arguments and the progress callback.
 // Out: one object that owns every table of the compile — the device database, diagnostics, the
-// source reader, the scanner, the user names, the directives, the selected part, the paths and
+// source reader, the scanner, the user names, the preprocessor, the directives, the selected part
+// with its interrupt sources and configuration words, the built-in library, the paths and
 // output files, the link and output phases — each reachable from the session. A session is made
 // fresh for every COMPILE, so nothing of one compile can reach the next.
 #pragma once
@@ -17,12 +18,17 @@
 
 namespace zul::compiler {
 
+class BuiltinLibrary;
 class CompilerPaths;
+class ConfigurationWords;
+class DebugLog;
 class Diagnostics;
 class Directives;
+class Interrupts;
 class LinkPhases;
 class OutputFiles;
 class OutputWriters;
+class Preprocessor;
 class Scanner;
 class SelectedPart;
 class SourceReader;
@@ -48,8 +54,13 @@ public:
     SourceReader& reader() { return *reader_; }
     Scanner& scanner() { return *scanner_; }
     UserNames& userNames() { return *userNames_; }
+    Preprocessor& preprocessor() { return *preprocessor_; }
     Directives& directives() { return *directives_; }
     SelectedPart& part() { return *part_; }
+    Interrupts& interrupts() { return *interrupts_; }
+    ConfigurationWords& configurationWords() { return *configurationWords_; }
+    BuiltinLibrary& builtins() { return *builtins_; }
+    DebugLog& debugLog() { return *debugLog_; }
     TopLevelParser& topLevel() { return *topLevel_; }
     LinkPhases& linkPhases() { return *linkPhases_; }
     OutputWriters& outputWriters() { return *outputWriters_; }
@@ -70,8 +81,13 @@ private:
     std::unique_ptr<SourceReader> reader_;
     std::unique_ptr<Scanner> scanner_;
     std::unique_ptr<UserNames> userNames_;
+    std::unique_ptr<Preprocessor> preprocessor_;
     std::unique_ptr<Directives> directives_;
     std::unique_ptr<SelectedPart> part_;
+    std::unique_ptr<Interrupts> interrupts_;
+    std::unique_ptr<ConfigurationWords> configurationWords_;
+    std::unique_ptr<BuiltinLibrary> builtins_;
+    std::unique_ptr<DebugLog> debugLog_;
     std::unique_ptr<TopLevelParser> topLevel_;
     std::unique_ptr<LinkPhases> linkPhases_;
     std::unique_ptr<OutputWriters> outputWriters_;

@@ -59,6 +59,7 @@ void SourceReader::Reset()
     stopAtLineEnd_ = false;
     pending_.clear();
     expanding_.clear();
+    passedMacros_.clear();
     currentFile_ = 0;
     fileLine_ = kNoValidLine;
     globalLine_ = 0;
@@ -151,8 +152,20 @@ void SourceReader::popFile()
 
 uint8_t SourceReader::columnCounter() const { return slots_.empty() ? 0 : slots_.back().columns; }
 
-unsigned char SourceReader::ReadChar()
+unsigned char SourceReader::ReadChar() { return readChar(true); }
+
+// Macro replacement text goes in front of the current character, which is read again after it; the
+// current character itself counts as read now (written to the intermediate file, or a line end
+// counted), so nothing of the file is written or counted twice.
+void SourceReader::PushText(const std::string& text)
 {
+    pending_.insert(0, text + static_cast<char>(current_));
+    readChar(false);
+}
+
+unsigned char SourceReader::readChar(bool stopAtLineEnd)
+{
+    releasePassedMacros();
     if (recordPending_) {
         writeRecordTail(true);
         markers_.clear();
@@ -160,7 +173,7 @@ unsigned char SourceReader::ReadChar()
     }
     highestColumn_ = std::max(highestColumn_, int(columnCounter()) - 1);
     const unsigned char result = current_;
-    if (stopAtLineEnd_ && (current_ == kLineEnd || current_ == kEndOfInput)) {
+    if (stopAtLineEnd && stopAtLineEnd_ && (current_ == kLineEnd || current_ == kEndOfInput)) {
         current_ = kEndOfInput;
         return kEndOfInput;
     }
@@ -250,19 +263,28 @@ void SourceReader::countLineEnd()
     ++linesRead_;
 }
 
-// An end-of-expansion marker is the byte 0, the byte 1, a macro's number and the byte 1.
+// An end-of-expansion marker is the byte 0, the byte 1, a macro's number and the byte 1. A macro
+// stays in the list of macros being expanded until the character after its marker has been read,
+// so a name that ends its own replacement text (#define A A) is still seen as recursive.
 void SourceReader::dropExpansionMarkers()
 {
     while (pending_.size() >= 2 && pending_[0] == '\0' && pending_[1] == '\1') {
         size_t end = pending_.find('\1', 2);
         if (end == std::string::npos)
             return;
-        const std::string name = pending_.substr(2, end - 2);
+        passedMacros_.push_back(pending_.substr(2, end - 2));
+        pending_.erase(0, end + 1);
+    }
+}
+
+void SourceReader::releasePassedMacros()
+{
+    for (const std::string& name : passedMacros_) {
         auto found = std::find(expanding_.begin(), expanding_.end(), name);
         if (found != expanding_.end())
             expanding_.erase(found);
-        pending_.erase(0, end + 1);
     }
+    passedMacros_.clear();
 }
 
 unsigned char SourceReader::ReadCharT()
