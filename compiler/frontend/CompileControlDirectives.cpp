@@ -72,10 +72,10 @@ void Directives::HandleListDirective(bool on)
     reader.setListFlag(on ? ' ' : 'N');
 }
 
-// #error: the line, macros replaced, is the whole message.
+// #error: the text after the directive name, macros replaced, is the whole message.
 void Directives::HandleErrorDirective()
 {
-    session_.diagnostics().SetErrorContext(ReadDirectiveText(true));
+    session_.diagnostics().SetErrorContext(trimmed(ReadDirectiveText(true)));
     reportDirective(code::ErrorDirective);
 }
 

@@ -143,8 +143,6 @@ std::string removePasteOperators(const std::string& text)
     return result;
 }
 
-std::string expansionMarker(uint16_t name) { return std::string("\0\1", 2) + std::to_string(name) + "\1"; }
-
 void skipWhiteBeforeParen(ArgumentSource& source)
 {
     if (!source.isStream())
@@ -202,8 +200,7 @@ void Preprocessor::PushMacroExpansion(uint16_t name)
         diagnostics.ReportError(code::MacroRecursive, report::AtScannedToken);
         return;
     }
-    reader.macrosBeingExpanded().push_back(std::to_string(name));
-    reader.PushText(text + expansionMarker(name));
+    reader.PushMacroText(text, std::to_string(name));
 }
 
 std::string Preprocessor::ReplaceMacrosInText(const std::string& text)

@@ -121,7 +121,8 @@ uint16_t findDeclaredVariable(const std::string&) { return 0; }
 
 }  // namespace
 
-void Directives::HandleHexcommentDirective() { hexComments_.push_back(ReadDirectiveText(true)); }
+// The text after the directive name, macros replaced.
+void Directives::HandleHexcommentDirective() { hexComments_.push_back(TrimBlanks(ReadDirectiveText(true))); }
 
 void Directives::HandleSerializeDirective()
 {

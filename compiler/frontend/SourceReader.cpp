@@ -154,13 +154,44 @@ uint8_t SourceReader::columnCounter() const { return slots_.empty() ? 0 : slots_
 
 unsigned char SourceReader::ReadChar() { return readChar(true); }
 
-// Macro replacement text goes in front of the current character, which is read again after it; the
-// current character itself counts as read now (written to the intermediate file, or a line end
-// counted), so nothing of the file is written or counted twice.
-void SourceReader::PushText(const std::string& text)
+// An end-of-expansion marker: the byte 0, the byte 1, the macro's number in decimal and the byte 1.
+static std::string expansionMarker(const std::string& name) { return std::string("\0\1", 2) + name + "\1"; }
+// A character of the file put back behind replacement text: the byte 0, the byte 2 and the character.
+// It is read again as a character of the file: written to the intermediate file and counted then.
+static std::string fileCharacter(unsigned char c) { return std::string("\0\2", 2) + static_cast<char>(c); }
+
+// The replacement text goes in front of the current character, which is read again after it, and
+// the macro counts as being expanded until its marker behind the text has been passed. Markers
+// passed just before the current character go behind the new text, so those macros stay listed
+// while the new text is read.
+void SourceReader::PushMacroText(const std::string& text, const std::string& name)
 {
-    pending_.insert(0, text + static_cast<char>(current_));
-    readChar(false);
+    expanding_.push_back(name);
+    std::string markers;
+    for (const std::string& passed : passedMacros_)
+        markers += expansionMarker(passed);
+    passedMacros_.clear();
+    const std::string current = fromPending_ ? std::string(1, static_cast<char>(current_)) : fileCharacter(current_);
+    pending_.insert(0, text + expansionMarker(name) + markers + current);
+    takeFromPending();
+}
+
+// The next character from the pending text, when there is one.
+bool SourceReader::takeFromPending()
+{
+    dropExpansionMarkers();
+    if (pending_.empty())
+        return false;
+    if (pending_.size() >= 3 && pending_[0] == '\0' && pending_[1] == '\2') {
+        current_ = static_cast<unsigned char>(pending_[2]);
+        pending_.erase(0, 3);
+        fromPending_ = false;
+        return true;
+    }
+    current_ = static_cast<unsigned char>(pending_.front());
+    pending_.erase(0, 1);
+    fromPending_ = true;
+    return true;
 }
 
 unsigned char SourceReader::readChar(bool stopAtLineEnd)
@@ -183,13 +214,8 @@ unsigned char SourceReader::readChar(bool stopAtLineEnd)
         else
             writeIntermediate(std::string(1, static_cast<char>(result)));
     }
-    dropExpansionMarkers();
-    if (!pending_.empty()) {
-        current_ = static_cast<unsigned char>(pending_.front());
-        pending_.erase(0, 1);
-        fromPending_ = true;
+    if (takeFromPending())
         return result;
-    }
     fromPending_ = false;
     if (slots_.empty()) {
         current_ = kEndOfInput;
@@ -263,9 +289,8 @@ void SourceReader::countLineEnd()
     ++linesRead_;
 }
 
-// An end-of-expansion marker is the byte 0, the byte 1, a macro's number and the byte 1. A macro
-// stays in the list of macros being expanded until the character after its marker has been read,
-// so a name that ends its own replacement text (#define A A) is still seen as recursive.
+// A macro stays in the list of macros being expanded until the character after its marker has been
+// read, so a name that ends its own replacement text (#define A A) is still seen as recursive.
 void SourceReader::dropExpansionMarkers()
 {
     while (pending_.size() >= 2 && pending_[0] == '\0' && pending_[1] == '\1') {

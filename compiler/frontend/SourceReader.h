@@ -62,8 +62,10 @@ public:
     bool OpenIntermediateFile(const std::string& path);
 
     unsigned char ReadChar();
-    // Puts text in front of the current character: its first character becomes the current one.
-    void PushText(const std::string& text);
+    // Puts a macro's replacement text in front of the current character: its first character
+    // becomes the current one, and the macro (its number in decimal) is being expanded until the
+    // text has been read.
+    void PushMacroText(const std::string& text, const std::string& name);
     // ReadChar with trigraph replacement: "??=" reads as "#" and so on.
     unsigned char ReadCharT();
     unsigned char PeekChar() const { return current_; }
@@ -132,6 +134,7 @@ private:
     void readNextByte();
     void countLineEnd();
     unsigned char readChar(bool stopAtLineEnd);
+    bool takeFromPending();
     void dropExpansionMarkers();
     void releasePassedMacros();
     void writeIntermediate(const std::string& text);
