@@ -5,6 +5,7 @@
 // error reported at the directive (4, 21, 28, 38, 90).
 #include "frontend/CompileSession.h"
 #include "frontend/Diagnostics.h"
+#include "frontend/DirectiveWords.h"
 #include "frontend/Directives.h"
 #include "frontend/ErrorTable.h"
 #include "frontend/Interrupts.h"
@@ -21,14 +22,6 @@
 namespace zul::compiler {
 
 namespace {
-
-std::string trimmed(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // A whole decimal number (an optional "-" and digits) that fits 32 bits.
 bool parseDecimal(const std::string& text, int64_t& value)
@@ -55,7 +48,7 @@ void Directives::HandleCaseDirective()
 
 void Directives::HandleOptDirective()
 {
-    const std::string text = trimmed(ReadDirectiveText(true));
+    const std::string text = TrimBlanks(ReadDirectiveText(true));
     int64_t level = 0;
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || !parseDecimal(text, level) ||
         level > UINT16_MAX)
@@ -75,7 +68,7 @@ void Directives::HandleListDirective(bool on)
 // #error: the text after the directive name, macros replaced, is the whole message.
 void Directives::HandleErrorDirective()
 {
-    session_.diagnostics().SetErrorContext(trimmed(ReadDirectiveText(true)));
+    session_.diagnostics().SetErrorContext(TrimBlanks(ReadDirectiveText(true)));
     reportDirective(code::ErrorDirective);
 }
 
@@ -84,7 +77,7 @@ void Directives::HandleErrorDirective()
 void Directives::HandleIgnoreWarningsDirective()
 {
     Diagnostics& diagnostics = session_.diagnostics();
-    const std::string text = zul::UpperCaseAscii(trimmed(ReadDirectiveText(true)));
+    const std::string text = zul::UpperCaseAscii(TrimBlanks(ReadDirectiveText(true)));
     diagnostics.ClearIgnoredWarnings();
     if (text.empty() || text == "NONE")
         return;
@@ -96,7 +89,7 @@ void Directives::HandleIgnoreWarningsDirective()
     size_t start = 0;
     for (;;) {
         const size_t comma = text.find(',', start);
-        const std::string item = trimmed(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        const std::string item = TrimBlanks(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         int64_t number = 0;
         if (!parseDecimal(item, number))
             return reportDirective(code::MustBeConstant);
@@ -179,7 +172,7 @@ void Directives::HandleInterruptDirective(const std::string& name)
 {
     Interrupts& interrupts = session_.interrupts();
     const uint8_t position = interrupts.FindInterrupt(name, session_.part().GetInterruptSet());
-    const std::string option = zul::UpperCaseAscii(trimmed(ReadDirectiveText(false)));
+    const std::string option = zul::UpperCaseAscii(TrimBlanks(ReadDirectiveText(false)));
     if (position == kNoInterrupt)
         return reportDirective(code::InvalidDirective);
     uint8_t options = 0;

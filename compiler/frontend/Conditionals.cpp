@@ -8,6 +8,7 @@
 #include "frontend/CharacterClass.h"
 #include "frontend/CompileSession.h"
 #include "frontend/Diagnostics.h"
+#include "frontend/DirectiveWords.h"
 #include "frontend/Directives.h"
 #include "frontend/ErrorTable.h"
 #include "frontend/IfExpression.h"
@@ -26,7 +27,7 @@ void Preprocessor::HandleIfDirective()
     evaluateIfLine(value);
     ++depth_;
     if (!value)
-        skipFalsePart();
+        skipSection(SkipFrom::FalseSection);
 }
 
 // The line's tokens are scanned while the reader answers the end character at the line end; the
@@ -59,9 +60,7 @@ void Preprocessor::evaluateIfLine(bool& value)
 // must be empty.
 static bool nameIsMacro(CompileSession& session)
 {
-    std::string text = session.directives().ReadDirectiveText(false);
-    const size_t first = text.find_first_not_of(" \t");
-    text.erase(0, first == std::string::npos ? text.size() : first);
+    const std::string text = TrimBlanks(session.directives().ReadDirectiveText(false));
     size_t end = 0;
     while (end < text.size() && IsNameChar(static_cast<unsigned char>(text[end])))
         ++end;
@@ -83,7 +82,7 @@ void Preprocessor::HandleIfdefDirective()
     const bool value = nameIsMacro(session_);
     ++depth_;
     if (!value)
-        skipFalsePart();
+        skipSection(SkipFrom::FalseSection);
 }
 
 void Preprocessor::HandleIfndefDirective()
@@ -91,7 +90,7 @@ void Preprocessor::HandleIfndefDirective()
     const bool value = !nameIsMacro(session_);
     ++depth_;
     if (!value)
-        skipFalsePart();
+        skipSection(SkipFrom::FalseSection);
 }
 
 // #else or #elif after a true section: the rest of the chain is skipped.
@@ -100,7 +99,7 @@ void Preprocessor::HandleElseDirective(bool isElif)
     session_.directives().ReadDirectiveText(false);
     if (depth_ == 0)
         return report(code::ElseWithoutIf);
-    skipToEndif(isElif);
+    skipSection(isElif ? SkipFrom::Elif : SkipFrom::Else);
 }
 
 void Preprocessor::HandleEndifDirective()
@@ -167,9 +166,11 @@ std::string Preprocessor::readDirectiveName()
 
 static bool opensChain(const std::string& name) { return name == "IF" || name == "IFDEF" || name == "IFNDEF"; }
 
-// A false section: up to the #else or the true #elif of this chain (its section is compiled), or
-// to its #endif (the chain ends).
-void Preprocessor::skipFalsePart()
+// Skips the rest of a section, nested chains included. From a false section, the #else or the true
+// #elif of this chain ends the skipping (its section is compiled). After a compiled section (an
+// #else or #elif met), everything up to the chain's #endif is skipped; another #else after an #else
+// is error 10. The chain's #endif ends it.
+void Preprocessor::skipSection(SkipFrom from)
 {
     unsigned level = 1;
     for (;;) {
@@ -178,40 +179,27 @@ void Preprocessor::skipFalsePart()
         const std::string name = readDirectiveName();
         if (opensChain(name)) {
             ++level;
-        } else if (name == "ENDIF" && --level == 0) {
+            continue;
+        }
+        if (name == "ENDIF" && --level == 0) {
             session_.directives().ReadDirectiveText(false);
             --depth_;
             return;
-        } else if (level == 1 && name == "ELSE") {
+        }
+        if (level != 1)
+            continue;
+        if (from == SkipFrom::FalseSection && name == "ELSE") {
             session_.directives().ReadDirectiveText(false);
             return;
-        } else if (level == 1 && name == "ELIF") {
+        }
+        if (from == SkipFrom::FalseSection && name == "ELIF") {
             bool value = false;
             evaluateIfLine(value);
             if (value)
                 return;
         }
-    }
-}
-
-// The rest of a chain whose true section has been compiled, up to its #endif. Another #else of the
-// chain after an #else is error 10; after an #elif, #else and #elif are passed over alike.
-void Preprocessor::skipToEndif(bool fromElif)
-{
-    unsigned level = 1;
-    for (;;) {
-        if (!skipToNextDirective())
-            return CheckEndOfInput();
-        const std::string name = readDirectiveName();
-        if (opensChain(name)) {
-            ++level;
-        } else if (name == "ENDIF" && --level == 0) {
-            session_.directives().ReadDirectiveText(false);
-            --depth_;
-            return;
-        } else if (level == 1 && name == "ELSE" && !fromElif) {
+        if (from == SkipFrom::Else && name == "ELSE")
             session_.diagnostics().ReportError(code::ElseWithoutIf, report::AtScannedToken);
-        }
     }
 }
 

@@ -1,5 +1,7 @@
-// Splitting parenthesized directive texts into items and words.
+// Splitting directive texts into items and words.
 #include "frontend/DirectiveWords.h"
+
+#include <charconv>
 
 namespace zul::compiler {
 
@@ -42,6 +44,18 @@ std::vector<DirectiveWord> SplitWords(const std::string& item, const std::string
         words.push_back(word);
     }
     return words;
+}
+
+std::optional<uint32_t> DecimalOrHexNumber(const std::string& text)
+{
+    const bool hex = text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* first = text.data() + (hex ? 2 : 0);
+    const char* last = text.data() + text.size();
+    uint32_t value = 0;
+    auto [end, error] = std::from_chars(first, last, value, hex ? 16 : 10);
+    if (first == last || error != std::errc() || end != last)
+        return std::nullopt;
+    return value;
 }
 
 std::string TrimBlanks(const std::string& text)

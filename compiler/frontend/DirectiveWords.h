@@ -1,9 +1,11 @@
-// The pieces of the parenthesized directive lines (#serialize, #import, #export, #build).
+// The pieces of directive texts.
 //
-// In: a directive text. Out: its items (split at "," outside double quotes) and the words of an
-// item with the separator that ended each word.
+// In: a directive text. Out: its items (split at "," outside double quotes), the words of an item
+// with the separator that ended each word, numbers, and the text without blanks or quotes around it.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,9 @@ struct DirectiveWord {
 // The words of an item: a word ends at a blank or one of the separators; the separators after it
 // are passed over, the last one other than a blank being kept with the word.
 std::vector<DirectiveWord> SplitWords(const std::string& item, const std::string& separators);
+
+// A whole number: decimal, or hexadecimal after "0x" (either case), in 32 bits.
+std::optional<uint32_t> DecimalOrHexNumber(const std::string& text);
 
 // Leading and trailing blanks and tabs removed.
 std::string TrimBlanks(const std::string& text);

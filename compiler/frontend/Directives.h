@@ -82,7 +82,7 @@ private:
     void HandleImportDirective();
     void HandleExportDirective();
     void HandleBuildDirective();
-    bool readLinkerItems(std::vector<std::string>& items, bool& closed);
+    bool readLinkerItems(std::vector<std::string>& items, bool closeParenFirst, bool& closed);
 
     CompileSession& session_;
     std::string debuggerSuffix_;

@@ -16,7 +16,6 @@
 
 #include "AsciiCase.h"
 
-#include <charconv>
 #include <filesystem>
 #include <optional>
 
@@ -48,25 +47,19 @@ std::string valueOf(const std::string& item)
 // NONE (-1), a decimal number, or "0x" and hexadecimal digits.
 std::optional<int64_t> buildNumber(const std::string& word)
 {
-    const std::string upper = zul::UpperCaseAscii(word);
-    if (upper == "NONE")
+    if (zul::UpperCaseAscii(word) == "NONE")
         return -1;
-    const bool hex = upper.rfind("0X", 0) == 0;
-    const char* first = upper.data() + (hex ? 2 : 0);
-    const char* last = upper.data() + upper.size();
-    uint32_t value = 0;
-    auto [end, error] = std::from_chars(first, last, value, hex ? 16 : 10);
-    if (first == last || error != std::errc() || end != last)
-        return std::nullopt;
-    return value;
+    if (const std::optional<uint32_t> value = DecimalOrHexNumber(word))
+        return *value;
+    return std::nullopt;
 }
 
 }  // namespace
 
 // "(" + items + ")": the items split at "," outside double quotes; `closed` tells whether the ")"
-// was there. Reports 40 when the text does not begin with "(" or holds nothing more, and 91 when
-// anything follows the ")".
-bool Directives::readLinkerItems(std::vector<std::string>& items, bool& closed)
+// was there. Reports 49 when it is missing and the directive needs it at once, 40 when the text does
+// not begin with "(" or holds nothing more, and 91 when anything follows the ")".
+bool Directives::readLinkerItems(std::vector<std::string>& items, bool closeParenFirst, bool& closed)
 {
     SourceReader& reader = session_.reader();
     std::string text = ReadDirectiveText(true, ')');
@@ -75,12 +68,15 @@ bool Directives::readLinkerItems(std::vector<std::string>& items, bool& closed)
         reader.ReadChar();
     const bool restOfLineEmpty = TrimBlanks(ReadDirectiveText(false)).empty();
     text = TrimBlanks(text);
-    if (text.size() < 2 || text.front() != '(') {
-        reportDirective(code::ExpectingOpenParen);
-        return false;
-    }
-    if (!restOfLineEmpty) {
-        reportDirective(code::ExtraCharacters);
+    uint8_t error = code::NoErrors;
+    if (!closed && closeParenFirst)
+        error = code::ExpectingCloseParen;
+    else if (text.size() < 2 || text.front() != '(')
+        error = code::ExpectingOpenParen;
+    else if (!restOfLineEmpty)
+        error = code::ExtraCharacters;
+    if (error != code::NoErrors) {
+        reportDirective(error);
         return false;
     }
     items.clear();
@@ -95,10 +91,8 @@ void Directives::HandleImportDirective()
     Diagnostics& diagnostics = session_.diagnostics();
     std::vector<std::string> items;
     bool closed = false;
-    if (!readLinkerItems(items, closed))
+    if (!readLinkerItems(items, true, closed))
         return;
-    if (!closed)
-        return reportDirective(code::ExpectingCloseParen);
     std::string file;
     bool listGiven = false;
     for (const std::string& item : items) {
@@ -133,10 +127,8 @@ void Directives::HandleExportDirective()
     build.exportMode = 1;
     std::vector<std::string> items;
     bool closed = false;
-    if (!readLinkerItems(items, closed))
+    if (!readLinkerItems(items, true, closed))
         return;
-    if (!closed)
-        return reportDirective(code::ExpectingCloseParen);
     if (build.buildGiven)
         return reportDirective(code::LinkerOptionIncompatible);
     for (const std::string& item : items) {
@@ -168,7 +160,7 @@ void Directives::HandleBuildDirective()
     build.buildGiven = 1;
     std::vector<std::string> items;
     bool closed = false;
-    if (!readLinkerItems(items, closed))
+    if (!readLinkerItems(items, false, closed))
         return;
     if (!build.file.empty())
         return reportDirective(code::LinkerOptionIncompatible);

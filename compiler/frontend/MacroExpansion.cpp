@@ -11,6 +11,7 @@
 #include "frontend/CharacterClass.h"
 #include "frontend/CompileSession.h"
 #include "frontend/Diagnostics.h"
+#include "frontend/DirectiveWords.h"
 #include "frontend/ErrorTable.h"
 #include "frontend/Preprocessor.h"
 #include "frontend/SourceReader.h"
@@ -58,14 +59,6 @@ private:
     size_t position_;
 };
 
-std::string trimBlanks(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 std::vector<std::string> splitParameters(const std::string& list)
 {
     std::vector<std::string> parameters;
@@ -74,7 +67,7 @@ std::vector<std::string> splitParameters(const std::string& list)
     size_t start = 0;
     for (;;) {
         const size_t comma = list.find(',', start);
-        parameters.push_back(trimBlanks(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+        parameters.push_back(TrimBlanks(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
         if (comma == std::string::npos)
             return parameters;
         start = comma + 1;
@@ -302,7 +295,7 @@ uint8_t Preprocessor::readArguments(ArgumentSource& source, size_t parameterCoun
             }
             argument += c == kLineEnd ? ' ' : static_cast<char>(c);
         }
-        arguments.push_back(trimBlanks(argument));
+        arguments.push_back(TrimBlanks(argument));
         if (source.take() == ')')
             break;
         if (arguments.size() >= parameterCount)

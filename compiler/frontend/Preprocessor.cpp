@@ -232,7 +232,7 @@ void Preprocessor::HandleDefineDirective()
         const size_t first = text.find_first_not_of(" \t");
         text.erase(0, first == std::string::npos ? text.size() : first);
         if (!text.empty() && text.front() == '(')
-            text.insert(0, " ");
+            text = " " + text;
     }
     if (DefineEntry* entry = findEntry(number))
         entry->text = text;

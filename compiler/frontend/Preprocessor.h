@@ -118,9 +118,12 @@ private:
     std::vector<uint16_t> macrosBeingExpanded() const;
     void report(uint8_t code);
 
+    // Where the skipping of a section begins: a false condition, or an #else or #elif after a
+    // compiled section.
+    enum class SkipFrom { FalseSection, Else, Elif };
+
     void evaluateIfLine(bool& value);
-    void skipFalsePart();
-    void skipToEndif(bool fromElif);
+    void skipSection(SkipFrom from);
     bool skipToNextDirective();
     std::string readDirectiveName();
 

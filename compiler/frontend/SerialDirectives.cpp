@@ -13,7 +13,6 @@
 
 #include "AsciiCase.h"
 
-#include <charconv>
 #include <cstdio>
 #include <map>
 
@@ -59,19 +58,6 @@ std::optional<SerializeError> readOptions(const std::string& text, Options& opti
     return std::nullopt;
 }
 
-// A decimal number, or hexadecimal after "0X".
-std::optional<uint32_t> optionNumber(const std::string& text)
-{
-    const bool hex = text.rfind("0X", 0) == 0;
-    const char* first = text.data() + (hex ? 2 : 0);
-    const char* last = text.data() + text.size();
-    uint32_t value = 0;
-    auto [end, error] = std::from_chars(first, last, value, hex ? 16 : 10);
-    if (first == last || error != std::errc() || end != last)
-        return std::nullopt;
-    return value;
-}
-
 std::string hex3(uint32_t value)
 {
     char text[12];
@@ -96,7 +82,7 @@ std::string logPart(const Options& options) { return options.count("LOG") ? "LOG
 // The data-EEPROM range: start and end address in hexadecimal, then STRING or BINARY.
 std::optional<SerializeError> eepromRange(const Options& options, std::string& range)
 {
-    const std::optional<uint32_t> start = optionNumber(options.at("DATAEE"));
+    const std::optional<uint32_t> start = DecimalOrHexNumber(options.at("DATAEE"));
     if (!start)
         return SerializeError{code::OptionInvalid, "\"DATAEE=" + options.at("DATAEE") + "\""};
     uint32_t end = *start;
@@ -104,7 +90,7 @@ std::optional<SerializeError> eepromRange(const Options& options, std::string& r
     for (const char* length : {"STRING", "BINARY"}) {
         if (!options.count(length))
             continue;
-        const std::optional<uint32_t> count = optionNumber(options.at(length));
+        const std::optional<uint32_t> count = DecimalOrHexNumber(options.at(length));
         if (!count || *count == 0)
             return SerializeError{code::OptionInvalid, "\"" + std::string(length) + "=" + options.at(length) + "\""};
         end = *start + *count - 1;

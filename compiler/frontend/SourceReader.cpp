@@ -4,6 +4,7 @@
 #include "frontend/CompileSession.h"
 #include "frontend/CompilerPaths.h"
 #include "frontend/Diagnostics.h"
+#include "frontend/DirectiveWords.h"
 #include "frontend/Directives.h"
 #include "frontend/ErrorTable.h"
 #include "frontend/FilePaths.h"
@@ -34,15 +35,6 @@ unsigned char trigraphReplacement(unsigned char third)
     case '>': return '}';
     default: return 0;
     }
-}
-
-std::string trimBlanksAndTabs(const std::string& text)
-{
-    size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
 }
 
 }  // namespace
@@ -382,7 +374,7 @@ void SourceReader::HandleIncludeDirective()
     session_.scanner().SetLookAhead(token::Nothing);
     SkipWhite();
     const bool quoted = current_ == '<' || current_ == '"';
-    std::string text = trimBlanksAndTabs(session_.directives().ReadDirectiveText(!quoted));
+    std::string text = TrimBlanks(session_.directives().ReadDirectiveText(!quoted));
     if (text.empty())
         text = " ";
     if (slots_.size() >= kMaxOpenFiles)

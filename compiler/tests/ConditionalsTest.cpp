@@ -1,8 +1,7 @@
 // The conditional directives: chains of #if, #elif, #else and #endif, #ifdef and #ifndef, the
 // constant expression and "defined", false sections skipped over literals and comments, and the
 // errors of unbalanced chains.
-#include "ScanHarness.h"
-#include "TokenText.h"
+#include "ScanExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -82,12 +81,8 @@ TEST(Conditionals, LinesAfterIfLines)
 
 TEST(Conditionals, Errors)
 {
-    struct Case {
-        const char* source;
-        std::vector<std::string> messages;
-        const char* tokens;
-    };
-    const Case cases[] = {
+    ScanHarness harness;
+    ExpectScans(harness, {
         {"#endif\na", {"#ENDIF with no corresponding #IF"}, "a"},
         {"#else\na", {"ELSE with no corresponding IF"}, "a"},
         {"#if 1\n#else\n#else\n#endif\na", {"ELSE with no corresponding IF"}, "a"},
@@ -106,12 +101,7 @@ TEST(Conditionals, Errors)
         {"#if defined(\na\n#endif", {"Expecting an identifier", "A numeric expression must appear here"}, ""},
         {"#ifdef\na\n#endif", {"Expecting an identifier"}, ""},
         {"#ifdef A B\na\n#endif", {"Extra characters on preprocessor command line"}, ""},
-    };
-    for (const Case& c : cases) {
-        ScanHarness harness;
-        EXPECT_EQ(TokenText(harness.scan(std::string(c.source) + "\n")), c.tokens) << c.source;
-        EXPECT_EQ(harness.messages(), c.messages) << c.source;
-    }
+    });
 }
 
 }  // namespace

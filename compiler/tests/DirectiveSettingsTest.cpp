@@ -1,8 +1,7 @@
 // The directive dispatcher and the compile-control directives: #opt, #zero_ram, #list and #nolist,
 // #error, #ignore_warnings, #type, #case, the interrupt directives and #priority, #cdebug, the token
 // directives, and what becomes of a line the dispatcher does not know.
-#include "ScanHarness.h"
-#include "TokenText.h"
+#include "ScanExpectations.h"
 
 #include "frontend/Directives.h"
 #include "frontend/Interrupts.h"
@@ -14,24 +13,10 @@
 namespace zul::compiler::test {
 namespace {
 
-struct DirectiveCase {
-    std::string source;
-    std::vector<std::string> messages;
-    std::string tokens;
-};
-
-void expectDirectives(ScanHarness& harness, const std::vector<DirectiveCase>& cases)
-{
-    for (const DirectiveCase& c : cases) {
-        EXPECT_EQ(TokenText(harness.scan(c.source + "\n")), c.tokens) << c.source;
-        EXPECT_EQ(harness.messages(), c.messages) << c.source;
-    }
-}
-
 TEST(DirectiveSettings, DispatcherAndTokenDirectives)
 {
     ScanHarness harness;
-    expectDirectives(harness, {
+    ExpectScans(harness, {
         {"#\na", {}, "a"},
         {"  #  \t \na", {}, "a"},
         {"#wrong a b\nc", {"Invalid Pre-Processor directive"}, "c"},
@@ -59,7 +44,7 @@ TEST(DirectiveSettings, OptZeroRamAndTypeSettings)
     harness.scan("#case\n");
     EXPECT_EQ(harness.session().directives().GetTypeSettingsCode(), std::string("\x01\x10\x0B\x09\x0A", 5));
 
-    expectDirectives(harness, {
+    ExpectScans(harness, {
         {"#opt x", {"Invalid Pre-Processor directive"}, ""},
         {"#opt 99999999999", {"Invalid Pre-Processor directive"}, ""},
         {"#opt", {"Invalid Pre-Processor directive"}, ""},
@@ -102,7 +87,7 @@ TEST(DirectiveSettings, ListAndNolistMarkTheLineRecords)
 TEST(DirectiveSettings, ErrorDirectiveIsItsOwnMessage)
 {
     ScanHarness harness;
-    expectDirectives(harness, {
+    ExpectScans(harness, {
         {"#define WHO world\n#error hello WHO // not this\nx", {"hello world"}, "x"},
         {"#error", {""}, ""},
     });
@@ -111,7 +96,7 @@ TEST(DirectiveSettings, ErrorDirectiveIsItsOwnMessage)
 TEST(DirectiveSettings, IgnoreWarningsListsAndErrors)
 {
     ScanHarness harness;
-    expectDirectives(harness, {
+    ExpectScans(harness, {
         {"#ignore_warnings 202, 203", {}, ""},
         {"#ignore_warnings 199", {"Constant out of the valid range  199 is not 200..299"}, ""},
         {"#ignore_warnings 202, 300", {"Constant out of the valid range  300 is not 200..299"}, ""},
@@ -133,7 +118,7 @@ TEST(DirectiveSettings, InterruptDirectivesNameTheSourcesThePartHas)
 {
     TempFolder folder;
     ScanHarness harness(interruptInstall(folder));
-    expectDirectives(harness, {
+    ExpectScans(harness, {
         {"#device PIC18F452\n#int_timer1 FAST\n#int_rb\n#int_ext noclear", {}, "93:3 93:10 93:6"},
         {"#device PIC18F452\n#int_ext1\n#int_timer2\n#int_timer1 slow\n#int_rb0", 
          {"Invalid Pre-Processor directive", "Invalid Pre-Processor directive", "Invalid Pre-Processor directive",
@@ -160,7 +145,7 @@ TEST(DirectiveSettings, PriorityMovesTheNamedSourcesToTheFront)
     EXPECT_EQ(interrupts.InterruptAtPriority(3), 1);
     EXPECT_EQ(interrupts.InterruptAtPriority(4), 2);
     EXPECT_EQ(interrupts.InterruptAtPriority(5), 4);
-    expectDirectives(harness, {
+    ExpectScans(harness, {
         {"#device PIC18F452\n#priority timer1,timer1", {"Invalid Pre-Processor directive"}, ""},
         {"#device PIC18F452\n#priority timer2", {"Invalid Pre-Processor directive"}, ""},
         {"#device PIC18F452\n#priority", {"Invalid Pre-Processor directive"}, ""},

@@ -1,6 +1,6 @@
 // The linking directives: #export and #build fill the build-control record; #import checks its
 // options and its file.
-#include "ScanHarness.h"
+#include "ScanExpectations.h"
 
 #include "frontend/BuildControl.h"
 
@@ -8,19 +8,6 @@
 
 namespace zul::compiler::test {
 namespace {
-
-struct DirectiveCase {
-    std::string source;
-    std::vector<std::string> messages;
-};
-
-void expectMessages(ScanHarness& harness, const std::vector<DirectiveCase>& cases)
-{
-    for (const DirectiveCase& c : cases) {
-        harness.scan(c.source + "\n");
-        EXPECT_EQ(harness.messages(), c.messages) << c.source;
-    }
-}
 
 TEST(LinkingDirectives, ExportChoosesTheModeFileAndSymbols)
 {
@@ -76,13 +63,14 @@ TEST(LinkingDirectives, Errors)
     ScanHarness harness;
     harness.folder().write("obj.o", "not empty");
     harness.folder().write("empty.o", "");
-    expectMessages(harness, {
+    ExpectScans(harness, {
         {"#export(FILE=x.hex)\n#build(RESET=0x200)", {"Linker option not compatible with prior options"}},
         {"#build(RESET=0x200)\n#export(FILE=x.hex)", {"Linker option not compatible with prior options"}},
         {"#export(ONLY=a, EXCEPT=b)", {"Linker option not compatible with prior options"}},
         {"#export(RELOCATABLE)", {"Unknown linker keyword"}},
         {"#export(FILE=x.hex", {"Expecting a close paren"}},
-        {"#export FILE=x.hex", {"Expecting a ("}},
+        {"#export FILE=x.hex", {"Expecting a close paren"}},
+        {"#export FILE=x.hex)", {"Expecting a ("}},
         {"#export()", {"Expecting a ("}},
         {"#build(RESET=0x2G0)", {"A numeric expression must appear here   0x2G0"}},
         {"#build(RESET=)", {"A numeric expression must appear here"}},

@@ -1,6 +1,6 @@
 // The part and hardware directives against the staged devices.dat: #device with its options, #fuses,
 // #id, #use and #task; and the serial-number and HEX-comment directives.
-#include "ScanHarness.h"
+#include "ScanExpectations.h"
 #include "TokenText.h"
 
 #include "frontend/ConfigurationWords.h"
@@ -12,19 +12,6 @@
 namespace zul::compiler::test {
 namespace {
 
-struct DirectiveCase {
-    std::string source;
-    std::vector<std::string> messages;
-};
-
-void expectMessages(ScanHarness& harness, const std::vector<DirectiveCase>& cases)
-{
-    for (const DirectiveCase& c : cases) {
-        harness.scan(c.source + "\n");
-        EXPECT_EQ(harness.messages(), c.messages) << c.source;
-    }
-}
-
 TEST(PartDirectives, DeviceSelectsAPartOfThisBuildsFamily)
 {
     ScanHarness harness;
@@ -35,7 +22,7 @@ TEST(PartDirectives, DeviceSelectsAPartOfThisBuildsFamily)
     EXPECT_EQ(part.DeviceNumber(), 452);
     EXPECT_EQ(part.ProcessorId(), 0x452F);
     EXPECT_EQ(part.PointerSizeBits(), 8);
-    expectMessages(harness, {
+    ExpectScans(harness, {
         {"#device PIC99X", {"Unknown device type  \"PIC99X\""}},
         {"#device pic16f877a", {"Unknown device type    -- Try QOE"}},
         {"#device PIC12F509", {"Unknown device type    -- Try QOA"}},
@@ -129,7 +116,7 @@ TEST(PartDirectives, IdWords)
     }
     ScanHarness harness;
     harness.folder().write("empty.txt", "none\n");
-    expectMessages(harness, {
+    ExpectScans(harness, {
         {"#device PIC18F452\n#id \"missing.txt\"", {"File can not be opened"}},
         {"#device PIC18F452\n#id \"empty.txt\"", {"A numeric expression must appear here"}},
         {"#device PIC18F452\n#id 12x", {"A numeric expression must appear here"}},
@@ -139,7 +126,7 @@ TEST(PartDirectives, IdWords)
 TEST(PartDirectives, UseAndTaskHandTheirTextToTheLibrary)
 {
     ScanHarness harness;
-    expectMessages(harness, {
+    ExpectScans(harness, {
         {"#device PIC18F452\n#use delay (clock = 20000000)",
          {"Internal Error - Contact ZUL   #USE DELAY is not available in this compiler build"}},
         {"#device PIC18F452\n#use nothing(x)", {"Library in USE not found   \"NOTHING\""}},
@@ -170,7 +157,7 @@ TEST(SerialDirectives, HexCommentsAndSerialNumberRequests)
 TEST(SerialDirectives, Errors)
 {
     ScanHarness harness;
-    expectMessages(harness, {
+    ExpectScans(harness, {
         {"#serialize(file=\"a.txt\")", {"Option invalid   A ID=xxx is required"}},
         {"#serialize(id=table, dataee=5)", {"Option invalid   Incompatible options"}},
         {"#serialize(dataee=5, file=\"a\", next=\"1\")", {"Option invalid   Incompatible options"}},
