@@ -8,7 +8,7 @@
 #include "frontend/DirectiveWords.h"
 #include "frontend/Directives.h"
 #include "frontend/ErrorTable.h"
-#include "frontend/Interrupts.h"
+#include "frontend/InterruptSources.h"
 #include "frontend/Preprocessor.h"
 #include "frontend/Scanner.h"
 #include "frontend/SelectedPart.h"
@@ -162,7 +162,7 @@ void Directives::HandleTypeDirective()
 
 void Directives::HandlePriorityDirective()
 {
-    const std::string text = zul::UpperCaseAscii(ReadDirectiveText(false));
+    std::string text = zul::UpperCaseAscii(ReadDirectiveText(false));
     if (session_.interrupts().ParsePriorityList(text, session_.part().GetInterruptSet()))
         reportDirective(code::InvalidDirective);
 }
@@ -170,7 +170,7 @@ void Directives::HandlePriorityDirective()
 // #int_xxx [FAST | NOCLEAR]: token 93 with the position of the source the part has.
 void Directives::HandleInterruptDirective(const std::string& name)
 {
-    Interrupts& interrupts = session_.interrupts();
+    InterruptSources& interrupts = session_.interrupts();
     const uint8_t position = interrupts.FindInterrupt(name, session_.part().GetInterruptSet());
     const std::string option = zul::UpperCaseAscii(TrimBlanks(ReadDirectiveText(false)));
     if (position == kNoInterrupt)

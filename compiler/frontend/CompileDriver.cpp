@@ -12,7 +12,7 @@
 #include "frontend/Ecerror.h"
 #include "frontend/ErrorTable.h"
 #include "frontend/FilePaths.h"
-#include "frontend/Interrupts.h"
+#include "frontend/InterruptSources.h"
 #include "frontend/OutputFiles.h"
 #include "frontend/Preprocessor.h"
 #include "frontend/Scanner.h"

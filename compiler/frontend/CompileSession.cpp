@@ -2,19 +2,22 @@
 #include "frontend/CompileSession.h"
 
 #include "builtins/BuiltinLibrary.h"
+#include "codegen/CodeLabels.h"
 #include "codegen/LinkPhases.h"
 #include "frontend/CompilerPaths.h"
 #include "frontend/ConfigurationWords.h"
 #include "frontend/DebugLog.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/Directives.h"
-#include "frontend/Interrupts.h"
+#include "frontend/IdentifierTable.h"
+#include "frontend/InterruptSources.h"
 #include "frontend/OutputFiles.h"
 #include "frontend/Preprocessor.h"
 #include "frontend/Scanner.h"
 #include "frontend/SelectedPart.h"
 #include "frontend/SourceReader.h"
 #include "frontend/TopLevelParser.h"
+#include "frontend/Types.h"
 #include "frontend/UserNames.h"
 #include "output/OutputWriters.h"
 
@@ -33,10 +36,13 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       preprocessor_(std::make_unique<Preprocessor>(*this)),
       directives_(std::make_unique<Directives>(*this)),
       part_(std::make_unique<SelectedPart>(*this)),
-      interrupts_(std::make_unique<Interrupts>()),
+      interrupts_(std::make_unique<InterruptSources>()),
       configurationWords_(std::make_unique<ConfigurationWords>(*this)),
       builtins_(std::make_unique<BuiltinLibrary>()),
       debugLog_(std::make_unique<DebugLog>()),
+      identifiers_(std::make_unique<IdentifierTable>(*this)),
+      types_(std::make_unique<Types>(*this)),
+      labels_(std::make_unique<CodeLabels>()),
       topLevel_(std::make_unique<TopLevelParser>(*this)),
       linkPhases_(std::make_unique<LinkPhases>()),
       outputWriters_(std::make_unique<OutputWriters>())

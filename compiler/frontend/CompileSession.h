@@ -3,8 +3,9 @@
 // In: the library's target, the copied arguments and the progress callback.
 // Out: one object that owns every table of the compile — the device database, diagnostics, the
 // source reader, the scanner, the user names, the preprocessor, the directives, the selected part
-// with its interrupt sources and configuration words, the built-in library, the paths and
-// output files, the link and output phases — each reachable from the session. A session is made
+// with its interrupt sources and configuration words, the built-in library, the identifier table
+// and types, the code labels, the paths and output files, the link and output phases — each
+// reachable from the session. A session is made
 // fresh for every COMPILE, so nothing of one compile can reach the next.
 #pragma once
 
@@ -19,12 +20,14 @@
 namespace zul::compiler {
 
 class BuiltinLibrary;
+class CodeLabels;
 class CompilerPaths;
 class ConfigurationWords;
 class DebugLog;
 class Diagnostics;
 class Directives;
-class Interrupts;
+class IdentifierTable;
+class InterruptSources;
 class LinkPhases;
 class OutputFiles;
 class OutputWriters;
@@ -34,6 +37,7 @@ class SelectedPart;
 class SourceReader;
 class Target;
 class TopLevelParser;
+class Types;
 class UserNames;
 
 class CompileSession {
@@ -57,10 +61,13 @@ public:
     Preprocessor& preprocessor() { return *preprocessor_; }
     Directives& directives() { return *directives_; }
     SelectedPart& part() { return *part_; }
-    Interrupts& interrupts() { return *interrupts_; }
+    InterruptSources& interrupts() { return *interrupts_; }
     ConfigurationWords& configurationWords() { return *configurationWords_; }
     BuiltinLibrary& builtins() { return *builtins_; }
     DebugLog& debugLog() { return *debugLog_; }
+    IdentifierTable& identifiers() { return *identifiers_; }
+    Types& types() { return *types_; }
+    CodeLabels& labels() { return *labels_; }
     TopLevelParser& topLevel() { return *topLevel_; }
     LinkPhases& linkPhases() { return *linkPhases_; }
     OutputWriters& outputWriters() { return *outputWriters_; }
@@ -84,10 +91,13 @@ private:
     std::unique_ptr<Preprocessor> preprocessor_;
     std::unique_ptr<Directives> directives_;
     std::unique_ptr<SelectedPart> part_;
-    std::unique_ptr<Interrupts> interrupts_;
+    std::unique_ptr<InterruptSources> interrupts_;
     std::unique_ptr<ConfigurationWords> configurationWords_;
     std::unique_ptr<BuiltinLibrary> builtins_;
     std::unique_ptr<DebugLog> debugLog_;
+    std::unique_ptr<IdentifierTable> identifiers_;
+    std::unique_ptr<Types> types_;
+    std::unique_ptr<CodeLabels> labels_;
     std::unique_ptr<TopLevelParser> topLevel_;
     std::unique_ptr<LinkPhases> linkPhases_;
     std::unique_ptr<OutputWriters> outputWriters_;

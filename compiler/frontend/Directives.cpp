@@ -210,7 +210,7 @@ std::string Directives::GetTypeSettingsCode() const
 {
     const TypeCodes& codes = session_.scanner().typeCodes();
     const std::string settings = {static_cast<char>(session_.userNames().caseSensitive() ? 1 : 0),
-                                  static_cast<char>(session_.part().PointerSizeBits()),
+                                  static_cast<char>(session_.part().PointerBits()),
                                   static_cast<char>(codes.shortCode), static_cast<char>(codes.intCode),
                                   static_cast<char>(codes.longCode)};
     return settings;

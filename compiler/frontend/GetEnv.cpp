@@ -5,7 +5,7 @@
 #include "frontend/CompileDriver.h"
 #include "frontend/CompileSession.h"
 #include "frontend/ConfigurationWords.h"
-#include "frontend/Interrupts.h"
+#include "frontend/InterruptSources.h"
 #include "frontend/Preprocessor.h"
 #include "frontend/SelectedPart.h"
 
@@ -15,26 +15,26 @@ namespace zul::compiler {
 
 namespace {
 
-// Peripheral counts and kinds read from one byte of the part record, low 7 bits.
+// Peripheral counts and kinds of the part, low 7 bits.
 struct PeripheralName {
     const char* name;
-    ByteField field;
+    uint8_t (SelectedPart::*count)() const;
 };
 
 const std::array<PeripheralName, 13> kPeripherals = {{
-    {"SPI", device_field::HAS_SPI},
-    {"USB", device_field::has_usb},
-    {"CAN", device_field::HAS_CAN},
-    {"I2C_SLAVE", device_field::HAS_I2C},
-    {"I2C_MASTER", device_field::has_i2c_master},
-    {"PSP", device_field::HAS_PSP},
-    {"VREF", device_field::has_vref},
-    {"LCD", device_field::has_lcd},
-    {"AUART", device_field::has_9sci},
-    {"READ_PROGRAM", device_field::HAS_ROM_ACCESS},
-    {"TIMER1", device_field::HAS_TIMER1},
-    {"TIMER2", device_field::HAS_TIMER2},
-    {"TIMER3", device_field::HAS_TIMER3},
+    {"SPI", &SelectedPart::SpiCount},
+    {"USB", &SelectedPart::UsbCount},
+    {"CAN", &SelectedPart::CanCount},
+    {"I2C_SLAVE", &SelectedPart::I2cSlaveCount},
+    {"I2C_MASTER", &SelectedPart::I2cMasterCount},
+    {"PSP", &SelectedPart::PspCount},
+    {"VREF", &SelectedPart::VrefCount},
+    {"LCD", &SelectedPart::LcdCount},
+    {"AUART", &SelectedPart::AuartCount},
+    {"READ_PROGRAM", &SelectedPart::ReadProgram},
+    {"TIMER1", &SelectedPart::Timer1Kind},
+    {"TIMER2", &SelectedPart::Timer2Kind},
+    {"TIMER3", &SelectedPart::Timer3Kind},
 }};
 
 // What differs between the builds, by the family each compiles.
@@ -79,13 +79,13 @@ std::string Preprocessor::GetEnvValue(const std::string& name) const
         return number(session_.interrupts().FindInterrupt(name.substr(4), part.GetInterruptSet()) != kNoInterrupt);
     if (startsWith(name, "PIN:")) {
         const bool wellFormed = name.size() == 6 && name[4] >= 'A' && name[4] <= 'K' && name[5] >= '0' && name[5] <= '7';
-        return number(wellFormed && part.PinExists(name[4], static_cast<unsigned>(name[5] - '0')));
+        return number(wellFormed && part.PinExists(part.PortAddressOfLetter(name[4]), name[5] - '0'));
     }
     if (startsWith(name, "CCP") && name.size() == 4 && name[3] >= '1' && name[3] <= '9')
-        return number(part.HasCcp(static_cast<unsigned>(name[3] - '0')));
+        return number(part.HasCcp(static_cast<uint8_t>(name[3] - '0')));
     for (const PeripheralName& peripheral : kPeripherals)
         if (name == peripheral.name)
-            return number(part.RecordByte(peripheral.field) & 0x7F);
+            return number((part.*peripheral.count)() & 0x7F);
 
     if (name == "ID")
         return number(configuration.IdWordValue());
@@ -96,21 +96,21 @@ std::string Preprocessor::GetEnvValue(const std::string& name) const
     if (name == "SCRATCH")
         return number(part.ScratchAddress());
     if (name == "STACK")
-        return number(part.StackDepth());
+        return number(part.PartStackSize());
     if (name == "PROGRAM_MEMORY")
         return number(build.programMemoryInBytes ? part.RomSize() * 2 : part.RomSize());
     if (name == "DATA_EEPROM")
-        return number(part.RecordByte(device_field::data_eeprom) * 16u);
+        return number(part.DataEepromSize() * 16u);
     if (name == "COMP")
-        return number(part.RecordByte(device_field::has_cmcon) != 0);
+        return number(part.ComparatorType() != 0);
     if (name == "UART")
-        return number((part.RecordByte(device_field::has_uart) & 0x7F) + (part.RecordByte(device_field::has_uart2) & 0x7F));
+        return number((part.UartCount() & 0x7F) + (part.SecondUartCount() & 0x7F));
     if (name == "ICD")
         return number(part.IcdMode());
     if (name == "TIMER0")
         return "1";
     if (name == "ADC_CHANNELS")
-        return number(part.RecordByte(device_field::ADC_CHANNELS));
+        return number(part.AdcChannels());
     if (name == "ADC_RESOLUTION")
         return number(part.AdcResultBits());
     if (name == "FLASH_WRITE_SIZE")

@@ -52,7 +52,15 @@ void Directives::applyDeviceOption(const std::string& word)
         return reportDirective(code::DeviceRequired);
     if ((word == "ICD=TRUE" || word == "ICD=1") && !part.PartHasIcd())
         return reportDirective(code::NoIcdCapability);
-    if (!part.ParseDeviceOptions(word))
+    bool accepted = false;
+    try {
+        accepted = part.ParseDeviceOptions(word);
+    } catch (const Ecerror& error) {
+        // A debugger option whose debugger record is missing from the database.
+        session_.diagnostics().SetErrorContext(error.what());
+        return reportDirective(error.code());
+    }
+    if (!accepted)
         return reportDirective(code::ExtraCharacters);
     // The program-memory images follow the options; they are set up with the output stage.
 }

@@ -1,94 +1,206 @@
 // The selected part: the part that #device chose for the rest of the compile.
 //
-// In: a part name from #device, looked up in the compile's device database. Out: the part's record
-// and the small accessors the other stages ask (family, device number, processor id, debugger type),
-// and the device-selected and device-locked flags.
+// In: a part name and the option words of #device, looked up in the compile's device database. Out:
+// a copy of the part's record (and of its debugger record in debugging mode), the target options that
+// #device sets, the RAM usage map that data-memory allocation starts from, and the small accessors
+// every other stage asks: memory sizes and pages, special-register addresses, ports and pins,
+// peripherals, configuration-fuse keywords and errata. What differs between the builds (port
+// addresses, register addresses, page rules, map size) comes from the target's part-model table.
+//
+// A failed selection leaves no part: the record is emptied, nothing answers from the record of an
+// earlier search, and the RAM map has no free byte.
 #pragma once
 
 #include "DeviceRecord.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zul::compiler {
 
 class CompileSession;
+struct PartModelConstants;
+struct PortRegisters;
+
+// The options #device sets, in the order the compiler keeps them.
+struct TARGET_OPTIONS {
+    uint8_t pointerBytes = 1;
+    uint8_t pointerBits = 16;
+    uint32_t clock = 4000000;
+    uint32_t romOverride = 0;  // program words of a part with external memory; 0 = none
+    bool deviceLocked = false;
+    bool deviceSelected = false;
+    bool largeScratch = false;
+    bool icdMode = false;
+    bool emulator = false;
+    bool asyncEepromWrite = false;
+    uint8_t adcResultBits = 8;
+};
+
+// What ReserveRamByte answers.
+namespace ram_reserve {
+inline constexpr uint8_t Done = 0;
+inline constexpr uint8_t OutOfRange = 2;   // past the map, or inside the scratch area
+inline constexpr uint8_t IcdReserved = 10; // a debugger address (marked all the same)
+}  // namespace ram_reserve
 
 class SelectedPart {
 public:
     explicit SelectedPart(CompileSession& session);
 
+    // --- selection, options and identity ---
+
     void ResetTargetOptions();
-    // Loads the part; a failed search leaves the record of the part selected before (if any).
+    // Loads the part; false when the database has no such part (no part is selected then).
     bool SelectDevice(const std::string& name);
-    void LockDevice() { locked_ = true; }
-    bool IsDeviceLocked() const { return locked_; }
-    bool IsDeviceSelected() const { return selected_; }
+    // Applies the #device options found in one option word; true when some option matched. ICD=TRUE
+    // on a part whose debugger record is missing from the database raises Ecerror 19 and changes
+    // nothing.
+    bool ParseDeviceOptions(const std::string& text);
+    void LockDevice() { options_.deviceLocked = true; }
+    bool IsDeviceLocked() const { return options_.deviceLocked; }
+    bool IsDeviceSelected() const { return options_.deviceSelected; }
+    const TARGET_OPTIONS& options() const { return options_; }
+    const DEVICE_RECORD& record() const { return record_; }
 
     // The family this build compiles: 3 PIC18, 1 14-bit core, 0 12-bit core.
     uint8_t CompilerFamily() const;
     // The part's family byte: 0 12-bit, 1 14-bit, 2 UC, 3 PIC18, 4 SX, 5 AVR, 6 dsPIC.
     uint8_t CoreType() const { return record_.get(device_field::family); }
+    bool IsCore14Or18() const { return CoreType() == 1 || CoreType() == 3; }
     uint16_t DeviceNumber() const { return record_.get(device_field::device_base); }
     uint16_t ProcessorId() const { return record_.get(device_field::mplabn); }
-    uint8_t IcdType() const { return record_.get(device_field::icd_type); }
-    bool PartHasIcd() const { return IcdType() != 0; }
     std::string DeviceName() const { return record_.name(); }
 
-    // --- Minimal versions of the part-model operations that the directives and GETENV call. The
-    // --- part model proper (RAM map, ports, debugger reservations) replaces them.
+    uint8_t PointerSize() const { return options_.pointerBytes; }
+    uint8_t PointerBits() const { return options_.pointerBits; }
+    uint32_t Clock() const { return options_.clock; }
+    void SetClock(uint32_t hertz) { options_.clock = hertz; }
+    void SetRomOverride(uint32_t words) { options_.romOverride = words; }
+    uint8_t AdcResultBits() const { return options_.adcResultBits; }
+    bool WriteEepromAsync() const { return options_.asyncEepromWrite; }
+    uint16_t PartStackSize() const { return stackDepth_; }
 
-    // One #device option word; true when some option matched: *=8, *=16, ADC=, ICD=, EMULATOR=,
-    // WRITE_EEPROM=ASYNC.
-    bool ParseDeviceOptions(const std::string& word);
-    bool IcdMode() const { return icdMode_; }
-    bool EmulatorMode() const { return emulator_; }
-    // "," + keyword for each fuse the debugger record forces that the part knows.
+    // --- debugging support ---
+
+    bool PartHasIcd() const { return IcdType() != 0; }
+    uint8_t IcdType() const { return record_.get(device_field::icd_type); }
+    bool IcdMode() const { return options_.icdMode; }
+    bool EmulatorMode() const { return options_.emulator; }
+    bool IsIcdReservedRam(uint32_t address) const;
+    // "," + keyword for each fuse the debugger forces that the part knows.
     std::string IcdForcedFusesText() const;
-    uint8_t PointerSizeBits() const { return pointerBits_; }
-    uint8_t AdcResultBits() const { return adcBits_; }
-    bool WriteEepromAsync() const { return writeEepromAsync_; }
-    uint32_t Clock() const { return clock_; }
-    uint8_t StackDepth() const { return stackDepth_; }
+
+    // --- data memory ---
+
+    void InitRamMap();
+    // Marks one data address used; see ram_reserve.
+    uint8_t ReserveRamByte(uint32_t address);
+    const std::vector<uint8_t>& RamMap() const { return ramMap_; }
+    const std::vector<uint8_t>& InitialRamMap() const { return initialRamMap_; }
+    uint16_t UsedRamCount() const { return usedRam_; }
     uint8_t ScratchAddress() const { return record_.get(device_field::Scratch_start); }
-    // Program memory in words.
+    uint8_t ScratchSize() const { return options_.largeScratch ? 5 : 2; }
+    void UseLargeScratch() { options_.largeScratch = true; }
+    bool LargeScratchUsed() const { return options_.largeScratch; }
+    uint8_t AccessBankSplit() const { return record_.get(device_field::access_split); }
+    uint8_t HasSharedBankRam() const { return record_.get(device_field::has_shared_7x); }
+    uint16_t BankAddressOffset(int bank) const { return 0; }
+
+    // --- program memory ---
+
     uint32_t RomSize() const;
+    uint16_t RomPointerType() const;
+    uint8_t RomPageCount() const;
+    bool IsLargeCore14Part() const { return RomPageCount() > 2 && CoreType() == 1; }
     uint8_t ProgramWriteType() const { return record_.get(device_field::programming_algorithm); }
-    // By the write type: 0, 2 or 8 words written at once, 0, 2, 8 or 64 erased (0 above type 5).
     uint8_t FlashWriteSize() const;
     uint8_t FlashEraseSize() const;
-    // One byte of the part record (the peripheral counts and kinds).
-    uint8_t RecordByte(ByteField field) const { return record_.get(field); }
-    bool HasCcp(unsigned n) const { return record_.get(device_field::CCP_COUNT) >= n; }
-    // The pin exists: bit of the pin mask of port letter A to K (no port I).
-    bool PinExists(char portLetter, unsigned bit) const;
-    uint64_t GetInterruptSet() const { return record_.interruptSources(); }
-    // The part's configuration-fuse keywords: the first slot (from 1, up to the first empty name)
-    // whose keyword equals the name exactly.
+    uint8_t ReadProgram() const { return record_.get(device_field::HAS_ROM_ACCESS); }
+    uint16_t FusesParWord() const { return record_.get(device_field::par_word); }
+
+    // --- peripherals: each one byte of the part record ---
+
+    uint8_t UartCount() const { return record_.get(device_field::has_uart); }
+    uint8_t SecondUartCount() const { return record_.get(device_field::has_uart2); }
+    uint8_t AuartCount() const { return record_.get(device_field::has_9sci); }
+    uint8_t SpiCount() const { return record_.get(device_field::HAS_SPI); }
+    uint8_t UsbCount() const { return record_.get(device_field::has_usb); }
+    uint8_t CanCount() const { return record_.get(device_field::HAS_CAN); }
+    uint8_t I2cSlaveCount() const { return record_.get(device_field::HAS_I2C); }
+    uint8_t I2cMasterCount() const { return record_.get(device_field::has_i2c_master); }
+    uint8_t Timer1Kind() const { return record_.get(device_field::HAS_TIMER1); }
+    uint8_t Timer2Kind() const { return record_.get(device_field::HAS_TIMER2); }
+    uint8_t Timer3Kind() const { return record_.get(device_field::HAS_TIMER3); }
+    uint8_t Timer4Kind() const { return record_.get(device_field::HAS_TIMER4); }
+    uint8_t Timer5Kind() const { return record_.get(device_field::has_timer5); }
+    uint8_t VrefCount() const { return record_.get(device_field::has_vref); }
+    uint8_t PspCount() const { return record_.get(device_field::HAS_PSP); }
+    uint8_t LcdCount() const { return record_.get(device_field::has_lcd); }
+    bool HasCcp(uint8_t n) const { return record_.get(device_field::CCP_COUNT) >= n; }
+    uint8_t AdcType() const { return record_.get(device_field::ad_kind); }
+    uint8_t AdcChannels() const { return record_.get(device_field::ADC_CHANNELS); }
+    uint8_t DataEepromSize() const { return record_.get(device_field::data_eeprom); }
+    uint8_t DataEepromAlgorithm() const { return record_.get(device_field::eeprom_alg); }
+    uint8_t ComparatorType() const { return record_.get(device_field::has_cmcon); }
+    uint8_t InternalOscillatorType() const { return record_.get(device_field::osccon); }
+    uint8_t HasTrisInstruction() const { return record_.get(device_field::no_tris) ^ 1; }
+    uint8_t PowerPwmChannels() const;
+
+    // --- special registers of this build ---
+
+    uint16_t CvrconAddress() const;
+    uint16_t CmconAddress() const;
+    uint16_t Adcon0Address() const;
+    uint16_t Adcon1Address() const;
+    uint16_t AdreslAddress() const;
+    uint16_t AdreshAddress() const;
+    uint16_t PspControlAddress() const;
+    uint16_t AnalogSelectAddress() const;
+
+    // --- ports and pins (bit addresses are address * 8 + bit) ---
+
+    uint16_t PortAddressOfLetter(char letter) const;
+    char PortLetterOfAddress(uint16_t address) const;  // '@' for an address that is no PORT
+    uint16_t TrisAddressOfLetter(char letter) const;
+    uint16_t LatAddressOfPort(uint16_t portAddress) const;
+    uint32_t LatBitOfPortBit(uint32_t bitAddress) const;
+    // "A3": 8 times port A's address plus 3; 0 for a name that is not a port letter and a digit 0-7.
+    uint32_t PinBitAddress(const std::string& pin) const;
+    bool PinExists(uint16_t portAddress, int bit) const;
+    bool HasPortE() const { return record_.portMask('E') != 0; }
+    bool IsHardwareUartPins(uint32_t transmitBit, uint32_t receiveBit) const;
+
+    // --- configuration fuses ---
+
     bool FindFuseKeyword(const std::string& name, uint16_t& mask, uint16_t& value, uint8_t& word) const;
-    // The highest configuration-word number of the filled slots (255 ignored); at least 1.
     uint8_t FuseWordCount() const;
-    // The masks of the word's slots ORed together, then every "RESERVED" slot's value in its mask.
+    // " KEYWORD" for each keyword the value of that configuration word selects.
+    std::string FuseNamesForWord(uint8_t word, uint16_t value) const;
     uint16_t FuseWordDefault(uint8_t word) const;
 
+    // --- errata and interrupt sources ---
+
+    bool HasErratum(unsigned n) const { return n <= 31 && (record_.get(device_field::errata) >> n & 1) != 0; }
+    uint64_t GetInterruptSet() const { return record_.interruptSources(); }
+
 private:
-    std::string keywordName(const KEYWORD_SLOT& slot) const;
-    // Slots 1 .. n whose keyword names are not empty.
-    int filledSlotCount() const;
+    const PartModelConstants& table() const;
+    const PortRegisters* portOfLetter(char letter) const;
+    const PortRegisters* portOfAddress(uint16_t address) const;
+    bool loadDebuggerRecord(DEBUGGER_RECORD& icd) const;
+    void endProgramMemoryAtDebugger();
+    std::string keywordOfSlot(int slot) const;
 
     CompileSession& session_;
     DEVICE_RECORD record_;
     DEBUGGER_RECORD debugger_;
-    bool selected_ = false;
-    bool locked_ = false;
-    uint8_t pointerBytes_ = 1;
-    uint8_t pointerBits_ = 16;
-    uint8_t adcBits_ = 8;
-    uint32_t clock_ = 4000000;
-    uint8_t stackDepth_ = 0;
-    bool icdMode_ = false;
-    bool emulator_ = false;
-    bool writeEepromAsync_ = false;
+    TARGET_OPTIONS options_;
+    uint16_t stackDepth_ = 0;
+    std::vector<uint8_t> ramMap_;
+    std::vector<uint8_t> initialRamMap_;
+    uint16_t usedRam_ = 0;
 };
 
 // The product that compiles a family: 0 "QOA", 1 "QOE", 2 "QOR", 3 "QOI", 4 "QOW", 5 "QOV",

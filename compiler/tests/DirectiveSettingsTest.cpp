@@ -4,7 +4,7 @@
 #include "ScanExpectations.h"
 
 #include "frontend/Directives.h"
-#include "frontend/Interrupts.h"
+#include "frontend/InterruptSources.h"
 #include "frontend/Scanner.h"
 #include "frontend/Token.h"
 
@@ -127,7 +127,7 @@ TEST(DirectiveSettings, InterruptDirectivesNameTheSourcesThePartHas)
         {"#int_timer1", {"Invalid Pre-Processor directive"}, ""},
     });
     harness.scan("#device PIC18F452\n#int_timer1 FAST\n#int_rb NOCLEAR\n#int_ext\n");
-    Interrupts& interrupts = harness.session().interrupts();
+    InterruptSources& interrupts = harness.session().interrupts();
     EXPECT_EQ(interrupts.InterruptOptions(3), interrupt_option::Fast);
     EXPECT_EQ(interrupts.InterruptOptions(10), interrupt_option::NoClear);
     EXPECT_EQ(interrupts.InterruptOptions(6), 0);
@@ -139,7 +139,7 @@ TEST(DirectiveSettings, PriorityMovesTheNamedSourcesToTheFront)
     ScanHarness harness(interruptInstall(folder));
     harness.scan("#device PIC18F452\n#priority rb, timer1\n");
     EXPECT_TRUE(harness.errors().empty());
-    const Interrupts& interrupts = harness.session().interrupts();
+    const InterruptSources& interrupts = harness.session().interrupts();
     EXPECT_EQ(interrupts.InterruptAtPriority(1), 10);
     EXPECT_EQ(interrupts.InterruptAtPriority(2), 3);
     EXPECT_EQ(interrupts.InterruptAtPriority(3), 1);

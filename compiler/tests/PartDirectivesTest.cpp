@@ -21,7 +21,7 @@ TEST(PartDirectives, DeviceSelectsAPartOfThisBuildsFamily)
     EXPECT_TRUE(part.IsDeviceSelected());
     EXPECT_EQ(part.DeviceNumber(), 452);
     EXPECT_EQ(part.ProcessorId(), 0x452F);
-    EXPECT_EQ(part.PointerSizeBits(), 8);
+    EXPECT_EQ(part.PointerBits(), 8);
     ExpectScans(harness, {
         {"#device PIC99X", {"Unknown device type  \"PIC99X\""}},
         {"#device pic16f877a", {"Unknown device type    -- Try QOE"}},

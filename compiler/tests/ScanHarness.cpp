@@ -4,7 +4,7 @@
 #include "frontend/CompilerPaths.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/Directives.h"
-#include "frontend/Interrupts.h"
+#include "frontend/InterruptSources.h"
 #include "frontend/Preprocessor.h"
 #include "frontend/Scanner.h"
 #include "frontend/SelectedPart.h"

@@ -91,7 +91,8 @@ def port_masks(family, registers, bits):
 
 
 def count_registers(registers, pattern):
-    return len([r for r in registers if re.fullmatch(pattern, r)])
+    """How many registers the names matching the pattern stand for (ECCP1CON and CCP1CON are one)."""
+    return len({a for r, a in registers.items() if re.fullmatch(pattern, r)})
 
 
 def peripheral_fields(family, registers, bits):
@@ -131,6 +132,27 @@ def peripheral_fields(family, registers, bits):
     return fields
 
 
+INTERRUPT_LISTS = {"H": 3, "M": 1}  # family letter of the compilers' interrupt lists -> family byte
+
+
+def read_interrupt_table():
+    """Per family byte: (position, flag register address, bit, header bit names) of tables/interrupts.txt."""
+    table = {}
+    for row in read_table("interrupts.txt"):
+        letter, position, _name, register, bit, names = row[0], row[1], row[2], row[3], row[4], row[5:]
+        table.setdefault(INTERRUPT_LISTS[letter], []).append((int(position), int(register, 16), int(bit), set(names)))
+    return table
+
+
+def interrupt_sources(family, places, interrupt_table):
+    """Bit p set when the header names a flag bit of position p of the family's interrupt list."""
+    sources = 0
+    for position, register, bit, names in interrupt_table.get(family, []):
+        if any((register, name, bit) in places for name in names):
+            sources |= 1 << position
+    return sources
+
+
 def eeprom_algorithm(family, registers, eeprom_bytes):
     """Data EEPROM access variant: 1 "84 Style", 2 "Normal", 3 "62x Style", by where EECON1 lies."""
     if eeprom_bytes == 0:
@@ -149,14 +171,15 @@ def scratch_address(family, facts, usable):
     return min(a for a in usable if a < facts.get("Bank Size", 128))
 
 
-def draft(part, fuse_table, icd_types):
+def draft(part, fuse_table, icd_types, interrupt_table):
     facts = gf.parse_properties(gf.run_gpasm_properties(part))
     # gpasm names no header or script for a few parts; theirs follow the usual file names.
     facts.setdefault("Header File", "p%s.inc" % part)
     facts.setdefault("Linker Script", "%s_g.lkr" % part)
     family = gf.CLASSIC_CLASSES[facts["Class"]]
     name = record_name(facts)
-    registers, bits = gf.parse_header(os.path.join(gf.GPUTILS, "header", facts["Header File"]))
+    header = os.path.join(gf.GPUTILS, "header", facts["Header File"])
+    registers, bits = gf.parse_header(header)
     ram, _ = gf.parse_linker_script(os.path.join(gf.GPUTILS, "lkr", facts["Linker Script"]))
     lines = ["# %s: drafted from gputils (gpasm -s -p %s, %s, %s) by devices/importer/draft_parts.py."
              % (name, part, facts["Header File"], facts["Linker Script"]),
@@ -193,6 +216,9 @@ def draft(part, fuse_table, icd_types):
     for field, value in peripheral_fields(family, registers, bits).items():
         if value:
             lines.append("%s = %d" % (field, value))
+    sources = interrupt_sources(family, gf.bit_places(header), interrupt_table)
+    if sources:
+        lines.append("intchecks = 0x%012X" % sources)
     slots, left_out = part_slots(facts, family, fuse_table, SLOT_CAPACITY[family])
     if left_out:
         lines.append("# settings without keywords: " + ", ".join(left_out))
@@ -214,9 +240,10 @@ def forced_fuses(debugger_file):
 def main():
     fuse_table = FuseTable(os.path.join(TABLES, "fuses.txt"))
     icd_types = {row[0]: int(row[1]) for row in read_table("debuggers.txt")}
+    interrupt_table = read_interrupt_table()
     parts = [p for p, c in gf.list_parts_by_class() if c in gf.CLASSIC_CLASSES]
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
-        drafts = list(pool.map(lambda p: draft(p, fuse_table, icd_types), parts))
+        drafts = list(pool.map(lambda p: draft(p, fuse_table, icd_types, interrupt_table), parts))
     drafts.sort(key=lambda d: (d[0], d[1]))
 
     debuggers = sorted(f for f in os.listdir(os.path.join(DEVICES, "debuggers")) if f.endswith(".icd"))

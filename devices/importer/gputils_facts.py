@@ -80,9 +80,9 @@ def setting_mask(setting):
     return mask
 
 
-def parse_header(path):
-    """Registers (name -> address) and bit names (name -> (register section, bit)) of an .inc file."""
-    registers, bits = {}, {}
+def _header_entries(path):
+    """(section, name, value) of every EQU of an .inc file's register list: section "" for a register
+    (value its address), else the register whose bit it is (value the bit number)."""
     section = None  # None before the register list, "" in it, else the register whose bits follow
     with open(path, encoding="latin-1") as f:
         for line in f:
@@ -98,14 +98,33 @@ def parse_header(path):
                 if section is not None:
                     break
             m = re.match(r"\s*(\w+)\s+EQU\s+H'([0-9A-Fa-f]+)'", line)
-            if not m or section is None:
-                continue
-            name, value = m.group(1), int(m.group(2), 16)
-            if section == "":
-                registers.setdefault(name, value)
-            else:
-                bits.setdefault(name, (section, value))
+            if m and section is not None:
+                yield section, m.group(1), int(m.group(2), 16)
+
+
+def parse_header(path):
+    """Registers (name -> address) and bit names (name -> (register section, bit)) of an .inc file."""
+    registers, bits = {}, {}
+    for section, name, value in _header_entries(path):
+        if section == "":
+            registers.setdefault(name, value)
+        else:
+            bits.setdefault(name, (section, value))
     return registers, bits
+
+
+def bit_places(path):
+    """Every named bit of an .inc file as (register address, bit name, bit number); a name the header
+    gives in several registers appears once for each."""
+    registers, places = {}, set()
+    entries = list(_header_entries(path))
+    for section, name, value in entries:
+        if section == "":
+            registers.setdefault(name, value)
+    for section, name, value in entries:
+        if section != "" and section in registers:
+            places.add((registers[section], name, value))
+    return places
 
 
 def _lkr_lines(path):

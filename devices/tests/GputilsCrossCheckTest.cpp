@@ -1,7 +1,8 @@
 // Every part record of the built devices.dat against what gputils says of the part: family, program
-// size, data EEPROM, ID and configuration addresses, usable RAM (the .lkr script), port pins (the .inc
-// header), processor id (a COFF object gpasm writes) and the mask and value of every keyword slot
-// (gpasm -s, named through tables/fuses.txt). gpasm runs once per part, on every core at once.
+// size, data EEPROM, ID and configuration addresses, usable RAM (the .lkr script), port pins and
+// interrupt sources (the .inc header, the sources named through tables/interrupts.txt), processor id
+// (a COFF object gpasm writes) and the mask and value of every keyword slot (gpasm -s, named through
+// tables/fuses.txt). gpasm runs once per part, on every core at once.
 #include "DeviceDatabase.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -163,34 +165,85 @@ std::set<unsigned> usableRam(const std::string& script) {
     return ram;
 }
 
-// Pin masks by port letter: bit names R<letter><bit> of a PORT<letter> register, and GP<bit> of GPIO
-// (the letter of GPIO's address: 5 is port A, 6 port B).
-std::map<char, unsigned> portPins(const std::string& header, bool pic18) {
+// The register list of an .inc header: register addresses by name, and every named bit as
+// (register name, bit name, bit number).
+struct HeaderNames {
     std::map<std::string, unsigned> registers;
-    std::set<std::string> bitNames;
+    std::set<std::tuple<std::string, std::string, unsigned>> bits;
+};
+
+HeaderNames readHeader(const std::string& header) {
+    HeaderNames names;
     std::istringstream in(readText(fs::path(kGputils) / "header" / header));
     static const std::regex equ(R"(^\s*(\w+)\s+EQU\s+H'([0-9A-Fa-f]+)')");
-    bool inRegisters = false, inBits = false;
+    static const std::regex bitsHeading(R"(^;-+\s*(\S.*?)\s+Bits)");
+    bool inRegisters = false;
+    std::string section;  // empty in the register list, else the register whose bits follow
     for (std::string line; std::getline(in, line);) {
-        if (line.find("Register Files") != std::string::npos) inRegisters = true;
-        if (inRegisters && std::regex_search(line, std::regex(R"(^;-+\s*\S.*Bits)"))) inBits = true;
-        if (inBits && std::regex_search(line, std::regex(R"(^;\s*(RAM Definition|Configuration Bits|Config))"))) break;
         std::smatch m;
+        if (line.find("Register Files") != std::string::npos) inRegisters = true;
+        if (inRegisters && std::regex_search(line, m, bitsHeading)) section = m[1];
+        if (!section.empty() && std::regex_search(line, std::regex(R"(^;\s*(RAM Definition|Configuration Bits|Config))"))) break;
         if (!inRegisters || !std::regex_search(line, m, equ)) continue;
-        if (inBits) bitNames.insert(m[1]);
-        else registers.emplace(m[1], hexValue(m[2]));
+        if (section.empty()) names.registers.emplace(m[1], hexValue(m[2]));
+        else names.bits.emplace(section, m[1], hexValue(m[2]));
     }
+    return names;
+}
+
+// Pin masks by port letter: bit names R<letter><bit> of a PORT<letter> register, and GP<bit> of GPIO
+// (the letter of GPIO's address: 5 is port A, 6 port B).
+std::map<char, unsigned> portPins(const HeaderNames& h, bool pic18) {
     std::map<char, unsigned> pins;
     static const std::regex portBit("R([A-K])([0-7])"), gpioBit("GP([0-7])");
-    for (const std::string& name : bitNames) {
+    for (const auto& [section, name, value] : h.bits) {
         std::smatch m;
-        if (std::regex_match(name, m, portBit) && registers.count("PORT" + m[1].str()))
+        if (std::regex_match(name, m, portBit) && h.registers.count("PORT" + m[1].str()))
             pins[m[1].str()[0]] |= 1u << std::stoi(m[2]);
-        else if (!pic18 && std::regex_match(name, m, gpioBit) && registers.count("GPIO") &&
-                 registers["GPIO"] >= 5 && registers["GPIO"] <= 9)
-            pins["ABCDE"[registers["GPIO"] - 5]] |= 1u << std::stoi(m[1]);
+        else if (!pic18 && std::regex_match(name, m, gpioBit) && h.registers.count("GPIO") &&
+                 h.registers.at("GPIO") >= 5 && h.registers.at("GPIO") <= 9)
+            pins["ABCDE"[h.registers.at("GPIO") - 5]] |= 1u << std::stoi(m[1]);
     }
     return pins;
+}
+
+// --- the interrupt table ------------------------------------------------------------------------------
+
+struct InterruptRule {
+    int family, position;
+    unsigned flagRegister, flagBit;
+    std::vector<std::string> headerBits;
+};
+
+std::vector<InterruptRule> readInterruptRules() {
+    std::vector<InterruptRule> rules;
+    std::istringstream in(readText(fs::path(ZUL_SOURCE_DIR) / "devices/tables/interrupts.txt"));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string letter, name, reg;
+        InterruptRule rule;
+        if (!(words >> letter >> rule.position >> name >> reg >> rule.flagBit)) continue;
+        rule.family = letter == "H" ? 3 : 1;
+        rule.flagRegister = hexValue(reg);
+        for (std::string bit; words >> bit;) rule.headerBits.push_back(bit);
+        rules.push_back(rule);
+    }
+    return rules;
+}
+
+// Bit p set when the header names one of position p's flag bits in the flag register at its bit.
+uint64_t interruptSources(const HeaderNames& h, int family, const std::vector<InterruptRule>& rules) {
+    uint64_t sources = 0;
+    for (const InterruptRule& rule : rules) {
+        if (rule.family != family) continue;
+        for (const auto& [section, name, value] : h.bits) {
+            auto reg = h.registers.find(section);
+            if (reg != h.registers.end() && reg->second == rule.flagRegister && value == rule.flagBit &&
+                std::find(rule.headerBits.begin(), rule.headerBits.end(), name) != rule.headerBits.end())
+                sources |= uint64_t{1} << rule.position;
+        }
+    }
+    return sources;
 }
 
 unsigned coffProcessorId(const std::string& part, const fs::path& folder) {
@@ -214,7 +267,8 @@ std::string gpasmName(const std::string& record) {
 
 // What differs between a part record and gputils; empty when they agree.
 std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::vector<std::string>& keywords,
-                                            const std::vector<FuseRule>& rules, const fs::path& scratch) {
+                                            const std::vector<FuseRule>& rules,
+                                            const std::vector<InterruptRule>& interrupts, const fs::path& scratch) {
     std::vector<std::string> diffs;
     auto expect = [&](bool ok, const std::string& what) {
         if (!ok) diffs.push_back(what);
@@ -246,9 +300,14 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
             expect((r.ramMap(a) == 0) == (ram.count(a) == 1), "RAM byte " + std::to_string(a));
         }
     }
-    std::map<char, unsigned> pins = portPins(g.header, pic18);
+    HeaderNames header = readHeader(g.header);
+    std::map<char, unsigned> pins = portPins(header, pic18);
     for (char letter : std::string("ABCDEFGHJK"))
         expect(r.portMask(letter) == pins[letter], std::string("port ") + letter + " pins");
+    char sources[48];
+    std::snprintf(sources, sizeof sources, "interrupt sources 0x%012llX",
+                  static_cast<unsigned long long>(r.interruptSources()));
+    expect(r.interruptSources() == interruptSources(header, r.family(), interrupts), sources);
 
     // Keyword slots: each one a setting's option (or a gathered set of settings) of its configuration word.
     const unsigned first = pic18 ? g.configRangeStart : (g.words.empty() ? 0 : g.words[0].address);
@@ -319,6 +378,7 @@ TEST_F(DevicesDat, EveryPartRecordAgreesWithGputils) {
     std::vector<std::string> keywords;
     for (int i = 1; !db.GetKeywordName(i).empty(); ++i) keywords.push_back(db.GetKeywordName(i));
     const std::vector<FuseRule> rules = readFuseRules();
+    const std::vector<InterruptRule> interrupts = readInterruptRules();
     fs::path scratch = fs::temp_directory_path() / ("zul-crosscheck-" + std::to_string(getpid()));
     fs::create_directories(scratch);
 
@@ -327,7 +387,7 @@ TEST_F(DevicesDat, EveryPartRecordAgreesWithGputils) {
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency()); ++t)
         workers.emplace_back([&] {
-            for (size_t k; (k = next++) < parts.size();) diffs[k] = compareWithGputils(parts[k], keywords, rules, scratch);
+            for (size_t k; (k = next++) < parts.size();) diffs[k] = compareWithGputils(parts[k], keywords, rules, interrupts, scratch);
         });
     for (std::thread& w : workers) w.join();
     fs::remove_all(scratch);

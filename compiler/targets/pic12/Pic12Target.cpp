@@ -1,4 +1,4 @@
-// The 12-bit-core build's constants.
+// The 12-bit-core build's constants and what its part model has so far.
 #include "targets/pic12/Pic12Target.h"
 
 namespace zul::compiler {
@@ -20,8 +20,16 @@ const TargetConstants kPic12Constants = {
     .largeRecordItems = 700,
     .emptyWordCode = 53,
 };
+
+// The 12-bit core's port table and special registers come with that build's part model.
+const PartModelConstants kPic12PartModel = {
+    .uartPinCodeBase = 39,  // code 1, pin 0 of port A, is bit address 5 * 8
+    .maxRomPages = 8,
+};
 }  // namespace
 
 const TargetConstants& Pic12Target::constants() const { return kPic12Constants; }
+
+const PartModelConstants& Pic12Target::partModel() const { return kPic12PartModel; }
 
 }  // namespace zul::compiler

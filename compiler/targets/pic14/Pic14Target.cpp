@@ -1,4 +1,4 @@
-// The 14-bit-core build's constants.
+// The 14-bit-core build's constants and what its part model has so far.
 #include "targets/pic14/Pic14Target.h"
 
 namespace zul::compiler {
@@ -20,8 +20,16 @@ const TargetConstants kPic14Constants = {
     .largeRecordItems = 700,
     .emptyWordCode = 57,
 };
+
+// The 14-bit core's port table and special registers come with that build's part model.
+const PartModelConstants kPic14PartModel = {
+    .uartPinCodeBase = 39,  // code 1, pin 0 of port A, is bit address 5 * 8
+    .maxRomPages = 4,
+};
 }  // namespace
 
 const TargetConstants& Pic14Target::constants() const { return kPic14Constants; }
+
+const PartModelConstants& Pic14Target::partModel() const { return kPic14PartModel; }
 
 }  // namespace zul::compiler

@@ -1,0 +1,38 @@
+// The interrupt-source lists of the part families.
+//
+// In: a family letter: "H" PIC18, "M" 14-bit core, "U" UC, "S" SX. Out: the family's list of
+// interrupt sources in position order (position 1 first), each with the code byte of its entry and
+// its name, and, except for "S", the bit addresses (register address * 8 + bit) of its flag and
+// enable bits; and the priority bits, one table for every family. Bit p of a part record's set of
+// interrupt sources stands for position p of its family's list.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace zul::compiler {
+
+// Positions 1 to 51 index every per-source table; a part's set of sources has bits for 1 to 47 only.
+inline constexpr int kInterruptPositions = 51;
+inline constexpr int kLastMatchablePosition = 47;
+
+struct InterruptListEntry {
+    uint8_t code;
+    const char* name;
+    uint16_t flagBit;    // 0 = none
+    uint16_t enableBit;  // 0 = none
+};
+
+struct InterruptList {
+    char letter;
+    std::span<const InterruptListEntry> entries;
+    bool hasBitTables;
+};
+
+// The list of a family letter; nullptr for a letter without one (the 12-bit core's "B" among them).
+const InterruptList* FindInterruptList(char letter);
+
+// The bit that sets a source's priority (PIC18 parts); 0 for none and for positions outside 1 to 51.
+uint16_t InterruptPriorityBitOf(int position);
+
+}  // namespace zul::compiler
