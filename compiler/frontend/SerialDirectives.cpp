@@ -3,13 +3,16 @@
 // In: the directive line. Out: one entry in the HEX comment list: a #hexcomment text as written
 // (macros replaced), or a serial-number request: character 30, the identifier number of a constant
 // table, a blank and the option parts; or character 31, "BURNTIME ", the data-EEPROM range and the
-// option parts. Errors (40, 49, 86, 9, 91) are reported at the directive and add nothing.
+// option parts. The constant table of ID= is marked as serialized. Errors (40, 49, 86, 9, 91) are
+// reported at the directive and add nothing.
 #include "frontend/CompileSession.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/DirectiveWords.h"
 #include "frontend/Directives.h"
 #include "frontend/ErrorTable.h"
+#include "frontend/IdentifierTable.h"
 #include "frontend/SourceReader.h"
+#include "frontend/UserNames.h"
 
 #include "AsciiCase.h"
 
@@ -101,10 +104,6 @@ std::optional<SerializeError> eepromRange(const Options& options, std::string& r
     return std::nullopt;
 }
 
-// The identifier of the constant table that ID= names. Declarations are not read by this build of
-// the compiler yet, so no variable exists that could be serialized.
-uint16_t findDeclaredVariable(const std::string&) { return 0; }
-
 }  // namespace
 
 // The text after the directive name, macros replaced.
@@ -145,9 +144,13 @@ void Directives::HandleSerializeDirective()
 
     std::string entry;
     if (hasId) {
-        const uint16_t id = findDeclaredVariable(options.at("ID"));
+        // The constant table is marked as serialized (the attribute bit of volatile).
+        IdentifierTable& identifiers = session_.identifiers();
+        const uint16_t name = session_.userNames().FindUserId(false, options.at("ID"));
+        const uint16_t id = name == 0 ? 0 : identifiers.FindIdentifierAnyScope(name);
         if (id == 0)
             return fail({code::UndefinedIdentifier, options.at("ID")});
+        identifiers.SetIdAttribute(id_attr::Vol, id);
         entry = kTableRequest + std::to_string(id) + " " + optionParts(options);
     } else {
         entry = std::string(1, kEepromRequest) + "BURNTIME ";

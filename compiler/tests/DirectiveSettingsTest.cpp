@@ -25,6 +25,7 @@ TEST(DirectiveSettings, DispatcherAndTokenDirectives)
          "101:0 104:0 98:0 99:0 100:0 103:0 102:0 3:0 91:0 92:0"},
         {"#int_global\n#int_default\n#cdebug9\n#cdebug2\n#CDEBUG", {}, "93:255 93:254 90:8 90:2 90:0"},
         {"#pragma rom", {}, "101:0"},
+        {"#device PIC18F452\n#int_timer1\n#int_rda fast", {}, "93:3 93:13"},
         {"#asm\n#endasm", {}, "95:0 96:0"},
     });
 }

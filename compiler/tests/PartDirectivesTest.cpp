@@ -5,7 +5,9 @@
 
 #include "frontend/ConfigurationWords.h"
 #include "frontend/Directives.h"
+#include "frontend/IdentifierTable.h"
 #include "frontend/SelectedPart.h"
+#include "frontend/UserNames.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +154,24 @@ TEST(SerialDirectives, HexCommentsAndSerialNumberRequests)
                   "\x1f" "BURNTIME 020,023 STRING EEPROM PROMPT=\"NUMBER?\" LOG=\"L, (X).TXT\" ",
                   "\x1f" "BURNTIME 020,020 BINARY EEPROM NEXTFILE=\"NEXT.TXT\" ",
               }));
+}
+
+// ID= names a constant table of the program: its request carries the table's id, and the table is
+// marked as serialized.
+TEST(SerialDirectives, RequestForAConstantTable)
+{
+    ScanHarness harness;
+    uint16_t table = 0;
+    harness.setBeforeScan([&table](CompileSession& session) {
+        const uint16_t name = session.userNames().InternUserId("serials");
+        table = session.identifiers().DeclareIdentifier(name, id_kind::Var, type_code::Byte, 0, 8 * 4,
+                                                        AttributeBit(id_attr::Const));
+    });
+    harness.scan("#serialize(id=serials, next=\"1\", log=\"burn.log\")\n");
+    EXPECT_TRUE(harness.errors().empty());
+    EXPECT_EQ(harness.session().directives().hexComments(),
+              std::vector<std::string>{"\x1e" + std::to_string(table) + " NEXT=\"1\" LOG=\"BURN.LOG\" "});
+    EXPECT_TRUE(harness.session().identifiers().IdHasAttribute(id_attr::Vol, table));
 }
 
 TEST(SerialDirectives, Errors)

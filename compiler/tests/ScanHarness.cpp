@@ -48,6 +48,8 @@ std::vector<ScannedToken> ScanHarness::scan(const std::string& source, const std
     session.preprocessor().Reset(defines);
     session.reader().OpenIntermediateFile(base + ".$$$");
     session.userNames().markSourceStart();
+    if (beforeScan_)
+        beforeScan_(session);
 
     std::vector<ScannedToken> tokens;
     Scanner& scanner = session.scanner();

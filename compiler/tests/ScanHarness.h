@@ -11,6 +11,7 @@
 #include "frontend/CompileSession.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ public:
     const TempFolder& folder() const { return folder_; }
     std::string sourcePath() const { return folder_.file("prog.c"); }
     void setErrorFormat(uint16_t word) { errorFormat_ = word; }
+    // Runs on the fresh session after its set-up, before the first token is scanned.
+    void setBeforeScan(std::function<void(CompileSession&)> hook) { beforeScan_ = std::move(hook); }
 
 private:
     TempFolder folder_;
@@ -49,6 +52,7 @@ private:
     CompileArguments arguments_;
     std::unique_ptr<CompileSession> session_;
     std::vector<std::string> errors_;
+    std::function<void(CompileSession&)> beforeScan_;
 };
 
 }  // namespace zul::compiler::test
