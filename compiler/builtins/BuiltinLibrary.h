@@ -18,7 +18,7 @@ namespace zul::compiler {
 class BuiltinLibrary {
 public:
     // After each part selection: empties the built-in function table and every #use state, then
-    // registers the part's built-in functions.
+    // registers the part's built-in functions (none in this build yet).
     void RegisterBuiltins(uint16_t lineIndex);
     void ParseUseDirective(const std::string& text, uint16_t lineIndex);
     // Empty text: forgets the #use rtos state (compile set-up).

@@ -68,8 +68,8 @@ public:
 
     // A macro met by the scanner: its replacement goes into the reader, or the error is reported.
     void PushMacroExpansion(uint16_t name);
-    // Every macro of a directive line replaced, nested ones too. A problem is reported and gives the
-    // text as far as it was replaced.
+    // Every macro of a directive line replaced, nested ones too. A problem (recursion, a replacement
+    // past 32767 characters, a bad use of a macro) is reported and gives an empty text.
     std::string ReplaceMacrosInText(const std::string& text);
 
     // True while a #if (or #elif) line is read: "defined" is an operator then.
@@ -94,7 +94,6 @@ private:
         uint16_t name;
         size_t end;  // the replacement of a directive line ends before this position
     };
-    enum class ArgumentUse { Expanded, Raw };
 
     void registerPredefinedNames();
     void registerCommandLineDefines(const std::string& defines);

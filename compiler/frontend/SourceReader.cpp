@@ -37,6 +37,12 @@ unsigned char trigraphReplacement(unsigned char third)
     }
 }
 
+// An end-of-expansion marker: the byte 0, the byte 1, the macro's number in decimal and the byte 1.
+std::string expansionMarker(const std::string& name) { return std::string("\0\1", 2) + name + "\1"; }
+// A character of the file put back behind replacement text: the byte 0, the byte 2 and the character.
+// It is read again as a character of the file: written to the intermediate file and counted then.
+std::string fileCharacter(unsigned char c) { return std::string("\0\2", 2) + static_cast<char>(c); }
+
 }  // namespace
 
 SourceReader::SourceReader(CompileSession& session) : session_(session) { Reset(); }
@@ -145,12 +151,6 @@ void SourceReader::popFile()
 uint8_t SourceReader::columnCounter() const { return slots_.empty() ? 0 : slots_.back().columns; }
 
 unsigned char SourceReader::ReadChar() { return readChar(true); }
-
-// An end-of-expansion marker: the byte 0, the byte 1, the macro's number in decimal and the byte 1.
-static std::string expansionMarker(const std::string& name) { return std::string("\0\1", 2) + name + "\1"; }
-// A character of the file put back behind replacement text: the byte 0, the byte 2 and the character.
-// It is read again as a character of the file: written to the intermediate file and counted then.
-static std::string fileCharacter(unsigned char c) { return std::string("\0\2", 2) + static_cast<char>(c); }
 
 // The replacement text goes in front of the current character, which is read again after it, and
 // the macro counts as being expanded until its marker behind the text has been passed. Markers
