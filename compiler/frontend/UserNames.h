@@ -29,6 +29,9 @@ public:
     // FindUserId without folding, else the name appended as an ordinary name.
     uint16_t InternUserId(const std::string& name);
     uint16_t append(const std::string& name, NameKind kind);
+    // The number of "main" in a case-sensitive compile, of "MAIN" in any case otherwise; 0 while the
+    // name has not been met.
+    uint16_t MainProcId() const { return FindUserId(false, caseSensitive_ ? "main" : "MAIN"); }
     // The name, or "??" + number when out of range.
     std::string GetUserIdName(uint16_t number) const;
     NameKind kind(uint16_t number) const { return kinds_.at(number - 1); }

@@ -107,6 +107,30 @@ TEST(Preprocessor, PredefinedNames)
     EXPECT_EQ(TokenText(harness.scan("#define L __LINE__\n\nL\nL\n")), "3 4");
 }
 
+// The intermediate file holds the source as read, each character once: replacement text is not
+// written, the character after a macro name is written where it stands.
+TEST(Preprocessor, TheIntermediateFileHoldsTheSourceAsWritten)
+{
+    ScanHarness harness;
+    harness.scan("#define A 1\n#define F(x) x\nA A;\nF(2)\nA\n#if A\n#endif\n");
+    EXPECT_TRUE(harness.errors().empty());
+    const std::vector<std::string> lines = harness.intermediateLines();
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[2], "A A; A    3 :");
+    EXPECT_EQ(lines[3], "F(2) A    4 :");
+    EXPECT_EQ(lines[4], "A A    5 :");
+    EXPECT_EQ(lines[5], "#if A A    6 :");
+    EXPECT_EQ(lines[6], "#endif A    7 :E");
+}
+
+TEST(Preprocessor, IncludeNameFromAMacro)
+{
+    ScanHarness harness;
+    harness.folder().write("part.h", "from_header\n");
+    EXPECT_EQ(TokenText(harness.scan("#define HEADER \"part.h\"\n#include HEADER\nafter\n")), "from_header after");
+    EXPECT_TRUE(harness.errors().empty());
+}
+
 TEST(Preprocessor, CommandLineDefines)
 {
     expectExpansions({{"A B C", "1 x C"}}, "A=1\tB=\"x\"\tC");

@@ -72,7 +72,8 @@ std::vector<ScannedToken> ScanHarness::scan(const std::string& source, const std
         tokens.push_back(scanned);
     }
     session.reader().CloseSourceFiles();
-    session.diagnostics().CloseDiagnostics(true);
+    session.diagnostics().CloseDiagnostics(false);
+    intermediate_ = readLines(base + ".$$$");
     errors_ = readLines(base + ".err");
     if (!errors_.empty() && errors_.back().find(" Errors,  ") != std::string::npos)
         errors_.pop_back();

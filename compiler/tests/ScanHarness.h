@@ -34,6 +34,8 @@ public:
 
     // Scans prog.c holding the source; every error is written (error-format word 0x8002 or as set).
     std::vector<ScannedToken> scan(const std::string& source, const std::string& defines = {});
+    // The intermediate file's lines of the last scan (the source lines as read, with their records).
+    const std::vector<std::string>& intermediateLines() const { return intermediate_; }
     // The error file's lines of the last scan, without the closing counts line.
     const std::vector<std::string>& errors() const { return errors_; }
     // The messages only: the text after "): " of each error line.
@@ -52,6 +54,7 @@ private:
     CompileArguments arguments_;
     std::unique_ptr<CompileSession> session_;
     std::vector<std::string> errors_;
+    std::vector<std::string> intermediate_;
     std::function<void(CompileSession&)> beforeScan_;
 };
 

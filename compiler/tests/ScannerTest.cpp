@@ -6,6 +6,7 @@
 #include "frontend/PicFloat.h"
 #include "frontend/Scanner.h"
 #include "frontend/Token.h"
+#include "frontend/UserNames.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,17 @@ TEST(Scanner, NamesKeepTheirFirst64CharactersAndOneNumber)
     EXPECT_EQ(tokens[0].value, tokens[1].value);
     EXPECT_EQ(tokens[2].value, tokens[3].value);  // not case-sensitive
     EXPECT_EQ(tokens[2].text, "Abc");             // stored as first written
+}
+
+TEST(Scanner, MainIsFoundByTheCaseRule)
+{
+    ScanHarness harness;
+    const std::vector<ScannedToken> anyCase = harness.scan("x Main\n");
+    EXPECT_EQ(harness.session().userNames().MainProcId(), anyCase[1].value);
+    const std::vector<ScannedToken> exact = harness.scan("#case\nMAIN main\n");
+    EXPECT_EQ(harness.session().userNames().MainProcId(), exact[1].value);
+    EXPECT_EQ(TokenText(harness.scan("#case\nMain\n")), "Main");
+    EXPECT_EQ(harness.session().userNames().MainProcId(), 0);
 }
 
 TEST(Scanner, CommentsAndAnUnclosedComment)
