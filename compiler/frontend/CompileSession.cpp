@@ -4,6 +4,7 @@
 #include "builtins/BuiltinLibrary.h"
 #include "codegen/CodeLabels.h"
 #include "codegen/LinkPhases.h"
+#include "codegen/ProcedureStore.h"
 #include "frontend/CompilerPaths.h"
 #include "frontend/ConfigurationWords.h"
 #include "frontend/DebugLog.h"
@@ -43,6 +44,7 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       identifiers_(std::make_unique<IdentifierTable>(*this)),
       types_(std::make_unique<Types>(*this)),
       labels_(std::make_unique<CodeLabels>()),
+      procedures_(std::make_unique<ProcedureStore>(*this)),
       topLevel_(std::make_unique<TopLevelParser>(*this)),
       linkPhases_(std::make_unique<LinkPhases>()),
       outputWriters_(std::make_unique<OutputWriters>())

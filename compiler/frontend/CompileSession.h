@@ -32,6 +32,7 @@ class LinkPhases;
 class OutputFiles;
 class OutputWriters;
 class Preprocessor;
+class ProcedureStore;
 class Scanner;
 class SelectedPart;
 class SourceReader;
@@ -68,6 +69,7 @@ public:
     IdentifierTable& identifiers() { return *identifiers_; }
     Types& types() { return *types_; }
     CodeLabels& labels() { return *labels_; }
+    ProcedureStore& procedures() { return *procedures_; }
     TopLevelParser& topLevel() { return *topLevel_; }
     LinkPhases& linkPhases() { return *linkPhases_; }
     OutputWriters& outputWriters() { return *outputWriters_; }
@@ -98,6 +100,7 @@ private:
     std::unique_ptr<IdentifierTable> identifiers_;
     std::unique_ptr<Types> types_;
     std::unique_ptr<CodeLabels> labels_;
+    std::unique_ptr<ProcedureStore> procedures_;
     std::unique_ptr<TopLevelParser> topLevel_;
     std::unique_ptr<LinkPhases> linkPhases_;
     std::unique_ptr<OutputWriters> outputWriters_;

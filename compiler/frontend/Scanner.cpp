@@ -9,6 +9,8 @@
 #include "frontend/Preprocessor.h"
 #include "frontend/SourceReader.h"
 #include "frontend/UserNames.h"
+#include "targets/Target.h"
+#include "targets/isa/InstructionSet.h"
 
 #include "AsciiCase.h"
 #include "IniFile.h"
@@ -263,8 +265,8 @@ void Scanner::scanDefinedOperator()
     width_ = 8;
 }
 
-// The operand words of the assembler: ASIS (0x8010), W (0) and F (1), constants of 16 bits. The
-// mnemonics are looked up by the inline assembler's own reader.
+// The words of the assembler: ASIS (0x8010), W (0) and F (1), constants of 16 bits, and the
+// mnemonics of the core's assembler table (kind 97, the record's number from 1).
 bool Scanner::scanAssemblerWord(const std::string& name)
 {
     struct AssemblerWord {
@@ -278,6 +280,17 @@ bool Scanner::scanAssemblerWord(const std::string& name)
         lookAheadKind_ = token::IntegerConstant;
         lookAheadValue_ = word.value;
         width_ = 16;
+        return true;
+    }
+    const isa::InstructionSet* instructions = session_.target().instructionSet();
+    if (!instructions)
+        return false;
+    const std::span<const isa::AsmRecord> table = instructions->assemblerTable();
+    for (size_t n = 0; n < table.size(); ++n) {
+        if (table[n].mnemonic != name)
+            continue;
+        lookAheadKind_ = token::Mnemonic;
+        lookAheadValue_ = static_cast<uint32_t>(n + 1);
         return true;
     }
     return false;

@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <span>
 
+namespace zul::isa {
+class InstructionSet;
+}
+
 namespace zul::compiler {
 
 struct TargetConstants {
@@ -63,6 +67,8 @@ public:
     virtual ~Target() = default;
     virtual const TargetConstants& constants() const = 0;
     virtual const PartModelConstants& partModel() const = 0;
+    // The core's instruction set; null while the build has none.
+    virtual const isa::InstructionSet* instructionSet() const { return nullptr; }
 };
 
 // The target of the library being built; defined by each library's entry file.

@@ -7,6 +7,8 @@
 #include "frontend/Scanner.h"
 #include "frontend/Token.h"
 #include "frontend/UserNames.h"
+#include "targets/isa/AsmTable.h"
+#include "targets/pic18/Pic18Target.h"
 
 #include <gtest/gtest.h>
 
@@ -185,8 +187,11 @@ TEST(Scanner, CommentsAndAnUnclosedComment)
 TEST(Scanner, AssemblerModeWords)
 {
     ScanHarness harness;
-    const std::vector<ScannedToken> tokens = harness.scan("#asm\nmovwf x.1, W ; comment\nASIS f\n#endasm\nW 1.5\n");
-    EXPECT_EQ(TokenText(tokens), "95:0 movwf x . 1 , 0 32784 1 96:0 W 43:16511");
+    const std::vector<ScannedToken> tokens = harness.scan("#asm\nmovwf x.1, W ; comment\nASIS f\n#endasm\nW 1.5 movwf\n");
+    const std::span<const isa::AsmRecord> table = Pic18Target().instructionSet()->assemblerTable();
+    const uint16_t movwf = isa::findMnemonic(table, "MOVWF");
+    ASSERT_NE(movwf, isa::kNoAsmRecord);
+    EXPECT_EQ(TokenText(tokens), "95:0 97:" + std::to_string(movwf) + " x . 1 , 0 32784 1 96:0 W 43:16511 movwf");
     EXPECT_EQ(tokens[6].width, 16);  // W
 }
 

@@ -1,6 +1,8 @@
 // The PIC18 build's constants and the fixed addresses of its part model.
 #include "targets/pic18/Pic18Target.h"
 
+#include "pic18/isa/Pic18InstructionSet.h"
+
 namespace zul::compiler {
 
 namespace {
@@ -57,5 +59,11 @@ const PartModelConstants kPic18PartModel = {
 const TargetConstants& Pic18Target::constants() const { return kPic18Constants; }
 
 const PartModelConstants& Pic18Target::partModel() const { return kPic18PartModel; }
+
+const isa::InstructionSet* Pic18Target::instructionSet() const
+{
+    static const pic18::Pic18InstructionSet kInstructionSet;
+    return &kInstructionSet;
+}
 
 }  // namespace zul::compiler

@@ -1,0 +1,39 @@
+// The item codes of a build, looked up in its instruction set by operation.
+#include "codegen/ItemCodes.h"
+
+#include "frontend/Ecerror.h"
+#include "frontend/ErrorTable.h"
+#include "targets/Target.h"
+#include "targets/isa/InstructionSet.h"
+
+namespace zul::compiler {
+
+namespace {
+
+uint8_t required(const isa::InstructionSet& set, isa::Op op, isa::Dest dest = isa::Dest::W)
+{
+    const std::optional<uint8_t> code = set.code(op, dest);
+    if (!code)
+        throw Ecerror(code::InternalError, std::string("no instruction code in ") + std::string(set.coreName()));
+    return *code;
+}
+
+}  // namespace
+
+ItemCodes ItemCodesOf(const Target& target)
+{
+    const isa::InstructionSet* set = target.instructionSet();
+    if (set == nullptr)
+        throw Ecerror(code::InternalError, std::string("no instruction set in ") + target.constants().productName);
+    ItemCodes codes;
+    codes.retlw = required(*set, isa::Op::RetLW);
+    codes.addwfToFile = required(*set, isa::Op::AddWF, isa::Dest::F);
+    const std::optional<uint8_t> jump = set->code(isa::Op::JumpLabel);
+    codes.jumpToLabel = jump ? *jump : required(*set, isa::Op::GotoLabel);
+    codes.movphw = required(*set, isa::Op::MovPHW);
+    codes.movplw = required(*set, isa::Op::MovPLW);
+    codes.movpuw = set->code(isa::Op::MovPUW);
+    return codes;
+}
+
+}  // namespace zul::compiler
