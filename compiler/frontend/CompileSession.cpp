@@ -9,6 +9,7 @@
 #include "frontend/ConfigurationWords.h"
 #include "frontend/DataMemory.h"
 #include "frontend/DebugLog.h"
+#include "frontend/DeclarationParser.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/Directives.h"
 #include "frontend/IdentifierTable.h"
@@ -18,6 +19,7 @@
 #include "frontend/Scanner.h"
 #include "frontend/SelectedPart.h"
 #include "frontend/SourceReader.h"
+#include "frontend/StartupCode.h"
 #include "frontend/TopLevelParser.h"
 #include "frontend/Types.h"
 #include "frontend/UserNames.h"
@@ -45,6 +47,8 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       identifiers_(std::make_unique<IdentifierTable>(*this)),
       types_(std::make_unique<Types>(*this)),
       dataMemory_(std::make_unique<DataMemory>(*this)),
+      startup_(std::make_unique<StartupCode>(*this)),
+      declarations_(std::make_unique<DeclarationParser>(*this)),
       labels_(std::make_unique<CodeLabels>()),
       procedures_(std::make_unique<ProcedureStore>(*this)),
       topLevel_(std::make_unique<TopLevelParser>(*this)),

@@ -25,6 +25,7 @@ class CompilerPaths;
 class ConfigurationWords;
 class DataMemory;
 class DebugLog;
+class DeclarationParser;
 class Diagnostics;
 class Directives;
 class IdentifierTable;
@@ -37,6 +38,7 @@ class ProcedureStore;
 class Scanner;
 class SelectedPart;
 class SourceReader;
+class StartupCode;
 class Target;
 class TopLevelParser;
 class Types;
@@ -70,6 +72,8 @@ public:
     IdentifierTable& identifiers() { return *identifiers_; }
     Types& types() { return *types_; }
     DataMemory& dataMemory() { return *dataMemory_; }
+    StartupCode& startup() { return *startup_; }
+    DeclarationParser& declarations() { return *declarations_; }
     CodeLabels& labels() { return *labels_; }
     ProcedureStore& procedures() { return *procedures_; }
     TopLevelParser& topLevel() { return *topLevel_; }
@@ -102,6 +106,8 @@ private:
     std::unique_ptr<IdentifierTable> identifiers_;
     std::unique_ptr<Types> types_;
     std::unique_ptr<DataMemory> dataMemory_;
+    std::unique_ptr<StartupCode> startup_;
+    std::unique_ptr<DeclarationParser> declarations_;
     std::unique_ptr<CodeLabels> labels_;
     std::unique_ptr<ProcedureStore> procedures_;
     std::unique_ptr<TopLevelParser> topLevel_;
