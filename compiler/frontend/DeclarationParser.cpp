@@ -316,6 +316,8 @@ uint16_t DeclarationParser::ParseEnum(uint8_t& status)
         ids_.entry(constantId).location = static_cast<uint16_t>(next);
         largest = std::max(largest, next);
         ++next;
+        if (status != code::NoErrors)
+            break;
         const uint8_t after = take(status);
         if (after == token::CloseBrace)
             break;
@@ -1014,6 +1016,8 @@ void DeclarationParser::ParseOldStyleParameters(uint8_t& status, uint16_t functi
             setBits(parameter, pointer ? session_.part().PointerSize() * 8u
                                        : std::max<uint32_t>(session_.types().TypeBitSize(type), 8));
             parseOldStyleDimensions(parameter, status);
+            if (status != code::NoErrors)
+                return;
             const uint8_t after = take(status);
             if (after == token::Semicolon)
                 break;
