@@ -67,14 +67,24 @@ bool DeclarationParser::accept(uint8_t kind, uint8_t& status)
     return true;
 }
 
-bool DeclarationParser::expect(uint8_t kind, uint8_t code, uint8_t& status)
+bool DeclarationParser::expect(uint8_t kind, uint8_t error, uint8_t& status)
 {
     if (status != code::NoErrors)
         return false;
     if (take(status) == kind)
         return true;
-    session_.diagnostics().SetError(status, code);
+    session_.diagnostics().SetError(status, error);
     return false;
+}
+
+bool DeclarationParser::nextInList(uint8_t endKind, uint8_t error, uint8_t& status)
+{
+    if (status != code::NoErrors)
+        return false;
+    const uint8_t after = take(status);
+    if (after != endKind && after != token::Comma)
+        session_.diagnostics().SetError(status, error);
+    return after == token::Comma && status == code::NoErrors;
 }
 
 int32_t DeclarationParser::constant(uint8_t& status)
@@ -316,13 +326,8 @@ uint16_t DeclarationParser::ParseEnum(uint8_t& status)
         ids_.entry(constantId).location = static_cast<uint16_t>(next);
         largest = std::max(largest, next);
         ++next;
-        if (status != code::NoErrors)
+        if (!nextInList(token::CloseBrace, code::ExpectingCommaOrBrace, status))
             break;
-        const uint8_t after = take(status);
-        if (after == token::CloseBrace)
-            break;
-        if (after != token::Comma)
-            diagnostics.SetError(status, code::ExpectingCommaOrBrace);
     }
     if (status != code::NoErrors)
         return id;
@@ -580,13 +585,8 @@ void DeclarationParser::ParseDeclarationList(uint32_t attributes, uint16_t type,
         }
         if (member)
             placeMember(id, isUnion, bitOffset, status);
-        if (status != code::NoErrors)
+        if (!nextInList(token::Semicolon, code::ExpectingSemicolonOrComma, status))
             return;
-        const uint8_t after = take(status);
-        if (after == token::Semicolon)
-            return;
-        if (after != token::Comma)
-            diagnostics.SetError(status, code::ExpectingSemicolonOrComma);
     }
 }
 
@@ -885,13 +885,8 @@ void DeclarationParser::DeclareFunctionHeader(uint16_t name, uint16_t type, uint
             if (status == code::NoErrors && ids_.IdHasAttribute(id_attr::OpenArray, id))
                 openArrayToPointer(id);
         }
-        if (status != code::NoErrors)
-            return;
-        const uint8_t after = take(status);
-        if (after == token::CloseParen)
+        if (!nextInList(token::CloseParen, code::ExpectingCommaOrParen, status))
             break;
-        if (after != token::Comma)
-            diagnostics.SetError(status, code::ExpectingCommaOrParen);
     }
     // A definition with fewer parameters than its prototype differs from it as well.
     if (status == code::NoErrors && prototype && nthParameter(function, n + 1) != 0)
@@ -1016,13 +1011,8 @@ void DeclarationParser::ParseOldStyleParameters(uint8_t& status, uint16_t functi
             setBits(parameter, pointer ? session_.part().PointerSize() * 8u
                                        : std::max<uint32_t>(session_.types().TypeBitSize(type), 8));
             parseOldStyleDimensions(parameter, status);
-            if (status != code::NoErrors)
-                return;
-            const uint8_t after = take(status);
-            if (after == token::Semicolon)
+            if (!nextInList(token::Semicolon, code::ExpectingSemicolonOrComma, status))
                 break;
-            if (after != token::Comma)
-                diagnostics.SetError(status, code::ExpectingSemicolonOrComma);
         }
     }
 }

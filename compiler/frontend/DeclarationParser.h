@@ -74,8 +74,11 @@ private:
     uint8_t peek() const;
     // Takes the look-ahead when it is of this kind.
     bool accept(uint8_t kind, uint8_t& status);
-    // Takes a token that must be of this kind; another sets the status to the code.
-    bool expect(uint8_t kind, uint8_t code, uint8_t& status);
+    // Takes a token that must be of this kind; another sets the status to the error.
+    bool expect(uint8_t kind, uint8_t error, uint8_t& status);
+    // After an element of a list: true when "," follows, false at the end token; any other token
+    // sets the status to the error.
+    bool nextInList(uint8_t endKind, uint8_t error, uint8_t& status);
     int32_t constant(uint8_t& status);
 
     void parseMemberLines(uint16_t tag, bool isUnion, uint8_t& status);

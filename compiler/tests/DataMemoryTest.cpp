@@ -132,19 +132,16 @@ TEST_F(Allocation, LocalsStartAboveTheGlobalsAfterTheBytesToSkip)
     const uint16_t elsewhere = var("elsewhere", 8);
     globals();
     // The committed mark is the global's 0x002: locals start at 0x003, three bytes skipped.
-    uint16_t skips = 0;
-    std::vector<uint16_t> scratch;
-    memory.AllocateFunctionLocals(f, 3, status, skips, scratch, 0);
+    EXPECT_EQ(locals(f, 3).skips, 0);
     EXPECT_EQ(status, code::NoErrors);
     EXPECT_EQ(location(p), 0x006);
     EXPECT_EQ(location(l), 0x008);
     EXPECT_EQ(location(flag), 0x009 * 8);
     EXPECT_EQ(location(ref), kNotPlaced);
     EXPECT_EQ(location(elsewhere), kNotPlaced);
-    EXPECT_EQ(skips, 0);
 
     // Another procedure never active with f starts from the committed map again: the same bytes.
-    memory.AllocateFunctionLocals(other, 0, status, skips, scratch, 0);
+    locals(other);
     EXPECT_EQ(location(elsewhere), 0x003);
     // The ever-used map keeps what either used.
     EXPECT_EQ(memory.everUsedMap()[0x008], 255);
@@ -159,16 +156,14 @@ TEST_F(Allocation, ScratchBytesAreConsecutiveOnlyWithTheLargeScratch)
     const uint16_t f = function("f");
     globals();
     // No globals: the committed mark is the first run of three free bytes, 0x002; locals from 0x003.
-    uint16_t skips = 0;
-    std::vector<uint16_t> scratch;
-    memory.AllocateFunctionLocals(f, 0, status, skips, scratch, 4);
-    EXPECT_EQ(scratch, (std::vector<uint16_t>{0x003, 0x004, 0x006, 0x008}));
-    EXPECT_EQ(skips, 0);
+    Locals separate = locals(f, 0, 4);
+    EXPECT_EQ(separate.scratch, (std::vector<uint16_t>{0x003, 0x004, 0x006, 0x008}));
+    EXPECT_EQ(separate.skips, 0);
 
     session.part().UseLargeScratch();
-    memory.AllocateFunctionLocals(f, 0, status, skips, scratch, 4);
-    EXPECT_EQ(scratch, (std::vector<uint16_t>{0x020, 0x021, 0x022, 0x023}));
-    EXPECT_EQ(skips, 15);  // 0x003, 0x004, then 0x006, 0x008 ... 0x01E
+    Locals consecutive = locals(f, 0, 4);
+    EXPECT_EQ(consecutive.scratch, (std::vector<uint16_t>{0x020, 0x021, 0x022, 0x023}));
+    EXPECT_EQ(consecutive.skips, 15);  // 0x003, 0x004, then 0x006, 0x008 ... 0x01E
     EXPECT_EQ(status, code::NoErrors);
 }
 
@@ -178,9 +173,7 @@ TEST_F(Allocation, LocalsFromTheSavedMapIgnoreTheGlobals)
     const uint16_t isr = function("isr");
     const uint16_t l = var("l", 8);
     EXPECT_EQ(globals(4), 0x002);  // save area 0x002..0x005, g at 0x006
-    uint16_t skips = 0;
-    std::vector<uint16_t> scratch;
-    memory.AllocateFunctionLocals(isr, kLocalsFromSavedMap, status, skips, scratch, 0);
+    locals(isr, kLocalsFromSavedMap);
     // The saved mark is the save area's last byte.
     EXPECT_EQ(location(l), 0x006);
 }
@@ -407,9 +400,7 @@ TEST_F(Allocation, UsageCountsComeFromTheMaps)
     const uint16_t f = function("f");
     var("l", 8 * 10);
     globals();
-    uint16_t skips = 0;
-    std::vector<uint16_t> scratch;
-    memory.AllocateFunctionLocals(f, 0, status, skips, scratch, 0);
+    locals(f);
     const RamUsageCounts counts = memory.GetRamUsageCounts();
     EXPECT_EQ(counts.total, 0x600u);                    // 1535 free in the part map plus the one reserved
     EXPECT_EQ(counts.freeAfterGlobals, 0x600u - 5);     // scratch 2, reserved 1, g 2

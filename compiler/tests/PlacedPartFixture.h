@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace zul::compiler::test {
 
@@ -44,6 +45,17 @@ protected:
     }
     uint16_t location(uint16_t id) const { return ids.entry(id).location; }
     bool noRoom(uint16_t id) const { return ids.IdHasAttribute(id_attr::NoRoom, id); }
+    // The locals of a function: the free bytes passed over and its scratch addresses.
+    struct Locals {
+        uint16_t skips = 0;
+        std::vector<uint16_t> scratch;
+    };
+    Locals locals(uint16_t function, uint16_t skipCount = 0, uint8_t scratchBytes = 0)
+    {
+        Locals result;
+        memory.AllocateFunctionLocals(function, skipCount, status, result.skips, result.scratch, scratchBytes);
+        return result;
+    }
     uint16_t globals(uint16_t interruptSize = 0)
     {
         ids.SetCurrentScope(0);

@@ -79,9 +79,7 @@ TEST_F(Symbols, EachAddressListsWhatLivesThere)
     var("count", 8);
     ids.SetCurrentScope(0);
     placeAll();
-    uint16_t skips = 0;
-    std::vector<uint16_t> scratch;
-    memory.AllocateFunctionLocals(main, 0, status, skips, scratch, 0);
+    locals(main);
     ASSERT_EQ(status, code::NoErrors);
     ASSERT_EQ(location(p), 0x006);
 
