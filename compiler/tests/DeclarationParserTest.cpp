@@ -15,8 +15,22 @@
 namespace zul::compiler {
 namespace {
 
+// A source and the status its declarations end with.
+struct SourceAndStatus {
+    const char* source;
+    uint8_t status;
+};
+
 class Declarations : public ::testing::Test {
 protected:
+    // Each source read by a harness of its own.
+    static void expectStatuses(std::initializer_list<SourceAndStatus> cases)
+    {
+        for (const SourceAndStatus& c : cases) {
+            test::DeclarationHarness fresh;
+            EXPECT_EQ(fresh.parse(std::string("#device PIC18F452\n") + c.source), c.status) << c.source;
+        }
+    }
     uint8_t parse(const std::string& text) { return harness.parse("#device PIC18F452\n" + text); }
     // The first identifier of that name: a file-level one, a member or a parameter.
     uint16_t id(const std::string& name)
@@ -69,10 +83,7 @@ TEST_F(Declarations, TypeWordsGiveTypesAndSizes)
 
 TEST_F(Declarations, ErrorsOfDeclarations)
 {
-    const struct {
-        const char* source;
-        uint8_t status;
-    } cases[] = {
+    expectStatuses({
         {"signed float x;", code::CannotQualifyType},
         {"long char x;", code::CannotQualifyType},
         {"int x; int x;", code::IdentifierAlreadyUsed},
@@ -95,11 +106,7 @@ TEST_F(Declarations, ErrorsOfDeclarations)
         {"enum { X, X };", code::IdentifierAlreadyUsed},
         {"enum { 5 };", code::ExpectingIdentifier},
         {"enum { A B };", code::ExpectingCommaOrBrace},
-    };
-    for (const auto& c : cases) {
-        test::DeclarationHarness fresh;
-        EXPECT_EQ(fresh.parse(std::string("#device PIC18F452\n") + c.source), c.status) << c.source;
-    }
+    });
 }
 
 TEST_F(Declarations, EnumerationsCountOnAndShrinkToABit)
@@ -278,10 +285,7 @@ TEST_F(Declarations, FunctionHeadsDeclareParameters)
 
 TEST_F(Declarations, DefinitionsMustMatchTheirPrototypes)
 {
-    const struct {
-        const char* source;
-        uint8_t status;
-    } cases[] = {
+    expectStatuses({
         {"int h(int a); int h(long a) {}", code::FunctionDefinitionDifferent},
         {"int m(int a, int b); int m(int a) {}", code::FunctionDefinitionDifferent},
         {"int n(int a); int n(int a, int b) {}", code::FunctionDefinitionDifferent},
@@ -291,11 +295,7 @@ TEST_F(Declarations, DefinitionsMustMatchTheirPrototypes)
         {"int v(void x);", code::ExpectingStar},
         {"int w(int a b);", code::ExpectingCommaOrParen},
         {"int x; int x(int a);", code::IdentifierAlreadyUsed},
-    };
-    for (const auto& c : cases) {
-        test::DeclarationHarness fresh;
-        EXPECT_EQ(fresh.parse(std::string("#device PIC18F452\n") + c.source), c.status) << c.source;
-    }
+    });
 }
 
 // The dimensions of an old-style parameter insert a dimension entry; the later parameters move up
@@ -331,19 +331,12 @@ TEST_F(Declarations, OldStyleParametersKeepTheirMarkers)
 
 TEST_F(Declarations, OldStyleDeclarationsOnlyTypeUntypedParameters)
 {
-    const struct {
-        const char* source;
-        uint8_t status;
-    } cases[] = {
+    expectStatuses({
         {"int f(a) int c; { }", code::FunctionDefinitionDifferent},
         {"int f(a) int a[2]; int a[3]; { }", code::FunctionDefinitionDifferent},
         {"int f(a) int a[2; { }", code::ExpectingCloseBracket},
         {"int f(a) int a b; { }", code::ExpectingSemicolonOrComma},
-    };
-    for (const auto& c : cases) {
-        test::DeclarationHarness fresh;
-        EXPECT_EQ(fresh.parse(std::string("#device PIC18F452\n") + c.source), c.status) << c.source;
-    }
+    });
 }
 
 }  // namespace
