@@ -41,10 +41,9 @@ public:
     virtual void WriteTreeOrStatsFile(const std::string& path, bool statistics) {}
 
     // What the symbol map shows of the placed program: the code address of a label (page * 0x8000 +
-    // word), the word address
-    // of the first data word of a placed constant table routine and the table's last byte, the
-    // procedure and constant-table addresses (old: the style of the "List/Old" listing) and the
-    // "Compiler Settings:" block.
+    // word), the word address of the first data word of a placed constant table routine and the
+    // table's last byte, the procedure and constant-table addresses (old: the style of the
+    // "List/Old" listing) and the "Compiler Settings:" block.
     virtual bool FindImageOfLabel(uint16_t label, uint32_t& codeAddress) const { return false; }
     virtual bool FindConstTableData(uint16_t tableFunction, uint32_t& firstDataWord, uint8_t& lastByte) const
     {

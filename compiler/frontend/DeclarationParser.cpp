@@ -59,6 +59,8 @@ uint8_t DeclarationParser::take(uint8_t& status, uint32_t& value)
 
 uint8_t DeclarationParser::peek() const { return session_.scanner().PeekTokenKind(); }
 
+uint16_t DeclarationParser::peekName() const { return static_cast<uint16_t>(session_.scanner().PeekTokenValue()); }
+
 bool DeclarationParser::accept(uint8_t kind, uint8_t& status)
 {
     if (peek() != kind)
@@ -173,8 +175,7 @@ uint16_t DeclarationParser::ParseTypeSpecifier(uint8_t& status, bool forward, bo
     case token::Union: {
         const bool isUnion = take(status) == token::Union;
         tag = true;
-        const uint16_t pendingName =
-            session_.scanner().PeekTokenKind() == token::Identifier ? static_cast<uint16_t>(session_.scanner().PeekTokenValue()) : 0;
+        const uint16_t pendingName = peek() == token::Identifier ? peekName() : 0;
         const uint16_t id = ParseStructOrUnion(status, isUnion ? id_kind::Unio : id_kind::Stru, 0);
         // A pointer to a tag not declared yet: patched when the tag is declared.
         if (status == code::ExpectingOpenBrace && forward && pendingName != 0 && peek() == token::Star) {
@@ -191,7 +192,7 @@ uint16_t DeclarationParser::ParseTypeSpecifier(uint8_t& status, bool forward, bo
     case token::Identifier:
         if (sign != Sign::None || type != 0)
             return type;  // the declarator's name
-        if (ids_.IsTypeName(static_cast<uint16_t>(session_.scanner().PeekTokenValue()))) {
+        if (ids_.IsTypeName(peekName())) {
             take(status, value);
             return ids_.FindIdentifierAnyScope(static_cast<uint16_t>(value));
         }
@@ -320,7 +321,8 @@ uint16_t DeclarationParser::ParseEnum(uint8_t& status)
             diagnostics.SetError(status, code::IdentifierAlreadyUsed);
             break;
         }
-        const uint16_t constantId = ids_.DeclareIdentifier(static_cast<uint16_t>(name), id_kind::Cons, type_code::Byte, id, 8, 0);
+        const uint16_t constantId =
+            ids_.DeclareIdentifier(static_cast<uint16_t>(name), id_kind::Cons, type_code::Byte, id, 8, 0);
         if (accept(token::Assign, status))
             next = constant(status);
         ids_.entry(constantId).location = static_cast<uint16_t>(next);
@@ -362,7 +364,7 @@ void DeclarationParser::ParseDeclarator(uint8_t& status, uint16_t type, uint32_t
     while (name == kNoPreReadName && status == code::NoErrors) {
         const uint8_t next = peek();
         if (next == token::Identifier &&
-            ids_.IsTypemodName(static_cast<uint16_t>(session_.scanner().PeekTokenValue()), true)) {
+            ids_.IsTypemodName(peekName(), true)) {
             take(status);
             attributes |= AttributeBit(id_attr::TypeM);
         } else if (next == token::Const) {

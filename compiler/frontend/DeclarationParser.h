@@ -72,6 +72,8 @@ private:
     uint8_t take(uint8_t& status);
     uint8_t take(uint8_t& status, uint32_t& value);
     uint8_t peek() const;
+    // The user-name number of the look-ahead identifier.
+    uint16_t peekName() const;
     // Takes the look-ahead when it is of this kind.
     bool accept(uint8_t kind, uint8_t& status);
     // Takes a token that must be of this kind; another sets the status to the error.

@@ -229,7 +229,8 @@ void IdentifierTable::InsertIdentifierAt(uint16_t at, const ID_ENTRY& entry)
             ++e.scope;
         if (e.kind == id_kind::Proc)
             follow(e.entries);
-        if ((e.kind == id_kind::Var || e.kind == id_kind::Para) && hasAttribute(e, id_attr::Al) && e.location <= count())
+        const bool variable = e.kind == id_kind::Var || e.kind == id_kind::Para;
+        if (variable && hasAttribute(e, id_attr::Al) && e.location <= count())
             follow(e.location);
     }
     for (PendingTypeRef& ref : pendingTypeRefs_)

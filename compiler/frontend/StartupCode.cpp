@@ -215,7 +215,8 @@ void StartupCode::PushDynamicMemoryInit(EXPR_RECORD& record)
         i = j + 1;
     }
     const uint32_t firstAddress = blocks.empty() ? 0 : blocks.front().address;
-    PushAssign(record, NewVarOperand(head, 0, type_code::Word), NewConstOperandTyped(static_cast<int32_t>(firstAddress), type_code::Word));
+    PushAssign(record, NewVarOperand(head, 0, type_code::Word),
+               NewConstOperandTyped(static_cast<int32_t>(firstAddress), type_code::Word));
     for (size_t k = 0; k < blocks.size(); ++k) {
         const uint32_t next = k + 1 < blocks.size() ? blocks[k + 1].address : 0;
         const uint32_t size = blocks[k].length - kFreeBlockHeader;
@@ -314,7 +315,8 @@ void StartupCode::BuildCinitRoutine(int16_t line)
 
     EXPR_RECORD record;
     InitExprRecord(record);
-    PushAssign(record, NewRegOperand(kTblptru), NewConstOperand(static_cast<int32_t>(session_.buildControl().memoryStart >> 16)));
+    const uint32_t memoryStart = session_.buildControl().memoryStart;
+    PushAssign(record, NewRegOperand(kTblptru), NewConstOperand(static_cast<int32_t>(memoryStart >> 16)));
     pushInterruptPriorities(record);
     store.StoreProcedurePr(record, line);
 

@@ -181,7 +181,8 @@ void SymbolMap::writeDataAddresses(std::ostream& out, bool oldStyle)
                 place = address;
             }
             if (oldStyle)
-                out << padded(name, kOldNameColumn) << " DATA   00" << (notPlaced || a == limit ? place : address) << '\n';
+                out << padded(name, kOldNameColumn) << " DATA   00" << (notPlaced || a == limit ? place : address)
+                    << '\n';
             else
                 out << padded(place, kAddressColumn) << name << '\n';
         }
@@ -285,8 +286,8 @@ std::string SymbolMap::FormatIdOperand(uint16_t id, uint16_t address, uint8_t bi
         at = at * 8 + bit;
 
     std::string text;
-    const bool unnamedParameter =
-        e.kind == id_kind::Para && (e.name == kNoName || e.name == 0 || (id > kFirstId && ids.entry(id - 1).name == e.name));
+    const bool sameNameAsBefore = id > kFirstId && ids.entry(id - 1).name == e.name;
+    const bool unnamedParameter = e.kind == id_kind::Para && (e.name == kNoName || e.name == 0 || sameNameAsBefore);
     if (unnamedParameter) {
         unsigned run = 0;
         for (uint16_t k = id; ids.IsDeclaredId(k) && (ids.entry(k).name == e.name || ids.entry(k).name == 0); --k)

@@ -29,7 +29,10 @@ public:
                 address = a;
         return true;
     }
-    void WriteProcedureAddressList(std::ostream& out, bool old) override { out << (old ? "[old procedures]\n" : "[procedures]\n"); }
+    void WriteProcedureAddressList(std::ostream& out, bool old) override
+    {
+        out << (old ? "[old procedures]\n" : "[procedures]\n");
+    }
     void WriteCompilerSettings(std::ostream& out) override { out << "[settings]\n"; }
 };
 
