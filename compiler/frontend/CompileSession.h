@@ -4,7 +4,8 @@
 // Out: one object that owns every table of the compile — the device database, diagnostics, the
 // source reader, the scanner, the user names, the preprocessor, the directives, the selected part
 // with its interrupt sources and configuration words, the built-in library, the identifier table
-// and types, the code labels, the paths and output files, the link and output phases — each
+// and types, the code labels, the procedures and program memory, the paths and output files, the link
+// and output phases — each
 // reachable from the session. A session is made
 // fresh for every COMPILE, so nothing of one compile can reach the next.
 #pragma once
@@ -33,6 +34,7 @@ class OutputFiles;
 class OutputWriters;
 class Preprocessor;
 class ProcedureStore;
+class ProgramMemory;
 class Scanner;
 class SelectedPart;
 class SourceReader;
@@ -70,6 +72,7 @@ public:
     Types& types() { return *types_; }
     CodeLabels& labels() { return *labels_; }
     ProcedureStore& procedures() { return *procedures_; }
+    ProgramMemory& programMemory() { return *programMemory_; }
     TopLevelParser& topLevel() { return *topLevel_; }
     LinkPhases& linkPhases() { return *linkPhases_; }
     OutputWriters& outputWriters() { return *outputWriters_; }
@@ -101,6 +104,7 @@ private:
     std::unique_ptr<Types> types_;
     std::unique_ptr<CodeLabels> labels_;
     std::unique_ptr<ProcedureStore> procedures_;
+    std::unique_ptr<ProgramMemory> programMemory_;
     std::unique_ptr<TopLevelParser> topLevel_;
     std::unique_ptr<LinkPhases> linkPhases_;
     std::unique_ptr<OutputWriters> outputWriters_;
