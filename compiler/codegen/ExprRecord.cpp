@@ -214,6 +214,17 @@ void DupTopOperand(EXPR_RECORD& record)
     record.item(PushExprItem(record)).a = previous;
 }
 
+void PushCallStart(EXPR_RECORD& record, uint16_t name, uint8_t highestScratch, uint16_t calleeId)
+{
+    PR_ITEM& item = record.item(PushExprItem(record));
+    item.kind = pr_kind::Function;
+    item.a.value = name;
+    item.b.value = highestScratch;
+    item.c.value = calleeId;
+}
+
+void PushCallEnd(EXPR_RECORD& record) { PushOp3(record, pr_kind::EndFunc, NewWOperand(), NewWOperand(), NewNoneOperand()); }
+
 void SetItemLabel(EXPR_RECORD& record, uint16_t label) { record.topItem().label = label; }
 
 void SetConstOperandSlot(EXPR_RECORD& record, int slot, int32_t value, uint16_t type)

@@ -228,6 +228,11 @@ uint16_t PushJumpToLabel(EXPR_RECORD& record, uint8_t jumpCode, uint16_t label);
 void PushCodeGenState(EXPR_RECORD& record, uint8_t selector, int32_t value);
 // A plain item whose A copies the previous top item's A.
 void DupTopOperand(EXPR_RECORD& record);
+// FUNCTION: A.value the callee's name number, B.value the highest scratch position in use at the
+// call, C.value the callee's identifier id. The arguments follow as plain items up to End Func.
+void PushCallStart(EXPR_RECORD& record, uint16_t name, uint8_t highestScratch, uint16_t calleeId);
+// End Func: A = B = W, the result being in W.
+void PushCallEnd(EXPR_RECORD& record);
 
 void SetItemLabel(EXPR_RECORD& record, uint16_t label);
 // Slot 0 A, 1 B, 2 C of the top item, 3 the A of a new item; Byte widens to Word above 255, then
