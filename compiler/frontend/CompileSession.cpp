@@ -1,15 +1,19 @@
 // The compile session: construction of every unit of one compile.
 #include "frontend/CompileSession.h"
 
+#include "builtins/BuiltinLibrary.h"
 #include "codegen/CodeLabels.h"
 #include "codegen/LinkPhases.h"
 #include "codegen/ProcedureStore.h"
 #include "frontend/CompilerPaths.h"
+#include "frontend/ConfigurationWords.h"
+#include "frontend/DebugLog.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/Directives.h"
 #include "frontend/IdentifierTable.h"
 #include "frontend/InterruptSources.h"
 #include "frontend/OutputFiles.h"
+#include "frontend/Preprocessor.h"
 #include "frontend/Scanner.h"
 #include "frontend/SelectedPart.h"
 #include "frontend/SourceReader.h"
@@ -30,9 +34,13 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       reader_(std::make_unique<SourceReader>(*this)),
       scanner_(std::make_unique<Scanner>(*this)),
       userNames_(std::make_unique<UserNames>()),
+      preprocessor_(std::make_unique<Preprocessor>(*this)),
       directives_(std::make_unique<Directives>(*this)),
       part_(std::make_unique<SelectedPart>(*this)),
       interrupts_(std::make_unique<InterruptSources>()),
+      configurationWords_(std::make_unique<ConfigurationWords>(*this)),
+      builtins_(std::make_unique<BuiltinLibrary>()),
+      debugLog_(std::make_unique<DebugLog>()),
       identifiers_(std::make_unique<IdentifierTable>(*this)),
       types_(std::make_unique<Types>(*this)),
       labels_(std::make_unique<CodeLabels>()),

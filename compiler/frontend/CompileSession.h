@@ -2,9 +2,10 @@
 //
 // In: the library's target, the copied arguments and the progress callback.
 // Out: one object that owns every table of the compile — the device database, diagnostics, the
-// source reader, the scanner, the user names, the directives, the selected part, the interrupt
-// sources, the identifier table and types, the code labels, the paths and output files, the link and
-// output phases — each reachable from the session. A session is made
+// source reader, the scanner, the user names, the preprocessor, the directives, the selected part
+// with its interrupt sources and configuration words, the built-in library, the identifier table
+// and types, the code labels, the paths and output files, the link and output phases — each
+// reachable from the session. A session is made
 // fresh for every COMPILE, so nothing of one compile can reach the next.
 #pragma once
 
@@ -18,8 +19,11 @@
 
 namespace zul::compiler {
 
+class BuiltinLibrary;
 class CodeLabels;
 class CompilerPaths;
+class ConfigurationWords;
+class DebugLog;
 class Diagnostics;
 class Directives;
 class IdentifierTable;
@@ -27,6 +31,7 @@ class InterruptSources;
 class LinkPhases;
 class OutputFiles;
 class OutputWriters;
+class Preprocessor;
 class ProcedureStore;
 class Scanner;
 class SelectedPart;
@@ -54,9 +59,13 @@ public:
     SourceReader& reader() { return *reader_; }
     Scanner& scanner() { return *scanner_; }
     UserNames& userNames() { return *userNames_; }
+    Preprocessor& preprocessor() { return *preprocessor_; }
     Directives& directives() { return *directives_; }
     SelectedPart& part() { return *part_; }
     InterruptSources& interrupts() { return *interrupts_; }
+    ConfigurationWords& configurationWords() { return *configurationWords_; }
+    BuiltinLibrary& builtins() { return *builtins_; }
+    DebugLog& debugLog() { return *debugLog_; }
     IdentifierTable& identifiers() { return *identifiers_; }
     Types& types() { return *types_; }
     CodeLabels& labels() { return *labels_; }
@@ -81,9 +90,13 @@ private:
     std::unique_ptr<SourceReader> reader_;
     std::unique_ptr<Scanner> scanner_;
     std::unique_ptr<UserNames> userNames_;
+    std::unique_ptr<Preprocessor> preprocessor_;
     std::unique_ptr<Directives> directives_;
     std::unique_ptr<SelectedPart> part_;
     std::unique_ptr<InterruptSources> interrupts_;
+    std::unique_ptr<ConfigurationWords> configurationWords_;
+    std::unique_ptr<BuiltinLibrary> builtins_;
+    std::unique_ptr<DebugLog> debugLog_;
     std::unique_ptr<IdentifierTable> identifiers_;
     std::unique_ptr<Types> types_;
     std::unique_ptr<CodeLabels> labels_;
