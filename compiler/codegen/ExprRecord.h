@@ -13,6 +13,7 @@
 #include "frontend/IdentifierTable.h"
 
 #include <bitset>
+#include <initializer_list>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -94,6 +95,15 @@ inline constexpr uint8_t CodeGenState = 46;   // CGEN: B selector, C value
 constexpr bool IsCompare(uint8_t kind) { return kind >= Less && kind <= NotEqual; }
 constexpr bool IsConditionTest(uint8_t kind) { return kind == BitTest || kind == NotBitTest; }
 }  // namespace pr_kind
+
+// True when kind is one of kinds (item or operand kinds).
+constexpr bool IsAnyOf(uint8_t kind, std::initializer_list<uint8_t> kinds)
+{
+    for (uint8_t k : kinds)
+        if (kind == k)
+            return true;
+    return false;
+}
 
 // Data addresses above the RAM space that name the compiler's four scratch bytes, and the bit
 // addresses of their bits. A value "in W": one byte in W; two bytes with the high byte in scratch
@@ -177,9 +187,10 @@ void InitExprRecord(EXPR_RECORD& record);
 // An empty record for a whole generated routine (the build's large-record size).
 void InitExprRecordLarge(EXPR_RECORD& record, uint16_t items);
 
-// Removes the item at index; the items above move down one place.
+// Removes the item at index; the items above move down one place, and so do the references to them
+// (the item index of a "USA" operand, the record's FSR0 item).
 void RemoveItem(EXPR_RECORD& record, uint16_t index);
-// Opens an empty item at index; the items from there move up one place.
+// Opens an empty item at index; the items from there move up one place, with their references.
 void InsertEmptyItem(EXPR_RECORD& record, uint16_t index);
 // Drops every item above newTop.
 void CutBackTo(EXPR_RECORD& record, uint16_t newTop);
@@ -248,7 +259,7 @@ uint8_t AllocScratch(EXPR_RECORD& record, const Types& types, uint16_t type, uin
 void FreeScratch(EXPR_RECORD& record, const Types& types, uint8_t p, uint16_t type);
 uint8_t HighestScratchInUse(const EXPR_RECORD& record);
 // For an operation on 4-byte operands: one scratch byte reserved and a CGEN item (selector 2) placed
-// before the operation it serves.
+// before the operation it serves: in front of the value on top (of its compare, for a condition).
 void PushLongScratchState(EXPR_RECORD& record, const Types& types, uint16_t type1, uint16_t type2, uint8_t& status);
 
 // --- types ---

@@ -27,14 +27,6 @@ namespace {
 
 bool isBitType(uint16_t type) { return type >= Bit && type < Byte; }
 
-bool isAnyOf(uint8_t kind, std::initializer_list<uint8_t> kinds)
-{
-    for (uint8_t k : kinds)
-        if (kind == k)
-            return true;
-    return false;
-}
-
 void setStatus(uint8_t& status, uint8_t code)
 {
     if (status == code::NoErrors)
@@ -279,7 +271,7 @@ void OperandForms::FinishExpression(EXPR_RECORD& record, uint8_t& status)
     if (record.top > 1 && top.a.kind == ok::W && types.TypeByteSize(top.a.type) == 1) {
         PR_ITEM& below = record.item(record.top - 1);
         if (below.kind == pr_kind::BitAnd && below.a.kind == ok::W && below.c.kind == ok::Const &&
-            IsPowerOfTwo(below.c.value) && isAnyOf(below.b.kind, {ok::Var, ok::Addr, ok::Dyn})) {
+            IsPowerOfTwo(below.c.value) && IsAnyOf(below.b.kind, {ok::Var, ok::Addr, ok::Dyn})) {
             const uint8_t bit = Log2Floor(below.c.value);
             RemoveItem(record, record.top);
             PR_ITEM& test = record.topItem();
@@ -292,7 +284,7 @@ void OperandForms::FinishExpression(EXPR_RECORD& record, uint8_t& status)
         }
     }
     const bool plain = top.kind == pr_kind::Nop;
-    if (plain && isAnyOf(top.a.kind, {ok::Var, ok::Addr}) && top.a.type == Bit) {
+    if (plain && IsAnyOf(top.a.kind, {ok::Var, ok::Addr}) && top.a.type == Bit) {
         top.kind = pr_kind::BitTest;
         giveFreshLabels(top);
         return;
@@ -300,7 +292,7 @@ void OperandForms::FinishExpression(EXPR_RECORD& record, uint8_t& status)
     if ((plain && top.a.kind == ok::Const) || pr_kind::IsConditionTest(top.kind))
         return;
 
-    if (plain && isAnyOf(top.a.kind, {ok::IndirectW, ok::IndirectW2})) {
+    if (plain && IsAnyOf(top.a.kind, {ok::IndirectW, ok::IndirectW2})) {
         const OPERAND_RECORD pointed = top.a;
         top.kind = pr_kind::Move;
         top.a = fsrOperand();
@@ -383,7 +375,7 @@ void OperandForms::TopToTempOperand(EXPR_RECORD& record, EXPR_RESULT& result, ui
     if (status != code::NoErrors || record.top == 0)
         return;
     const uint8_t topKind = record.topItem().a.kind;
-    const uint16_t allocationType = isAnyOf(topKind, {ok::IndirectW, ok::IndirectW2}) ? PointerToByteType : type;
+    const uint16_t allocationType = IsAnyOf(topKind, {ok::IndirectW, ok::IndirectW2}) ? PointerToByteType : type;
     const uint8_t position = AllocScratch(record, session_.types(), allocationType, status);
     if (status != code::NoErrors)
         return;
@@ -395,7 +387,7 @@ void OperandForms::TopToTempOperand(EXPR_RECORD& record, EXPR_RESULT& result, ui
         const PR_ITEM& previous = record.item(record.top - 1);
         redirected = top.kind == pr_kind::Nop && top.label == 0 && top.a.kind == previous.a.kind &&
                      top.a.value == previous.a.value && previous.kind != pr_kind::Nop &&
-                     !isAnyOf(previous.kind, {pr_kind::Inc, pr_kind::Dec, pr_kind::IncPrel, pr_kind::DecPrel,
+                     !IsAnyOf(previous.kind, {pr_kind::Inc, pr_kind::Dec, pr_kind::IncPrel, pr_kind::DecPrel,
                                               pr_kind::EndFunc});
     }
     if (redirected) {
@@ -430,7 +422,7 @@ void OperandForms::EvalToSimpleOperand(EXPR_RECORD& record, EXPR_RESULT& result,
     result = EXPR_RESULT{};
     if (status != code::NoErrors)
         return;
-    const uint16_t bitItem = IsTopPlain(record) && isAnyOf(record.topItem().a.kind, {ok::Var, ok::Addr, ok::Dyn}) &&
+    const uint16_t bitItem = IsTopPlain(record) && IsAnyOf(record.topItem().a.kind, {ok::Var, ok::Addr, ok::Dyn}) &&
                                      record.topItem().a.type == Bit
                                  ? record.top
                                  : 0;
@@ -440,7 +432,7 @@ void OperandForms::EvalToSimpleOperand(EXPR_RECORD& record, EXPR_RESULT& result,
     const OPERAND_RECORD& a = record.topItem().a;
     const bool held = a.kind == ok::W || (a.kind == ok::Addr && (isIndf(a) || a.value == pseudo_register::ScratchByte0 ||
                                                                   a.value == pseudo_register::ScratchByte1));
-    if (IsTopPlain(record) && !held && !isAnyOf(a.kind, {ok::IndirectW, ok::IndirectW2})) {
+    if (IsTopPlain(record) && !held && !IsAnyOf(a.kind, {ok::IndirectW, ok::IndirectW2})) {
         takeSimpleOperand(record, result);
     } else if (held) {
         if (!IsTopPlain(record))
@@ -460,7 +452,7 @@ void OperandForms::TopToSimpleOperand(EXPR_RECORD& record, EXPR_RESULT& result, 
     if (status != code::NoErrors || record.top == 0)
         return;
     OPERAND_RECORD& a = record.topItem().a;
-    const bool held = isAnyOf(a.kind, {ok::W, ok::IndirectW, ok::IndirectW2}) ||
+    const bool held = IsAnyOf(a.kind, {ok::W, ok::IndirectW, ok::IndirectW2}) ||
                       (a.kind == ok::Addr &&
                        (a.value == pseudo_register::ScratchByte0 || a.value == pseudo_register::ScratchByte1));
     if (IsTopPlain(record) && !held) {
@@ -498,7 +490,7 @@ void OperandForms::ExprToLvalue(EXPR_RECORD& record, EXPR_RESULT& result, uint8_
         if (a.value < 1 || a.value > record.top)
             return;
         const OPERAND_RECORD offset = record.item(a.value).c;
-        if (isAnyOf(offset.kind, {ok::W, ok::IndirectW})) {
+        if (IsAnyOf(offset.kind, {ok::W, ok::IndirectW})) {
             const uint8_t position = AllocScratch(record, session_.types(), offset.type, status);
             const OPERAND_RECORD temporary = NewScratchOperandTyped(position, offset.type);
             PushAssign(record, temporary, offset);
@@ -532,7 +524,7 @@ void OperandForms::ExprToLvalue(EXPR_RECORD& record, EXPR_RESULT& result, uint8_
 
 void OperandForms::IndirectThroughFsr(EXPR_RECORD& record)
 {
-    if (record.top == 0 || !isAnyOf(record.topItem().b.kind, {ok::IndirectW, ok::IndirectW2}))
+    if (record.top == 0 || !IsAnyOf(record.topItem().b.kind, {ok::IndirectW, ok::IndirectW2}))
         return;
     const PR_ITEM removed = record.topItem();
     record.fsrItem = 0;
@@ -552,8 +544,8 @@ void OperandForms::IndirectTopThroughFsr(EXPR_RECORD& record, uint8_t& status)
     if (status != code::NoErrors || record.top == 0)
         return;
     const OPERAND_RECORD a = record.topItem().a;
-    if (!isAnyOf(a.kind, {ok::IndirectW, ok::IndirectW2})) {
-        if (!(IsTopPlain(record) && isAnyOf(a.kind, {ok::Var, ok::Addr, ok::Usa})))
+    if (!IsAnyOf(a.kind, {ok::IndirectW, ok::IndirectW2})) {
+        if (!(IsTopPlain(record) && IsAnyOf(a.kind, {ok::Var, ok::Addr, ok::Usa})))
             status = code::ExpectingLvalue;
         return;
     }

@@ -10,6 +10,7 @@
 #include "frontend/DebugLog.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/Directives.h"
+#include "frontend/ExpressionParser.h"
 #include "frontend/IdentifierTable.h"
 #include "frontend/InterruptSources.h"
 #include "frontend/OutputFiles.h"
@@ -45,6 +46,7 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       types_(std::make_unique<Types>(*this)),
       labels_(std::make_unique<CodeLabels>()),
       procedures_(std::make_unique<ProcedureStore>(*this)),
+      expressions_(std::make_unique<ExpressionParser>(*this)),
       topLevel_(std::make_unique<TopLevelParser>(*this)),
       linkPhases_(std::make_unique<LinkPhases>()),
       outputWriters_(std::make_unique<OutputWriters>())

@@ -25,6 +25,7 @@ class CompilerPaths;
 class ConfigurationWords;
 class DebugLog;
 class Diagnostics;
+class ExpressionParser;
 class Directives;
 class IdentifierTable;
 class InterruptSources;
@@ -70,6 +71,7 @@ public:
     Types& types() { return *types_; }
     CodeLabels& labels() { return *labels_; }
     ProcedureStore& procedures() { return *procedures_; }
+    ExpressionParser& expressions() { return *expressions_; }
     TopLevelParser& topLevel() { return *topLevel_; }
     LinkPhases& linkPhases() { return *linkPhases_; }
     OutputWriters& outputWriters() { return *outputWriters_; }
@@ -101,6 +103,7 @@ private:
     std::unique_ptr<Types> types_;
     std::unique_ptr<CodeLabels> labels_;
     std::unique_ptr<ProcedureStore> procedures_;
+    std::unique_ptr<ExpressionParser> expressions_;
     std::unique_ptr<TopLevelParser> topLevel_;
     std::unique_ptr<LinkPhases> linkPhases_;
     std::unique_ptr<OutputWriters> outputWriters_;
