@@ -353,9 +353,9 @@ void ExpressionParser::ParseConditional(EXPR_RECORD& record, uint8_t& status)
     --openConditionals_;
     if (status != code::NoErrors)
         return;
+    labelFirstItem(record, condition.item + 1, test.c.value);
     const uint16_t thenMove = record.top;
     const uint16_t thenType = record.topItem().b.type;
-    labelFirstItem(record, condition.item + 1, test.c.value);
     const uint16_t end = session_.labels().NewLabel();
     PushOp3(record, pr_kind::Goto, NewLabelOperand(end), NewNoneOperand(), NewNoneOperand());
     expect(token::Colon, code::ExpectingColon, status);
@@ -374,6 +374,13 @@ void ExpressionParser::ParseConditional(EXPR_RECORD& record, uint8_t& status)
             type = IsPointerType(elseType) ? elseType : thenType;
         if (type < Byte)
             type = Byte;
+        if (type == Float && thenType != Float) {
+            // Widening the then-branch below is a retyping move, which cannot make a float.
+            session_.diagnostics().SetErrorContext("an integer then-branch of ?: with a float else-branch (cast it "
+                                                   "to float)");
+            status = code::FloatNotSupported;
+            return;
+        }
     }
     convertBranch(record, type, status);
     if (status != code::NoErrors)

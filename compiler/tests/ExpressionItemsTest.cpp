@@ -252,6 +252,8 @@ TEST(ExpressionItems, ConditionalBranchesEndInWInOneType)
         // A float branch makes the other one a float, through the conversion routines.
         {"bit ? f : b8", "BIT TEST Var(bit.0):Bit Lab(L1): Lab(L2): | L2: MOVE W Var(f) | GOTO Lab(L3): | NOP Var(b8):Byte",
          kNeedsLibrary},
+        {"bit ? b8 : f", "BIT TEST Var(bit.0):Bit Lab(L1): Lab(L2): | L2: MOVE W:Byte Var(b8):Byte | GOTO Lab(L3): | NOP Var(f)",
+         code::FloatNotSupported},
         // A constant condition keeps only the branch it chooses.
         {"1 ? w16 : b8", "NOP Var(w16):Word"},
         {"0 ? w16 : b8", "NOP Var(b8):Byte"},
