@@ -1,12 +1,13 @@
 // Expression records: growth, the scratch pool, constant slots, type helpers, the label counter and
 // the text dump.
+#include "Pic18Session.h"
+
 #include "codegen/CodeLabels.h"
 #include "codegen/ExprRecord.h"
 #include "frontend/CompileSession.h"
 #include "frontend/ErrorTable.h"
 #include "frontend/SelectedPart.h"
 #include "frontend/Types.h"
-#include "targets/pic18/Pic18Target.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,6 @@ class ExprRecordTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        session.database().SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
-        session.part().ResetTargetOptions();
-        ASSERT_TRUE(session.part().SelectDevice("PIC18F452"));
         InitExprRecord(record);
     }
     void markScratch(std::initializer_list<unsigned> positions)
@@ -39,9 +37,8 @@ protected:
         return out.str();
     }
 
-    Pic18Target target;
-    CompileArguments arguments;
-    CompileSession session{target, arguments, nullptr};
+    test::Pic18Session part;
+    CompileSession& session = part.session;
     const Types& types = session.types();
     EXPR_RECORD record;
     uint8_t status = code::NoErrors;

@@ -1,5 +1,7 @@
 // Operand forms: loading values, conditions, simple operands and temporaries, lvalues and type
 // conversion, checked through the item dumps they leave.
+#include "Pic18Session.h"
+
 #include "codegen/CodeLabels.h"
 #include "codegen/ExprRecord.h"
 #include "codegen/OperandForms.h"
@@ -11,7 +13,6 @@
 #include "frontend/PicFloat.h"
 #include "frontend/SelectedPart.h"
 #include "frontend/UserNames.h"
-#include "targets/pic18/Pic18Target.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,6 @@ class OperandFormsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        session.database().SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
-        session.part().ResetTargetOptions();
-        ASSERT_TRUE(session.part().SelectDevice("PIC18F452"));
         InitExprRecord(record);
         // Labels start at 100 so that they stand out in the dumps.
         while (session.labels().NewLabel() < 99) {
@@ -51,9 +49,8 @@ protected:
         return text.substr(text.find('\n') + 1);
     }
 
-    Pic18Target target;
-    CompileArguments arguments;
-    CompileSession session{target, arguments, nullptr};
+    test::Pic18Session part;
+    CompileSession& session = part.session;
     OperandForms forms{session};
     EXPR_RECORD record;
     uint8_t status = code::NoErrors;
