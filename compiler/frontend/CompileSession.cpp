@@ -2,9 +2,11 @@
 #include "frontend/CompileSession.h"
 
 #include "builtins/BuiltinLibrary.h"
+#include "codegen/CallTree.h"
 #include "codegen/CodeLabels.h"
 #include "codegen/LinkPhases.h"
 #include "codegen/ProcedureStore.h"
+#include "codegen/ProgramMemory.h"
 #include "frontend/CompilerPaths.h"
 #include "frontend/ConfigurationWords.h"
 #include "frontend/DebugLog.h"
@@ -47,6 +49,8 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       labels_(std::make_unique<CodeLabels>()),
       procedures_(std::make_unique<ProcedureStore>(*this)),
       expressions_(std::make_unique<ExpressionParser>(*this)),
+      programMemory_(std::make_unique<ProgramMemory>(*this)),
+      callTree_(std::make_unique<CallTree>(*this)),
       topLevel_(std::make_unique<TopLevelParser>(*this)),
       linkPhases_(std::make_unique<LinkPhases>()),
       outputWriters_(std::make_unique<OutputWriters>())

@@ -4,9 +4,9 @@
 // Out: one object that owns every table of the compile — the device database, diagnostics, the
 // source reader, the scanner, the user names, the preprocessor, the directives, the selected part
 // with its interrupt sources and configuration words, the built-in library, the identifier table
-// and types, the code labels, the paths and output files, the link and output phases — each
-// reachable from the session. A session is made
-// fresh for every COMPILE, so nothing of one compile can reach the next.
+// and types, the code labels, the procedures, program memory and call tree, the paths and output
+// files, the link and output phases — each reachable from the session. A session is made fresh for
+// every COMPILE, so nothing of one compile can reach the next.
 #pragma once
 
 #include "frontend/BuildControl.h"
@@ -20,6 +20,7 @@
 namespace zul::compiler {
 
 class BuiltinLibrary;
+class CallTree;
 class CodeLabels;
 class CompilerPaths;
 class ConfigurationWords;
@@ -34,6 +35,7 @@ class OutputFiles;
 class OutputWriters;
 class Preprocessor;
 class ProcedureStore;
+class ProgramMemory;
 class Scanner;
 class SelectedPart;
 class SourceReader;
@@ -72,6 +74,8 @@ public:
     CodeLabels& labels() { return *labels_; }
     ProcedureStore& procedures() { return *procedures_; }
     ExpressionParser& expressions() { return *expressions_; }
+    ProgramMemory& programMemory() { return *programMemory_; }
+    CallTree& callTree() { return *callTree_; }
     TopLevelParser& topLevel() { return *topLevel_; }
     LinkPhases& linkPhases() { return *linkPhases_; }
     OutputWriters& outputWriters() { return *outputWriters_; }
@@ -104,6 +108,8 @@ private:
     std::unique_ptr<CodeLabels> labels_;
     std::unique_ptr<ProcedureStore> procedures_;
     std::unique_ptr<ExpressionParser> expressions_;
+    std::unique_ptr<ProgramMemory> programMemory_;
+    std::unique_ptr<CallTree> callTree_;
     std::unique_ptr<TopLevelParser> topLevel_;
     std::unique_ptr<LinkPhases> linkPhases_;
     std::unique_ptr<OutputWriters> outputWriters_;
