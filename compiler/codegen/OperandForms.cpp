@@ -6,6 +6,7 @@
 #include "codegen/CodeLabels.h"
 #include "codegen/ItemCodes.h"
 #include "codegen/ProcedureStore.h"
+#include "codegen/ProgramMemory.h"
 #include "frontend/CompileSession.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/ErrorTable.h"
@@ -636,7 +637,7 @@ void OperandForms::ResultToWorkingSlot2(EXPR_RECORD& record)
 
 uint16_t OperandForms::MakeGotoPtrRoutine(uint8_t& status)
 {
-    const std::string name = "@GOTOPTR";
+    const std::string name = session_.programMemory().GetInternalLabelPrefix() + "GOTOPTR";
     uint16_t number = 0;
     if (!LookupOrAddUserId(session_, name, number))
         return number;
