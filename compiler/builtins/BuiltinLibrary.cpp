@@ -25,7 +25,41 @@ constexpr std::array<std::string_view, 8> kLibraries = {
 
 }  // namespace
 
-void BuiltinLibrary::RegisterBuiltins(uint16_t) {}
+void BuiltinLibrary::RegisterBuiltins(uint16_t) { builtins_.clear(); }
+
+void BuiltinLibrary::RegisterBuiltin(BuiltinEntry entry) { builtins_.push_back(std::move(entry)); }
+
+const BuiltinEntry* BuiltinLibrary::find(uint16_t name) const
+{
+    for (const BuiltinEntry& entry : builtins_)
+        if (entry.name == name)
+            return &entry;
+    return nullptr;
+}
+
+uint8_t BuiltinLibrary::GetBuiltinTypeLetters(uint16_t name, std::string& letters, uint8_t& status) const
+{
+    const BuiltinEntry* entry = find(name);
+    if (entry == nullptr) {
+        if (status == code::NoErrors)
+            status = code::UndefinedIdentifier;
+        return 0;
+    }
+    letters = entry->letters;
+    return entry->countByte;
+}
+
+void BuiltinLibrary::CallBuiltin(EXPR_RECORD& record, uint16_t name, std::span<const OPERAND_RECORD> arguments,
+                                 uint8_t& status) const
+{
+    const BuiltinEntry* entry = find(name);
+    if (entry == nullptr) {
+        if (status == code::NoErrors)
+            status = code::UndefinedIdentifier;
+        return;
+    }
+    entry->handler(record, arguments, entry->extra, status);
+}
 
 void BuiltinLibrary::ParseUseDirective(const std::string& text, uint16_t)
 {

@@ -58,6 +58,16 @@ uint16_t FloatToLongRoutine(CompileSession& session, uint8_t& status)
     return 0;
 }
 
+void CompileStringArgument(CompileSession& session, EXPR_RECORD&, uint16_t, const OPERAND_RECORD&, uint8_t& status)
+{
+    notAvailable(session, "a string argument", status);
+}
+
+void MemcpyHandler(CompileSession& session, EXPR_RECORD&, std::span<const OPERAND_RECORD>, uint8_t& status)
+{
+    notAvailable(session, "MEMCPY", status);
+}
+
 void CallLibraryRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t routine,
                         const OPERAND_RECORD& argument, const OPERAND_RECORD& result,
                         const OPERAND_RECORD& secondArgument)
@@ -97,7 +107,11 @@ void CompileLibraryRoutine(CompileSession& session, const std::string& name, EXP
             c = static_cast<char>(c - 'A' + 'a');
     const uint16_t number = session.userNames().InternUserId(lowered);
     session.identifiers().DeclareGeneratedFunction(number, kByteSeparateRoutine, 0, type_code::Byte);
-    const uint8_t tableKind = lowered.size() > 1 && lowered[1] == 'g' ? table_kind::OwnedTable : table_kind::ConstTable;
+    // A switch's jump table "@goto<n>" belongs to its procedure, also as "@@goto<n>" in an #org
+    // DEFAULT block.
+    const size_t afterPrefix = lowered.find_first_not_of('@');
+    const bool jumpTable = afterPrefix != std::string::npos && afterPrefix > 0 && lowered.compare(afterPrefix, 4, "goto") == 0;
+    const uint8_t tableKind = jumpTable ? table_kind::OwnedTable : table_kind::ConstTable;
     session.procedures().DefineProcedure(number, 0, 0, 0, record, status, tableKind, 0);
 }
 

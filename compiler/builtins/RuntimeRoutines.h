@@ -2,14 +2,16 @@
 //
 // In: an expression record whose top item is a multiply, divide, modulo or float operation, or a
 // request for a conversion routine, or a record that becomes a compiler-made routine. Out: the call
-// items of a run-time routine, or the routine's name number, or a status. The math routines
-// themselves are not in this build yet: asking for one answers internal error 36 naming the
-// operation, so an expression that needs them never compiles into wrong code.
+// items of a run-time routine, or the routine's name number, or a status. The math routines, the
+// calls for each character of a string and the block copy are not in this build yet: asking for one
+// answers internal error 36 naming the operation, so an expression that needs them never compiles
+// into wrong code.
 #pragma once
 
 #include "codegen/ExprRecord.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace zul::compiler {
@@ -37,6 +39,14 @@ void CallLibraryRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t r
 
 // The name's number, added to the user names when missing; true when it was added.
 bool LookupOrAddUserId(CompileSession& session, const std::string& name, uint16_t& number);
+
+// A string literal given to a one-parameter function of the program: a call of the function for each
+// character of the literal's table.
+void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_t function,
+                           const OPERAND_RECORD& string, uint8_t& status);
+// The copy of a block: destination address, source address and the byte count (a constant).
+void MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> operands,
+                   uint8_t& status);
 
 // Defines a compiler-made routine (or the "@const<n>" table of a string literal, or a switch's
 // "@goto<n>" jump table) whose body is the record.

@@ -20,6 +20,14 @@ uint8_t required(const isa::InstructionSet& set, isa::Op op, isa::Dest dest = is
 
 }  // namespace
 
+uint8_t InstructionCodeOf(const Target& target, isa::Op op, isa::Dest dest)
+{
+    const isa::InstructionSet* set = target.instructionSet();
+    if (set == nullptr)
+        throw Ecerror(code::InternalError, std::string("no instruction set in ") + target.constants().productName);
+    return required(*set, op, dest);
+}
+
 ItemCodes ItemCodesOf(const Target& target)
 {
     const isa::InstructionSet* set = target.instructionSet();

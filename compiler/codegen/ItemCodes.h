@@ -6,6 +6,8 @@
 // internal error 36, so no item is ever made with a code of another core.
 #pragma once
 
+#include "targets/isa/InstructionSet.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -23,5 +25,8 @@ struct ItemCodes {
 };
 
 ItemCodes ItemCodesOf(const Target& target);
+
+// The code of one operation in the build's numbering; internal error 36 when the build has none.
+uint8_t InstructionCodeOf(const Target& target, isa::Op op, isa::Dest dest = isa::Dest::W);
 
 }  // namespace zul::compiler

@@ -67,7 +67,6 @@ private:
     void CompileSetup();
     void readProjectIncludes();
     void CompileTopLevel();
-    void topLevelStep(uint8_t& status, bool& end);
     void GuardedCompileAndWrite();
     void RunCompileAndWrite(const std::string& name);
     void WriteTreeFile();
@@ -244,58 +243,7 @@ void CompileDriver::readProjectIncludes()
     session_.paths().PrependProjectIncludes(settings.readString("Directories", "Include"));
 }
 
-void CompileDriver::CompileTopLevel()
-{
-    uint8_t status = code::NoErrors;
-    bool end = false;
-    while (!end && status == code::NoErrors) {
-        try {
-            topLevelStep(status, end);
-        } catch (const Ecerror& error) {
-            diagnostics_.SetErrorContext(error.what());
-            diagnostics_.SetError(status, error.code());
-        }
-        if (status != code::NoErrors) {
-            status = diagnostics_.ReportError(status, report::AtErrorPosition);
-            uint8_t kind, skipped;
-            uint32_t value;
-            scanner_.GetToken(kind, value, skipped);
-        }
-    }
-}
-
-void CompileDriver::topLevelStep(uint8_t& status, bool& end)
-{
-    TopLevelParser& parser = session_.topLevel();
-    const uint8_t kind = scanner_.PeekTokenKind();
-    uint8_t taken;
-    uint32_t value;
-    if (kind == token::Error || kind == token::Nothing)
-        scanner_.GetToken(taken, value, status);
-    else if ((kind >= token::Auto && kind <= token::Void) || kind == token::Identifier ||
-             (kind >= token::Inline && kind <= token::Interrupt))
-        parser.ParseTopLevelDeclaration(status);
-    else if (kind == token::Typemod)
-        parser.ParseTypemodDeclaration(status);
-    else if (kind == token::Typedef)
-        parser.ParseTypedefDeclaration(status);
-    else if (kind == token::Cdebug)
-        parser.DebugDump(scanner_.PeekTokenValue(), status);
-    else if (kind >= token::Bit && kind <= token::Locate)
-        parser.HandleLocateDirective(status);
-    else if (kind == token::Rom)
-        parser.HandleRomDirective(status);
-    else if (kind == token::FillRom)
-        parser.HandleFillRomDirective(status);
-    else if (kind == token::Reserve)
-        parser.HandleReserveDirective(status);
-    else if (kind == token::Org)
-        parser.HandleOrgDirective(status);
-    else if (kind == token::EndOfInput)
-        end = true;
-    else
-        diagnostics_.SetError(status, code::ExpectingDeclaration);
-}
+void CompileDriver::CompileTopLevel() { session_.topLevel().CompileTopLevel(); }
 
 // An Ecerror of the output stage is reported and counted like any other error, so the error file
 // and the status agree.

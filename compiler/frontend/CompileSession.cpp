@@ -61,6 +61,8 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       linkPhases_(std::make_unique<LinkPhases>()),
       outputWriters_(std::make_unique<OutputFileWriters>(*this))
 {
+    // The declarations' constant expressions are read by the expression parser.
+    declarations_->setConstantExpressions(expressions_.get());
 }
 
 CompileSession::~CompileSession() = default;

@@ -2,6 +2,7 @@
 // declaration lists, and function heads with their parameters.
 #include "frontend/DeclarationParser.h"
 
+#include "builtins/RuntimeRoutines.h"
 #include "codegen/CodeLabels.h"
 #include "codegen/ItemCodes.h"
 #include "codegen/ProcedureStore.h"
@@ -18,8 +19,6 @@
 #include "frontend/UserNames.h"
 #include "targets/Target.h"
 
-#include "AsciiCase.h"
-
 #include <algorithm>
 
 namespace zul::compiler {
@@ -29,7 +28,6 @@ namespace {
 // The largest array: 0xFFE0 bytes.
 constexpr uint32_t kLargestArrayBits = 0xFFE0u * 8;
 constexpr uint32_t kEnumLargestValue = 255;
-constexpr uint8_t kByteSeparateRoutine = 1;
 // The operand bit that marks the RETLW of an address's high byte.
 constexpr uint8_t kHighByteOfAddress = 129;
 
@@ -800,11 +798,8 @@ void DeclarationParser::buildConstantTable(uint16_t id, uint8_t& status)
             PushPrInsnOp(table, codes.retlw, high);
         }
     }
-    // The table is the compiler-made routine "@const" + id, in lower case.
-    const std::string name = ("@CONST" + std::to_string(id)).substr(0, 15);
-    const uint16_t number = session_.userNames().InternUserId(zul::LowerCaseAscii(name));
-    ids_.DeclareGeneratedFunction(number, kByteSeparateRoutine, 0, type_code::Byte);
-    session_.procedures().DefineProcedure(number, 0, 0, 0, table, status, table_kind::ConstTable, 0);
+    // The table is the compiler-made routine "@const" + id.
+    CompileLibraryRoutine(session_, ("@CONST" + std::to_string(id)).substr(0, 15), table, status);
 }
 
 // --- function heads -----------------------------------------------------------------------------------

@@ -131,6 +131,32 @@ inline constexpr uint8_t NoFunctionPointerAssignment = 130;
 inline constexpr uint8_t InterruptsDisabledDuringCall = 144;
 }  // namespace code
 
+// Codes of function definitions, statements, calls, variable references, the placement directives
+// and the inline assembler.
+namespace code {
+inline constexpr uint8_t TypeNotValidForFunction = 33;
+inline constexpr uint8_t ExpectingSemicolonOrOpenBrace = 34;
+inline constexpr uint8_t TooManyParameters = 46;
+inline constexpr uint8_t TooManySubscripts = 53;
+inline constexpr uint8_t ExpectWhile = 64;
+inline constexpr uint8_t ExpectSemicolon = 65;
+inline constexpr uint8_t DuplicateDefault = 66;
+inline constexpr uint8_t ExpectingBasicType = 70;
+inline constexpr uint8_t ExpectingAssign = 75;
+inline constexpr uint8_t UndefinedGotoLabel = 77;
+inline constexpr uint8_t MustBeConstantOrSimpleVariable = 79;
+inline constexpr uint8_t ExpectingOpcode = 82;
+inline constexpr uint8_t ExpectComma = 89;
+inline constexpr uint8_t DifferentIndirection = 92;
+inline constexpr uint8_t StructureParameter = 94;
+inline constexpr uint8_t ExpectingDot = 96;
+inline constexpr uint8_t DuplicateCaseValue = 108;
+inline constexpr uint8_t ReturnValueInVoidFunction = 112;
+inline constexpr uint8_t ExpectingLess = 126;
+inline constexpr uint8_t ExpectingGreater = 127;
+inline constexpr uint8_t FunctionDoesNotReturnValue = 139;
+}  // namespace code
+
 // Class bits of an entry: 0 not an error line, 1 ordinary, 2 fatal (stops further reports),
 // 5 ordinary reported at the token last taken (bit 2 selects that position).
 inline constexpr uint16_t kClassFatal = 2;

@@ -6,6 +6,7 @@
 #include "codegen/CodeLabels.h"
 #include "codegen/ItemCodes.h"
 #include "frontend/CompileSession.h"
+#include "frontend/DeclarationParser.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/Directives.h"
 #include "frontend/ErrorTable.h"
@@ -894,6 +895,28 @@ void ExpressionParser::ParseParenOrCast(EXPR_RECORD& record, uint8_t& status)
     const uint16_t signature = session_.types().FunctionPointerTypeOf(PointedType(a.type));
     if (a.kind == ok::Var && IsPointerType(a.type) && signature != 0)
         ParseFunctionCall(record, session_.identifiers().GetIdNameNumber(signature), status);
+}
+
+// --- type names ---
+
+// Storage words and qualifiers say nothing about the type; the type itself is read by the
+// declaration parser's type routine.
+uint16_t ExpressionParser::ParseTypeName(uint8_t& status)
+{
+    bool qualified = false;
+    while (IsAnyOf(peek(), {token::Auto, token::Bank1, token::Register, token::Volatile, token::Extern, token::Static,
+                            token::Const})) {
+        take(status);
+        qualified = true;
+    }
+    if (peek() == token::Void) {
+        take(status);
+        return Void;
+    }
+    bool tag = false;
+    bool isChar = false;
+    const uint16_t type = session_.declarations().ParseTypeSpecifier(status, false, tag, isChar);
+    return type == 0 && qualified ? Byte : type;
 }
 
 }  // namespace zul::compiler

@@ -8,16 +8,20 @@
 //
 // One routine per precedence level, lowest first: comma, assignment, ?:, ||, &&, |, ^, &, == !=,
 // < <= > >=, << >>, + -, * / %, the unary operators and casts, then primaries with their member
-// accesses and one postfix ++ or --. Operators become items through OperatorItems; calls, variable
-// references and assignments go through the routines of ExpressionOperands.cpp.
+// accesses and one postfix ++ or --. Operators become items through OperatorItems; calls
+// (FunctionCalls.cpp), variable references with their subscripts and members (PostfixChain.cpp) and
+// assignments (Assignment.cpp) have files of their own. The parser also answers the declaration
+// parser's constant expressions.
 #pragma once
 
 #include "codegen/ExprRecord.h"
 #include "codegen/OperandForms.h"
 #include "frontend/ConstantFolding.h"
+#include "frontend/DeclarationParser.h"
 #include "frontend/OperatorItems.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace zul::compiler {
 
@@ -27,7 +31,7 @@ class CompileSession;
 // string never names the table of a constant array ("@const<id>").
 inline constexpr uint32_t kStringTableBase = kMaxId + 1;
 
-class ExpressionParser {
+class ExpressionParser : public ConstantExpressionParser {
 public:
     explicit ExpressionParser(CompileSession& session);
 
@@ -39,10 +43,10 @@ public:
     void ParseExpressionStatement(EXPR_RECORD& record, uint8_t& status);
     // A return value or an initial value, converted to the type (0: none).
     void ParseExpressionOfType(EXPR_RECORD& record, uint16_t type, uint8_t& status);
-    int32_t ParseConstExpr(uint8_t& status);
-    int32_t ParseConstOrAddressExpr(bool& isAddress, int16_t& offset, uint8_t& status);
+    int32_t ParseConstExpr(uint8_t& status) override;
+    int32_t ParseConstOrAddressExpr(bool& isAddress, int16_t& offset, uint8_t& status) override;
     // The value in the target float layout.
-    uint32_t ParseFloatConstExpr(uint8_t& status);
+    uint32_t ParseFloatConstExpr(uint8_t& status) override;
     void ParseSimpleOperandExpr(OPERAND_RECORD& operand, uint8_t& status);
     void ParsePrimaryOperandExpr(OPERAND_RECORD& operand, uint8_t& status);
     // While set, < and > are not operators (the declaration parser's lists in < >).
@@ -69,16 +73,25 @@ public:
     void ParsePrimaryWithMembers(EXPR_RECORD& record, uint8_t& status);
     void ParsePrimary(EXPR_RECORD& record, uint8_t& status);
 
-    // --- calls, variable references and assignment (ExpressionOperands.cpp) ---
+    // --- calls (FunctionCalls.cpp) ---
 
     // The identifier has been taken; the look-ahead is the ( of the argument list.
     void ParseFunctionCall(EXPR_RECORD& record, uint16_t name, uint8_t& status);
+    // The call of the table routine "@const<n>": the first byte of the table in W.
+    void PushConstTableCall(EXPR_RECORD& record, uint32_t table, uint8_t& status);
+
+    // --- variable references, subscripts and members (PostfixChain.cpp) ---
+
     // A name (token Identifier, name its user-name number), or [ . -> continuing from the top item.
     void ParsePostfixChain(EXPR_RECORD& record, uint8_t token, uint16_t name, uint8_t& status);
+
+    // --- assignment (Assignment.cpp) ---
+
     // location op= right side: the operation on the record (the operator is the look-ahead).
     void ParseCompoundAssignment(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status);
     // Stores the top value into the location; the top then holds the location as the value.
     void AssignToLvalue(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status);
+
     // The TYPE_CODE of a type name at the look-ahead (casts and sizeof); 0 when none starts there.
     uint16_t ParseTypeName(uint8_t& status);
 
@@ -86,6 +99,40 @@ public:
     OperatorItems& operators() { return operators_; }
 
 private:
+    // Calls (FunctionCalls.cpp).
+    struct CallArgument;
+    struct CallState;
+    void parseCallArguments(EXPR_RECORD& record, CallState& call, uint8_t& status);
+    void placeArgument(EXPR_RECORD& record, CallState& call, unsigned c, uint8_t& status);
+    void parseLabelArgument(EXPR_RECORD& record, CallState& call, uint8_t& status);
+    void parseMemberArguments(EXPR_RECORD& record, CallState& call, uint8_t& status);
+    void pushProgramCall(EXPR_RECORD& record, CallState& call, uint8_t& status);
+    void callBuiltin(EXPR_RECORD& record, CallState& call, uint8_t& status);
+
+    // Postfix chains (PostfixChain.cpp).
+    struct PostfixChain;
+    void setChainType(PostfixChain& chain, uint16_t type, uint16_t id);
+    void startChainFromTop(EXPR_RECORD& record, PostfixChain& chain, uint8_t token, uint8_t& status);
+    void rebaseOnPointerValue(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status);
+    void ApplySubscript(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status);
+    void ApplyMember(EXPR_RECORD& record, PostfixChain& chain, uint8_t token, uint8_t& status);
+    void FinishPostfixChain(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status);
+    void finishRam(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status);
+    void finishConstTable(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status);
+    void readConstTableAtCompileTime(EXPR_RECORD& record, PostfixChain& chain, int32_t offset);
+    void GenTableElementRead(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status);
+
+    // Assignment (Assignment.cpp).
+    void StoreDirect(EXPR_RECORD& record, const EXPR_RESULT& location);
+    void StoreSimple(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status);
+    void StoreWide(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status);
+    void StoreThroughPointer(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status);
+    void AssignBit(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status);
+    void AssignBitFromCondition(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status);
+    void AssignBitThroughPointer(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status);
+    // FSR0L := the pointer of a location reached through one (unless FSR0 holds it already).
+    void loadPointerOfLocation(EXPR_RECORD& record, const EXPR_RESULT& location);
+
     enum class Level { BitOr, BitXor, BitAnd, Equality, Relational, Shift, Additive, Multiplicative };
     void parseBinaryLevel(EXPR_RECORD& record, Level level, uint8_t& status);
     void parseLevel(EXPR_RECORD& record, Level level, uint8_t& status);
@@ -128,6 +175,9 @@ private:
     unsigned openConditionals_ = 0;
     // Only the first token of an expression statement may be a label.
     bool labelAllowed_ = false;
+    // The item after which FSR0 holds the pointer of the location of a compound assignment through a
+    // pointer, 0 when none.
+    uint16_t pointerLoadItem_ = 0;
 };
 
 }  // namespace zul::compiler

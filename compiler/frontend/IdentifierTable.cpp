@@ -588,8 +588,10 @@ uint16_t IdentifierTable::FindOrDeclareLabel(bool defining, uint16_t name, uint1
 bool IdentifierTable::CheckUndefinedLabels()
 {
     uint16_t undefined = 0;
+    // Only the labels of the function being compiled: another function's undefined label was
+    // reported at that function's end.
     for (uint16_t id = kFirstId; id <= count(); ++id)
-        if (entries_[id].kind == id_kind::Labe && entries_[id].entries == 0)
+        if (entries_[id].kind == id_kind::Labe && entries_[id].entries == 0 && entries_[id].scope == scope_)
             undefined = id;
     if (undefined != 0)
         session_.diagnostics().SetErrorContext(session_.userNames().GetUserIdName(entries_[undefined].name));

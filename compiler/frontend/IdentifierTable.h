@@ -90,6 +90,12 @@ inline constexpr int NoRoom = 23;   // did not fit into data memory
 
 constexpr uint32_t AttributeBit(int bit) { return 1u << bit; }
 
+// The result kinds of DeclareGeneratedFunction.
+namespace generated_kind {
+inline constexpr uint8_t ByteSeparate = 1;
+inline constexpr uint8_t Inline = 0xF4;
+}  // namespace generated_kind
+
 inline constexpr uint16_t kNoName = 0xFFFF;
 inline constexpr uint16_t kNotPlaced = 0xFFFF;
 inline constexpr uint16_t kMemberScope = 0xFFFF;
@@ -234,7 +240,8 @@ public:
 
     // --- identifiers the compiler makes ---
 
-    // resultKind 1: Byte and Separate; 0xF4: Byte and Inline; other: Word and Separate. The low 6
+    // resultKind 1 (generated_kind::ByteSeparate): Byte and Separate; 0xF4 (generated_kind::Inline):
+    // Byte and Inline; other: Word and Separate. The low 6
     // bits of parameters give the number of unnamed parameters of parameterType.
     uint16_t DeclareGeneratedFunction(uint16_t name, uint8_t resultKind, uint8_t parameters, uint16_t parameterType);
     uint16_t DeclareGeneratedByteArray(const std::string& name, uint16_t count);
@@ -242,7 +249,8 @@ public:
     // label holds nothing on entry and the label's code label on return; other is the id of a
     // visible identifier of that name that is not a label. Returns the label's id.
     uint16_t FindOrDeclareLabel(bool defining, uint16_t name, uint16_t& label, uint16_t& other, uint8_t& status);
-    // True when some goto label was used and never defined; its name becomes the error context.
+    // True when some goto label of the current function was used and never defined; its name becomes
+    // the error context.
     bool CheckUndefinedLabels();
 
     void DumpIdentifierTable(std::ostream& out) const;

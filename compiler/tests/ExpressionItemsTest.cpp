@@ -243,8 +243,8 @@ TEST(ExpressionItems, ConditionalBranchesEndInWInOneType)
         // In an assignment: both branches take the variable's type.
         {"w16 = bit ? b8 : s8",
          "BIT TEST Var(bit.0):Bit Lab(L1): Lab(L2): | L2: MOVE W:Word Var(b8):Byte | MOVE W:Word W:Word | "
-         "GOTO Lab(L3): | L1: MOVE SE W:Word Var(s8):SByte | MOVE W:Word W:Word | L3: NOP W:Word | "
-         "MOVE Var(w16):Word W:Word | NOP Var(w16):Word"},
+         "GOTO Lab(L3): | L1: MOVE SE W:Word Var(s8):SByte | MOVE W:Word W:Word | L3: MOVE Var(w16):Word W:Word | "
+         "NOP Var(w16):Word"},
         {"b8 = bit ? 1 : 300",
          "BIT TEST Var(bit.0):Bit Lab(L1): Lab(L2): | L2: MOVE W:Byte Const(1):Byte | GOTO Lab(L3): | "
          "NOP Const(300):Byte",
@@ -270,9 +270,9 @@ TEST(ExpressionItems, AssignmentToVariables)
         {"w16 = b8 + 1", "ADD W:Byte Var(b8):Byte Const(1):Byte | MOVE Var(w16):Word W:Byte | NOP Var(w16):Word"},
         {"b8 = w16 = 3", "MOVE Var(w16):Word Const(3):Word | MOVE Var(b8):Byte Var(w16):Word | NOP Var(b8):Byte"},
         {"s16 = s8", "MOVE SE W:SWord Var(s8):SByte | MOVE Var(s16):SWord W:SWord | NOP Var(s16):SWord"},
-        {"b8 += 2", "ADD W:Byte Var(b8):Byte Const(2):Byte | MOVE Var(b8):Byte W:Byte | NOP Var(b8):Byte"},
-        {"pw += 1", "ADD W:ptr Var(pw):ptr Const(2):Byte | MOVE Var(pw):ptr W:ptr | NOP Var(pw):ptr"},
-        {"w16 <<= 2", "<< W:Word Var(w16):Word Const(2):Byte | MOVE Var(w16):Word W:Word | NOP Var(w16):Word"},
+        {"b8 += 2", "ADD Var(b8):Byte Var(b8):Byte Const(2):Byte | NOP Var(b8):Byte"},
+        {"pw += 1", "ADD Var(pw):ptr Var(pw):ptr Const(2):Byte | NOP Var(pw):ptr"},
+        {"w16 <<= 2", "<< Var(w16):Word Var(w16):Word Const(2):Byte | NOP Var(w16):Word"},
         {"b8 = 300", "NOP Const(300):Byte", code::ConstantOutOfRange},
         {"3 = b8", "NOP Const(3):Byte", code::ExpectingLvalue},
     });
