@@ -224,7 +224,8 @@ void OperandForms::EmitPendingCall(EXPR_RECORD& record, const OPERAND_RECORD& op
 
 // The call of a #TYPEMOD memory's read (which 1) or write (which 0) function with the address, a
 // temporary of the variable's type as the buffer and the byte count; the value is that temporary.
-// The temporary stays reserved: it holds the value the expression goes on with.
+// A write first moves the value on top into the buffer, which is how the write function receives
+// it. The temporary stays reserved: it holds the value the expression goes on with.
 void OperandForms::pushTypemodCall(EXPR_RECORD& record, PR_ITEM pending, int which, uint8_t& status)
 {
     const Types& types = session_.types();
@@ -233,6 +234,14 @@ void OperandForms::pushTypemodCall(EXPR_RECORD& record, PR_ITEM pending, int whi
     const int32_t address = pending.b.value & 0xFFFFFF;
     const uint16_t function = session_.identifiers().TypemodAccessFunction(memoryType, which);
 
+    uint8_t buffer = 0;
+    if (which == 0) {
+        buffer = AllocScratch(record, types, type, status);
+        if (status != code::NoErrors)
+            return;
+        ResultToWorkingSlot1(record);
+        record.topItem().a = NewScratchOperandTyped(buffer, type);
+    }
     OPERAND_RECORD addressArgument = pending.c;
     if (addressArgument.kind == ok::Const) {
         addressArgument.value += address;
@@ -244,7 +253,8 @@ void OperandForms::pushTypemodCall(EXPR_RECORD& record, PR_ITEM pending, int whi
                 pending.c);
         addressArgument = record.topItem().a;
     }
-    const uint8_t buffer = AllocScratch(record, types, type, status);
+    if (which != 0)
+        buffer = AllocScratch(record, types, type, status);
     if (status != code::NoErrors)
         return;
     const uint16_t id = session_.identifiers().FindFunctionOrError(function, status);

@@ -304,6 +304,7 @@ void ExpressionParser::AssignBit(EXPR_RECORD& record, const EXPR_RESULT& locatio
     if (IsConstItem(record)) {
         const OPERAND_RECORD bit = NewBitConstOperand(record.topItem().a.value != 0 ? 1 : 0);
         if (throughPointer) {
+            RemoveItem(record, record.top);
             loadPointerOfLocation(record, location);
             OPERAND_RECORD target = NewRegOperandTyped(session_.target().constants().indirectRegister, Bit);
             target.offset = location.operand.offset;

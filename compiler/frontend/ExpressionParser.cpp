@@ -552,7 +552,9 @@ void ExpressionParser::ParseUnaryOperator(EXPR_RECORD& record, uint8_t& status)
     case token::Plus: return;
     case token::Star: {
         OPERAND_RECORD& a = record.topItem().a;
-        if (IsTopPlain(record) && a.kind == ok::Var && types.FunctionPointerTypeOf(a.type) != 0) {
+        // A function-pointer variable: its operand is resolved to the program-address type, the
+        // signature is found from the variable itself.
+        if (IsTopPlain(record) && a.kind == ok::Var && types.FunctionPointerTypeOf(static_cast<uint16_t>(a.value)) != 0) {
             a.type = PointerTypeTo(a.type);
             return;
         }
@@ -767,7 +769,10 @@ void ExpressionParser::ParsePrimaryWithMembers(EXPR_RECORD& record, uint8_t& sta
         return;
     const uint8_t next = peek();
     if (next == token::Arrow || next == token::Dot) {
-        if (next == token::Dot && session_.scanner().assemblerMode() && IsConstItem(record))
+        // In an assembler block "x.3" names bit 3 of x: only a struct's "." is a member.
+        if (next == token::Dot && session_.scanner().assemblerMode() &&
+            (IsConstItem(record) ||
+             !session_.types().IsStructOrUnionType(session_.types().ResolveTypeChain(record.topItem().a.type))))
             return;
         ParsePostfixChain(record, next, 0, status);
     }
@@ -892,8 +897,9 @@ void ExpressionParser::ParseParenOrCast(EXPR_RECORD& record, uint8_t& status)
     if (status != code::NoErrors || !IsTopPlain(record))
         return;
     const OPERAND_RECORD a = record.topItem().a;
-    const uint16_t signature = session_.types().FunctionPointerTypeOf(PointedType(a.type));
-    if (a.kind == ok::Var && IsPointerType(a.type) && signature != 0)
+    // (fp)(...) and (*fp)(...) call through a function-pointer variable.
+    const uint16_t signature = a.kind == ok::Var ? session_.types().FunctionPointerTypeOf(static_cast<uint16_t>(a.value)) : 0;
+    if (signature != 0 && peek() == token::OpenParen)
         ParseFunctionCall(record, session_.identifiers().GetIdNameNumber(signature), status);
 }
 

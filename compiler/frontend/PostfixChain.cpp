@@ -525,7 +525,8 @@ void ExpressionParser::GenTableElementRead(EXPR_RECORD& record, PostfixChain& ch
     const uint8_t size = types.TypeByteSize(chain.type);
     const bool bitField = chain.type >= Bit && chain.type < Byte;
 
-    forms_.ResultToWorkingSlot1(record);
+    if (!(IsTopPlain(record) && record.topItem().a.kind == ok::W))
+        forms_.ResultToWorkingSlot1(record);
     if (chain.large)
         record.topItem().a.type = Word;
     const uint8_t saved = AllocScratch(record, types, Byte, status);

@@ -188,7 +188,9 @@ void TopLevelParser::ParseTopLevelDeclaration(uint8_t& status, bool typedefFlag)
         const uint8_t taken = take(status);
         if (!(taken == token::Semicolon && tag))
             session_.diagnostics().SetError(status, type != 0 ? code::ExpectingIdentifier : code::ExpectingBasicType);
-    } else if (next == token::Const) {
+    } else if (next == token::Const ||
+               (type != 0 && ids.IsTypemodName(static_cast<uint16_t>(scanner.PeekTokenValue()), false))) {
+        // The declarators read their own names (after "const" or a memory type).
         declarations.ParseDeclarationList(attributes, type, status, typedefFlag, 0, kNoPreReadName, bitOffset,
                                           declaration_class::Object);
     } else if (next == token::Star) {

@@ -1,6 +1,8 @@
 // The expression harness: the scan harness's set-up, the tests' variables, then the parser.
 #include "ExpressionHarness.h"
 
+#include "ItemText.h"
+
 #include "frontend/CompileSession.h"
 #include "frontend/ErrorTable.h"
 #include "frontend/ExpressionParser.h"
@@ -8,9 +10,6 @@
 #include "frontend/Scanner.h"
 #include "frontend/Token.h"
 #include "frontend/UserNames.h"
-
-#include <regex>
-#include <sstream>
 
 namespace zul::compiler::test {
 
@@ -88,51 +87,12 @@ ParsedExpression ExpressionHarness::parseOne(const std::string& expression, cons
 
 std::string ExpressionHarness::compact(const EXPR_RECORD& record) const
 {
-    std::ostringstream dump;
-    DumpExprRecord(dump, record);
-    std::istringstream lines(dump.str());
-    std::string line;
-    std::getline(lines, line);  // the header
-    std::map<std::string, std::string> labels;
-    auto labelName = [&](const std::string& number) {
-        auto [it, added] = labels.emplace(number, "L" + std::to_string(labels.size() + 1));
-        return it->second;
+    ItemNames names;
+    names.identifier = [this](uint16_t id) {
+        const auto name = names_.find(id);
+        return name != names_.end() ? name->second : std::string();
     };
-    const std::regex blanks(" +");
-    const std::regex variable(R"((Var|&Var)\((\d+))");
-    const std::regex label(R"(Lab\((\d+)\))");
-    const std::regex definition(R"(^ *(\d+): )");
-    std::string out;
-    while (std::getline(lines, line)) {
-        std::smatch m;
-        std::string text;
-        if (std::regex_search(line, m, definition)) {
-            text = labelName(m[1]) + ": ";
-            line = m.suffix();
-        }
-        std::string rest = line;
-        std::string replaced;
-        while (std::regex_search(rest, m, label)) {
-            replaced += m.prefix().str() + "Lab(" + labelName(m[1]) + ")";
-            rest = m.suffix();
-        }
-        rest = replaced + rest;
-        replaced.clear();
-        while (std::regex_search(rest, m, variable)) {
-            const auto id = static_cast<uint16_t>(std::stoi(m[2]));
-            const auto name = names_.find(id);
-            replaced += m.prefix().str() + m[1].str() + "(" + (name != names_.end() ? name->second : m[2].str());
-            rest = m.suffix();
-        }
-        text += replaced + rest;
-        text = std::regex_replace(text, blanks, " ");
-        while (!text.empty() && text.back() == ' ')
-            text.pop_back();
-        while (!text.empty() && text.front() == ' ')
-            text.erase(text.begin());
-        out += (out.empty() ? "" : " | ") + text;
-    }
-    return out;
+    return CompactItems(record, names);
 }
 
 }  // namespace zul::compiler::test

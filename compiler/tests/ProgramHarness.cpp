@@ -1,0 +1,87 @@
+// The program harness: the compile set-up of the scan harness, the top-level loop, then the store.
+#include "ProgramHarness.h"
+
+#include "ItemText.h"
+
+#include "codegen/CodeLabels.h"
+#include "codegen/ProcedureStore.h"
+#include "frontend/CompileSession.h"
+#include "frontend/Diagnostics.h"
+#include "frontend/IdentifierTable.h"
+#include "frontend/StartupCode.h"
+#include "frontend/TopLevelParser.h"
+#include "frontend/UserNames.h"
+
+#include <regex>
+
+namespace zul::compiler::test {
+
+ProgramHarness::ProgramHarness(uint16_t errorFormat) { scan_.setErrorFormat(errorFormat); }
+
+void ProgramHarness::parse(const std::string& body)
+{
+    CompileSession& session = scan_.prepare("#device PIC18F452\n" + body);
+    session.startup().InitGlobalAllocation();
+    session.labels().ResetLabelCounter();
+    session.topLevel().CompileTopLevel();
+    scan_.finish();
+}
+
+uint16_t ProgramHarness::name(const std::string& text) { return session().userNames().FindUserId(false, text); }
+
+uint16_t ProgramHarness::id(const std::string& text)
+{
+    const uint16_t number = name(text);
+    return number == 0 ? 0 : session().identifiers().FindIdentifierForward(number, true);
+}
+
+const PROC_RECORD* ProgramHarness::procedure(const std::string& text)
+{
+    const uint16_t number = name(text);
+    const uint16_t n = number == 0 ? 0 : session().procedures().FindProcedure(number);
+    return n == 0 ? nullptr : &session().procedures().procedure(n);
+}
+
+std::string ProgramHarness::items(const std::string& text)
+{
+    const PROC_RECORD* record = procedure(text);
+    if (record == nullptr)
+        return "";
+    const ProcedureStore& store = session().procedures();
+    EXPR_RECORD items;
+    InitExprRecord(items);
+    for (uint32_t k = 0; k < record->itemCount; ++k)
+        items.item(PushExprItem(items)) = store.store().at(record->firstItem + k);
+    CompileSession& s = session();
+    ItemNames names;
+    names.identifier = [&s](uint16_t id) {
+        const IdentifierTable& ids = s.identifiers();
+        if (!ids.IsDeclaredId(id) || ids.entry(id).name == kNoName)
+            return std::string();
+        return s.userNames().GetUserIdName(ids.entry(id).name);
+    };
+    names.userName = [&s](uint16_t number) { return s.userNames().GetUserIdName(number); };
+    return CompactItems(items, names);
+}
+
+std::vector<std::string> ProgramHarness::diagnostics() const
+{
+    std::vector<std::string> out;
+    const std::regex line(R"(Line (\d+)\([^)]*\): (.*)$)");
+    for (const std::string& text : scan_.errors()) {
+        std::smatch m;
+        if (std::regex_search(text, m, line))
+            out.push_back(m[1].str() + ": " + m[2].str());
+        else
+            out.push_back(text);
+    }
+    return out;
+}
+
+std::string ProgramHarness::firstError()
+{
+    const FirstError& first = session().diagnostics().GetFirstError();
+    return first.code == code::NoErrors ? "" : first.message;
+}
+
+}  // namespace zul::compiler::test

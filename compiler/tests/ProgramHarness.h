@@ -1,0 +1,41 @@
+// Test helper: whole sources through the top-level parser, without code generation.
+//
+// In: a source body (the harness puts "#device PIC18F452" in front of it, so the body's first line is
+// line 2). Out: the procedure store after the parse — each procedure's items as compact text (see
+// ItemText.h), variables named, FUNCTION items naming their callee — and every error and warning as
+// "line: message".
+#pragma once
+
+#include "ScanHarness.h"
+
+#include "codegen/ProcedureStore.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zul::compiler::test {
+
+class ProgramHarness {
+public:
+    // Every error and every warning is written.
+    explicit ProgramHarness(uint16_t errorFormat = 0xC002);
+
+    void parse(const std::string& body);
+    // The items of the procedure or table of that name; empty when it has none.
+    std::string items(const std::string& procedure);
+    // The record of the procedure of that name; null when there is none.
+    const PROC_RECORD* procedure(const std::string& name);
+    std::vector<std::string> diagnostics() const;
+    // The first error's message, "" when there was none.
+    std::string firstError();
+    CompileSession& session() { return scan_.session(); }
+    uint16_t name(const std::string& text);
+    // The visible identifier of that name, 0 when none.
+    uint16_t id(const std::string& text);
+
+private:
+    ScanHarness scan_;
+};
+
+}  // namespace zul::compiler::test
