@@ -1,11 +1,14 @@
 // The compile session: construction of every unit of one compile.
 #include "frontend/CompileSession.h"
 
+#include "codegen/CodeGenerator.h"
 #include "codegen/CodeLabels.h"
 #include "codegen/LinkPhases.h"
 #include "codegen/ProcedureStore.h"
 #include "frontend/CompilerPaths.h"
 #include "frontend/Diagnostics.h"
+#include "frontend/Ecerror.h"
+#include "frontend/ErrorTable.h"
 #include "frontend/Directives.h"
 #include "frontend/IdentifierTable.h"
 #include "frontend/InterruptSources.h"
@@ -17,6 +20,7 @@
 #include "frontend/Types.h"
 #include "frontend/UserNames.h"
 #include "output/OutputWriters.h"
+#include "targets/Target.h"
 
 namespace zul::compiler {
 
@@ -46,6 +50,15 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
 CompileSession::~CompileSession() = default;
 
 void CompileSession::setLinkPhases(std::unique_ptr<LinkPhases> phases) { linkPhases_ = std::move(phases); }
+
+CodeGenerator& CompileSession::codeGenerator()
+{
+    if (!codeGenerator_) {
+        codeGenerator_ = target_.MakeCodeGenerator(*this);
+        if (!codeGenerator_) throw Ecerror(code::InternalError, "no code generator in this build");
+    }
+    return *codeGenerator_;
+}
 
 void CompileSession::setOutputWriters(std::unique_ptr<OutputWriters> writers) { outputWriters_ = std::move(writers); }
 
