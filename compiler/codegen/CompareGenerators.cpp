@@ -340,6 +340,7 @@ void Translator::GenMultiByteEquality(bool equal, const OPERAND_RECORD& b, const
         const uint16_t next = sink_.labels().NewLabel();
         CompareLabels step = labels;
         step.here = next;
+        step.next = 0;  // what follows this byte is the next byte, not the next item
         if (equal) {
             step.trueLabel = next;
         } else {
@@ -367,15 +368,20 @@ bool Translator::GenSignedPrecheck(OPERAND_RECORD& b, OPERAND_RECORD& c, uint8_t
         const int64_t k = c.value;
         if (lessEqual ? k < r.min : k <= r.min) return decide(false);
         if (lessEqual ? k >= r.max : k > r.max) return decide(true);
-        if (lessEqual) ++c.value;
+        if (lessEqual) {
+            ++c.value;
+            relation = kLess;
+        }
     } else if (b.kind == ok::Const) {
         const Range r = rangeOf(c.type, SizeOf(c));
         const int64_t k = b.value;
         if (lessEqual ? k > r.max : k >= r.max) return decide(false);
         if (lessEqual ? k <= r.min : k < r.min) return decide(true);
-        if (lessEqual) --b.value;
+        if (lessEqual) {
+            --b.value;
+            relation = kLess;
+        }
     }
-    relation = kLess;
 
     auto signByte = [&](const OPERAND_RECORD& operand) {
         const unsigned top = std::max<unsigned>(SizeOf(operand), 1) - 1;
@@ -472,6 +478,7 @@ void Translator::GenMultiByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_
         const uint16_t next = sink_.labels().NewLabel();
         CompareLabels step = labels;
         step.here = next;
+        step.next = 0;  // what follows this byte is the next byte, not the next item
         const uint32_t allOnes = (uint32_t{1} << (8 * i)) - 1;
         // A constant whose lower bytes are all 0 or all 1 decides at this byte.
         if ((relation == kLess && c.kind == ok::Const && lowerBytes(c, i) == 0) ||

@@ -18,6 +18,7 @@
 #include "ToolRun.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 
@@ -76,7 +77,7 @@ TranslatorHarness::TranslatorHarness(uint16_t optimization, uint8_t pointerBytes
     session_.database().SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
     session_.part().ResetTargetOptions();
     if (!session_.part().SelectDevice("PIC18F452")) throw std::runtime_error("PIC18F452 is not in devices.dat");
-    if (pointerBytes == 2) session_.part().ParseDeviceOptions("*=16");
+    session_.part().ParseDeviceOptions(pointerBytes == 2 ? "*=16" : "*=8");
     session_.labels().ResetLabelCounter();
     const uint16_t name = session_.userNames().InternUserId("test_procedure");
     session_.identifiers().DeclareGeneratedFunction(name, 1, 0, type_code::Byte);
@@ -215,25 +216,37 @@ zul::testing::SimResult TranslatorHarness::Run(uint64_t cycles)
     while (image.size() < kCodeBase) image.push_back(entry(Op::Nop, 0));
     image.push_back(entry(Op::ClrF, 0xFEA));
     image.push_back(entry(Op::MovLB, 0));
-    const uint32_t procedureBase = static_cast<uint32_t>(image.size());
-    std::map<uint16_t, uint32_t> labelAddress;
-    for (const InsnList::LabelPlace& place : insns.labels()) labelAddress.emplace(place.label, procedureBase + place.index - 1);
-    const uint32_t end = procedureBase + insns.count();
+    // gpsim 0.31 reads a stale value for ADDWF on an indirect register (the value of the previous
+    // indirect access): each such ADDWF goes to gpsim as the equivalent BCF STATUS,C; ADDWFC.
+    auto isIndirect = [](uint16_t file) { return file == 0xFEF || (file >= 0xFEB && file <= 0xFEE); };
+    std::vector<uint32_t> position(insns.count() + 2, 0);
+    std::vector<std::pair<size_t, uint16_t>> jumps;  // image slot of a label jump, its label
     for (uint32_t i = 1; i <= insns.count(); ++i) {
+        position[i] = static_cast<uint32_t>(image.size());
         isa::InsnEntry e = insns.entry(i);
         const std::optional<isa::OpForm> form = sink.FormOf(e.code);
         if (form && (form->op == Op::GotoLabel || form->op == Op::JumpLabel || form->op == Op::CallLabel)) {
-            auto found = labelAddress.find(e.operand);
-            const uint32_t target = found == labelAddress.end() ? end : found->second;
             e.code = sink.CodeOf(form->op == Op::CallLabel ? Op::Call : Op::Goto);
-            e.operand = static_cast<uint16_t>(target & 0xFFFF);
+            jumps.emplace_back(image.size(), e.operand);
             image.push_back(e);
-            isa::InsnEntry second = insns.entry(++i);
-            second.operand = static_cast<uint16_t>(target >> 16);
-            image.push_back(second);
+            image.push_back(insns.entry(++i));
             continue;
         }
+        if (form && form->op == Op::AddWF && isIndirect(e.fileAddress)) {
+            const std::optional<isa::OpForm> before = i > 1 ? sink.FormOf(insns.entry(i - 1).code) : std::nullopt;
+            if (before && op_class::IsSkip(*before)) throw std::runtime_error("an indirect ADDWF after a skip");
+            image.push_back(entry(Op::BCF, 0xFD8 * 8));
+            e.code = sink.CodeOf(Op::AddWFC, form->dest);
+        }
         image.push_back(e);
+    }
+    position[insns.count() + 1] = static_cast<uint32_t>(image.size());
+    std::map<uint16_t, uint32_t> labelAddress;
+    for (const InsnList::LabelPlace& place : insns.labels()) labelAddress.emplace(place.label, position.at(place.index));
+    for (const auto& [slot, label] : jumps) {
+        const uint32_t target = labelAddress.at(label);
+        image[slot].operand = static_cast<uint16_t>(target & 0xFFFF);
+        image[slot + 1].operand = static_cast<uint16_t>(target >> 16);
     }
     const uint32_t loop = static_cast<uint32_t>(image.size());
     image.push_back(entry(Op::Goto, static_cast<uint16_t>(loop)));
@@ -247,6 +260,7 @@ zul::testing::SimResult TranslatorHarness::Run(uint64_t cycles)
     zul::testing::ScratchFolder folder;
     const std::filesystem::path hexPath = folder.path() / "translated.hex";
     zul::testing::writeInhx32(hexPath, hexImage);
+    if (const char* keep = std::getenv("ZUL_KEEP_HEX")) zul::testing::writeInhx32(keep, hexImage);
     return zul::testing::runHex(hexPath, "p18f452", cycles);
 }
 
