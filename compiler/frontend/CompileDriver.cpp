@@ -2,9 +2,11 @@
 // and output phases, the memory summary and ReturnCompileResults.
 #include "frontend/CompileDriver.h"
 
+#include "builtins/BuiltinLibrary.h"
 #include "codegen/LinkPhases.h"
 #include "frontend/CompileSession.h"
 #include "frontend/CompilerPaths.h"
+#include "frontend/DebugLog.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/Directives.h"
 #include "frontend/Ecerror.h"
@@ -12,9 +14,11 @@
 #include "frontend/FilePaths.h"
 #include "frontend/InterruptSources.h"
 #include "frontend/OutputFiles.h"
+#include "frontend/Preprocessor.h"
 #include "frontend/Scanner.h"
 #include "frontend/SelectedPart.h"
 #include "frontend/SourceReader.h"
+#include "frontend/StartupCode.h"
 #include "frontend/TopLevelParser.h"
 #include "frontend/UserNames.h"
 #include "output/OutputWriters.h"
@@ -124,6 +128,7 @@ CompileOutcome CompileDriver::run()
         diagnostics_.ReportError(code::NoErrors, report::AtErrorPosition);
     if (clean() && session_.buildControl().exportMode == 0)
         ReportMemoryUsage();
+    session_.debugLog().Close();
     return ReturnCompileResults();
 }
 
@@ -161,6 +166,8 @@ void CompileDriver::StartCompile()
     status_ = code::NoErrors;
     CompileSetup();
     if (status_ == code::NoErrors) {
+        session_.startup().InitGlobalAllocation();
+        session_.userNames().markSourceStart();
         uint8_t kind;
         uint32_t value;
         while (scanner_.PeekTokenKind() == token::Nothing && status_ == code::NoErrors)
@@ -180,8 +187,9 @@ void CompileDriver::CompileSetup()
     reader_.Reset();
     scanner_.Reset();
     session_.userNames().Reset();
-    session_.directives().Reset(debuggerSuffix_);
+    session_.directives().Reset(debuggerSuffix_, args_.optimization);
     session_.part().ResetTargetOptions();
+    session_.builtins().ParseUseRtos("");
     session_.interrupts().LoadInterruptTable(session_.target().constants().interruptTableLetter);
     session_.outputFiles().RemoveOutputFile("");
     session_.buildControl() = BUILD_CONTROL_RECORD{};
@@ -212,6 +220,7 @@ void CompileDriver::CompileSetup()
         diagnostics_.SetRequestText("D" + mainSource);
         status_ = code::FileCannotBeOpened;
     } else {
+        session_.preprocessor().Reset(args_.defines);
         std::string intermediate = sourceBasePath_ + ".$$$";
         if (session_.outputFiles().CreateOutputFile(intermediate, "Diagnostics") != 0 ||
             !reader_.OpenIntermediateFile(intermediate)) {
@@ -352,7 +361,7 @@ void CompileDriver::RunCompileAndWrite(const std::string& name)
         link.PlaceImportedRam();
     if (enterPhase('E', clean()))
         link.BuildCinitRoutine(session_.topLevel().mainDefinitionLine() + 1);
-    if (enterPhase('F', false))  // only while the compiler-debug log is open
+    if (enterPhase('F', session_.debugLog().isOpen()))
         link.DumpProcedureTable();
     if (enterPhase('G', clean()))
         link.LayoutProgram();

@@ -1,25 +1,35 @@
 // The compile session: construction of every unit of one compile.
 #include "frontend/CompileSession.h"
 
+#include "builtins/BuiltinLibrary.h"
+#include "codegen/CallTree.h"
 #include "codegen/CodeGenerator.h"
 #include "codegen/CodeLabels.h"
 #include "codegen/LinkPhases.h"
 #include "codegen/ProcedureStore.h"
+#include "codegen/ProgramMemory.h"
 #include "frontend/CompilerPaths.h"
+#include "frontend/ConfigurationWords.h"
+#include "frontend/DataMemory.h"
+#include "frontend/DebugLog.h"
+#include "frontend/DeclarationParser.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/Ecerror.h"
 #include "frontend/ErrorTable.h"
 #include "frontend/Directives.h"
+#include "frontend/ExpressionParser.h"
 #include "frontend/IdentifierTable.h"
 #include "frontend/InterruptSources.h"
 #include "frontend/OutputFiles.h"
+#include "frontend/Preprocessor.h"
 #include "frontend/Scanner.h"
 #include "frontend/SelectedPart.h"
 #include "frontend/SourceReader.h"
+#include "frontend/StartupCode.h"
 #include "frontend/TopLevelParser.h"
 #include "frontend/Types.h"
 #include "frontend/UserNames.h"
-#include "output/OutputWriters.h"
+#include "output/OutputFileWriters.h"
 #include "targets/Target.h"
 
 namespace zul::compiler {
@@ -34,16 +44,26 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       reader_(std::make_unique<SourceReader>(*this)),
       scanner_(std::make_unique<Scanner>(*this)),
       userNames_(std::make_unique<UserNames>()),
+      preprocessor_(std::make_unique<Preprocessor>(*this)),
       directives_(std::make_unique<Directives>(*this)),
       part_(std::make_unique<SelectedPart>(*this)),
       interrupts_(std::make_unique<InterruptSources>()),
+      configurationWords_(std::make_unique<ConfigurationWords>(*this)),
+      builtins_(std::make_unique<BuiltinLibrary>()),
+      debugLog_(std::make_unique<DebugLog>()),
       identifiers_(std::make_unique<IdentifierTable>(*this)),
       types_(std::make_unique<Types>(*this)),
+      dataMemory_(std::make_unique<DataMemory>(*this)),
+      startup_(std::make_unique<StartupCode>(*this)),
+      declarations_(std::make_unique<DeclarationParser>(*this)),
       labels_(std::make_unique<CodeLabels>()),
       procedures_(std::make_unique<ProcedureStore>(*this)),
+      expressions_(std::make_unique<ExpressionParser>(*this)),
+      programMemory_(std::make_unique<ProgramMemory>(*this)),
+      callTree_(std::make_unique<CallTree>(*this)),
       topLevel_(std::make_unique<TopLevelParser>(*this)),
       linkPhases_(std::make_unique<LinkPhases>()),
-      outputWriters_(std::make_unique<OutputWriters>())
+      outputWriters_(std::make_unique<OutputFileWriters>(*this))
 {
 }
 

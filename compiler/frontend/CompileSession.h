@@ -2,10 +2,11 @@
 //
 // In: the library's target, the copied arguments and the progress callback.
 // Out: one object that owns every table of the compile — the device database, diagnostics, the
-// source reader, the scanner, the user names, the directives, the selected part, the interrupt
-// sources, the identifier table and types, the code labels, the paths and output files, the link and
-// output phases — each reachable from the session. A session is made
-// fresh for every COMPILE, so nothing of one compile can reach the next.
+// source reader, the scanner, the user names, the preprocessor, the directives, the selected part
+// with its interrupt sources and configuration words, the built-in library, the identifier table
+// and types, the code labels, the procedures, program memory and call tree, the paths and output
+// files, the link and output phases — each reachable from the session. A session is made fresh for
+// every COMPILE, so nothing of one compile can reach the next.
 #pragma once
 
 #include "frontend/BuildControl.h"
@@ -18,20 +19,30 @@
 
 namespace zul::compiler {
 
+class BuiltinLibrary;
+class CallTree;
 class CodeGenerator;
 class CodeLabels;
 class CompilerPaths;
+class ConfigurationWords;
+class DataMemory;
+class DebugLog;
+class DeclarationParser;
 class Diagnostics;
+class ExpressionParser;
 class Directives;
 class IdentifierTable;
 class InterruptSources;
 class LinkPhases;
 class OutputFiles;
 class OutputWriters;
+class Preprocessor;
 class ProcedureStore;
+class ProgramMemory;
 class Scanner;
 class SelectedPart;
 class SourceReader;
+class StartupCode;
 class Target;
 class TopLevelParser;
 class Types;
@@ -55,13 +66,23 @@ public:
     SourceReader& reader() { return *reader_; }
     Scanner& scanner() { return *scanner_; }
     UserNames& userNames() { return *userNames_; }
+    Preprocessor& preprocessor() { return *preprocessor_; }
     Directives& directives() { return *directives_; }
     SelectedPart& part() { return *part_; }
     InterruptSources& interrupts() { return *interrupts_; }
+    ConfigurationWords& configurationWords() { return *configurationWords_; }
+    BuiltinLibrary& builtins() { return *builtins_; }
+    DebugLog& debugLog() { return *debugLog_; }
     IdentifierTable& identifiers() { return *identifiers_; }
     Types& types() { return *types_; }
+    DataMemory& dataMemory() { return *dataMemory_; }
+    StartupCode& startup() { return *startup_; }
+    DeclarationParser& declarations() { return *declarations_; }
     CodeLabels& labels() { return *labels_; }
     ProcedureStore& procedures() { return *procedures_; }
+    ExpressionParser& expressions() { return *expressions_; }
+    ProgramMemory& programMemory() { return *programMemory_; }
+    CallTree& callTree() { return *callTree_; }
     TopLevelParser& topLevel() { return *topLevel_; }
     LinkPhases& linkPhases() { return *linkPhases_; }
     OutputWriters& outputWriters() { return *outputWriters_; }
@@ -85,13 +106,23 @@ private:
     std::unique_ptr<SourceReader> reader_;
     std::unique_ptr<Scanner> scanner_;
     std::unique_ptr<UserNames> userNames_;
+    std::unique_ptr<Preprocessor> preprocessor_;
     std::unique_ptr<Directives> directives_;
     std::unique_ptr<SelectedPart> part_;
     std::unique_ptr<InterruptSources> interrupts_;
+    std::unique_ptr<ConfigurationWords> configurationWords_;
+    std::unique_ptr<BuiltinLibrary> builtins_;
+    std::unique_ptr<DebugLog> debugLog_;
     std::unique_ptr<IdentifierTable> identifiers_;
     std::unique_ptr<Types> types_;
+    std::unique_ptr<DataMemory> dataMemory_;
+    std::unique_ptr<StartupCode> startup_;
+    std::unique_ptr<DeclarationParser> declarations_;
     std::unique_ptr<CodeLabels> labels_;
     std::unique_ptr<ProcedureStore> procedures_;
+    std::unique_ptr<ExpressionParser> expressions_;
+    std::unique_ptr<ProgramMemory> programMemory_;
+    std::unique_ptr<CallTree> callTree_;
     std::unique_ptr<TopLevelParser> topLevel_;
     std::unique_ptr<LinkPhases> linkPhases_;
     std::unique_ptr<OutputWriters> outputWriters_;

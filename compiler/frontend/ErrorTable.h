@@ -15,57 +15,71 @@ namespace zul::compiler {
 // Internal codes that the compiler names in code. The table holds all of them.
 namespace code {
 inline constexpr uint8_t IllegalCharacter = 0;
+inline constexpr uint8_t FloatNotSupported = 1;
+inline constexpr uint8_t CharacterConstantIncorrect = 2;
+inline constexpr uint8_t StringTooLong = 3;
 inline constexpr uint8_t InvalidDirective = 4;
+inline constexpr uint8_t DefineSyntaxError = 5;
+inline constexpr uint8_t MacroRequiresParameters = 6;
+inline constexpr uint8_t EndOfFileInDefine = 7;
+inline constexpr uint8_t DefineExpansionTooLarge = 8;
 inline constexpr uint8_t UndefinedIdentifier = 9;
+inline constexpr uint8_t ElseWithoutIf = 10;
+inline constexpr uint8_t MissingEndif = 11;
 inline constexpr uint8_t TooManyNestedIncludes = 12;
 inline constexpr uint8_t FileCannotBeOpened = 13;
 inline constexpr uint8_t FilenameMustTerminate = 14;
 inline constexpr uint8_t FilenameMustStart = 15;
+inline constexpr uint8_t EndifWithoutIf = 16;
+inline constexpr uint8_t BadExpressionSyntax = 17;
 inline constexpr uint8_t CannotChangeDevice = 18;
 inline constexpr uint8_t UnknownDeviceType = 19;
 inline constexpr uint8_t EndOfSourceInComment = 20;
-inline constexpr uint8_t IdentifierAlreadyUsed = 25;
-inline constexpr uint8_t ExpectingDeclaration = 35;
-inline constexpr uint8_t InternalError = 36;
-inline constexpr uint8_t ExpectingFunctionName = 44;
-inline constexpr uint8_t ExpectingVariable = 45;
-inline constexpr uint8_t NotAMember = 47;
-inline constexpr uint8_t ExpectingStructure = 48;
-inline constexpr uint8_t ExpectingPointer = 55;
-inline constexpr uint8_t OutOfRom = 60;
-inline constexpr uint8_t NotEnoughRam = 63;
-inline constexpr uint8_t ExtraCharacters = 91;
-inline constexpr uint8_t CompilerLimitReached = 99;
-inline constexpr uint8_t ErrorDirective = 105;
-inline constexpr uint8_t DeviceRequired = 113;
-inline constexpr uint8_t CannotOpenForWrite = 114;
-inline constexpr uint8_t LinkerFunctionNotAvailable = 122;
-inline constexpr uint8_t MoreInfo = 145;
-inline constexpr uint8_t NoIcdCapability = 146;
-inline constexpr uint8_t NoErrors = 147;
-// Expressions, intermediate items and the procedure store.
-inline constexpr uint8_t FloatNotSupported = 1;
-inline constexpr uint8_t StringTooLong = 3;
-inline constexpr uint8_t BadExpressionSyntax = 17;
 inline constexpr uint8_t MustBeConstant = 21;
 inline constexpr uint8_t ExpectingIdentifier = 22;
+inline constexpr uint8_t IdentifierAlreadyUsed = 25;
+inline constexpr uint8_t ExpectingCommaOrParen = 26;
+inline constexpr uint8_t UnknownType = 28;
+inline constexpr uint8_t ExpectingDeclaration = 35;
+inline constexpr uint8_t InternalError = 36;
+inline constexpr uint8_t ExpectingEquals = 38;
 inline constexpr uint8_t ExpectingOpenParen = 40;
 inline constexpr uint8_t ExpectingLvalue = 41;
 inline constexpr uint8_t ExpressionTooComplex = 42;
 inline constexpr uint8_t NumericExpressionExpected = 43;
+inline constexpr uint8_t ExpectingFunctionName = 44;
+inline constexpr uint8_t ExpectingVariable = 45;
+inline constexpr uint8_t NotAMember = 47;
+inline constexpr uint8_t ExpectingStructure = 48;
 inline constexpr uint8_t ExpectingCloseParen = 49;
 inline constexpr uint8_t ExpectingColon = 50;
 inline constexpr uint8_t BitNotPermitted = 51;
 inline constexpr uint8_t DivideByZero = 54;
+inline constexpr uint8_t ExpectingPointer = 55;
 inline constexpr uint8_t DuplicateFunction = 57;
+inline constexpr uint8_t OutOfRom = 60;
 inline constexpr uint8_t BadLabel = 61;
 inline constexpr uint8_t LabelDefined = 62;  // a signal to the statement parser, never reported
+inline constexpr uint8_t NotEnoughRam = 63;
 inline constexpr uint8_t DuplicateInterruptFunction = 80;
+inline constexpr uint8_t OptionInvalid = 86;
+inline constexpr uint8_t LibraryNotFound = 88;
 inline constexpr uint8_t ConstantOutOfRange = 90;
+inline constexpr uint8_t ExtraCharacters = 91;
+inline constexpr uint8_t UnknownFuseKeyword = 97;
+inline constexpr uint8_t CompilerLimitReached = 99;
 inline constexpr uint8_t ImproperFunctionUse = 103;
 inline constexpr uint8_t InvalidTypeConversion = 104;
+inline constexpr uint8_t ErrorDirective = 105;
 inline constexpr uint8_t StructureFieldRequired = 109;
+inline constexpr uint8_t DuplicateDefine = 110;
+inline constexpr uint8_t DeviceRequired = 113;
+inline constexpr uint8_t CannotOpenForWrite = 114;
+inline constexpr uint8_t MacroRecursive = 116;
 inline constexpr uint8_t StdoutNotDefined = 117;
+inline constexpr uint8_t UnknownLinkerKeyword = 120;
+inline constexpr uint8_t LinkerOptionIncompatible = 121;
+inline constexpr uint8_t LinkerFunctionNotAvailable = 122;
 inline constexpr uint8_t AssignmentInCondition = 132;
 inline constexpr uint8_t ConditionAlwaysTrue = 134;
 inline constexpr uint8_t ConditionAlwaysFalse = 135;
@@ -73,6 +87,48 @@ inline constexpr uint8_t NeverLessThanZero = 136;
 inline constexpr uint8_t NeverGreaterThanConstant = 137;
 inline constexpr uint8_t CodeHasNoEffect = 138;
 inline constexpr uint8_t PrecedenceUnclear = 142;
+inline constexpr uint8_t MoreInfo = 145;
+inline constexpr uint8_t NoIcdCapability = 146;
+inline constexpr uint8_t NoErrors = 147;
+}  // namespace code
+
+// Codes of the declarations and of data memory.
+namespace code {
+inline constexpr uint8_t FunctionDefinitionDifferent = 23;
+inline constexpr uint8_t ExpectingCloseBracket = 24;
+inline constexpr uint8_t ExpectingOpenBrace = 27;
+inline constexpr uint8_t BitCountOutOfRange = 29;
+inline constexpr uint8_t ExpectingSemicolonOrComma = 30;
+inline constexpr uint8_t CannotQualifyType = 31;
+inline constexpr uint8_t SubscriptOutOfRange = 37;
+inline constexpr uint8_t ExpectingCommaOrBrace = 39;
+inline constexpr uint8_t OnlyForFunctions = 56;
+inline constexpr uint8_t ExpectCloseBrace = 68;
+inline constexpr uint8_t UnionInitialization = 69;
+inline constexpr uint8_t TooManyEnumElements = 71;
+inline constexpr uint8_t ArraysOfBits = 72;
+inline constexpr uint8_t PointersToBits = 73;
+inline constexpr uint8_t RecursiveStructure = 74;
+inline constexpr uint8_t TooManyArraySubscripts = 76;
+inline constexpr uint8_t ReferenceArrays = 93;
+inline constexpr uint8_t ExpectingStar = 125;
+inline constexpr uint8_t TypemodFunctionIncorrect = 128;
+inline constexpr uint8_t TypemodRangeInvalid = 129;
+inline constexpr uint8_t VariableNeverUsed = 133;
+inline constexpr uint8_t MemoryNotAvailable = 143;
+}  // namespace code
+
+// Codes of the call tree, the program layout and the calls.
+namespace code {
+inline constexpr uint8_t RecursionNotPermitted = 58;
+inline constexpr uint8_t NoMainFunction = 59;
+inline constexpr uint8_t FunctionUsedNotDefined = 98;
+inline constexpr uint8_t InvalidOrgRange = 111;
+inline constexpr uint8_t InterruptStackTooDeep = 118;
+inline constexpr uint8_t UnprotectedCallInGlobal = 119;
+inline constexpr uint8_t TooManyFastInterrupts = 124;
+inline constexpr uint8_t NoFunctionPointerAssignment = 130;
+inline constexpr uint8_t InterruptsDisabledDuringCall = 144;
 }  // namespace code
 
 // Class bits of an entry: 0 not an error line, 1 ordinary, 2 fatal (stops further reports),

@@ -1,4 +1,4 @@
-// ScanToken and the token positions.
+// ScanToken, identifiers and keywords, operators, comments and the token positions.
 #include "frontend/Scanner.h"
 
 #include "frontend/CharacterClass.h"
@@ -6,8 +6,11 @@
 #include "frontend/Diagnostics.h"
 #include "frontend/Directives.h"
 #include "frontend/ErrorTable.h"
+#include "frontend/Preprocessor.h"
 #include "frontend/SourceReader.h"
 #include "frontend/UserNames.h"
+#include "targets/Target.h"
+#include "targets/isa/InstructionSet.h"
 
 #include "AsciiCase.h"
 #include "IniFile.h"
@@ -44,10 +47,10 @@ struct OperatorEntry {
 const std::vector<OperatorEntry> kOperators = {
     {">>=", 52}, {"<<=", 53}, {"!=", 66}, {"%=", 54}, {"&&", 58}, {"&=", 47}, {"*=", 46}, {"++", 63},
     {"+=", 49},  {"--", 59},  {"-=", 48}, {"->", 62}, {"<=", 74}, {"<<", 78}, {"==", 68}, {">=", 72},
-    {">>", 77},  {"^=", 50},  {"|=", 51}, {"||", 70}, {"!", 65},  {"%", 67},  {"&", 61},  {"*", 57},
-    {"+", 64},   {"-", 60},   {"<", 75},  {"=", 55},  {">", 73},  {"^", 69},  {"|", 71},  {"(", 79},
-    {")", 80},   {"[", 81},   {"]", 82},  {"{", 83},  {"}", 84},  {"~", 76},  {"?", 85},  {":", 86},
-    {",", 87},   {".", 88},   {";", 89},
+    {">>", 77},  {"^=", 50},  {"|=", 51}, {"||", 70}, {"/=", 45}, {"!", 65},  {"%", 67},  {"&", 61},
+    {"*", 57},   {"/", 56},   {"+", 64},  {"-", 60},  {"<", 75},  {"=", 55},  {">", 73},  {"^", 69},
+    {"|", 71},   {"(", 79},   {")", 80},  {"[", 81},  {"]", 82},  {"{", 83},  {"}", 84},  {"~", 76},
+    {"?", 85},   {":", 86},   {",", 87},  {".", 88},  {";", 89},
 };
 
 std::string hex2(unsigned char c)
@@ -59,18 +62,64 @@ std::string hex2(unsigned char c)
 
 }  // namespace
 
+std::string TokenKindName(uint8_t kind)
+{
+    switch (kind) {
+    case token::Error: return "Error";
+    case token::Nothing: return "Nothing";
+    case token::Identifier: return "Id";
+    case token::IntegerConstant: return "Number:";
+    case token::StringLiteral: return "String:";
+    case token::EndOfInput: return "Eof";
+    default: break;
+    }
+    const bool keyword = kind == token::Auto || (kind >= token::Register && kind <= token::Int1) ||
+                         (kind >= token::Char && kind <= token::Entry);
+    if (keyword)
+        for (const KeywordEntry& entry : kKeywords)
+            if (entry.kind == kind)
+                return entry.name;
+    if (kind >= token::DivideAssign && kind <= token::Semicolon)
+        for (const OperatorEntry& op : kOperators)
+            if (op.kind == kind)
+                return std::string(op.text);
+    return "? Unknown token";
+}
+
 Scanner::Scanner(CompileSession& session) : session_(session) {}
 
 void Scanner::Reset()
 {
     lookAheadKind_ = token::Nothing;
     lookAheadValue_ = 0;
+    width_ = 0;
+    fractionDigits_ = 0;
+    lastStringLiteral_.clear();
     lastTakenKind_ = token::Nothing;
     current_ = error_ = lastTaken_ = SourcePosition{};
     positionOpen_ = false;
-    intKind_ = 9;
-    longKind_ = 10;
-    shortKind_ = 11;
+    assemblerMode_ = false;
+    typeCodes_ = TypeCodes{};
+}
+
+Scanner::TokenState Scanner::SaveTokenState() const
+{
+    return TokenState{lookAheadKind_, lastTakenKind_, width_, fractionDigits_, lookAheadValue_, lastStringLiteral_,
+                      current_, error_, lastTaken_, positionOpen_};
+}
+
+void Scanner::RestoreTokenState(const TokenState& state)
+{
+    lookAheadKind_ = state.kind;
+    lastTakenKind_ = state.lastTakenKind;
+    width_ = state.width;
+    fractionDigits_ = state.fractionDigits;
+    lookAheadValue_ = state.value;
+    lastStringLiteral_ = state.lastStringLiteral;
+    current_ = state.current;
+    error_ = state.error;
+    lastTaken_ = state.lastTaken;
+    positionOpen_ = state.positionOpen;
 }
 
 void Scanner::SetLookAhead(uint8_t kind, uint32_t value)
@@ -115,6 +164,8 @@ bool Scanner::scanStep()
         reader.SkipWhite();
         return false;
     case kEndOfInput:
+        if (!session_.preprocessor().readingIfLine())
+            session_.preprocessor().CheckEndOfInput();
         lookAheadKind_ = token::EndOfInput;
         return true;
     case '#':
@@ -135,12 +186,20 @@ bool Scanner::scanStep()
             lookAheadKind_ = token::Divide;
         }
         return true;
+    case ';':
+        if (assemblerMode_) {
+            skipLineComment();
+            return false;
+        }
+        break;
     case '\\':
         scanBackslash();
         return true;
     case '"':
+        scanStringLiteral();
+        return true;
     case '\'':
-        notBuiltYet("literals");
+        scanCharacterConstant();
         return true;
     default:
         break;
@@ -149,8 +208,8 @@ bool Scanner::scanStep()
         scanIdentifier(c);
         return true;
     }
-    if (IsDigit(c) || (c == '.' && IsDigit(next))) {
-        notBuiltYet("numbers");
+    if (IsDigit(c) || (c == '.' && IsDigit(next) && !assemblerMode_)) {
+        scanNumber(c);
         return true;
     }
     if (scanOperator(c))
@@ -168,9 +227,73 @@ void Scanner::scanIdentifier(unsigned char first)
         if (name.size() < kMaxNameLength)
             name += static_cast<char>(c);
     }
+    if (session_.preprocessor().readingIfLine() && zul::equalsNoCase(name, "defined")) {
+        scanDefinedOperator();
+        return;
+    }
+    if (assemblerMode_ && scanAssemblerWord(zul::UpperCaseAscii(name)))
+        return;
     if (LookupKeyword(name))
         return;
     RegisterName(name, false, true);
+}
+
+// In a #if line: "defined name" or "defined(name)" is the constant 1 when the name is in the
+// user-name table, of any kind, and 0 otherwise.
+void Scanner::scanDefinedOperator()
+{
+    SourceReader& reader = session_.reader();
+    reader.SkipBlanks();
+    const bool parenthesized = reader.PeekChar() == '(';
+    if (parenthesized) {
+        reader.ReadChar();
+        reader.SkipBlanks();
+    }
+    std::string name;
+    while (IsNameChar(reader.PeekChar()))
+        name += static_cast<char>(reader.ReadCharT());
+    if (name.empty() || IsDigit(static_cast<unsigned char>(name[0])))
+        return scanError(code::ExpectingIdentifier, "");
+    if (parenthesized) {
+        reader.SkipBlanks();
+        if (reader.PeekChar() != ')')
+            return scanError(code::ExpectingCloseParen, "");
+        reader.ReadChar();
+    }
+    lookAheadKind_ = token::IntegerConstant;
+    lookAheadValue_ = session_.userNames().FindUserId(false, name.substr(0, kMaxNameLength)) != 0 ? 1 : 0;
+    width_ = 8;
+}
+
+// The words of the assembler: ASIS (0x8010), W (0) and F (1), constants of 16 bits, and the
+// mnemonics of the core's assembler table (kind 97, the record's number from 1).
+bool Scanner::scanAssemblerWord(const std::string& name)
+{
+    struct AssemblerWord {
+        const char* name;
+        uint32_t value;
+    };
+    static const AssemblerWord kWords[] = {{"ASIS", 0x8010}, {"W", 0}, {"F", 1}};
+    for (const AssemblerWord& word : kWords) {
+        if (name != word.name)
+            continue;
+        lookAheadKind_ = token::IntegerConstant;
+        lookAheadValue_ = word.value;
+        width_ = 16;
+        return true;
+    }
+    const isa::InstructionSet* instructions = session_.target().instructionSet();
+    if (!instructions)
+        return false;
+    const std::span<const isa::AsmRecord> table = instructions->assemblerTable();
+    for (size_t n = 0; n < table.size(); ++n) {
+        if (table[n].mnemonic != name)
+            continue;
+        lookAheadKind_ = token::Mnemonic;
+        lookAheadValue_ = static_cast<uint32_t>(n + 1);
+        return true;
+    }
+    return false;
 }
 
 bool Scanner::LookupKeyword(const std::string& name)
@@ -182,11 +305,11 @@ bool Scanner::LookupKeyword(const std::string& name)
             continue;
         uint8_t kind = keyword.kind;
         if (kind == token::Int8)
-            kind = intKind_;
+            kind = typeCodes_.intCode;
         else if (kind == token::Int16)
-            kind = longKind_;
+            kind = typeCodes_.longCode;
         else if (kind == token::Int1)
-            kind = shortKind_;
+            kind = typeCodes_.shortCode;
         if (kind == token::Int1Word)
             kind = token::Int1;
         else if (kind == token::Int8Word)
@@ -217,7 +340,8 @@ bool Scanner::RegisterName(const std::string& name, bool defineFlag, bool create
             created = true;
         }
     } else if (names.kind(number) != K_C_ID) {
-        notBuiltYet("macro expansion");
+        session_.preprocessor().PushMacroExpansion(number);
+        lookAheadKind_ = token::Nothing;
         return false;
     }
     lookAheadKind_ = token::Identifier;
@@ -302,11 +426,6 @@ void Scanner::scanError(uint8_t code, const std::string& context)
     diagnostics.ReportError(code, report::AtScannedToken);
     lookAheadKind_ = token::Nothing;
     lookAheadValue_ = code;
-}
-
-void Scanner::notBuiltYet(const char* what)
-{
-    scanError(code::InternalError, std::string("ScanToken: ") + what);
 }
 
 void Scanner::BeginTokenPosition()

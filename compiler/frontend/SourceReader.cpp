@@ -4,6 +4,7 @@
 #include "frontend/CompileSession.h"
 #include "frontend/CompilerPaths.h"
 #include "frontend/Diagnostics.h"
+#include "frontend/DirectiveWords.h"
 #include "frontend/Directives.h"
 #include "frontend/ErrorTable.h"
 #include "frontend/FilePaths.h"
@@ -36,14 +37,11 @@ unsigned char trigraphReplacement(unsigned char third)
     }
 }
 
-std::string trimBlanksAndTabs(const std::string& text)
-{
-    size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
+// An end-of-expansion marker: the byte 0, the byte 1, the macro's number in decimal and the byte 1.
+std::string expansionMarker(const std::string& name) { return std::string("\0\1", 2) + name + "\1"; }
+// A character of the file put back behind replacement text: the byte 0, the byte 2 and the character.
+// It is read again as a character of the file: written to the intermediate file and counted then.
+std::string fileCharacter(unsigned char c) { return std::string("\0\2", 2) + static_cast<char>(c); }
 
 }  // namespace
 
@@ -59,6 +57,7 @@ void SourceReader::Reset()
     stopAtLineEnd_ = false;
     pending_.clear();
     expanding_.clear();
+    passedMacros_.clear();
     currentFile_ = 0;
     fileLine_ = kNoValidLine;
     globalLine_ = 0;
@@ -151,8 +150,45 @@ void SourceReader::popFile()
 
 uint8_t SourceReader::columnCounter() const { return slots_.empty() ? 0 : slots_.back().columns; }
 
-unsigned char SourceReader::ReadChar()
+unsigned char SourceReader::ReadChar() { return readChar(true); }
+
+// The replacement text goes in front of the current character, which is read again after it, and
+// the macro counts as being expanded until its marker behind the text has been passed. Markers
+// passed just before the current character go behind the new text, so those macros stay listed
+// while the new text is read.
+void SourceReader::PushMacroText(const std::string& text, const std::string& name)
 {
+    expanding_.push_back(name);
+    std::string markers;
+    for (const std::string& passed : passedMacros_)
+        markers += expansionMarker(passed);
+    passedMacros_.clear();
+    const std::string current = fromPending_ ? std::string(1, static_cast<char>(current_)) : fileCharacter(current_);
+    pending_.insert(0, text + expansionMarker(name) + markers + current);
+    takeFromPending();
+}
+
+// The next character from the pending text, when there is one.
+bool SourceReader::takeFromPending()
+{
+    dropExpansionMarkers();
+    if (pending_.empty())
+        return false;
+    if (pending_.size() >= 3 && pending_[0] == '\0' && pending_[1] == '\2') {
+        current_ = static_cast<unsigned char>(pending_[2]);
+        pending_.erase(0, 3);
+        fromPending_ = false;
+        return true;
+    }
+    current_ = static_cast<unsigned char>(pending_.front());
+    pending_.erase(0, 1);
+    fromPending_ = true;
+    return true;
+}
+
+unsigned char SourceReader::readChar(bool stopAtLineEnd)
+{
+    releasePassedMacros();
     if (recordPending_) {
         writeRecordTail(true);
         markers_.clear();
@@ -160,7 +196,7 @@ unsigned char SourceReader::ReadChar()
     }
     highestColumn_ = std::max(highestColumn_, int(columnCounter()) - 1);
     const unsigned char result = current_;
-    if (stopAtLineEnd_ && (current_ == kLineEnd || current_ == kEndOfInput)) {
+    if (stopAtLineEnd && stopAtLineEnd_ && (current_ == kLineEnd || current_ == kEndOfInput)) {
         current_ = kEndOfInput;
         return kEndOfInput;
     }
@@ -170,13 +206,8 @@ unsigned char SourceReader::ReadChar()
         else
             writeIntermediate(std::string(1, static_cast<char>(result)));
     }
-    dropExpansionMarkers();
-    if (!pending_.empty()) {
-        current_ = static_cast<unsigned char>(pending_.front());
-        pending_.erase(0, 1);
-        fromPending_ = true;
+    if (takeFromPending())
         return result;
-    }
     fromPending_ = false;
     if (slots_.empty()) {
         current_ = kEndOfInput;
@@ -250,19 +281,27 @@ void SourceReader::countLineEnd()
     ++linesRead_;
 }
 
-// An end-of-expansion marker is the byte 0, the byte 1, a macro's number and the byte 1.
+// A macro stays in the list of macros being expanded until the character after its marker has been
+// read, so a name that ends its own replacement text (#define A A) is still seen as recursive.
 void SourceReader::dropExpansionMarkers()
 {
     while (pending_.size() >= 2 && pending_[0] == '\0' && pending_[1] == '\1') {
         size_t end = pending_.find('\1', 2);
         if (end == std::string::npos)
             return;
-        const std::string name = pending_.substr(2, end - 2);
+        passedMacros_.push_back(pending_.substr(2, end - 2));
+        pending_.erase(0, end + 1);
+    }
+}
+
+void SourceReader::releasePassedMacros()
+{
+    for (const std::string& name : passedMacros_) {
         auto found = std::find(expanding_.begin(), expanding_.end(), name);
         if (found != expanding_.end())
             expanding_.erase(found);
-        pending_.erase(0, end + 1);
     }
+    passedMacros_.clear();
 }
 
 unsigned char SourceReader::ReadCharT()
@@ -325,6 +364,60 @@ void SourceReader::AppendLineMarker(const std::string& marker)
         markers_ += marker;
 }
 
+namespace {
+
+// The markers with each identifier id from `at` on counted up by one. A marker is one character
+// followed by its digits; only "V" and "T" carry identifier ids.
+std::string renumberedMarkers(const std::string& markers, uint16_t at)
+{
+    std::string result;
+    for (size_t i = 0; i < markers.size();) {
+        const char letter = markers[i++];
+        size_t end = i;
+        while (end < markers.size() && markers[end] >= '0' && markers[end] <= '9')
+            ++end;
+        std::string digits = markers.substr(i, end - i);
+        if ((letter == 'V' || letter == 'T') && !digits.empty() && std::stoul(digits) >= at)
+            digits = std::to_string(std::stoul(digits) + 1);
+        result += letter;
+        result += digits;
+        i = end;
+    }
+    return result;
+}
+
+}  // namespace
+
+void SourceReader::RenumberIdMarkers(uint16_t at)
+{
+    markers_ = renumberedMarkers(markers_, at);
+    if (!intermediate_.is_open() || intermediatePath_.empty())
+        return;
+    // The lines written so far: the markers follow the last ":" of each line's record.
+    intermediate_.close();
+    std::string text;
+    readWholeFile(intermediatePath_, text);
+    std::string rewritten;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(start, end - start);
+        const bool lineEnd = !line.empty() && line.back() == '\n';
+        if (lineEnd)
+            line.pop_back();
+        // The line being read has no record yet: it is left as it is.
+        const size_t colon = line.rfind(':');
+        if (lineEnd && colon != std::string::npos)
+            line = line.substr(0, colon + 1) + renumberedMarkers(line.substr(colon + 1), at);
+        rewritten += line;
+        if (lineEnd)
+            rewritten += '\n';
+        start = end;
+    }
+    intermediate_.open(intermediatePath_, std::ios::out | std::ios::trunc | std::ios::binary);
+    intermediate_.write(rewritten.data(), static_cast<std::streamsize>(rewritten.size()));
+}
+
 void SourceReader::reportIncludeError(uint8_t code)
 {
     session_.diagnostics().ReportDirectiveError(code, report::AtScannedToken);
@@ -335,7 +428,7 @@ void SourceReader::HandleIncludeDirective()
     session_.scanner().SetLookAhead(token::Nothing);
     SkipWhite();
     const bool quoted = current_ == '<' || current_ == '"';
-    std::string text = trimBlanksAndTabs(session_.directives().ReadDirectiveText(!quoted));
+    std::string text = TrimBlanks(session_.directives().ReadDirectiveText(!quoted));
     if (text.empty())
         text = " ";
     if (slots_.size() >= kMaxOpenFiles)

@@ -62,6 +62,10 @@ public:
     bool OpenIntermediateFile(const std::string& path);
 
     unsigned char ReadChar();
+    // Puts a macro's replacement text in front of the current character: its first character
+    // becomes the current one, and the macro (its number in decimal) is being expanded until the
+    // text has been read.
+    void PushMacroText(const std::string& text, const std::string& name);
     // ReadChar with trigraph replacement: "??=" reads as "#" and so on.
     unsigned char ReadCharT();
     unsigned char PeekChar() const { return current_; }
@@ -91,6 +95,9 @@ public:
     void CloseIntermediateFile(bool deleteIt);
     const std::string& GetDiagnosticsFileName() const { return intermediatePath_; }
     void AppendLineMarker(const std::string& marker);
+    // An identifier was inserted at this id: every "V" and "T" marker of an id from there on, in the
+    // current line and in the lines already written, names the next id.
+    void RenumberIdMarkers(uint16_t at);
 
     uint16_t fileLine() const { return fileLine_; }
     uint16_t globalLine() const { return globalLine_; }
@@ -129,7 +136,10 @@ private:
     void popFile();
     void readNextByte();
     void countLineEnd();
+    unsigned char readChar(bool stopAtLineEnd);
+    bool takeFromPending();
     void dropExpansionMarkers();
+    void releasePassedMacros();
     void writeIntermediate(const std::string& text);
     void writeRecordTail(bool withSeparator);
     bool tryLocalDirectory(std::string& name, const TraceWriter* trace);
@@ -147,6 +157,7 @@ private:
     bool stopAtLineEnd_ = false;
     std::string pending_;
     std::vector<std::string> expanding_;
+    std::vector<std::string> passedMacros_;  // markers passed; released when the next character is read
     uint8_t currentFile_ = 0;
     uint16_t fileLine_ = kNoValidLine;
     uint16_t globalLine_ = 0;

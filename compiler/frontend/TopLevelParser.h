@@ -20,7 +20,8 @@ public:
     void ParseTopLevelDeclaration(uint8_t& status) { notBuiltYet(status, "ParseTopLevelDeclaration"); }
     void ParseTypemodDeclaration(uint8_t& status) { notBuiltYet(status, "typemod"); }
     void ParseTypedefDeclaration(uint8_t& status) { notBuiltYet(status, "typedef"); }
-    void DebugDump(uint32_t selector, uint8_t& status) { notBuiltYet(status, "DebugDump"); }
+    // #cdebug + digit (the token is the look-ahead): the compiler-debug log and its dumps.
+    void DebugDump(uint32_t selector, uint8_t& status);
     void HandleLocateDirective(uint8_t& status) { notBuiltYet(status, "HandleLocateDirective"); }
     void HandleRomDirective(uint8_t& status) { notBuiltYet(status, "HandleRomDirective"); }
     void HandleFillRomDirective(uint8_t& status) { notBuiltYet(status, "HandleFillRomDirective"); }

@@ -14,6 +14,7 @@ void UserNames::Reset()
     kinds_.clear();
     index_.clear();
     caseSensitive_ = false;
+    namesAfterDefines_ = namesBeforeSource_ = 0;
 }
 
 uint16_t UserNames::FindUserId(bool fold, const std::string& name) const
@@ -44,6 +45,22 @@ uint16_t UserNames::append(const std::string& name, NameKind kind)
     const auto number = static_cast<uint16_t>(names_.size());
     index_[key(names_.back())].push_back(number);
     return number;
+}
+
+void UserNames::Forget(uint16_t number)
+{
+    auto found = index_.find(key(names_.at(number - 1)));
+    if (found == index_.end())
+        return;
+    std::erase(found->second, number);
+    if (found->second.empty())
+        index_.erase(found);
+}
+
+void UserNames::LowerCaseName(uint16_t number)
+{
+    // The index is keyed by the upper-cased name, which lower-casing does not change.
+    names_.at(number - 1) = zul::LowerCaseAscii(names_.at(number - 1));
 }
 
 std::string UserNames::GetUserIdName(uint16_t number) const

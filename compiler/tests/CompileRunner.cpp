@@ -169,6 +169,7 @@ std::string writeInstallFolder(const std::string& folder, const std::vector<Test
         record.set(device_field::device_base, part.deviceNumber);
         record.set(device_field::mplabn, part.processorId);
         record.set(device_field::icd_type, part.debuggerType);
+        record.setInterruptSources(part.interruptSources);
         image.writeRecord(image.recordCount(), record);
     }
     image.save(folder + "/utils/devices.dat");

@@ -103,6 +103,7 @@ struct TestPart {
     uint16_t deviceNumber;
     uint16_t processorId;
     uint8_t debuggerType = 0;
+    uint64_t interruptSources = 0;  // bit p: the part has interrupt source p of its family's list
 };
 // The parts the library tests compile for: PIC18F452 (PIC18), PIC16F877A (14-bit), PIC12F509 (12-bit).
 const std::vector<TestPart>& testParts();
