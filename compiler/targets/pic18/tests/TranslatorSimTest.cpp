@@ -10,12 +10,11 @@
 #include "frontend/Diagnostics.h"
 #include "frontend/ErrorTable.h"
 
-#include "HostIntegers.h"
+#include "DialectArithmetic.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <functional>
 #include <sstream>
 
 namespace zul::compiler::testing {
@@ -23,18 +22,27 @@ namespace {
 
 using namespace type_code;
 namespace pk = pr_kind;
-namespace host = zul::testing::host;
 
 struct TypeInfo {
     uint16_t code;
-    host::IntType host;
+    unsigned bytes;
+    bool isSigned;
     const char* name;
 };
 
 const TypeInfo kTypes[] = {
-    {Byte, {1, false}, "int8"},   {SByte, {1, true}, "sint8"},   {Word, {2, false}, "int16"},
-    {SWord, {2, true}, "sint16"}, {DWord, {4, false}, "int32"}, {SDWord, {4, true}, "sint32"},
+    {Byte, 1, false, "int8"},   {SByte, 1, true, "sint8"},   {Word, 2, false, "int16"},
+    {SWord, 2, true, "sint16"}, {DWord, 4, false, "int32"}, {SDWord, 4, true, "sint32"},
 };
+
+uint64_t maskOf(unsigned bytes) { return bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * bytes)) - 1; }
+// The bytes a value leaves in RAM, as a little-endian number.
+uint64_t bitsOf(int64_t value, unsigned bytes) { return static_cast<uint64_t>(value) & maskOf(bytes); }
+// The dialect's result of `b op c` on two values of one type.
+int64_t evaluate(dialect::Op op, const TypeInfo& type, int64_t b, int64_t c)
+{
+    return dialect::Evaluate(op, {type.code, b}, {type.code, c})->value;
+}
 
 OPERAND_RECORD K(int64_t value, uint16_t type) { return NewConstOperandTyped(static_cast<int32_t>(value), type); }
 OPERAND_RECORD Lab(uint16_t label) { return NewLabelOperand(label); }
@@ -78,7 +86,7 @@ public:
         }
         throw std::runtime_error("test RAM exhausted");
     }
-    OPERAND_RECORD Variable(const TypeInfo& type) { return Variable(type.code, type.host.bytes); }
+    OPERAND_RECORD Variable(const TypeInfo& type) { return Variable(type.code, type.bytes); }
     OPERAND_RECORD Variable(uint16_t type, unsigned bytes)
     {
         const uint16_t address = Allocate(bytes);
@@ -102,7 +110,7 @@ public:
     uint16_t AddressOf(const OPERAND_RECORD& variable) const { return addresses_.at(static_cast<uint16_t>(variable.value)); }
     void Expect(const OPERAND_RECORD& variable, unsigned bytes, int64_t value, const std::string& what)
     {
-        checks_.push_back({AddressOf(variable), bytes, host::Bits(value, bytes), what});
+        checks_.push_back({AddressOf(variable), bytes, bitsOf(value, bytes), what});
     }
     void Statement() { h.NextStatement(); }
 
@@ -160,15 +168,15 @@ std::string describe(const char* what, const TypeInfo& type, int64_t b, int64_t 
 // Values that carry, borrow and cross the sign of each width.
 std::vector<std::pair<int64_t, int64_t>> valuePairs(const TypeInfo& type)
 {
-    switch (type.host.bytes) {
+    switch (type.bytes) {
     case 1:
-        return type.host.isSigned ? std::vector<std::pair<int64_t, int64_t>>{{-100, 57}, {127, -128}, {-3, -3}}
+        return type.isSigned ? std::vector<std::pair<int64_t, int64_t>>{{-100, 57}, {127, -128}, {-3, -3}}
                                   : std::vector<std::pair<int64_t, int64_t>>{{200, 100}, {5, 250}, {0x5A, 0x5A}};
     case 2:
-        return type.host.isSigned ? std::vector<std::pair<int64_t, int64_t>>{{-30000, 1234}, {0x7FFF, -1}, {-256, -255}}
+        return type.isSigned ? std::vector<std::pair<int64_t, int64_t>>{{-30000, 1234}, {0x7FFF, -1}, {-256, -255}}
                                   : std::vector<std::pair<int64_t, int64_t>>{{0xFFFF, 1}, {0x1234, 0xF0F0}, {0x100, 0x100}};
     default:
-        return type.host.isSigned
+        return type.isSigned
                    ? std::vector<std::pair<int64_t, int64_t>>{{-2000000000, 123456789}, {0x7FFFFFFF, 1}, {-65536, -65535}}
                    : std::vector<std::pair<int64_t, int64_t>>{{0xFFFFFFFF, 2}, {0x00FF00FF, 0xFF00FF01}, {0x10000, 0x10000}};
     }
@@ -184,21 +192,18 @@ TEST_P(Simulated, AdditionSubtractionAndLogic)
     struct Operation {
         uint8_t kind;
         const char* name;
-        std::function<int64_t(int64_t, int64_t)> host;
+        dialect::Op host;
     };
     const Operation operations[] = {
-        {pk::Add, "+", [](int64_t b, int64_t c) { return b + c; }},
-        {pk::Sub, "-", [](int64_t b, int64_t c) { return b - c; }},
-        {pk::BitAnd, "&", [](int64_t b, int64_t c) { return b & c; }},
-        {pk::BitOr, "|", [](int64_t b, int64_t c) { return b | c; }},
-        {pk::Xor, "^", [](int64_t b, int64_t c) { return b ^ c; }},
+        {pk::Add, "+", dialect::Op::Add},    {pk::Sub, "-", dialect::Op::Sub},    {pk::BitAnd, "&", dialect::Op::And},
+        {pk::BitOr, "|", dialect::Op::Or},   {pk::Xor, "^", dialect::Op::Xor},
     };
     for (const TypeInfo& type : kTypes) {
-        const unsigned bytes = type.host.bytes;
+        const unsigned bytes = type.bytes;
         for (auto [b, c] : valuePairs(type)) {
             const OPERAND_RECORD vb = p.Initialised(type, b), vc = p.Initialised(type, c);
             for (const Operation& op : operations) {
-                const int64_t expected = op.host(b, c);
+                const int64_t expected = evaluate(op.host, type, b, c);
                 const std::string what = describe(op.name, type, b, c);
                 p.Statement();
                 const OPERAND_RECORD a1 = p.Variable(type);
@@ -230,11 +235,11 @@ TEST_P(Simulated, AdditionSubtractionAndLogic)
             p.Statement();
             const OPERAND_RECORD x = p.Initialised(type, b);
             p.h.Add(pk::Sub, x, K(0, Byte), x);
-            p.Expect(x, type.host.bytes, -b, describe("negate", type, b, 0));
+            p.Expect(x, type.bytes, -b, describe("negate", type, b, 0));
             p.Statement();
             const OPERAND_RECORD src = p.Initialised(type, c), dst = p.Variable(type);
             p.h.Add(pk::Sub, dst, K(0, Byte), src);
-            p.Expect(dst, type.host.bytes, -c, describe("negate into", type, c, 0));
+            p.Expect(dst, type.bytes, -c, describe("negate into", type, c, 0));
         }
     }
     const TypeInfo& int8 = kTypes[0];
@@ -284,25 +289,25 @@ TEST_P(SimulatedCompares, OfEveryWidthAndForm)
     struct Relation {
         uint8_t unsignedKind, signedKind;
         const char* name;
-        bool (*holds)(int64_t, int64_t);
+        dialect::Op host;
     };
     const Relation relations[] = {
-        {pk::Less, pk::LessSigned, "<", [](int64_t b, int64_t c) { return b < c; }},
-        {pk::LessEqual, pk::LessEqualSigned, "<=", [](int64_t b, int64_t c) { return b <= c; }},
-        {pk::Equal, pk::Equal, "==", [](int64_t b, int64_t c) { return b == c; }},
-        {pk::NotEqual, pk::NotEqual, "!=", [](int64_t b, int64_t c) { return b != c; }},
+        {pk::Less, pk::LessSigned, "<", dialect::Op::Less},
+        {pk::LessEqual, pk::LessEqualSigned, "<=", dialect::Op::LessEqual},
+        {pk::Equal, pk::Equal, "==", dialect::Op::Equal},
+        {pk::NotEqual, pk::NotEqual, "!=", dialect::Op::NotEqual},
     };
     for (const TypeInfo& type : kTypes) {
-        if ((type.host.bytes == 4) != wide) continue;
-        const int64_t top = type.host.isSigned ? (int64_t{1} << (8 * type.host.bytes - 1)) - 1 : host::Mask(type.host.bytes);
-        const int64_t bottom = type.host.isSigned ? -top - 1 : 0;
+        if ((type.bytes == 4) != wide) continue;
+        const int64_t top = type.isSigned ? (int64_t{1} << (8 * type.bytes - 1)) - 1 : static_cast<int64_t>(maskOf(type.bytes));
+        const int64_t bottom = type.isSigned ? -top - 1 : 0;
         const std::pair<int64_t, int64_t> pairs[] = {{3, 200 % (top + 1)}, {top, top}, {top, bottom}, {bottom, 1},
-                                                     {type.host.isSigned ? -5 : 0x81, type.host.isSigned ? -300 % (top + 1) : 0x80}};
+                                                     {type.isSigned ? -5 : 0x81, type.isSigned ? -300 % (top + 1) : 0x80}};
         for (auto [b, c] : pairs) {
             const OPERAND_RECORD vb = p.Initialised(type, b), vc = p.Initialised(type, c);
             for (const Relation& r : relations) {
-                const uint8_t kind = type.host.isSigned ? r.signedKind : r.unsignedKind;
-                const bool holds = r.holds(b, c);
+                const uint8_t kind = type.isSigned ? r.signedKind : r.unsignedKind;
+                const bool holds = evaluate(r.host, type, b, c) != 0;
                 const std::string what = describe(r.name, type, b, c);
                 caseOf(kind, vb, vc, false, holds, what);
                 caseOf(kind, vb, vc, true, holds, what + " (inverted test)");
@@ -318,7 +323,8 @@ TEST_P(SimulatedCompares, OfEveryWidthAndForm)
         p.RunAndCheck();
         return;
     }
-    // Signed compares of a non-negative constant and an unsigned value compare the values.
+    // A signed compare takes each operand as a value of its own type (the sign of an unsigned
+    // operand's top byte is no sign): a non-negative constant against an unsigned value compares.
     const TypeInfo& int8 = kTypes[0];
     const TypeInfo& int16 = kTypes[2];
     for (int64_t value : {0x10, 0x8000, 0xFFFF}) {
@@ -349,13 +355,13 @@ TEST_P(SimulatedShifts, ConstantAndVariableCounts)
     SimProgram p(level);
     const uint8_t kind = left ? pk::ShiftLeft : pk::ShiftRight;
     auto shifted = [&](uint64_t bits, unsigned n, unsigned sourceBytes, unsigned resultBytes) {
-        return left ? host::ShiftLeft(bits, n, resultBytes) : host::ShiftRight(bits & host::Mask(sourceBytes), n, resultBytes);
+        return left ? (bits << n) & maskOf(resultBytes) : ((bits & maskOf(sourceBytes)) >> n) & maskOf(resultBytes);
     };
     const TypeInfo& int8 = kTypes[0];
     for (const TypeInfo& type : kTypes) {
-        const unsigned bytes = type.host.bytes;
+        const unsigned bytes = type.bytes;
         const int64_t value = bytes == 1 ? 0xB5 : bytes == 2 ? 0xB5A3 : 0xB5A3C719;
-        const uint64_t bits = host::Bits(value, bytes);
+        const uint64_t bits = bitsOf(value, bytes);
         for (unsigned n : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 12u, 15u, 16u, 17u, 23u, 24u, 25u, 31u}) {
             if (n > 8 * bytes) continue;
             const std::string what = std::string(left ? "<< " : ">> ") + std::to_string(n) + " " + type.name;
@@ -401,14 +407,14 @@ TEST_P(Simulated, IncrementsAndDecrements)
 {
     SimProgram p(GetParam());
     for (const TypeInfo& type : kTypes) {
-        const unsigned bytes = type.host.bytes;
+        const unsigned bytes = type.bytes;
         for (int64_t start : {int64_t{0}, int64_t{-1}, int64_t{0x1FF}}) {
             for (uint32_t step : {1u, 2u, 200u, 300u}) {
                 if ((bytes == 1 && step == 300) || (bytes != 1 && step == 200)) continue;
                 for (uint8_t kind : {pk::Inc, pk::Dec, pk::IncPrel, pk::DecPrel}) {
                     const bool up = kind == pk::Inc || kind == pk::IncPrel;
                     const bool post = kind == pk::IncPrel || kind == pk::DecPrel;
-                    const int64_t value = host::Convert(start, type.host);
+                    const int64_t value = dialect::Wrap(type.code, start);
                     const std::string what = describe(up ? "+=" : "-=", type, value, step);
                     p.Statement();
                     const OPERAND_RECORD x = p.Initialised(type, value);
@@ -452,21 +458,21 @@ TEST_P(Simulated, MovesConversionsAndPointerAccess)
     // Widening moves: signed sources extend their sign into signed destinations.
     for (const TypeInfo& to : kTypes) {
         for (const TypeInfo& from : kTypes) {
-            if (from.host.bytes >= to.host.bytes) continue;
+            if (from.bytes >= to.bytes) continue;
             for (int64_t value : {int64_t{-2}, int64_t{0x61}}) {
-                const int64_t source = host::Convert(value, from.host);
+                const int64_t source = dialect::Wrap(from.code, value);
                 p.Statement();
                 const OPERAND_RECORD dst = p.Variable(to);
                 p.h.Add(pk::Move, dst, p.Initialised(from, source));
-                const bool extends = from.host.isSigned && to.host.isSigned;
-                const int64_t expected = extends ? source : static_cast<int64_t>(host::Bits(source, from.host.bytes));
-                p.Expect(dst, to.host.bytes, expected, std::string("move ") + from.name + " into " + to.name);
+                const bool extends = from.isSigned && to.isSigned;
+                const int64_t expected = extends ? source : static_cast<int64_t>(bitsOf(source, from.bytes));
+                p.Expect(dst, to.bytes, expected, std::string("move ") + from.name + " into " + to.name);
                 p.Statement();
                 const OPERAND_RECORD viaW = p.Variable(to);
                 p.h.Add(pk::MoveSE, W(to.code), p.Initialised(from, source));
                 p.h.Add(pk::Move, viaW, W(to.code));
-                const int64_t extended = from.host.isSigned ? source : expected;
-                p.Expect(viaW, to.host.bytes, extended, std::string("move SE ") + from.name + " into W " + to.name);
+                const int64_t extended = from.isSigned ? source : expected;
+                p.Expect(viaW, to.bytes, extended, std::string("move SE ") + from.name + " into W " + to.name);
             }
         }
     }
@@ -475,11 +481,11 @@ TEST_P(Simulated, MovesConversionsAndPointerAccess)
         p.Statement();
         const OPERAND_RECORD x = p.Initialised(type, 0x5A), y = p.Variable(type);
         p.h.Add(pk::Not, y, x);
-        p.Expect(y, type.host.bytes, ~int64_t{0x5A}, std::string("not ") + type.name);
+        p.Expect(y, type.bytes, ~int64_t{0x5A}, std::string("not ") + type.name);
         p.Statement();
         const OPERAND_RECORD z = p.Initialised(type, 0x5A);
         p.h.Add(pk::Not, z, z);
-        p.Expect(z, type.host.bytes, ~int64_t{0x5A}, std::string("not in place ") + type.name);
+        p.Expect(z, type.bytes, ~int64_t{0x5A}, std::string("not in place ") + type.name);
     }
     const TypeInfo& int8 = kTypes[0];
     const TypeInfo& int16 = kTypes[2];
@@ -582,12 +588,12 @@ TEST_P(Simulated, LoopsOverEightSixteenAndThirtyTwoBits)
     SimProgram p(GetParam());
     for (const TypeInfo& type : kTypes) {
         // for (i = first; i < last; i += step) sum += i;
-        const bool negativeStart = type.host.isSigned;
-        const int64_t first = negativeStart ? -7 : 3, last = type.host.bytes == 1 ? 90 : 1000;
-        const int64_t step = type.host.bytes == 1 ? 7 : 97;
+        const bool negativeStart = type.isSigned;
+        const int64_t first = negativeStart ? -7 : 3, last = type.bytes == 1 ? 90 : 1000;
+        const int64_t step = type.bytes == 1 ? 7 : 97;
         int64_t sum = 0;
         for (int64_t i = first; i < last; i += step) sum += i;
-        const uint8_t less = type.host.isSigned ? pk::LessSigned : pk::Less;
+        const uint8_t less = type.isSigned ? pk::LessSigned : pk::Less;
         p.Statement();
         const OPERAND_RECORD i = p.Initialised(type, first), total = p.Initialised(type, 0);
         const uint16_t test = p.h.NewLabel(), body = p.h.NewLabel(), done = p.h.NewLabel();
@@ -599,19 +605,19 @@ TEST_P(Simulated, LoopsOverEightSixteenAndThirtyTwoBits)
         p.h.Add(pk::Inc, i, i, K(step, Byte));
         p.h.Add(pk::Goto, Lab(test));
         p.h.Label(done);
-        p.Expect(total, type.host.bytes, sum, std::string("sum of a for loop over ") + type.name);
+        p.Expect(total, type.bytes, sum, std::string("sum of a for loop over ") + type.name);
 
         // while (x <= limit) { if (x & 1) odd++; x = x << 1 | 1; } for a count of steps
         p.Statement();
         const OPERAND_RECORD x = p.Initialised(type, 1), steps = p.Initialised(type, 0);
-        const int64_t limit = type.host.bytes == 1 ? 100 : type.host.bytes == 2 ? 20000 : 300000000;
+        const int64_t limit = type.bytes == 1 ? 100 : type.bytes == 2 ? 20000 : 300000000;
         int64_t hostX = 1, hostSteps = 0;
         while (hostX <= limit) {
             hostSteps += 1;
-            hostX = host::Convert((hostX << 1) | 1, type.host);
+            hostX = dialect::Wrap(type.code, (hostX << 1) | 1);
         }
         const uint16_t top = p.h.NewLabel(), inside = p.h.NewLabel(), out = p.h.NewLabel();
-        p.h.Add(type.host.isSigned ? pk::LessEqualSigned : pk::LessEqual, None(), x, K(limit, type.code), top);
+        p.h.Add(type.isSigned ? pk::LessEqualSigned : pk::LessEqual, None(), x, K(limit, type.code), top);
         p.h.Add(pk::BitTest, None(), Lab(out), Lab(inside));
         p.Statement();
         p.h.Add(pk::Inc, steps, steps, None(), inside);
@@ -619,8 +625,8 @@ TEST_P(Simulated, LoopsOverEightSixteenAndThirtyTwoBits)
         p.h.Add(pk::BitOr, x, x, K(1, type.code));
         p.h.Add(pk::Goto, Lab(top));
         p.h.Label(out);
-        p.Expect(steps, type.host.bytes, hostSteps, std::string("while loop over ") + type.name);
-        p.Expect(x, type.host.bytes, hostX, std::string("while loop value over ") + type.name);
+        p.Expect(steps, type.bytes, hostSteps, std::string("while loop over ") + type.name);
+        p.Expect(x, type.bytes, hostX, std::string("while loop value over ") + type.name);
     }
     p.RunAndCheck(2000000);
 }
