@@ -306,10 +306,10 @@ void TopLevelParser::HandleRomDirective(uint8_t& status)
     if (wordAddresses && data.size() % 2 != 0)
         data.push_back(0);
     const uint32_t address = static_cast<uint32_t>(written) * (wordAddresses ? 2 : 1);
+    if (!data.empty())
+        claimRomWords(address / 2, (address + static_cast<uint32_t>(data.size()) - 1) / 2, status);
     for (size_t k = 0; k < data.size() && status == code::NoErrors; ++k)
         storeRomByte(address + static_cast<uint32_t>(k), data[k], status);
-    if (status == code::NoErrors && !data.empty())
-        claimRomWords(address / 2, (address + static_cast<uint32_t>(data.size()) - 1) / 2, status);
 }
 
 // The program words that #rom data fills are taken from the segments so no code is placed over them.

@@ -453,8 +453,9 @@ void TopLevelParser::ParseFunctionBody(uint16_t name, uint8_t interrupt, bool no
     if (status == code::NoErrors && !closed)
         statements_.ReportMissingCloseBrace(status);
     statements_.DefineLabelHere(statements_.exitLabel(), kCurrentLine);
+    // Reported at the closing brace, where it is found.
     if (status == code::NoErrors && ids.CheckUndefinedLabels())
-        diagnostics.SetError(status, code::UndefinedGotoLabel);
+        diagnostics.ReportError(code::UndefinedGotoLabel, report::AtLastToken);
     session_.builtins().AttachTaskFunction(0);
     if (opened)
         session_.programMemory().AttachProcedureToOrg(store.currentProcedure());

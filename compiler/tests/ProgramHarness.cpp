@@ -45,13 +45,26 @@ const PROC_RECORD* ProgramHarness::procedure(const std::string& text)
 std::string ProgramHarness::items(const std::string& text)
 {
     const PROC_RECORD* record = procedure(text);
+    return record == nullptr ? "" : compact(*record, 0, record->itemCount);
+}
+
+std::string ProgramHarness::bodyItems(const std::string& function)
+{
+    const PROC_RECORD* record = procedure(function);
     if (record == nullptr)
         return "";
+    const uint32_t front = function == "main" ? 3 : 1;
+    return record->itemCount < front + 2 ? "" : compact(*record, front, record->itemCount - 2);
+}
+
+// Items first .. last - 1 of the procedure (counted from 0).
+std::string ProgramHarness::compact(const PROC_RECORD& record, uint32_t first, uint32_t last)
+{
     const ProcedureStore& store = session().procedures();
     EXPR_RECORD items;
     InitExprRecord(items);
-    for (uint32_t k = 0; k < record->itemCount; ++k)
-        items.item(PushExprItem(items)) = store.store().at(record->firstItem + k);
+    for (uint32_t k = first; k < last; ++k)
+        items.item(PushExprItem(items)) = store.store().at(record.firstItem + k);
     CompileSession& s = session();
     ItemNames names;
     names.identifier = [&s](uint16_t id) {

@@ -24,6 +24,9 @@ public:
     void parse(const std::string& body);
     // The items of the procedure or table of that name; empty when it has none.
     std::string items(const std::string& procedure);
+    // The items of a function's statements: without the entry label (and main's call of "@cinit")
+    // in front and the labels of the closing "}" and of the exit behind.
+    std::string bodyItems(const std::string& function);
     // The record of the procedure of that name; null when there is none.
     const PROC_RECORD* procedure(const std::string& name);
     std::vector<std::string> diagnostics() const;
@@ -35,6 +38,8 @@ public:
     uint16_t id(const std::string& text);
 
 private:
+    std::string compact(const PROC_RECORD& record, uint32_t first, uint32_t last);
+
     ScanHarness scan_;
 };
 

@@ -1,33 +1,197 @@
-// Statements through the top-level parser into the procedure store.
+// Statements and function bodies through the top-level parser into the procedure store: every
+// statement kind as items, constant conditions, labels and jumps, blocks, returns, prototypes, the
+// start-up call in main and the end of a body.
 #include "ProgramHarness.h"
 
-#include <gtest/gtest.h>
+#include "frontend/TopLevelParser.h"
 
-#include <iostream>
+#include <gtest/gtest.h>
 
 namespace zul::compiler::test {
 namespace {
 
-void show(const char* src, std::initializer_list<const char*> procs)
+const char* const kDeclarations = "int x, y, z; int1 b; int *p;\n"
+                                  "void f(void) { }\nint g(int v) { return v; }\n";
+
+struct StatementCase {
+    const char* body;
+    const char* items;  // main's statements (ProgramHarness::bodyItems)
+    std::vector<std::string> diagnostics = {};
+};
+
+void checkStatements(const std::vector<StatementCase>& cases)
 {
-    ProgramHarness h;
-    h.parse(src);
-    for (auto p : procs) std::cout << p << ": " << h.items(p) << "\n";
-    for (auto& d : h.diagnostics()) std::cout << "  ! " << d << "\n";
-    std::cout << "----\n";
+    for (const StatementCase& c : cases) {
+        ProgramHarness harness;
+        harness.parse(std::string(kDeclarations) + "void main() {\n" + c.body + "\n}\n");
+        EXPECT_EQ(harness.bodyItems("main"), c.items) << c.body;
+        EXPECT_EQ(harness.diagnostics(), c.diagnostics) << c.body;
+    }
 }
 
-TEST(Explore, Dump)
+TEST(Statements, IfAndElse)
 {
-    show(R"(int x;
-void rd(long a, int *p, int n) { }
-void wr(long a, int *p, int n) { }
-typemod <,rd,wr,0x100,0x100> ext;
-int ext e1; long ext e2;
-void main() {
-   e1 = 5; x = e1; e2 += 3;
+    checkStatements({
+        {"if (x) y = 1;",
+         "<> W:Byte Var(x):Byte Const(0):Byte | BIT TEST Lab(L1): Lab(L2): | L2: NOP | MOVE Var(y):Byte Const(1):Byte | "
+         "L1: NOP"},
+        {"if (x) y = 1; else y = 2;",
+         "<> W:Byte Var(x):Byte Const(0):Byte | BIT TEST Lab(L1): Lab(L2): | L2: NOP | MOVE Var(y):Byte Const(1):Byte | "
+         "GOTO Lab(L3): | L1: NOP | MOVE Var(y):Byte Const(2):Byte | L3: NOP"},
+        // A constant condition: only the branch that can run is stored.
+        {"if (1) f(); else g(1);", "FUNCTION f/0 | End Func W:Byte W:Byte", {"6: Condition always TRUE"}},
+        {"if (0) f(); else y = 3;", "MOVE Var(y):Byte Const(3):Byte", {"6: Condition always FALSE"}},
+    });
 }
-)", {"main"});
+
+TEST(Statements, Loops)
+{
+    checkStatements({
+        {"while (x) x--;",
+         "L1: NOP | <> W:Byte Var(x):Byte Const(0):Byte | BIT TEST Lab(L2): Lab(L3): | L3: NOP | "
+         "DEC Var(x):Byte Var(x):Byte Const(1):Byte | GOTO Lab(L1): | L2: NOP"},
+        // An empty body: the test's true branch leads back to the test, no jump.
+        {"while (x) ;", "L1: NOP | <> W:Byte Var(x):Byte Const(0):Byte | BIT TEST Lab(L2): Lab(L1): | L3: NOP | L2: NOP"},
+        {"while (1) { x++; }",
+         "L1: NOP | L2: NOP | INC Var(x):Byte Var(x):Byte Const(1):Byte | L3: NOP | GOTO Lab(L1): | L4: NOP",
+         {"6: Condition always TRUE"}},
+        {"while (0) x++;", "L1: NOP", {"6: Condition always FALSE"}},
+        {"do x++; while (x < 5);",
+         "L1: NOP | INC Var(x):Byte Var(x):Byte Const(1):Byte | L2: NOP | < W:Byte Var(x):Byte Const(5):Byte | "
+         "BIT TEST Lab(L3): Lab(L1): | L3: NOP"},
+        {"do x++; while (0);", "L1: NOP | INC Var(x):Byte Var(x):Byte Const(1):Byte | L2: NOP | L3: NOP",
+         {"6: Condition always FALSE"}},
+        {"for (x = 0; x < 10; x++) y += x;",
+         "MOVE Var(x):Byte Const(0):Byte | L1: NOP | < W:Byte Var(x):Byte Const(10):Byte | BIT TEST Lab(L2): Lab(L3): | "
+         "L3: NOP | ADD Var(y):Byte Var(y):Byte Var(x):Byte | L4: NOP | INC Var(x):Byte Var(x):Byte Const(1):Byte | "
+         "GOTO Lab(L1): | L2: NOP"},
+        // No condition: always true, no test.
+        {"for (;;) f();", "L1: NOP | L2: NOP | FUNCTION f/0 | End Func W:Byte W:Byte | L3: NOP | GOTO Lab(L1): | L4: NOP"},
+    });
+}
+
+TEST(Statements, BreakContinueAndGoto)
+{
+    checkStatements({
+        {"for (x = 0; ; ) break;",
+         "MOVE Var(x):Byte Const(0):Byte | L1: NOP | L2: NOP | GOTO Lab(L3): | L4: NOP | GOTO Lab(L1): | L3: NOP"},
+        {"while (x) { if (y) continue; if (z) break; f(); }",
+         "L1: NOP | <> W:Byte Var(x):Byte Const(0):Byte | BIT TEST Lab(L2): Lab(L3): | L3: NOP | L4: NOP | "
+         "<> W:Byte Var(y):Byte Const(0):Byte | BIT TEST Lab(L5): Lab(L6): | L6: NOP | GOTO Lab(L1): | L5: NOP | "
+         "<> W:Byte Var(z):Byte Const(0):Byte | BIT TEST Lab(L7): Lab(L8): | L8: NOP | GOTO Lab(L2): | L7: NOP | "
+         "FUNCTION f/0 | End Func W:Byte W:Byte | L9: NOP | GOTO Lab(L1): | L2: NOP"},
+        // A continue in a do loop goes to the test.
+        {"do { if (x) continue; y = 1; } while (x);",
+         "L1: NOP | L2: NOP | <> W:Byte Var(x):Byte Const(0):Byte | BIT TEST Lab(L3): Lab(L4): | L4: NOP | "
+         "GOTO Lab(L5): | L3: NOP | MOVE Var(y):Byte Const(1):Byte | L6: NOP | L5: NOP | "
+         "<> W:Byte Var(x):Byte Const(0):Byte | BIT TEST Lab(L7): Lab(L1): | L7: NOP"},
+        {"lab: x = 0; goto lab;", "L1: NOP | MOVE Var(x):Byte Const(0):Byte | GOTO Lab(L1):"},
+        {"goto later; x = 1; later: ;", "GOTO Lab(L1): | MOVE Var(x):Byte Const(1):Byte | L1: NOP"},
+        // Labels belong to the function, not to the block they are written in.
+        {"{ goto inner; } { inner: x = 1; }",
+         "L1: NOP | GOTO Lab(L2): | L3: NOP | L4: NOP | L2: NOP | MOVE Var(x):Byte Const(1):Byte | L5: NOP"},
+        // Outside a loop or switch there is nowhere to go: an error, and the parse goes on.
+        {"break; x = 1;", "MOVE Var(x):Byte Const(1):Byte",
+         {"6: Undefined label that was used in a GOTO  break is not inside a loop or switch"}},
+        {"continue; x = 1;", "MOVE Var(x):Byte Const(1):Byte",
+         {"6: Undefined label that was used in a GOTO  continue is not inside a loop"}},
+        {"switch (x) { case 1: continue; } x = 1;",
+         "Switch Var(x):Byte | Case Const(1):Byte Lab(L1): | Default Lab(L2): | CGEN W:Byte Const(5):Byte Const(0):Byte | "
+         "L1: NOP | L3: NOP | L2: NOP | MOVE Var(x):Byte Const(1):Byte",
+         {"6: Undefined label that was used in a GOTO  continue is not inside a loop"}},
+    });
+}
+
+TEST(Statements, BlocksExpressionsAndReturns)
+{
+    checkStatements({
+        {"{ int t; t = x; y = t; }", "L1: NOP | MOVE Var(t):Byte Var(x):Byte | MOVE Var(y):Byte Var(t):Byte | L2: NOP"},
+        {"return;", "Return Lab(L1):"},
+        // A statement whose value is unused: its trailing value items are not stored.
+        {"x;", "", {"6: Code has no effect"}},
+        {"f; x = 1;", "MOVE Var(x):Byte Const(1):Byte", {"6: Expecting a ("}},
+        {"x = 1, y = 2;", "MOVE Var(x):Byte Const(1):Byte | NOP Var(x):Byte | MOVE Var(y):Byte Const(2):Byte"},
+    });
+}
+
+struct ProgramCase {
+    const char* source;
+    const char* function;
+    const char* items;  // the function's whole procedure
+    std::vector<std::string> diagnostics = {};
+};
+
+void checkPrograms(const std::vector<ProgramCase>& cases)
+{
+    for (const ProgramCase& c : cases) {
+        ProgramHarness harness;
+        harness.parse(c.source);
+        EXPECT_EQ(harness.items(c.function), c.items) << c.source;
+        EXPECT_EQ(harness.diagnostics(), c.diagnostics) << c.source;
+    }
+}
+
+TEST(FunctionBodies, DefinitionsPrototypesAndReturns)
+{
+    checkPrograms({
+        // main runs "@cinit" first; a call's value is scratch byte 1.
+        {"int x; int f(int a, int b); int f(int a, int b) { return a + b; }\nvoid main() { x = f(1, 2); }", "main",
+         "L1: NOP | FUNCTION @cinit/0 | End Func W:Byte W:Byte | FUNCTION f/0 | NOP Const(1):Byte | NOP Const(2):Byte | "
+         "End Func W:Byte W:Byte | MOVE Var(x):Byte Addr(4098):Byte | L2: NOP | L3: NOP"},
+        // The entry label, the statements, the closing "}" and the exit label the returns go to.
+        {"int f(int a, int b) { return a + b; }", "f",
+         "L1: NOP | ADD W:Byte Var(a):Byte Var(b):Byte | Return W:Byte Lab(L2): | L3: NOP | L2: NOP"},
+        {"long h(long v) { if (v) return v; }", "h",
+         "L1: NOP | BIT OR W:Byte Var(v):Byte Var(v+1):Byte | NOT BIT TST Addr(4056.255.2):BitLab(L2): Lab(L3): | "
+         "L3: NOP | Return Var(v):Word Lab(L4): | L2: NOP | L5: NOP | L4: NOP"},
+        // A one-bit result is returned as a byte.
+        {"int x; int1 bf(void) { return x > 2; }", "bf",
+         "L1: NOP | < W:Byte Const(2):Byte Var(x):Byte | BIT TEST Lab(L2): Lab(L3): | L2: MOVE W:Byte Const(0):Byte | "
+         "GOTO Lab(L4): | L3: MOVE W:Byte Const(1):Byte | L4: NOP W:Byte | Return W:Byte Lab(L5): | L6: NOP | L5: NOP"},
+        {"void v(void) { return 1; }", "v", "L1: NOP | L2: NOP | L3: NOP",
+         {"2: Return value not allowed in void function"}},
+        {"int nv(void) { return; }", "nv", "L1: NOP | Return Lab(L2): | L3: NOP | L2: NOP",
+         {"2: Function not void and does not return a value"}},
+        {"int nr(void) { }", "nr", "L1: NOP | L2: NOP | L3: NOP", {"2: Function not void and does not return a value"}},
+        // The locals' initial values come first.
+        {"int x; void main() { int loc = 5; x = loc; }", "main",
+         "L1: NOP | FUNCTION @cinit/0 | End Func W:Byte W:Byte | MOVE Var(loc):Byte Const(5):Byte Const(3):Byte | "
+         "MOVE Var(x):Byte Var(loc):Byte | L2: NOP | L3: NOP"},
+    });
+}
+
+TEST(FunctionBodies, EndsOfBodies)
+{
+    checkPrograms({
+        // An undefined label is reported at the end of its own function only.
+        {"void a1(void) { goto nowhere; }\nvoid main() { }", "a1", "L1: NOP | GOTO Lab(L2): | L3: NOP | L4: NOP",
+         {"2: Undefined label that was used in a GOTO  nowhere"}},
+        // The end of input inside nested blocks is reported once, and the procedure is closed.
+        {"int x; void main() { while (x) { x = 1;", "main",
+         "L1: NOP | FUNCTION @cinit/0 | End Func W:Byte W:Byte | L2: NOP | <> W:Byte Var(x):Byte Const(0):Byte | "
+         "BIT TEST Lab(L3): Lab(L4): | L4: NOP | L5: NOP | MOVE Var(x):Byte Const(1):Byte | GOTO Lab(L2): | L3: NOP | "
+         "L6: NOP",
+         {"3: Expect }"}},
+        // A second body of a function is read but not stored.
+        {"int x; void main() { x = 1; } void main() { x = 2; }", "main",
+         "L1: NOP | FUNCTION @cinit/0 | End Func W:Byte W:Byte | MOVE Var(x):Byte Const(1):Byte | L2: NOP | L3: NOP",
+         {"2: Duplicate function"}},
+    });
+}
+
+TEST(FunctionBodies, CallKindsFollowTheDeclaration)
+{
+    ProgramHarness harness;
+    harness.parse("int x;\n#separate\nvoid s1(void) { x = 0; }\n#inline\nvoid i1(void) { x = 1; }\n"
+                  "#int_rtcc\nvoid isr(void) { x = 2; }\nvoid main() { s1(); i1(); }\n");
+    EXPECT_EQ(harness.diagnostics(), std::vector<std::string>{});
+    ASSERT_NE(harness.procedure("s1"), nullptr);
+    EXPECT_EQ(harness.procedure("s1")->kind, proc_kind::Separate);
+    EXPECT_EQ(harness.procedure("i1")->kind, proc_kind::Inline);
+    EXPECT_EQ(harness.procedure("isr")->kind, proc_kind::Root);
+    EXPECT_EQ(harness.procedure("main")->kind, proc_kind::Unknown);
+    // main's "{" is the line the start-up routine is built for.
+    EXPECT_NE(harness.session().topLevel().mainDefinitionLine(), 0u);
 }
 
 }  // namespace
