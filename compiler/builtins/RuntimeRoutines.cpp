@@ -60,12 +60,14 @@ uint16_t FloatToLongRoutine(CompileSession& session, uint8_t& status)
 
 void CompileStringArgument(CompileSession& session, EXPR_RECORD&, uint16_t, const OPERAND_RECORD&, uint8_t& status)
 {
-    notAvailable(session, "a string argument", status);
+    session.diagnostics().SetErrorContext("a string passed to a function is not available in this compiler build");
+    status = code::InternalError;
 }
 
 void MemcpyHandler(CompileSession& session, EXPR_RECORD&, std::span<const OPERAND_RECORD>, uint8_t& status)
 {
-    notAvailable(session, "MEMCPY", status);
+    session.diagnostics().SetErrorContext("MEMCPY is not available in this compiler build");
+    status = code::InternalError;
 }
 
 void CallLibraryRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t routine,

@@ -84,8 +84,9 @@ void ExpressionParser::ParseFunctionCall(EXPR_RECORD& record, uint16_t name, uin
         default: break;
         }
     } else {
-        call.count = ids.ParameterCount(name, status);
         call.function = ids.FindFunctionOrError(name, status);
+        if (status == code::NoErrors)
+            call.count = ids.ParameterCount(name, status);
         call.throughPointer = status == code::NoErrors && ids.IdHasAttribute(id_attr::Gate, call.function);
         if (call.throughPointer && record.top != 0) {
             // The pointer variable the parenthesized expression left on top.
@@ -100,7 +101,7 @@ void ExpressionParser::ParseFunctionCall(EXPR_RECORD& record, uint16_t name, uin
         call.least = call.countByte & 0x0F;
         call.count = call.countByte >> 4;
         if (call.least == 0)
-            call.count = peek() == token::CloseParen ? 0 : call.count;
+            call.count = peek() == token::CloseParen ? 0 : 1;
     } else if (call.builtin && call.countByte == builtin_count::Variable) {
         call.count = peek() == token::CloseParen ? 0 : ~0u;
     }
@@ -194,7 +195,10 @@ void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsig
     const bool noMemory = (attributes & AttributeBit(id_attr::Refi)) != 0;
     const bool readThroughPointer = call.builtin && c <= call.letters.size() && call.letters[c - 1] == 'L';
     OPERAND_RECORD& top = record.topItem().a;
-    const uint16_t typeBeforeLoading = top.type;
+    // What a reference argument stands for: the variable, or the variable an address names.
+    const uint16_t referencedType = top.kind == ok::VarAddress && ids.IsDeclaredId(static_cast<uint16_t>(top.value))
+                                        ? types.ResolveTypeChain(static_cast<uint16_t>(top.value))
+                                        : types.ResolveTypeChain(top.type);
 
     if (reference) {
         // The argument's address is passed (an address written with "&" is taken as it is).
@@ -255,8 +259,7 @@ void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsig
     const OPERAND_RECORD value = record.topItem().a;
     const uint8_t valueSize = types.TypeByteSize(value.type);
     if (parameter != 0 && ((noMemory && types.TypeByteSize(types.ResolveTypeChain(parameter)) != valueSize) ||
-                           (reference && types.TypeByteSize(ids.entry(parameter).type) !=
-                                             types.TypeByteSize(types.ResolveTypeChain(typeBeforeLoading))))) {
+                           (reference && types.TypeByteSize(ids.entry(parameter).type) != types.TypeByteSize(referencedType)))) {
         diagnostics.SetError(status, code::InvalidTypeConversion);
         return;
     }

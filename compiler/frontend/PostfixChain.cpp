@@ -233,6 +233,11 @@ void ExpressionParser::ApplySubscript(EXPR_RECORD& record, PostfixChain& chain, 
 {
     Diagnostics& diagnostics = session_.diagnostics();
     Types& types = session_.types();
+    // Every dimension subscripted already: only a pointer element can take one more.
+    if (!chain.dimensions.empty() && chain.subscripts == chain.dimensions.size() && !IsPointerType(chain.type)) {
+        diagnostics.SetError(status, code::TooManySubscripts);
+        return;
+    }
     if (chain.mode != BaseMode::Direct && chain.shape == Shape::Scalar)
         rebaseOnPointerValue(record, chain, status);
     EXPR_RESULT offset;

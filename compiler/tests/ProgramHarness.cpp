@@ -8,8 +8,10 @@
 #include "frontend/CompileSession.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/IdentifierTable.h"
+#include "frontend/Scanner.h"
 #include "frontend/StartupCode.h"
 #include "frontend/TopLevelParser.h"
+#include "frontend/Token.h"
 #include "frontend/UserNames.h"
 
 #include <regex>
@@ -23,6 +25,15 @@ void ProgramHarness::parse(const std::string& body)
     CompileSession& session = scan_.prepare("#device PIC18F452\n" + body);
     session.startup().InitGlobalAllocation();
     session.labels().ResetLabelCounter();
+    // The tokens before the first declaration, #device among them, as the compile driver takes them.
+    Scanner& scanner = session.scanner();
+    while (scanner.PeekTokenKind() == token::Nothing) {
+        uint8_t kind, status;
+        uint32_t value;
+        scanner.GetToken(kind, value, status);
+    }
+    if (afterDevice_)
+        afterDevice_(session);
     session.topLevel().CompileTopLevel();
     scan_.finish();
 }

@@ -11,6 +11,7 @@
 #include "codegen/ProcedureStore.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ public:
     // Every error and every warning is written.
     explicit ProgramHarness(uint16_t errorFormat = 0xC002);
 
+    // Runs after the part is selected, before the first declaration is parsed.
+    void setAfterDevice(std::function<void(CompileSession&)> hook) { afterDevice_ = std::move(hook); }
     void parse(const std::string& body);
     // The items of the procedure or table of that name; empty when it has none.
     std::string items(const std::string& procedure);
@@ -41,6 +44,7 @@ private:
     std::string compact(const PROC_RECORD& record, uint32_t first, uint32_t last);
 
     ScanHarness scan_;
+    std::function<void(CompileSession&)> afterDevice_;
 };
 
 }  // namespace zul::compiler::test

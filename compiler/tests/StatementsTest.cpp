@@ -4,13 +4,14 @@
 #include "ProgramHarness.h"
 
 #include "frontend/TopLevelParser.h"
+#include "frontend/UserNames.h"
 
 #include <gtest/gtest.h>
 
 namespace zul::compiler::test {
 namespace {
 
-const char* const kDeclarations = "int x, y, z; int1 b; int *p;\n"
+const char* const kDeclarations = "int x, y, z; long w; int1 b; int *p;\n"
                                   "void f(void) { }\nint g(int v) { return v; }\n";
 
 struct StatementCase {
@@ -111,6 +112,111 @@ TEST(Statements, BlocksExpressionsAndReturns)
         {"x;", "", {"6: Code has no effect"}},
         {"f; x = 1;", "MOVE Var(x):Byte Const(1):Byte", {"6: Expecting a ("}},
         {"x = 1, y = 2;", "MOVE Var(x):Byte Const(1):Byte | NOP Var(x):Byte | MOVE Var(y):Byte Const(2):Byte"},
+    });
+}
+
+TEST(Statements, SwitchAsACompareChain)
+{
+    checkStatements({
+        // Three cases over a range of 3 are too few for a table.
+        {"switch (x) { case 1: y = 1; break; case 2: y = 2; break; case 4: y = 3; }",
+         "Switch Var(x):Byte | Case Const(1):Byte Lab(L1): | Case Const(2):Byte Lab(L2): | Case Const(4):Byte Lab(L3): | "
+         "Default Lab(L4): | CGEN W:Byte Const(5):Byte Const(0):Byte | L1: NOP | MOVE Var(y):Byte Const(1):Byte | "
+         "GOTO Lab(L4): | CGEN W:Byte Const(5):Byte Const(0):Byte | L2: NOP | MOVE Var(y):Byte Const(2):Byte | "
+         "GOTO Lab(L4): | CGEN W:Byte Const(5):Byte Const(0):Byte | L3: NOP | MOVE Var(y):Byte Const(3):Byte | L5: NOP | "
+         "L4: NOP"},
+        // A default makes a chain; the case after a statement that falls through selects bank 0 (CGEN 1).
+        {"switch (x) { case 1: y = 1; default: y = 0; }",
+         "Switch Var(x):Byte | Case Const(1):Byte Lab(L1): | Default Lab(L2): | CGEN W:Byte Const(5):Byte Const(0):Byte | "
+         "L1: NOP | MOVE Var(y):Byte Const(1):Byte | L2: NOP | MOVE Var(y):Byte Const(0):Byte | L3: NOP | L4: NOP"},
+        // A 16-bit value never uses a table.
+        {"switch (w) { case 1: y = 1; break; case 2: y = 2; break; case 3: y = 3; break; case 4: y = 4; }",
+         "Switch Var(w):Word | Case Const(1):Byte Lab(L1): | Case Const(2):Byte Lab(L2): | Case Const(3):Byte Lab(L3): | "
+         "Case Const(4):Byte Lab(L4): | Default Lab(L5): | CGEN W:Byte Const(5):Byte Const(0):Byte | L1: NOP | "
+         "MOVE Var(y):Byte Const(1):Byte | GOTO Lab(L5): | CGEN W:Byte Const(5):Byte Const(0):Byte | L2: NOP | "
+         "MOVE Var(y):Byte Const(2):Byte | GOTO Lab(L5): | CGEN W:Byte Const(5):Byte Const(0):Byte | L3: NOP | "
+         "MOVE Var(y):Byte Const(3):Byte | GOTO Lab(L5): | CGEN W:Byte Const(5):Byte Const(0):Byte | L4: NOP | "
+         "MOVE Var(y):Byte Const(4):Byte | L6: NOP | L5: NOP"},
+        // The value's items come before the Switch item, where the switch began.
+        {"switch (x + 1) { case 5: case 0: y = 1; }",
+         "ADD W:Byte Var(x):Byte Const(1):Byte | Switch W:Byte | Case Const(5):Byte Lab(L1): | Case Const(0):Byte Lab(L2): | "
+         "Default Lab(L3): | CGEN W:Byte Const(5):Byte Const(0):Byte | L1: NOP | CGEN W:Byte Const(5):Byte Const(0):Byte | "
+         "L2: NOP | MOVE Var(y):Byte Const(1):Byte | L4: NOP | L3: NOP"},
+        // Wrong labels are reported where they stand; the switch keeps its shape.
+        {"switch (x) { case 3: y = 1; case 3: y = 2; default: ; default: ; }",
+         "Switch Var(x):Byte | Case Const(3):Byte Lab(L1): | Default Lab(L2): | CGEN W:Byte Const(5):Byte Const(0):Byte | "
+         "L1: NOP | MOVE Var(y):Byte Const(1):Byte | L2: NOP | L3: NOP | L4: NOP",
+         {"6: Duplicate case value", "6: Duplicate DEFAULT statements"}},
+    });
+}
+
+// The name of the switch's jump-table routine ("@goto<n>", or "@@goto<n>" in an #org DEFAULT block).
+std::string jumpTableName(ProgramHarness& harness)
+{
+    const ProcedureStore& store = harness.session().procedures();
+    for (uint16_t n = 1; n <= store.count(); ++n) {
+        const std::string name = harness.session().userNames().GetUserIdName(store.procedure(n).identifier);
+        if (name.find("goto") != std::string::npos)
+            return name;
+    }
+    return "";
+}
+
+TEST(Statements, SwitchAsAJumpTable)
+{
+    ProgramHarness harness;
+    harness.parse(std::string(kDeclarations) +
+                  "void main() {\nswitch (x) { case 1: y = 1; break; case 2: y = 2; break; case 3: y = 3; case 4: y = 4; }\n}\n");
+    // The index into W (value - smallest), the range check that leaves through the exit, the call of
+    // the table; the case labels with their bank settings; at the end nomatch, then the exit.
+    const std::string name = jumpTableName(harness);
+    EXPECT_EQ(name.rfind("@goto", 0), 0u) << name;
+    EXPECT_EQ(harness.bodyItems("main"),
+              "SUB W:Byte Var(x):Byte Const(1):Byte | Mach Code Const(58):Byte Const(252):Byte | "
+              "Mach Code Const(55):Byte Addr(4056.0):Byte | Mach Code Const(102):Byte Lab(L1): | "
+              "Mach Code Const(58):Byte Const(4):Byte | FUNCTION " + name + "/0 | End Func W:Byte W:Byte | NOP W:Byte | "
+              "CGEN W:Byte Const(5):Byte Const(0):Byte | L2: NOP | MOVE Var(y):Byte Const(1):Byte | GOTO Lab(L1): | "
+              "CGEN W:Byte Const(5):Byte Const(0):Byte | L3: NOP | MOVE Var(y):Byte Const(2):Byte | GOTO Lab(L1): | "
+              "CGEN W:Byte Const(5):Byte Const(0):Byte | L4: NOP | MOVE Var(y):Byte Const(3):Byte | "
+              "CGEN W:Byte Const(1):Byte Const(0):Byte | L5: NOP | MOVE Var(y):Byte Const(4):Byte | L6: NOP | "
+              "CGEN W:Byte Const(1):Byte Const(0):Byte | CGEN W:Byte Const(5):Byte Const(0):Byte | L1: NOP");
+    // The table: ADDWF PCL,F and one data word per value of the range, each naming its case.
+    const PROC_RECORD* table = harness.procedure(name);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(harness.items(name),
+              "Mach Code Const(0):Byte Const(4089):Byte | Mach Code Const(108):Byte Lab(L1): | "
+              "Mach Code Const(108):Byte Lab(L2): | Mach Code Const(108):Byte Lab(L3): | Mach Code Const(108):Byte Lab(L4):");
+    EXPECT_EQ(table->owner, harness.session().procedures().FindProcedure(harness.name("main")));
+    EXPECT_EQ(harness.procedure("main")->kind, proc_kind::Separate);
+}
+
+TEST(Statements, JumpTableInAnOrgDefaultBlockBelongsToItsFunction)
+{
+    ProgramHarness harness;
+    harness.parse("int x, y;\n#org 0x1000, 0x1FFF default\nvoid main() {\n"
+                  "switch (x) { case 0: y = 1; break; case 1: y = 2; case 2: y = 3; case 3: break; }\n}\n");
+    const std::string name = jumpTableName(harness);
+    EXPECT_EQ(name.rfind("@@goto", 0), 0u) << name;
+    const PROC_RECORD* table = harness.procedure(name);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->owner, harness.session().procedures().FindProcedure(harness.name("main")));
+    // A value from 0: the index is the value itself; the range's values without a case lead nowhere
+    // but to nomatch.
+    EXPECT_EQ(harness.bodyItems("main").substr(0, 24), "MOVE W:Byte Var(x):Byte ");
+}
+
+TEST(Statements, SwitchOnAConstantKeepsOnlyTheCodeThatRuns)
+{
+    checkStatements({
+        // From the matching case on, cases run on as in C until a break.
+        {"switch (2) { case 1: y = 1; case 2: y = 2; case 3: y = 3; break; case 4: y = 4; }",
+         "L1: NOP | MOVE Var(y):Byte Const(2):Byte | MOVE Var(y):Byte Const(3):Byte | GOTO Lab(L2): | "
+         "MOVE Var(y):Byte Const(4):Byte | L2: NOP"},
+        // A default before the matching case is jumped over.
+        {"switch (2) { default: y = 9; case 2: y = 2; }",
+         "GOTO Lab(L1): | MOVE Var(y):Byte Const(9):Byte | L1: NOP | MOVE Var(y):Byte Const(2):Byte | L2: NOP"},
+        {"switch (7) { case 1: y = 1; default: y = 9; }", "MOVE Var(y):Byte Const(9):Byte | L1: NOP"},
+        {"switch (7) { case 1: y = 1; }", "L1: NOP"},
     });
 }
 
