@@ -365,8 +365,14 @@ void StatementParser::ParseAsmBlock(uint8_t& status)
         else
             reader.ParseInstruction(status);
     }
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) {
+        // The rest of the block is passed over; the statements after it are read as usual.
+        status = session_.diagnostics().ReportError(status, report::AtErrorPosition);
+        while (peek() != token::EndAsm && peek() != token::EndOfInput)
+            take(status);
+        if (peek() != token::EndAsm)
+            return;
+    }
     take(status);
     if (asIs) {
         EXPR_RECORD record;

@@ -294,22 +294,25 @@ void TopLevelParser::HandleRomDirective(uint8_t& status)
         }
         if (status != code::NoErrors)
             return;
-        const uint8_t after = take(status);
-        if (after != token::Comma && after != token::CloseBrace)
+        more = peek() == token::Comma;
+        if (more)
+            take(status);
+        else if (peek() != token::CloseBrace)
             diagnostics.SetError(status, code::ExpectComma);
-        more = after == token::Comma;
     }
     if (status != code::NoErrors)
         return;
-    if (peek() == token::CloseBrace && data.empty())
-        take(status);
     if (wordAddresses && data.size() % 2 != 0)
         data.push_back(0);
+    // A claim that fails is reported at the "}".
+    scanner.setErrorPositionToCurrent();
     const uint32_t address = static_cast<uint32_t>(written) * (wordAddresses ? 2 : 1);
     if (!data.empty())
         claimRomWords(address / 2, (address + static_cast<uint32_t>(data.size()) - 1) / 2, status);
     for (size_t k = 0; k < data.size() && status == code::NoErrors; ++k)
         storeRomByte(address + static_cast<uint32_t>(k), data[k], status);
+    if (status == code::NoErrors)
+        take(status);
 }
 
 // The program words that #rom data fills are taken from the segments so no code is placed over them.

@@ -1,5 +1,8 @@
 #include "ProgramHarness.h"
 #include "codegen/ProcedureStore.h"
+#include "codegen/ProgramMemory.h"
+#include "frontend/IdentifierTable.h"
+#include "frontend/SelectedPart.h"
 #include "frontend/UserNames.h"
 #include <gtest/gtest.h>
 #include <iostream>
@@ -8,23 +11,27 @@ namespace {
 TEST(Explore, Dump)
 {
     const char* sources[] = {
-        "int x, y, i; long w; int a[10]; long la[4]; int m[3][4]; int *p; long *pl; int1 b; struct pt { int h; long v; int1 f; int g:3; } s, *ps, sa[3]; const int tb[4] = {7, 8, 9, 10}; const long tl[2] = {0x1234, 0xFFFF}; const signed int ts[2] = {-3, 4}; struct big { long q[3]; } bs, bs2; void main() { x = a[2]; a[i] = 6; x = m[1][2]; x = la[i]; x = *p; *p = 3; x = p[i]; pl[2] = 9; x = a; }",
-        "int x, y, i; long w; int a[10]; long la[4]; int m[3][4]; int *p; long *pl; int1 b; struct pt { int h; long v; int1 f; int g:3; } s, *ps, sa[3]; const int tb[4] = {7, 8, 9, 10}; const long tl[2] = {0x1234, 0xFFFF}; const signed int ts[2] = {-3, 4}; struct big { long q[3]; } bs, bs2; void main() { s.h = 1; s.v = 2; s.f = 1; s.g = 5; x = s.g; ps->h = 3; ps->f = 0; x = ps->v; sa[1].v = 4; x = (*ps).h; }",
-        "int x, y, i; long w; int a[10]; long la[4]; int m[3][4]; int *p; long *pl; int1 b; struct pt { int h; long v; int1 f; int g:3; } s, *ps, sa[3]; const int tb[4] = {7, 8, 9, 10}; const long tl[2] = {0x1234, 0xFFFF}; const signed int ts[2] = {-3, 4}; struct big { long q[3]; } bs, bs2; void main() { x = tb[2]; x = tb[i]; w = tl[1]; w = tl[i]; x = ts[0]; }",
-        "int x, y, i; long w; int a[10]; long la[4]; int m[3][4]; int *p; long *pl; int1 b; struct pt { int h; long v; int1 f; int g:3; } s, *ps, sa[3]; const int tb[4] = {7, 8, 9, 10}; const long tl[2] = {0x1234, 0xFFFF}; const signed int ts[2] = {-3, 4}; struct big { long q[3]; } bs, bs2; void main() { x = y = 3; x += y; *p += 1; *p -= x; x <<= 1; b = x > 2; b = b; b = !b; b = 1; s.f = 0; w = x; x = w; }",
-        "int x, y, i; long w; int a[10]; long la[4]; int m[3][4]; int *p; long *pl; int1 b; struct pt { int h; long v; int1 f; int g:3; } s, *ps, sa[3]; const int tb[4] = {7, 8, 9, 10}; const long tl[2] = {0x1234, 0xFFFF}; const signed int ts[2] = {-3, 4}; struct big { long q[3]; } bs, bs2; void main() { bs = 0; bs = bs2; }",
-        "int x, y, i; long w; int a[10]; long la[4]; int m[3][4]; int *p; long *pl; int1 b; struct pt { int h; long v; int1 f; int g:3; } s, *ps, sa[3]; const int tb[4] = {7, 8, 9, 10}; const long tl[2] = {0x1234, 0xFFFF}; const signed int ts[2] = {-3, 4}; struct big { long q[3]; } bs, bs2; void main() { x = a[10]; x = m[1][2][3]; x = x[1]; x = s.zz; x = s->h; x = ps.h; x = y[2]; x = m[1].h; }",
-        "int a5[2][2][2][2][2]; int x, i; void main() { a5[1][0][1][0][1] = 7; x = a5[1][1][1][1][1]; a5[i][0][0][0][i] = 1; }",
+        "#bit flag = 0x06.3\n#bit f2 = 6.3\n#byte PORTB = 0x0F81\nlong w;\n#locate w = 0x20\nint v;\n#bit vb = v.2\n#bit vb2 = v + 1.5\n#byte vh = v + 1\n#reserve 0x30, 0x40:0x42\nvoid main() { }",
+        "#org 0x1000, 0x10FF {}\n#org 0x2000, 0x20FF\nvoid inorg(void) { }\n#org 0x3000, 0x3FFF default\nvoid d1(void) { }\nvoid d2(void) { }\n#org default\nvoid main() { }",
+        "#rom 0x2000 = {1, 2}\n",
+        "#org 0x2000, 0x20FF {}\n#rom 0x2000 = {1, 2}\n",
+        "#rom 0xF00000 = {1, 2}\n",
     };
     for (const char* source : sources) {
         ProgramHarness h;
         h.parse(source);
-        std::cout << "\"" << source << "\"\n   " << h.bodyItems("main") << "\n";
-        for (uint16_t n = 1; n <= h.session().procedures().count(); ++n) {
-            const auto& r = h.session().procedures().procedure(n);
-            std::string nm = h.session().userNames().GetUserIdName(r.identifier);
-            if (nm.find("goto") != std::string::npos) std::cout << "   " << nm << " owner " << r.owner << " kind " << int(r.kind) << ": " << h.items(nm) << "\n";
-        }
+        std::cout << "\"" << source << "\"\n";
+        auto& ids = h.session().identifiers();
+        for (const char* n : {"flag", "f2", "PORTB", "w", "vb", "vb2", "vh", "v"})
+            if (uint16_t id = h.id(n)) std::cout << "   " << n << " loc " << ids.entry(id).location << " attrs " << std::hex << ids.entry(id).attributes << std::dec << " alias " << int(ids.side(id).aliasOffset) << "\n";
+        const auto& map = h.session().part().RamMap();
+        std::cout << "   ram:";
+        for (unsigned a : {0x20u, 0x21u, 0x30u, 0x31u, 0x40u, 0x42u, 0x43u}) std::cout << " " << std::hex << a << "=" << int(map[a]) << std::dec;
+        std::cout << "\n";
+        auto& pm = h.session().programMemory();
+        for (uint16_t n = 1; n <= pm.SegmentCount(); ++n) std::cout << "   seg " << n << " " << std::hex << pm.SegmentStartAddress(n) << "-" << pm.SegmentEndAddress(n) << std::dec << " used " << pm.Segment(n).used << " owner " << pm.Segment(n).owner << "\n";
+        for (const char* f : {"inorg", "d1", "d2", "main"})
+            if (h.procedure(f)) std::cout << "   " << f << " kind " << int(h.procedure(f)->kind) << " seg " << h.procedure(f)->orgSegment << "\n";
         for (auto& d : h.diagnostics()) std::cout << "  ! " << d << "\n";
     }
 }
