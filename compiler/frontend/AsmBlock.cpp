@@ -367,7 +367,7 @@ void StatementParser::ParseAsmBlock(uint8_t& status)
     }
     if (status != code::NoErrors) {
         // The rest of the block is passed over; the statements after it are read as usual.
-        status = session_.diagnostics().ReportError(status, report::AtErrorPosition);
+        status = session_.diagnostics().ReportError(status, report::AtLastToken);
         while (peek() != token::EndAsm && peek() != token::EndOfInput)
             take(status);
         if (peek() != token::EndAsm)

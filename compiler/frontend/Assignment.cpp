@@ -116,12 +116,15 @@ void ExpressionParser::AssignToLvalue(EXPR_RECORD& record, const EXPR_RESULT& lo
     Types& types = session_.types();
     const uint16_t type = location.operand.type;
     if (IsTopPlain(record) && record.topItem().a.kind == ok::Funct) {
+        // A function's address for a function pointer; anything else is refused by the conversion to
+        // the location's type below.
         uint16_t signature = location.operand.kind == ok::Var
                                  ? types.FunctionPointerTypeOf(static_cast<uint16_t>(location.operand.value))
                                  : 0;
         if (signature == 0)
             signature = static_cast<uint16_t>(location.extra);
-        forms_.ConvertToType(record, session_.part().RomPointerType(), signature, status);
+        if (signature != 0)
+            forms_.ConvertToType(record, session_.part().RomPointerType(), signature, status);
     }
     if (status != code::NoErrors)
         return;

@@ -42,6 +42,13 @@ void SplitDottedNumber(double x, uint8_t fractionDigits, uint32_t& byte, uint32_
         bit = static_cast<uint32_t>(std::trunc((x - std::trunc(x + 0.06) + 0.06) * 10));
 }
 
+// An error about what has just been read: reported at the token last taken.
+void setErrorAtLastToken(CompileSession& session, uint8_t& status, uint8_t code)
+{
+    session.diagnostics().SetError(status, code);
+    session.scanner().setErrorPositionToLastTaken();
+}
+
 }  // namespace
 
 // The place of #bit, #byte and #locate: an address, or a target variable with an offset; the bit
@@ -78,7 +85,6 @@ void TopLevelParser::readPlace(bool isBit, Place& place, uint8_t& status)
         place.address = value;
         break;
     default:
-        take(status);
         session_.diagnostics().SetError(status, code::MustBeConstantOrSimpleVariable);
         return;
     }
@@ -115,15 +121,14 @@ void TopLevelParser::HandleLocateDirective(uint8_t& status)
     Diagnostics& diagnostics = session_.diagnostics();
     const uint8_t directive = take(status);
     const bool isBit = directive == token::Bit;
-    uint32_t name = 0;
-    if (take(name, status) != token::Identifier) {
+    if (peek() != token::Identifier) {
         diagnostics.SetError(status, code::ExpectingIdentifier);
         return;
     }
-    if (take(status) != token::Assign) {
-        diagnostics.SetError(status, code::ExpectingAssign);
+    uint32_t name = 0;
+    take(name, status);
+    if (!expectToken(token::Assign, code::ExpectingAssign, status))
         return;
-    }
     Place place;
     readPlace(isBit, place, status);
     if (status != code::NoErrors)
@@ -131,7 +136,7 @@ void TopLevelParser::HandleLocateDirective(uint8_t& status)
     uint32_t value = place.target != 0 ? place.offset : place.address;
     if (isBit) {
         if (place.bit > kLargestBit) {
-            diagnostics.SetError(status, code::BitCountOutOfRange);
+            setErrorAtLastToken(session_, status, code::BitCountOutOfRange);
             return;
         }
         value = place.target != 0 ? place.bit + 8 * place.offset : place.address * 8 + place.bit;
@@ -154,7 +159,7 @@ void TopLevelParser::reserveRamRange(uint32_t first, uint32_t last, uint8_t& sta
                              : address >= limit             ? " is out of the RAM range"
                                                             : " is reserved by the compiler";
         session_.diagnostics().SetErrorContext(ToHex3(address) + reason);
-        session_.diagnostics().SetError(status, code::ConstantOutOfRange);
+        setErrorAtLastToken(session_, status, code::ConstantOutOfRange);
     }
 }
 
@@ -175,7 +180,7 @@ void TopLevelParser::HandleReserveDirective(uint8_t& status)
             return;
         if (end < start || start < 0) {
             session_.diagnostics().SetErrorContext(std::to_string(start) + " is not less than " + std::to_string(end));
-            session_.diagnostics().SetError(status, code::ConstantOutOfRange);
+            setErrorAtLastToken(session_, status, code::ConstantOutOfRange);
             return;
         }
         reserveRamRange(static_cast<uint32_t>(start), static_cast<uint32_t>(end), status);
@@ -204,10 +209,11 @@ void TopLevelParser::HandleOrgDirective(uint8_t& status)
     if (peek() != token::Comma) {
         if (inResetVector) {
             diagnostics.SetErrorContext("Reset vector is at 0x" + ToHex4(start));
-            diagnostics.SetError(status, code::InvalidOrgRange);
+            setErrorAtLastToken(session_, status, code::InvalidOrgRange);
             return;
         }
         if (!memory.FindOrgSegment(start, 0)) {
+            session_.scanner().setErrorPositionToLastTaken();
             status = memory.ReportOrgOverlap(start, 0, "for #org");
             return;
         }
@@ -222,15 +228,14 @@ void TopLevelParser::HandleOrgDirective(uint8_t& status)
     if (status != code::NoErrors)
         return;
     if (inResetVector || end < start || !memory.FindOrgSegment(start, end)) {
+        session_.scanner().setErrorPositionToLastTaken();
         status = memory.ReportOrgOverlap(start, end, "for #org");
         return;
     }
     if (peek() == token::Auto) {
         take(status);
-        if (take(status) != token::Assign) {
-            diagnostics.SetError(status, code::ExpectingAssign);
+        if (!expectToken(token::Assign, code::ExpectingAssign, status))
             return;
-        }
         const int32_t base = expressions.ParseConstExpr(status);
         if (status != code::NoErrors)
             return;
@@ -242,11 +247,8 @@ void TopLevelParser::HandleOrgDirective(uint8_t& status)
     }
     if (peek() == token::OpenBrace) {
         take(status);
-        if (take(status) != token::CloseBrace) {
-            diagnostics.SetError(status, code::ExpectCloseBrace);
-            return;
-        }
-        memory.CloseOrgSegment();
+        if (expectToken(token::CloseBrace, code::ExpectCloseBrace, status))
+            memory.CloseOrgSegment();
     }
 }
 
@@ -268,14 +270,9 @@ void TopLevelParser::HandleRomDirective(uint8_t& status)
     const int32_t written = expressions.ParseConstExpr(status);
     if (status != code::NoErrors)
         return;
-    if (take(status) != token::Assign) {
-        diagnostics.SetError(status, code::ExpectingAssign);
+    if (!expectToken(token::Assign, code::ExpectingAssign, status) ||
+        !expectToken(token::OpenBrace, code::ExpectingOpenBrace, status))
         return;
-    }
-    if (take(status) != token::OpenBrace) {
-        diagnostics.SetError(status, code::ExpectingOpenBrace);
-        return;
-    }
     std::vector<uint8_t> data;
     for (bool more = peek() != token::CloseBrace; more && status == code::NoErrors;) {
         if (peek() == token::StringLiteral) {

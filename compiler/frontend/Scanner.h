@@ -72,6 +72,7 @@ public:
     const SourcePosition& errorPosition() const { return error_; }
     const SourcePosition& lastTakenPosition() const { return lastTaken_; }
     void setErrorPositionToCurrent() { error_ = current_; }
+    void setErrorPositionToLastTaken() { error_ = lastTaken_; }
 
     // Everything about the tokens, kept while a #if line is scanned in the middle of another token.
     struct TokenState {

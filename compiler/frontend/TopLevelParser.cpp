@@ -57,6 +57,18 @@ uint8_t TopLevelParser::take(uint8_t& status)
     return take(value, status);
 }
 
+bool TopLevelParser::expectToken(uint8_t kind, uint8_t error, uint8_t& status)
+{
+    if (status != code::NoErrors)
+        return false;
+    if (peek() != kind) {
+        session_.diagnostics().SetError(status, error);
+        return false;
+    }
+    take(status);
+    return true;
+}
+
 // --- the top-level loop ---
 
 void TopLevelParser::CompileTopLevel()
@@ -185,8 +197,10 @@ void TopLevelParser::ParseTopLevelDeclaration(uint8_t& status, bool typedefFlag)
     if (next == token::OpenParen) {
         parseFunctionPointer(attributes, type, status, typedefFlag);
     } else if (next != token::Identifier && next != token::Star && next != token::Const) {
-        const uint8_t taken = take(status);
-        if (!(taken == token::Semicolon && tag))
+        // Reported at the token that is not a name; the top-level loop passes over it.
+        if (next == token::Semicolon && tag)
+            take(status);
+        else
             session_.diagnostics().SetError(status, type != 0 ? code::ExpectingIdentifier : code::ExpectingBasicType);
     } else if (next == token::Const ||
                (type != 0 && ids.IsTypemodName(static_cast<uint16_t>(scanner.PeekTokenValue()), false))) {
@@ -214,10 +228,11 @@ void TopLevelParser::parseFunctionPointer(uint32_t attributes, uint16_t type, ui
 {
     Diagnostics& diagnostics = session_.diagnostics();
     take(status);
-    if (take(status) != token::Star) {
+    if (peek() != token::Star) {
         diagnostics.SetError(status, code::ExpectingStar);
         return;
     }
+    take(status);
     if (peek() != token::Identifier) {
         diagnostics.SetError(status, code::ExpectingIdentifier);
         return;
@@ -226,10 +241,11 @@ void TopLevelParser::parseFunctionPointer(uint32_t attributes, uint16_t type, ui
     take(name, status);
     UserNames& names = session_.userNames();
     const uint16_t signatureName = names.InternUserId("*" + names.GetUserIdName(static_cast<uint16_t>(name)));
-    if (take(status) != token::CloseParen) {
+    if (peek() != token::CloseParen) {
         diagnostics.SetError(status, code::ExpectingCloseParen);
         return;
     }
+    take(status);
     ParseFunctionDefinition(attributes, type, status, true, 0, signatureName);
     if (status == code::NoErrors)
         session_.types().DeclareFunctionPointer(static_cast<uint16_t>(name), typedefFlag);
@@ -277,35 +293,35 @@ void TopLevelParser::ParseTypemodDeclaration(uint8_t& status)
     Diagnostics& diagnostics = session_.diagnostics();
     ExpressionParser& expressions = session_.expressions();
     take(status);
-    uint8_t taken = take(status);
-    if (taken == token::Identifier)
-        taken = take(status);
-    if (taken != token::Less) {
+    if (peek() == token::Identifier)
+        take(status);
+    if (peek() != token::Less) {
         diagnostics.SetError(status, code::ExpectingLess);
         return;
     }
+    take(status);
     MEMORY_TYPE_RECORD record;
     if (peek() == token::Comma) {
         take(status);
     } else {
         record.kind = static_cast<uint8_t>(expressions.ParseConstExpr(status));
-        if (status == code::NoErrors && take(status) != token::Comma)
-            diagnostics.SetError(status, code::ExpectComma);
+        expectToken(token::Comma, code::ExpectComma, status);
     }
     for (uint16_t* function : {&record.readFunction, &record.writeFunction}) {
         if (status != code::NoErrors)
             return;
-        uint32_t name = 0;
-        const uint8_t field = take(name, status);
-        if (field == token::Comma)
+        if (peek() == token::Comma) {
+            take(status);
             continue;
-        if (field != token::Identifier) {
+        }
+        if (peek() != token::Identifier) {
             diagnostics.SetError(status, code::ExpectingIdentifier);
             return;
         }
+        uint32_t name = 0;
+        take(name, status);
         *function = static_cast<uint16_t>(name);
-        if (take(status) != token::Comma)
-            diagnostics.SetError(status, code::ExpectComma);
+        expectToken(token::Comma, code::ExpectComma, status);
     }
 
     expressions.SetRelationalStop(true);
@@ -317,28 +333,34 @@ void TopLevelParser::ParseTypemodDeclaration(uint8_t& status)
         }
         MEMORY_TYPE_RECORD::Range& range = record.ranges[record.rangeCount++];
         range.start = static_cast<uint32_t>(expressions.ParseConstExpr(status));
-        if (status == code::NoErrors && take(status) != token::Comma)
-            diagnostics.SetError(status, code::ExpectComma);
+        expectToken(token::Comma, code::ExpectComma, status);
         range.length = static_cast<uint32_t>(expressions.ParseConstExpr(status));
-        // The comma after the last range may be left out.
-        if (status == code::NoErrors && peek() == token::Comma)
-            take(status);
+        // The comma after the last range may be left out; without it the list ends.
+        if (status != code::NoErrors || peek() != token::Comma)
+            break;
+        take(status);
     }
     expressions.SetRelationalStop(false);
     if (status != code::NoErrors)
         return;
-    if (take(status) != token::Greater) {
+    if (peek() != token::Greater) {
         diagnostics.SetError(status, code::ExpectingGreater);
         return;
     }
-    uint32_t name = 0;
-    if (take(name, status) != token::Identifier) {
+    take(status);
+    if (peek() != token::Identifier) {
         diagnostics.SetError(status, code::ExpectingIdentifier);
         return;
     }
+    uint32_t name = 0;
+    take(name, status);
     session_.dataMemory().DeclareTypemod(static_cast<uint16_t>(name), record, status);
-    if (status == code::NoErrors && take(status) != token::Semicolon)
+    if (status != code::NoErrors)
+        return;
+    if (peek() != token::Semicolon)
         diagnostics.SetError(status, code::ExpectSemicolon);
+    else
+        take(status);
 }
 
 // --- functions ---
@@ -375,8 +397,10 @@ void TopLevelParser::ParseFunctionDefinition(uint32_t attributes, uint16_t resul
         if (next == token::OpenBrace)
             reader.AppendLineMarker("{" + std::to_string(entry));
         if (prototypeOnly) {
-            if (next != token::Semicolon)
+            if (next != token::Semicolon) {
                 diagnostics.SetError(status, code::ExpectSemicolon);
+                session_.scanner().setErrorPositionToLastTaken();
+            }
         } else if (next == token::OpenBrace) {
             if (inBody_) {
                 diagnostics.SetErrorContext("a function defined inside another function");
@@ -386,6 +410,7 @@ void TopLevelParser::ParseFunctionDefinition(uint32_t attributes, uint16_t resul
             }
         } else if (next != token::Semicolon) {
             diagnostics.SetError(status, code::ExpectingSemicolonOrOpenBrace);
+            session_.scanner().setErrorPositionToLastTaken();
         }
     }
     ids.SetCurrentScope(outerScope);

@@ -67,6 +67,8 @@ private:
     uint8_t peek() const;
     uint8_t take(uint8_t& status);
     uint8_t take(uint32_t& value, uint8_t& status);
+    // Takes the look-ahead when it is of the kind; otherwise the error, reported at that token.
+    bool expectToken(uint8_t kind, uint8_t error, uint8_t& status);
 
     CompileSession& session_;
     StatementParser statements_;
