@@ -16,6 +16,8 @@ class InstructionSet;
 
 namespace zul::compiler {
 
+class TargetLayout;
+
 struct TargetConstants {
     const char* productName;      // "QOI", "QOE", "QOA"
     const char* versionMacro;     // predefined version name: "__QOI__", "__QOE__", "__QOA__"
@@ -69,6 +71,9 @@ public:
     virtual const PartModelConstants& partModel() const = 0;
     // The core's instruction set; null while the build has none.
     virtual const isa::InstructionSet* instructionSet() const { return nullptr; }
+    // How the core's program layout is written (start-up, interrupts, calls); null while the build
+    // has none.
+    virtual const TargetLayout* layout() const { return nullptr; }
 };
 
 // The target of the library being built; defined by each library's entry file.

@@ -2,6 +2,7 @@
 #include "targets/pic18/Pic18Target.h"
 
 #include "pic18/isa/Pic18InstructionSet.h"
+#include "targets/pic18/Pic18Layout.h"
 
 namespace zul::compiler {
 
@@ -64,6 +65,12 @@ const isa::InstructionSet* Pic18Target::instructionSet() const
 {
     static const pic18::Pic18InstructionSet kInstructionSet;
     return &kInstructionSet;
+}
+
+const TargetLayout* Pic18Target::layout() const
+{
+    static const pic18::Pic18Layout kLayout;
+    return &kLayout;
 }
 
 }  // namespace zul::compiler

@@ -12,6 +12,7 @@ public:
     const TargetConstants& constants() const override;
     const PartModelConstants& partModel() const override;
     const isa::InstructionSet* instructionSet() const override;
+    const TargetLayout* layout() const override;
 };
 
 }  // namespace zul::compiler
