@@ -8,6 +8,8 @@
 // Until code generation is built every phase does nothing and the figures are 0.
 #pragma once
 
+#include <cstdint>
+#include <ostream>
 #include <string>
 
 namespace zul::compiler {
@@ -37,6 +39,18 @@ public:
     virtual RamUsage ComputeRamUsage() { return {}; }
     // The ".tre" (statistics false) or ".sta" (statistics true) report.
     virtual void WriteTreeOrStatsFile(const std::string& path, bool statistics) {}
+
+    // What the symbol map shows of the placed program: the code address of a label (page * 0x8000 +
+    // word), the word address of the first data word of a placed constant table routine and the
+    // table's last byte, the procedure and constant-table addresses (old: the style of the
+    // "List/Old" listing) and the "Compiler Settings:" block.
+    virtual bool FindImageOfLabel(uint16_t label, uint32_t& codeAddress) const { return false; }
+    virtual bool FindConstTableData(uint16_t tableFunction, uint32_t& firstDataWord, uint8_t& lastByte) const
+    {
+        return false;
+    }
+    virtual void WriteProcedureAddressList(std::ostream& out, bool old) {}
+    virtual void WriteCompilerSettings(std::ostream& out) {}
 };
 
 }  // namespace zul::compiler

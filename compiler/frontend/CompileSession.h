@@ -24,7 +24,9 @@ class CallTree;
 class CodeLabels;
 class CompilerPaths;
 class ConfigurationWords;
+class DataMemory;
 class DebugLog;
+class DeclarationParser;
 class Diagnostics;
 class Directives;
 class IdentifierTable;
@@ -38,6 +40,7 @@ class ProgramMemory;
 class Scanner;
 class SelectedPart;
 class SourceReader;
+class StartupCode;
 class Target;
 class TopLevelParser;
 class Types;
@@ -70,6 +73,9 @@ public:
     DebugLog& debugLog() { return *debugLog_; }
     IdentifierTable& identifiers() { return *identifiers_; }
     Types& types() { return *types_; }
+    DataMemory& dataMemory() { return *dataMemory_; }
+    StartupCode& startup() { return *startup_; }
+    DeclarationParser& declarations() { return *declarations_; }
     CodeLabels& labels() { return *labels_; }
     ProcedureStore& procedures() { return *procedures_; }
     ProgramMemory& programMemory() { return *programMemory_; }
@@ -103,6 +109,9 @@ private:
     std::unique_ptr<DebugLog> debugLog_;
     std::unique_ptr<IdentifierTable> identifiers_;
     std::unique_ptr<Types> types_;
+    std::unique_ptr<DataMemory> dataMemory_;
+    std::unique_ptr<StartupCode> startup_;
+    std::unique_ptr<DeclarationParser> declarations_;
     std::unique_ptr<CodeLabels> labels_;
     std::unique_ptr<ProcedureStore> procedures_;
     std::unique_ptr<ProgramMemory> programMemory_;
