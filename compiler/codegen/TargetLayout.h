@@ -1,10 +1,11 @@
-// The layout seam: what program layout does differently on each core.
+// The layout seam: what program layout and the calls write differently on each core.
 //
-// In: the compile session (the part, the interrupt handlers, the images) and, for code generation,
-// the instruction sink the layout fills. Out: the reset vector and interrupt entry of the core, the
-// readers of constant tables, the endings of procedures, and the final jump and call forms chosen
-// when labels are resolved. The generic layout (ProgramLayout) places procedures and decides what
-// goes where; a core's TargetLayout says how it is written in that core's instructions.
+// In: the compile session (the part, the interrupt handlers, the images), the layout in progress
+// and the instruction sink it fills, or the translator for items of a procedure. Out: the core's
+// reset vector and interrupt entry, its readers of constant tables, the endings of its procedures,
+// the final jump and call forms chosen when labels are resolved, the computed jump's extra register,
+// and the compressed initial-value blocks. The generic layout (ProgramLayout) and the call
+// generators (CallGenerators) decide what goes where; a core's TargetLayout writes it.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +13,29 @@
 namespace zul::compiler {
 
 class CompileSession;
+class ProgramLayout;
+class Translator;
+struct OPERAND_RECORD;
 
 class TargetLayout {
 public:
     virtual ~TargetLayout() = default;
 
-    // Phase K: every label operand in every image becomes an address and every label form its final
-    // jump, call or load. A label that no image holds sets status 36 with "LABEL SCR=" and the
-    // slot's source line as the error context; resolution goes on through every slot.
+    // --- data memory the entry code needs (phase B) ---
+
+    // Bytes of the interrupt save area; shared: some procedure is called from main-line and from
+    // interrupt code, so the save area holds the interrupt-enable byte of protected calls too.
+    virtual uint16_t InterruptSaveAreaSize(CompileSession& session, bool shared) const = 0;
+    // Where that interrupt-enable byte lies in the save area.
+    virtual uint16_t InterruptEnableSaveOffset(CompileSession& session) const = 0;
+    // The highest address the save area may reach (its code runs before any bank is selected).
+    virtual uint16_t InterruptSaveAreaLimit(CompileSession& session) const = 0;
+
+    // --- phase K ---
+
+    // Every label operand in every image becomes an address and every label form its final jump,
+    // call or load. A label that no image holds, and a branch that cannot reach its target, set
+    // status 36 with the slot's source line in the error context; resolution goes on.
     virtual void ResolveCodeLabels(CompileSession& session, uint8_t& status) const = 0;
 };
 

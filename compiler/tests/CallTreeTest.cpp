@@ -3,7 +3,10 @@
 #include "TestProgram.h"
 
 #include "codegen/CallTree.h"
+#include "codegen/TargetLayout.h"
+#include "frontend/DataMemory.h"
 #include "frontend/InterruptSources.h"
+#include "targets/Target.h"
 
 namespace zul::compiler::test {
 namespace {
@@ -339,6 +342,67 @@ TEST(CallTree, APointerCallNoFunctionCanTakeIsError130)
     p.session.procedures().DefineProcedure(p.name("main"), 0, 0, 1, record, status, table_kind::Procedure, 0);
     EXPECT_EQ(p.build(), code::NoFunctionPointerAssignment);
     EXPECT_EQ(p.firstError().code, code::NoFunctionPointerAssignment);
+}
+
+// --- data memory along the tree ------------------------------------------------------------------
+
+TEST(CallTree, LocalsOfFunctionsNeverActiveTogetherShareRam)
+{
+    TreeProgram p;
+    p.declare("main");
+    p.declare("f");
+    p.declare("g");
+    p.declare("h");
+    const uint16_t m = p.local("main", "m");
+    const uint16_t x = p.local("f", "x");
+    const uint16_t y = p.local("g", "y");
+    const uint16_t z = p.local("h", "z", 16);
+    p.define("f", {{"h"}}, {1, 0, 0});
+    p.define("g", {}, {1, 0, 0});
+    p.define("h", {}, {2, 0, 0});
+    p.define("main", {{"f"}, {"g"}}, {1, 0, 0});
+    ASSERT_EQ(p.build(), code::NoErrors);
+    p.tree.AllocateProcedureRam();
+    EXPECT_EQ(p.session.diagnostics().errorCount(), 0u);
+    EXPECT_EQ(p.location(x), p.location(y));
+    EXPECT_NE(p.location(m), p.location(x));
+    EXPECT_NE(p.location(z), p.location(x));
+    EXPECT_NE(p.location(z) + 1, p.location(x));
+    EXPECT_NE(p.location(m), kNotPlaced);
+    EXPECT_EQ(p.tree.ProcedureBeingAllocated(), kNoProcedureAllocating);
+}
+
+TEST(CallTree, TheInterruptSaveAreaLiesInTheAccessBankBelowTheHandlersFrames)
+{
+    TreeProgram p;
+    p.declare("main");
+    p.declare("isr");
+    p.declare("both");
+    const uint16_t m = p.local("main", "m");
+    const uint16_t i = p.local("isr", "i");
+    p.define("both", {}, {0, 0, 0});
+    p.define("main", {{"both"}}, {1, 0, 0});
+    p.handler("isr", {{"both"}}, {1, 0, 0});
+    ASSERT_EQ(p.build(), code::NoErrors);
+    p.tree.AllocateProcedureRam();
+    ASSERT_EQ(p.session.diagnostics().errorCount(), 0u);
+    const uint16_t s = p.tree.InterruptSaveArea();
+    // Called from main-line and interrupt code: the area holds the protected calls' byte too.
+    const uint16_t size = p.session.target().layout()->InterruptSaveAreaSize(p.session, true);
+    EXPECT_EQ(size, p.session.part().ScratchSize() + 15);
+    EXPECT_LE(s + size - 1, p.session.part().AccessBankSplit());
+    for (uint16_t id : {m, i}) {
+        EXPECT_TRUE(p.location(id) < s || p.location(id) >= s + size) << p.location(id);
+        EXPECT_NE(p.location(id), kNotPlaced);
+    }
+    EXPECT_NE(p.location(m), p.location(i));
+
+    // Without a handler no area is asked for.
+    TreeProgram plain;
+    plain.define("main", {});
+    ASSERT_EQ(plain.build(), code::NoErrors);
+    plain.tree.AllocateProcedureRam();
+    EXPECT_EQ(plain.tree.InterruptSaveArea(), kNoInterruptArea);
 }
 
 }  // namespace

@@ -85,6 +85,18 @@ public:
         return session.identifiers().FindFunctionOrError(name(function), status);
     }
 
+    // A local variable of the function (declare the function first); answers its id.
+    uint16_t local(const std::string& function, const std::string& variable, uint32_t bits = 8)
+    {
+        IdentifierTable& ids = session.identifiers();
+        ids.SetCurrentScope(functionId(function));
+        const uint16_t type = bits == 16 ? type_code::Word : type_code::Byte;
+        const uint16_t id = ids.DeclareIdentifier(name(variable), id_kind::Var, type, 0, bits, 0);
+        ids.SetCurrentScope(0);
+        return id;
+    }
+    uint16_t location(uint16_t id) { return session.identifiers().entry(id).location; }
+
     // A FUNCTION item calling the function and its End Func.
     void pushCall(EXPR_RECORD& record, const Call& call)
     {
