@@ -14,6 +14,7 @@
 #include "frontend/DeclarationParser.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/Directives.h"
+#include "frontend/ExpressionParser.h"
 #include "frontend/IdentifierTable.h"
 #include "frontend/InterruptSources.h"
 #include "frontend/OutputFiles.h"
@@ -53,6 +54,7 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       declarations_(std::make_unique<DeclarationParser>(*this)),
       labels_(std::make_unique<CodeLabels>()),
       procedures_(std::make_unique<ProcedureStore>(*this)),
+      expressions_(std::make_unique<ExpressionParser>(*this)),
       programMemory_(std::make_unique<ProgramMemory>(*this)),
       callTree_(std::make_unique<CallTree>(*this)),
       topLevel_(std::make_unique<TopLevelParser>(*this)),

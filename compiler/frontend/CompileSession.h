@@ -28,6 +28,7 @@ class DataMemory;
 class DebugLog;
 class DeclarationParser;
 class Diagnostics;
+class ExpressionParser;
 class Directives;
 class IdentifierTable;
 class InterruptSources;
@@ -78,6 +79,7 @@ public:
     DeclarationParser& declarations() { return *declarations_; }
     CodeLabels& labels() { return *labels_; }
     ProcedureStore& procedures() { return *procedures_; }
+    ExpressionParser& expressions() { return *expressions_; }
     ProgramMemory& programMemory() { return *programMemory_; }
     CallTree& callTree() { return *callTree_; }
     TopLevelParser& topLevel() { return *topLevel_; }
@@ -114,6 +116,7 @@ private:
     std::unique_ptr<DeclarationParser> declarations_;
     std::unique_ptr<CodeLabels> labels_;
     std::unique_ptr<ProcedureStore> procedures_;
+    std::unique_ptr<ExpressionParser> expressions_;
     std::unique_ptr<ProgramMemory> programMemory_;
     std::unique_ptr<CallTree> callTree_;
     std::unique_ptr<TopLevelParser> topLevel_;
