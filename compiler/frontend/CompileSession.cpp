@@ -3,6 +3,7 @@
 
 #include "builtins/BuiltinLibrary.h"
 #include "codegen/CallTree.h"
+#include "codegen/CodeGenerator.h"
 #include "codegen/CodeLabels.h"
 #include "codegen/LinkPhases.h"
 #include "codegen/ProcedureStore.h"
@@ -13,6 +14,8 @@
 #include "frontend/DebugLog.h"
 #include "frontend/DeclarationParser.h"
 #include "frontend/Diagnostics.h"
+#include "frontend/Ecerror.h"
+#include "frontend/ErrorTable.h"
 #include "frontend/Directives.h"
 #include "frontend/ExpressionParser.h"
 #include "frontend/IdentifierTable.h"
@@ -27,6 +30,7 @@
 #include "frontend/Types.h"
 #include "frontend/UserNames.h"
 #include "output/OutputFileWriters.h"
+#include "targets/Target.h"
 
 namespace zul::compiler {
 
@@ -66,6 +70,15 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
 CompileSession::~CompileSession() = default;
 
 void CompileSession::setLinkPhases(std::unique_ptr<LinkPhases> phases) { linkPhases_ = std::move(phases); }
+
+CodeGenerator& CompileSession::codeGenerator()
+{
+    if (!codeGenerator_) {
+        codeGenerator_ = target_.MakeCodeGenerator(*this);
+        if (!codeGenerator_) throw Ecerror(code::InternalError, "no code generator in this build");
+    }
+    return *codeGenerator_;
+}
 
 void CompileSession::setOutputWriters(std::unique_ptr<OutputWriters> writers) { outputWriters_ = std::move(writers); }
 

@@ -21,6 +21,7 @@ namespace zul::compiler {
 
 class BuiltinLibrary;
 class CallTree;
+class CodeGenerator;
 class CodeLabels;
 class CompilerPaths;
 class ConfigurationWords;
@@ -85,6 +86,9 @@ public:
     TopLevelParser& topLevel() { return *topLevel_; }
     LinkPhases& linkPhases() { return *linkPhases_; }
     OutputWriters& outputWriters() { return *outputWriters_; }
+    // The target's instruction sink and translator, made on first use (once the part is known);
+    // internal error 36 for a build without one.
+    CodeGenerator& codeGenerator();
     BUILD_CONTROL_RECORD& buildControl() { return buildControl_; }
 
     // The stages that later work fills in can be replaced as a whole (tests use this too).
@@ -122,6 +126,7 @@ private:
     std::unique_ptr<TopLevelParser> topLevel_;
     std::unique_ptr<LinkPhases> linkPhases_;
     std::unique_ptr<OutputWriters> outputWriters_;
+    std::unique_ptr<CodeGenerator> codeGenerator_;
     BUILD_CONTROL_RECORD buildControl_;
 };
 

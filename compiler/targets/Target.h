@@ -7,7 +7,10 @@
 // instruction sink, the layout, the output forms and the built-in set here.
 #pragma once
 
+#include "codegen/CodeGenerator.h"
+
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace zul::isa {
@@ -16,6 +19,7 @@ class InstructionSet;
 
 namespace zul::compiler {
 
+class CompileSession;
 class TargetLayout;
 
 struct TargetConstants {
@@ -74,6 +78,8 @@ public:
     // How the core's program layout is written (start-up, interrupts, calls); null while the build
     // has none.
     virtual const TargetLayout* layout() const { return nullptr; }
+    // The core's instruction sink and translator for one compile; null while the build has none.
+    virtual std::unique_ptr<CodeGenerator> MakeCodeGenerator(CompileSession& session) const { return nullptr; }
 };
 
 // The target of the library being built; defined by each library's entry file.
