@@ -390,7 +390,7 @@ TEST(CallTree, TheInterruptSaveAreaLiesInTheAccessBankBelowTheHandlersFrames)
     // Called from main-line and interrupt code: the area holds the protected calls' byte too.
     const uint16_t size = p.session.target().layout()->InterruptSaveAreaSize(p.session, true);
     EXPECT_EQ(size, p.session.part().ScratchSize() + 15);
-    EXPECT_LE(s + size - 1, p.session.part().AccessBankSplit());
+    EXPECT_LE(s + size - 1, 0x7F);  // the last general address of the access bank
     for (uint16_t id : {m, i}) {
         EXPECT_TRUE(p.location(id) < s || p.location(id) >= s + size) << p.location(id);
         EXPECT_NE(p.location(id), kNotPlaced);

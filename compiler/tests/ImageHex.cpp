@@ -7,15 +7,16 @@
 #include "frontend/SelectedPart.h"
 #include "targets/Target.h"
 #include "targets/isa/ProgramWords.h"
+#include "targets/pic18/Pic18Translator.h"
 
 namespace zul::compiler::test {
 
-std::filesystem::path WriteImagesAsHex(CompileSession& session, const std::filesystem::path& path)
+testing::HexImage ImagesAsHex(CompileSession& session)
 {
     const ProgramMemory& memory = session.programMemory();
     const isa::InstructionSet& isa = *session.target().instructionSet();
     isa::EncodeContext context;
-    context.accessBankSplit = session.part().AccessBankSplit();
+    context.accessBankSplit = Pic18LastAccessAddress(session.part());
     testing::HexImage hex;
     for (int image = 0; image < memory.ImageCount(); ++image) {
         const CodeImage& held = memory.Image(image);
@@ -31,7 +32,12 @@ std::filesystem::path WriteImagesAsHex(CompileSession& session, const std::files
             hex[(first + k) * 2 + 1] = static_cast<uint8_t>(words[k] >> 8);
         }
     }
-    testing::writeInhx32(path, hex);
+    return hex;
+}
+
+std::filesystem::path WriteImagesAsHex(CompileSession& session, const std::filesystem::path& path)
+{
+    testing::writeInhx32(path, ImagesAsHex(session));
     return path;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Gputils.h"
+#include "HexFile.h"
 
 #include "frontend/CompileSession.h"
 
@@ -16,6 +17,8 @@
 
 namespace zul::compiler::test {
 
+// Every used image slot encoded, by byte address (empty slots left out).
+testing::HexImage ImagesAsHex(CompileSession& session);
 std::filesystem::path WriteImagesAsHex(CompileSession& session, const std::filesystem::path& path);
 
 // gpdasm's text of the instruction at a byte address ("" when gpdasm shows none there).

@@ -22,7 +22,18 @@ public:
     uint16_t InterruptEnableSaveOffset(compiler::CompileSession& session) const override;
     uint16_t InterruptSaveAreaLimit(compiler::CompileSession& session) const override;
 
+    void EmitResetVector(compiler::ProgramLayout& layout) const override;
+    void EmitInterruptEntry(compiler::ProgramLayout& layout, uint8_t& status) const override;
+    void EmitProcedureStart(compiler::ProgramLayout& layout, uint16_t procedure) const override;
+    void EmitTableReader(compiler::ProgramLayout& layout, uint16_t table) const override;
+    void EmitProcedureEnding(compiler::ProgramLayout& layout, uint16_t procedure) const override;
+
     void ResolveCodeLabels(compiler::CompileSession& session, uint8_t& status) const override;
+
+    uint16_t GlobalInterruptEnableBit() const override;
+    uint16_t UpperProgramCounter(compiler::CompileSession& session) const override;
+    uint16_t MachCodeOperand(uint8_t code, int32_t value) const override;
+    void GenOptimizedBlock(compiler::Translator& translator, uint32_t& index) const override;
 };
 
 // PIC18 special registers the layout names.
