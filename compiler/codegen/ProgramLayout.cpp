@@ -250,7 +250,10 @@ void ProgramLayout::PlaceProcedure(uint16_t n, uint8_t& status)
 
     std::string segmentsTried;
     bool retry = false;
+    // The inline expansions of a generation that is thrown away leave no address records behind.
+    const uint32_t lineRecords = memory_.LineRecordCount();
     do {
+        memory_.TruncateLineRecords(lineRecords);
         if (store.procedure(n).orgSegment != 0)
             currentSegment_ = memory_.FindSegmentById(store.procedure(n).orgSegment);
         if (currentSegment_ == 0 || currentSegment_ > memory_.SegmentCount())

@@ -173,6 +173,12 @@ public:
 
     void AddLineRecord(uint16_t function, uint16_t reference, uint32_t start, uint32_t end);
     uint32_t LineRecordCount() const { return static_cast<uint32_t>(lineRecords_.size()); }
+    // Drops the records past the first count (those of a generation that was thrown away).
+    void TruncateLineRecords(uint32_t count)
+    {
+        if (count < lineRecords_.size())
+            lineRecords_.resize(count);
+    }
     const ProcedureAddressRecord& LineRecord(uint32_t n) const { return lineRecords_.at(n - 1); }
     // Record n with byte addresses; false past the last record.
     bool GetLineAddressRange(uint32_t n, ProcedureAddressRecord& record) const;

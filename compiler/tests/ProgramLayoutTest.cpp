@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <sstream>
+#include <tuple>
 
 namespace zul::compiler::test {
 namespace {
@@ -105,6 +106,216 @@ TEST(ProgramLayout, ParametersAndResultsOfEveryWidthPassThroughCalls)
     EXPECT_EQ(result.ramValue(p.at(r16), 2), 0x1300u);
     EXPECT_EQ(result.ramValue(p.at(r32), 4), 0x12350000u);
     EXPECT_EQ(result.ram(p.at(done)), 0xA5);
+}
+
+// PIC18 instruction codes in-line machine code items carry.
+constexpr uint8_t kAddlw = 58, kBtfsc = 55, kJumpToLabel = 102, kDataLabel = 108;
+constexpr uint16_t kCarryBit = 0xFD8 * 8 + 0;
+
+// A constant-table read as the parser makes it: W := index, the call of the table, the byte in W.
+void PushTableRead(TestProgram& p, EXPR_RECORD& r, const std::string& table, const OPERAND_RECORD& index,
+                   const OPERAND_RECORD& destination)
+{
+    PushAssign(r, InW(), index);
+    PushOp3(r, pk::Function, NewConstOperand(p.name(table)), NewConstOperand(0), NewConstOperand(p.functionId(table)));
+    PushOp3(r, pk::EndFunc, InW(), InW(), NewNoneOperand());
+    PushAssign(r, destination, InW());
+}
+
+TEST(ProgramLayout, FramesOfFunctionsNeverActiveTogetherShareRamAndStillComputeRight)
+{
+    LinkedProgram p;
+    const uint16_t r1 = p.global("r1"), r2 = p.global("r2"), r3 = p.global("r3");
+    p.function("dbl", {Byte});
+    p.function("add3", {Byte});
+    const uint16_t x = p.local("dbl", "dbl.x");
+    const uint16_t y = p.local("add3", "add3.y");
+    ProcedureBuilder(p, "dbl")
+        .Op(pk::Add, p.var(x), p.parameter("dbl", 1), p.parameter("dbl", 1))
+        .Return(p.var(x))
+        .Done();
+    ProcedureBuilder(p, "add3")
+        .Op(pk::Add, p.var(y), p.parameter("add3", 1), Constant(3))
+        .Return(p.var(y))
+        .Done();
+    ProcedureBuilder(p, "main")
+        .Call("dbl", {Constant(5)}, p.var(r1))
+        .Call("add3", {Constant(7)}, p.var(r2))
+        .Call("dbl", {p.var(r2)}, p.var(r3))
+        .Done();
+    ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
+    EXPECT_EQ(p.at(x), p.at(y));
+    EXPECT_EQ(p.session.programMemory().ProcedureImageAddress(p.index("dbl")) != kNoImageAddress, true);
+    const zul::testing::SimResult result = p.run();
+    EXPECT_EQ(result.ram(p.at(r1)), 10) << p.disassembly();
+    EXPECT_EQ(result.ram(p.at(r2)), 10);
+    EXPECT_EQ(result.ram(p.at(r3)), 20);
+}
+
+TEST(ProgramLayout, InlineFunctionsAreExpandedWithTheirOwnLabelsEachTime)
+{
+    LinkedProgram p;
+    const uint16_t r1 = p.global("r1"), r2 = p.global("r2"), v = p.global("v");
+    p.function("twice", {Byte}, AttributeBit(id_attr::Inline));
+    p.function("bump", {Byte}, AttributeBit(id_attr::Inline));
+    p.session.identifiers().SetIdAttribute(id_attr::Refi, static_cast<uint16_t>(p.functionId("bump") + 1));
+    const uint16_t skip = p.session.labels().NewLabel();
+    ProcedureBuilder(p, "twice")
+        .Statement([&](EXPR_RECORD& r) {
+            PushOp3(r, pk::Add, InW(), p.parameter("twice", 1), p.parameter("twice", 1));
+            PushOp3(r, pk::Return, InW(), NewNoneOperand(), NewNoneOperand());
+        })
+        .Done();
+    // bump(x): x += 1, then once more when it became even; its label must be renamed in each copy.
+    ProcedureBuilder(p, "bump")
+        .Op(pk::Add, p.parameter("bump", 1), p.parameter("bump", 1), Constant(1))
+        .Statement([&](EXPR_RECORD& r) {
+            PushOp3(r, pk::BitAnd, InW(), p.parameter("bump", 1), Constant(1));
+            PushOp3(r, pk::EqualZero, InW(), NewLabelOperand(skip), NewConstOperand(0));
+        })
+        .Op(pk::Add, p.parameter("bump", 1), p.parameter("bump", 1), Constant(1))
+        .Label(skip)
+        .Done();
+    ProcedureBuilder(p, "main")
+        .Call("twice", {Constant(3)}, p.var(r1))
+        .Call("twice", {Constant(21)}, p.var(r2))
+        .Move(p.var(v), Constant(5))
+        .Call("bump", {p.var(v)})
+        .Call("bump", {p.var(v)})
+        .Done();
+    ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
+    EXPECT_EQ(p.proc("twice").kind, proc_kind::Inline);
+    EXPECT_EQ(p.proc("twice").placed, 0);
+    const zul::testing::SimResult result = p.run();
+    EXPECT_EQ(result.ram(p.at(r1)), 6) << p.disassembly();
+    EXPECT_EQ(result.ram(p.at(r2)), 42);
+    EXPECT_EQ(result.ram(p.at(v)), 9);  // 5 -> 6, even: 7; then 8, even: 9
+}
+
+// switch (v) { case 1: .. case 2: .. case 4: .. default: .. } on one byte, and on two bytes.
+TEST(ProgramLayout, SwitchChainsReachTheirCases)
+{
+    LinkedProgram p;
+    const uint16_t value8 = p.global("value8"), value16 = p.global("value16", Word), out = p.global("out");
+    const std::vector<int32_t> narrow = {1, 2, 4}, wide = {0x102, 2, 0x1234};
+    for (const auto& [name, cases, variable] :
+         {std::tuple<const char*, std::vector<int32_t>, uint16_t>{"sw8", narrow, value8}, {"sw16", wide, value16}}) {
+        p.function(name);
+        std::vector<uint16_t> labels;
+        for (size_t k = 0; k <= cases.size(); ++k)
+            labels.push_back(p.session.labels().NewLabel());
+        const uint16_t done = p.session.labels().NewLabel();
+        ProcedureBuilder body(p, name);
+        body.Statement([&](EXPR_RECORD& r) {
+            PushOp3(r, pk::Switch, NewNoneOperand(), p.var(variable), NewNoneOperand());
+            for (size_t k = 0; k < cases.size(); ++k)
+                PushOp3(r, pk::Case, Constant(cases[k], Word), NewLabelOperand(labels[k]), NewNoneOperand());
+            PushOp3(r, pk::Default, NewNoneOperand(), NewLabelOperand(labels.back()), NewNoneOperand());
+        });
+        for (size_t k = 0; k <= cases.size(); ++k)
+            body.Label(labels[k]).Move(p.var(out), Constant(static_cast<int32_t>(10 + k))).Jump(done);
+        body.Label(done).Done();
+    }
+    std::vector<uint16_t> results;
+    ProcedureBuilder main(p, "main");
+    auto probe = [&](const char* function, uint16_t variable, int32_t value, uint16_t type) {
+        results.push_back(p.global("r" + std::to_string(results.size()), Byte));
+        main.Move(p.var(variable), Constant(value, type)).Call(function).Move(p.var(results.back()), p.var(out));
+    };
+    for (int32_t v : {1, 2, 4, 3})
+        probe("sw8", value8, v, Byte);
+    for (int32_t v : {0x102, 2, 0x1234, 0x1202, 0x0234})
+        probe("sw16", value16, v, Word);
+    main.Done();
+    ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
+    const zul::testing::SimResult result = p.run();
+    const std::vector<int> expected = {10, 11, 12, 13, 10, 11, 12, 13, 13};
+    for (size_t k = 0; k < expected.size(); ++k)
+        EXPECT_EQ(result.ram(p.at(results[k])), expected[k]) << "probe " << k << "\n" << p.disassembly();
+}
+
+// A switch of 200 cases as a jump table: entries 128 and up must land on their own case.
+TEST(ProgramLayout, AJumpTableOf200CasesReachesEveryCase)
+{
+    LinkedProgram p;
+    const uint16_t value = p.global("value"), out = p.global("out");
+    constexpr int32_t kCases = 200;
+    p.function("jt");
+    const uint16_t exit = p.session.labels().NewLabel();
+    std::vector<uint16_t> labels;
+    for (int32_t k = 0; k < kCases; ++k)
+        labels.push_back(p.session.labels().NewLabel());
+    ProcedureBuilder body(p, "jt");
+    // The table routine, owned by the procedure being defined.
+    const uint16_t table = p.declare("@goto10001");
+    EXPR_RECORD data;
+    InitExprRecordLarge(data, 2000);
+    PushPrInsn(data, 2, ok::Const, 0, 0xFF9);
+    for (uint16_t label : labels)
+        PushPrInsn(data, kDataLabel, ok::Lab, 0, label);
+    uint8_t status = code::NoErrors;
+    p.session.procedures().DefineProcedure(table, 0, 0, 0, data, status, table_kind::OwnedTable, 0);
+    ASSERT_EQ(status, code::NoErrors);
+    body.Statement([&](EXPR_RECORD& r) {
+        PushAssign(r, InW(), p.var(value));
+        PushPrInsn(r, kAddlw, ok::Const, 0, 255 - (kCases - 1));
+        PushPrInsn(r, kBtfsc, ok::Const, 0, kCarryBit);
+        PushPrInsn(r, kJumpToLabel, ok::Lab, 0, exit);
+        PushPrInsn(r, kAddlw, ok::Const, 0, kCases);
+        PushOp3(r, pk::Function, NewConstOperand(table), NewConstOperand(0), NewConstOperand(p.functionId("@goto10001")));
+        PushOp3(r, pk::EndFunc, InW(), InW(), NewNoneOperand());
+    });
+    for (int32_t k = 0; k < kCases; ++k)
+        body.Label(labels[static_cast<size_t>(k)]).Move(p.var(out), Constant(k ^ 0x5A)).Jump(exit);
+    body.Label(exit).Done();
+
+    std::vector<std::pair<uint16_t, int32_t>> probes;
+    ProcedureBuilder main(p, "main");
+    for (int32_t v : {0, 1, 127, 128, 150, 199, 200, 255}) {
+        probes.push_back({p.global("r" + std::to_string(v)), v});
+        main.Move(p.var(out), Constant(0xEE)).Move(p.var(value), Constant(v)).Call("jt").Move(p.var(probes.back().first), p.var(out));
+    }
+    main.Done();
+    ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
+    EXPECT_EQ(p.proc("@goto10001").placed, 1);
+    const zul::testing::SimResult result = p.run(100000);
+    for (const auto& [variable, v] : probes)
+        EXPECT_EQ(result.ram(p.at(variable)), v < kCases ? (v ^ 0x5A) : 0xEE) << "value " << v;
+}
+
+TEST(ProgramLayout, ConstantTablesAreReadWithTheirOwnReader)
+{
+    LinkedProgram p;
+    const uint16_t index = p.global("index");
+    const uint16_t array = p.session.identifiers().DeclareIdentifier(p.name("tbl"), id_kind::Var, Byte, 0, 8 * 300,
+                                                                     AttributeBit(id_attr::Const) | AttributeBit(id_attr::Array));
+    std::vector<int32_t> small, large;
+    for (int32_t k = 0; k < 7; ++k)
+        small.push_back(0x30 + k * 3);
+    for (int32_t k = 0; k < 300; ++k)
+        large.push_back((k * 7) & 0xFF);
+    const std::string smallTable = "@const" + std::to_string(array);
+    p.table(array, small);
+    const uint16_t big = p.session.identifiers().DeclareIdentifier(p.name("big"), id_kind::Var, Byte, 0, 8 * 300,
+                                                                   AttributeBit(id_attr::Const) | AttributeBit(id_attr::Array));
+    p.table(big, large);
+    const std::string largeTable = "@const" + std::to_string(big);
+    const uint16_t a = p.global("a"), b = p.global("b"), c = p.global("c");
+    ProcedureBuilder(p, "main")
+        .Move(p.var(index), Constant(0))
+        .Statement([&](EXPR_RECORD& r) { PushTableRead(p, r, smallTable, p.var(index), p.var(a)); })
+        .Move(p.var(index), Constant(6))
+        .Statement([&](EXPR_RECORD& r) { PushTableRead(p, r, smallTable, p.var(index), p.var(b)); })
+        // Element 257 of the large table: TBLPTRH holds the element number's high byte.
+        .Move(NewRegOperand(0xFF7), Constant(1))
+        .Move(p.var(index), Constant(1))
+        .Statement([&](EXPR_RECORD& r) { PushTableRead(p, r, largeTable, p.var(index), p.var(c)); })
+        .Done();
+    ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
+    const zul::testing::SimResult result = p.run();
+    EXPECT_EQ(result.ram(p.at(a)), 0x30) << p.disassembly();
+    EXPECT_EQ(result.ram(p.at(b)), 0x30 + 18);
+    EXPECT_EQ(result.ram(p.at(c)), (257 * 7) & 0xFF);
 }
 
 }  // namespace

@@ -14,9 +14,11 @@
 #include "frontend/Diagnostics.h"
 #include "frontend/ErrorTable.h"
 #include "frontend/IdentifierTable.h"
+#include "frontend/InterruptSources.h"
 #include "frontend/SelectedPart.h"
 #include "frontend/Types.h"
 #include "frontend/UserNames.h"
+#include "targets/Target.h"
 #include "targets/pic18/Pic18Target.h"
 
 #include "DeviceDatabase.h"
@@ -64,19 +66,20 @@ public:
         session.part().ResetTargetOptions();
         ASSERT_TRUE(session.part().SelectDevice(part)) << part;
         session.programMemory().InitCodeImages();
+        session.interrupts().LoadInterruptTable(session.target().constants().interruptTableLetter);
     }
 
     uint16_t name(const std::string& text) { return session.userNames().InternUserId(text); }
 
     // Declares a function the way the declaration parser does; answers its user-name number.
-    uint16_t declare(const std::string& function)
+    uint16_t declare(const std::string& function, uint32_t attributes = 0)
     {
         const uint16_t number = name(function);
         IdentifierTable& ids = session.identifiers();
         if (uint8_t status = code::NoErrors; ids.FindFunctionOrError(number, status) != 0)
             return number;
         ids.SetCurrentScope(0);
-        const uint16_t id = ids.DeclareIdentifier(number, id_kind::Proc, type_code::Byte, 0, 8, 0);
+        const uint16_t id = ids.DeclareIdentifier(number, id_kind::Proc, type_code::Byte, 0, 8, attributes);
         ids.entry(id).entries = id;
         ids.entry(id).location = session.labels().NewLabel();
         return number;
@@ -152,9 +155,9 @@ public:
         return ids.DeclareIdentifier(name(variable), id_kind::Var, type, 0, bits, 0);
     }
     // A function with parameters of these types (named p1, p2 ... in its scope); its name number.
-    uint16_t function(const std::string& function, const std::vector<uint16_t>& parameters = {})
+    uint16_t function(const std::string& function, const std::vector<uint16_t>& parameters = {}, uint32_t attributes = 0)
     {
-        const uint16_t number = declare(function);
+        const uint16_t number = declare(function, attributes);
         IdentifierTable& ids = session.identifiers();
         const uint16_t f = functionId(function);
         ids.SetCurrentScope(f);
