@@ -318,5 +318,94 @@ TEST(ProgramLayout, ConstantTablesAreReadWithTheirOwnReader)
     EXPECT_EQ(result.ram(p.at(c)), (257 * 7) & 0xFF);
 }
 
+// --- interrupts -----------------------------------------------------------------------------------
+
+constexpr uint16_t kT0con = 0xFD5, kIntcon = 0xFF2, kPclath = 0xFFA;
+constexpr int32_t kTimer0On8Bit = 0xC8;        // TMR0ON, 8-bit, internal clock, no prescaler
+constexpr int32_t kTimer0InterruptOn = 0xA0;   // GIE, TMR0IE
+
+uint8_t Timer0Slot(TestProgram& p)
+{
+    return p.session.interrupts().FindInterrupt("TIMER0", p.session.part().GetInterruptSet());
+}
+
+// A small jump table (owned by `function`, being defined) and its dispatch on `value`: out := k ^ 0x5A.
+void AddJumpTableSwitch(LinkedProgram& p, ProcedureBuilder& body, const std::string& tableName, uint16_t value,
+                        uint16_t out, int32_t cases)
+{
+    const uint16_t exit = p.session.labels().NewLabel();
+    std::vector<uint16_t> labels;
+    for (int32_t k = 0; k < cases; ++k)
+        labels.push_back(p.session.labels().NewLabel());
+    const uint16_t table = p.declare(tableName);
+    EXPR_RECORD data;
+    InitExprRecord(data);
+    PushPrInsn(data, 2, ok::Const, 0, 0xFF9);
+    for (uint16_t label : labels)
+        PushPrInsn(data, kDataLabel, ok::Lab, 0, label);
+    uint8_t status = code::NoErrors;
+    p.session.procedures().DefineProcedure(table, 0, 0, 0, data, status, table_kind::OwnedTable, 0);
+    body.Statement([&](EXPR_RECORD& r) {
+        PushAssign(r, InW(), p.var(value));
+        PushPrInsn(r, kAddlw, ok::Const, 0, 255 - (cases - 1));
+        PushPrInsn(r, kBtfsc, ok::Const, 0, kCarryBit);
+        PushPrInsn(r, kJumpToLabel, ok::Lab, 0, exit);
+        PushPrInsn(r, kAddlw, ok::Const, 0, cases);
+        PushOp3(r, pk::Function, NewConstOperand(table), NewConstOperand(0), NewConstOperand(p.functionId(tableName)));
+        PushOp3(r, pk::EndFunc, InW(), InW(), NewNoneOperand());
+    });
+    for (int32_t k = 0; k < cases; ++k)
+        body.Label(labels[static_cast<size_t>(k)]).Move(p.var(out), Constant(k ^ 0x5A)).Jump(exit);
+    body.Label(exit);
+}
+
+// A timer interrupt handler beside a main loop that reads a constant table and dispatches through a
+// jump table all the time. The handler leaves W, STATUS, the scratch bytes and PCLATH changed: the
+// context save must restore all of them, PCLATH included, so the jump table that an interrupt
+// catches between its PCLATH and PCL writes still lands on its case.
+TEST(ProgramLayout, ATimerInterruptHandlerRunsBesideMainWithoutDisturbingIt)
+{
+    LinkedProgram p;
+    const uint16_t ticks = p.global("ticks", Word), laps = p.global("laps", Word), errors = p.global("errors");
+    const uint16_t value = p.global("value"), out = p.global("out"), read = p.global("read"), other = p.global("other", Word);
+    const uint16_t array = p.session.identifiers().DeclareIdentifier(p.name("tbl"), id_kind::Var, Byte, 0, 16,
+                                                                     AttributeBit(id_attr::Const) | AttributeBit(id_attr::Array));
+    p.table(array, {0x11, 0x11});
+    const std::string table = "@const" + std::to_string(array);
+
+    ProcedureBuilder(p, "isr", Timer0Slot(p))
+        .Op(pk::Add, p.var(ticks), p.var(ticks), Constant(1, Word))
+        .Op(pk::Add, p.var(other), p.var(other), Constant(0x0307, Word))
+        .Move(NewRegOperand(kPclath), Constant(0x55))
+        .Move(NewRegOperand(pseudo_register::ScratchByte0), Constant(0x99))
+        .Move(NewRegOperand(pseudo_register::ScratchByte3), Constant(0x99))
+        .Done();
+    const uint16_t loop = p.session.labels().NewLabel();
+    ProcedureBuilder main(p, "main");
+    main.Move(NewRegOperand(kT0con), Constant(kTimer0On8Bit))
+        .Move(NewRegOperand(kIntcon), Constant(kTimer0InterruptOn))
+        .Label(loop)
+        .Op(pk::Add, p.var(laps), p.var(laps), Constant(1, Word))
+        .Op(pk::BitAnd, p.var(value), p.var(laps), Constant(7));
+    AddJumpTableSwitch(p, main, "@goto10001", value, out, 8);
+    main.Statement([&](EXPR_RECORD& r) {
+            PushOp3(r, pk::Xor, p.var(out), p.var(out), p.var(value));
+            PushOp3(r, pk::Xor, p.var(out), p.var(out), Constant(0x5A));
+        })
+        .Op(pk::BitOr, p.var(errors), p.var(errors), p.var(out))
+        .Op(pk::BitAnd, p.var(value), p.var(laps), Constant(1))
+        .Statement([&](EXPR_RECORD& r) { PushTableRead(p, r, table, p.var(value), p.var(read)); })
+        .Op(pk::Xor, p.var(read), p.var(read), Constant(0x11))
+        .Op(pk::BitOr, p.var(errors), p.var(errors), p.var(read))
+        .Jump(loop)
+        .Done();
+    ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
+    const zul::testing::SimResult result = p.run(400000);
+    EXPECT_GT(result.ramValue(p.at(ticks), 2), 500u) << p.disassembly();
+    EXPECT_GT(result.ramValue(p.at(laps), 2), 1000u);
+    EXPECT_EQ(result.ram(p.at(errors)), 0);
+    EXPECT_EQ(result.ramValue(p.at(other), 2), (result.ramValue(p.at(ticks), 2) * 0x0307) & 0xFFFF);
+}
+
 }  // namespace
 }  // namespace zul::compiler::test
