@@ -48,6 +48,17 @@ public:
         return firstError().code;
     }
     bool clean() { return session.diagnostics().errorCount() == 0; }
+    // Diagnostics go to prog.err from here on, every error and warning of them.
+    void openErrorFile()
+    {
+        session.diagnostics().Reset(0xC002);
+        ASSERT_FALSE(session.diagnostics().OpenErrorFile(folder.file("prog")).empty());
+    }
+    std::string errorFileText()
+    {
+        session.diagnostics().CloseDiagnostics(false);
+        return readFile(folder.file("prog.err"));
+    }
 
     zul::testing::SimResult run(uint64_t cycles = 20000)
     {
@@ -405,6 +416,326 @@ TEST(ProgramLayout, ATimerInterruptHandlerRunsBesideMainWithoutDisturbingIt)
     EXPECT_GT(result.ramValue(p.at(laps), 2), 1000u);
     EXPECT_EQ(result.ram(p.at(errors)), 0);
     EXPECT_EQ(result.ramValue(p.at(other), 2), (result.ramValue(p.at(ticks), 2) * 0x0307) & 0xFFFF);
+}
+
+TEST(ProgramLayout, AFastHandlerIsEnteredFromTheVectorAndTheOthersEightWordsOn)
+{
+    LinkedProgram p;
+    const uint16_t fast = p.global("fast"), slow = p.global("slow");
+    const uint8_t timer0 = Timer0Slot(p);
+    const uint8_t external = p.session.interrupts().FindInterrupt("EXT", p.session.part().GetInterruptSet());
+    p.session.interrupts().SetInterruptOptions(timer0, interrupt_option::Fast);
+    ProcedureBuilder(p, "fast_isr", timer0).Op(pk::Add, p.var(fast), p.var(fast), Constant(1)).Done();
+    ProcedureBuilder(p, "ext_isr", external).Op(pk::Add, p.var(slow), p.var(slow), Constant(1)).Done();
+    const uint16_t loop = p.session.labels().NewLabel();
+    ProcedureBuilder(p, "main")
+        .Move(NewRegOperand(kT0con), Constant(kTimer0On8Bit))
+        .Move(NewRegOperand(kIntcon), Constant(kTimer0InterruptOn))
+        .Label(loop)
+        .Jump(loop)
+        .Done();
+    ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
+    const auto words = zul::testing::disassembleWithGpdasm(WriteImagesAsHex(p.session, p.folder.file("fast.hex")), "p18f452");
+    EXPECT_EQ(DisassembledAt(words, 0x08).rfind("goto", 0), 0u);
+    for (uint32_t byte = 0x0C; byte < 0x18; byte += 2)
+        EXPECT_EQ(DisassembledAt(words, byte), "nop");
+    EXPECT_EQ(DisassembledAt(words, 0x18).rfind("movwf", 0), 0u);  // the general entry's context save
+    // The fast handler returns with RETFIE FAST and clears its flag first.
+    const uint32_t handler = p.session.programMemory().ProcedureImageAddress(p.index("fast_isr"));
+    bool retfieFast = false;
+    for (const auto& word : words)
+        retfieFast = retfieFast || (word.byteAddress > handler * 2 && word.text == "retfie 0x1");
+    EXPECT_TRUE(retfieFast);
+    const zul::testing::SimResult result = p.run(20000);
+    EXPECT_GT(result.ram(p.at(fast)), 10);
+    EXPECT_EQ(result.ram(p.at(slow)), 0);
+}
+
+TEST(ProgramLayout, AGlobalInterruptRoutineStartsAtTheVectorWithoutContextSave)
+{
+    LinkedProgram p;
+    const uint16_t ticks = p.global("ticks");
+    ProcedureBuilder(p, "global_isr", kGlobalInterruptCode)
+        .Op(pk::BitAnd, NewRegOperand(kIntcon), NewRegOperand(kIntcon), Constant(0xFB))  // TMR0IF off
+        .Op(pk::Add, p.var(ticks), p.var(ticks), Constant(1))
+        .Done();
+    const uint16_t loop = p.session.labels().NewLabel();
+    ProcedureBuilder(p, "main")
+        .Move(NewRegOperand(kT0con), Constant(kTimer0On8Bit))
+        .Move(NewRegOperand(kIntcon), Constant(kTimer0InterruptOn))
+        .Label(loop)
+        .Jump(loop)
+        .Done();
+    ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
+    EXPECT_EQ(p.session.programMemory().ProcedureImageAddress(p.index("global_isr")), 4u);
+    const zul::testing::SimResult result = p.run(20000);
+    EXPECT_GT(result.ram(p.at(ticks)), 10);
+}
+
+// --- placement ------------------------------------------------------------------------------------
+
+TEST(ProgramLayout, OrgRomAndReservePlacementsAreKept)
+{
+    LinkedProgram p;
+    ProgramMemory& memory = p.session.programMemory();
+    const uint16_t r = p.global("r");
+    p.function("placed");
+    // #reserve of words 0x20..0x3F, #rom data at 0x40, and the function bound to an #org range at 0x300.
+    ASSERT_TRUE(memory.FindOrgSegment(0x20, 0x3F));
+    memory.CloseOrgSegmentFull();
+    ASSERT_TRUE(memory.FindOrgSegment(0x40, 0x41));
+    const uint16_t rom = memory.CurrentOrgSegment();
+    memory.PutDataWordInImage(rom, 0x40, 0x1234);
+    memory.PutDataWordInImage(rom, 0x41, 0x5678);
+    memory.CloseOrgSegmentFull();
+    ASSERT_TRUE(memory.FindOrgSegment(0x300, 0x37F));
+    const uint16_t placed = ProcedureBuilder(p, "placed").Move(p.var(r), Constant(0x77)).Done();
+    memory.AttachProcedureToOrg(placed);
+    ProcedureBuilder(p, "main").Call("placed").Done();
+    ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
+
+    EXPECT_EQ(memory.ProcedureImageAddress(placed), 0x300u);
+    for (uint32_t word = 0x20; word < 0x40; ++word)
+        EXPECT_EQ(memory.GetCodeImageEntry(word).code, 113) << word;
+    EXPECT_EQ(memory.GetCodeImageEntry(0x41).operand, 0x5678);
+    const zul::testing::SimResult result = p.run();
+    EXPECT_EQ(result.ram(p.at(r)), 0x77) << p.disassembly();
+}
+
+TEST(ProgramLayout, WithoutVectorsNothingIsPlacedAtTheResetAddress)
+{
+    LinkedProgram p;
+    p.session.buildControl().resetAddress = kNoVectors;
+    ProcedureBuilder(p, "main").Move(NewRegOperand(0x20), Constant(1)).Done();
+    ASSERT_EQ(p.link(), code::NoErrors);
+    EXPECT_EQ(p.session.programMemory().ProcedureImageAddress(p.index("main")), 0u);
+}
+
+TEST(ProgramLayout, AProcedureThatFitsNowhereIsError60WithTheSegmentsTried)
+{
+    LinkedProgram p;
+    p.openErrorFile();
+    ProgramMemory& memory = p.session.programMemory();
+    p.function("big");
+    ASSERT_TRUE(memory.FindOrgSegment(0x200, 0x203));
+    ProcedureBuilder big(p, "big");
+    for (int k = 0; k < 8; ++k)
+        big.Move(NewRegOperand(static_cast<uint16_t>(0x20 + k)), Constant(k + 1));
+    memory.AttachProcedureToOrg(big.Done());
+    ProcedureBuilder(p, "main").Call("big").Done();
+    EXPECT_EQ(p.link(), code::OutOfRom);
+    const std::string text = p.errorFileText();
+    EXPECT_NE(text.find("  big\r\n  Seg 0400-0406, 0008 left, need "), std::string::npos) << text;
+    EXPECT_NE(text.find("Out of ROM, A segment or the program is too large"), std::string::npos) << text;
+}
+
+TEST(ProgramLayout, VectorsThatCannotBePlacedAreError111)
+{
+    LinkedProgram p;
+    p.openErrorFile();
+    ProgramMemory& memory = p.session.programMemory();
+    ASSERT_TRUE(memory.FindOrgSegment(0, 0x0F));
+    memory.CloseOrgSegmentFull();
+    ProcedureBuilder(p, "main").Done();
+    EXPECT_EQ(p.link(), code::InvalidOrgRange);
+    const std::string text = p.errorFileText();
+    EXPECT_NE(text.find("Attempted to create: 00000-00002  for reset"), std::string::npos) << text;
+}
+
+TEST(ProgramLayout, InterruptHandlerConflictsAreErrors)
+{
+    {
+        LinkedProgram p;
+        ProcedureBuilder(p, "global_isr", kGlobalInterruptCode).Done();
+        ProcedureBuilder(p, "timer_isr", Timer0Slot(p)).Done();
+        ProcedureBuilder(p, "main").Done();
+        EXPECT_EQ(p.link(), code::DuplicateInterruptFunction);
+    }
+    {
+        LinkedProgram p;
+        const uint8_t timer0 = Timer0Slot(p);
+        const uint8_t external = p.session.interrupts().FindInterrupt("EXT", p.session.part().GetInterruptSet());
+        p.session.interrupts().SetInterruptOptions(timer0, interrupt_option::Fast);
+        p.session.interrupts().SetInterruptOptions(external, interrupt_option::Fast);
+        ProcedureBuilder(p, "one", timer0).Done();
+        ProcedureBuilder(p, "two", external).Done();
+        ProcedureBuilder(p, "main").Done();
+        EXPECT_EQ(p.link(), code::TooManyFastInterrupts);
+    }
+}
+
+TEST(ProgramLayout, CallTreeErrorsStopTheLinkWithTheirReport)
+{
+    {
+        LinkedProgram p;
+        ProcedureBuilder(p, "f").Done();
+        EXPECT_EQ(p.link(), code::NoMainFunction);
+    }
+    {
+        // An interrupt handler 31 calls deep on a part of 31 stack levels: error 118 is reported
+        // and nothing is laid out.
+        LinkedProgram p;
+        for (int k = 30; k >= 1; --k) {
+            ProcedureBuilder level(p, "level" + std::to_string(k));
+            if (k < 30)
+                level.Call("level" + std::to_string(k + 1));
+            level.Done();
+        }
+        ProcedureBuilder(p, "isr", Timer0Slot(p)).Call("level1").Done();
+        ProcedureBuilder(p, "main").Done();
+        EXPECT_EQ(p.link(), code::InterruptStackTooDeep);
+        EXPECT_EQ(p.session.diagnostics().errorCount(), 1u);
+        EXPECT_EQ(p.proc("main").placed, 0);
+    }
+}
+
+// A function that interrupt code runs too, called from main with data of its own: interrupts are
+// off while it runs (warning 144 once), and on again after it.
+TEST(ProgramLayout, MainLineCallsOfInterruptCodeAreProtected)
+{
+    LinkedProgram p;
+    p.openErrorFile();
+    const uint16_t shared = p.global("shared"), gie = p.global("gie"), after = p.global("after");
+    p.function("work", {Byte});
+    const uint16_t local = p.local("work", "work.t");
+    ProcedureBuilder(p, "work")
+        .Op(pk::Add, p.var(local), p.parameter("work", 1), Constant(1))
+        .Op(pk::BitAnd, p.var(gie), NewRegOperand(kIntcon), Constant(0x80))
+        .Move(p.var(shared), p.var(local))
+        .Done();
+    ProcedureBuilder(p, "isr", Timer0Slot(p)).Call("work", {Constant(0x40)}).Done();
+    ProcedureBuilder(p, "main")
+        .Move(NewRegOperand(kIntcon), Constant(0x80))  // GIE only: no source enabled
+        .Call("work", {Constant(1)})
+        .Call("work", {Constant(2)})
+        .Op(pk::BitAnd, p.var(after), NewRegOperand(kIntcon), Constant(0x80))
+        .Done();
+    ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
+    const zul::testing::SimResult result = p.run();
+    EXPECT_EQ(result.ram(p.at(shared)), 3) << p.disassembly();
+    EXPECT_EQ(result.ram(p.at(gie)), 0);      // off inside the call
+    EXPECT_EQ(result.ram(p.at(after)), 0x80); // on again after it
+    const std::string text = p.errorFileText();
+    const size_t first = text.find("Interrupts disabled during call to prevent re-entrancy:  work");
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find("re-entrancy", first + 60), std::string::npos) << text;
+
+    // With a #INT_GLOBAL routine of the program's own the compiler cannot protect the call.
+    LinkedProgram global;
+    global.function("work", {Byte});
+    ProcedureBuilder(global, "work").Move(NewRegOperand(0x30), global.parameter("work", 1)).Done();
+    ProcedureBuilder(global, "global_isr", kGlobalInterruptCode).Call("work", {Constant(1)}).Done();
+    ProcedureBuilder(global, "main").Call("work", {Constant(2)}).Done();
+    EXPECT_EQ(global.link(), code::UnprotectedCallInGlobal);
+}
+
+// A procedure with one call site is entered by a jump; from level 8, a jump that follows the call
+// becomes the callee's own way back.
+TEST(ProgramLayout, AProcedureCalledOnceReturnsByAPatchedJump)
+{
+    for (uint16_t optimization : {5, 8}) {
+        LinkedProgram p(optimization);
+        const uint16_t r = p.global("r"), s = p.global("s");
+        const uint16_t skip = p.session.labels().NewLabel();
+        ProcedureBuilder(p, "once").Move(p.var(r), Constant(0x21)).Done();
+        ProcedureBuilder(p, "main")
+            .Call("once")
+            .Jump(skip)
+            .Move(p.var(s), Constant(0xBB))
+            .Label(skip)
+            .Done();
+        ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
+        EXPECT_EQ(p.proc("once").jumpedFrom, p.index("main"));
+        const std::string listing = p.disassembly();
+        EXPECT_EQ(listing.find("call"), std::string::npos) << listing;
+        const zul::testing::SimResult result = p.run();
+        EXPECT_EQ(result.ram(p.at(r)), 0x21) << listing;
+        EXPECT_EQ(result.ram(p.at(s)), 0) << listing;
+    }
+}
+
+TEST(ProgramLayout, ProceduresCalledTwiceAreCalledAndReturn)
+{
+    LinkedProgram p;
+    const uint16_t r = p.global("r");
+    ProcedureBuilder(p, "step").Op(pk::Add, p.var(r), p.var(r), Constant(5)).Done();
+    ProcedureBuilder(p, "main").Call("step").Call("step").Done();
+    ASSERT_EQ(p.link(), code::NoErrors);
+    const std::string listing = p.disassembly();
+    EXPECT_NE(listing.find("call"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("retlw 0x00"), std::string::npos) << listing;
+    EXPECT_EQ(p.run().ram(p.at(r)), 10);
+}
+
+// --- initial values -------------------------------------------------------------------------------
+
+struct InitialByte {
+    uint16_t address;
+    uint8_t value;
+};
+
+void PushInitBlock(EXPR_RECORD& r, bool ramCleared, const std::vector<InitialByte>& bytes)
+{
+    PushOp3(r, pk::InitBlock, Constant(ramCleared ? 1 : 0), NewNoneOperand(), NewNoneOperand());
+    for (const InitialByte& byte : bytes)
+        PushAssign(r, NewRegOperand(byte.address), Constant(byte.value));
+    PushOp3(r, pk::InitBlock, Constant(254), NewNoneOperand(), NewNoneOperand());
+}
+
+// Above optimization level 10 a large block of initial values becomes a table and a loop.
+TEST(ProgramLayout, LargeInitialValueBlocksBecomeACompressedTable)
+{
+    std::vector<InitialByte> bytes;
+    for (uint16_t k = 0; k < 40; ++k)
+        bytes.push_back({static_cast<uint16_t>(0x100 + k), 0x55});
+    bytes.push_back({0x128, 7});
+    bytes.push_back({0x129, 8});
+    bytes.push_back({0x200, 1});
+    bytes.push_back({0x201, 2});
+
+    LinkedProgram p(11);
+    ProcedureBuilder(p, "main").Statement([&](EXPR_RECORD& r) { PushInitBlock(r, false, bytes); }).Done();
+    ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
+    // main starts with the jump past the table, then the table: a repeat record of 40 bytes with its
+    // address, a record that goes on where that one ended, one with an address, the end mark.
+    const uint32_t main = p.session.programMemory().ProcedureImageAddress(p.index("main"));
+    const std::vector<uint16_t> table = {0x4128, 0x5500, 0x8002, 0x0807, 0x0202, 0x0100, 0x0002, 0x0000};
+    for (size_t k = 0; k < table.size(); ++k)
+        EXPECT_EQ(p.session.programMemory().GetCodeImageEntry(main + 2 + static_cast<uint32_t>(k)).operand, table[k]) << k;
+    const zul::testing::SimResult result = p.run(20000);
+    for (const InitialByte& byte : bytes)
+        EXPECT_EQ(result.ram(byte.address), byte.value) << std::hex << byte.address << "\n" << p.disassembly();
+}
+
+TEST(ProgramLayout, InitialZerosNeedNoRecordWhenRamIsCleared)
+{
+    std::vector<InitialByte> bytes;
+    for (uint16_t k = 0; k < 30; ++k)
+        bytes.push_back({static_cast<uint16_t>(0x80 + k), 0});
+    bytes.push_back({0x9E, 9});
+    LinkedProgram p(11);
+    ProcedureBuilder(p, "main").Statement([&](EXPR_RECORD& r) { PushInitBlock(r, true, bytes); }).Done();
+    ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
+    const uint32_t main = p.session.programMemory().ProcedureImageAddress(p.index("main"));
+    // One record: the 9 at 0x9E, with its address; the end mark and the filler byte.
+    const std::vector<uint16_t> table = {0x0001, 0x099E, 0x0000};
+    for (size_t k = 0; k < table.size(); ++k)
+        EXPECT_EQ(p.session.programMemory().GetCodeImageEntry(main + 2 + static_cast<uint32_t>(k)).operand, table[k]) << k;
+    EXPECT_EQ(p.run(20000).ram(0x9E), 9);
+}
+
+TEST(ProgramLayout, SmallInitialValueBlocksStayPlainMoves)
+{
+    LinkedProgram p(11);
+    ProcedureBuilder(p, "main")
+        .Statement([&](EXPR_RECORD& r) { PushInitBlock(r, false, {{0x40, 3}, {0x41, 0}, {0x150, 0x7E}}); })
+        .Done();
+    ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
+    const std::string listing = p.disassembly();
+    EXPECT_EQ(listing.find("tblrd"), std::string::npos) << listing;
+    const zul::testing::SimResult result = p.run(2000);
+    EXPECT_EQ(result.ram(0x40), 3);
+    EXPECT_EQ(result.ram(0x150), 0x7E) << listing;
 }
 
 }  // namespace
