@@ -127,11 +127,12 @@ void Translator::GenBitToValue(const OPERAND_RECORD& a, const OPERAND_RECORD& bi
     const uint16_t reference = BitReference(bit);
     const Op test = invert ? Op::BTFSS : Op::BTFSC;
     const unsigned size = std::max<unsigned>(SizeOf(a), 1);
+    const OPERAND_RECORD place = isW(a) && size > 2 ? scratchForm(a, ScratchByte(0).address) : a;
     if (isW(a) && size <= 2) {
         sink_.Emit(Op::MovLW, 0);
         EmitBitAddress(test, bitAddress, reference);
         sink_.Emit(Op::MovLW, 1);
-    } else if (bitAddress == regs_.statusZeroBit || BitLiesIn(bitAddress, a)) {
+    } else if (bitAddress == regs_.statusZeroBit || BitLiesIn(bitAddress, place)) {
         // CLRF would change the bit before it is tested.
         const ByteRef low = GetOperandByte(a, 0, w);
         sink_.Emit(Op::MovLW, 0);

@@ -75,6 +75,7 @@ class ControlItemGenerators {
 public:
     virtual ~ControlItemGenerators() = default;
     // FUNCTION (kind 33) with its arguments up to End Func; leaves the index on the last item taken.
+    // The driver has started the instruction block at the item's label already.
     virtual void GenFunctionItem(Translator& translator, uint16_t procedure, uint32_t& index) = 0;
     // GOTO (7) and DISP (44).
     virtual void GenGoto(Translator& translator, const ResolvedItem& item) = 0;
@@ -125,6 +126,10 @@ public:
     uint32_t lastIndex() const { return last_; }
     uint16_t currentProcedure() const { return procedure_; }
     bool indirectStillUsed() const { return indirectStillUsed_; }
+
+    // The array an inline expansion copies the callee's items into; emptied per compile.
+    PR_TYPE& InlineWorkArray() { return inlineWork_; }
+    void ResetInlineWorkArray();
 
     ResolvedItem ResolveItemOperands(uint16_t procedure, uint32_t index);
     OPERAND_RECORD ResolveOperand(uint16_t procedure, OPERAND_RECORD operand, int16_t line);
@@ -327,6 +332,7 @@ private:
     uint32_t IndirectHorizon(uint32_t first, uint32_t last) const;
     OPERAND_RECORD ScratchSlotOperand(uint16_t procedure, OPERAND_RECORD operand);
 
+    PR_TYPE inlineWork_;
     ControlItemGenerators* control_ = nullptr;
     StatementPass* statementPass_ = nullptr;
     PR_TYPE* items_ = nullptr;

@@ -18,9 +18,21 @@ namespace zul::compiler {
 namespace ok = operand_kind;
 namespace pk = pr_kind;
 
+namespace {
+// Items the inline work array has room for when it is made.
+constexpr size_t kInlineWorkItems = 1200;
+}  // namespace
+
 Translator::Translator(CompileSession& session, InstructionSink& sink, const CoreRegisters& registers)
     : session_(session), sink_(sink), regs_(registers)
 {
+    ResetInlineWorkArray();
+}
+
+void Translator::ResetInlineWorkArray()
+{
+    inlineWork_.items.resize(1);
+    inlineWork_.items.reserve(kInlineWorkItems + 1);
 }
 
 [[noreturn]] void Translator::InternalError(const std::string& context, const std::string& message)
