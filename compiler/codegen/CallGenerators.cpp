@@ -324,39 +324,40 @@ void CallGenerators::ExpandInline(Translator& translator, uint16_t caller, const
 
     // The copy, with the arguments in place of the reference parameters.
     const PROC_RECORD body = store.procedure(callee.procedure);
-    const uint32_t before = inlineWork_.count();
+    PR_TYPE& inlineWork = translator.InlineWorkArray();
+    const uint32_t before = inlineWork.count();
     for (uint32_t i = 0; i < body.itemCount; ++i) {
         PR_ITEM item = store.store().at(body.firstItem + i);
         SubstituteInlineOperand(item.a, callee, substitutes);
         SubstituteInlineOperand(item.b, callee, substitutes);
         SubstituteInlineOperand(item.c, callee, substitutes);
-        inlineWork_.items.push_back(item);
+        inlineWork.items.push_back(item);
     }
-    uint32_t last = inlineWork_.count();
-    while (last > before && inlineWork_.at(last).kind == pk::Nop)
+    uint32_t last = inlineWork.count();
+    while (last > before && inlineWork.at(last).kind == pk::Nop)
         --last;
-    if (session_.part().IcdMode() && last > before && inlineWork_.at(last).kind == pk::EndFunc) {
+    if (session_.part().IcdMode() && last > before && inlineWork.at(last).kind == pk::EndFunc) {
         // The end of every copy has an instruction of its own for the debugger.
-        PR_ITEM nop = inlineWork_.at(last);
+        PR_ITEM nop = inlineWork.at(last);
         nop.label = 0;
         nop.kind = pk::MachCode;
         nop.b = NewConstOperand(translator.sink().CodeOf(Op::Nop));
         nop.c = NewConstOperand(0);
-        inlineWork_.items.push_back(nop);
+        inlineWork.items.push_back(nop);
     }
 
     // Fresh labels for every label the copy defines, so two copies never share one.
     std::map<uint16_t, uint16_t> renamed;
-    for (uint32_t i = before + 1; i <= inlineWork_.count(); ++i) {
-        PR_ITEM& item = inlineWork_.at(i);
+    for (uint32_t i = before + 1; i <= inlineWork.count(); ++i) {
+        PR_ITEM& item = inlineWork.at(i);
         if (item.label != 0) {
             const uint16_t fresh = session_.labels().NewLabel();
             renamed[item.label] = fresh;
             item.label = fresh;
         }
     }
-    for (uint32_t i = before + 1; i <= inlineWork_.count(); ++i) {
-        for (OPERAND_RECORD* operand : {&inlineWork_.at(i).a, &inlineWork_.at(i).b, &inlineWork_.at(i).c}) {
+    for (uint32_t i = before + 1; i <= inlineWork.count(); ++i) {
+        for (OPERAND_RECORD* operand : {&inlineWork.at(i).a, &inlineWork.at(i).b, &inlineWork.at(i).c}) {
             if (operand->kind != ok::Lab)
                 continue;
             const auto found = renamed.find(static_cast<uint16_t>(operand->value));
@@ -371,10 +372,10 @@ void CallGenerators::ExpandInline(Translator& translator, uint16_t caller, const
     sink.StartInsnBlock(start);
     uint8_t status = code::NoErrors;
     uint32_t first = before + 1;
-    if (first <= inlineWork_.count())
-        translator.TranslateFunction(callee.procedure, inlineWork_, first, status, inlineWork_.count());
+    if (first <= inlineWork.count())
+        translator.TranslateFunction(callee.procedure, inlineWork, first, status, inlineWork.count());
     store.procedure(callee.procedure).entryLabel = start;
-    inlineWork_.items.resize(before + 1);
+    inlineWork.items.resize(before + 1);
     if (status != code::NoErrors)
         throw Ecerror(status);
 

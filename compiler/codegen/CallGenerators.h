@@ -71,8 +71,6 @@ private:
     CompileSession& session_;
     ProgramLayout& layout_;
     const TargetLayout& target_;
-    // The copies of inline callees being translated, nested expansions after their callers'.
-    PR_TYPE inlineWork_;
 };
 
 // A constant table read by a computed jump (the jump table of a switch statement).

@@ -7,7 +7,6 @@
 #include "frontend/SelectedPart.h"
 #include "targets/Target.h"
 #include "targets/isa/ProgramWords.h"
-#include "targets/pic18/Pic18Translator.h"
 
 namespace zul::compiler::test {
 
@@ -16,7 +15,7 @@ testing::HexImage ImagesAsHex(CompileSession& session)
     const ProgramMemory& memory = session.programMemory();
     const isa::InstructionSet& isa = *session.target().instructionSet();
     isa::EncodeContext context;
-    context.accessBankSplit = Pic18LastAccessAddress(session.part());
+    context.accessBankSplit = session.part().AccessBankSplit();
     testing::HexImage hex;
     for (int image = 0; image < memory.ImageCount(); ++image) {
         const CodeImage& held = memory.Image(image);

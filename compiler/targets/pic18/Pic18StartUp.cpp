@@ -17,7 +17,6 @@
 #include "frontend/InterruptSources.h"
 #include "frontend/SelectedPart.h"
 #include "frontend/UserNames.h"
-#include "targets/pic18/Pic18Translator.h"
 #include "targets/pic18/isa/Pic18Table.h"
 
 #include <array>
@@ -85,10 +84,7 @@ uint16_t Pic18Layout::InterruptEnableSaveOffset(CompileSession& session) const
     return static_cast<uint16_t>(session.part().ScratchSize() + kEnableSavePast);
 }
 
-uint16_t Pic18Layout::InterruptSaveAreaLimit(CompileSession& session) const
-{
-    return compiler::Pic18LastAccessAddress(session.part());
-}
+uint16_t Pic18Layout::InterruptSaveAreaLimit(CompileSession& session) const { return session.part().AccessBankSplit(); }
 
 // --- vectors --------------------------------------------------------------------------------------
 
