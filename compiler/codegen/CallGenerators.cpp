@@ -4,6 +4,7 @@
 
 #include "codegen/CodeLabels.h"
 #include "codegen/InstructionSink.h"
+#include "codegen/OpClasses.h"
 #include "codegen/ProgramLayout.h"
 #include "codegen/ProgramMemory.h"
 #include "codegen/TargetLayout.h"
@@ -32,35 +33,16 @@ namespace pk = pr_kind;
 namespace {
 
 constexpr int32_t kPointerCallFlag = 0x8000;
-// The reference kind that marks the closing jump of a procedure entered by a jump.
-constexpr uint8_t kReturnJumpReference = 16;
 // STATUS on the cores whose page bits a jump-call's return may set before its jump.
 constexpr uint16_t kPageBitsRegister = 3;
 constexpr unsigned kFirstPageBit = 5;
-
-bool IsTable(const PROC_RECORD& p) { return p.kind == proc_kind::Const || p.kind == proc_kind::ConstBT; }
-
-uint32_t TotalCalls(const PROC_RECORD& p) { return uint32_t{p.callsFromMain} + p.callsFromInterrupts; }
-
-bool TransfersControl(Op op)
-{
-    switch (op) {
-    case Op::BC: case Op::BN: case Op::BNC: case Op::BNN: case Op::BNOV: case Op::BNZ: case Op::BOV: case Op::BRA:
-    case Op::BZ: case Op::RCall: case Op::Call: case Op::CallFast: case Op::Goto: case Op::RetFIE:
-    case Op::RetFIEFast: case Op::RetLW: case Op::Return: case Op::ReturnFast: case Op::CallLabel:
-    case Op::GotoLabel: case Op::JumpLabel: case Op::RelJumpLabel:
-        return true;
-    default:
-        return false;
-    }
-}
 
 }  // namespace
 
 bool IsJumpTable(CompileSession& session, uint16_t procedure)
 {
     const PROC_RECORD& p = session.procedures().procedure(procedure);
-    if (!IsTable(p))
+    if (!IsConstTable(p))
         return false;
     if (p.ownedTable != 0)
         return true;
@@ -217,7 +199,7 @@ bool CallGenerators::IsGotoCall(uint16_t callee) const
     const PROC_RECORD& p = session_.procedures().procedure(callee);
     if (IsJumpTable(session_, callee))
         return true;
-    return !IsTable(p) && TotalCalls(p) == 1 && p.returnLabel != 0;
+    return !IsConstTable(p) && TotalCalls(p) == 1 && p.returnLabel != 0;
 }
 
 void CallGenerators::GenProcedureCall(Translator& translator, uint16_t caller, const Callee& callee, uint32_t& index,
@@ -268,7 +250,7 @@ void CallGenerators::GenGotoCall(Translator& translator, uint16_t caller, uint16
            memory.GetCodeImageEntry(exit).operand / 8 == kPageBitsRegister &&
            memory.GetCodeImageEntry(exit).operand % 8 >= kFirstPageBit)
         ++exit;
-    for (int k = 0; k < 2 && !TransfersControl(opOf(exit)); ++k)
+    for (int k = 0; k < 2 && !op_class::EndsStraightCode(opOf(exit)); ++k)
         ++exit;
     if (opOf(exit) != Op::GotoLabel && opOf(exit) != Op::JumpLabel)
         throw Ecerror(code::InternalError, "no return jump in a jump-called procedure");

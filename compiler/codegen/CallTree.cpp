@@ -6,6 +6,7 @@
 #include "builtins/BuiltinLibrary.h"
 #include "codegen/ExprRecord.h"
 #include "codegen/ProcedureStore.h"
+#include "codegen/ProgramMemory.h"
 #include "codegen/TargetLayout.h"
 #include "frontend/CompileSession.h"
 #include "frontend/DataMemory.h"
@@ -19,7 +20,6 @@
 #include "targets/Target.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 namespace zul::compiler {
@@ -31,8 +31,6 @@ constexpr int kCodeAddressArrayAttribute = 19;
 constexpr int32_t kPointerCallFlag = 0x8000;
 const std::string kConstTablePrefix = "@const";
 
-bool IsTable(const PROC_RECORD& p) { return p.kind == proc_kind::Const || p.kind == proc_kind::ConstBT; }
-
 uint16_t& CallsOf(PROC_RECORD& p, uint8_t rootKind)
 {
     return rootKind == root_kind::Interrupt ? p.callsFromInterrupts : p.callsFromMain;
@@ -43,15 +41,7 @@ uint16_t& EntriesOf(PROC_RECORD& p, uint8_t rootKind)
     return rootKind == root_kind::Interrupt ? p.entriesFromInterrupts : p.entriesFromMain;
 }
 
-uint32_t TotalCalls(const PROC_RECORD& p) { return uint32_t{p.callsFromMain} + p.callsFromInterrupts; }
-
 uint16_t FrameBase(const PROC_RECORD& p) { return static_cast<uint16_t>(p.localsStart + p.localBytes + p.parameterBytes); }
-
-// Percentages are rounded to the nearest whole number, a half to the even one.
-unsigned PercentOf(unsigned part, unsigned whole)
-{
-    return static_cast<unsigned>(std::nearbyint(static_cast<double>(part) * 100.0 / static_cast<double>(whole)));
-}
 
 }  // namespace
 
@@ -174,11 +164,11 @@ void CallTree::PrepareConstTables()
     };
     for (uint16_t i = 1; i <= store.count(); ++i) {
         const PROC_RECORD& first = store.procedure(i);
-        if (!IsTable(first) || first.sharedTable != 0)
+        if (!IsConstTable(first) || first.sharedTable != 0)
             continue;
         for (uint16_t j = 1; j <= store.count(); ++j) {
             PROC_RECORD& other = store.procedure(j);
-            if (j == i || !IsTable(other) || other.itemCount != first.itemCount || other.orgSegment != 0)
+            if (j == i || !IsConstTable(other) || other.itemCount != first.itemCount || other.orgSegment != 0)
                 continue;
             if (sameElements(first, other))
                 other.sharedTable = first.identifier;
@@ -267,7 +257,7 @@ void CallTree::WalkItems(uint16_t n, uint16_t start, uint8_t rootKind, uint8_t& 
         } else if (item.kind == pr_kind::Function) {
             uint16_t callee = static_cast<uint16_t>(item.a.value);
             const uint16_t c = store.FindProcedure(callee);
-            if (c != 0 && IsTable(store.procedure(c)) && store.procedure(c).sharedTable != 0) {
+            if (c != 0 && IsConstTable(store.procedure(c)) && store.procedure(c).sharedTable != 0) {
                 callee = store.procedure(c).sharedTable;
                 item.a.value = callee;
                 item.c.value = FunctionIdOfName(callee);
@@ -558,8 +548,8 @@ RamFigures CallTree::ComputeRamUsage() const
     figures.mainBytes = freeAtMain > total ? 0 : total - freeAtMain;
     figures.worstBytes = counts.neverUsed > total ? 0 : total - counts.neverUsed;
     const unsigned whole = total == 0 ? 1 : total;
-    figures.mainPercent = PercentOf(figures.mainBytes, whole);
-    figures.worstPercent = PercentOf(figures.worstBytes, whole);
+    figures.mainPercent = RoundedPercent(figures.mainBytes, whole);
+    figures.worstPercent = RoundedPercent(figures.worstBytes, whole);
     return figures;
 }
 

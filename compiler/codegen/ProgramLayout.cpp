@@ -32,10 +32,6 @@ constexpr unsigned kSkipWordsErratum = 7;
 constexpr uint32_t kSkippedFirst = 0x800;
 constexpr uint32_t kSkippedLast = 0x807;
 
-bool IsTable(const PROC_RECORD& p) { return p.kind == proc_kind::Const || p.kind == proc_kind::ConstBT; }
-
-uint32_t TotalCalls(const PROC_RECORD& p) { return uint32_t{p.callsFromMain} + p.callsFromInterrupts; }
-
 }  // namespace
 
 ProgramLayout::ProgramLayout(CompileSession& session, InstructionSink& sink, Translator& translator)
@@ -209,7 +205,7 @@ void ProgramLayout::PlaceOwnedConstTables(int32_t owner, uint8_t& status)
     ProcedureStore& store = session_.procedures();
     for (uint16_t t = 1; t <= store.count() && status == code::NoErrors; ++t) {
         const PROC_RECORD& p = store.procedure(t);
-        if (!IsTable(p) || p.owner != owner || TotalCalls(p) == 0 || p.placed != 0)
+        if (!IsConstTable(p) || p.owner != owner || TotalCalls(p) == 0 || p.placed != 0)
             continue;
         if (owner < 0)
             PlaceProcedureTree(t, status);
@@ -291,7 +287,7 @@ bool ProgramLayout::FitProcedureInSegment(uint16_t n, uint8_t& status, std::stri
 
     if (current.used + words <= size) {
         // First fit: code moves down, once, to the lowest segment with room.
-        if (movedOnce_.count(n) != 0 || p.ownedTable != 0 || IsTable(p) || p.orgSegment != 0)
+        if (movedOnce_.count(n) != 0 || p.ownedTable != 0 || IsConstTable(p) || p.orgSegment != 0)
             return false;
         movedOnce_.insert(n);
         const uint16_t lower = memory_.FindSegmentWithRoom(1, words);
@@ -365,7 +361,7 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
     if (p.ownsTables != 0)
         store.SetOwnedConstTablesFlag(n, static_cast<uint8_t>(currentImage_));
 
-    if (IsTable(p)) {
+    if (IsConstTable(p)) {
         target_.EmitTableReader(*this, n);
     } else if (p.itemCount != 0) {
         uint32_t index = p.firstItem;

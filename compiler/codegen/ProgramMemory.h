@@ -83,6 +83,10 @@ struct RomUsage {
     uint32_t largestFreeFragment = 0;  // words
 };
 
+// part as a percentage of whole, rounded to the nearest whole number (a half to the even one); 0 when
+// whole is 0.
+unsigned RoundedPercent(uint64_t part, uint64_t whole);
+
 // Where a placed procedure lies.
 struct ProcedurePlacement {
     int64_t address = -1;  // full word address; -1 when it is not placed

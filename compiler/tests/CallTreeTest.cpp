@@ -34,6 +34,25 @@ public:
         return define(function, calls, frame, 5);
     }
     uint8_t kindOf(const std::string& function) { return proc(function).kind; }
+    // main, whose one call goes through a function pointer of this signature (frame offset given).
+    void defineMainCallingThroughPointer(uint16_t signature, uint16_t frameOffset, uint16_t localBytes)
+    {
+        EXPR_RECORD record;
+        InitExprRecord(record);
+        OPERAND_RECORD routine = NewConstOperand(0x8000 | signature);
+        routine.offset = static_cast<int16_t>(functionId("gotoptr"));
+        PushOp3(record, pr_kind::Function, NewConstOperand(0), NewConstOperand(frameOffset), routine);
+        uint8_t status = code::NoErrors;
+        declare("main");
+        session.procedures().DefineProcedure(name("main"), localBytes, 0, 1, record, status, table_kind::Procedure, 0);
+    }
+    // f1 calls f2 ... calls fn, which calls nothing.
+    void defineChain(const std::string& prefix, int length)
+    {
+        for (int k = 1; k <= length; ++k)
+            define(prefix + std::to_string(k),
+                   k < length ? std::vector<Call>{{prefix + std::to_string(k + 1)}} : std::vector<Call>{});
+    }
 
     CallTree& tree = session.callTree();
 };
@@ -159,17 +178,15 @@ TEST(CallTree, ProceduresTooDeepForTheStackAreExpanded)
 {
     // Stack depth 8, one interrupt handler of depth 2: 8 - 1 - 1 = 6 levels for main's tree.
     TreeProgram p("PIC18F452", 8);
-    std::vector<std::string> chain = {"c1", "c2", "c3", "c4", "c5", "c6", "c7"};
-    for (size_t k = 0; k < chain.size(); ++k)
-        p.define(chain[k], k + 1 < chain.size() ? std::vector<Call>{{chain[k + 1]}} : std::vector<Call>{});
+    p.defineChain("c", 7);
     p.define("main", {{"c1"}});
     p.define("h", {});
     p.handler("isr", {{"h"}});
     ASSERT_EQ(p.build(), code::NoErrors);
     EXPECT_EQ(p.kindOf("h"), proc_kind::Separate);
     EXPECT_EQ(p.kindOf("c1"), proc_kind::Inline);
-    for (size_t k = 1; k < chain.size(); ++k)
-        EXPECT_EQ(p.kindOf(chain[k]), proc_kind::Separate) << chain[k];
+    for (int k = 2; k <= 7; ++k)
+        EXPECT_EQ(p.kindOf("c" + std::to_string(k)), proc_kind::Separate) << k;
     EXPECT_EQ(p.tree.StackDepth(p.index("c2")), 6);
     EXPECT_EQ(p.tree.StackDepth(p.index("c1")), 6);  // expanded: no level of its own
     // Main is entered by a jump: its calls need the six levels.
@@ -182,9 +199,7 @@ TEST(CallTree, ProceduresTooDeepForTheStackAreExpanded)
 TEST(CallTree, AnInterruptHandlerDeeperThanTheStackIsError118)
 {
     TreeProgram p("PIC18F452", 8);
-    std::vector<std::string> chain = {"i1", "i2", "i3", "i4", "i5", "i6", "i7", "i8"};
-    for (size_t k = 0; k < chain.size(); ++k)
-        p.define(chain[k], k + 1 < chain.size() ? std::vector<Call>{{chain[k + 1]}} : std::vector<Call>{});
+    p.defineChain("i", 8);
     p.handler("isr", {{"i1"}});
     p.define("main", {});
     // Eight levels of calls below the handler, and the interrupt itself takes one of the part's
@@ -201,15 +216,12 @@ TEST(CallTree, AnInterruptHandlerDeeperThanTheStackIsError118)
 TEST(CallTree, AChainWithinTheStackIsCalledThroughout)
 {
     TreeProgram p("PIC18F452", 4);
-    p.define("a", {{"b"}});
-    p.define("b", {{"c"}});
-    p.define("c", {{"d"}});
-    p.define("d", {});
-    p.define("main", {{"a"}});
+    p.defineChain("a", 4);
+    p.define("main", {{"a1"}});
     ASSERT_EQ(p.build(), code::NoErrors);
-    for (const char* function : {"a", "b", "c", "d"})
+    for (const char* function : {"a1", "a2", "a3", "a4"})
         EXPECT_EQ(p.kindOf(function), proc_kind::Separate) << function;
-    EXPECT_EQ(p.tree.StackDepth(p.index("a")), 4);
+    EXPECT_EQ(p.tree.StackDepth(p.index("a1")), 4);
 }
 
 TEST(CallTree, CallsOfAnExpandedProcedureCountAsTheCallsInIt)
@@ -311,14 +323,7 @@ TEST(CallTree, APointerCallReachesEveryFunctionOfItsSignature)
     // The signature of a function returning Byte without parameters: "one" itself serves as one.
     const uint16_t signature = p.functionId("one");
 
-    EXPR_RECORD record;
-    InitExprRecord(record);
-    OPERAND_RECORD routine = NewConstOperand(0x8000 | signature);
-    routine.offset = static_cast<int16_t>(p.functionId("gotoptr"));
-    PushOp3(record, pr_kind::Function, NewConstOperand(0), NewConstOperand(3), routine);
-    uint8_t status = code::NoErrors;
-    p.declare("main");
-    p.session.procedures().DefineProcedure(p.name("main"), 4, 0, 1, record, status, table_kind::Procedure, 0);
+    p.defineMainCallingThroughPointer(signature, 3, 4);
     ASSERT_EQ(p.build(), code::NoErrors);
     EXPECT_EQ(p.kindOf("gotoptr"), proc_kind::Root);
     EXPECT_EQ(p.proc("gotoptr").shared, 1);
@@ -332,14 +337,7 @@ TEST(CallTree, APointerCallNoFunctionCanTakeIsError130)
 {
     TreeProgram p;
     p.define("gotoptr", {});
-    EXPR_RECORD record;
-    InitExprRecord(record);
-    OPERAND_RECORD routine = NewConstOperand(0x8000 | 0x123);
-    routine.offset = static_cast<int16_t>(p.functionId("gotoptr"));
-    PushOp3(record, pr_kind::Function, NewConstOperand(0), NewConstOperand(0), routine);
-    uint8_t status = code::NoErrors;
-    p.declare("main");
-    p.session.procedures().DefineProcedure(p.name("main"), 0, 0, 1, record, status, table_kind::Procedure, 0);
+    p.defineMainCallingThroughPointer(0x123, 0, 0);
     EXPECT_EQ(p.build(), code::NoFunctionPointerAssignment);
     EXPECT_EQ(p.firstError().code, code::NoFunctionPointerAssignment);
 }

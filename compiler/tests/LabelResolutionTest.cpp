@@ -9,7 +9,7 @@
 namespace zul::compiler::test {
 namespace {
 
-constexpr uint16_t kLabelFlag = 0x0200;
+constexpr uint16_t kLabelFlag = isa::InsnFlag::LabelOperand;
 constexpr uint8_t kBra = 67, kBz = 69, kCall = 70, kGoto = 73, kMovlw = 76, kMovphw = 98, kMovplw = 99,
                   kCallLabel = 101, kSecond = 104, kGotoLabel = 106, kDataWord = 107, kDataLabel = 108, kNop = 32,
                   kMovpuw = 112;

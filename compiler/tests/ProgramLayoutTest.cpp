@@ -335,6 +335,18 @@ constexpr uint16_t kT0con = 0xFD5, kIntcon = 0xFF2, kPclath = 0xFFA;
 constexpr int32_t kTimer0On8Bit = 0xC8;        // TMR0ON, 8-bit, internal clock, no prescaler
 constexpr int32_t kTimer0InterruptOn = 0xA0;   // GIE, TMR0IE
 
+// main: Timer0 running with its interrupt enabled, then an endless loop.
+void DefineMainWaitingForTimer0(TestProgram& p)
+{
+    const uint16_t loop = p.session.labels().NewLabel();
+    ProcedureBuilder(p, "main")
+        .Move(NewRegOperand(kT0con), Constant(kTimer0On8Bit))
+        .Move(NewRegOperand(kIntcon), Constant(kTimer0InterruptOn))
+        .Label(loop)
+        .Jump(loop)
+        .Done();
+}
+
 uint8_t Timer0Slot(TestProgram& p)
 {
     return p.session.interrupts().FindInterrupt("TIMER0", p.session.part().GetInterruptSet());
@@ -427,13 +439,7 @@ TEST(ProgramLayout, AFastHandlerIsEnteredFromTheVectorAndTheOthersEightWordsOn)
     p.session.interrupts().SetInterruptOptions(timer0, interrupt_option::Fast);
     ProcedureBuilder(p, "fast_isr", timer0).Op(pk::Add, p.var(fast), p.var(fast), Constant(1)).Done();
     ProcedureBuilder(p, "ext_isr", external).Op(pk::Add, p.var(slow), p.var(slow), Constant(1)).Done();
-    const uint16_t loop = p.session.labels().NewLabel();
-    ProcedureBuilder(p, "main")
-        .Move(NewRegOperand(kT0con), Constant(kTimer0On8Bit))
-        .Move(NewRegOperand(kIntcon), Constant(kTimer0InterruptOn))
-        .Label(loop)
-        .Jump(loop)
-        .Done();
+    DefineMainWaitingForTimer0(p);
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
     const auto words = zul::testing::disassembleWithGpdasm(WriteImagesAsHex(p.session, p.folder.file("fast.hex")), "p18f452");
     EXPECT_EQ(DisassembledAt(words, 0x08).rfind("goto", 0), 0u);
@@ -459,13 +465,7 @@ TEST(ProgramLayout, AGlobalInterruptRoutineStartsAtTheVectorWithoutContextSave)
         .Op(pk::BitAnd, NewRegOperand(kIntcon), NewRegOperand(kIntcon), Constant(0xFB))  // TMR0IF off
         .Op(pk::Add, p.var(ticks), p.var(ticks), Constant(1))
         .Done();
-    const uint16_t loop = p.session.labels().NewLabel();
-    ProcedureBuilder(p, "main")
-        .Move(NewRegOperand(kT0con), Constant(kTimer0On8Bit))
-        .Move(NewRegOperand(kIntcon), Constant(kTimer0InterruptOn))
-        .Label(loop)
-        .Jump(loop)
-        .Done();
+    DefineMainWaitingForTimer0(p);
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
     EXPECT_EQ(p.session.programMemory().ProcedureImageAddress(p.index("global_isr")), 4u);
     const zul::testing::SimResult result = p.run(20000);

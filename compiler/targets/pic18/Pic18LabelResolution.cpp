@@ -5,6 +5,7 @@
 // reach, and a label no image holds, are internal error 36: a wrong jump is never written.
 #include "targets/pic18/Pic18Layout.h"
 
+#include "codegen/OpClasses.h"
 #include "codegen/ProgramMemory.h"
 #include "frontend/CompileSession.h"
 #include "frontend/Diagnostics.h"
@@ -22,8 +23,6 @@ using isa::Op;
 
 namespace {
 
-// The operand of an entry carrying this flag is a code label.
-constexpr uint16_t kLabelOperandFlag = 0x0200;
 constexpr uint32_t kPageWords = 0x8000;
 
 uint8_t CodeOf(Op op)
@@ -31,22 +30,12 @@ uint8_t CodeOf(Op op)
     return *codeOfOperation(op, isa::Dest::W);
 }
 
-bool IsConditionalBranch(Op op)
-{
-    switch (op) {
-    case Op::BC: case Op::BN: case Op::BNC: case Op::BNN: case Op::BNOV: case Op::BNZ: case Op::BOV: case Op::BZ:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The words a relative branch of this operation reaches before and after the word that follows it.
 bool InReach(Op op, int64_t distance)
 {
     if (op == Op::BRA || op == Op::RCall)
         return distance >= -1024 && distance <= 1023;
-    if (IsConditionalBranch(op))
+    if (compiler::op_class::IsConditionalBranch(op))
         return distance >= -128 && distance <= 127;
     return true;
 }
@@ -80,7 +69,7 @@ public:
 private:
     bool NeedsResolution(const isa::InsnEntry& e) const
     {
-        if ((e.flags & kLabelOperandFlag) != 0)
+        if ((e.flags & isa::InsnFlag::LabelOperand) != 0)
             return true;
         for (Op op : {Op::RelJumpLabel, Op::MovPHW, Op::MovPLW, Op::CallLabel, Op::JumpLabel, Op::GotoLabel,
                       Op::DataLabel, Op::MovPUW})
@@ -98,7 +87,7 @@ private:
     void ResolveSlot(int image, uint32_t address)
     {
         isa::InsnEntry e = memory_.GetCodeImageEntry(address);
-        if (e.code == CodeOf(Op::BRA) && (e.flags & kLabelOperandFlag) != 0)
+        if (e.code == CodeOf(Op::BRA) && (e.flags & isa::InsnFlag::LabelOperand) != 0)
             e.code = CodeOf(Op::JumpLabel);
         if (!NeedsResolution(e))
             return;
@@ -177,7 +166,7 @@ private:
             if (memory_.pageOf(call.target) != 0)
                 continue;
             const isa::InsnEntry there = memory_.GetCodeImageEntry(call.target);
-            if (there.code != CodeOf(Op::BRA) || (there.flags & kLabelOperandFlag) == 0 || there.operand >= 256)
+            if (there.code != CodeOf(Op::BRA) || (there.flags & isa::InsnFlag::LabelOperand) == 0 || there.operand >= 256)
                 continue;
             isa::InsnEntry e = memory_.GetCodeImageEntry(call.address);
             e.operand = there.operand;

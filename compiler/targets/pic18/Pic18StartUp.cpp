@@ -195,7 +195,7 @@ void Pic18Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure)
     compiler::InstructionSink& sink = layout.sink();
     compiler::InterruptSources& interrupts = session.interrupts();
     PROC_RECORD& p = session.procedures().procedure(procedure);
-    if (p.kind == compiler::proc_kind::Const || p.kind == compiler::proc_kind::ConstBT)
+    if (compiler::IsConstTable(p))
         return;
     const int32_t lastItem = static_cast<int32_t>(p.itemCount) - 1;
     const uint16_t slot = interrupts.FindInterruptOfHandler(procedure);
@@ -228,8 +228,7 @@ void Pic18Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure)
         sink.EmitJump(again);
         return;
     }
-    const bool calledOnce = uint32_t{p.callsFromMain} + p.callsFromInterrupts == 1;
-    if (p.kind == compiler::proc_kind::Separate && calledOnce && p.shared == 0 && p.orgSegment == 0) {
+    if (p.kind == compiler::proc_kind::Separate && compiler::TotalCalls(p) == 1 && p.shared == 0 && p.orgSegment == 0) {
         // Entered by a jump from its one call site, which points this jump back at itself.
         sink.SetCurrentLine(LineOfItem(session, p, lastItem - 1));
         p.returnLabel = session.labels().NewLabel();

@@ -51,13 +51,8 @@ public:
     {
         if (!active_)
             return;
-        const uint16_t s = layout_.SaveArea();
-        const uint16_t done = layout_.session().labels().NewLabel();
-        if (alsoInInterrupts_) {
-            sink_.EmitBit(Op::BTFSS, FileRef{static_cast<uint16_t>(s + kBsrOffset), 0}, 7);
-            sink_.EmitJump(done);
-        }
-        sink_.EmitMoveFileToFile(FileRef{sfr::Intcon, 0}, FileRef{static_cast<uint16_t>(s + kIntconOffset), 0});
+        const uint16_t done = SkipInsideAnInterrupt();
+        sink_.EmitMoveFileToFile(FileRef{sfr::Intcon, 0}, FileRef{static_cast<uint16_t>(layout_.SaveArea() + kIntconOffset), 0});
         sink_.Emit(Op::BCF, sfr::GlobalInterruptEnable);
         sink_.StartInsnBlock(done);
     }
@@ -67,18 +62,25 @@ public:
     {
         if (!active_)
             return;
-        const uint16_t s = layout_.SaveArea();
-        const uint16_t done = layout_.session().labels().NewLabel();
-        if (alsoInInterrupts_) {
-            sink_.EmitBit(Op::BTFSS, FileRef{static_cast<uint16_t>(s + kBsrOffset), 0}, 7);
-            sink_.EmitJump(done);
-        }
-        sink_.EmitBit(Op::BTFSC, FileRef{static_cast<uint16_t>(s + kIntconOffset), 0}, 7);
+        const uint16_t done = SkipInsideAnInterrupt();
+        sink_.EmitBit(Op::BTFSC, FileRef{static_cast<uint16_t>(layout_.SaveArea() + kIntconOffset), 0}, 7);
         sink_.Emit(Op::BSF, sfr::GlobalInterruptEnable);
         sink_.StartInsnBlock(done);
     }
 
 private:
+    // A reader that interrupt code runs too skips the guard while an interrupt is being served (bit
+    // 7 of the saved BSR clear); answers the label where the guard ends.
+    uint16_t SkipInsideAnInterrupt()
+    {
+        const uint16_t done = layout_.session().labels().NewLabel();
+        if (alsoInInterrupts_) {
+            sink_.EmitBit(Op::BTFSS, FileRef{static_cast<uint16_t>(layout_.SaveArea() + kBsrOffset), 0}, 7);
+            sink_.EmitJump(done);
+        }
+        return done;
+    }
+
     ProgramLayout& layout_;
     compiler::InstructionSink& sink_;
     bool active_;
