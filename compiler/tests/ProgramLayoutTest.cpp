@@ -6,9 +6,13 @@
 #include "Gpsim.h"
 
 #include "codegen/CallTree.h"
+#include "codegen/CallGenerators.h"
 #include "codegen/CodegenLinkPhases.h"
+#include "codegen/OperandForms.h"
+#include "output/HexDigits.h"
 #include "codegen/ProgramLayout.h"
 
+#include <map>
 #include <memory>
 #include <sstream>
 #include <tuple>
@@ -354,7 +358,7 @@ uint8_t Timer0Slot(TestProgram& p)
 
 // A small jump table (owned by `function`, being defined) and its dispatch on `value`: out := k ^ 0x5A.
 void AddJumpTableSwitch(LinkedProgram& p, ProcedureBuilder& body, const std::string& tableName, uint16_t value,
-                        uint16_t out, int32_t cases)
+                        uint16_t out, int32_t cases, uint8_t tableKind = table_kind::OwnedTable)
 {
     const uint16_t exit = p.session.labels().NewLabel();
     std::vector<uint16_t> labels;
@@ -367,7 +371,7 @@ void AddJumpTableSwitch(LinkedProgram& p, ProcedureBuilder& body, const std::str
     for (uint16_t label : labels)
         PushPrInsn(data, kDataLabel, ok::Lab, 0, label);
     uint8_t status = code::NoErrors;
-    p.session.procedures().DefineProcedure(table, 0, 0, 0, data, status, table_kind::OwnedTable, 0);
+    p.session.procedures().DefineProcedure(table, 0, 0, 0, data, status, tableKind, 0);
     body.Statement([&](EXPR_RECORD& r) {
         PushAssign(r, InW(), p.var(value));
         PushPrInsn(r, kAddlw, ok::Const, 0, 255 - (cases - 1));
@@ -736,6 +740,142 @@ TEST(ProgramLayout, SmallInitialValueBlocksStayPlainMoves)
     const zul::testing::SimResult result = p.run(2000);
     EXPECT_EQ(result.ram(0x40), 3);
     EXPECT_EQ(result.ram(0x150), 0x7E) << listing;
+}
+
+// A switch's table made inside an #org DEFAULT block ("@@goto...") is a jump table too, though the
+// library routine maker cannot tell it belongs to the procedure.
+TEST(ProgramLayout, JumpTablesOfOrgDefaultBlocksGetTheJumpTableReader)
+{
+    LinkedProgram p;
+    const uint16_t value = p.global("value"), out = p.global("out");
+    std::vector<std::pair<uint16_t, int32_t>> probes;
+    ProcedureBuilder body(p, "pick");
+    AddJumpTableSwitch(p, body, "@@goto10002", value, out, 6, table_kind::ConstTable);
+    body.Done();
+    ProcedureBuilder main(p, "main");
+    for (int32_t v : {0, 3, 5}) {
+        probes.push_back({p.global("r" + std::to_string(v)), v});
+        main.Move(p.var(value), Constant(v)).Call("pick").Move(p.var(probes.back().first), p.var(out));
+    }
+    main.Done();
+    ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
+    EXPECT_TRUE(IsJumpTable(p.session, p.index("@@goto10002")));
+    const zul::testing::SimResult result = p.run();
+    for (const auto& [variable, v] : probes)
+        EXPECT_EQ(result.ram(p.at(variable)), v ^ 0x5A) << "value " << v << "\n" << p.disassembly();
+}
+
+// A call through a function pointer: the pointer-call routine jumps to the address the pointer holds.
+TEST(ProgramLayout, CallsThroughAFunctionPointerReachTheFunction)
+{
+    LinkedProgram p;
+    const uint16_t r = p.global("r"), pointer = p.global("fp", Word);
+    p.function("target", {Byte});
+    const uint16_t target = p.functionId("target");
+    p.session.identifiers().SetIdAttribute(id_attr::UGate, target);
+    ProcedureBuilder(p, "target").Op(pk::Add, p.var(r), p.parameter("target", 1), Constant(1)).Done();
+    uint8_t status = code::NoErrors;
+    OperandForms forms(p.session);
+    const uint16_t jumper = forms.MakeGotoPtrRoutine(status);
+    ASSERT_EQ(status, code::NoErrors);
+    uint8_t lookup = code::NoErrors;
+    const uint16_t jumperId = p.session.identifiers().FindFunctionOrError(jumper, lookup);
+    const uint16_t entry = p.session.identifiers().entry(target).location;
+    ProcedureBuilder(p, "main")
+        .Statement([&](EXPR_RECORD& r) {
+            PushPrInsnOp(r, 98, NewLabelOperand(entry));  // MOVPHW
+            PushAssign(r, NewRegOperand(pseudo_register::ScratchByte3), InW());
+            PushPrInsnOp(r, 99, NewLabelOperand(entry));  // MOVPLW
+            PushAssign(r, p.var(pointer), InW(Word));
+        })
+        .Move(NewRegOperand(0xFEA), Constant(0))  // FSR0H
+        .Statement([&](EXPR_RECORD& r) {
+            PushAssign(r, NewRegOperand(0xFE9), NewVarAddressByteOperand(pointer));
+            OPERAND_RECORD through = NewConstOperand(0x8000 | target);
+            through.offset = static_cast<int16_t>(jumperId);
+            PushOp3(r, pk::Function, NewConstOperand(0), NewConstOperand(0), through);
+            PushOp3(r, pk::Nop, Constant(41), NewNoneOperand(), NewNoneOperand());
+            PushOp3(r, pk::EndFunc, InW(), InW(), NewNoneOperand());
+        })
+        .Done();
+    ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
+    EXPECT_EQ(p.run().ram(p.at(r)), 42) << p.disassembly();
+}
+
+// On parts above 64 KB a computed jump sets PCLATU as well, and jump tables and table reads set
+// TBLPTRU and PCLATU from their labels.
+TEST(ProgramLayout, LargePartsSetTheUpperProgramCounterAndTablePointer)
+{
+    LinkedProgram p(5, "PIC18F8722");
+    const uint16_t value = p.global("value"), out = p.global("out"), pointer = p.global("fp", Word);
+    ProcedureBuilder body(p, "pick");
+    AddJumpTableSwitch(p, body, "@goto10003", value, out, 4);
+    body.Done();
+    ProcedureBuilder(p, "main")
+        .Call("pick")
+        .Call("pick")
+        .Op(pk::Goto, p.var(pointer), NewNoneOperand(), NewNoneOperand())
+        .Done();
+    ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
+    const auto words = zul::testing::disassembleWithGpdasm(WriteImagesAsHex(p.session, p.folder.file("big.hex")), "p18f8722");
+    std::string all;
+    for (const auto& word : words)
+        all += word.text + "\n";
+    EXPECT_NE(all.find("clrf 0xfb, 0x0"), std::string::npos) << all;   // PCLATU before the computed jump
+    EXPECT_NE(all.find("movwf 0xf8, 0x0"), std::string::npos) << all;  // TBLPTRU
+    EXPECT_NE(all.find("movwf 0xfb, 0x0"), std::string::npos) << all;  // PCLATU of the jump table
+}
+
+// --- what the debug files and the symbol map read -------------------------------------------------
+
+TEST(ProgramLayout, AddressRecordsNameEveryPlacedProcedureAndInlineCopy)
+{
+    LinkedProgram p;
+    const uint16_t r = p.global("r");
+    p.function("inl", {}, AttributeBit(id_attr::Inline));
+    ProcedureBuilder(p, "inl").Op(pk::Add, p.var(r), p.var(r), Constant(2)).Done();
+    ProcedureBuilder(p, "once").Op(pk::Add, p.var(r), p.var(r), Constant(1)).Done();
+    ProcedureBuilder(p, "isr", Timer0Slot(p)).Done();
+    ProcedureBuilder(p, "main").Call("once").Call("inl").Done();
+    ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
+
+    const ProgramMemory& memory = p.session.programMemory();
+    std::map<uint16_t, ProcedureAddressRecord> byFunction;
+    for (uint32_t n = 1; n <= memory.LineRecordCount(); ++n) {
+        ProcedureAddressRecord record;
+        ASSERT_TRUE(memory.GetLineAddressRange(n, record));
+        byFunction[record.function] = record;
+    }
+    const uint16_t main = p.functionId("main");
+    ASSERT_EQ(byFunction.count(p.functionId("once")), 1u);
+    EXPECT_EQ(byFunction[p.functionId("once")].reference, kJumpedFromReference + main);
+    EXPECT_EQ(byFunction[p.functionId("isr")].reference, kOtherRootReference);
+    EXPECT_EQ(byFunction[main].reference, 0);
+    // The inline copy lies inside main's range.
+    const ProcedureAddressRecord copy = byFunction[p.functionId("inl")];
+    EXPECT_EQ(copy.reference, kLabelRangeReference | main);
+    EXPECT_GE(copy.start, byFunction[main].start);
+    EXPECT_LE(copy.end, byFunction[main].end);
+    EXPECT_LT(copy.start, copy.end);
+    const uint32_t mainAddress = memory.ProcedureImageAddress(p.index("main"));
+    EXPECT_EQ(byFunction[main].start, mainAddress * 2);
+}
+
+TEST(ProgramLayout, TheAddressListShowsEveryPlacedProcedureInBothStyles)
+{
+    LinkedProgram p;
+    ProcedureBuilder(p, "helper").Move(NewRegOperand(0x20), Constant(1)).Done();
+    ProcedureBuilder(p, "main").Call("helper").Call("helper").Done();
+    ASSERT_EQ(p.link(), code::NoErrors);
+    const ProgramMemory& memory = p.session.programMemory();
+    const std::string helper = ToHex4(memory.ProcedureImageAddress(p.index("helper")) * 2);
+    const std::string main = ToHex4(memory.ProcedureImageAddress(p.index("main")) * 2);
+    std::ostringstream normal, old;
+    WriteProcedureAddressList(p.session, normal, false);
+    WriteProcedureAddressList(p.session, old, true);
+    EXPECT_EQ(normal.str(), "\n" + helper + "  helper\n" + main + "  main\n");
+    EXPECT_EQ(old.str(), "helper" + std::string(54, ' ') + " ADDR   " + helper + "\nmain" + std::string(56, ' ') +
+                             " ADDR   " + main + "\n");
 }
 
 }  // namespace
