@@ -12,9 +12,11 @@
 #include "frontend/DataMemory.h"
 #include "frontend/DebugLog.h"
 #include "frontend/Diagnostics.h"
+#include "frontend/Ecerror.h"
 #include "frontend/ErrorTable.h"
 #include "frontend/IdentifierTable.h"
 #include "frontend/StartupCode.h"
+#include "targets/Target.h"
 
 #include <sstream>
 
@@ -27,6 +29,8 @@ CodegenLinkPhases::~CodegenLinkPhases() = default;
 ProgramLayout& CodegenLinkPhases::layout()
 {
     if (!layout_) {
+        if (session_.target().layout() == nullptr)
+            throw Ecerror(code::InternalError, "no program layout in this build");
         CodeGenerator& generator = session_.codeGenerator();
         generator.ConfigureForPart();
         layout_ = std::make_unique<ProgramLayout>(session_, generator.sink(), generator.translator());

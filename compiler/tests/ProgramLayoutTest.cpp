@@ -11,6 +11,7 @@
 #include "codegen/OperandForms.h"
 #include "output/HexDigits.h"
 #include "codegen/ProgramLayout.h"
+#include "codegen/TargetLayout.h"
 
 #include <map>
 #include <memory>
@@ -876,6 +877,18 @@ TEST(ProgramLayout, TheAddressListShowsEveryPlacedProcedureInBothStyles)
     EXPECT_EQ(normal.str(), "\n" + helper + "  helper\n" + main + "  main\n");
     EXPECT_EQ(old.str(), "helper" + std::string(54, ' ') + " ADDR   " + helper + "\nmain" + std::string(56, ' ') +
                              " ADDR   " + main + "\n");
+}
+
+// In-line CALL and GOTO of an address given as its upper part (0x10000 and more) take that part.
+TEST(ProgramLayout, InLineCallsAndGotosOfFarAddressesTakeTheUpperPart)
+{
+    const TargetLayout& layout = *Pic18Target().layout();
+    constexpr uint8_t kCall = 70, kCallFast = 105, kGoto = 73, kMovlw = 76;
+    for (uint8_t code : {kCall, kCallFast, kGoto}) {
+        EXPECT_EQ(layout.MachCodeOperand(code, 0x30000), 3) << int(code);
+        EXPECT_EQ(layout.MachCodeOperand(code, 0x1234), 0x1234) << int(code);
+    }
+    EXPECT_EQ(layout.MachCodeOperand(kMovlw, 0x30000), 0);
 }
 
 }  // namespace
