@@ -37,6 +37,13 @@ constexpr int32_t kPointerCallFlag = 0x8000;
 constexpr uint16_t kPageBitsRegister = 3;
 constexpr unsigned kFirstPageBit = 5;
 
+// Stops the translation of the procedure with an error whose context says why.
+[[noreturn]] void Fail(CompileSession& session, uint8_t error, const std::string& context)
+{
+    session.diagnostics().SetErrorContext(context);
+    throw Ecerror(error, context);
+}
+
 }  // namespace
 
 bool IsJumpTable(CompileSession& session, uint16_t procedure)
@@ -85,7 +92,7 @@ void CallGenerators::GenFunctionItem(Translator& translator, uint16_t procedure,
     const PR_ITEM call = translator.items().at(index);
     const Callee callee = FindCallee(call);
     if (callee.procedure == 0)
-        throw Ecerror(code::InternalError, "call of a function without code");
+        Fail(session_, code::InternalError, "call of a function without code");
     ++index;
     switch (session_.procedures().procedure(callee.procedure).kind) {
     case proc_kind::Inline:
@@ -128,7 +135,7 @@ bool CallGenerators::GenCallArguments(Translator& translator, uint16_t caller, c
         sink.EmitBit(Op::BSF, FileRef{save, 0}, 7);
         sink.Emit(Op::BCF, gie);
         if (layout_.InterruptsHandledByGlobalRoutine())
-            throw Ecerror(code::UnprotectedCallInGlobal);
+            Fail(session_, code::UnprotectedCallInGlobal, {});
         PROC_RECORD& target = session_.procedures().procedure(callee.procedure);
         if (target.argumentFlag == 0) {
             target.argumentFlag = 1;
@@ -148,7 +155,7 @@ void CallGenerators::GenArgumentMove(Translator& translator, uint16_t caller, ui
 {
     IdentifierTable& ids = session_.identifiers();
     if (!ids.IsDeclaredId(parameter) || ids.entry(parameter).kind != id_kind::Para)
-        throw Ecerror(code::InternalError, "argument without a parameter");
+        Fail(session_, code::InternalError, "argument without a parameter");
     bool isBit = false;
     const uint16_t address = ids.GetIdAddress(parameter, isBit);
     const uint32_t bits = ids.GetIdBitSize(parameter);
@@ -240,7 +247,7 @@ void CallGenerators::GenGotoCall(Translator& translator, uint16_t caller, uint16
 
     uint32_t page = 0, within = 0;
     if (!memory.FindImageOfLabel(p.returnLabel, 0, page, within))
-        throw Ecerror(code::InternalError, "return jump of a jump-called procedure not placed");
+        Fail(session_, code::InternalError, "return jump of a jump-called procedure not placed");
     uint32_t exit = memory.fullAddress(page, within);
     auto opOf = [&](uint32_t address) {
         const std::optional<isa::OpForm> form = sink.isa().operation(memory.GetCodeImageEntry(address).code);
@@ -253,7 +260,7 @@ void CallGenerators::GenGotoCall(Translator& translator, uint16_t caller, uint16
     for (int k = 0; k < 2 && !op_class::EndsStraightCode(opOf(exit)); ++k)
         ++exit;
     if (opOf(exit) != Op::GotoLabel && opOf(exit) != Op::JumpLabel)
-        throw Ecerror(code::InternalError, "no return jump in a jump-called procedure");
+        Fail(session_, code::InternalError, "no return jump in a jump-called procedure");
 
     uint16_t back = 0;
     const uint32_t next = index + 1;
@@ -293,7 +300,7 @@ void CallGenerators::ExpandInline(Translator& translator, uint16_t caller, const
         const PR_ITEM argument = translator.items().at(index);
         const uint16_t parameter = static_cast<uint16_t>(callee.parameterOwner + k);
         if (k >= substitutes.size())
-            throw Ecerror(code::InternalError, "argument without a parameter");
+            Fail(session_, code::InternalError, "argument without a parameter");
         if (ids.IdHasAttribute(id_attr::Refi, parameter)) {
             substitutes[k].substituted = true;
             substitutes[k].operand = argument.a;

@@ -85,8 +85,6 @@ void ProgramLayout::LayoutProgram()
     ProcedureStore& store = session_.procedures();
     try {
         const SelectedPart& part = session_.part();
-        for (unsigned n = 0; n < 4; ++n)
-            scratch_[n] = static_cast<uint16_t>(part.ScratchAddress() + (part.ScratchSize() == 2 && n >= 2 ? 0 : n));
         currentImage_ = 0;
         const uint16_t main = MainProcedure();
         if (main != 0)
@@ -115,6 +113,8 @@ void ProgramLayout::LayoutProgram()
             FinishImagePlacement();
     } catch (const Ecerror& error) {
         status = error.code();
+        if (*error.what() != '\0')
+            session_.diagnostics().SetErrorContext(error.what());
     } catch (const std::exception&) {
         session_.diagnostics().SetErrorContext("QO_PR");
         status = code::InternalError;
@@ -171,7 +171,9 @@ void ProgramLayout::BindGlobalInterruptHandler(uint8_t& status)
     currentImage_ = memory_.ImageOfPage(memory_.pageOf(address));
     if (currentImage_ < 0)
         currentImage_ = 0;
+    const uint32_t lineRecords = memory_.LineRecordCount();
     GenerateProcedureCode(handler, address, status);
+    memory_.TruncateLineRecords(lineRecords);
     if (status != code::NoErrors)
         return;
     const uint32_t last = address + std::max<uint32_t>(sink_.list().count(), 1) - 1;

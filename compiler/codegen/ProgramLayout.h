@@ -18,7 +18,6 @@
 
 #include "codegen/ProgramMemory.h"
 
-#include <array>
 #include <cstdint>
 #include <ostream>
 #include <set>
@@ -55,8 +54,6 @@ public:
     // The interrupt save area (S) and the interrupt-enable save byte of protected calls.
     uint16_t SaveArea() const;
     uint16_t InterruptEnableSaveByte() const;
-    // Scratch byte n (0 to 3).
-    uint16_t ScratchByte(unsigned n) const { return scratch_.at(n); }
     uint32_t InterruptAddress() const;
     uint32_t InterruptExitAddress() const { return interruptExit_; }
     void SetInterruptExitAddress(uint32_t address) { interruptExit_ = address; }
@@ -87,7 +84,6 @@ private:
     Translator& translator_;
     ProgramMemory& memory_;
     const TargetLayout& target_;
-    std::array<uint16_t, 4> scratch_{};
     uint16_t currentSegment_ = 0;
     int currentImage_ = 0;
     uint32_t procedureStart_ = 0;
