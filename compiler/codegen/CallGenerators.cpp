@@ -91,9 +91,15 @@ void CallGenerators::GenFunctionItem(Translator& translator, uint16_t procedure,
 {
     const PR_ITEM call = translator.items().at(index);
     const Callee callee = FindCallee(call);
-    if (callee.procedure == 0)
-        Fail(session_, code::InternalError, "call of a function without code");
     ++index;
+    if (callee.procedure == 0) {
+        // Only the start-up routine may be called without a body (the call tree lets it pass).
+        if (session_.userNames().GetUserIdName(static_cast<uint16_t>(call.a.value)) != "@cinit")
+            Fail(session_, code::InternalError, "call of a function without code");
+        while (translator.items().at(index).kind != pk::EndFunc)
+            ++index;
+        return;
+    }
     switch (session_.procedures().procedure(callee.procedure).kind) {
     case proc_kind::Inline:
         ExpandInline(translator, procedure, callee, index);

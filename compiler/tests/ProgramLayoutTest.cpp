@@ -46,6 +46,11 @@ public:
         phases->BuildCallTree();
         if (clean())
             phases->AllocateProcedureRam();
+        if (clean() && withStartup) {
+            phases->PlaceReturnAndAliases();
+            phases->PlaceImportedRam();
+            phases->BuildCinitRoutine(1);
+        }
         if (clean())
             phases->LayoutProgram();
         if (clean())
@@ -83,6 +88,8 @@ public:
     uint16_t at(uint16_t id) { return location(id); }
 
     std::unique_ptr<CodegenLinkPhases> phases;
+    // Run the phases between data memory and layout too: the start-up routine among them.
+    bool withStartup = false;
 };
 
 OPERAND_RECORD Constant(int32_t value, uint16_t type = Byte) { return NewConstOperandTyped(value, type); }
@@ -511,7 +518,8 @@ TEST(ProgramLayout, WithoutVectorsNothingIsPlacedAtTheResetAddress)
 {
     LinkedProgram p;
     p.session.buildControl().resetAddress = kNoVectors;
-    ProcedureBuilder(p, "main").Move(NewRegOperand(0x20), Constant(1)).Done();
+    // A start-up routine that was never made is no call at all.
+    ProcedureBuilder(p, "main").Call("@cinit").Move(NewRegOperand(0x20), Constant(1)).Done();
     ASSERT_EQ(p.link(), code::NoErrors);
     EXPECT_EQ(p.session.programMemory().ProcedureImageAddress(p.index("main")), 0u);
 }
@@ -889,6 +897,44 @@ TEST(ProgramLayout, InLineCallsAndGotosOfFarAddressesTakeTheUpperPart)
         EXPECT_EQ(layout.MachCodeOperand(code, 0x1234), 0x1234) << int(code);
     }
     EXPECT_EQ(layout.MachCodeOperand(kMovlw, 0x30000), 0);
+}
+
+// The start-up routine made after the call tree is expanded into main; it marks the save area so
+// that a table which interrupt code reads too guards its read in main-line code only.
+TEST(ProgramLayout, TheStartUpRoutineRunsFirstAndTablesSharedWithInterruptsStayRight)
+{
+    LinkedProgram p;
+    p.withStartup = true;
+    const uint16_t ticks = p.global("ticks", Word), errors = p.global("errors"), laps = p.global("laps"), read = p.global("read");
+    const uint16_t inIsr = p.global("in_isr"), index = p.global("index");
+    const uint16_t array = p.session.identifiers().DeclareIdentifier(p.name("tbl"), id_kind::Var, Byte, 0, 24,
+                                                                     AttributeBit(id_attr::Const) | AttributeBit(id_attr::Array));
+    p.table(array, {0x21, 0x21, 0x21});
+    const std::string table = "@const" + std::to_string(array);
+    ProcedureBuilder(p, "isr", Timer0Slot(p))
+        .Op(pk::Add, p.var(ticks), p.var(ticks), Constant(1, Word))
+        .Move(p.var(index), Constant(2))
+        .Statement([&](EXPR_RECORD& r) { PushTableRead(p, r, table, p.var(index), p.var(inIsr)); })
+        .Done();
+    const uint16_t loop = p.session.labels().NewLabel();
+    p.function("@cinit", {}, AttributeBit(id_attr::Inline));  // as the parser declares it with main
+    ProcedureBuilder(p, "main")
+        .Call("@cinit")
+        .Move(NewRegOperand(kT0con), Constant(kTimer0On8Bit))
+        .Move(NewRegOperand(kIntcon), Constant(kTimer0InterruptOn))
+        .Label(loop)
+        .Op(pk::Add, p.var(laps), p.var(laps), Constant(1))
+        .Op(pk::BitAnd, p.var(read), p.var(laps), Constant(1))
+        .Statement([&](EXPR_RECORD& r) { PushTableRead(p, r, table, p.var(read), p.var(read)); })
+        .Op(pk::Xor, p.var(read), p.var(read), Constant(0x21))
+        .Op(pk::BitOr, p.var(errors), p.var(errors), p.var(read))
+        .Jump(loop)
+        .Done();
+    ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
+    const zul::testing::SimResult result = p.run(200000);
+    EXPECT_GT(result.ramValue(p.at(ticks), 2), 500u) << p.disassembly();
+    EXPECT_EQ(result.ram(p.at(errors)), 0);
+    EXPECT_EQ(result.ram(p.at(inIsr)), 0x21);
 }
 
 }  // namespace
