@@ -2,7 +2,8 @@
 // reports.
 //
 // In: the parsed program held by the compile session. Out: the call tree, the RAM of every procedure,
-// the start-up routine, the program laid out, configuration data, imported code and resolved labels;
+// the start-up routine, the program laid out, imported code and resolved labels (phase H, the
+// configuration and ID data, belongs to the ROM data of the output stage);
 // ROM and RAM percentages for the summary. Each phase reports its own errors through the session's
 // diagnostics; the driver runs them in order and stops running the "clean" ones after an error.
 // Until code generation is built every phase does nothing and the figures are 0.
@@ -28,7 +29,6 @@ public:
     virtual void BuildCinitRoutine(unsigned mainLine) {}    // E
     virtual void DumpProcedureTable() {}                    // F
     virtual void LayoutProgram() {}                         // G
-    virtual void AddFuseAndIdData() {}                      // H
     virtual void PlaceImportedCode() {}                     // I
     virtual void WriteImportedCode() {}                     // J
     virtual void ResolveCodeLabels() {}                     // K

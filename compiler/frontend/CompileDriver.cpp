@@ -21,6 +21,7 @@
 #include "frontend/TopLevelParser.h"
 #include "frontend/UserNames.h"
 #include "output/OutputWriters.h"
+#include "output/RomData.h"
 #include "targets/Target.h"
 
 #include "AsciiCase.h"
@@ -364,7 +365,7 @@ void CompileDriver::RunCompileAndWrite(const std::string& name)
     if (enterPhase('G', clean()))
         link.LayoutProgram();
     if (enterPhase('H', clean()))
-        link.AddFuseAndIdData();
+        session_.romData().AddFuseAndIdData();
     if (enterPhase('I', clean()))
         link.PlaceImportedCode();
     if (enterPhase('J', clean()))

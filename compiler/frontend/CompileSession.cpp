@@ -21,6 +21,7 @@
 #include "frontend/Types.h"
 #include "frontend/UserNames.h"
 #include "output/OutputWriters.h"
+#include "output/RomData.h"
 
 namespace zul::compiler {
 
@@ -47,7 +48,8 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       procedures_(std::make_unique<ProcedureStore>(*this)),
       topLevel_(std::make_unique<TopLevelParser>(*this)),
       linkPhases_(std::make_unique<LinkPhases>()),
-      outputWriters_(std::make_unique<OutputWriters>())
+      outputWriters_(std::make_unique<OutputWriters>()),
+      romData_(std::make_unique<RomData>(*this))
 {
 }
 

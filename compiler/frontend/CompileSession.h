@@ -33,6 +33,7 @@ class OutputFiles;
 class OutputWriters;
 class Preprocessor;
 class ProcedureStore;
+class RomData;
 class Scanner;
 class SelectedPart;
 class SourceReader;
@@ -73,6 +74,7 @@ public:
     TopLevelParser& topLevel() { return *topLevel_; }
     LinkPhases& linkPhases() { return *linkPhases_; }
     OutputWriters& outputWriters() { return *outputWriters_; }
+    RomData& romData() { return *romData_; }
     BUILD_CONTROL_RECORD& buildControl() { return buildControl_; }
 
     // The stages that later work fills in can be replaced as a whole (tests use this too).
@@ -104,6 +106,7 @@ private:
     std::unique_ptr<TopLevelParser> topLevel_;
     std::unique_ptr<LinkPhases> linkPhases_;
     std::unique_ptr<OutputWriters> outputWriters_;
+    std::unique_ptr<RomData> romData_;
     BUILD_CONTROL_RECORD buildControl_;
 };
 
