@@ -24,6 +24,9 @@ public:
     // Empty text: forgets the #use rtos state (compile set-up).
     void ParseUseRtos(const std::string& text);
     void ParseTaskDirective(const std::string& text);
+    // The function (its user-name number) of real-time task n, counted from 1; 0 while the kernel
+    // has no tasks, which is always so until the kernel is built.
+    uint16_t GetTaskFunctionId(uint16_t n) const { return 0; }
 };
 
 }  // namespace zul::compiler

@@ -3,6 +3,7 @@
 
 #include "codegen/CodeLabels.h"
 #include "codegen/ItemCodes.h"
+#include "codegen/ProgramMemory.h"
 #include "frontend/CompileSession.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/Ecerror.h"
@@ -234,8 +235,9 @@ void ProcedureStore::DefineProcedure(uint16_t name, uint16_t localBytes, uint8_t
         procedures_[index].owner = current_;
         procedures_[index].ownedTable = 1;
     }
-    // A record made while an #org ... DEFAULT block is open belongs to that block's segment; the
-    // program-memory segments bind it (orgSegment) when they hold such a block.
+    // A record made while an #org ... DEFAULT block is open belongs to that block's segment.
+    if (session_.programMemory().OrgDefaultOpen())
+        session_.programMemory().AttachProcedureToOrg(index);
     if (line == 0)
         line = static_cast<int16_t>(session_.reader().CurrentLineIndex());
     const uint32_t first = store_.count() + 1;

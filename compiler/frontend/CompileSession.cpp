@@ -2,9 +2,11 @@
 #include "frontend/CompileSession.h"
 
 #include "builtins/BuiltinLibrary.h"
+#include "codegen/CallTree.h"
 #include "codegen/CodeLabels.h"
 #include "codegen/LinkPhases.h"
 #include "codegen/ProcedureStore.h"
+#include "codegen/ProgramMemory.h"
 #include "frontend/CompilerPaths.h"
 #include "frontend/ConfigurationWords.h"
 #include "frontend/DebugLog.h"
@@ -46,6 +48,8 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       types_(std::make_unique<Types>(*this)),
       labels_(std::make_unique<CodeLabels>()),
       procedures_(std::make_unique<ProcedureStore>(*this)),
+      programMemory_(std::make_unique<ProgramMemory>(*this)),
+      callTree_(std::make_unique<CallTree>(*this)),
       topLevel_(std::make_unique<TopLevelParser>(*this)),
       linkPhases_(std::make_unique<LinkPhases>()),
       outputWriters_(std::make_unique<OutputWriters>()),

@@ -4,9 +4,9 @@
 // Out: one object that owns every table of the compile — the device database, diagnostics, the
 // source reader, the scanner, the user names, the preprocessor, the directives, the selected part
 // with its interrupt sources and configuration words, the built-in library, the identifier table
-// and types, the code labels, the paths and output files, the link and output phases — each
-// reachable from the session. A session is made
-// fresh for every COMPILE, so nothing of one compile can reach the next.
+// and types, the code labels, the procedures, program memory and call tree, the paths and output
+// files, the link and output phases — each reachable from the session. A session is made fresh for
+// every COMPILE, so nothing of one compile can reach the next.
 #pragma once
 
 #include "frontend/BuildControl.h"
@@ -20,6 +20,7 @@
 namespace zul::compiler {
 
 class BuiltinLibrary;
+class CallTree;
 class CodeLabels;
 class CompilerPaths;
 class ConfigurationWords;
@@ -33,6 +34,7 @@ class OutputFiles;
 class OutputWriters;
 class Preprocessor;
 class ProcedureStore;
+class ProgramMemory;
 class RomData;
 class Scanner;
 class SelectedPart;
@@ -71,6 +73,8 @@ public:
     Types& types() { return *types_; }
     CodeLabels& labels() { return *labels_; }
     ProcedureStore& procedures() { return *procedures_; }
+    ProgramMemory& programMemory() { return *programMemory_; }
+    CallTree& callTree() { return *callTree_; }
     TopLevelParser& topLevel() { return *topLevel_; }
     LinkPhases& linkPhases() { return *linkPhases_; }
     OutputWriters& outputWriters() { return *outputWriters_; }
@@ -103,6 +107,8 @@ private:
     std::unique_ptr<Types> types_;
     std::unique_ptr<CodeLabels> labels_;
     std::unique_ptr<ProcedureStore> procedures_;
+    std::unique_ptr<ProgramMemory> programMemory_;
+    std::unique_ptr<CallTree> callTree_;
     std::unique_ptr<TopLevelParser> topLevel_;
     std::unique_ptr<LinkPhases> linkPhases_;
     std::unique_ptr<OutputWriters> outputWriters_;

@@ -92,6 +92,19 @@ inline constexpr uint8_t NoIcdCapability = 146;
 inline constexpr uint8_t NoErrors = 147;
 }  // namespace code
 
+// Codes of the call tree, the program layout and the calls.
+namespace code {
+inline constexpr uint8_t RecursionNotPermitted = 58;
+inline constexpr uint8_t NoMainFunction = 59;
+inline constexpr uint8_t FunctionUsedNotDefined = 98;
+inline constexpr uint8_t InvalidOrgRange = 111;
+inline constexpr uint8_t InterruptStackTooDeep = 118;
+inline constexpr uint8_t UnprotectedCallInGlobal = 119;
+inline constexpr uint8_t TooManyFastInterrupts = 124;
+inline constexpr uint8_t NoFunctionPointerAssignment = 130;
+inline constexpr uint8_t InterruptsDisabledDuringCall = 144;
+}  // namespace code
+
 // Class bits of an entry: 0 not an error line, 1 ordinary, 2 fatal (stops further reports),
 // 5 ordinary reported at the token last taken (bit 2 selects that position).
 inline constexpr uint16_t kClassFatal = 2;

@@ -5,6 +5,7 @@
 // memory range), or errors reported at the directive: 13, 40, 43, 49, 120, 121, 122. The record keeps
 // what was set before an error. Importing objects is not in this build yet: #import, once its
 // options and file check out, reports error 122.
+#include "codegen/ProgramMemory.h"
 #include "frontend/CompileSession.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/DirectiveWords.h"
@@ -165,6 +166,7 @@ void Directives::HandleBuildDirective()
     if (!build.file.empty())
         return reportDirective(code::LinkerOptionIncompatible);
     const bool wordAddresses = session_.part().CompilerFamily() == 3;
+    bool memoryRangeGiven = false;
     for (const std::string& item : items) {
         const std::vector<DirectiveWord> words = SplitWords(item, "+,=-:");
         size_t next = 1;
@@ -200,18 +202,23 @@ void Directives::HandleBuildDirective()
             else {
                 build.memoryStart = static_cast<uint32_t>(first) << 16;
                 build.memoryEnd = build.memoryStart + 0xFFFF;
+                memoryRangeGiven = true;
             }
         } else if (key == "MEMORY") {
             if (!number(first) || !number(second))
                 return reportDirective(code::NumericExpressionExpected);
             build.memoryStart = static_cast<uint32_t>(first);
             build.memoryEnd = static_cast<uint32_t>(second);
+            memoryRangeGiven = true;
         } else {
             return reportDirective(code::UnknownLinkerKeyword);
         }
     }
     if (!closed)
-        reportDirective(code::ExpectingCloseParen);
+        return reportDirective(code::ExpectingCloseParen);
+    // A memory range sets the program-memory segments up again for it.
+    if (memoryRangeGiven)
+        session_.programMemory().InitCodeImages();
 }
 
 }  // namespace zul::compiler

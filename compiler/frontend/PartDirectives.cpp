@@ -7,6 +7,7 @@
 // nobody knows), warning 146 (a debugger option for a part without debugger support), 97 and 43 from
 // the fuse and ID lists, 40 (#task without "("), and the library's own codes.
 #include "builtins/BuiltinLibrary.h"
+#include "codegen/ProgramMemory.h"
 #include "frontend/CompileSession.h"
 #include "frontend/ConfigurationWords.h"
 #include "frontend/Diagnostics.h"
@@ -62,7 +63,9 @@ void Directives::applyDeviceOption(const std::string& word)
     }
     if (!accepted)
         return reportDirective(code::ExtraCharacters);
-    // The program-memory images follow the options; they are set up with the output stage.
+    // The program-memory images follow the options (the debugger option can shorten the memory).
+    if (session_.diagnostics().GetDiagnosticCount(1) == 0)
+        session_.programMemory().InitCodeImages();
 }
 
 void Directives::applyDeviceName(const std::string& word)
@@ -82,6 +85,7 @@ void Directives::applyDeviceName(const std::string& word)
     }
     if (diagnostics.GetDiagnosticCount(1) != 0)
         return;
+    session_.programMemory().InitCodeImages();
     session_.configurationWords().InitFuseWords();
     session_.builtins().RegisterBuiltins(session_.reader().CurrentLineIndex());
     session_.preprocessor().SetDeviceText(std::to_string(part.DeviceNumber()));

@@ -1,0 +1,345 @@
+// The call tree: the walk from main and the roots with its errors, frames overlaid along the tree,
+// stack depths and the Inline/Separate decision, merged constant tables and calls through pointers.
+#include "TestProgram.h"
+
+#include "codegen/CallTree.h"
+#include "frontend/InterruptSources.h"
+
+namespace zul::compiler::test {
+namespace {
+
+class TreeProgram : public TestProgram {
+public:
+    using TestProgram::TestProgram;
+
+    uint8_t build()
+    {
+        uint8_t status = 0;
+        tree.BuildCallTree(status);
+        return status;
+    }
+    std::vector<std::string> calleeNames(const std::string& function)
+    {
+        std::vector<std::string> names;
+        for (uint16_t callee : tree.Callees(proc(function)))
+            names.push_back(callee == 0 ? "?" : session.userNames().GetUserIdName(proc(callee).identifier));
+        return names;
+    }
+    // An interrupt handler of source slot 5 (a timer on the PIC18 list).
+    uint16_t handler(const std::string& function, const std::vector<Call>& calls, Frame frame = {})
+    {
+        return define(function, calls, frame, 5);
+    }
+    uint8_t kindOf(const std::string& function) { return proc(function).kind; }
+
+    CallTree& tree = session.callTree();
+};
+
+// --- the walk and its errors ----------------------------------------------------------------------
+
+TEST(CallTree, TheWalkRecordsCallsInCodeOrderAndCountsThem)
+{
+    TreeProgram p;
+    p.define("f", {{"h"}});
+    p.define("g", {{"h"}});
+    p.define("h", {});
+    p.define("unused", {});
+    p.define("main", {{"f"}, {"g"}, {"f"}});
+    ASSERT_EQ(p.build(), code::NoErrors);
+    EXPECT_EQ(p.calleeNames("main"), (std::vector<std::string>{"f", "g", "f"}));
+    EXPECT_EQ(p.calleeNames("f"), (std::vector<std::string>{"h"}));
+    EXPECT_EQ(p.proc("f").callsFromMain, 2);
+    EXPECT_EQ(p.proc("h").callsFromMain, 2);  // f's second call does not walk f again
+    EXPECT_EQ(p.proc("main").callsFromMain, 1);
+    EXPECT_EQ(p.proc("h").callsFromInterrupts, 0);
+    EXPECT_EQ(p.kindOf("unused"), proc_kind::NotUsed);
+    EXPECT_EQ(p.session.diagnostics().errorCount(), 0u);
+}
+
+TEST(CallTree, ErrorsOfTheWalkNameTheFunction)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::vector<Call>>> program;
+        uint8_t status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"recursion through another function", {{"f", {{"g"}}}, {"g", {{"f"}}}, {"main", {{"f"}}}},
+         code::RecursionNotPermitted, "Recursion not permitted  f"},
+        {"direct recursion", {{"f", {{"f"}}}, {"main", {{"f"}}}}, code::RecursionNotPermitted, "Recursion not permitted  f"},
+        {"a function declared but not defined", {{"main", {{"missing"}}}}, code::FunctionUsedNotDefined,
+         "Function used but not defined:  missing"},
+        {"no main", {{"f", {}}}, code::NoMainFunction, "No MAIN() function found"},
+        {"main declared, never defined", {{"f", {{"MAIN"}}}}, code::NoMainFunction, "No MAIN() function found"},
+    };
+    for (const Case& c : cases) {
+        TreeProgram p;
+        for (const auto& [function, calls] : c.program)
+            p.define(function, calls);
+        EXPECT_EQ(p.build(), c.status) << c.what;
+        EXPECT_EQ(p.firstError().code, c.status) << c.what;
+        EXPECT_EQ(p.firstError().message, c.message) << c.what;
+        EXPECT_EQ(p.session.diagnostics().errorCount(), 1u) << c.what;
+    }
+}
+
+TEST(CallTree, TheStartUpRoutineMayBeCalledWithoutABody)
+{
+    TreeProgram p;
+    p.define("main", {{"@cinit"}});
+    EXPECT_EQ(p.build(), code::NoErrors);
+    EXPECT_EQ(p.calleeNames("main"), (std::vector<std::string>{"?"}));
+}
+
+// --- frames ---------------------------------------------------------------------------------------
+
+TEST(CallTree, FramesOfFunctionsNeverActiveTogetherOverlay)
+{
+    TreeProgram p;
+    p.define("f", {{"h", 1}}, {3, 2, 1});
+    p.define("g", {{"h"}}, {8, 0, 0});
+    p.define("h", {}, {2, 1, 0});
+    p.define("main", {{"f", 2}, {"g", 2}}, {4, 0, 3});
+    ASSERT_EQ(p.build(), code::NoErrors);
+    EXPECT_EQ(p.proc("main").localsStart, 0);
+    // Both start above main's 4 local bytes and the 2 scratch bytes in use at their calls.
+    EXPECT_EQ(p.proc("f").localsStart, 6);
+    EXPECT_EQ(p.proc("g").localsStart, 6);
+    // h is called by both: above f's 5 bytes and one scratch byte (12), and above g's 8 bytes (14).
+    EXPECT_EQ(p.proc("h").localsStart, 14);
+    EXPECT_EQ(p.tree.HighestFrameTop(), 17);
+}
+
+TEST(CallTree, InterruptCodeGetsFramesAboveEverythingMainUses)
+{
+    TreeProgram p;
+    p.define("shared", {{"leaf"}}, {2, 0, 0});
+    p.define("leaf", {}, {1, 0, 0});
+    p.define("main", {{"shared"}}, {4, 0, 0});
+    p.handler("isr", {{"shared"}}, {3, 0, 0});
+    ASSERT_EQ(p.build(), code::NoErrors);
+    EXPECT_EQ(p.proc("isr").localsStart, 7);  // main's frame top: 4 + shared's 2 + leaf's 1
+    EXPECT_EQ(p.proc("shared").localsStart, 10);
+    EXPECT_EQ(p.proc("leaf").localsStart, 12);
+    EXPECT_EQ(p.proc("shared").callsFromInterrupts, 1);
+    EXPECT_EQ(p.proc("leaf").callsFromInterrupts, 1);  // reached through shared, which was not walked again
+    EXPECT_EQ(p.proc("isr").kind, proc_kind::Root);
+}
+
+TEST(CallTree, AnOrgLocalsBaseReplacesTheFrameStart)
+{
+    TreeProgram p;
+    p.define("f", {}, {2, 0, 0});
+    p.define("main", {{"f"}}, {4, 0, 0});
+    p.proc("f").orgLocalsBase = 0x40;
+    ASSERT_EQ(p.build(), code::NoErrors);
+    EXPECT_EQ(p.proc("f").localsStart, 0x40);
+}
+
+TEST(CallTree, AnOrgProcedureNothingCallsIsARoot)
+{
+    TreeProgram p;
+    p.define("boot", {{"helper"}});
+    p.define("helper", {});
+    p.define("main", {});
+    p.proc("boot").orgSegment = 77;
+    ASSERT_EQ(p.build(), code::NoErrors);
+    EXPECT_EQ(p.kindOf("boot"), proc_kind::Root);
+    EXPECT_EQ(p.proc("helper").callsFromMain, 1);
+    EXPECT_NE(p.kindOf("helper"), proc_kind::NotUsed);
+}
+
+// --- stack depth and Inline/Separate --------------------------------------------------------------
+
+TEST(CallTree, ProceduresTooDeepForTheStackAreExpanded)
+{
+    // Stack depth 8, one interrupt handler of depth 2: 8 - 1 - 1 = 6 levels for main's tree.
+    TreeProgram p("PIC18F452", 8);
+    std::vector<std::string> chain = {"c1", "c2", "c3", "c4", "c5", "c6", "c7"};
+    for (size_t k = 0; k < chain.size(); ++k)
+        p.define(chain[k], k + 1 < chain.size() ? std::vector<Call>{{chain[k + 1]}} : std::vector<Call>{});
+    p.define("main", {{"c1"}});
+    p.define("h", {});
+    p.handler("isr", {{"h"}});
+    ASSERT_EQ(p.build(), code::NoErrors);
+    EXPECT_EQ(p.kindOf("h"), proc_kind::Separate);
+    EXPECT_EQ(p.kindOf("c1"), proc_kind::Inline);
+    for (size_t k = 1; k < chain.size(); ++k)
+        EXPECT_EQ(p.kindOf(chain[k]), proc_kind::Separate) << chain[k];
+    EXPECT_EQ(p.tree.StackDepth(p.index("c2")), 6);
+    EXPECT_EQ(p.tree.StackDepth(p.index("c1")), 6);  // expanded: no level of its own
+    // Main is entered by a jump: its calls need the six levels.
+    p.proc("main").kind = proc_kind::Main;
+    const StackDepths depths = p.tree.GetStackDepths();
+    EXPECT_EQ(depths.worstInterrupt, 2);
+    EXPECT_EQ(depths.main, 6);
+}
+
+TEST(CallTree, AnInterruptHandlerDeeperThanTheStackIsError118)
+{
+    TreeProgram p("PIC18F452", 8);
+    std::vector<std::string> chain = {"i1", "i2", "i3", "i4", "i5", "i6", "i7", "i8"};
+    for (size_t k = 0; k < chain.size(); ++k)
+        p.define(chain[k], k + 1 < chain.size() ? std::vector<Call>{{chain[k + 1]}} : std::vector<Call>{});
+    p.handler("isr", {{"i1"}});
+    p.define("main", {});
+    // Eight levels of calls below the handler, and the interrupt itself takes one of the part's
+    // eight: even with the outermost call expanded the handler needs 8 of the 7 left.
+    EXPECT_EQ(p.build(), code::InterruptStackTooDeep);
+
+    TreeProgram shallow("PIC18F452", 8);
+    shallow.define("leaf", {});
+    shallow.handler("isr", {{"leaf"}});
+    shallow.define("main", {});
+    EXPECT_EQ(shallow.build(), code::NoErrors);
+}
+
+TEST(CallTree, AChainWithinTheStackIsCalledThroughout)
+{
+    TreeProgram p("PIC18F452", 4);
+    p.define("a", {{"b"}});
+    p.define("b", {{"c"}});
+    p.define("c", {{"d"}});
+    p.define("d", {});
+    p.define("main", {{"a"}});
+    ASSERT_EQ(p.build(), code::NoErrors);
+    for (const char* function : {"a", "b", "c", "d"})
+        EXPECT_EQ(p.kindOf(function), proc_kind::Separate) << function;
+    EXPECT_EQ(p.tree.StackDepth(p.index("a")), 4);
+}
+
+TEST(CallTree, CallsOfAnExpandedProcedureCountAsTheCallsInIt)
+{
+    TreeProgram p;
+    p.define("x", {{"y"}, {"z"}});
+    p.define("y", {});
+    p.define("z", {});
+    p.define("w", {});
+    p.define("main", {{"x"}, {"w"}});
+    ASSERT_EQ(p.build(), code::NoErrors);
+    EXPECT_EQ(p.tree.CountCallsExpanded(p.index("main")), 2);
+    p.proc("x").kind = proc_kind::Inline;
+    EXPECT_EQ(p.tree.CountCallsExpanded(p.index("main")), 3);
+    EXPECT_EQ(p.tree.CountCallsExpanded(p.index("y")), 0);
+}
+
+TEST(CallTree, WhatASharedExpansionCallsIsShared)
+{
+    // A stack of one level: only the leaf is called; x is expanded twice in main, so y, expanded
+    // into both copies, is shared, and so is what y calls.
+    TreeProgram p("PIC18F452", 1);
+    p.define("x", {{"y"}});
+    p.define("y", {{"z"}});
+    p.define("z", {});
+    p.define("main", {{"x"}, {"x"}});
+    ASSERT_EQ(p.build(), code::NoErrors);
+    EXPECT_EQ(p.kindOf("z"), proc_kind::Separate);
+    EXPECT_EQ(p.kindOf("y"), proc_kind::Inline);
+    EXPECT_EQ(p.kindOf("x"), proc_kind::Inline);
+    EXPECT_EQ(p.proc("y").shared, 1);
+    EXPECT_EQ(p.proc("z").shared, 1);
+    EXPECT_EQ(p.proc("x").shared, 0);
+}
+
+// --- constant tables ------------------------------------------------------------------------------
+
+TEST(CallTree, EqualConstantTablesAreMergedAndCallsRedirected)
+{
+    TreeProgram p;
+    const uint16_t first = p.table(100, {1, 2, 3});
+    const uint16_t second = p.table(101, {1, 2, 3});
+    const uint16_t other = p.table(102, {1, 2, 4});
+    p.define("main", {{"@const100"}, {"@const101"}, {"@const102"}});
+    ASSERT_EQ(p.build(), code::NoErrors);
+    EXPECT_EQ(p.proc(second).sharedTable, p.proc(first).identifier);
+    EXPECT_EQ(p.proc(other).sharedTable, 0);
+    EXPECT_EQ(p.proc(first).callsFromMain, 2);
+    EXPECT_EQ(p.proc(second).callsFromMain, 0);
+    EXPECT_EQ(p.calleeNames("main"), (std::vector<std::string>{"@const100", "@const100", "@const102"}));
+    // The call item itself now names the first table.
+    const PR_ITEM& call = p.session.procedures().store().at(p.proc("main").firstItem + 2);
+    EXPECT_EQ(call.a.value, p.proc(first).identifier);
+    EXPECT_EQ(call.c.value, p.functionId("@const100"));
+}
+
+TEST(CallTree, TablesOfOtherElementKindsAreNotMerged)
+{
+    TreeProgram p;
+    const uint16_t numbers = p.table(100, {5, 6});
+    const uint16_t labels = p.table(101, {5, 6});
+    for (uint32_t k = 1; k <= 2; ++k)
+        p.session.procedures().store().at(p.proc(labels).firstItem + k).c.kind = operand_kind::Lab;
+    p.define("main", {{"@const100"}, {"@const101"}});
+    ASSERT_EQ(p.build(), code::NoErrors);
+    EXPECT_EQ(p.proc(labels).sharedTable, 0);
+    EXPECT_EQ(p.proc(numbers).sharedTable, 0);
+}
+
+TEST(CallTree, ArraysOfCodeAddressesMakeConstBTTablesEvenAfterAJumpTable)
+{
+    TreeProgram p;
+    // A switch's jump table defined first must not hide the tables after it.
+    p.declare("@goto10001");
+    EXPR_RECORD record;
+    InitExprRecord(record);
+    PushPrInsn(record, 2, operand_kind::Const, 0, 0xFF9);
+    uint8_t status = code::NoErrors;
+    p.session.procedures().DefineProcedure(p.name("@goto10001"), 0, 0, 1, record, status, table_kind::ConstTable, 0);
+    const uint16_t array = p.session.identifiers().DeclareIdentifier(p.name("handlers"), id_kind::Var, type_code::Word,
+                                                                     0, 32, AttributeBit(19) | AttributeBit(id_attr::Const));
+    const uint16_t table = p.table(array, {0, 0});
+    p.define("main", {{"@const" + std::to_string(array)}});
+    ASSERT_EQ(p.build(), code::NoErrors);
+    EXPECT_EQ(p.proc(table).kind, proc_kind::ConstBT);
+}
+
+// --- calls through function pointers --------------------------------------------------------------
+
+TEST(CallTree, APointerCallReachesEveryFunctionOfItsSignature)
+{
+    TreeProgram p;
+    p.define("one", {}, {2, 0, 0});
+    p.define("two", {}, {1, 0, 0});
+    p.define("gotoptr", {});
+    IdentifierTable& ids = p.session.identifiers();
+    ids.SetIdAttribute(id_attr::UGate, p.functionId("one"));
+    ids.SetIdAttribute(id_attr::UGate, p.functionId("two"));
+    // The signature of a function returning Byte without parameters: "one" itself serves as one.
+    const uint16_t signature = p.functionId("one");
+
+    EXPR_RECORD record;
+    InitExprRecord(record);
+    OPERAND_RECORD routine = NewConstOperand(0x8000 | signature);
+    routine.offset = static_cast<int16_t>(p.functionId("gotoptr"));
+    PushOp3(record, pr_kind::Function, NewConstOperand(0), NewConstOperand(3), routine);
+    uint8_t status = code::NoErrors;
+    p.declare("main");
+    p.session.procedures().DefineProcedure(p.name("main"), 4, 0, 1, record, status, table_kind::Procedure, 0);
+    ASSERT_EQ(p.build(), code::NoErrors);
+    EXPECT_EQ(p.kindOf("gotoptr"), proc_kind::Root);
+    EXPECT_EQ(p.proc("gotoptr").shared, 1);
+    EXPECT_EQ(p.kindOf("one"), proc_kind::Separate);
+    EXPECT_EQ(p.proc("two").shared, 1);
+    EXPECT_EQ(p.proc("one").localsStart, 7);
+    EXPECT_EQ(p.calleeNames("main"), (std::vector<std::string>{"one", "two"}));
+}
+
+TEST(CallTree, APointerCallNoFunctionCanTakeIsError130)
+{
+    TreeProgram p;
+    p.define("gotoptr", {});
+    EXPR_RECORD record;
+    InitExprRecord(record);
+    OPERAND_RECORD routine = NewConstOperand(0x8000 | 0x123);
+    routine.offset = static_cast<int16_t>(p.functionId("gotoptr"));
+    PushOp3(record, pr_kind::Function, NewConstOperand(0), NewConstOperand(0), routine);
+    uint8_t status = code::NoErrors;
+    p.declare("main");
+    p.session.procedures().DefineProcedure(p.name("main"), 0, 0, 1, record, status, table_kind::Procedure, 0);
+    EXPECT_EQ(p.build(), code::NoFunctionPointerAssignment);
+    EXPECT_EQ(p.firstError().code, code::NoFunctionPointerAssignment);
+}
+
+}  // namespace
+}  // namespace zul::compiler::test
