@@ -1,5 +1,4 @@
-// The link phases A to K of a compile, the memory-usage figures and the call-tree and statistics
-// reports.
+// The link phases A to K of a compile and the memory-usage figures.
 //
 // In: the parsed program held by the compile session. Out: the call tree, the RAM of every procedure,
 // the start-up routine, the program laid out, imported code and resolved labels (phase H, the
@@ -35,8 +34,6 @@ public:
 
     virtual unsigned ComputeRomUsage() { return 0; }
     virtual RamUsage ComputeRamUsage() { return {}; }
-    // The ".tre" (statistics false) or ".sta" (statistics true) report.
-    virtual void WriteTreeOrStatsFile(const std::string& path, bool statistics) {}
 };
 
 }  // namespace zul::compiler

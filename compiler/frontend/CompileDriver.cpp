@@ -372,6 +372,10 @@ void CompileDriver::RunCompileAndWrite(const std::string& name)
         link.WriteImportedCode();
     if (enterPhase('K', clean()))
         link.ResolveCodeLabels();
+    // The ID checksum of phase H sums the program as the image holds it: labels resolved, imported
+    // code written.
+    if (enterPhase('H', clean()))
+        session_.romData().CompleteIdChecksum();
     if (enterPhase('L', clean() && args_.hexKind != 255)) {
         writing(progress::WritingHex, hexPath);
         writers.WriteHexOutput(hexPath, args_.hexKind);
@@ -411,7 +415,7 @@ void CompileDriver::WriteTreeFile()
     if (!clean() && diagnostics_.GetFirstError().code != code::OutOfRom)
         return;
     writing(progress::WritingTree, sourceName_ + ".tre");
-    session_.linkPhases().WriteTreeOrStatsFile(sourceBasePath_ + ".tre", false);
+    session_.outputWriters().WriteTreeOrStatsFile(sourceBasePath_ + ".tre", false);
 }
 
 void CompileDriver::WriteStatisticsFile()
@@ -419,7 +423,7 @@ void CompileDriver::WriteStatisticsFile()
     if (!clean() || session_.buildControl().exportMode != 0 || !(args_.outputFlags & output_flag::Statistics))
         return;
     writing(progress::WritingStatistics, sourceName_ + ".sta");
-    session_.linkPhases().WriteTreeOrStatsFile(sourceBasePath_ + ".sta", true);
+    session_.outputWriters().WriteTreeOrStatsFile(sourceBasePath_ + ".sta", true);
 }
 
 void CompileDriver::ReportMemoryUsage()

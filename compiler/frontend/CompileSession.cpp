@@ -22,7 +22,8 @@
 #include "frontend/TopLevelParser.h"
 #include "frontend/Types.h"
 #include "frontend/UserNames.h"
-#include "output/OutputWriters.h"
+#include "output/OutputFileWriters.h"
+#include "output/LineMap.h"
 #include "output/RomData.h"
 
 namespace zul::compiler {
@@ -52,8 +53,9 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       callTree_(std::make_unique<CallTree>(*this)),
       topLevel_(std::make_unique<TopLevelParser>(*this)),
       linkPhases_(std::make_unique<LinkPhases>()),
-      outputWriters_(std::make_unique<OutputWriters>()),
-      romData_(std::make_unique<RomData>(*this))
+      outputWriters_(std::make_unique<OutputFileWriters>(*this)),
+      romData_(std::make_unique<RomData>(*this)),
+      lineMap_(std::make_unique<LineMap>(*this))
 {
 }
 

@@ -29,6 +29,7 @@ class Diagnostics;
 class Directives;
 class IdentifierTable;
 class InterruptSources;
+class LineMap;
 class LinkPhases;
 class OutputFiles;
 class OutputWriters;
@@ -79,6 +80,7 @@ public:
     LinkPhases& linkPhases() { return *linkPhases_; }
     OutputWriters& outputWriters() { return *outputWriters_; }
     RomData& romData() { return *romData_; }
+    LineMap& lineMap() { return *lineMap_; }
     BUILD_CONTROL_RECORD& buildControl() { return buildControl_; }
 
     // The stages that later work fills in can be replaced as a whole (tests use this too).
@@ -113,6 +115,7 @@ private:
     std::unique_ptr<LinkPhases> linkPhases_;
     std::unique_ptr<OutputWriters> outputWriters_;
     std::unique_ptr<RomData> romData_;
+    std::unique_ptr<LineMap> lineMap_;
     BUILD_CONTROL_RECORD buildControl_;
 };
 

@@ -1,6 +1,13 @@
 // Building the line map from the line records and the line/address table.
 #include "output/LineMap.h"
 
+#include "codegen/ProgramMemory.h"
+#include "frontend/CompileSession.h"
+#include "frontend/SourceReader.h"
+#include "output/EncodedProgram.h"
+#include "output/ListingText.h"
+#include "targets/Target.h"
+
 #include <cctype>
 
 namespace zul::compiler {
@@ -116,5 +123,65 @@ std::vector<LINE_MAP_RECORD> LineMapBuilder::build()
 }  // namespace
 
 std::vector<LINE_MAP_RECORD> BuildLineMap(const LineMapInputs& inputs) { return LineMapBuilder(inputs).build(); }
+
+const std::vector<IntermediateLine>& LineMap::IntermediateLines()
+{
+    LineAddresses();
+    return lines_;
+}
+
+const LineAddressTable& LineMap::LineAddresses()
+{
+    if (tableBuilt_)
+        return table_;
+    lines_ = ReadIntermediateLines(session_.reader().GetDiagnosticsFileName());
+    table_.Build(WordLines(session_, EncodeProgramMemory(session_)));
+    table_.AssignSourceLines(lines_);
+    tableBuilt_ = true;
+    return table_;
+}
+
+void LineMap::SetListingLayout(uint8_t format, unsigned headerLines)
+{
+    listingFormat_ = ListingLayout(format);
+    headerLines_ = headerLines;
+    DeleteLineMapFile();
+}
+
+bool LineMap::NextLineMapRecord(LINE_MAP_RECORD& record)
+{
+    if (!mapBuilt_) {
+        const ProgramMemory& memory = session_.programMemory();
+        const isa::InstructionSet* isa = session_.target().instructionSet();
+        map_ = BuildLineMap(LineMapInputs{
+            .lines = IntermediateLines(),
+            .table = LineAddresses(),
+            .listingFormat = listingFormat_,
+            .headerLines = headerLines_,
+            .startsTwoWord = [&](uint32_t address) {
+                return isa && isa->isTwoWord(memory.GetCodeImageEntry(address).code);
+            },
+            .labelAddress = [&](uint16_t label) {
+                const int64_t address = memory.LabelImageAddress(label);
+                return address < 0 ? 0u : static_cast<uint32_t>(address);
+            },
+        });
+        mapBuilt_ = true;
+        next_ = 0;
+    }
+    if (next_ >= map_.size()) {
+        DeleteLineMapFile();
+        return false;
+    }
+    record = map_[next_++];
+    return true;
+}
+
+void LineMap::DeleteLineMapFile()
+{
+    mapBuilt_ = false;
+    map_.clear();
+    next_ = 0;
+}
 
 }  // namespace zul::compiler

@@ -43,6 +43,37 @@ struct LineMapInputs {
     std::function<uint32_t(uint16_t)> labelAddress;
 };
 
+class CompileSession;
+
+// The compile's line/address table and line map. The table is built on its first use (by the
+// listing, the line map or the MAP file), whether or not a listing is written. The map is built on
+// the first NextLineMapRecord after the listing, read record by record, and built again after it
+// was read to its end.
+class LineMap {
+public:
+    explicit LineMap(CompileSession& session) : session_(session) {}
+
+    const LineAddressTable& LineAddresses();
+    const std::vector<IntermediateLine>& IntermediateLines();
+    // The listing's format and header line count; the next request builds the map anew.
+    void SetListingLayout(uint8_t format, unsigned headerLines);
+    // The next record; false once every record was returned (the next call starts again).
+    bool NextLineMapRecord(LINE_MAP_RECORD& record);
+    // Forgets a map being read (the end of the compile's diagnostics).
+    void DeleteLineMapFile();
+
+private:
+    CompileSession& session_;
+    bool tableBuilt_ = false;
+    LineAddressTable table_;
+    std::vector<IntermediateLine> lines_;
+    uint8_t listingFormat_ = 0;
+    unsigned headerLines_ = 10;
+    bool mapBuilt_ = false;
+    std::vector<LINE_MAP_RECORD> map_;
+    size_t next_ = 0;
+};
+
 // The mark and number of the first annotation of a text ("{12}7" gives "{" 12, leaving "}7").
 void ParseLineAnnotation(std::string& annotations, char& mark, uint16_t& number);
 

@@ -3,12 +3,17 @@
 
 #include "frontend/CompileSession.h"
 #include "frontend/ConfigurationWords.h"
+#include "frontend/Diagnostics.h"
 #include "frontend/ErrorTable.h"
 #include "frontend/SelectedPart.h"
+#include "output/EncodedProgram.h"
+#include "targets/Target.h"
 
 namespace zul::compiler {
 
 namespace {
+
+constexpr uint8_t kPic18Family = 3;
 
 uint16_t exchangeBytes(uint16_t word) { return static_cast<uint16_t>(word << 8 | word >> 8); }
 
@@ -78,6 +83,14 @@ std::vector<uint16_t> RomData::ImageFuseWords() const
 void RomData::AddFuseAndIdData()
 {
     const ConfigurationWords& fuses = session_.configurationWords();
+    if (session_.target().constants().family != kPic18Family && (fuses.fusesGiven() || fuses.idMode() != IdMode::None)) {
+        // The configuration and ID addresses here are the PIC18 ones; the other cores keep theirs
+        // elsewhere, and writing them here would put them at the wrong addresses.
+        Diagnostics& diagnostics = session_.diagnostics();
+        diagnostics.SetErrorContext("CONFIGURATION DATA of this core is not available");
+        diagnostics.ReportError(code::InternalError, report::AtErrorPosition);
+        return;
+    }
     if (fuses.fusesGiven()) {
         const std::vector<uint16_t> words = ImageFuseWords();
         for (size_t k = 0; k < words.size(); ++k)
@@ -129,6 +142,14 @@ std::vector<uint16_t> RomData::ProgramMemoryContents(std::span<const uint16_t> w
         }
     }
     return memory;
+}
+
+void RomData::CompleteIdChecksum()
+{
+    if (pendingIdBytes_.empty())
+        return;
+    const EncodedProgram program = EncodeProgramMemory(session_);
+    CompleteIdChecksum(ProgramMemoryContents(program.image.words, program.image.used));
 }
 
 void RomData::CompleteIdChecksum(std::span<const uint16_t> programMemory)

@@ -55,6 +55,8 @@ public:
     // it (one word per program word, unused words as the fill value or 0xFFFF, #rom bytes laid over
     // them), plus, for CHECKSUM, the configuration words as the image holds them.
     void CompleteIdChecksum(std::span<const uint16_t> programMemory);
+    // The same on the compile's program memory, once labels are resolved and imported code written.
+    void CompleteIdChecksum();
 
     const std::vector<ROM_DATA_RECORD>& records() const { return records_; }
     // The configuration words as written to the image (bytes exchanged with SWAP).

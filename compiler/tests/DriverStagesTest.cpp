@@ -46,7 +46,6 @@ public:
     void PlaceImportedCode() override { log_.phases += 'I'; }
     void WriteImportedCode() override { log_.phases += 'J'; }
     void ResolveCodeLabels() override { log_.phases += 'K'; }
-    void WriteTreeOrStatsFile(const std::string& path, bool statistics) override { log_.phases += statistics ? 's' : 't'; }
 
 private:
     PhaseLog& log_;
@@ -70,6 +69,7 @@ public:
     void WriteDebugFile(const std::string&, const std::string&, uint8_t kind) override { step(kind == 2 ? 'Q' : 'O'); }
     void WriteProjectFile(const std::string&, const std::string&, const std::string&, uint8_t,
                           const std::string&) override { step('P'); }
+    void WriteTreeOrStatsFile(const std::string&, bool statistics) override { log_.phases += statistics ? 's' : 't'; }
 
 private:
     void step(char phase)
