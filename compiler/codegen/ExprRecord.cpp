@@ -34,13 +34,32 @@ void growWhenFull(EXPR_RECORD& record, uint32_t needed)
 
 }  // namespace
 
+namespace {
+
+// Operands that name an item by its index (a pending user-memory access) and the record's FSR0 item
+// follow the items they name when items above an index move.
+void renumberItemReferences(EXPR_RECORD& record, uint16_t from, int step)
+{
+    for (uint16_t i = 1; i <= record.top; ++i)
+        for (OPERAND_RECORD* operand : {&record.items[i].a, &record.items[i].b, &record.items[i].c})
+            if (operand->kind == operand_kind::Usa && operand->value >= from)
+                operand->value += step;
+    if (record.fsrItem != 0 && record.fsrItem >= (from & 0xFF))
+        record.fsrItem = static_cast<uint8_t>(record.fsrItem + step);
+}
+
+}  // namespace
+
 void RemoveItem(EXPR_RECORD& record, uint16_t index)
 {
     if (index == 0 || index > record.top)
         return;
+    const bool wasTop = index == record.top;
     std::move(record.items.begin() + index + 1, record.items.begin() + record.top + 1, record.items.begin() + index);
     record.items[record.top] = PR_ITEM{};
     --record.top;
+    if (!wasTop)
+        renumberItemReferences(record, index + 1, -1);
 }
 
 void InsertEmptyItem(EXPR_RECORD& record, uint16_t index)
@@ -50,6 +69,8 @@ void InsertEmptyItem(EXPR_RECORD& record, uint16_t index)
     std::move_backward(record.items.begin() + index, record.items.begin() + record.top,
                        record.items.begin() + record.top + 1);
     record.items[index] = PR_ITEM{};
+    if (index < record.top)
+        renumberItemReferences(record, index, 1);
 }
 
 void CutBackTo(EXPR_RECORD& record, uint16_t newTop)
@@ -214,6 +235,17 @@ void DupTopOperand(EXPR_RECORD& record)
     record.item(PushExprItem(record)).a = previous;
 }
 
+void PushCallStart(EXPR_RECORD& record, uint16_t name, uint8_t highestScratch, uint16_t calleeId)
+{
+    PR_ITEM& item = record.item(PushExprItem(record));
+    item.kind = pr_kind::Function;
+    item.a.value = name;
+    item.b.value = highestScratch;
+    item.c.value = calleeId;
+}
+
+void PushCallEnd(EXPR_RECORD& record) { PushOp3(record, pr_kind::EndFunc, NewWOperand(), NewWOperand(), NewNoneOperand()); }
+
 void SetItemLabel(EXPR_RECORD& record, uint16_t label) { record.topItem().label = label; }
 
 void SetConstOperandSlot(EXPR_RECORD& record, int slot, int32_t value, uint16_t type)
@@ -288,11 +320,23 @@ void PushLongScratchState(EXPR_RECORD& record, const Types& types, uint16_t type
     const uint8_t position = AllocScratch(record, types, type_code::Byte, status);
     if (status != code::NoErrors)
         return;
-    const bool onTop = record.top < 2 || pr_kind::IsConditionTest(record.topItem().kind);
-    PushCodeGenState(record, 2, position);
-    if (onTop)
+    // Before the value on top, so that the operation built next finds its own operand on top; a
+    // condition keeps its compare right before its test.
+    uint16_t index = record.top;
+    if (index >= 2 && pr_kind::IsConditionTest(record.item(index).kind)) {
+        const uint8_t below = record.item(index - 1).kind;
+        if (pr_kind::IsCompare(below) || below == pr_kind::BitCompare)
+            --index;
+    }
+    if (index == 0) {
+        PushCodeGenState(record, 2, position);
         return;
-    std::swap(record.item(record.top), record.item(record.top - 1));
+    }
+    InsertEmptyItem(record, index);
+    PR_ITEM& setting = record.item(index);
+    setting.kind = pr_kind::CodeGenState;
+    setting.b = NewConstOperand(2);
+    setting.c = NewConstOperand(position);
 }
 
 // --- types ---

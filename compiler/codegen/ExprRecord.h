@@ -13,6 +13,7 @@
 #include "frontend/IdentifierTable.h"
 
 #include <bitset>
+#include <initializer_list>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -94,6 +95,15 @@ inline constexpr uint8_t CodeGenState = 46;   // CGEN: B selector, C value
 constexpr bool IsCompare(uint8_t kind) { return kind >= Less && kind <= NotEqual; }
 constexpr bool IsConditionTest(uint8_t kind) { return kind == BitTest || kind == NotBitTest; }
 }  // namespace pr_kind
+
+// True when kind is one of kinds (item or operand kinds).
+constexpr bool IsAnyOf(uint8_t kind, std::initializer_list<uint8_t> kinds)
+{
+    for (uint8_t k : kinds)
+        if (kind == k)
+            return true;
+    return false;
+}
 
 // Data addresses above the RAM space that name the compiler's four scratch bytes, and the bit
 // addresses of their bits. A value "in W": one byte in W; two bytes with the high byte in scratch
@@ -177,9 +187,10 @@ void InitExprRecord(EXPR_RECORD& record);
 // An empty record for a whole generated routine (the build's large-record size).
 void InitExprRecordLarge(EXPR_RECORD& record, uint16_t items);
 
-// Removes the item at index; the items above move down one place.
+// Removes the item at index; the items above move down one place, and so do the references to them
+// (the item index of a "USA" operand, the record's FSR0 item).
 void RemoveItem(EXPR_RECORD& record, uint16_t index);
-// Opens an empty item at index; the items from there move up one place.
+// Opens an empty item at index; the items from there move up one place, with their references.
 void InsertEmptyItem(EXPR_RECORD& record, uint16_t index);
 // Drops every item above newTop.
 void CutBackTo(EXPR_RECORD& record, uint16_t newTop);
@@ -228,6 +239,11 @@ uint16_t PushJumpToLabel(EXPR_RECORD& record, uint8_t jumpCode, uint16_t label);
 void PushCodeGenState(EXPR_RECORD& record, uint8_t selector, int32_t value);
 // A plain item whose A copies the previous top item's A.
 void DupTopOperand(EXPR_RECORD& record);
+// FUNCTION: A.value the callee's name number, B.value the highest scratch position in use at the
+// call, C.value the callee's identifier id. The arguments follow as plain items up to End Func.
+void PushCallStart(EXPR_RECORD& record, uint16_t name, uint8_t highestScratch, uint16_t calleeId);
+// End Func: A = B = W, the result being in W.
+void PushCallEnd(EXPR_RECORD& record);
 
 void SetItemLabel(EXPR_RECORD& record, uint16_t label);
 // Slot 0 A, 1 B, 2 C of the top item, 3 the A of a new item; Byte widens to Word above 255, then
@@ -243,7 +259,7 @@ uint8_t AllocScratch(EXPR_RECORD& record, const Types& types, uint16_t type, uin
 void FreeScratch(EXPR_RECORD& record, const Types& types, uint8_t p, uint16_t type);
 uint8_t HighestScratchInUse(const EXPR_RECORD& record);
 // For an operation on 4-byte operands: one scratch byte reserved and a CGEN item (selector 2) placed
-// before the operation it serves.
+// before the operation it serves: in front of the value on top (of its compare, for a condition).
 void PushLongScratchState(EXPR_RECORD& record, const Types& types, uint16_t type1, uint16_t type2, uint8_t& status);
 
 // --- types ---

@@ -18,6 +18,7 @@
 #include "frontend/Scanner.h"
 #include "frontend/SelectedPart.h"
 #include "frontend/SourceReader.h"
+#include "frontend/StartupCode.h"
 #include "frontend/TopLevelParser.h"
 #include "frontend/UserNames.h"
 #include "output/OutputWriters.h"
@@ -166,6 +167,7 @@ void CompileDriver::StartCompile()
     status_ = code::NoErrors;
     CompileSetup();
     if (status_ == code::NoErrors) {
+        session_.startup().InitGlobalAllocation();
         session_.userNames().markSourceStart();
         uint8_t kind;
         uint32_t value;

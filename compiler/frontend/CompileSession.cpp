@@ -9,9 +9,12 @@
 #include "codegen/ProgramMemory.h"
 #include "frontend/CompilerPaths.h"
 #include "frontend/ConfigurationWords.h"
+#include "frontend/DataMemory.h"
 #include "frontend/DebugLog.h"
+#include "frontend/DeclarationParser.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/Directives.h"
+#include "frontend/ExpressionParser.h"
 #include "frontend/IdentifierTable.h"
 #include "frontend/InterruptSources.h"
 #include "frontend/OutputFiles.h"
@@ -19,6 +22,7 @@
 #include "frontend/Scanner.h"
 #include "frontend/SelectedPart.h"
 #include "frontend/SourceReader.h"
+#include "frontend/StartupCode.h"
 #include "frontend/TopLevelParser.h"
 #include "frontend/Types.h"
 #include "frontend/UserNames.h"
@@ -47,8 +51,12 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       debugLog_(std::make_unique<DebugLog>()),
       identifiers_(std::make_unique<IdentifierTable>(*this)),
       types_(std::make_unique<Types>(*this)),
+      dataMemory_(std::make_unique<DataMemory>(*this)),
+      startup_(std::make_unique<StartupCode>(*this)),
+      declarations_(std::make_unique<DeclarationParser>(*this)),
       labels_(std::make_unique<CodeLabels>()),
       procedures_(std::make_unique<ProcedureStore>(*this)),
+      expressions_(std::make_unique<ExpressionParser>(*this)),
       programMemory_(std::make_unique<ProgramMemory>(*this)),
       callTree_(std::make_unique<CallTree>(*this)),
       topLevel_(std::make_unique<TopLevelParser>(*this)),

@@ -24,8 +24,11 @@ class CallTree;
 class CodeLabels;
 class CompilerPaths;
 class ConfigurationWords;
+class DataMemory;
 class DebugLog;
+class DeclarationParser;
 class Diagnostics;
+class ExpressionParser;
 class Directives;
 class IdentifierTable;
 class InterruptSources;
@@ -40,6 +43,7 @@ class RomData;
 class Scanner;
 class SelectedPart;
 class SourceReader;
+class StartupCode;
 class Target;
 class TopLevelParser;
 class Types;
@@ -72,8 +76,12 @@ public:
     DebugLog& debugLog() { return *debugLog_; }
     IdentifierTable& identifiers() { return *identifiers_; }
     Types& types() { return *types_; }
+    DataMemory& dataMemory() { return *dataMemory_; }
+    StartupCode& startup() { return *startup_; }
+    DeclarationParser& declarations() { return *declarations_; }
     CodeLabels& labels() { return *labels_; }
     ProcedureStore& procedures() { return *procedures_; }
+    ExpressionParser& expressions() { return *expressions_; }
     ProgramMemory& programMemory() { return *programMemory_; }
     CallTree& callTree() { return *callTree_; }
     TopLevelParser& topLevel() { return *topLevel_; }
@@ -107,8 +115,12 @@ private:
     std::unique_ptr<DebugLog> debugLog_;
     std::unique_ptr<IdentifierTable> identifiers_;
     std::unique_ptr<Types> types_;
+    std::unique_ptr<DataMemory> dataMemory_;
+    std::unique_ptr<StartupCode> startup_;
+    std::unique_ptr<DeclarationParser> declarations_;
     std::unique_ptr<CodeLabels> labels_;
     std::unique_ptr<ProcedureStore> procedures_;
+    std::unique_ptr<ExpressionParser> expressions_;
     std::unique_ptr<ProgramMemory> programMemory_;
     std::unique_ptr<CallTree> callTree_;
     std::unique_ptr<TopLevelParser> topLevel_;

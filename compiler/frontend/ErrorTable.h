@@ -92,6 +92,32 @@ inline constexpr uint8_t NoIcdCapability = 146;
 inline constexpr uint8_t NoErrors = 147;
 }  // namespace code
 
+// Codes of the declarations and of data memory.
+namespace code {
+inline constexpr uint8_t FunctionDefinitionDifferent = 23;
+inline constexpr uint8_t ExpectingCloseBracket = 24;
+inline constexpr uint8_t ExpectingOpenBrace = 27;
+inline constexpr uint8_t BitCountOutOfRange = 29;
+inline constexpr uint8_t ExpectingSemicolonOrComma = 30;
+inline constexpr uint8_t CannotQualifyType = 31;
+inline constexpr uint8_t SubscriptOutOfRange = 37;
+inline constexpr uint8_t ExpectingCommaOrBrace = 39;
+inline constexpr uint8_t OnlyForFunctions = 56;
+inline constexpr uint8_t ExpectCloseBrace = 68;
+inline constexpr uint8_t UnionInitialization = 69;
+inline constexpr uint8_t TooManyEnumElements = 71;
+inline constexpr uint8_t ArraysOfBits = 72;
+inline constexpr uint8_t PointersToBits = 73;
+inline constexpr uint8_t RecursiveStructure = 74;
+inline constexpr uint8_t TooManyArraySubscripts = 76;
+inline constexpr uint8_t ReferenceArrays = 93;
+inline constexpr uint8_t ExpectingStar = 125;
+inline constexpr uint8_t TypemodFunctionIncorrect = 128;
+inline constexpr uint8_t TypemodRangeInvalid = 129;
+inline constexpr uint8_t VariableNeverUsed = 133;
+inline constexpr uint8_t MemoryNotAvailable = 143;
+}  // namespace code
+
 // Codes of the call tree, the program layout and the calls.
 namespace code {
 inline constexpr uint8_t RecursionNotPermitted = 58;

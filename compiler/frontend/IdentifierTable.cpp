@@ -202,6 +202,51 @@ uint16_t IdentifierTable::DeclareIdentifier(uint16_t name, uint8_t kind, uint16_
     return id;
 }
 
+uint16_t IdentifierTable::DeclareFileLevelIdentifier(uint16_t name, uint8_t kind, uint16_t type, uint32_t bits,
+                                                     uint32_t attributes)
+{
+    return atFileLevel([&] { return DeclareIdentifier(name, kind, type, 0, bits, attributes); });
+}
+
+void IdentifierTable::InsertIdentifierAt(uint16_t at, const ID_ENTRY& entry)
+{
+    if (at < kFirstId || at > count() + 1u)
+        throw std::out_of_range("identifier id " + std::to_string(at) + " cannot be inserted");
+    if (count() >= kMaxId)
+        throw Ecerror(code::CompilerLimitReached, "too many identifiers");
+    auto moved = [at](uint16_t id) { return id >= at && id != kNoName; };
+    auto follow = [&](uint16_t& id) {
+        if (moved(id))
+            ++id;
+    };
+    for (uint16_t id = kFirstId; id <= count(); ++id) {
+        ID_ENTRY& e = entries_[id];
+        follow(e.parent);
+        if ((e.type & ~type_code::PointerFlag) >= kFirstId && moved(e.type & ~type_code::PointerFlag))
+            ++e.type;
+        if (e.scope != kMemberScope && moved(e.scope & ~(kInnerBlockScope | kClosedBlockScope)) &&
+            (e.scope & ~(kInnerBlockScope | kClosedBlockScope)) != 0)
+            ++e.scope;
+        if (e.kind == id_kind::Proc)
+            follow(e.entries);
+        const bool variable = e.kind == id_kind::Var || e.kind == id_kind::Para;
+        if (variable && hasAttribute(e, id_attr::Al) && e.location <= count())
+            follow(e.location);
+    }
+    for (PendingTypeRef& ref : pendingTypeRefs_)
+        follow(ref.id);
+    session_.types().FollowInsertedIdentifier(at);
+    session_.reader().RenumberIdMarkers(at);
+    if (scope_ >= at)
+        ++scope_;
+
+    ID_SIDE_FIELDS side;
+    side.blockDepth = blockDepth_;
+    side.declaredAt = session_.scanner().currentPosition();
+    entries_.insert(entries_.begin() + at, entry);
+    sides_.insert(sides_.begin() + at, side);
+}
+
 uint16_t IdentifierTable::AddIdentifierEntry(const ID_ENTRY& imported)
 {
     if (count() >= kMaxId)

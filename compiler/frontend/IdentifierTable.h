@@ -176,6 +176,12 @@ public:
     // Appends an entry; the caller refuses duplicates. Returns the new id.
     uint16_t DeclareIdentifier(uint16_t name, uint8_t kind, uint16_t type, uint16_t parent, uint32_t bits,
                                uint32_t attributes);
+    // DeclareIdentifier with the scope and block depth of file level during the call.
+    uint16_t DeclareFileLevelIdentifier(uint16_t name, uint8_t kind, uint16_t type, uint32_t bits, uint32_t attributes);
+    // Inserts an entry that gets the id `at`; the entries from `at` on move up one id, and every
+    // reference to a moved id follows it: PARENT, TYPE, SCOPE, a function's ENTRIES, an alias's
+    // LOCATION, pending type references, function-pointer signatures and the line markers.
+    void InsertIdentifierAt(uint16_t at, const ID_ENTRY& entry);
     // Appends an entry of an imported object. Returns the new id.
     uint16_t AddIdentifierEntry(const ID_ENTRY& imported);
     // The next identifier refers to a struct, union or type name not declared yet.

@@ -364,6 +364,60 @@ void SourceReader::AppendLineMarker(const std::string& marker)
         markers_ += marker;
 }
 
+namespace {
+
+// The markers with each identifier id from `at` on counted up by one. A marker is one character
+// followed by its digits; only "V" and "T" carry identifier ids.
+std::string renumberedMarkers(const std::string& markers, uint16_t at)
+{
+    std::string result;
+    for (size_t i = 0; i < markers.size();) {
+        const char letter = markers[i++];
+        size_t end = i;
+        while (end < markers.size() && markers[end] >= '0' && markers[end] <= '9')
+            ++end;
+        std::string digits = markers.substr(i, end - i);
+        if ((letter == 'V' || letter == 'T') && !digits.empty() && std::stoul(digits) >= at)
+            digits = std::to_string(std::stoul(digits) + 1);
+        result += letter;
+        result += digits;
+        i = end;
+    }
+    return result;
+}
+
+}  // namespace
+
+void SourceReader::RenumberIdMarkers(uint16_t at)
+{
+    markers_ = renumberedMarkers(markers_, at);
+    if (!intermediate_.is_open() || intermediatePath_.empty())
+        return;
+    // The lines written so far: the markers follow the last ":" of each line's record.
+    intermediate_.close();
+    std::string text;
+    readWholeFile(intermediatePath_, text);
+    std::string rewritten;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(start, end - start);
+        const bool lineEnd = !line.empty() && line.back() == '\n';
+        if (lineEnd)
+            line.pop_back();
+        // The line being read has no record yet: it is left as it is.
+        const size_t colon = line.rfind(':');
+        if (lineEnd && colon != std::string::npos)
+            line = line.substr(0, colon + 1) + renumberedMarkers(line.substr(colon + 1), at);
+        rewritten += line;
+        if (lineEnd)
+            rewritten += '\n';
+        start = end;
+    }
+    intermediate_.open(intermediatePath_, std::ios::out | std::ios::trunc | std::ios::binary);
+    intermediate_.write(rewritten.data(), static_cast<std::streamsize>(rewritten.size()));
+}
+
 void SourceReader::reportIncludeError(uint8_t code)
 {
     session_.diagnostics().ReportDirectiveError(code, report::AtScannedToken);

@@ -95,6 +95,9 @@ public:
     void CloseIntermediateFile(bool deleteIt);
     const std::string& GetDiagnosticsFileName() const { return intermediatePath_; }
     void AppendLineMarker(const std::string& marker);
+    // An identifier was inserted at this id: every "V" and "T" marker of an id from there on, in the
+    // current line and in the lines already written, names the next id.
+    void RenumberIdMarkers(uint16_t at);
 
     uint16_t fileLine() const { return fileLine_; }
     uint16_t globalLine() const { return globalLine_; }

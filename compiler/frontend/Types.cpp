@@ -343,4 +343,11 @@ bool Types::SameParameterList(uint16_t name, uint16_t signature)
     return sameSignature(ids_.FindIdentifierAnyScope(name), signature);
 }
 
+void Types::FollowInsertedIdentifier(uint16_t at)
+{
+    for (uint16_t& signature : signatures_)
+        if (signature >= at)
+            ++signature;
+}
+
 }  // namespace zul::compiler

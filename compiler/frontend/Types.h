@@ -72,6 +72,8 @@ public:
     bool FindNextSameSignatureFunction(uint16_t& cursor, uint16_t signature, uint16_t& name) const;
     bool SameParameterList(uint16_t name, uint16_t signature);
     const std::vector<uint16_t>& FunctionPointerSignatures() const { return signatures_; }
+    // An identifier was inserted at this id: the signatures from there on moved up one id.
+    void FollowInsertedIdentifier(uint16_t at);
 
 private:
     bool isUserId(uint16_t code) const;

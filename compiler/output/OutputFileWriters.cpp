@@ -6,11 +6,13 @@
 #include "frontend/Diagnostics.h"
 #include "frontend/ErrorTable.h"
 #include "frontend/UserNames.h"
-#include "output/HexDigits.h"
 #include "output/HexOutput.h"
 #include "output/ListingFile.h"
 #include "output/ProjectFile.h"
 #include "output/ReportFiles.h"
+#include "output/SymbolMap.h"
+
+#include <algorithm>
 
 namespace zul::compiler {
 
@@ -23,7 +25,7 @@ public:
 
     std::string identifierOperand(uint16_t id, uint16_t address, unsigned bit) const override
     {
-        return ToHexDigits(address, address > 0xFF ? 3 : 2) + (bit < 8 ? "." + std::to_string(bit) : "");
+        return SymbolMap(session_).FormatIdOperand(id, address, static_cast<uint8_t>(std::min(bit, 8u)));
     }
     std::string procedureName(uint16_t procedure) const override
     {
@@ -41,7 +43,14 @@ private:
 
 void OutputFileWriters::WriteHexOutput(const std::string& hexPath, uint16_t hexKind)
 {
-    zul::compiler::WriteHexOutput(session_, hexPath, hexKind, [](uint16_t) { return std::string("0,0 "); });
+    const SymbolMap symbols(session_);
+    zul::compiler::WriteHexOutput(session_, hexPath, hexKind,
+                                  [&](uint16_t table) { return symbols.ConstTableRomRangeText(table); });
+}
+
+void OutputFileWriters::WriteSymbolFile(const std::string& symbolPath, bool oldStyle)
+{
+    SymbolMap(session_).WriteSymbolFile(symbolPath, oldStyle);
 }
 
 void OutputFileWriters::WriteListingFile(const std::string& listingPath, const std::string& symbolPath,

@@ -1,10 +1,10 @@
 // The output writers of the compiler: the files of phases L to Q and the reports, each written by
 // its own unit.
 //
-// In: the compile session after a clean link. Out: the HEX or binary image, the listing, the
-// project file, the call-tree and statistics reports. A writer this build does not have yet (the
-// COD, COFF and MAP debug files) reports internal error 36 naming itself rather than pretending the
-// file was written.
+// In: the compile session after a clean link (the symbol map also after error 63). Out: the HEX or
+// binary image, the symbol map, the listing, the project file, the call-tree and statistics
+// reports. A writer this build does not have yet (the COD, COFF and MAP debug files) reports
+// internal error 36 naming itself rather than pretending the file was written.
 #pragma once
 
 #include "output/OutputWriters.h"
@@ -18,6 +18,7 @@ public:
     explicit OutputFileWriters(CompileSession& session) : session_(session) {}
 
     void WriteHexOutput(const std::string& hexPath, uint16_t hexKind) override;
+    void WriteSymbolFile(const std::string& symbolPath, bool oldStyle) override;
     void WriteListingFile(const std::string& listingPath, const std::string& symbolPath, uint16_t listingFormat,
                           const std::string& productName, const std::string& version) override;
     void WriteDebugFile(const std::string& outputBasePath, const std::string& sourceExtension,

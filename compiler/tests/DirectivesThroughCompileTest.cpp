@@ -109,12 +109,13 @@ TEST_F(DirectivesThroughCompile, ExportCoffIsALinkModeWithoutOutput)
 }
 
 // #cdebug0 creates the compiler-debug log beside the source; #cdebug1 writes every token after it.
+// The user name of x comes after the seven predefined names and "_RETURN_".
 TEST_F(DirectivesThroughCompile, CdebugLogsTheTokensBesideTheSource)
 {
     const CompileReply reply = compile("qoi", "#device PIC18F452\n#cdebug0\n#cdebug1\nx = 0x100; \"ab\" while\n");
     EXPECT_EQ(reply.status, 147) << reply.firstErrorText;
     EXPECT_EQ(readLines(folder.file("c.log")),
-              (std::vector<std::string>{"Id   8", "=   0", "Number:   256", ";   0", "String:   0    String: L2    97  98",
+              (std::vector<std::string>{"Id   9", "=   0", "Number:   256", ";   0", "String:   0    String: L2    97  98",
                                         "WHILE   0"}));
 }
 

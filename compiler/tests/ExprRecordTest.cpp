@@ -1,12 +1,13 @@
 // Expression records: growth, the scratch pool, constant slots, type helpers, the label counter and
 // the text dump.
+#include "Pic18Session.h"
+
 #include "codegen/CodeLabels.h"
 #include "codegen/ExprRecord.h"
 #include "frontend/CompileSession.h"
 #include "frontend/ErrorTable.h"
 #include "frontend/SelectedPart.h"
 #include "frontend/Types.h"
-#include "targets/pic18/Pic18Target.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,6 @@ class ExprRecordTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        session.database().SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
-        session.part().ResetTargetOptions();
-        ASSERT_TRUE(session.part().SelectDevice("PIC18F452"));
         InitExprRecord(record);
     }
     void markScratch(std::initializer_list<unsigned> positions)
@@ -39,9 +37,8 @@ protected:
         return out.str();
     }
 
-    Pic18Target target;
-    CompileArguments arguments;
-    CompileSession session{target, arguments, nullptr};
+    test::Pic18Session part;
+    CompileSession& session = part.session;
     const Types& types = session.types();
     EXPR_RECORD record;
     uint8_t status = code::NoErrors;
@@ -259,24 +256,48 @@ TEST_F(ExprRecordTest, MachineCodeItemsCarryBitNumbersInTheOffset)
 
 TEST_F(ExprRecordTest, LongScratchStateStandsBeforeTheOperationItServes)
 {
-    PushAssign(record, NewWOperandTyped(DWord), NewVarOperandTyped(20, DWord));
-    PushOp3(record, pr_kind::ShiftLeft, NewWOperandTyped(DWord), NewVarOperandTyped(20, DWord), NewConstOperand(2));
+    // Before the right operand on top, with one item or more.
+    record.item(PushExprItem(record)).a = NewVarOperandTyped(20, Byte);
     PushLongScratchState(record, types, DWord, Byte, status);
-    ASSERT_EQ(record.top, 3);
-    EXPECT_EQ(record.item(2).kind, pr_kind::CodeGenState);
-    EXPECT_EQ(record.item(2).b.value, 2);
-    EXPECT_EQ(record.item(2).c.value, 1);
-    EXPECT_EQ(record.item(3).kind, pr_kind::ShiftLeft);
+    ASSERT_EQ(record.top, 2);
+    EXPECT_EQ(record.item(1).kind, pr_kind::CodeGenState);
+    EXPECT_EQ(record.item(1).b.value, 2);
+    EXPECT_EQ(record.item(1).c.value, 1);
+    EXPECT_EQ(record.item(2).a, NewVarOperandTyped(20, Byte));
 
-    // After a condition test the setting goes on top; operands of 2 bytes need none.
-    record.item(PushExprItem(record)).kind = pr_kind::BitTest;
+    // A condition keeps its compare right before its test.
+    PushOp3(record, pr_kind::Less, NewWOperand(), NewVarOperandTyped(21, Byte), NewConstOperand(3));
+    PushOp3(record, pr_kind::BitTest, NewNoneOperand(), NewLabelOperand(5), NewLabelOperand(6));
     PushLongScratchState(record, types, Byte, SDWord, status);
-    EXPECT_EQ(record.topItem().kind, pr_kind::CodeGenState);
-    EXPECT_EQ(record.topItem().c.value, 2);
-    const uint16_t top = record.top;
+    ASSERT_EQ(record.top, 5);
+    EXPECT_EQ(record.item(3).kind, pr_kind::CodeGenState);
+    EXPECT_EQ(record.item(3).c.value, 2);
+    EXPECT_EQ(record.item(4).kind, pr_kind::Less);
+    EXPECT_EQ(record.item(5).kind, pr_kind::BitTest);
+
+    // Operands of two bytes need none.
     PushLongScratchState(record, types, Word, Word, status);
-    EXPECT_EQ(record.top, top);
+    EXPECT_EQ(record.top, 5);
     EXPECT_EQ(status, code::NoErrors);
+}
+
+// A pending user-memory access names its own item: moving items keeps that name right.
+TEST_F(ExprRecordTest, MovingItemsKeepsTheIndexesThatOperandsName)
+{
+    SetConstOperandSlot(record, 3, 1, Byte);
+    PR_ITEM& pending = record.item(PushExprItem(record));
+    pending.kind = pr_kind::PendingAccess;
+    pending.a = OPERAND_RECORD{ok::Usa, Word, 2, 0, 0};
+    record.item(PushExprItem(record)).a = OPERAND_RECORD{ok::Usa, Word, 2, 0, 0};
+    record.fsrItem = 3;
+    InsertEmptyItem(record, 1);
+    EXPECT_EQ(record.item(3).a.value, 3);
+    EXPECT_EQ(record.item(4).a.value, 3);
+    EXPECT_EQ(record.fsrItem, 4);
+    RemoveItem(record, 1);
+    EXPECT_EQ(record.item(2).a.value, 2);
+    EXPECT_EQ(record.item(3).a.value, 2);
+    EXPECT_EQ(record.fsrItem, 3);
 }
 
 TEST_F(ExprRecordTest, RemovingInsertingAndCuttingItems)

@@ -1,5 +1,7 @@
 // The procedure store: statements trimmed and stored, procedures opened and closed, whole routines,
 // constant tables and interrupt handlers.
+#include "Pic18Session.h"
+
 #include "codegen/ExprRecord.h"
 #include "codegen/ProcedureStore.h"
 #include "frontend/CompileSession.h"
@@ -9,7 +11,6 @@
 #include "frontend/InterruptSources.h"
 #include "frontend/SelectedPart.h"
 #include "frontend/UserNames.h"
-#include "targets/pic18/Pic18Target.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,6 @@ class ProcedureStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        session.database().SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
-        session.part().ResetTargetOptions();
-        ASSERT_TRUE(session.part().SelectDevice("PIC18F452"));
         InitExprRecord(record);
     }
     // A function of the program, declared the way the compiler declares its own.
@@ -56,9 +54,8 @@ protected:
         return name;
     }
 
-    Pic18Target target;
-    CompileArguments arguments;
-    CompileSession session{target, arguments, nullptr};
+    test::Pic18Session part;
+    CompileSession& session = part.session;
     ProcedureStore& store = session.procedures();
     EXPR_RECORD record;
     uint8_t status = code::NoErrors;

@@ -23,7 +23,7 @@ ScanHarness::ScanHarness(std::string compilerDirectory)
 {
 }
 
-std::vector<ScannedToken> ScanHarness::scan(const std::string& source, const std::string& defines)
+CompileSession& ScanHarness::prepare(const std::string& source, const std::string& defines)
 {
     const std::string path = folder_.write("prog.c", source);
     arguments_ = CompileArguments{};
@@ -50,7 +50,23 @@ std::vector<ScannedToken> ScanHarness::scan(const std::string& source, const std
     session.userNames().markSourceStart();
     if (beforeScan_)
         beforeScan_(session);
+    return session;
+}
 
+void ScanHarness::finish()
+{
+    const std::string base = folder_.file("prog");
+    session_->reader().CloseSourceFiles();
+    session_->diagnostics().CloseDiagnostics(false);
+    intermediate_ = readLines(base + ".$$$");
+    errors_ = readLines(base + ".err");
+    if (!errors_.empty() && errors_.back().find(" Errors,  ") != std::string::npos)
+        errors_.pop_back();
+}
+
+std::vector<ScannedToken> ScanHarness::scan(const std::string& source, const std::string& defines)
+{
+    CompileSession& session = prepare(source, defines);
     std::vector<ScannedToken> tokens;
     Scanner& scanner = session.scanner();
     for (;;) {
@@ -71,12 +87,7 @@ std::vector<ScannedToken> ScanHarness::scan(const std::string& source, const std
             scanned.text = session.userNames().GetUserIdName(static_cast<uint16_t>(value));
         tokens.push_back(scanned);
     }
-    session.reader().CloseSourceFiles();
-    session.diagnostics().CloseDiagnostics(false);
-    intermediate_ = readLines(base + ".$$$");
-    errors_ = readLines(base + ".err");
-    if (!errors_.empty() && errors_.back().find(" Errors,  ") != std::string::npos)
-        errors_.pop_back();
+    finish();
     return tokens;
 }
 

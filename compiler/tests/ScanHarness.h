@@ -34,6 +34,10 @@ public:
 
     // Scans prog.c holding the source; every error is written (error-format word 0x8002 or as set).
     std::vector<ScannedToken> scan(const std::string& source, const std::string& defines = {});
+    // The set-up of scan alone: a fresh session reading prog.c, its first token not scanned yet.
+    // A test that parses the tokens itself calls finish afterwards to read the files back.
+    CompileSession& prepare(const std::string& source, const std::string& defines = {});
+    void finish();
     // The intermediate file's lines of the last scan (the source lines as read, with their records).
     const std::vector<std::string>& intermediateLines() const { return intermediate_; }
     // The error file's lines of the last scan, without the closing counts line.

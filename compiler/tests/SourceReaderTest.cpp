@@ -169,8 +169,9 @@ TEST_F(SourceReader, IntermediateFileHoldsEachLineWithItsRecord)
     const std::vector<std::string> lines = readLines(folder.file("src/prog.$$$"));
     ASSERT_GE(lines.size(), 4u);
     // The CR of a CR LF is kept as a blank; an #include line's record has no separator; the
-    // included file's first line carries the marker of its number and, at its end, "E".
-    EXPECT_EQ(lines[0], " #device PIC18F452  A    1 :");
+    // included file's first line carries the marker of its number and, at its end, "E". The first
+    // line also names the variable the compile declares before reading ("_RETURN_", id 17).
+    EXPECT_EQ(lines[0], " #device PIC18F452  A    1 :V17");
     EXPECT_EQ(lines[1], "#include \"h.h\"A    2 :");
     EXPECT_EQ(lines[2], " // h B    1 :I1E");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "// end A    3 :E"), lines.end());

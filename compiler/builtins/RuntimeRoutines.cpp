@@ -1,0 +1,104 @@
+// Run-time routines: the stand-ins of the math routines, routine calls and compiler-made routines.
+#include "builtins/RuntimeRoutines.h"
+
+#include "codegen/ProcedureStore.h"
+#include "frontend/CompileSession.h"
+#include "frontend/Diagnostics.h"
+#include "frontend/Ecerror.h"
+#include "frontend/ErrorTable.h"
+#include "frontend/IdentifierTable.h"
+#include "frontend/UserNames.h"
+
+namespace zul::compiler {
+
+namespace {
+
+// Result kind of DeclareGeneratedFunction: result Byte, Separate.
+constexpr uint8_t kByteSeparateRoutine = 1;
+
+void notAvailable(CompileSession& session, const std::string& what, uint8_t& status)
+{
+    session.diagnostics().SetErrorContext(what + " needs the run-time math routines, which are not in this compiler build");
+    status = code::InternalError;
+}
+
+}  // namespace
+
+void ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status)
+{
+    notAvailable(session, ItemKindText(record.topItem().kind), status);
+}
+
+void ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status)
+{
+    notAvailable(session, std::string("float ") + ItemKindText(record.topItem().kind), status);
+}
+
+uint16_t IntToFloatRoutine(CompileSession& session, bool isSigned, uint8_t& status)
+{
+    notAvailable(session, isSigned ? "SITOF" : "ITOF", status);
+    return 0;
+}
+
+uint16_t LongToFloatRoutine(CompileSession& session, bool isSigned, uint8_t& status)
+{
+    notAvailable(session, isSigned ? "SDTOF" : "DTOF", status);
+    return 0;
+}
+
+uint16_t FloatToIntRoutine(CompileSession& session, uint8_t& status)
+{
+    notAvailable(session, "SFTOI", status);
+    return 0;
+}
+
+uint16_t FloatToLongRoutine(CompileSession& session, uint8_t& status)
+{
+    notAvailable(session, "FTOSD", status);
+    return 0;
+}
+
+void CallLibraryRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t routine,
+                        const OPERAND_RECORD& argument, const OPERAND_RECORD& result,
+                        const OPERAND_RECORD& secondArgument)
+{
+    uint8_t status = code::NoErrors;
+    const uint16_t id = session.identifiers().FindFunctionOrError(routine, status);
+    if (status != code::NoErrors)
+        throw Ecerror(status == code::UndefinedIdentifier ? code::StdoutNotDefined : status, "In call_1");
+    PushCallStart(record, routine, HighestScratchInUse(record), id);
+    for (const OPERAND_RECORD* operand : {&argument, &secondArgument})
+        if (operand->kind != operand_kind::None)
+            record.item(PushExprItem(record)).a = *operand;
+    PushCallEnd(record);
+    record.topItem().label = 0xFFFF;
+    const OPERAND_RECORD value = NewRegOperandTyped(pseudo_register::ScratchByte1, result.type);
+    if (result.kind == operand_kind::None)
+        PushWorkingItem(record, type_code::Byte);
+    else if (!(result.kind == operand_kind::Addr && result.value == value.value))
+        PushAssign(record, result, value);
+}
+
+bool LookupOrAddUserId(CompileSession& session, const std::string& name, uint16_t& number)
+{
+    UserNames& names = session.userNames();
+    number = names.FindUserId(false, name);
+    if (number != 0)
+        return false;
+    number = names.InternUserId(name);
+    return true;
+}
+
+void CompileLibraryRoutine(CompileSession& session, const std::string& name, EXPR_RECORD& record, uint8_t& status)
+{
+    std::string lowered = name;
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    const uint16_t number = session.userNames().InternUserId(lowered);
+    session.identifiers().DeclareGeneratedFunction(number, kByteSeparateRoutine, 0, type_code::Byte);
+    const uint8_t tableKind = lowered.size() > 1 && lowered[1] == 'g' ? table_kind::OwnedTable : table_kind::ConstTable;
+    session.procedures().DefineProcedure(number, 0, 0, 0, record, status, tableKind, 0);
+}
+
+}  // namespace zul::compiler

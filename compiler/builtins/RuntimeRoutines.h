@@ -1,0 +1,45 @@
+// The built-in library's run-time routines as expressions use them.
+//
+// In: an expression record whose top item is a multiply, divide, modulo or float operation, or a
+// request for a conversion routine, or a record that becomes a compiler-made routine. Out: the call
+// items of a run-time routine, or the routine's name number, or a status. The math routines
+// themselves are not in this build yet: asking for one answers internal error 36 naming the
+// operation, so an expression that needs them never compiles into wrong code.
+#pragma once
+
+#include "codegen/ExprRecord.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zul::compiler {
+
+class CompileSession;
+
+// MUL, DIV or MOD on top whose result is not a float: the operation's code or routine call.
+void ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status);
+// MUL, ADD, DIV, SUB or a compare on top whose result is a float: the routine call (and for a
+// compare the whole condition test).
+void ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status);
+
+// The name numbers of the conversion routines ITOF/SITOF, DTOF/SDTOF, SFTOI and FTOSD.
+uint16_t IntToFloatRoutine(CompileSession& session, bool isSigned, uint8_t& status);
+uint16_t LongToFloatRoutine(CompileSession& session, bool isSigned, uint8_t& status);
+uint16_t FloatToIntRoutine(CompileSession& session, uint8_t& status);
+uint16_t FloatToLongRoutine(CompileSession& session, uint8_t& status);
+
+// Appends a call of a generated routine: FUNCTION, one NOP per argument operand that is not empty,
+// End Func, then the call's value (a NOP of W) or a move of it into the result operand. A routine
+// that cannot be found raises Ecerror 117 (for an undefined name) or the look-up's status.
+void CallLibraryRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t routine,
+                        const OPERAND_RECORD& argument, const OPERAND_RECORD& result,
+                        const OPERAND_RECORD& secondArgument);
+
+// The name's number, added to the user names when missing; true when it was added.
+bool LookupOrAddUserId(CompileSession& session, const std::string& name, uint16_t& number);
+
+// Defines a compiler-made routine (or the "@const<n>" table of a string literal, or a switch's
+// "@goto<n>" jump table) whose body is the record.
+void CompileLibraryRoutine(CompileSession& session, const std::string& name, EXPR_RECORD& record, uint8_t& status);
+
+}  // namespace zul::compiler

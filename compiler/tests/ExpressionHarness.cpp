@@ -1,0 +1,138 @@
+// The expression harness: the scan harness's set-up, the tests' variables, then the parser.
+#include "ExpressionHarness.h"
+
+#include "frontend/CompileSession.h"
+#include "frontend/ErrorTable.h"
+#include "frontend/ExpressionParser.h"
+#include "frontend/IdentifierTable.h"
+#include "frontend/Scanner.h"
+#include "frontend/Token.h"
+#include "frontend/UserNames.h"
+
+#include <regex>
+#include <sstream>
+
+namespace zul::compiler::test {
+
+ExpressionHarness::ExpressionHarness(uint16_t errorFormat) { scan_.setErrorFormat(errorFormat); }
+
+void ExpressionHarness::declareVariables()
+{
+    IdentifierTable& ids = session().identifiers();
+    UserNames& names = session().userNames();
+    auto declare = [&](const std::string& name, uint8_t kind, uint16_t type, uint32_t bits, uint32_t attributes = 0) {
+        const uint16_t id = ids.DeclareIdentifier(names.InternUserId(name), kind, type, 0, bits, attributes);
+        ids_[name] = id;
+        names_[id] = name;
+    };
+    using namespace type_code;
+    const uint32_t pointer = AttributeBit(id_attr::Ptr);
+    declare("b8", id_kind::Var, Byte, 8);
+    declare("s8", id_kind::Var, SByte, 8);
+    declare("w16", id_kind::Var, Word, 16);
+    declare("s16", id_kind::Var, SWord, 16);
+    declare("d32", id_kind::Var, DWord, 32);
+    declare("sd32", id_kind::Var, SDWord, 32);
+    declare("f", id_kind::Var, Float, 32);
+    declare("bit", id_kind::Var, Bit, 1);
+    declare("bit2", id_kind::Var, Bit, 1);
+    declare("field", id_kind::Var, 3, 3);
+    declare("pw", id_kind::Var, Word, 16, pointer);
+    declare("qw", id_kind::Var, Word, 16, pointer);
+    declare("pb", id_kind::Var, Byte, 16, pointer);
+    uint8_t status = code::NoErrors;
+    ids.DeclareNamedConstant(names.InternUserId("K"), 10, status);
+    const uint16_t function = ids.DeclareGeneratedFunction(names.InternUserId("fn"), 1, 0, Byte);
+    names_[function] = "fn";
+}
+
+void ExpressionHarness::open(const std::string& body)
+{
+    scan_.prepare("#device PIC18F452\n" + body);
+    declareVariables();
+    Scanner& scanner = session().scanner();
+    uint8_t kind, status;
+    uint32_t value;
+    while (scanner.PeekTokenKind() == token::Nothing)
+        scanner.GetToken(kind, value, status);
+}
+
+ParsedExpression ExpressionHarness::next(const Parse& parse)
+{
+    ParsedExpression parsed;
+    parsed.status = code::NoErrors;
+    if (parse) {
+        parse(session(), record_, parsed.status);
+    } else {
+        InitExprRecord(record_);
+        session().expressions().ParseCommaExpression(record_, parsed.status);
+    }
+    parsed.items = compact(record_);
+    Scanner& scanner = session().scanner();
+    uint8_t kind, status;
+    uint32_t value;
+    while (scanner.PeekTokenKind() != token::Semicolon && scanner.PeekTokenKind() != token::EndOfInput)
+        scanner.GetToken(kind, value, status);
+    if (scanner.PeekTokenKind() == token::Semicolon)
+        scanner.GetToken(kind, value, status);
+    return parsed;
+}
+
+ParsedExpression ExpressionHarness::parseOne(const std::string& expression, const Parse& parse)
+{
+    open(expression + ";\n");
+    ParsedExpression parsed = next(parse);
+    finish();
+    return parsed;
+}
+
+std::string ExpressionHarness::compact(const EXPR_RECORD& record) const
+{
+    std::ostringstream dump;
+    DumpExprRecord(dump, record);
+    std::istringstream lines(dump.str());
+    std::string line;
+    std::getline(lines, line);  // the header
+    std::map<std::string, std::string> labels;
+    auto labelName = [&](const std::string& number) {
+        auto [it, added] = labels.emplace(number, "L" + std::to_string(labels.size() + 1));
+        return it->second;
+    };
+    const std::regex blanks(" +");
+    const std::regex variable(R"((Var|&Var)\((\d+))");
+    const std::regex label(R"(Lab\((\d+)\))");
+    const std::regex definition(R"(^ *(\d+): )");
+    std::string out;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        std::string text;
+        if (std::regex_search(line, m, definition)) {
+            text = labelName(m[1]) + ": ";
+            line = m.suffix();
+        }
+        std::string rest = line;
+        std::string replaced;
+        while (std::regex_search(rest, m, label)) {
+            replaced += m.prefix().str() + "Lab(" + labelName(m[1]) + ")";
+            rest = m.suffix();
+        }
+        rest = replaced + rest;
+        replaced.clear();
+        while (std::regex_search(rest, m, variable)) {
+            const auto id = static_cast<uint16_t>(std::stoi(m[2]));
+            const auto name = names_.find(id);
+            replaced += m.prefix().str() + m[1].str() + "(" + (name != names_.end() ? name->second : m[2].str());
+            rest = m.suffix();
+        }
+        text += replaced + rest;
+        text = std::regex_replace(text, blanks, " ");
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        while (!text.empty() && text.front() == ' ')
+            text.erase(text.begin());
+        out += (out.empty() ? "" : " | ") + text;
+    }
+    return out;
+}
+
+}  // namespace zul::compiler::test

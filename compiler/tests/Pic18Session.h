@@ -1,0 +1,29 @@
+// Test helper: a compile session of the PIC18 build with the PIC18F452 selected from the staged
+// devices.dat, for tests of the compiler's units without a source.
+#pragma once
+
+#include "frontend/CompileArguments.h"
+#include "frontend/CompileSession.h"
+#include "frontend/SelectedPart.h"
+#include "targets/pic18/Pic18Target.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace zul::compiler::test {
+
+struct Pic18Session {
+    Pic18Session()
+    {
+        session.database().SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
+        session.part().ResetTargetOptions();
+        if (!session.part().SelectDevice("PIC18F452"))
+            throw std::runtime_error("PIC18F452 not in the staged devices.dat");
+    }
+
+    Pic18Target target;
+    CompileArguments arguments;
+    CompileSession session{target, arguments, nullptr};
+};
+
+}  // namespace zul::compiler::test
