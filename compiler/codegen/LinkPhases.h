@@ -1,10 +1,10 @@
 // The link phases A to K of a compile and the memory-usage figures.
 //
 // In: the parsed program held by the compile session. Out: the call tree, the RAM of every procedure,
-// the start-up routine, the program laid out, imported code and resolved labels (phase H, the
-// configuration and ID data, belongs to the ROM data of the output stage);
-// ROM and RAM percentages for the summary. Each phase reports its own errors through the session's
-// diagnostics; the driver runs them in order and stops running the "clean" ones after an error.
+// the start-up routine, the program laid out, imported code and resolved labels; ROM and RAM
+// percentages for the summary. Phase H, the configuration and ID data, belongs to the output
+// stage's ROM data. Each phase reports its own errors through the session's diagnostics; the
+// driver runs them in order and stops running the "clean" ones after an error.
 // Until code generation is built every phase does nothing and the figures are 0.
 #pragma once
 
