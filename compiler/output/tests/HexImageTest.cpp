@@ -4,6 +4,7 @@
 #include "HexDecoding.h"
 
 #include "output/HexImage.h"
+#include "output/HexOutput.h"
 
 #include "Gputils.h"
 #include "HexFile.h"
@@ -136,6 +137,22 @@ TEST(HexImage, CommentsBeforeTheDataAndRequestsAfterTheEndRecord)
     EXPECT_EQ(lines[3], ":00000001FF");
     EXPECT_EQ(lines[4], ";BURNTIME 000100,000101 BINARY NEXT=\"5\" ");
     EXPECT_EQ(lines[5], ";PIC18F452");
+}
+
+TEST(HexComments, TextsBeforeTheDataSerialNumberRequestsAfterTheEndRecord)
+{
+    const std::vector<std::string> list = {
+        "Board rev 2",
+        "",
+        "\x1e" "17 NEXT=\"5\" ",
+        "\x1f" "BURNTIME 010,011 BINARY EEPROM ",
+        "\x1e" "3",
+    };
+    const HexComments comments =
+        SplitHexComments(list, [](uint16_t table) { return "<" + std::to_string(table) + ">"; });
+    EXPECT_EQ(comments.leading, std::vector<std::string>{"Board rev 2"});
+    EXPECT_EQ(comments.trailing, (std::vector<std::string>{"BURNTIME <17> NEXT=\"5\" ",
+                                                           "BURNTIME 010,011 BINARY EEPROM ", "BURNTIME <3>"}));
 }
 
 // INHX16 writes ROM data as whole words, high byte first, so a record of odd length or at an odd
