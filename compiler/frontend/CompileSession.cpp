@@ -3,6 +3,7 @@
 
 #include "builtins/BuiltinLibrary.h"
 #include "codegen/CallTree.h"
+#include "codegen/CodeGenerator.h"
 #include "codegen/CodeLabels.h"
 #include "codegen/LinkPhases.h"
 #include "codegen/ProcedureStore.h"
@@ -13,6 +14,8 @@
 #include "frontend/DebugLog.h"
 #include "frontend/DeclarationParser.h"
 #include "frontend/Diagnostics.h"
+#include "frontend/Ecerror.h"
+#include "frontend/ErrorTable.h"
 #include "frontend/Directives.h"
 #include "frontend/ExpressionParser.h"
 #include "frontend/IdentifierTable.h"
@@ -29,6 +32,7 @@
 #include "output/OutputFileWriters.h"
 #include "output/LineMap.h"
 #include "output/RomData.h"
+#include "targets/Target.h"
 
 namespace zul::compiler {
 
@@ -70,6 +74,15 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
 CompileSession::~CompileSession() = default;
 
 void CompileSession::setLinkPhases(std::unique_ptr<LinkPhases> phases) { linkPhases_ = std::move(phases); }
+
+CodeGenerator& CompileSession::codeGenerator()
+{
+    if (!codeGenerator_) {
+        codeGenerator_ = target_.MakeCodeGenerator(*this);
+        if (!codeGenerator_) throw Ecerror(code::InternalError, "no code generator in this build");
+    }
+    return *codeGenerator_;
+}
 
 void CompileSession::setOutputWriters(std::unique_ptr<OutputWriters> writers) { outputWriters_ = std::move(writers); }
 

@@ -21,6 +21,7 @@ namespace zul::compiler {
 
 class BuiltinLibrary;
 class CallTree;
+class CodeGenerator;
 class CodeLabels;
 class CompilerPaths;
 class ConfigurationWords;
@@ -89,6 +90,9 @@ public:
     OutputWriters& outputWriters() { return *outputWriters_; }
     RomData& romData() { return *romData_; }
     LineMap& lineMap() { return *lineMap_; }
+    // The target's instruction sink and translator, made on first use (once the part is known);
+    // internal error 36 for a build without one.
+    CodeGenerator& codeGenerator();
     BUILD_CONTROL_RECORD& buildControl() { return buildControl_; }
 
     // The stages that later work fills in can be replaced as a whole (tests use this too).
@@ -128,6 +132,7 @@ private:
     std::unique_ptr<OutputWriters> outputWriters_;
     std::unique_ptr<RomData> romData_;
     std::unique_ptr<LineMap> lineMap_;
+    std::unique_ptr<CodeGenerator> codeGenerator_;
     BUILD_CONTROL_RECORD buildControl_;
 };
 

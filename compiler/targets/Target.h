@@ -7,7 +7,10 @@
 // instruction sink, the layout, the output forms and the built-in set here.
 #pragma once
 
+#include "codegen/CodeGenerator.h"
+
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace zul::isa {
@@ -15,6 +18,8 @@ class InstructionSet;
 }
 
 namespace zul::compiler {
+
+class CompileSession;
 
 struct TargetConstants {
     const char* productName;      // "QOI", "QOE", "QOA"
@@ -69,6 +74,8 @@ public:
     virtual const PartModelConstants& partModel() const = 0;
     // The core's instruction set; null while the build has none.
     virtual const isa::InstructionSet* instructionSet() const { return nullptr; }
+    // The core's instruction sink and translator for one compile; null while the build has none.
+    virtual std::unique_ptr<CodeGenerator> MakeCodeGenerator(CompileSession& session) const { return nullptr; }
 };
 
 // The target of the library being built; defined by each library's entry file.

@@ -1,7 +1,9 @@
 // The PIC18 build's constants and the fixed addresses of its part model.
 #include "targets/pic18/Pic18Target.h"
 
+#include "codegen/CodeGenerator.h"
 #include "pic18/isa/Pic18InstructionSet.h"
+#include "targets/pic18/Pic18Translator.h"
 
 namespace zul::compiler {
 
@@ -64,6 +66,11 @@ const isa::InstructionSet* Pic18Target::instructionSet() const
 {
     static const pic18::Pic18InstructionSet kInstructionSet;
     return &kInstructionSet;
+}
+
+std::unique_ptr<CodeGenerator> Pic18Target::MakeCodeGenerator(CompileSession& session) const
+{
+    return MakePic18CodeGenerator(session);
 }
 
 }  // namespace zul::compiler

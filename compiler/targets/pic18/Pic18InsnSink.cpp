@@ -1,0 +1,149 @@
+// PIC18 bank selection in front of each instruction, and the guard of a skipped instruction.
+#include "targets/pic18/Pic18InsnSink.h"
+
+#include "codegen/CodeLabels.h"
+#include "codegen/OpClasses.h"
+#include "frontend/Ecerror.h"
+#include "frontend/ErrorTable.h"
+
+namespace zul::compiler {
+
+using isa::Dest;
+using isa::Op;
+using isa::OpForm;
+namespace flag = isa::InsnFlag;
+
+namespace {
+// An address in the access bank, used for instructions that name no data address.
+constexpr uint16_t kAccessBankAddress = 0xFD8;
+// Banks the bank select register holds.
+constexpr uint8_t kBankCount = 16;
+// Flags of jumps that do not stay inside the procedure (a procedure entered by a jump, a jump to a
+// place that returns).
+constexpr uint16_t kLeavingJumpFlags = 0x50;
+
+bool isLabelJumpForm(Op op) { return op == Op::JumpLabel || op == Op::GotoLabel; }
+
+// Branches and jumps that name a label only when flagged so.
+bool mayNameLabel(Op op)
+{
+    return op == Op::BRA || op_class::IsConditionalBranch(op) || op == Op::Goto || op == Op::RelJumpLabel;
+}
+
+bool isOtherControlTransfer(Op op)
+{
+    switch (op) {
+    case Op::RCall: case Op::Call: case Op::CallFast: case Op::CallLabel: case Op::RetLW: case Op::Return:
+    case Op::RetFIEFast: case Op::ReturnFast:
+        return true;
+    default:
+        return op_class::IsBranchOrJump(op);
+    }
+}
+}  // namespace
+
+Pic18InsnSink::Pic18InsnSink(const isa::InstructionSet& isa, const CoreRegisters& registers, CodeLabels& labels)
+    : InstructionSink(isa, registers, labels)
+{
+}
+
+bool Pic18InsnSink::IsAccessBankAddress(uint16_t address) const
+{
+    return address <= accessBankSplit_ || address > 0xF00 + accessBankSplit_;
+}
+
+Pic18InsnSink::BankNeed Pic18InsnSink::InsnBankNeeded(const SinkInsn& insn, OpForm form, uint16_t bankAddress)
+{
+    const BankNeed none{bankInForce_, false};
+    auto need = [&](uint8_t bank) { return BankNeed{bank, bank != bankInForce_}; };
+
+    if (form.op == Op::MovFF || form.op == Op::SecondWord) return need(0);
+    const bool namesLabel = isLabelJumpForm(form.op) || (mayNameLabel(form.op) && (insn.flags & flag::LabelOperand));
+    if (namesLabel && (insn.flags & kLeavingJumpFlags) == 0) {
+        if (settings().optimization < 8) return need(0);
+        const uint16_t label = insn.fileAddress;
+        const uint8_t recorded = list().GetLabelBank(label);
+        if (recorded == kNoLabelBank) {
+            list().SetLabelBank(label, bankInForce_);
+            return none;
+        }
+        return need(recorded);
+    }
+    if (isOtherControlTransfer(form.op)) return need(0);
+    if (form.op == Op::RetFIE || op_class::HasNoFileOperand(form.op)) return none;
+    if (bankAddress >= registers().dataAddressLimit)
+        throw Ecerror(code::InternalError, "data address beyond the banks: " + std::to_string(bankAddress));
+    if (IsAccessBankAddress(bankAddress)) return none;
+    const unsigned bank = bankAddress / 256;
+    if (bank >= kBankCount)
+        throw Ecerror(code::InternalError, "data address beyond the banks: " + std::to_string(bankAddress));
+    return need(static_cast<uint8_t>(bank));
+}
+
+void Pic18InsnSink::AppendInstruction(SinkInsn insn)
+{
+    if (insn.code == CodeOf(Op::JumpLabel)) insn.code = CodeOf(Op::GotoLabel);
+    const OpForm form = FormOf(insn.code).value_or(OpForm{Op::EmptySlot});
+
+    uint16_t bankAddress = kAccessBankAddress;
+    if (!op_class::HasNoFileOperand(form.op) && !op_class::EndsStraightCode(form.op)) {
+        bankAddress = insn.fileAddress;
+        if (InScratchArea(insn.fileAddress)) insn.flags |= flag::ScratchArea;
+        if (settings().absoluteAddresses) bankAddress &= 0xFF;
+    }
+
+    const BankNeed need = InsnBankNeeded(insn, form, bankAddress);
+    uint16_t guard = 0;
+    uint8_t guardBank = 0;
+    if (need.change) {
+        if (previousWasSkip_) {
+            guardBank = bankInForce_;
+            guard = GuardSkippedInsn();
+        }
+        SelectBank(need.bank);
+    }
+
+    AppendInsnTrackingW(insn);
+    previousWasSkip_ = op_class::IsSkip(form);
+
+    if (guard != 0) {
+        if (!op_class::IsBranchOrJump(form.op) && bankInForce_ != guardBank) SelectBank(guardBank);
+        bankInForce_ = 0;
+        StartInsnBlock(guard);
+        bankInForce_ = guardBank;
+    }
+}
+
+void Pic18InsnSink::SelectBank(uint8_t bank)
+{
+    if (bank == bankInForce_) return;
+    SinkInsn movlb;
+    movlb.code = CodeOf(Op::MovLB);
+    movlb.operand = bank;
+    movlb.line = settings().currentLine;
+    AppendInsnTrackingW(movlb);
+    bankInForce_ = bank;
+}
+
+// BTFSC/BTFSS: the test is inverted and jumps over the bank selection and the instruction:
+//     inverted test; GOTO G; MOVLB; instruction; G:
+// Other skips: skip; GOTO L; GOTO G; L: MOVLB; instruction; G:
+uint16_t Pic18InsnSink::GuardSkippedInsn()
+{
+    isa::InsnEntry& skip = list().entry(list().count());
+    const std::optional<OpForm> form = FormOf(skip.code);
+    const uint16_t guard = labels().NewLabel();
+    if (form && (form->op == Op::BTFSC || form->op == Op::BTFSS)) {
+        skip.code = CodeOf(form->op == Op::BTFSC ? Op::BTFSS : Op::BTFSC);
+        AppendRawJump(guard);
+    } else {
+        const uint16_t run = labels().NewLabel();
+        AppendRawJump(run);
+        AppendRawJump(guard);
+        StartBlockWithBank(run, bankInForce_);
+    }
+    previousWasSkip_ = false;
+    return guard;
+}
+
+}  // namespace zul::compiler

@@ -1,0 +1,237 @@
+// The PIC18 steps of the translator, the PIC18 register table and the PIC18 code generator.
+#include "targets/pic18/Pic18Translator.h"
+
+#include "codegen/CodeLabels.h"
+#include "frontend/CompileSession.h"
+#include "frontend/SelectedPart.h"
+#include "targets/Target.h"
+#include "targets/pic18/Pic18InsnSink.h"
+
+namespace zul::compiler {
+
+using isa::Dest;
+using isa::Op;
+
+namespace {
+
+const CoreRegisters kPic18Registers = {
+    .status = 0xFD8,
+    .statusCarryBit = 0xFD8 * 8 + 0,
+    .statusZeroBit = 0xFD8 * 8 + 2,
+    .indirect = 0xFEF,
+    .pointerLow = 0xFE9,
+    .pointerHigh = 0xFEA,
+    .preIncrement = 0xFEC,
+    .postIncrement = 0xFEE,
+    .postDecrement = 0xFED,
+    .wreg = 0xFE8,
+    .pcl = 0xFF9,
+    .pclath = 0xFFA,
+    .tablat = 0xFF5,
+    .dataAddressLimit = 4096,
+};
+
+// Registers MOVFF must not write: PCL and the top of the return stack.
+bool movffCannotWrite(uint16_t address) { return address == 0xFF9 || (address >= 0xFFD && address <= 0xFFF); }
+
+// The erratum "FFFF after TBLRD" (bit 11 of the part's errata).
+constexpr unsigned kTableReadErratum = 11;
+
+class Pic18CodeGenerator final : public CodeGenerator {
+public:
+    explicit Pic18CodeGenerator(CompileSession& session)
+        : session_(session),
+          sink_(*session.target().instructionSet(), kPic18Registers, session.labels()),
+          translator_(session, sink_)
+    {
+        ConfigureForPart();
+    }
+    InstructionSink& sink() override { return sink_; }
+    Translator& translator() override { return translator_; }
+    void ConfigureForPart() override
+    {
+        SelectedPart& part = session_.part();
+        sink_.SetScratchArea(part.ScratchAddress(), part.ScratchSize());
+        sink_.SetAccessBankSplit(Pic18LastAccessAddress(part));
+        sink_.SetTableReadFiller(part.HasErratum(kTableReadErratum));
+        sink_.settings().optimization = session_.arguments().optimization;
+    }
+
+private:
+    CompileSession& session_;
+    Pic18InsnSink sink_;
+    Pic18Translator translator_;
+};
+
+}  // namespace
+
+const CoreRegisters& Pic18Registers() { return kPic18Registers; }
+
+uint16_t Pic18LastAccessAddress(const SelectedPart& part)
+{
+    const uint8_t boundary = part.AccessBankSplit();
+    return boundary == 0 ? 0x7F : static_cast<uint16_t>(boundary - 1);
+}
+
+std::unique_ptr<CodeGenerator> MakePic18CodeGenerator(CompileSession& session)
+{
+    return std::make_unique<Pic18CodeGenerator>(session);
+}
+
+Pic18Translator::Pic18Translator(CompileSession& session, InstructionSink& sink)
+    : Translator(session, sink, kPic18Registers)
+{
+}
+
+// Byte n of the value behind FSR0: the access goes through PREINC0 when it moves the pointer up,
+// and the rest of the way is walked with dummy accesses.
+ByteRef Pic18Translator::IndirectByte(unsigned n, WRecord& w)
+{
+    int s = w.fsrStep;
+    uint16_t file = regs_.indirect;
+    if (static_cast<int>(n) >= s + 1) {
+        file = regs_.preIncrement;
+        ++s;
+    }
+    if (static_cast<int>(n) != s) StepPointer(static_cast<int>(n) - s, 0);
+    w.fsrStep = static_cast<int>(n);
+    return ByteRef::File(file);
+}
+
+void Pic18Translator::StepPointer(int delta, uint16_t flags)
+{
+    const uint16_t file = delta > 0 ? regs_.postIncrement : regs_.postDecrement;
+    for (int k = 0; k < (delta > 0 ? delta : -delta); ++k) sink_.EmitFile(Op::MovF, Dest::F, {file, 0}, flags);
+}
+
+void Pic18Translator::MoveFileToFile(ByteRef destination, ByteRef source)
+{
+    if (movffCannotWrite(destination.value)) {
+        LoadToW(source);
+        StoreW(destination);
+        return;
+    }
+    sink_.EmitMoveFileToFile(source.file(), destination.file());
+}
+
+void Pic18Translator::AddWithCarry(ByteRef a, ByteRef b, ByteRef c)
+{
+    LoadToW(c);
+    if (a.sameFileAs(b)) {
+        EmitOnByte(Op::AddWFC, Dest::F, b);
+    } else {
+        EmitOnByte(Op::AddWFC, Dest::W, b);
+        StoreW(a);
+    }
+}
+
+// One byte of b - c; the subtraction is reversed (SUBFWB) when only c is a file.
+void Pic18Translator::SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowIn)
+{
+    if (b.isConst() && c.isConst()) {
+        // Both constants, a borrow coming in: the minuend is put into the result first.
+        GenMoveByteViaW(a, b);
+        b = a;
+    }
+    bool reversed = false;
+    if (c.isFile() && !b.isFile()) {
+        std::swap(b, c);
+        reversed = true;
+    }
+    LoadToW(c);
+    const Dest dest = a.sameFileAs(b) ? Dest::F : Dest::W;
+    if (reversed) {
+        if (!borrowIn) EmitBitAddress(Op::BSF, regs_.statusCarryBit);
+        EmitOnByte(Op::SubFWB, dest, b);
+    } else {
+        EmitOnByte(borrowIn ? Op::SubWFB : Op::SubWF, dest, b);
+    }
+    if (dest == Dest::W) StoreW(a);
+}
+
+void Pic18Translator::GenNegate(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w)
+{
+    const bool same = a.value == c.value;
+    if (n == 1 && same) {
+        EmitOnByte(Op::NegF, Dest::W, GetOperandByte(a, 0, w));
+        return;
+    }
+    for (unsigned i = 0; i < n; ++i) {
+        const ByteRef from = GetOperandByte(c, i, w);
+        if (same) {
+            EmitOnByte(Op::ComF, Dest::F, from);
+        } else {
+            EmitOnByte(Op::ComF, Dest::W, from);
+            StoreW(GetOperandByte(a, i, w));
+        }
+    }
+    EmitOnByte(Op::IncF, Dest::F, GetOperandByte(a, 0, w));
+    for (unsigned i = 1; i < n; ++i) {
+        EmitBitAddress(Op::BTFSC, regs_.statusZeroBit);
+        EmitOnByte(Op::IncF, Dest::F, GetOperandByte(a, i, w));
+    }
+}
+
+// (*p) += step on two bytes: FSR0 ends one byte past the base on every path.
+void Pic18Translator::GenIncDecIndirect16(bool increment, bool post, uint32_t step, WRecord& w)
+{
+    const FileRef postInc{regs_.postIncrement, 0};
+    const FileRef postDec{regs_.postDecrement, 0};
+    const FileRef indirect{regs_.indirect, 0};
+    if (post) {
+        sink_.EmitFile(Op::MovF, Dest::W, postInc);
+        sink_.EmitFile(Op::MovWF, ScratchByte(0));
+        sink_.EmitFile(Op::MovF, Dest::W, postDec);
+        sink_.EmitFile(Op::MovWF, ScratchByte(3));
+    }
+    const uint32_t s = step & 0xFFFF;
+    if (s != 0) {
+        if (s <= 255) {
+            sink_.Emit(Op::MovLW, static_cast<uint16_t>(increment ? s : 256 - s));
+            sink_.EmitFile(Op::AddWF, Dest::F, postInc);
+            if (increment) {
+                const uint16_t over = sink_.labels().NewLabel();
+                EmitBitAddress(Op::BTFSS, regs_.statusCarryBit);
+                sink_.EmitJump(over);
+                sink_.EmitFile(Op::IncF, Dest::F, indirect);
+                sink_.StartInsnBlock(over);
+            } else {
+                EmitBitAddress(Op::BTFSS, regs_.statusCarryBit);
+                sink_.EmitFile(Op::DecF, Dest::F, indirect);
+            }
+        } else {
+            sink_.Emit(Op::MovLW, static_cast<uint16_t>(s & 0xFF));
+            sink_.EmitFile(increment ? Op::AddWF : Op::SubWF, Dest::F, postInc);
+            sink_.Emit(Op::MovLW, static_cast<uint16_t>(s >> 8));
+            sink_.EmitFile(increment ? Op::AddWFC : Op::SubWFB, Dest::F, indirect);
+        }
+        w.fsrStep = 1;
+    }
+    if (post) sink_.EmitFile(Op::MovF, Dest::W, ScratchByte(0));
+}
+
+// (*p) += step on four bytes: a straight carry chain, FSR0 ending three bytes past the base.
+void Pic18Translator::GenIncDecIndirect32(bool increment, bool post, uint32_t step, WRecord& w)
+{
+    const FileRef postInc{regs_.postIncrement, 0};
+    const FileRef postDec{regs_.postDecrement, 0};
+    const FileRef indirect{regs_.indirect, 0};
+    if (post) {
+        for (unsigned n = 0; n < 4; ++n) {
+            sink_.EmitFile(Op::MovF, Dest::W, n < 3 ? postInc : postDec);
+            sink_.EmitFile(Op::MovWF, ScratchByte(n));
+        }
+        StepPointer(-2, 0);
+    }
+    if (step == 0) return;
+    for (unsigned n = 0; n < 4; ++n) {
+        sink_.Emit(Op::MovLW, static_cast<uint16_t>((step >> (8 * n)) & 0xFF));
+        const Op op = increment ? (n == 0 ? Op::AddWF : Op::AddWFC) : (n == 0 ? Op::SubWF : Op::SubWFB);
+        sink_.EmitFile(op, Dest::F, n < 3 ? postInc : indirect);
+    }
+    w.fsrStep = 3;
+}
+
+void Pic18Translator::ToggleBit(uint16_t bitAddress, uint16_t reference) { EmitBitAddress(Op::BTG, bitAddress, reference); }
+
+}  // namespace zul::compiler

@@ -1,0 +1,45 @@
+// The PIC18 translator: the steps of the translator that the PIC18 core does its own way.
+//
+// In: the byte operands and counts the core-neutral generators hand over. Out: PIC18 instructions:
+// values behind FSR0 reached through INDF0, PREINC0, POSTINC0 and POSTDEC0 (FSR0 steps as a 12-bit
+// pointer, so a value may straddle a 256-byte boundary), carries through ADDWFC, SUBWFB and SUBFWB,
+// the file-to-file MOVFF, NEGF and BTG. Also the PIC18 register table and the code generator
+// (sink and translator) the PIC18 build makes for a compile.
+#pragma once
+
+#include "codegen/CodeGenerator.h"
+#include "codegen/Translator.h"
+
+namespace zul::compiler {
+
+class SelectedPart;
+
+const CoreRegisters& Pic18Registers();
+
+// The last general-purpose address of the access bank. The part record holds the boundary where the
+// access bank's special registers begin (0x80: general RAM 0x00 to 0x7F, registers from 0xF80), one
+// above the last general address that the bank decisions and the encoder compare with.
+uint16_t Pic18LastAccessAddress(const SelectedPart& part);
+
+class Pic18Translator final : public Translator {
+public:
+    Pic18Translator(CompileSession& session, InstructionSink& sink);
+
+protected:
+    ByteRef IndirectByte(unsigned n, WRecord& w) override;
+    void StepPointer(int delta, uint16_t flags) override;
+    void MoveFileToFile(ByteRef destination, ByteRef source) override;
+    void AddWithCarry(ByteRef a, ByteRef b, ByteRef c) override;
+    void SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowIn) override;
+    void GenNegate(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w) override;
+    void GenIncDecIndirect16(bool increment, bool post, uint32_t step, WRecord& w) override;
+    void GenIncDecIndirect32(bool increment, bool post, uint32_t step, WRecord& w) override;
+    void ToggleBit(uint16_t bitAddress, uint16_t reference) override;
+    isa::Op RotateLeftOp() const override { return isa::Op::RLCF; }
+    isa::Op RotateRightOp() const override { return isa::Op::RRCF; }
+};
+
+// The PIC18 sink and translator for one compile, set up for the selected part.
+std::unique_ptr<CodeGenerator> MakePic18CodeGenerator(CompileSession& session);
+
+}  // namespace zul::compiler

@@ -1,0 +1,261 @@
+// The PIC18 instruction sink: bank selection, the guard of a skipped instruction, W tracking, the
+// decrement-test fusion, second words and fillers, labels and the code-generation settings.
+#include "TranslatorHarness.h"
+
+#include "codegen/CodeGenerator.h"
+#include "codegen/CodeLabels.h"
+#include "codegen/InstructionSink.h"
+#include "frontend/Ecerror.h"
+
+#include <gtest/gtest.h>
+
+namespace zul::compiler::testing {
+namespace {
+
+using isa::Dest;
+using isa::Op;
+using Lines = std::vector<std::string>;
+
+constexpr uint16_t kZero = 0xFD8 * 8 + 2;
+
+class InsnSink : public ::testing::Test {
+protected:
+    explicit InsnSink(uint16_t level = 5) : harness(level) { sink().ClearInsnList(); }
+    InstructionSink& sink() { return harness.session().codeGenerator().sink(); }
+    void level(uint16_t value) { sink().settings().optimization = value; }
+    Lines listing() { return harness.Listing(); }
+
+    TranslatorHarness harness;
+};
+
+TEST_F(InsnSink, LiteralLoadsOfTheValueWAlreadyHoldsAreDroppedFromLevelSix)
+{
+    level(6);
+    sink().Emit(Op::MovLW, 5);
+    sink().Emit(Op::MovLW, 5);
+    sink().Emit(Op::ClrW);
+    sink().Emit(Op::MovLW, 0);
+    EXPECT_EQ(listing(), (Lines{"MOVLW 0x05", "CLRW"}));
+
+    sink().ClearInsnList();
+    sink().Emit(Op::MovLW, 5);
+    sink().StartInsnBlock(harness.NewLabel());  // a label forgets W
+    sink().Emit(Op::MovLW, 5);
+    sink().Emit(Op::MovF, Dest::W, 0x20);
+    sink().Emit(Op::MovF, Dest::W, 0x20);  // only literal loads are dropped
+    EXPECT_EQ(listing(), (Lines{"MOVLW 0x05", "L1:", "MOVLW 0x05", "MOVF 0x20,W", "MOVF 0x20,W"}));
+
+    sink().ClearInsnList();
+    level(5);
+    sink().Emit(Op::MovLW, 5);
+    sink().Emit(Op::MovLW, 5);
+    EXPECT_EQ(listing(), (Lines{"MOVLW 0x05", "MOVLW 0x05"}));
+}
+
+TEST_F(InsnSink, WIsForgottenAfterSkipsAndWhenWritten)
+{
+    level(6);
+    sink().Emit(Op::MovLW, 5);
+    sink().Emit(Op::BTFSC, 0x20 * 8 + 1);
+    sink().Emit(Op::MovLW, 7);  // runs only on one path
+    sink().Emit(Op::MovLW, 7);
+    sink().Emit(Op::ClrF, 0xFE8);  // CLRF WREG
+    sink().Emit(Op::MovLW, 7);
+    sink().EmitMoveFileToFile({0x20, 0}, {0xFE8, 0});
+    sink().Emit(Op::MovLW, 7);
+    EXPECT_EQ(listing(), (Lines{"MOVLW 0x05", "BTFSC 0x20,1", "MOVLW 0x07", "MOVLW 0x07", "CLRF WREG", "MOVLW 0x07",
+                                "MOVFF 0x20,WREG", "MOVLW 0x07"}));
+
+    // Code stored while tracking is off (an #asm ASIS block) leaves W unknown afterwards.
+    sink().ClearInsnList();
+    sink().Emit(Op::MovLW, 5);
+    sink().SetCodeGenState(3, 1);
+    sink().Emit(Op::MovLW, 9);
+    sink().SetCodeGenState(3, 0);
+    sink().Emit(Op::MovLW, 5);
+    EXPECT_EQ(listing(), (Lines{"MOVLW 0x05", "MOVLW 0x09", "MOVLW 0x05"}));
+}
+
+TEST_F(InsnSink, BankSelectionInFrontOfBankedRegisters)
+{
+    sink().Emit(Op::MovWF, 0x7F);   // access bank
+    sink().Emit(Op::MovWF, 0x80);   // bank 0, not in the access bank
+    sink().Emit(Op::MovWF, 0x123);
+    sink().Emit(Op::MovWF, 0x1FF);
+    sink().Emit(Op::MovWF, 0xF81);  // special registers are in the access bank
+    sink().Emit(Op::MovWF, 0x80);
+    EXPECT_EQ(listing(), (Lines{"MOVWF 0x7F", "MOVWF 0x80", "MOVLB 1", "MOVWF 0x123", "MOVWF 0x1FF", "MOVWF PORTB",
+                                "MOVLB 0", "MOVWF 0x80"}));
+    EXPECT_THROW(sink().Emit(Op::MovWF, 0x1001), Ecerror);  // no such bank
+}
+
+TEST_F(InsnSink, CallsReturnsMovffAndJumpsBelowLevelEightNeedBankZero)
+{
+    level(7);
+    sink().Emit(Op::MovWF, 0x320);
+    sink().EmitMoveFileToFile({0x20, 0}, {0x21, 0});
+    sink().Emit(Op::MovWF, 0x320);
+    sink().EmitJump(harness.NewLabel());
+    sink().Emit(Op::MovWF, 0x320);
+    sink().Emit(Op::Return);
+    EXPECT_EQ(listing(), (Lines{"MOVLB 3", "MOVWF 0x320", "MOVLB 0", "MOVFF 0x20,0x21", "MOVLB 3", "MOVWF 0x320",
+                                "MOVLB 0", "GOTO L1", "MOVLB 3", "MOVWF 0x320", "MOVLB 0", "RETURN"}));
+}
+
+TEST_F(InsnSink, FromLevelEightLabelsKeepTheirBank)
+{
+    level(8);
+    const uint16_t forward = harness.NewLabel();
+    sink().Emit(Op::MovWF, 0x220);
+    sink().EmitJump(forward);  // recorded with bank 2
+    sink().Emit(Op::MovWF, 0x120);
+    sink().StartInsnBlock(forward);  // falling in with bank 1: bank 2 is selected first
+    sink().Emit(Op::MovWF, 0x220);
+    sink().Emit(Op::MovWF, 0x120);
+    sink().EmitJump(forward);  // back from bank 1: bank 2 again
+    EXPECT_EQ(listing(), (Lines{"MOVLB 2", "MOVWF 0x220", "GOTO L1", "MOVLB 1", "MOVWF 0x120", "MOVLB 2", "L1:",
+                                "MOVWF 0x220", "MOVLB 1", "MOVWF 0x120", "MOVLB 2", "GOTO L1"}));
+}
+
+TEST_F(InsnSink, ABankSelectionAfterABitSkipIsGuarded)
+{
+    sink().Emit(Op::BTFSC, 0x20 * 8 + 1);
+    sink().Emit(Op::MovWF, 0x120);
+    sink().Emit(Op::MovWF, 0x21);
+    EXPECT_EQ(listing(), (Lines{"BTFSS 0x20,1", "GOTO L1", "MOVLB 1", "MOVWF 0x120", "MOVLB 0", "L1:", "MOVWF 0x21"}));
+}
+
+TEST_F(InsnSink, ABankSelectionAfterOtherSkipsJumpsAround)
+{
+    sink().Emit(Op::DecFSZ, Dest::F, 0x20);
+    sink().Emit(Op::MovWF, 0x120);
+    EXPECT_EQ(listing(),
+              (Lines{"DECFSZ 0x20,F", "GOTO L1", "GOTO L2", "L1:", "MOVLB 1", "MOVWF 0x120", "MOVLB 0", "L2:"}));
+}
+
+TEST_F(InsnSink, DecrementOrIncrementThenZeroTestBecomesOneSkip)
+{
+    sink().Emit(Op::DecF, Dest::F, 0x20);
+    sink().Emit(Op::MovF, Dest::F, 0x20);
+    sink().Emit(Op::BTFSS, kZero);
+    sink().EmitJump(harness.NewLabel());
+    sink().Emit(Op::IncF, Dest::F, 0x21);
+    sink().Emit(Op::MovF, Dest::F, 0x21);
+    sink().Emit(Op::BTFSS, kZero);
+    sink().Emit(Op::MovLW, 1);
+    EXPECT_EQ(listing(), (Lines{"DECFSZ 0x20,F", "GOTO L1", "INCFSZ 0x21,F", "MOVLW 0x01"}));
+
+    // Not for a banked register, not for another register, not across a label.
+    sink().ClearInsnList();
+    sink().Emit(Op::DecF, Dest::F, 0x120);
+    sink().Emit(Op::MovF, Dest::F, 0x120);
+    sink().Emit(Op::BTFSS, kZero);
+    sink().Emit(Op::DecF, Dest::F, 0x20);
+    sink().Emit(Op::MovF, Dest::F, 0x21);
+    sink().Emit(Op::BTFSS, kZero);
+    sink().Emit(Op::DecF, Dest::F, 0x20);
+    sink().StartInsnBlock(harness.NewLabel());
+    sink().Emit(Op::MovF, Dest::F, 0x20);
+    sink().Emit(Op::BTFSS, kZero);
+    EXPECT_EQ(sink().list().count(), 11u);
+}
+
+TEST_F(InsnSink, TheFusedSkipStillGuardsTheNextInstruction)
+{
+    level(6);
+    sink().Emit(Op::DecF, Dest::F, 0x20);
+    sink().Emit(Op::MovF, Dest::F, 0x20);
+    sink().Emit(Op::BTFSS, kZero);
+    sink().Emit(Op::MovLW, 5);  // skipped when the counter reached 0
+    sink().Emit(Op::MovLW, 5);
+    EXPECT_EQ(listing(), (Lines{"DECFSZ 0x20,F", "MOVLW 0x05", "MOVLW 0x05"}));
+}
+
+TEST_F(InsnSink, TwoWordInstructionsGetTheirSecondWordAndTableReadsTheirFiller)
+{
+    sink().SetTableReadFiller(true);
+    sink().EmitJump(7);
+    sink().Emit(Op::TblRdPostInc);
+    sink().Emit(Op::Nop);
+    const InsnList& list = sink().list();
+    ASSERT_EQ(list.count(), 5u);
+    EXPECT_EQ(list.entry(1).code, 106);  // the label jump is stored as GOTO to a label
+    EXPECT_EQ(list.entry(1).fileAddress, 7);
+    EXPECT_EQ(list.entry(2).code, 104);
+    EXPECT_EQ(list.entry(3).code, 89);
+    EXPECT_EQ(list.entry(4).code, 111);
+    EXPECT_EQ(list.entry(5).code, 32);
+}
+
+TEST_F(InsnSink, EntriesCarryTheirBankBlockStartsAndScratchFlags)
+{
+    const uint16_t label = harness.NewLabel();
+    sink().Emit(Op::MovWF, 0x120);
+    sink().StartInsnBlock(label);
+    sink().Emit(Op::MovWF, 0x01);  // a scratch byte (the area starts at 0)
+    const InsnList& list = sink().list();
+    ASSERT_EQ(list.count(), 4u);
+    EXPECT_EQ(list.entry(2).bank, 1);
+    EXPECT_EQ(list.entry(3).code, 75);  // MOVLB 0 before the label (level 5: labels are entered with bank 0)
+    EXPECT_NE(list.entry(3).flags & isa::InsnFlag::BlockStart, 0);
+    EXPECT_NE(list.entry(4).flags & isa::InsnFlag::BlockStart, 0);
+    EXPECT_NE(list.entry(4).flags & isa::InsnFlag::ScratchArea, 0);
+    EXPECT_EQ(list.LabelInsnIndex(label), 4u);
+}
+
+TEST_F(InsnSink, CodeGenStateSelectsBanksAndSetsTheModeWord)
+{
+    sink().SetCodeGenState(1, 2);
+    sink().SetCodeGenState(5, 4);
+    sink().Emit(Op::MovWF, 0x420);
+    sink().SetCodeGenState(4, 1);
+    sink().Emit(Op::MovWF, 0x420);
+    sink().SetCodeGenState(2, 7);
+    EXPECT_EQ(listing(), (Lines{"MOVLB 2", "MOVWF 0x420", "MOVWF 0x420"}));
+    EXPECT_NE(sink().list().entry(3).flags & isa::InsnFlag::ModeWord, 0);
+    EXPECT_EQ(sink().TakeAnnouncedScratchSlot(), 7);
+    EXPECT_EQ(sink().TakeAnnouncedScratchSlot(), std::nullopt);
+}
+
+TEST_F(InsnSink, APendingSkipFixInvertsTheTestWhenTheJumpOnlyHopsOneInstruction)
+{
+    const uint16_t label = harness.NewLabel();
+    sink().Emit(Op::BTFSC, 0x20 * 8 + 3);
+    sink().EmitJump(label);
+    sink().SetPendingSkipFix(1, 2, label);
+    sink().Emit(Op::IncF, Dest::F, 0x21);
+    sink().StartInsnBlock(label);
+    EXPECT_EQ(listing(), (Lines{"BTFSS 0x20,3", "INCF 0x21,F", "L1:"}));
+}
+
+TEST(InsnListEdits, DeletionsAndMovesKeepLabelsOnTheirEntries)
+{
+    InsnList list;
+    for (uint16_t k = 1; k <= 6; ++k) {
+        isa::InsnEntry e;
+        e.operand = k;
+        list.Append(e);
+    }
+    list.DefineInsnLabel(10, 3);
+    list.DefineInsnLabel(11, 5);
+    list.DefineInsnLabel(12, 7);
+    list.groupStart = 5;
+    list.DeleteInsnRange(2, 3);
+    EXPECT_EQ(list.count(), 4u);
+    EXPECT_EQ(list.LabelInsnIndex(10), 2u);
+    EXPECT_EQ(list.LabelInsnIndex(11), 3u);
+    EXPECT_EQ(list.LabelInsnIndex(12), 5u);
+    EXPECT_EQ(list.groupStart, 3u);
+    list.MoveInsn(1, 3, false);  // entry 3 (operand 5) goes first
+    EXPECT_EQ(list.entry(1).operand, 5);
+    EXPECT_EQ(list.LabelInsnIndex(11), 1u);
+    EXPECT_EQ(list.LabelInsnIndex(10), 3u);
+    EXPECT_EQ(list.FindLabelInsn(99), -1);
+    list.SetLabelBank(10, 2);
+    list.SetLabelBank(10, 3);
+    EXPECT_EQ(list.GetLabelBank(10), 3);
+    EXPECT_EQ(list.GetLabelBank(11), kNoLabelBank);
+}
+
+}  // namespace
+}  // namespace zul::compiler::testing

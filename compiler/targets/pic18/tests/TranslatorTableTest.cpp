@@ -1,0 +1,562 @@
+// The translator item by item: the instruction sequences each generator gives, the driver's
+// grouping, pre-pass, constant folding and internal errors.
+#include "TranslatorHarness.h"
+
+#include "codegen/CodeGenerator.h"
+#include "codegen/Translator.h"
+#include "frontend/Diagnostics.h"
+#include "frontend/ErrorTable.h"
+
+#include <gtest/gtest.h>
+
+namespace zul::compiler::testing {
+namespace {
+
+using namespace type_code;
+using Lines = std::vector<std::string>;
+namespace pk = pr_kind;
+
+OPERAND_RECORD K(int32_t value, uint16_t type = Byte) { return NewConstOperandTyped(value, type); }
+OPERAND_RECORD Lab(uint16_t label) { return NewLabelOperand(label); }
+OPERAND_RECORD W(uint16_t type = Byte) { return NewWOperandTyped(type); }
+OPERAND_RECORD None() { return NewNoneOperand(); }
+OPERAND_RECORD Reg(uint16_t address, uint16_t type = Byte) { return NewRegOperandTyped(address, type); }
+// A bit of a byte variable: the bit number in the offset.
+OPERAND_RECORD BitOf(const OPERAND_RECORD& byte, int bit)
+{
+    OPERAND_RECORD operand = byte;
+    operand.type = Bit;
+    operand.offset = static_cast<int16_t>(byte.offset * 8 + bit);
+    operand.bit = kBitInOffset;
+    return operand;
+}
+OPERAND_RECORD Field(const OPERAND_RECORD& byte, uint16_t width, uint8_t position)
+{
+    OPERAND_RECORD operand = byte;
+    operand.type = width;
+    operand.bit = position;
+    return operand;
+}
+
+class Translate : public ::testing::Test {
+protected:
+    Lines run()
+    {
+        EXPECT_EQ(h.Translate(), code::NoErrors) << h.session().diagnostics().errorContext();
+        return h.Listing();
+    }
+    OPERAND_RECORD var(uint16_t address, uint16_t type) { return h.Var(h.Variable(address, type)); }
+
+    TranslatorHarness h;
+};
+
+// --- moves ---
+
+TEST_F(Translate, MovesOfBytesWordsAndSignedValues)
+{
+    const OPERAND_RECORD a = var(0x20, Word), b = var(0x22, Byte);
+    h.Add(pk::Move, a, b);
+    EXPECT_EQ(run(), (Lines{"CLRF 0x21", "MOVFF 0x22,0x20"}));
+}
+
+TEST_F(Translate, SignedWideningTestsTheSignAfterTheMove)
+{
+    const OPERAND_RECORD a = var(0x20, SWord), b = var(0x22, SByte);
+    h.Add(pk::Move, a, b);
+    EXPECT_EQ(run(), (Lines{"CLRF 0x21", "MOVFF 0x22,0x20", "BTFSC 0x20,7", "DECF 0x21,F"}));
+}
+
+TEST_F(Translate, ASignedConstantIsExtendedAtCompileTime)
+{
+    h.Add(pk::Move, var(0x20, SDWord), K(-1, SByte));
+    EXPECT_EQ(run(), (Lines{"MOVLW 0xFF", "MOVWF 0x23", "MOVLW 0xFF", "MOVWF 0x22", "MOVLW 0xFF", "MOVWF 0x21",
+                            "MOVLW 0xFF", "MOVWF 0x20"}));
+}
+
+TEST_F(Translate, MoveSignExtendsIntoAnUnsignedWiderType)
+{
+    h.Add(pk::MoveSE, var(0x20, Word), var(0x22, SByte));
+    EXPECT_EQ(run(), (Lines{"CLRF 0x21", "MOVFF 0x22,0x20", "BTFSC 0x20,7", "DECF 0x21,F"}));
+}
+
+TEST_F(Translate, ABitBecomesZeroOrOne)
+{
+    const OPERAND_RECORD flags = var(0x30, Byte);
+    h.Add(pk::Move, var(0x20, Word), BitOf(flags, 3));
+    EXPECT_EQ(run(), (Lines{"CLRF 0x20", "BTFSC 0x30,3", "INCF 0x20,F", "CLRF 0x21"}));
+}
+
+TEST_F(Translate, ABitOfTheDestinationItselfIsTestedBeforeTheDestinationChanges)
+{
+    const OPERAND_RECORD x = var(0x20, Byte);
+    h.Add(pk::Move, x, BitOf(x, 3));
+    EXPECT_EQ(run(), (Lines{"MOVLW 0x00", "BTFSC 0x20,3", "MOVLW 0x01", "MOVWF 0x20"}));
+}
+
+TEST_F(Translate, ABitIntoWAndTheZeroFlagIntoAFile)
+{
+    h.Add(pk::Move, W(), BitOf(var(0x30, Byte), 1), K(1));  // the complement of the bit
+    h.Add(pk::Move, var(0x20, Byte), BitOf(Reg(0xFD8), 2));
+    EXPECT_EQ(run(), (Lines{"MOVLW 0x00", "BTFSS 0x30,1", "MOVLW 0x01", "MOVLW 0x00", "BTFSC STATUS,Z", "XORLW 0x01",
+                            "MOVWF 0x20"}));
+}
+
+TEST_F(Translate, AFloatNegatedIntoAnotherFloatFlipsTheSignBit)
+{
+    h.Add(pk::Move, var(0x20, Float), var(0x24, Float), K(255));
+    EXPECT_EQ(run(), (Lines{"MOVFF 0x24,0x20", "MOVF 0x25,W", "XORLW 0x80", "MOVWF 0x21", "MOVFF 0x26,0x22",
+                            "MOVFF 0x27,0x23"}));
+}
+
+TEST_F(Translate, BytePartsAreComposedMostSignificantFirst)
+{
+    const OPERAND_RECORD high = var(0x30, Byte), low = var(0x31, Byte);
+    h.Add(pk::MovePart, var(0x20, Word), high, low);
+    h.NextStatement();
+    h.Add(pk::MovePart, var(0x24, DWord), high, low);
+    h.NextStatement();
+    h.Add(pk::MovePart, var(0x28, Byte), var(0x2A, Word), K(1001));  // byte 1 of a word
+    EXPECT_EQ(run(), (Lines{"MOVFF 0x30,0x21", "MOVFF 0x31,0x20", "MOVFF 0x30,0x25", "MOVFF 0x31,0x24", "CLRF 0x26",
+                            "CLRF 0x27", "MOVFF 0x2B,0x28"}));
+}
+
+TEST_F(Translate, TheComplementOfAByteIntoAWordHasAllOnesAbove)
+{
+    h.Add(pk::Not, var(0x20, Word), var(0x22, Byte));
+    EXPECT_EQ(run(), (Lines{"MOVF 0x22,W", "MOVWF 0x20", "COMF 0x20,F", "CLRF 0x21", "DECF 0x21,F"}));
+}
+
+TEST_F(Translate, TheComplementInPlaceAndIntoW)
+{
+    const OPERAND_RECORD x = var(0x20, Word);
+    h.Add(pk::Not, x, x);
+    h.NextStatement();
+    h.Add(pk::Not, W(Word), x);
+    EXPECT_EQ(run(), (Lines{"COMF 0x20,F", "COMF 0x21,F", "MOVF 0x21,W", "MOVWF s3", "COMF s3,F", "MOVF 0x20,W",
+                            "XORLW 0xFF"}));
+}
+
+TEST_F(Translate, ABitFieldIsLoadedRightAlignedAndStoredUnderItsMask)
+{
+    const OPERAND_RECORD x = var(0x20, Byte);
+    h.Add(pk::Move, W(), Field(x, 3, 5));
+    h.NextStatement();
+    h.Add(pk::Move, Field(x, 3, 2), K(5));
+    EXPECT_EQ(run(), (Lines{"MOVF 0x20,W", "MOVWF s0", "SWAPF s0,F", "RRCF s0,W", "ANDLW 0x07", "MOVLW 0xE3",
+                            "ANDWF 0x20,W", "IORLW 0x14", "MOVWF 0x20"}));
+}
+
+// --- addition, subtraction, logic ---
+
+TEST_F(Translate, AdditionCarriesThroughAddwfc)
+{
+    const OPERAND_RECORD x = var(0x20, Word);
+    h.Add(pk::Add, x, x, K(1));
+    h.NextStatement();
+    h.Add(pk::Add, x, x, K(0x100, Word));
+    EXPECT_EQ(run(), (Lines{"MOVLW 0x01", "ADDWF 0x20,F", "MOVLW 0x00", "ADDWFC 0x21,F", "MOVLW 0x01", "ADDWF 0x21,F"}));
+}
+
+TEST_F(Translate, ByteSumsIntoAWordKeepNoCarry)
+{
+    h.Add(pk::Add, var(0x20, Word), var(0x22, Byte), var(0x23, Byte));
+    EXPECT_EQ(run(), (Lines{"MOVF 0x23,W", "ADDWF 0x22,W", "MOVWF 0x20", "CLRF 0x21"}));
+}
+
+TEST_F(Translate, SubtractionForwardAndReversed)
+{
+    const OPERAND_RECORD x = var(0x20, Byte), y = var(0x21, Byte);
+    h.Add(pk::Sub, x, y, x);
+    h.NextStatement();
+    h.Add(pk::Sub, x, K(5), x);
+    EXPECT_EQ(run(), (Lines{"MOVF 0x20,W", "SUBWF 0x21,W", "MOVWF 0x20", "MOVLW 0x05", "BSF STATUS,C", "SUBFWB 0x20,F"}));
+}
+
+TEST_F(Translate, SubtractingZeroFromALowByteInWBorrowsNothing)
+{
+    h.Add(pk::Sub, var(0x20, Word), W(Word), K(0x100, Word));
+    EXPECT_EQ(run(), (Lines{"BSF STATUS,C", "MOVWF 0x20", "MOVLW 0x01", "SUBWFB s3,W", "MOVWF 0x21"}));
+}
+
+TEST_F(Translate, NegationInPlace)
+{
+    const OPERAND_RECORD x = var(0x20, Byte), y = var(0x22, Word);
+    h.Add(pk::Sub, x, K(0), x);
+    h.NextStatement();
+    h.Add(pk::Sub, y, K(0), y);
+    EXPECT_EQ(run(), (Lines{"NEGF 0x20", "COMF 0x22,F", "COMF 0x23,F", "INCF 0x22,F", "BTFSC STATUS,Z", "INCF 0x23,F"}));
+}
+
+TEST_F(Translate, SingleBitMasksInPlaceBecomeBitInstructions)
+{
+    const OPERAND_RECORD x = var(0x20, Byte);
+    h.Add(pk::BitOr, x, x, K(0x08));
+    h.NextStatement();
+    h.Add(pk::BitAnd, x, x, K(0xF7));
+    h.NextStatement();
+    h.Add(pk::BitAnd, x, x, K(0xFF));
+    h.NextStatement();
+    h.Add(pk::Xor, x, x, K(0x30));
+    EXPECT_EQ(run(), (Lines{"BSF 0x20,3", "BCF 0x20,3", "MOVLW 0x30", "XORWF 0x20,F"}));
+}
+
+TEST_F(Translate, AWordLogicResultInWKeepsItsLowByteAside)
+{
+    h.Add(pk::BitAnd, W(Word), var(0x20, Word), var(0x22, Word));
+    EXPECT_EQ(run(), (Lines{"MOVF 0x20,W", "ANDWF 0x22,W", "MOVWF s0", "MOVF 0x21,W", "ANDWF 0x23,W", "MOVWF s3",
+                            "MOVF s0,W"}));
+}
+
+// --- increment and decrement ---
+
+TEST_F(Translate, IncrementsOfBytesAndWords)
+{
+    const OPERAND_RECORD x = var(0x20, Byte), w = var(0x22, Word), p = var(0x24, Word);
+    h.Add(pk::Inc, x, x);
+    h.NextStatement();
+    h.Add(pk::Inc, x, x, K(5));
+    h.NextStatement();
+    h.Add(pk::Dec, w, w);
+    h.NextStatement();
+    h.Add(pk::Inc, p, p, K(2));
+    EXPECT_EQ(run(), (Lines{"INCF 0x20,F", "MOVLW 0x05", "ADDWF 0x20,F", "MOVF 0x22,W", "BTFSC STATUS,Z", "DECF 0x23,F",
+                            "DECF 0x22,F", "MOVLW 0x02", "ADDWF 0x24,F", "BTFSC STATUS,C", "INCF 0x25,F"}));
+}
+
+TEST_F(Translate, APostIncrementWhoseOldValueIsUsedKeepsItInW)
+{
+    const OPERAND_RECORD x = var(0x20, Byte), y = var(0x21, Byte), p = var(0x22, Byte);
+    h.Add(pk::IncPrel, x, x);
+    h.Add(pk::Move, y, W());
+    h.NextStatement();
+    h.Add(pk::DecPrel, p, p, K(6));  // old value not used: the short form
+    EXPECT_EQ(run(), (Lines{"MOVF 0x20,W", "INCF 0x20,F", "MOVWF 0x21", "MOVLW 0xFA", "ADDWF 0x22,F"}));
+}
+
+TEST_F(Translate, ABitFieldIsIncrementedInsideItsMask)
+{
+    const OPERAND_RECORD x = var(0x20, Byte);
+    h.Add(pk::Inc, Field(x, 3, 2), Field(x, 3, 2), K(2));
+    const Lines once = {"MOVF 0x20,W", "ADDLW 0x04", "ANDLW 0x1C", "MOVWF s0", "MOVLW 0xE3", "ANDWF 0x20,W",
+                        "IORWF s0,W", "MOVWF 0x20"};
+    Lines twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(run(), twice);
+}
+
+TEST_F(Translate, AWordBehindThePointerIsIncrementedWithTheWholePointerStepping)
+{
+    const OPERAND_RECORD indirect = Reg(0xFEF, Word);
+    h.Add(pk::Inc, indirect, indirect);
+    h.NextStatement();
+    h.Add(pk::Move, var(0x20, Byte), Reg(0xFEF));  // a later use of INDF0
+    EXPECT_EQ(run(), (Lines{"MOVLW 0x01", "ADDWF POSTINC0,F", "BTFSS STATUS,C", "GOTO L1", "INCF INDF0,F", "L1:",
+                            "MOVF POSTDEC0,F", "MOVFF INDF0,0x20"}));
+}
+
+// --- shifts ---
+
+TEST_F(Translate, ConstantShiftsInPlace)
+{
+    const OPERAND_RECORD x = var(0x20, Byte), w = var(0x22, Word);
+    h.Add(pk::ShiftRight, x, x, K(3));
+    h.NextStatement();
+    h.Add(pk::ShiftLeft, w, w, K(1));
+    h.NextStatement();
+    h.Add(pk::ShiftRight, w, w, K(8));
+    EXPECT_EQ(run(), (Lines{"RRCF 0x20,F", "RRCF 0x20,F", "RRCF 0x20,F", "MOVLW 0x1F", "ANDWF 0x20,F", "BCF STATUS,C",
+                            "RLCF 0x22,F", "RLCF 0x23,F", "MOVFF 0x23,0x22", "CLRF 0x23"}));
+}
+
+TEST_F(Translate, ConstantShiftsIntoAnotherVariable)
+{
+    const OPERAND_RECORD x = var(0x20, Byte), y = var(0x21, Byte);
+    h.Add(pk::ShiftRight, y, x, K(7));
+    h.NextStatement();
+    h.Add(pk::ShiftRight, y, x, K(5));
+    h.NextStatement();
+    h.Add(pk::ShiftRight, y, x, K(16));
+    EXPECT_EQ(run(), (Lines{"CLRF 0x21", "BTFSC 0x20,7", "BSF 0x21,0", "SWAPF 0x20,W", "MOVWF 0x21", "RRCF 0x21,F",
+                            "MOVLW 0x07", "ANDWF 0x21,F", "CLRF 0x21"}));
+}
+
+TEST_F(Translate, AVariableShiftLoopsAndSkipsACountOfZero)
+{
+    const OPERAND_RECORD x = var(0x20, Word), n = var(0x22, Byte);
+    h.Add(pk::ShiftLeft, x, x, n);
+    EXPECT_EQ(run(), (Lines{"MOVF 0x22,W", "MOVWF s0", "BTFSC STATUS,Z", "GOTO L1", "L2:", "BCF STATUS,C",
+                            "RLCF 0x20,F", "RLCF 0x21,F", "DECFSZ s0,F", "GOTO L2", "L1:"}));
+}
+
+TEST_F(Translate, AFourByteVariableShiftCountsInTheAnnouncedScratchSlot)
+{
+    const OPERAND_RECORD x = var(0x20, DWord), n = var(0x24, Byte);
+    h.Add(pk::CodeGenState, None(), K(2), K(3));
+    h.Add(pk::ShiftRight, x, x, n);
+    const Lines lines = run();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "MOVWF 0x72");  // slot 3
+    TranslatorHarness missing;
+    const OPERAND_RECORD y = missing.Var(missing.Variable(0x20, DWord));
+    missing.Add(pk::ShiftRight, y, y, missing.Var(missing.Variable(0x24, Byte)));
+    EXPECT_EQ(missing.Translate(), code::InternalError);
+    EXPECT_EQ(missing.session().diagnostics().errorContext(), "SHIFT SCR=1");
+}
+
+// --- bit tests and branches ---
+
+TEST_F(Translate, ABitTestLeavesOutTheJumpToTheLabelThatFollows)
+{
+    const OPERAND_RECORD x = var(0x20, Byte), y = var(0x21, Byte);
+    const OPERAND_RECORD bit = BitOf(x, 3);
+    const uint16_t l1 = h.NewLabel(), l2 = h.NewLabel(), l3 = h.NewLabel(), l4 = h.NewLabel();
+    h.Add(pk::BitTest, bit, Lab(l1), Lab(l2));
+    h.Label(l2);
+    h.Add(pk::BitTest, bit, Lab(l3), Lab(l1));
+    h.Label(l3);
+    h.Add(pk::BitTest, bit, Lab(l1), Lab(l4));
+    h.Add(pk::Inc, y, y);
+    h.Label(l1);
+    h.Label(l4);
+    EXPECT_EQ(run(), (Lines{"BTFSS 0x20,3", "GOTO L1", "L2:", "BTFSC 0x20,3", "GOTO L1", "L3:", "BTFSC 0x20,3",
+                            "GOTO L4", "GOTO L1", "INCF 0x21,F", "L1:", "L4:"}));
+}
+
+TEST_F(Translate, ALabelBehindTwoNopsFollowsBehindThreeItDoesNot)
+{
+    const OPERAND_RECORD bit = BitOf(var(0x20, Byte), 0);
+    const uint16_t l1 = h.NewLabel(), l2 = h.NewLabel(), l3 = h.NewLabel(), l4 = h.NewLabel();
+    h.Add(pk::BitTest, bit, Lab(l1), Lab(l2));
+    h.Add(pk::Nop, None());
+    h.Add(pk::Nop, None());
+    h.Label(l2);
+    h.Add(pk::BitTest, bit, Lab(l3), Lab(l4));
+    h.Add(pk::Nop, None());
+    h.Add(pk::Nop, None());
+    h.Add(pk::Nop, None());
+    h.Label(l4);
+    h.Label(l1);
+    h.Label(l3);
+    const Lines lines = run();
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "BTFSS 0x20,0");
+    EXPECT_EQ(lines[1], "GOTO L1");
+    EXPECT_EQ(lines[3], "BTFSC 0x20,0");
+    EXPECT_EQ(lines[4], "GOTO L3");  // the label behind three NOPs
+    EXPECT_EQ(lines[5], "GOTO L4");
+}
+
+TEST_F(Translate, BitAssignmentsOfPinsNeverGlitch)
+{
+    const OPERAND_RECORD flag = BitOf(var(0x20, Byte), 1);
+    const OPERAND_RECORD ram = BitOf(var(0x21, Byte), 2);
+    const OPERAND_RECORD pin = BitOf(Reg(0xF81), 0);
+    const OPERAND_RECORD other = BitOf(h.Var(h.Variable(0x22, Byte, true)), 4);
+    h.Add(pk::BitToBit, pin, flag);
+    h.NextStatement();
+    h.Add(pk::BitToBit, ram, flag);
+    h.NextStatement();
+    h.Add(pk::BitToNotBit, other, flag);
+    h.NextStatement();
+    h.Add(pk::BitToNotBit, ram, ram);
+    EXPECT_EQ(run(), (Lines{"BTFSS 0x20,1", "BCF PORTB,0", "BTFSC 0x20,1", "BSF PORTB,0", "BCF 0x21,2", "BTFSC 0x20,1",
+                            "BSF 0x21,2", "BTFSC 0x20,1", "BCF 0x22,4", "BTFSS 0x20,1", "BSF 0x22,4", "BTG 0x21,2"}));
+}
+
+TEST_F(Translate, TwoBitsAreComparedThroughTheZeroFlag)
+{
+    const OPERAND_RECORD x = var(0x20, Byte), y = var(0x21, Byte);
+    const uint16_t different = h.NewLabel(), equal = h.NewLabel();
+    h.Add(pk::BitCompare, None(), BitOf(x, 2), BitOf(y, 2));
+    h.Add(pk::BitTest, None(), Lab(different), Lab(equal));
+    h.Label(equal);
+    h.NextStatement();
+    h.Add(pk::BitCompare, None(), BitOf(x, 2), BitOf(y, 5));
+    h.Add(pk::BitTest, None(), Lab(different), Lab(equal));
+    h.Label(different);
+    EXPECT_EQ(run(), (Lines{"MOVF 0x20,W", "XORWF 0x21,W", "ANDLW 0x04", "BTFSS STATUS,Z", "GOTO L1", "L2:", "CLRF s0",
+                            "BTFSC 0x21,5", "BSF s0,2", "MOVF 0x20,W", "XORWF s0,W", "ANDLW 0x04", "BTFSC STATUS,Z",
+                            "GOTO L2", "L1:"}));
+}
+
+// --- compares ---
+
+class Compare : public Translate {
+protected:
+    // The compare item, its BIT TEST, the true label next (or the false label next), an increment
+    // of 0x40 and the other label.
+    Lines compare(uint8_t kind, const OPERAND_RECORD& b, const OPERAND_RECORD& c, bool trueNext = true)
+    {
+        const OPERAND_RECORD counter = var(0x40, Byte);
+        const uint16_t whenFalse = h.NewLabel(), whenTrue = h.NewLabel();
+        h.Add(kind, None(), b, c);
+        h.Add(pk::BitTest, None(), Lab(whenFalse), Lab(whenTrue));
+        h.Label(trueNext ? whenTrue : whenFalse);
+        h.NextStatement();
+        h.Add(pk::Inc, counter, counter);
+        h.Label(trueNext ? whenFalse : whenTrue);
+        return run();
+    }
+};
+
+TEST_F(Compare, EqualityWithOneAndWithAConstant)
+{
+    EXPECT_EQ(compare(pk::Equal, var(0x20, Byte), K(1), false), (Lines{"DECFSZ 0x20,W", "GOTO L1", "GOTO L2", "L1:", "INCF 0x40,F", "L2:"}));
+}
+
+TEST_F(Compare, EqualityWithAConstantBranchesOnZero)
+{
+    EXPECT_EQ(compare(pk::Equal, var(0x20, Byte), K(5)),
+              (Lines{"MOVF 0x20,W", "SUBLW 0x05", "BTFSS STATUS,Z", "GOTO L1", "L2:", "INCF 0x40,F", "L1:"}));
+}
+
+TEST_F(Compare, LessThanAConstantBecomesLessOrEqual)
+{
+    EXPECT_EQ(compare(pk::Less, var(0x20, Byte), K(10)),
+              (Lines{"MOVF 0x20,W", "SUBLW 0x09", "BTFSS STATUS,C", "GOTO L1", "L2:", "INCF 0x40,F", "L1:"}));
+}
+
+TEST_F(Compare, AnUnsignedByteIsNeverBelowZero)
+{
+    EXPECT_EQ(compare(pk::Less, var(0x20, Byte), K(0)), (Lines{"GOTO L1", "L2:", "INCF 0x40,F", "L1:"}));
+}
+
+TEST_F(Compare, SignedBytesCompareWithFlippedSignBits)
+{
+    EXPECT_EQ(compare(pk::LessSigned, var(0x20, SByte), var(0x21, SByte)),
+              (Lines{"MOVF 0x20,W", "XORLW 0x80", "MOVWF s0", "MOVF 0x21,W", "XORLW 0x80", "SUBWF s0,W",
+                     "BTFSC STATUS,C", "GOTO L1", "L2:", "INCF 0x40,F", "L1:"}));
+}
+
+TEST_F(Compare, AWordBelowAMultipleOf256ComparesTheHighByteOnly)
+{
+    EXPECT_EQ(compare(pk::Less, var(0x20, Word), K(0x300, Word)),
+              (Lines{"MOVF 0x21,W", "SUBLW 0x02", "BTFSS STATUS,C", "GOTO L1", "L2:", "INCF 0x40,F", "L1:"}));
+}
+
+TEST_F(Compare, WordEqualityLeavesOnTheFirstDifferentByte)
+{
+    EXPECT_EQ(compare(pk::Equal, var(0x20, Word), var(0x22, Word)),
+              (Lines{"MOVF 0x22,W", "SUBWF 0x20,W", "BTFSS STATUS,Z", "GOTO L1", "L2:", "MOVF 0x23,W", "SUBWF 0x21,W",
+                     "BTFSS STATUS,Z", "GOTO L1", "L3:", "INCF 0x40,F", "L1:"}));
+}
+
+TEST_F(Compare, ASignedCompareWithAPositiveConstantAndAnUnsignedValueCompares)
+{
+    const Lines lines = compare(pk::LessSigned, K(5, SWord), var(0x20, Word));
+    // 5 < x on an unsigned x: no sign decides it, the bytes do.
+    EXPECT_EQ(lines, (Lines{"MOVF 0x21,F", "BTFSS STATUS,Z", "GOTO L1", "L2:", "MOVF 0x20,W", "SUBLW 0x05",
+                            "BTFSC STATUS,C", "GOTO L3", "L1:", "INCF 0x40,F", "L3:"}));
+}
+
+TEST_F(Compare, AZeroTestTakesItsLabelsFromItself)
+{
+    const uint16_t nonZero = h.NewLabel();
+    const PR_ITEM& test = h.Add(pk::EqualZero, var(0x20, Byte), Lab(nonZero), Lab(0));
+    (void)test;
+    h.Add(pk::Inc, var(0x21, Byte), var(0x21, Byte));  // receives the zero path's label
+    h.Label(nonZero);
+    EXPECT_EQ(run(), (Lines{"MOVF 0x20,F", "BTFSS STATUS,Z", "GOTO L1", "L2:", "INCF 0x21,F", "L1:"}));
+}
+
+// --- the driver ---
+
+class RecordingPass : public StatementPass {
+public:
+    struct Call {
+        uint32_t first, last;
+        bool closing;
+        uint16_t nextLabel;
+    };
+    void PeepholePass(uint32_t first, uint32_t last, bool closing, uint16_t nextLabel) override
+    {
+        calls.push_back({first, last, closing, nextLabel});
+    }
+    std::vector<Call> calls;
+};
+
+TEST_F(Translate, StatementGroupsGoToThePeepholePassOneByOne)
+{
+    RecordingPass pass;
+    h.session().codeGenerator().translator().SetStatementPass(&pass);
+    const OPERAND_RECORD x = var(0x20, Byte);
+    const uint16_t next = h.NewLabel();
+    h.Add(pk::Inc, x, x);
+    h.Add(pk::Inc, x, x);
+    h.NextStatement();
+    h.Add(pk::Inc, x, x, None(), next);
+    run();
+    ASSERT_EQ(pass.calls.size(), 2u);
+    EXPECT_EQ(pass.calls[0].first, 1u);
+    EXPECT_EQ(pass.calls[0].last, 2u);
+    EXPECT_FALSE(pass.calls[0].closing);
+    EXPECT_EQ(pass.calls[0].nextLabel, next);
+    EXPECT_TRUE(pass.calls[1].closing);
+    h.session().codeGenerator().translator().SetStatementPass(nullptr);
+}
+
+TEST_F(Translate, AnAdditionIntoWThatIsStoredAtOnceGoesStraightIntoItsDestination)
+{
+    const OPERAND_RECORD x = var(0x20, Byte);
+    h.Add(pk::Add, W(), x, K(1));
+    h.Add(pk::Move, Reg(0x30), W());
+    EXPECT_EQ(run(), (Lines{"MOVLW 0x01", "ADDWF 0x20,W", "MOVWF 0x30"}));
+}
+
+TEST_F(Translate, AStoreThatCarriesALabelIsNotSwallowedByTheAddition)
+{
+    const OPERAND_RECORD x = var(0x20, Byte);
+    const uint16_t entry = h.NewLabel();
+    h.Add(pk::Add, W(), x, K(1));
+    h.Add(pk::Move, Reg(0x30), W(), None(), entry);
+    EXPECT_EQ(run(), (Lines{"MOVLW 0x01", "ADDWF 0x20,W", "L1:", "MOVWF 0x30"}));
+}
+
+TEST_F(Translate, ConstantSourcesAreFolded)
+{
+    h.Add(pk::Mul, var(0x20, Word), K(300, Word), K(300, Word));
+    h.NextStatement();
+    h.Add(pk::Div, var(0x22, Byte), K(7), K(0));
+    EXPECT_EQ(run(), (Lines{"MOVLW 0x5F", "MOVWF 0x21", "MOVLW 0x90", "MOVWF 0x20", "CLRF 0x22"}));  // 24464, 0
+}
+
+TEST_F(Translate, AFoldedResultInWIsPassedToTheNextItem)
+{
+    h.Add(pk::Add, W(), K(2), K(3));
+    h.Add(pk::Move, var(0x20, SWord), W(SByte));
+    EXPECT_EQ(run(), (Lines{"MOVLW 0x05", "CLRF 0x21", "MOVLW 0x05", "MOVWF 0x20"}));
+}
+
+TEST_F(Translate, CodeGenStateItemsAndSelector255)
+{
+    PR_ITEM& state = h.Add(pk::CodeGenState, None(), K(255), K(0));
+    h.Add(pk::CodeGenState, None(), K(1), K(2));
+    EXPECT_EQ(run(), (Lines{"MOVLB 2"}));
+    EXPECT_EQ(h.items().at(1).b.value, 254);
+    (void)state;
+}
+
+TEST(TranslateErrors, InternalErrorsNameTheFailingItem)
+{
+    struct Case {
+        const char* context;
+        void (*build)(TranslatorHarness&);
+    };
+    const Case cases[] = {
+        {"GENOP SCR=1", [](TranslatorHarness& t) { t.Add(pk::Mul, W(), t.Var(t.Variable(0x20, Byte)), K(3)); }},
+        {"GENOP SCR=1", [](TranslatorHarness& t) { t.Add(pk::LogOr, W(), K(1), K(2)); }},
+        {"GENOP SCR=1", [](TranslatorHarness& t) { t.Add(pk::Goto, Lab(1)); }},  // no control generators here
+        {"MOVEBAD SCR=1 TYPE=1", [](TranslatorHarness& t) { t.Add(pk::Not, W(), K(3)); }},
+        {"INCDEC SCR=1", [](TranslatorHarness& t) { t.Add(pk::Inc, W(), W()); }},
+        {"PR-CODE at 1:1", [](TranslatorHarness& t) { t.Add(pk::Mod, t.Var(t.Variable(0x20, Byte)), K(5), K(0)); }},
+    };
+    for (const Case& c : cases) {
+        TranslatorHarness one;
+        c.build(one);
+        EXPECT_EQ(one.Translate(), code::InternalError) << c.context;
+        EXPECT_EQ(one.session().diagnostics().errorContext(), c.context);
+    }
+}
+
+}  // namespace
+}  // namespace zul::compiler::testing
