@@ -104,6 +104,8 @@ public:
     uint8_t ScratchSize() const { return options_.largeScratch ? 5 : 2; }
     void UseLargeScratch() { options_.largeScratch = true; }
     bool LargeScratchUsed() const { return options_.largeScratch; }
+    // The last general-purpose address of the low access bank (0x7F on most parts); the access
+    // bank's special registers start at 0xF00 plus one more.
     uint8_t AccessBankSplit() const { return record_.get(device_field::access_split); }
     uint8_t HasSharedBankRam() const { return record_.get(device_field::has_shared_7x); }
     uint16_t BankAddressOffset(int bank) const { return 0; }

@@ -58,9 +58,9 @@ struct PartFacts {
 };
 
 const PartFacts kParts[] = {
-    {"PIC18F452", 16384, 1, 1536, 0x600, 0x80, 6, 1, 0, 0, 2, 16, false, false, false, 0xF96, 7},
-    {"PIC18F4520", 16384, 1, 1536, 0x600, 0x80, 6, 1, 0, 0, 2, 16, true, true, false, 0xF96, 7},
-    {"PIC18F8722", 65536, 2, 3840, 0xF00, 0x60, 0, 1, 1, 1, 5, 64, true, true, true, 0xFB0, 7},
+    {"PIC18F452", 16384, 1, 1536, 0x600, 0x7F, 6, 1, 0, 0, 2, 16, false, false, false, 0xF96, 7},
+    {"PIC18F4520", 16384, 1, 1536, 0x600, 0x7F, 6, 1, 0, 0, 2, 16, true, true, false, 0xF96, 7},
+    {"PIC18F8722", 65536, 2, 3840, 0xF00, 0x5F, 0, 1, 1, 1, 5, 64, true, true, true, 0xFB0, 7},
 };
 
 TEST_F(PartModel, RealPartsAnswerTheirFacts)

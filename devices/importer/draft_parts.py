@@ -194,7 +194,7 @@ def draft(part, fuse_table, icd_types, interrupt_table):
         usable = ram_addresses(ram, 0x1000)
         banks = [b for b in range(16) if all(a in usable for a in range(256 * b, 256 * b + 256))]
         lines.append("banks = %s" % " ".join("%X" % b for b in banks))
-        lines.append("access_split = 0x%02X" % (facts["Access Split"] & 0xFF))
+        lines.append("access_split = 0x%02X" % ((facts["Access Split"] - 1) & 0xFF))  # last low access-bank address
     else:
         usable = ram_addresses(ram, 512)
         lines.append("ID_ADDR = 0x%04X" % facts["Idlocs Range"][0])

@@ -65,7 +65,7 @@ struct ConfigWord {
 
 struct GpasmFacts {
     std::string cls, header, script;
-    unsigned programWords = 0, idStart = 0, eepromBytes = 0, configRangeStart = 0;
+    unsigned programWords = 0, idStart = 0, eepromBytes = 0, configRangeStart = 0, accessSplit = 0;
     bool hasIdLocs = false;
     std::vector<ConfigWord> words;
 };
@@ -98,6 +98,7 @@ GpasmFacts parseGpasm(const std::string& text) {
             if (key == "Class") f.cls = value;
             if (key == "Header File") f.header = value;
             if (key == "Linker Script") f.script = value;
+            if (key == "Access Split") f.accessSplit = static_cast<unsigned>(std::stoul(value, nullptr, 16));
             if (key == "Program Size") {
                 unsigned n = static_cast<unsigned>(std::stoul(value));
                 f.programWords = value.find("bytes") != std::string::npos ? n / 2 : n;
@@ -289,6 +290,8 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
                                                                         std::to_string(r.get(device_field::data_eeprom)));
     if (!pic18) expect(g.hasIdLocs && r.get(device_field::ID_ADDR) == g.idStart, "ID address");
     expect(r.get(device_field::mplabn) == coffProcessorId(part, scratch), "processor id");
+    // The record keeps the last address of the low access bank; gpasm gives the first one past it.
+    if (pic18) expect(r.get(device_field::access_split) == ((g.accessSplit - 1) & 0xFF), "access-bank boundary");
 
     std::set<unsigned> ram = usableRam(g.script);
     for (unsigned a = 0; a < (pic18 ? 16u : 512u); ++a) {

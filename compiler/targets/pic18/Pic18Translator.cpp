@@ -52,7 +52,7 @@ public:
     {
         SelectedPart& part = session_.part();
         sink_.SetScratchArea(part.ScratchAddress(), part.ScratchSize());
-        sink_.SetAccessBankSplit(Pic18LastAccessAddress(part));
+        sink_.SetAccessBankSplit(part.AccessBankSplit());
         sink_.SetTableReadFiller(part.HasErratum(kTableReadErratum));
         sink_.settings().optimization = session_.arguments().optimization;
     }
@@ -66,12 +66,6 @@ private:
 }  // namespace
 
 const CoreRegisters& Pic18Registers() { return kPic18Registers; }
-
-uint16_t Pic18LastAccessAddress(const SelectedPart& part)
-{
-    const uint8_t boundary = part.AccessBankSplit();
-    return boundary == 0 ? 0x7F : static_cast<uint16_t>(boundary - 1);
-}
 
 std::unique_ptr<CodeGenerator> MakePic18CodeGenerator(CompileSession& session)
 {

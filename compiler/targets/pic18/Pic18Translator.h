@@ -12,14 +12,8 @@
 
 namespace zul::compiler {
 
-class SelectedPart;
 
 const CoreRegisters& Pic18Registers();
-
-// The last general-purpose address of the access bank. The part record holds the boundary where the
-// access bank's special registers begin (0x80: general RAM 0x00 to 0x7F, registers from 0xF80), one
-// above the last general address that the bank decisions and the encoder compare with.
-uint16_t Pic18LastAccessAddress(const SelectedPart& part);
 
 class Pic18Translator final : public Translator {
 public:

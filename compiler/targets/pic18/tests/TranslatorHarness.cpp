@@ -253,7 +253,7 @@ zul::testing::SimResult TranslatorHarness::Run(uint64_t cycles)
     image.push_back(entry(Op::SecondWord, 0));
 
     isa::EncodeContext context;
-    context.accessBankSplit = Pic18LastAccessAddress(session_.part());
+    context.accessBankSplit = session_.part().AccessBankSplit();
     const std::vector<uint16_t> words = isa::encodeProgramWords(*session_.target().instructionSet(), image, 0, context);
     zul::testing::HexImage hexImage = zul::testing::imageOfWords(words, 0);
     hexImage[kConfig2H] = kWatchdogOff;
