@@ -99,6 +99,19 @@ TEST(Listing, LabelsAndHeaderLineCountsOfTheFormats)
     }
 }
 
+// A #build start of 0x10000 puts its upper address digits in front of each code address of the main
+// part; the code after the last line record keeps 4 digits.
+TEST(Listing, BuildMemoryStartAboveSixteenBitsPrefixesTheAddresses)
+{
+    const SmallProgram program;
+    std::istringstream text(test::listingText(program, 0, 0x10000));
+    std::vector<std::string> code;
+    for (std::string line; std::getline(text, line);)
+        if (line.find(":  ") != std::string::npos && line[0] != ' ')
+            code.push_back(line.substr(0, line.find(':')));
+    EXPECT_EQ(code, (std::vector<std::string>{"010000", "010008", "01000A", "010012", "010016", "0010"}));
+}
+
 // Every code line of the "List" format names the instruction gpdasm reads from the same words.
 TEST(Listing, EveryListedInstructionIsTheOneGpdasmReads)
 {

@@ -39,7 +39,7 @@ public:
 
 }  // namespace
 
-std::string listingText(const SmallProgram& program, uint8_t format)
+std::string listingText(const SmallProgram& program, uint8_t format, uint32_t memoryStart)
 {
     static const Names names;
     std::istringstream symbols(kSymbolMap);
@@ -54,6 +54,7 @@ std::string listingText(const SmallProgram& program, uint8_t format)
         .table = program.table,
         .wordAt = [&](uint32_t a) { return program.wordAt(a); },
         .entryAt = [&](uint32_t a) { return program.entryAt(a); },
+        .memoryStart = memoryStart,
         .instructionSet = program.isa,
         .context = {.symbolic = format == 3, .names = &names},
         .configuration = {{0x2200, " HS"}, {0x0E0F, " NOWDT"}},

@@ -40,7 +40,8 @@ struct SmallProgram {
     std::vector<std::pair<uint32_t, uint16_t>> wordLines() const;
 };
 
-// The program's listing in a format, with a small symbol map and names for "List/Sym".
-std::string listingText(const SmallProgram& program, uint8_t format);
+// The program's listing in a format, with a small symbol map and names for "List/Sym", placed from
+// a #build memory start (a byte address).
+std::string listingText(const SmallProgram& program, uint8_t format, uint32_t memoryStart = 0);
 
 }  // namespace zul::compiler::test
