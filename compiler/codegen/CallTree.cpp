@@ -6,7 +6,10 @@
 #include "builtins/BuiltinLibrary.h"
 #include "codegen/ExprRecord.h"
 #include "codegen/ProcedureStore.h"
+#include "codegen/ProgramMemory.h"
+#include "codegen/TargetLayout.h"
 #include "frontend/CompileSession.h"
+#include "frontend/DataMemory.h"
 #include "frontend/Diagnostics.h"
 #include "frontend/ErrorTable.h"
 #include "frontend/IdentifierTable.h"
@@ -14,6 +17,7 @@
 #include "frontend/SelectedPart.h"
 #include "frontend/Types.h"
 #include "frontend/UserNames.h"
+#include "targets/Target.h"
 
 #include <algorithm>
 #include <string>
@@ -27,8 +31,6 @@ constexpr int kCodeAddressArrayAttribute = 19;
 constexpr int32_t kPointerCallFlag = 0x8000;
 const std::string kConstTablePrefix = "@const";
 
-bool IsTable(const PROC_RECORD& p) { return p.kind == proc_kind::Const || p.kind == proc_kind::ConstBT; }
-
 uint16_t& CallsOf(PROC_RECORD& p, uint8_t rootKind)
 {
     return rootKind == root_kind::Interrupt ? p.callsFromInterrupts : p.callsFromMain;
@@ -38,8 +40,6 @@ uint16_t& EntriesOf(PROC_RECORD& p, uint8_t rootKind)
 {
     return rootKind == root_kind::Interrupt ? p.entriesFromInterrupts : p.entriesFromMain;
 }
-
-uint32_t TotalCalls(const PROC_RECORD& p) { return uint32_t{p.callsFromMain} + p.callsFromInterrupts; }
 
 uint16_t FrameBase(const PROC_RECORD& p) { return static_cast<uint16_t>(p.localsStart + p.localBytes + p.parameterBytes); }
 
@@ -164,11 +164,11 @@ void CallTree::PrepareConstTables()
     };
     for (uint16_t i = 1; i <= store.count(); ++i) {
         const PROC_RECORD& first = store.procedure(i);
-        if (!IsTable(first) || first.sharedTable != 0)
+        if (!IsConstTable(first) || first.sharedTable != 0)
             continue;
         for (uint16_t j = 1; j <= store.count(); ++j) {
             PROC_RECORD& other = store.procedure(j);
-            if (j == i || !IsTable(other) || other.itemCount != first.itemCount || other.orgSegment != 0)
+            if (j == i || !IsConstTable(other) || other.itemCount != first.itemCount || other.orgSegment != 0)
                 continue;
             if (sameElements(first, other))
                 other.sharedTable = first.identifier;
@@ -257,7 +257,7 @@ void CallTree::WalkItems(uint16_t n, uint16_t start, uint8_t rootKind, uint8_t& 
         } else if (item.kind == pr_kind::Function) {
             uint16_t callee = static_cast<uint16_t>(item.a.value);
             const uint16_t c = store.FindProcedure(callee);
-            if (c != 0 && IsTable(store.procedure(c)) && store.procedure(c).sharedTable != 0) {
+            if (c != 0 && IsConstTable(store.procedure(c)) && store.procedure(c).sharedTable != 0) {
                 callee = store.procedure(c).sharedTable;
                 item.a.value = callee;
                 item.c.value = FunctionIdOfName(callee);
@@ -447,6 +447,110 @@ void CallTree::AssignProcedureClasses(uint8_t& status)
             }
         }
     }
+}
+
+// --- phase B --------------------------------------------------------------------------------------
+
+void CallTree::AllocateProcedureRam()
+{
+    ProcedureStore& store = session_.procedures();
+    DataMemory& memory = session_.dataMemory();
+    const TargetLayout* target = session_.target().layout();
+    uint8_t status = code::NoErrors;
+
+    bool shared = false;
+    for (uint16_t n = 1; n <= store.count(); ++n)
+        shared = shared || (store.procedure(n).callsFromMain != 0 && store.procedure(n).callsFromInterrupts != 0);
+
+    // Frames are allocated from the lowest locals start up (a Shell sort, as the order decides
+    // addresses).
+    const uint16_t count = store.count();
+    std::vector<uint16_t> order(count + 1u);
+    for (uint16_t k = 1; k <= count; ++k)
+        order[k] = k;
+    auto startOf = [&](uint16_t slot) { return store.procedure(order[slot]).localsStart; };
+    for (uint16_t gap = count / 2; gap >= 1; gap /= 2) {
+        for (uint16_t b = 1; b + gap <= count; ++b)
+            for (int32_t c = b; c >= 1 && startOf(static_cast<uint16_t>(c + gap)) < startOf(static_cast<uint16_t>(c)); c -= gap)
+                std::swap(order[static_cast<size_t>(c)], order[static_cast<size_t>(c + gap)]);
+    }
+    for (uint16_t k = 1; k <= count; ++k)
+        store.procedure(k).orderSlot = order[k];
+
+    // The interrupt save area, whenever the compiler's interrupt entry is generated (a source or
+    // #INT_DEFAULT has a handler). Its code runs before any bank is selected: it must lie in the
+    // access bank.
+    const bool entryCode = session_.interrupts().AnyInterruptHandler(true, false, true);
+    const uint16_t size = entryCode && target != nullptr ? target->InterruptSaveAreaSize(session_, shared) : 0;
+    interruptSaveArea_ = memory.AllocateGlobalVariables(size, status);
+    memory.CommitRamMap();
+    if (size != 0 && status == code::NoErrors && interruptSaveArea_ + size - 1 > target->InterruptSaveAreaLimit(session_)) {
+        session_.diagnostics().SetErrorContext("interrupt save area");
+        status = code::NotEnoughRam;
+    }
+
+    for (uint16_t k = 1; k <= count && status == code::NoErrors; ++k) {
+        const PROC_RECORD& p = store.procedure(order[k]);
+        if (p.kind != proc_kind::NotUsed && p.callsFromMain != 0)
+            AllocateProcedureLocals(order[k], true, status);
+    }
+    if (session_.interrupts().AnyInterruptHandler(false, true, true)) {
+        for (uint16_t k = 1; k <= count; ++k) {
+            const PROC_RECORD& p = store.procedure(order[k]);
+            if (p.kind != proc_kind::NotUsed &&
+                (p.callsFromInterrupts != 0 || p.kind == proc_kind::ConstBT || p.kind == proc_kind::Root))
+                AllocateProcedureLocals(order[k], false, status);
+        }
+    }
+    if (status == code::NoErrors)
+        allocating_ = kNoProcedureAllocating;
+    else
+        session_.diagnostics().ReportError(status, report::AtErrorPosition);
+}
+
+void CallTree::AllocateProcedureLocals(uint16_t n, bool mainLevel, uint8_t& status)
+{
+    ProcedureStore& store = session_.procedures();
+    allocating_ = n;
+    PROC_RECORD& p = store.procedure(n);
+    const uint8_t slots = static_cast<uint8_t>(std::min<uint16_t>(p.scratchBytes, 32));
+    std::vector<uint16_t> scratch;
+    uint16_t extra = 0;
+    session_.dataMemory().AllocateFunctionLocals(FunctionIdOfName(p.identifier), p.localsStart, status, extra, scratch,
+                                                 slots);
+    for (uint8_t k = 0; k < slots && k < scratch.size(); ++k)
+        p.scratchSlots[k + 1u] = scratch[k];
+    if (extra == 0 || status != code::NoErrors)
+        return;
+    // Bytes passed over in the map: the frame and everything above it move up.
+    p.localsStart = static_cast<uint16_t>(p.localsStart + extra);
+    for (uint16_t l = p.callList; l != 0; l = links_[l].next)
+        PropagateLocalsStart(links_[l].callee, static_cast<uint16_t>(links_[l].frameOffset + FrameBase(store.procedure(n))), 0);
+    if (!mainLevel)
+        return;
+    for (uint16_t m = 1; m <= store.count(); ++m) {
+        PROC_RECORD& other = store.procedure(m);
+        if (other.callsFromInterrupts != 0 || other.kind == proc_kind::Root)
+            other.localsStart = static_cast<uint16_t>(other.localsStart + extra);
+    }
+}
+
+RamFigures CallTree::ComputeRamUsage() const
+{
+    const RamUsageCounts counts = session_.dataMemory().GetRamUsageCounts();
+    const ProcedureStore& store = session_.procedures();
+    const uint16_t mainName = session_.userNames().MainProcId();
+    const uint16_t main = mainName == 0 ? 0 : store.FindProcedure(mainName);
+    const unsigned mainTotal = main == 0 ? 0 : store.procedure(main).totalBytes;
+    const unsigned total = counts.total;
+    const unsigned freeAtMain = counts.freeAfterGlobals > mainTotal ? counts.freeAfterGlobals - mainTotal : 0;
+    RamFigures figures;
+    figures.mainBytes = freeAtMain > total ? 0 : total - freeAtMain;
+    figures.worstBytes = counts.neverUsed > total ? 0 : total - counts.neverUsed;
+    const unsigned whole = total == 0 ? 1 : total;
+    figures.mainPercent = RoundedPercent(figures.mainBytes, whole);
+    figures.worstPercent = RoundedPercent(figures.worstBytes, whole);
+    return figures;
 }
 
 }  // namespace zul::compiler

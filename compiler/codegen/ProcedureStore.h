@@ -76,6 +76,11 @@ struct PROC_RECORD {
     uint16_t orderSlot = 0;
 };
 
+// A constant table (of values, or of code addresses).
+inline bool IsConstTable(const PROC_RECORD& p) { return p.kind == proc_kind::Const || p.kind == proc_kind::ConstBT; }
+// The completed call-tree visits from main-line and from interrupt code together.
+inline uint32_t TotalCalls(const PROC_RECORD& p) { return uint32_t{p.callsFromMain} + p.callsFromInterrupts; }
+
 // Items from index 1; index 0 is never used.
 struct PR_TYPE {
     std::vector<PR_ITEM> items = std::vector<PR_ITEM>(1);

@@ -11,6 +11,7 @@
 #include "frontend/SelectedPart.h"
 #include "frontend/SourceReader.h"
 #include "frontend/UserNames.h"
+#include "output/HexDigits.h"
 #include "targets/Target.h"
 
 #include <algorithm>
@@ -24,28 +25,14 @@ namespace {
 constexpr uint32_t kMaxPages = 256;
 constexpr uint16_t kNoSourceLine = 0xFFFF;
 
-std::string HexDigits(uint32_t value, size_t width)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    do {
-        text.insert(text.begin(), kDigits[value & 0xF]);
-        value >>= 4;
-    } while (value != 0);
-    if (text.size() < width)
-        text.insert(0, width - text.size(), '0');
-    return text;
-}
+}  // namespace
 
-// Percentages are rounded to the nearest whole number, a half to the even one.
-unsigned PercentOf(uint64_t part, uint64_t whole)
+unsigned RoundedPercent(uint64_t part, uint64_t whole)
 {
     if (whole == 0)
         return 0;
     return static_cast<unsigned>(std::nearbyint(static_cast<double>(part) * 100.0 / static_cast<double>(whole)));
 }
-
-}  // namespace
 
 ProgramMemory::ProgramMemory(CompileSession& session)
     : session_(session), pageWords_(session.target().constants().pageWords), pageMap_(kMaxPages, -1)
@@ -215,10 +202,10 @@ uint8_t ProgramMemory::ReportOrgOverlap(uint32_t start, uint32_t end, const std:
     };
     for (uint16_t n = 1; n <= SegmentCount(); ++n) {
         const ORG_SEGMENT& s = segments_[n];
-        infoLine("Segment at " + HexDigits(SegmentStartAddress(n) * 2, 5) + "-" + HexDigits(SegmentEndAddress(n) * 2, 5) +
-                 " (" + HexDigits(s.used * 2u, 4) + " used)" + (s.owner != 0 ? "  Priv" : ""));
+        infoLine("Segment at " + ToHexDigits(SegmentStartAddress(n) * 2, 5) + "-" + ToHexDigits(SegmentEndAddress(n) * 2, 5) +
+                 " (" + ToHexDigits(s.used * 2u, 4) + " used)" + (s.owner != 0 ? "  Priv" : ""));
     }
-    infoLine("Attempted to create: " + HexDigits(start * 2, 5) + "-" + HexDigits(end * 2, 5) + "  " + context);
+    infoLine("Attempted to create: " + ToHexDigits(start * 2, 5) + "-" + ToHexDigits(end * 2, 5) + "  " + context);
     return code::InvalidOrgRange;
 }
 
@@ -530,8 +517,8 @@ RomUsage ProgramMemory::ComputeRomUsage() const
     RomUsage usage;
     usage.usedBytes = static_cast<uint32_t>(used * 2);
     usage.usedBytesWithFragments = static_cast<uint32_t>((used + fragments) * 2);
-    usage.percent = PercentOf(used, total);
-    usage.percentWithFragments = PercentOf(used + fragments, total);
+    usage.percent = RoundedPercent(used, total);
+    usage.percentWithFragments = RoundedPercent(used + fragments, total);
     usage.largestFreeFragment = static_cast<uint32_t>(largest);
     return usage;
 }

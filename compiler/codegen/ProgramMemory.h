@@ -83,6 +83,10 @@ struct RomUsage {
     uint32_t largestFreeFragment = 0;  // words
 };
 
+// part as a percentage of whole, rounded to the nearest whole number (a half to the even one); 0 when
+// whole is 0.
+unsigned RoundedPercent(uint64_t part, uint64_t whole);
+
 // Where a placed procedure lies.
 struct ProcedurePlacement {
     int64_t address = -1;  // full word address; -1 when it is not placed
@@ -173,6 +177,12 @@ public:
 
     void AddLineRecord(uint16_t function, uint16_t reference, uint32_t start, uint32_t end);
     uint32_t LineRecordCount() const { return static_cast<uint32_t>(lineRecords_.size()); }
+    // Drops the records past the first count (those of a generation that was thrown away).
+    void TruncateLineRecords(uint32_t count)
+    {
+        if (count < lineRecords_.size())
+            lineRecords_.resize(count);
+    }
     const ProcedureAddressRecord& LineRecord(uint32_t n) const { return lineRecords_.at(n - 1); }
     // Record n with byte addresses; false past the last record.
     bool GetLineAddressRange(uint32_t n, ProcedureAddressRecord& record) const;

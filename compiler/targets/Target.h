@@ -20,6 +20,7 @@ class InstructionSet;
 namespace zul::compiler {
 
 class CompileSession;
+class TargetLayout;
 
 struct TargetConstants {
     const char* productName;      // "QOI", "QOE", "QOA"
@@ -74,6 +75,9 @@ public:
     virtual const PartModelConstants& partModel() const = 0;
     // The core's instruction set; null while the build has none.
     virtual const isa::InstructionSet* instructionSet() const { return nullptr; }
+    // How the core's program layout is written (start-up, interrupts, calls); null while the build
+    // has none.
+    virtual const TargetLayout* layout() const { return nullptr; }
     // The core's instruction sink and translator for one compile; null while the build has none.
     virtual std::unique_ptr<CodeGenerator> MakeCodeGenerator(CompileSession& session) const { return nullptr; }
 };

@@ -3,7 +3,10 @@
 #include "TestProgram.h"
 
 #include "codegen/CallTree.h"
+#include "codegen/TargetLayout.h"
+#include "frontend/DataMemory.h"
 #include "frontend/InterruptSources.h"
+#include "targets/Target.h"
 
 namespace zul::compiler::test {
 namespace {
@@ -31,6 +34,25 @@ public:
         return define(function, calls, frame, 5);
     }
     uint8_t kindOf(const std::string& function) { return proc(function).kind; }
+    // main, whose one call goes through a function pointer of this signature (frame offset given).
+    void defineMainCallingThroughPointer(uint16_t signature, uint16_t frameOffset, uint16_t localBytes)
+    {
+        EXPR_RECORD record;
+        InitExprRecord(record);
+        OPERAND_RECORD routine = NewConstOperand(0x8000 | signature);
+        routine.offset = static_cast<int16_t>(functionId("gotoptr"));
+        PushOp3(record, pr_kind::Function, NewConstOperand(0), NewConstOperand(frameOffset), routine);
+        uint8_t status = code::NoErrors;
+        declare("main");
+        session.procedures().DefineProcedure(name("main"), localBytes, 0, 1, record, status, table_kind::Procedure, 0);
+    }
+    // f1 calls f2 ... calls fn, which calls nothing.
+    void defineChain(const std::string& prefix, int length)
+    {
+        for (int k = 1; k <= length; ++k)
+            define(prefix + std::to_string(k),
+                   k < length ? std::vector<Call>{{prefix + std::to_string(k + 1)}} : std::vector<Call>{});
+    }
 
     CallTree& tree = session.callTree();
 };
@@ -156,17 +178,15 @@ TEST(CallTree, ProceduresTooDeepForTheStackAreExpanded)
 {
     // Stack depth 8, one interrupt handler of depth 2: 8 - 1 - 1 = 6 levels for main's tree.
     TreeProgram p("PIC18F452", 8);
-    std::vector<std::string> chain = {"c1", "c2", "c3", "c4", "c5", "c6", "c7"};
-    for (size_t k = 0; k < chain.size(); ++k)
-        p.define(chain[k], k + 1 < chain.size() ? std::vector<Call>{{chain[k + 1]}} : std::vector<Call>{});
+    p.defineChain("c", 7);
     p.define("main", {{"c1"}});
     p.define("h", {});
     p.handler("isr", {{"h"}});
     ASSERT_EQ(p.build(), code::NoErrors);
     EXPECT_EQ(p.kindOf("h"), proc_kind::Separate);
     EXPECT_EQ(p.kindOf("c1"), proc_kind::Inline);
-    for (size_t k = 1; k < chain.size(); ++k)
-        EXPECT_EQ(p.kindOf(chain[k]), proc_kind::Separate) << chain[k];
+    for (int k = 2; k <= 7; ++k)
+        EXPECT_EQ(p.kindOf("c" + std::to_string(k)), proc_kind::Separate) << k;
     EXPECT_EQ(p.tree.StackDepth(p.index("c2")), 6);
     EXPECT_EQ(p.tree.StackDepth(p.index("c1")), 6);  // expanded: no level of its own
     // Main is entered by a jump: its calls need the six levels.
@@ -179,9 +199,7 @@ TEST(CallTree, ProceduresTooDeepForTheStackAreExpanded)
 TEST(CallTree, AnInterruptHandlerDeeperThanTheStackIsError118)
 {
     TreeProgram p("PIC18F452", 8);
-    std::vector<std::string> chain = {"i1", "i2", "i3", "i4", "i5", "i6", "i7", "i8"};
-    for (size_t k = 0; k < chain.size(); ++k)
-        p.define(chain[k], k + 1 < chain.size() ? std::vector<Call>{{chain[k + 1]}} : std::vector<Call>{});
+    p.defineChain("i", 8);
     p.handler("isr", {{"i1"}});
     p.define("main", {});
     // Eight levels of calls below the handler, and the interrupt itself takes one of the part's
@@ -198,15 +216,12 @@ TEST(CallTree, AnInterruptHandlerDeeperThanTheStackIsError118)
 TEST(CallTree, AChainWithinTheStackIsCalledThroughout)
 {
     TreeProgram p("PIC18F452", 4);
-    p.define("a", {{"b"}});
-    p.define("b", {{"c"}});
-    p.define("c", {{"d"}});
-    p.define("d", {});
-    p.define("main", {{"a"}});
+    p.defineChain("a", 4);
+    p.define("main", {{"a1"}});
     ASSERT_EQ(p.build(), code::NoErrors);
-    for (const char* function : {"a", "b", "c", "d"})
+    for (const char* function : {"a1", "a2", "a3", "a4"})
         EXPECT_EQ(p.kindOf(function), proc_kind::Separate) << function;
-    EXPECT_EQ(p.tree.StackDepth(p.index("a")), 4);
+    EXPECT_EQ(p.tree.StackDepth(p.index("a1")), 4);
 }
 
 TEST(CallTree, CallsOfAnExpandedProcedureCountAsTheCallsInIt)
@@ -308,14 +323,7 @@ TEST(CallTree, APointerCallReachesEveryFunctionOfItsSignature)
     // The signature of a function returning Byte without parameters: "one" itself serves as one.
     const uint16_t signature = p.functionId("one");
 
-    EXPR_RECORD record;
-    InitExprRecord(record);
-    OPERAND_RECORD routine = NewConstOperand(0x8000 | signature);
-    routine.offset = static_cast<int16_t>(p.functionId("gotoptr"));
-    PushOp3(record, pr_kind::Function, NewConstOperand(0), NewConstOperand(3), routine);
-    uint8_t status = code::NoErrors;
-    p.declare("main");
-    p.session.procedures().DefineProcedure(p.name("main"), 4, 0, 1, record, status, table_kind::Procedure, 0);
+    p.defineMainCallingThroughPointer(signature, 3, 4);
     ASSERT_EQ(p.build(), code::NoErrors);
     EXPECT_EQ(p.kindOf("gotoptr"), proc_kind::Root);
     EXPECT_EQ(p.proc("gotoptr").shared, 1);
@@ -329,16 +337,70 @@ TEST(CallTree, APointerCallNoFunctionCanTakeIsError130)
 {
     TreeProgram p;
     p.define("gotoptr", {});
-    EXPR_RECORD record;
-    InitExprRecord(record);
-    OPERAND_RECORD routine = NewConstOperand(0x8000 | 0x123);
-    routine.offset = static_cast<int16_t>(p.functionId("gotoptr"));
-    PushOp3(record, pr_kind::Function, NewConstOperand(0), NewConstOperand(0), routine);
-    uint8_t status = code::NoErrors;
-    p.declare("main");
-    p.session.procedures().DefineProcedure(p.name("main"), 0, 0, 1, record, status, table_kind::Procedure, 0);
+    p.defineMainCallingThroughPointer(0x123, 0, 0);
     EXPECT_EQ(p.build(), code::NoFunctionPointerAssignment);
     EXPECT_EQ(p.firstError().code, code::NoFunctionPointerAssignment);
+}
+
+// --- data memory along the tree ------------------------------------------------------------------
+
+TEST(CallTree, LocalsOfFunctionsNeverActiveTogetherShareRam)
+{
+    TreeProgram p;
+    p.declare("main");
+    p.declare("f");
+    p.declare("g");
+    p.declare("h");
+    const uint16_t m = p.local("main", "m");
+    const uint16_t x = p.local("f", "x");
+    const uint16_t y = p.local("g", "y");
+    const uint16_t z = p.local("h", "z", 16);
+    p.define("f", {{"h"}}, {1, 0, 0});
+    p.define("g", {}, {1, 0, 0});
+    p.define("h", {}, {2, 0, 0});
+    p.define("main", {{"f"}, {"g"}}, {1, 0, 0});
+    ASSERT_EQ(p.build(), code::NoErrors);
+    p.tree.AllocateProcedureRam();
+    EXPECT_EQ(p.session.diagnostics().errorCount(), 0u);
+    EXPECT_EQ(p.location(x), p.location(y));
+    EXPECT_NE(p.location(m), p.location(x));
+    EXPECT_NE(p.location(z), p.location(x));
+    EXPECT_NE(p.location(z) + 1, p.location(x));
+    EXPECT_NE(p.location(m), kNotPlaced);
+    EXPECT_EQ(p.tree.ProcedureBeingAllocated(), kNoProcedureAllocating);
+}
+
+TEST(CallTree, TheInterruptSaveAreaLiesInTheAccessBankBelowTheHandlersFrames)
+{
+    TreeProgram p;
+    p.declare("main");
+    p.declare("isr");
+    p.declare("both");
+    const uint16_t m = p.local("main", "m");
+    const uint16_t i = p.local("isr", "i");
+    p.define("both", {}, {0, 0, 0});
+    p.define("main", {{"both"}}, {1, 0, 0});
+    p.handler("isr", {{"both"}}, {1, 0, 0});
+    ASSERT_EQ(p.build(), code::NoErrors);
+    p.tree.AllocateProcedureRam();
+    ASSERT_EQ(p.session.diagnostics().errorCount(), 0u);
+    const uint16_t s = p.tree.InterruptSaveArea();
+    // Called from main-line and interrupt code: the area holds the protected calls' byte too.
+    const uint16_t size = p.session.target().layout()->InterruptSaveAreaSize(p.session, true);
+    EXPECT_EQ(size, p.session.part().ScratchSize() + 15);
+    EXPECT_LE(s + size - 1, 0x7F);  // the last general address of the access bank
+    for (uint16_t id : {m, i}) {
+        EXPECT_TRUE(p.location(id) < s || p.location(id) >= s + size) << p.location(id);
+        EXPECT_NE(p.location(id), kNotPlaced);
+    }
+    EXPECT_NE(p.location(m), p.location(i));
+
+    // Without a handler no area is asked for.
+    TreeProgram plain;
+    plain.define("main", {});
+    ASSERT_EQ(plain.build(), code::NoErrors);
+    plain.tree.AllocateProcedureRam();
+    EXPECT_EQ(plain.tree.InterruptSaveArea(), kNoInterruptArea);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "codegen/CodeGenerator.h"
 #include "pic18/isa/Pic18InstructionSet.h"
+#include "targets/pic18/Pic18Layout.h"
 #include "targets/pic18/Pic18Translator.h"
 
 namespace zul::compiler {
@@ -71,6 +72,12 @@ const isa::InstructionSet* Pic18Target::instructionSet() const
 std::unique_ptr<CodeGenerator> Pic18Target::MakeCodeGenerator(CompileSession& session) const
 {
     return MakePic18CodeGenerator(session);
+}
+
+const TargetLayout* Pic18Target::layout() const
+{
+    static const pic18::Pic18Layout kLayout;
+    return &kLayout;
 }
 
 }  // namespace zul::compiler

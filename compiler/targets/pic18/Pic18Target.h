@@ -12,6 +12,7 @@ public:
     const TargetConstants& constants() const override;
     const PartModelConstants& partModel() const override;
     const isa::InstructionSet* instructionSet() const override;
+    const TargetLayout* layout() const override;
     std::unique_ptr<CodeGenerator> MakeCodeGenerator(CompileSession& session) const override;
 };
 

@@ -1,0 +1,71 @@
+// The layout seam: what program layout and the calls write differently on each core.
+//
+// In: the compile session (the part, the interrupt handlers, the images), the layout in progress
+// and the instruction sink it fills, or the translator for items of a procedure. Out: the core's
+// reset vector and interrupt entry, its readers of constant tables, the endings of its procedures,
+// the final jump and call forms chosen when labels are resolved, the computed jump's extra register,
+// and the compressed initial-value blocks. The generic layout (ProgramLayout) and the call
+// generators (CallGenerators) decide what goes where; a core's TargetLayout writes it.
+#pragma once
+
+#include <cstdint>
+
+namespace zul::compiler {
+
+class CompileSession;
+class ProgramLayout;
+class Translator;
+struct OPERAND_RECORD;
+
+class TargetLayout {
+public:
+    virtual ~TargetLayout() = default;
+
+    // --- data memory the entry code needs (phase B) ---
+
+    // Bytes of the interrupt save area; shared: some procedure is called from main-line and from
+    // interrupt code, so the save area holds the interrupt-enable byte of protected calls too.
+    virtual uint16_t InterruptSaveAreaSize(CompileSession& session, bool shared) const = 0;
+    // Where that interrupt-enable byte lies in the save area.
+    virtual uint16_t InterruptEnableSaveOffset(CompileSession& session) const = 0;
+    // The highest address the save area may reach (its code runs before any bank is selected).
+    virtual uint16_t InterruptSaveAreaLimit(CompileSession& session) const = 0;
+
+    // --- phase G ---
+
+    // The jump to main at the reset address.
+    virtual void EmitResetVector(ProgramLayout& layout) const = 0;
+    // The interrupt entry: fast-handler jumps, context save, dispatch to the handlers, and the
+    // restore, whose address it records (SetInterruptExitAddress). Status 124 for a second fast
+    // handler.
+    virtual void EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) const = 0;
+    // What every procedure starts with after its entry label (a filler word on some parts).
+    virtual void EmitProcedureStart(ProgramLayout& layout, uint16_t procedure) const = 0;
+    // The code of a constant table: its reader and its data words.
+    virtual void EmitTableReader(ProgramLayout& layout, uint16_t table) const = 0;
+    // How a procedure ends: return, return from interrupt, jump back to its only caller, or the
+    // end of main.
+    virtual void EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const = 0;
+
+    // --- phase K ---
+
+    // Every label operand in every image becomes an address and every label form its final jump,
+    // call or load. A label that no image holds, and a branch that cannot reach its target, set
+    // status 36 with the slot's source line in the error context; resolution goes on.
+    virtual void ResolveCodeLabels(CompileSession& session, uint8_t& status) const = 0;
+
+    // --- calls and other control items of the translator ---
+
+    // Bit address of the global interrupt enable.
+    virtual uint16_t GlobalInterruptEnableBit() const = 0;
+    // The register above PCLATH that a computed jump sets too, 0 when the part needs none.
+    virtual uint16_t UpperProgramCounter(CompileSession& session) const = 0;
+    // The operand a Mach Code item's instruction is emitted with.
+    virtual uint16_t MachCodeOperand(uint8_t code, int32_t value) const = 0;
+    // The block of global initial values (opening item at index, above optimization level 10): a
+    // compressed table and the loop that writes it; a block too small for it leaves the index on
+    // the opening item and emits nothing.
+    virtual void GenOptimizedBlock(Translator& translator, uint32_t& index) const = 0;
+};
+
+}  // namespace zul::compiler
