@@ -13,7 +13,6 @@
 #include "output/EncodedProgram.h"
 #include "output/LineMap.h"
 #include "output/ListingText.h"
-#include "output/ReportFiles.h"
 #include "targets/Target.h"
 
 #include <fstream>
@@ -27,7 +26,7 @@ namespace {
 ListingFigures figuresOf(CompileSession& session)
 {
     const RomUsage rom = session.programMemory().ComputeRomUsage();
-    const RamFigures ram = RamFiguresOf(session);
+    const RamFigures ram = session.callTree().ComputeRamUsage();
     const StackDepths stack = session.callTree().GetStackDepths();
     return ListingFigures{.romBytes = rom.usedBytes,
                           .romPercent = rom.percent,

@@ -70,7 +70,7 @@ StatisticsInputs statisticsOf(CompileSession& session)
     inputs.romBytesWithFragments = rom.usedBytesWithFragments;
     inputs.romPercent = rom.percent;
     inputs.romPercentWithFragments = rom.percentWithFragments;
-    const RamFigures ram = RamFiguresOf(session);
+    const RamFigures ram = session.callTree().ComputeRamUsage();
     inputs.ramMainBytes = ram.mainBytes;
     inputs.ramMainPercent = ram.mainPercent;
     inputs.ramWorstBytes = ram.worstBytes;
@@ -118,9 +118,6 @@ void WriteTreeOrStatsFile(CompileSession& session, const std::string& requested,
         diagnostics.ReportError(code::CannotOpenForWrite, report::AtErrorPosition);
     }
 }
-
-// The data-memory counts these figures come from are not kept by this build yet: no RAM is shown.
-RamFigures RamFiguresOf(CompileSession& session) { return RamFigures{}; }
 
 CompilerSettings CompilerSettingsOf(CompileSession& session)
 {

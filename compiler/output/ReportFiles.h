@@ -5,7 +5,6 @@
 // source, listed as "Call Tree" or "Statistics"; error 114 with the path when it cannot be written.
 #pragma once
 
-#include "codegen/CallTree.h"
 #include "output/Reports.h"
 
 #include <string>
@@ -15,8 +14,6 @@ namespace zul::compiler {
 class CompileSession;
 
 void WriteTreeOrStatsFile(CompileSession& session, const std::string& requested, bool statistics);
-// The RAM figures of the listing header and the statistics.
-RamFigures RamFiguresOf(CompileSession& session);
 CompilerSettings CompilerSettingsOf(CompileSession& session);
 
 }  // namespace zul::compiler
