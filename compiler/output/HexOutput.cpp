@@ -2,17 +2,14 @@
 #include "output/HexOutput.h"
 
 #include "frontend/CompileSession.h"
-#include "frontend/Diagnostics.h"
 #include "frontend/Directives.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/OutputFiles.h"
 #include "frontend/SelectedPart.h"
 #include "output/EncodedProgram.h"
 #include "output/HexImage.h"
 #include "output/RomData.h"
+#include "output/WrittenFile.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace zul::compiler {
@@ -20,14 +17,6 @@ namespace zul::compiler {
 namespace {
 
 constexpr char kTableRequest = 30;
-
-bool writeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
-}
 
 }  // namespace
 
@@ -59,13 +48,8 @@ void WriteHexOutput(CompileSession& session, const std::string& hexPath, uint16_
     const bool binary = hexKind == 2;
     const HexForm form = hexKind == 0 ? HexForm::Inhx32 : HexForm::Inhx16;
     std::string path = hexPath;
-    Diagnostics& diagnostics = session.diagnostics();
-    const std::string label = binary ? "Binary" : form == HexForm::Inhx32 ? "INHX32" : "INHX16";
-    if (session.outputFiles().CreateOutputFile(path, label) != 0) {
-        diagnostics.SetErrorName(path);
-        diagnostics.ReportError(code::CannotOpenForWrite, report::AtErrorPosition);
+    if (!CreateListedFile(session, path, binary ? "Binary" : form == HexForm::Inhx32 ? "INHX32" : "INHX16"))
         return;
-    }
     const EncodedProgram program = EncodeProgramMemory(session);
     const RomData& rom = session.romData();
     std::string bytes;
@@ -86,10 +70,7 @@ void WriteHexOutput(CompileSession& session, const std::string& hexPath, uint16_
                      form);
         bytes = text.str();
     }
-    if (!writeFile(path, bytes)) {
-        diagnostics.SetErrorName(path);
-        diagnostics.ReportError(code::CannotOpenForWrite, report::AtErrorPosition);
-    }
+    WriteWholeFile(session, path, bytes);
 }
 
 }  // namespace zul::compiler

@@ -8,11 +8,11 @@
 #include "frontend/Diagnostics.h"
 #include "frontend/ErrorTable.h"
 #include "frontend/FilePaths.h"
-#include "frontend/OutputFiles.h"
 #include "frontend/SelectedPart.h"
 #include "output/EncodedProgram.h"
 #include "output/LineMap.h"
 #include "output/ListingText.h"
+#include "output/WrittenFile.h"
 #include "targets/Target.h"
 
 #include <fstream>
@@ -51,12 +51,6 @@ std::vector<ConfigurationLine> configurationOf(CompileSession& session)
     return lines;
 }
 
-void reportCannotWrite(CompileSession& session, const std::string& path)
-{
-    session.diagnostics().SetErrorName(path);
-    session.diagnostics().ReportError(code::CannotOpenForWrite, report::AtErrorPosition);
-}
-
 }  // namespace
 
 void WriteListingFile(CompileSession& session, const std::string& listingPath, const std::string& symbolPath,
@@ -65,10 +59,8 @@ void WriteListingFile(CompileSession& session, const std::string& listingPath, c
 {
     const uint8_t listingFormat = static_cast<uint8_t>(format);
     std::string path = listingPath;
-    if (session.outputFiles().CreateOutputFile(path, ListingLabel(listingFormat)) != 0) {
-        reportCannotWrite(session, path);
+    if (!CreateListedFile(session, path, ListingLabel(listingFormat)))
         return;
-    }
     LineMap& lineMap = session.lineMap();
     lineMap.SetListingLayout(listingFormat, ListingHeaderLineCount(listingFormat));
     const EncodedProgram program = EncodeProgramMemory(session);
@@ -108,11 +100,7 @@ void WriteListingFile(CompileSession& session, const std::string& listingPath, c
     };
     std::ostringstream text;
     WriteListingText(text, inputs);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text.str();
-    out.close();
-    if (!out)
-        reportCannotWrite(session, path);
+    WriteWholeFile(session, path, text.str());
 }
 
 }  // namespace zul::compiler

@@ -6,10 +6,10 @@
 #include "frontend/Diagnostics.h"
 #include "frontend/ErrorTable.h"
 #include "frontend/FilePaths.h"
-#include "frontend/OutputFiles.h"
 #include "frontend/SelectedPart.h"
 #include "frontend/SourceReader.h"
 #include "output/HexDigits.h"
+#include "output/WrittenFile.h"
 #include "targets/Target.h"
 
 #include "IniFile.h"
@@ -73,11 +73,10 @@ std::string WithCompilerLetter(std::string options, char letter)
 void ProjectFile::WriteProjectFile(const std::string& basePath, const std::string& sourceExtension)
 {
     const std::string path = basePath + ".pjt";
-    const std::optional<std::string> existing = FindInputFile(path);
-    const uint8_t status =
-        existing ? UpdateProjectFile(*existing) : CreateProjectFile(path, basePath, sourceExtension);
-    if (status != code::NoErrors)
-        session_.diagnostics().ReportError(status, report::AtErrorPosition);
+    if (const std::optional<std::string> existing = FindInputFile(path))
+        UpdateProjectFile(*existing);
+    else
+        CreateProjectFile(path, basePath, sourceExtension);
 }
 
 std::string ProjectFile::compilerOption() const
@@ -89,7 +88,7 @@ std::string ProjectFile::processorDigits() const { return ToHex4(session_.part()
 
 // Only the processor and the compiler letter change; a file that cannot be read back or written is
 // left as it was and reported.
-uint8_t ProjectFile::UpdateProjectFile(const std::string& path)
+void ProjectFile::UpdateProjectFile(const std::string& path)
 {
     zul::IniFile project(path);
     const char letter = session_.target().constants().compilerOptionLetter;
@@ -100,10 +99,10 @@ uint8_t ProjectFile::UpdateProjectFile(const std::string& path)
         project.writeString("Target Data", "OptionString", WithCompilerLetter(options, letter));
         written = project.save();
     }
-    if (written)
-        return code::NoErrors;
-    session_.diagnostics().SetErrorName(path);
-    return code::CannotOpenForWrite;
+    if (!written) {
+        session_.diagnostics().SetErrorName(path);
+        session_.diagnostics().ReportError(code::CannotOpenForWrite, report::AtErrorPosition);
+    }
 }
 
 std::string ProjectFile::templatePath() const
@@ -118,17 +117,15 @@ std::string ProjectFile::templatePath() const
     return {};
 }
 
-uint8_t ProjectFile::CreateProjectFile(std::string path, const std::string& basePath,
-                                       const std::string& sourceExtension)
+void ProjectFile::CreateProjectFile(std::string path, const std::string& basePath,
+                                    const std::string& sourceExtension)
 {
-    if (session_.outputFiles().CreateOutputFile(path, "Project") != 0) {
-        session_.diagnostics().SetErrorName(path);
-        return code::CannotOpenForWrite;
-    }
+    if (!CreateListedFile(session_, path, "Project"))
+        return;
     const std::string templateFile = templatePath();
     std::ifstream in(templateFile, std::ios::binary);
     if (templateFile.empty() || !in)
-        return code::NoErrors;  // no template: the project file stays empty
+        return;  // no template: the project file stays empty
 
     const SourceFileEntry* mainSource = session_.reader().GetSourceFileInfo(0);
     const ProjectMacros macros{
@@ -139,16 +136,10 @@ uint8_t ProjectFile::CreateProjectFile(std::string path, const std::string& base
         .processor = processorDigits(),
         .sourcePath = GetShortFileName(mainSource ? mainSource->path : basePath + "." + sourceExtension),
     };
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::string line;
-    while (readTemplateLine(in, line))
-        out << ExpandTemplateLine(line, macros) << '\n';
-    out.close();
-    if (!out) {
-        session_.diagnostics().SetErrorName(path);
-        return code::CannotOpenForWrite;
-    }
-    return code::NoErrors;
+    std::string text;
+    for (std::string line; readTemplateLine(in, line);)
+        text += ExpandTemplateLine(line, macros) + '\n';
+    WriteWholeFile(session_, path, text);
 }
 
 }  // namespace zul::compiler

@@ -40,8 +40,8 @@ public:
     void WriteProjectFile(const std::string& basePath, const std::string& sourceExtension);
 
 private:
-    uint8_t UpdateProjectFile(const std::string& path);
-    uint8_t CreateProjectFile(std::string path, const std::string& basePath, const std::string& sourceExtension);
+    void UpdateProjectFile(const std::string& path);
+    void CreateProjectFile(std::string path, const std::string& basePath, const std::string& sourceExtension);
     std::string templatePath() const;
     std::string compilerOption() const;
     std::string processorDigits() const;

@@ -5,17 +5,14 @@
 #include "codegen/ProcedureStore.h"
 #include "codegen/ProgramMemory.h"
 #include "frontend/CompileSession.h"
-#include "frontend/Diagnostics.h"
 #include "frontend/Directives.h"
-#include "frontend/ErrorTable.h"
 #include "frontend/FilePaths.h"
-#include "frontend/OutputFiles.h"
 #include "frontend/Preprocessor.h"
 #include "frontend/SelectedPart.h"
 #include "frontend/SourceReader.h"
 #include "frontend/UserNames.h"
+#include "output/WrittenFile.h"
 
-#include <fstream>
 #include <sstream>
 
 namespace zul::compiler {
@@ -99,24 +96,14 @@ std::string reportPath(CompileSession& session, bool statistics)
 void WriteTreeOrStatsFile(CompileSession& session, const std::string& requested, bool statistics)
 {
     std::string path = reportPath(session, statistics);
-    Diagnostics& diagnostics = session.diagnostics();
-    if (session.outputFiles().CreateOutputFile(path, statistics ? "Statistics" : "Call Tree") != 0) {
-        diagnostics.SetErrorName(path);
-        diagnostics.ReportError(code::CannotOpenForWrite, report::AtErrorPosition);
+    if (!CreateListedFile(session, path, statistics ? "Statistics" : "Call Tree"))
         return;
-    }
     std::ostringstream text;
     if (statistics)
         WriteStatisticsReport(text, statisticsOf(session));
     else
         WriteCallTreeReport(text, callTreeOf(session, requested));
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text.str();
-    out.close();
-    if (!out) {
-        diagnostics.SetErrorName(path);
-        diagnostics.ReportError(code::CannotOpenForWrite, report::AtErrorPosition);
-    }
+    WriteWholeFile(session, path, text.str());
 }
 
 CompilerSettings CompilerSettingsOf(CompileSession& session)
