@@ -1,10 +1,10 @@
-// The link phases A to K of a compile, the memory-usage figures and the call-tree and statistics
-// reports.
+// The link phases A to K of a compile and the memory-usage figures.
 //
 // In: the parsed program held by the compile session. Out: the call tree, the RAM of every procedure,
-// the start-up routine, the program laid out, configuration data, imported code and resolved labels;
-// ROM and RAM percentages for the summary. Each phase reports its own errors through the session's
-// diagnostics; the driver runs them in order and stops running the "clean" ones after an error.
+// the start-up routine, the program laid out, imported code and resolved labels; ROM and RAM
+// percentages for the summary. Phase H, the configuration and ID data, belongs to the output
+// stage's ROM data. Each phase reports its own errors through the session's diagnostics; the
+// driver runs them in order and stops running the "clean" ones after an error.
 // Until code generation is built every phase does nothing and the figures are 0.
 #pragma once
 
@@ -30,27 +30,23 @@ public:
     virtual void BuildCinitRoutine(unsigned mainLine) {}    // E
     virtual void DumpProcedureTable() {}                    // F
     virtual void LayoutProgram() {}                         // G
-    virtual void AddFuseAndIdData() {}                      // H
     virtual void PlaceImportedCode() {}                     // I
     virtual void WriteImportedCode() {}                     // J
     virtual void ResolveCodeLabels() {}                     // K
 
     virtual unsigned ComputeRomUsage() { return 0; }
     virtual RamUsage ComputeRamUsage() { return {}; }
-    // The ".tre" (statistics false) or ".sta" (statistics true) report.
-    virtual void WriteTreeOrStatsFile(const std::string& path, bool statistics) {}
 
     // What the symbol map shows of the placed program: the code address of a label (page * 0x8000 +
     // word), the word address of the first data word of a placed constant table routine and the
-    // table's last byte, the procedure and constant-table addresses (old: the style of the
-    // "List/Old" listing) and the "Compiler Settings:" block.
+    // table's last byte, and the procedure and constant-table addresses (old: the style of the
+    // "List/Old" listing).
     virtual bool FindImageOfLabel(uint16_t label, uint32_t& codeAddress) const { return false; }
     virtual bool FindConstTableData(uint16_t tableFunction, uint32_t& firstDataWord, uint8_t& lastByte) const
     {
         return false;
     }
     virtual void WriteProcedureAddressList(std::ostream& out, bool old) {}
-    virtual void WriteCompilerSettings(std::ostream& out) {}
 };
 
 }  // namespace zul::compiler

@@ -22,6 +22,7 @@
 #include "frontend/TopLevelParser.h"
 #include "frontend/UserNames.h"
 #include "output/OutputWriters.h"
+#include "output/RomData.h"
 #include "targets/Target.h"
 
 #include "AsciiCase.h"
@@ -314,13 +315,17 @@ void CompileDriver::RunCompileAndWrite(const std::string& name)
     if (enterPhase('G', clean()))
         link.LayoutProgram();
     if (enterPhase('H', clean()))
-        link.AddFuseAndIdData();
+        session_.romData().AddFuseAndIdData();
     if (enterPhase('I', clean()))
         link.PlaceImportedCode();
     if (enterPhase('J', clean()))
         link.WriteImportedCode();
     if (enterPhase('K', clean()))
         link.ResolveCodeLabels();
+    // The ID checksum of phase H sums the program as the image holds it: labels resolved, imported
+    // code written.
+    if (enterPhase('H', clean()))
+        session_.romData().CompleteIdChecksum();
     if (enterPhase('L', clean() && args_.hexKind != 255)) {
         writing(progress::WritingHex, hexPath);
         writers.WriteHexOutput(hexPath, args_.hexKind);
@@ -360,7 +365,7 @@ void CompileDriver::WriteTreeFile()
     if (!clean() && diagnostics_.GetFirstError().code != code::OutOfRom)
         return;
     writing(progress::WritingTree, sourceName_ + ".tre");
-    session_.linkPhases().WriteTreeOrStatsFile(sourceBasePath_ + ".tre", false);
+    session_.outputWriters().WriteTreeOrStatsFile(sourceBasePath_ + ".tre", false);
 }
 
 void CompileDriver::WriteStatisticsFile()
@@ -368,7 +373,7 @@ void CompileDriver::WriteStatisticsFile()
     if (!clean() || session_.buildControl().exportMode != 0 || !(args_.outputFlags & output_flag::Statistics))
         return;
     writing(progress::WritingStatistics, sourceName_ + ".sta");
-    session_.linkPhases().WriteTreeOrStatsFile(sourceBasePath_ + ".sta", true);
+    session_.outputWriters().WriteTreeOrStatsFile(sourceBasePath_ + ".sta", true);
 }
 
 void CompileDriver::ReportMemoryUsage()

@@ -30,6 +30,8 @@
 #include "frontend/Types.h"
 #include "frontend/UserNames.h"
 #include "output/OutputFileWriters.h"
+#include "output/LineMap.h"
+#include "output/RomData.h"
 #include "targets/Target.h"
 
 namespace zul::compiler {
@@ -63,7 +65,9 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       callTree_(std::make_unique<CallTree>(*this)),
       topLevel_(std::make_unique<TopLevelParser>(*this)),
       linkPhases_(std::make_unique<LinkPhases>()),
-      outputWriters_(std::make_unique<OutputFileWriters>(*this))
+      outputWriters_(std::make_unique<OutputFileWriters>(*this)),
+      romData_(std::make_unique<RomData>(*this)),
+      lineMap_(std::make_unique<LineMap>(*this))
 {
     // The declarations' constant expressions are read by the expression parser.
     declarations_->setConstantExpressions(expressions_.get());

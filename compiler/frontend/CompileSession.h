@@ -33,12 +33,14 @@ class ExpressionParser;
 class Directives;
 class IdentifierTable;
 class InterruptSources;
+class LineMap;
 class LinkPhases;
 class OutputFiles;
 class OutputWriters;
 class Preprocessor;
 class ProcedureStore;
 class ProgramMemory;
+class RomData;
 class Scanner;
 class SelectedPart;
 class SourceReader;
@@ -86,6 +88,8 @@ public:
     TopLevelParser& topLevel() { return *topLevel_; }
     LinkPhases& linkPhases() { return *linkPhases_; }
     OutputWriters& outputWriters() { return *outputWriters_; }
+    RomData& romData() { return *romData_; }
+    LineMap& lineMap() { return *lineMap_; }
     // The target's instruction sink and translator, made on first use (once the part is known);
     // internal error 36 for a build without one.
     CodeGenerator& codeGenerator();
@@ -126,6 +130,8 @@ private:
     std::unique_ptr<TopLevelParser> topLevel_;
     std::unique_ptr<LinkPhases> linkPhases_;
     std::unique_ptr<OutputWriters> outputWriters_;
+    std::unique_ptr<RomData> romData_;
+    std::unique_ptr<LineMap> lineMap_;
     std::unique_ptr<CodeGenerator> codeGenerator_;
     BUILD_CONTROL_RECORD buildControl_;
 };

@@ -1,8 +1,9 @@
-// The output phases L to Q of a compile: the files written after a clean link.
+// The output phases L to Q of a compile: the files written after a clean link, and the call-tree
+// and statistics reports the driver asks for after them.
 //
 // In: the laid-out program held by the compile session, and the paths and formats the driver chose
 // from COMPILE's arguments. Out: the HEX (or binary) image, the symbol map, the listing, the debug
-// file (COD or COFF), the project file and the MAP file. Each writer creates its file through the
+// file (COD or COFF), the project file, the MAP file and the ".tre" and ".sta" reports. Each writer creates its file through the
 // session's output-file list and reports its own errors. Until the writers are built they write
 // nothing.
 #pragma once
@@ -26,6 +27,8 @@ public:
     virtual void WriteProjectFile(const std::string& sourceBasePath, const std::string& sourceExtension,
                                   const std::string& version, uint8_t debugKind,
                                   const std::string& productName) {}                               // P
+    // The ".tre" (statistics false) or ".sta" (statistics true) report.
+    virtual void WriteTreeOrStatsFile(const std::string& path, bool statistics) {}
 };
 
 }  // namespace zul::compiler

@@ -14,6 +14,7 @@
 #include "frontend/SourceReader.h"
 #include "frontend/UserNames.h"
 #include "output/HexDigits.h"
+#include "output/ReportFiles.h"
 #include "targets/Target.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ void SymbolMap::WriteSymbols(std::ostream& out, bool oldStyle)
     writeLabels(out, oldStyle);
     writeMemorySpaces(out);
     writeProjectFiles(out);
-    session_.linkPhases().WriteCompilerSettings(out);
+    WriteCompilerSettings(out, CompilerSettingsOf(session_));
     reportUnusedVariables();
 }
 

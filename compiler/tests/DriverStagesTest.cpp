@@ -43,11 +43,9 @@ public:
         if (errorInLayout_ != 0)
             session_.diagnostics().ReportError(errorInLayout_, report::AtErrorPosition);
     }
-    void AddFuseAndIdData() override { log_.phases += 'H'; }
     void PlaceImportedCode() override { log_.phases += 'I'; }
     void WriteImportedCode() override { log_.phases += 'J'; }
     void ResolveCodeLabels() override { log_.phases += 'K'; }
-    void WriteTreeOrStatsFile(const std::string& path, bool statistics) override { log_.phases += statistics ? 's' : 't'; }
 
 private:
     PhaseLog& log_;
@@ -71,6 +69,7 @@ public:
     void WriteDebugFile(const std::string&, const std::string&, uint8_t kind) override { step(kind == 2 ? 'Q' : 'O'); }
     void WriteProjectFile(const std::string&, const std::string&, const std::string&, uint8_t,
                           const std::string&) override { step('P'); }
+    void WriteTreeOrStatsFile(const std::string&, bool statistics) override { log_.phases += statistics ? 's' : 't'; }
 
 private:
     void step(char phase)
@@ -140,12 +139,12 @@ TEST_F(DriverStages, PhasesRunInOrderByTheFormatsAsked)
         const char* phases;
     };
     const Case cases[] = {
-        {4, 0, 0, 0, "ABCDEGHIJKLMNOP"},
-        {5, 255, 255, 0, "ABCDEGHIJKMP"},
-        {2, 0, 255, output_flag::NoProjectFile, "ABCDEGHIJKLMQ"},
-        {4, 0, 255, output_flag::NoSymbolFile, "ABCDEGHIJKLOP"},
-        {1, 0, 255, output_flag::NoSymbolFile, "ABCDEGHIJKLMOP"},
-        {5, 255, 255, output_flag::CallTree | output_flag::Statistics, "ABCDEGHIJKMPts"},
+        {4, 0, 0, 0, "ABCDEGIJKLMNOP"},
+        {5, 255, 255, 0, "ABCDEGIJKMP"},
+        {2, 0, 255, output_flag::NoProjectFile, "ABCDEGIJKLMQ"},
+        {4, 0, 255, output_flag::NoSymbolFile, "ABCDEGIJKLOP"},
+        {1, 0, 255, output_flag::NoSymbolFile, "ABCDEGIJKLMOP"},
+        {5, 255, 255, output_flag::CallTree | output_flag::Statistics, "ABCDEGIJKMPts"},
     };
     for (const Case& c : cases) {
         log = PhaseLog{};

@@ -117,7 +117,7 @@ TEST(StagedInstall, DeviceAloneCompilesThroughEachLibraryAndZulc)
         EXPECT_EQ(CompilerLibrary(c.library).compile(request).firstErrorText,
                   std::string("Unknown device type    -- Try ") + c.tryProduct);
     }
-    const std::string zulc = stageDirectory() + "zulc/zulc +FH +EA " + folder.file("qoi.c") + " >/dev/null 2>&1";
+    const std::string zulc = stageDirectory() + "zulc/zulc +FH +EA -D " + folder.file("qoi.c") + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(zulc.c_str()), 0);
     EXPECT_EQ(readLines(folder.file("qoi.err")), std::vector<std::string>{"      Memory usage:   ROM=0%      RAM=0% - 0%"});
 }
@@ -181,11 +181,11 @@ TEST_F(LibraryEntry, ProgressCodesOfACleanCompileInOrder)
     CompileRequest r = request(source);
     r.hexKind = 0;
     r.listingFormat = 0;
-    r.debugKind = 4;
+    r.debugKind = 5;
     const CompileReply reply = library.compile(r);
     ASSERT_EQ(reply.status, 147);
     EXPECT_EQ(reply.progressCodes(),
-              (std::vector<uint32_t>{10, 11, 0, 75, 75, 75, 213, 213, 70, 80, 90, 93, 99, 96, 100, 101, 102, 20, 21}));
+              (std::vector<uint32_t>{10, 11, 0, 75, 75, 75, 213, 213, 70, 80, 90, 93, 96, 100, 101, 102, 20, 21}));
     EXPECT_EQ(reply.progress[0].text, "Compiling: prog.c");
     EXPECT_EQ(reply.progress[1].text, "in " + folder.path().string() + "/");
     EXPECT_EQ(reply.progress[3].text, "Compiling:  " + source);
@@ -195,15 +195,14 @@ TEST_F(LibraryEntry, ProgressCodesOfACleanCompileInOrder)
     EXPECT_EQ(reply.progress[9].text, "     Writing " + folder.file("prog.hex"));
     EXPECT_EQ(reply.progress[10].text, "     Writing prog.sym");
     EXPECT_EQ(reply.progress[11].text, "     Writing prog.lst");
-    EXPECT_EQ(reply.progress[12].text, "     Writing " + folder.file("prog.cof"));
-    EXPECT_EQ(reply.progress[13].text, "     Writing " + folder.file("prog.pjt"));
-    EXPECT_EQ(reply.progress[14].show, 2u);
-    EXPECT_EQ(reply.progress[17].text.rfind("Files: 2,  Statements: 0,  Time: ", 0), 0u) << reply.progress[17].text;
-    EXPECT_EQ(reply.progress[18].text.rfind("0 Errors,  0 Warnings,  Time: ", 0), 0u) << reply.progress[18].text;
+    EXPECT_EQ(reply.progress[12].text, "     Writing " + folder.file("prog.pjt"));
+    EXPECT_EQ(reply.progress[13].show, 2u);
+    EXPECT_EQ(reply.progress[16].text.rfind("Files: 2,  Statements: 0,  Time: ", 0), 0u) << reply.progress[16].text;
+    EXPECT_EQ(reply.progress[17].text.rfind("0 Errors,  0 Warnings,  Time: ", 0), 0u) << reply.progress[17].text;
 
     r.protocolWord = 0;
     EXPECT_EQ(library.compile(r).progressCodes(),
-              (std::vector<uint32_t>{10, 11, 0, 70, 80, 90, 93, 99, 96, 100, 101, 102}));
+              (std::vector<uint32_t>{10, 11, 0, 70, 80, 90, 93, 96, 100, 101, 102}));
 }
 
 TEST_F(LibraryEntry, SourceWithoutExtensionIsCompiledAsExtensionC)

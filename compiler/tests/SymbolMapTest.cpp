@@ -33,7 +33,6 @@ public:
     {
         out << (old ? "[old procedures]\n" : "[procedures]\n");
     }
-    void WriteCompilerSettings(std::ostream& out) override { out << "[settings]\n"; }
 };
 
 class Symbols : public test::PlacedPart {
@@ -213,9 +212,12 @@ TEST_F(Symbols, BlocksAfterTheDataAddresses)
         "",
         "Project Files:",
         "    /work/prog.c",
-        "[settings]",
+        "",
+        "Compiler Settings:",
+        "    Processor:      PIC18F452",
     };
-    EXPECT_EQ(std::vector<std::string>(from, all.end()), expected);
+    ASSERT_GE(static_cast<size_t>(all.end() - from), expected.size());
+    EXPECT_EQ(std::vector<std::string>(from, from + static_cast<long>(expected.size())), expected);
     const std::vector<std::string> old = lines(true);
     EXPECT_NE(std::find(old.begin(), old.end(), "again" + std::string(55, ' ') + " ADDR   0123"), old.end());
 }

@@ -1,0 +1,19 @@
+// Creating an output file and filling it, with error 114 reported for a file that cannot be.
+//
+// In: the compile session, a path, the label of the output-file list, the file's whole text. Out:
+// the file, listed under its label; a file that cannot be created or written is reported as error
+// 114 "File can not be opened for write" with its path, and the answer is false.
+#pragma once
+
+#include <string>
+
+namespace zul::compiler {
+
+class CompileSession;
+
+// Creates the file empty and lists it; the path comes back as listed.
+bool CreateListedFile(CompileSession& session, std::string& path, const std::string& label);
+// Writes the bytes as the whole file.
+bool WriteWholeFile(CompileSession& session, const std::string& path, const std::string& bytes);
+
+}  // namespace zul::compiler
