@@ -29,12 +29,31 @@
 #include "frontend/TopLevelParser.h"
 #include "frontend/Types.h"
 #include "frontend/UserNames.h"
+#include "codegen/CodegenLinkPhases.h"
 #include "output/OutputFileWriters.h"
 #include "output/LineMap.h"
 #include "output/RomData.h"
 #include "targets/Target.h"
 
 namespace zul::compiler {
+
+namespace {
+
+class UnavailableLinkPhases final : public LinkPhases {
+public:
+    explicit UnavailableLinkPhases(uint8_t family) : family_(family) {}
+    void BuildCallTree() override
+    {
+        const char* core = family_ == 1 ? "the 14-bit core" : family_ == 0 ? "the 12-bit core" : "this core";
+        throw Ecerror(code::InternalError, std::string("code generation for ") + core +
+                                               " is not available in this compiler build");
+    }
+
+private:
+    uint8_t family_;
+};
+
+}  // namespace
 
 CompileSession::CompileSession(const Target& target, const CompileArguments& arguments, TCompileStatusProc callback)
     : target_(target),
@@ -71,6 +90,12 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
 {
     // The declarations' constant expressions are read by the expression parser.
     declarations_->setConstantExpressions(expressions_.get());
+    // A core whose code generation is built links through it; any other core says so at linking
+    // rather than writing an empty program as if the compile had worked.
+    if (target.layout() != nullptr)
+        linkPhases_ = std::make_unique<CodegenLinkPhases>(*this);
+    else
+        linkPhases_ = std::make_unique<UnavailableLinkPhases>(target.constants().family);
 }
 
 CompileSession::~CompileSession() = default;
