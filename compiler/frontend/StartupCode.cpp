@@ -45,6 +45,15 @@ constexpr int32_t kInitBlockEnd = 254;
 constexpr uint8_t kGeneratedInline = 0xF4;
 constexpr uint8_t kDynamicMemoryState = 1;
 
+// An initialisation MOVE carries its declaration's line in C only until the moves are grouped by
+// line; the stored move names one byte and has no C (a constant C is a block copy's byte count).
+void dropLineMarks(EXPR_RECORD& record)
+{
+    for (uint16_t i = 1; i <= record.top; ++i)
+        if (record.item(i).kind == pr_kind::Move)
+            record.item(i).c = NewNoneOperand();
+}
+
 }  // namespace
 
 StartupCode::StartupCode(CompileSession& session) : session_(session)
@@ -145,7 +154,7 @@ void StartupCode::AddImportedInitByte(uint16_t address, uint8_t value)
 
 // Items go to the procedure in groups: each group ends before the first move whose source line
 // differs from the group's first item.
-void StartupCode::FlushGlobalExprRecord(EXPR_RECORD& record, int16_t defaultLine, uint8_t& status)
+void StartupCode::FlushGlobalExprRecord(EXPR_RECORD& record, int16_t defaultLine, uint8_t& status, bool initialisations)
 {
     ProcedureStore& store = session_.procedures();
     uint16_t first = 1;
@@ -160,6 +169,8 @@ void StartupCode::FlushGlobalExprRecord(EXPR_RECORD& record, int16_t defaultLine
         for (uint16_t i = first; i < end; ++i)
             group.item(PushExprItem(group)) = record.item(i);
         group.max = record.max;
+        if (initialisations)
+            dropLineMarks(group);
         store.StoreProcedurePr(group, static_cast<int16_t>(groupLine != 0 ? groupLine : defaultLine));
         first = end;
     }
@@ -169,7 +180,7 @@ void StartupCode::FlushPendingInitCode(int16_t defaultLine, uint8_t& status)
 {
     if (localInit_.top == 0)
         return;
-    FlushGlobalExprRecord(localInit_, defaultLine, status);
+    FlushGlobalExprRecord(localInit_, defaultLine, status, true);
     InitExprRecord(localInit_);
 }
 
@@ -348,6 +359,7 @@ void StartupCode::BuildCinitRoutine(int16_t line)
     PushExprItem(globalInit_);
     globalInit_.topItem().kind = pr_kind::InitBlock;
     globalInit_.topItem().a = NewConstOperand(kInitBlockEnd);
+    dropLineMarks(globalInit_);
     store.StoreProcedurePr(globalInit_, line);
 
     if (status == code::NoErrors)

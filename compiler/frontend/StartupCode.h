@@ -45,7 +45,9 @@ public:
     // The importer's callback: a byte of an imported data section's initial value.
     void AddImportedInitByte(uint16_t address, uint8_t value);
     // Stores the record's items in the open procedure, grouped by the source line of each move.
-    void FlushGlobalExprRecord(EXPR_RECORD& record, int16_t defaultLine, uint8_t& status);
+    // With `initialisations`, the record's MOVE items are initial values whose C holds their line:
+    // the stored moves lose that C, which the move code would take for a byte count.
+    void FlushGlobalExprRecord(EXPR_RECORD& record, int16_t defaultLine, uint8_t& status, bool initialisations = false);
     void FlushPendingInitCode(int16_t defaultLine, uint8_t& status);
 
     // --- dynamic memory ---
