@@ -204,6 +204,8 @@ TEST_F(ZulcOutputFiles, BothHexFormsHoldTheMemoryGpasmMakesOfTheListedInstructio
 TEST_F(ZulcOutputFiles, GpdasmReadsEveryListedInstructionAsTheListedMnemonic)
 {
     compile("prog.c", corpusSource(kCallsProgram), {"+LN"});
+    // The #hexcomment line leads the file; gpdasm is handed a copy without it.
+    EXPECT_EQ(readLines(file("prog.hex")).front(), "; Calls, a table and a timer interrupt");
     std::map<uint32_t, std::string> gpdasm;
     for (const zul::testing::DisassembledWord& w : zul::testing::disassembleWithGpdasm(file("prog.hex"), "p18f452"))
         gpdasm[w.byteAddress] = w.text;
@@ -315,7 +317,10 @@ TEST_F(ZulcOutputFiles, CallTreeAndStatisticsOfACompiledProgram)
     EXPECT_EQ(statistics[1], "ROM used: " + std::to_string(programBytes) + " (1%)");
     const auto files = std::find(statistics.begin(), statistics.end(), "Lines Stmts  %   Files");
     ASSERT_NE(files, statistics.end());
-    EXPECT_TRUE(std::regex_match(files[2], std::regex(" +45 +[0-9]+ 100  " + file("prog.c")))) << files[2];
+    // Its lines: every line of the source and the one the reader adds after the last line end.
+    const std::string source = corpusSource(kCallsProgram);
+    const std::string lines = std::to_string(std::count(source.begin(), source.end(), '\n') + 1);
+    EXPECT_TRUE(std::regex_match(files[2], std::regex(" +" + lines + " +[0-9]+ 100  " + file("prog.c")))) << files[2];
     const auto functions = std::find(statistics.begin(), statistics.end(), "Page ROM  %  RAM  Functions:");
     ASSERT_NE(functions, statistics.end());
     std::set<std::string> names;

@@ -1,4 +1,5 @@
-// Calls, a constant table, a timer interrupt and branches in one program, as zulc writes its HEX file.
+// Calls, a constant table, a timer interrupt and branches in one program, as zulc writes its HEX file
+// (which begins with a comment line the simulator is handed without).
 // expect total 55
 // expect big 1
 // expect done 1
@@ -7,6 +8,7 @@
 #device PIC18F452
 #fuses HS,NOWDT,NOLVP
 #id 0x1234
+#hexcomment Calls, a table and a timer interrupt
 
 #byte INTCON = 0xFF2
 #byte T0CON = 0xFD5
