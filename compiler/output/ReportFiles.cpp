@@ -37,8 +37,8 @@ std::vector<ReportProcedure> reportProcedures(CompileSession& session)
         p.codeWords = record.codeWords;
         p.totalBytes = record.totalBytes;
         p.beingAllocated = tree.ProcedureBeingAllocated() == n;
-        // The call of the start-up routine is walked before that routine has a procedure: its link
-        // names none and is no call the report shows.
+        // A call of a routine with no procedure of its own (the start-up routine, expanded into
+        // main) is no branch of the tree.
         for (uint16_t callee : tree.Callees(record))
             if (callee != 0)
                 p.callees.push_back(callee);
@@ -54,6 +54,7 @@ CallTreeInputs callTreeOf(CompileSession& session, const std::string& requested)
         .mainProcedure = session.procedures().FindProcedure(session.userNames().MainProcId()),
         .procedures = reportProcedures(session),
     };
+    // Only calls the tree shows count: a program whose main calls nothing gets an empty file.
     for (const ReportProcedure& p : inputs.procedures)
         inputs.hasLinks = inputs.hasLinks || !p.callees.empty();
     return inputs;
