@@ -188,17 +188,21 @@ void expectSameMemory(const std::map<uint32_t, uint8_t>& ours, const zul::testin
         }
 }
 
+// The second program reaches its variables above 0x7F through the bank-select register.
 TEST_F(ZulcOutputFiles, BothHexFormsHoldTheMemoryGpasmMakesOfTheListedInstructions)
 {
-    compile("prog.c", corpusSource(kCallsProgram), {"+LN"});
-    const std::map<uint32_t, std::string> instructions = listedInstructions(file("prog.lst"));
-    ASSERT_GT(instructions.size(), 50u);
-    const zul::testing::HexImage gpasm =
-        zul::testing::readHex(zul::testing::assembleWithGpasm(gpasmSourceOf(instructions), "p18f452", folder.path()));
+    for (const std::string& program : {kCallsProgram, std::string("output_banked_variables.c")}) {
+        SCOPED_TRACE(program);
+        compile("prog.c", corpusSource(program), {"+LN"});
+        const std::map<uint32_t, std::string> instructions = listedInstructions(file("prog.lst"));
+        ASSERT_GT(instructions.size(), 20u);
+        const zul::testing::HexImage gpasm = zul::testing::readHex(
+            zul::testing::assembleWithGpasm(gpasmSourceOf(instructions), "p18f452", folder.path()));
 
-    expectSameMemory(decodeHex(readFile(file("prog.hex")), HexForm::Inhx32).bytes, gpasm, "INHX32");
-    compile("prog.c", corpusSource(kCallsProgram), {"-L", "+OWH16"});
-    expectSameMemory(decodeHex(readFile(file("prog.h16")), HexForm::Inhx16).bytes, gpasm, "INHX16");
+        expectSameMemory(decodeHex(readFile(file("prog.hex")), HexForm::Inhx32).bytes, gpasm, "INHX32");
+        compile("prog.c", corpusSource(program), {"-L", "+OWH16"});
+        expectSameMemory(decodeHex(readFile(file("prog.h16")), HexForm::Inhx16).bytes, gpasm, "INHX16");
+    }
 }
 
 TEST_F(ZulcOutputFiles, GpdasmReadsEveryListedInstructionAsTheListedMnemonic)
@@ -327,6 +331,20 @@ TEST_F(ZulcOutputFiles, CallTreeAndStatisticsOfACompiledProgram)
     for (auto row = functions + 2; row != statistics.end() && !row->empty(); ++row)
         names.insert(std::regex_replace(row->substr(row->rfind(' ') + 1), std::regex("[0-9]+"), "N"));
     EXPECT_EQ(names, (std::set<std::string>{"@constN", "on_timerN", "square", "add", "main"}));
+
+    // The segments' used bytes add up to the bytes used.
+    const auto segments = std::find(statistics.begin(), statistics.end(), " Segment   Used  Free");
+    ASSERT_NE(segments, statistics.end());
+    size_t segmentBytes = 0;
+    for (auto row = segments + 2; row != statistics.end() && !row->empty(); ++row)
+    {
+        std::istringstream fields(*row);
+        std::string range;
+        size_t used = 0;
+        fields >> range >> used;
+        segmentBytes += used;
+    }
+    EXPECT_EQ(segmentBytes, programBytes);
 }
 
 // A program whose functions call none other: main's call of the start-up routine is no call.
