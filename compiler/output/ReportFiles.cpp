@@ -37,7 +37,11 @@ std::vector<ReportProcedure> reportProcedures(CompileSession& session)
         p.codeWords = record.codeWords;
         p.totalBytes = record.totalBytes;
         p.beingAllocated = tree.ProcedureBeingAllocated() == n;
-        p.callees = tree.Callees(record);
+        // A call of a routine with no procedure of its own (the start-up routine, expanded into
+        // main) is no branch of the tree.
+        for (uint16_t callee : tree.Callees(record))
+            if (callee != 0)
+                p.callees.push_back(callee);
         procedures.push_back(std::move(p));
     }
     return procedures;
@@ -45,12 +49,15 @@ std::vector<ReportProcedure> reportProcedures(CompileSession& session)
 
 CallTreeInputs callTreeOf(CompileSession& session, const std::string& requested)
 {
-    return CallTreeInputs{
+    CallTreeInputs inputs{
         .rootName = FileStemOf(ToInternalPath(requested)),
         .mainProcedure = session.procedures().FindProcedure(session.userNames().MainProcId()),
-        .hasLinks = session.callTree().LinkCount() != 0,
         .procedures = reportProcedures(session),
     };
+    // Only calls the tree shows count: a program whose main calls nothing gets an empty file.
+    for (const ReportProcedure& p : inputs.procedures)
+        inputs.hasLinks = inputs.hasLinks || !p.callees.empty();
+    return inputs;
 }
 
 StatisticsInputs statisticsOf(CompileSession& session)
