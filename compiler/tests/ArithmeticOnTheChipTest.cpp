@@ -100,14 +100,15 @@ public:
         body_ << "   if (" << condition << ") " << r << " = 1; else " << r << " = 0;\n";
     }
     void statement(const std::string& text) { body_ << "   " << text << "\n"; }
-
-    size_t size() const { return results_.size(); }
+    // A line after the operands' declarations (pointers, placements).
+    void declaration(const std::string& text) { extraDeclarations_ << text << "\n"; }
 
     std::string source() const
     {
         std::ostringstream out;
         out << "#device PIC18F452\n#fuses HS,NOWDT,NOLVP\n\n";
         for (const auto& [name, declaration] : declared_) out << declaration << " " << name << ";\n";
+        out << extraDeclarations_.str();
         for (const Result& r : results_) out << unsignedOf(r.bytes) << " " << r.name << ";\n";
         out << "\nvoid main() {\n" << body_.str() << "   while (1) ;\n}\n";
         return out.str();
@@ -131,6 +132,7 @@ private:
     std::map<std::string, std::string> declared_;
     std::vector<Result> results_;
     std::ostringstream body_;
+    std::ostringstream extraDeclarations_;
 };
 
 std::string describe(const Typed& a, const char* op, const Typed& b, const char* form)
@@ -141,20 +143,43 @@ std::string describe(const Typed& a, const char* op, const Typed& b, const char*
 
 // The cases of one pair of operand types: every operator over every pair of samples, in the form
 // asked for.
-enum class Form { Variables, ConstantRight, ConstantLeft, Folded };
+enum class Form { Variables, ConstantRight, ConstantLeft, Folded, ThroughPointers };
 
 void addBinaryCases(Program& program, uint16_t leftType, uint16_t rightType, Form form)
 {
-    static const char* const kFormNames[] = {"var op var", "var op const", "const op var", "const op const"};
+    static const char* const kFormNames[] = {"var op var", "var op const", "const op var", "const op const",
+                                             "*ptr op *ptr"};
     const char* formName = kFormNames[static_cast<int>(form)];
-    for (int64_t x : typeOf(leftType).samples)
-        for (int64_t y : typeOf(rightType).samples) {
-            const Typed a{leftType, x};
-            const Typed b{rightType, y};
-            if (form == Form::Variables || form == Form::ConstantRight) program.operand(a, 'a');
-            if (form == Form::Variables || form == Form::ConstantLeft) program.operand(b, 'b');
-            const std::string left = form == Form::ConstantLeft || form == Form::Folded ? constant(a) : Program::variable(a, 'a');
-            const std::string right = form == Form::ConstantRight || form == Form::Folded ? constant(b) : Program::variable(b, 'b');
+    if (form == Form::ThroughPointers) {
+        // Both operands straddle a 256-byte boundary and are read through pointers.
+        const std::string a = Program::variable({leftType, 0}, 'a');
+        const std::string b = Program::variable({rightType, 0}, 'b');
+        program.declaration(std::string(typeOf(leftType).declaration) + " *pa;");
+        program.declaration(std::string(typeOf(rightType).declaration) + " *pb;");
+        program.declaration("#locate " + a + " = 0x1FF");
+        program.declaration("#locate " + b + " = 0x2FE");
+        program.statement("pa = &" + a + ";");
+        program.statement("pb = &" + b + ";");
+    }
+    const std::vector<int64_t>& xs = typeOf(leftType).samples;
+    const std::vector<int64_t>& ys = typeOf(rightType).samples;
+    for (size_t i = 0; i < xs.size(); ++i)
+        for (size_t j = 0; j < ys.size(); ++j) {
+            // Code through pointers is long: half of the pairs keep a program within one segment.
+            if (form == Form::ThroughPointers && (i + j) % 2 == 1)
+                continue;
+            const Typed a{leftType, xs[i]};
+            const Typed b{rightType, ys[j]};
+            const bool leftConstant = form == Form::ConstantLeft || form == Form::Folded;
+            const bool rightConstant = form == Form::ConstantRight || form == Form::Folded;
+            if (!leftConstant) program.operand(a, 'a');
+            if (!rightConstant) program.operand(b, 'b');
+            std::string left = leftConstant ? constant(a) : Program::variable(a, 'a');
+            std::string right = rightConstant ? constant(b) : Program::variable(b, 'b');
+            if (form == Form::ThroughPointers) {
+                left = "*pa";
+                right = "*pb";
+            }
             const unsigned bytes = byteSize(dialect::OperationType(leftType, rightType));
             // A folded result is a constant typed by its magnitude and sign: the cast makes it fit
             // the result as a run-time value would.
@@ -256,7 +281,7 @@ std::vector<BinarySuite> binarySuites()
         {dialect::Word, dialect::DWord},
     };
     for (const auto& [left, right] : pairs)
-        for (Form form : {Form::Variables, Form::ConstantRight, Form::ConstantLeft, Form::Folded})
+        for (Form form : {Form::Variables, Form::ConstantRight, Form::ConstantLeft, Form::Folded, Form::ThroughPointers})
             suites.push_back({left, right, form});
     return suites;
 }
@@ -272,7 +297,7 @@ TEST_P(BinaryOperatorsOnTheChip, GiveTheDialectsResults)
 
 std::string suiteName(const ::testing::TestParamInfo<BinarySuite>& info)
 {
-    static const char* const kForms[] = {"Variables", "ConstantRight", "ConstantLeft", "Folded"};
+    static const char* const kForms[] = {"Variables", "ConstantRight", "ConstantLeft", "Folded", "ThroughPointers"};
     auto name = [](uint16_t type) {
         std::string text = typeOf(type).declaration;
         text[text.find(' ')] = '_';
