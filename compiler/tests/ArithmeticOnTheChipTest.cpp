@@ -203,6 +203,11 @@ void addShiftAndStepCases(Program& program, uint16_t type)
     if (width > 16) counts.insert(counts.end(), {23, 24, 25, 31});
     counts.push_back(width);
     const TypeInfo& info = typeOf(type);
+    // The operand straddles a 256-byte boundary; the steps are also taken through a pointer.
+    const std::string operandName = Program::variable({type, 0}, 'a');
+    program.declaration(std::string(info.declaration) + " *pa;");
+    program.declaration("#locate " + operandName + " = 0x1FF");
+    program.statement("pa = &" + operandName + ";");
     for (int64_t x : info.samples) {
         const Typed a{type, x};
         const std::string name = Program::variable(a, 'a');
@@ -224,12 +229,22 @@ void addShiftAndStepCases(Program& program, uint16_t type)
             Op op;
             int64_t step;
         } steps[] = {{"++", Op::Add, 1}, {"--", Op::Sub, 1}, {" += 3", Op::Add, 3}, {" -= 3", Op::Sub, 3}};
-        for (const auto& s : steps) {
-            program.operand(a, 'a');
-            program.statement(name + s.statement + ";");
-            program.value(name, byteSize(type), dialect::Evaluate(s.op, a, {type, s.step})->value,
-                          describe(a, s.statement, {type, s.step}, "step"));
-        }
+        for (const auto& s : steps)
+            for (const std::string& target : {name, std::string("(*pa)")}) {
+                program.operand(a, 'a');
+                program.statement(target + s.statement + ";");
+                program.value(name, byteSize(type), dialect::Evaluate(s.op, a, {type, s.step})->value,
+                              describe(a, s.statement, {type, s.step}, target == name ? "step" : "step through a pointer"));
+            }
+        // gpsim 0.31 takes the value of the previous indirect access for an ADDWF on POSTINC0, and
+        // the post forms of wider values read the high byte just before their ADDWF: on the chip
+        // they are right, in the simulator not.
+        if (byteSize(type) > 1) continue;
+        program.operand(a, 'a');
+        program.value("(*pa)++", byteSize(type), x, describe(a, "++ (old value)", {type, 1}, "step through a pointer"));
+        program.value("(*pa)--", byteSize(type), dialect::Evaluate(Op::Add, a, {type, 1})->value,
+                      describe(a, "-- (old value)", {type, 1}, "step through a pointer"));
+        program.value(name, byteSize(type), x, describe(a, "++ then --", {type, 1}, "step through a pointer"));
         // The old value of a post-increment and post-decrement.
         program.operand(a, 'a');
         program.value(name + "++", byteSize(type), x, describe(a, "++ (old value)", {type, 1}, "step"));
