@@ -133,7 +133,8 @@ std::vector<fs::path> corpusFiles()
     return files;
 }
 
-// The address of every name in a symbol file's first section ("HHH     name" lines).
+// The address of every name in a symbol file's first section ("HHH     name", "HHH-HHH     name" for a
+// variable of several bytes, "HHH.B     name" for a bit: the first byte's address is kept).
 std::map<std::string, uint16_t> readSymbolAddresses(const std::string& symPath)
 {
     std::map<std::string, uint16_t> addresses;
@@ -142,7 +143,10 @@ std::map<std::string, uint16_t> readSymbolAddresses(const std::string& symPath)
     while (std::getline(in, line) && !line.empty() && line != "\r") {
         std::istringstream words(line);
         std::string address, name;
-        if (words >> address >> name && address.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos)
+        if (!(words >> address >> name))
+            continue;
+        address.resize(std::min(address.find_first_of("-."), address.size()));
+        if (!address.empty() && address.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos)
             addresses.emplace(name, static_cast<uint16_t>(std::stoul(address, nullptr, 16)));
     }
     return addresses;
