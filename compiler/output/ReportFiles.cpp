@@ -37,7 +37,11 @@ std::vector<ReportProcedure> reportProcedures(CompileSession& session)
         p.codeWords = record.codeWords;
         p.totalBytes = record.totalBytes;
         p.beingAllocated = tree.ProcedureBeingAllocated() == n;
-        p.callees = tree.Callees(record);
+        // A call of a routine with no procedure of its own (the start-up routine, expanded into
+        // main) is no branch of the tree.
+        for (uint16_t callee : tree.Callees(record))
+            if (callee != 0)
+                p.callees.push_back(callee);
         procedures.push_back(std::move(p));
     }
     return procedures;

@@ -2,6 +2,7 @@
 // temporary folders and small device databases.
 #include "CompileRunner.h"
 
+#include "DeviceDatabase.h"
 #include "DeviceFileImage.h"
 #include "DeviceRecord.h"
 
@@ -32,7 +33,7 @@ void recordProgress(uint32_t show, const char* text, uint32_t code)
 }
 
 template <typename F>
-F bind(void* handle, const char* name, const std::string& path)
+F bindEntry(void* handle, const char* name, const std::string& path)
 {
     void* symbol = dlsym(handle, name);
     if (!symbol)
@@ -50,6 +51,8 @@ std::vector<uint32_t> CompileReply::progressCodes() const
     return codes;
 }
 
+uint16_t statusOfCleanSource(const std::string& library) { return library == "qoi" ? 147 : 36; }
+
 std::string stageDirectory()
 {
     const char* fromEnvironment = std::getenv("ZUL_STAGE_DIR");
@@ -64,9 +67,9 @@ CompilerLibrary::CompilerLibrary(const std::string& name) : path_(stageDirectory
     handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_)
         throw std::runtime_error(dlerror());
-    compile_ = bind<COMPILE_FN>(handle_, "COMPILE", path_);
-    getLines_ = bind<GET_LINES_FN>(handle_, "GET_LINES", path_);
-    getVersion_ = bind<GET_VERSION32_FN>(handle_, "GET_VERSION32", path_);
+    compile_ = bindEntry<COMPILE_FN>(handle_, "COMPILE", path_);
+    getLines_ = bindEntry<GET_LINES_FN>(handle_, "GET_LINES", path_);
+    getVersion_ = bindEntry<GET_VERSION32_FN>(handle_, "GET_VERSION32", path_);
 }
 
 CompilerLibrary::~CompilerLibrary()
@@ -162,8 +165,12 @@ std::string writeInstallFolder(const std::string& folder, const std::vector<Test
 {
     std::filesystem::create_directories(folder + "/utils");
     DeviceFileImage image = DeviceFileImage::newDatabase("test devices.dat");
+    DeviceDatabase staged(stageDirectory() + "utils/devices.dat");
     for (const TestPart& part : parts) {
+        // The staged part's memory and registers, so its programs link; the test's own facts on top.
         DEVICE_RECORD record;
+        if (!staged.FindDeviceRecord(part.name, record))
+            record = DEVICE_RECORD{};
         record.setName(part.name);
         record.set(device_field::family, part.family);
         record.set(device_field::device_base, part.deviceNumber);

@@ -55,6 +55,12 @@ struct CompileReply {
 // The staged install folder (ZUL_STAGE_DIR), ending with "/".
 std::string stageDirectory();
 
+// The smallest function a program links with.
+inline constexpr const char* kEmptyMain = "void main() {}\n";
+// The status of a compile whose source holds no error: qoi links the program (147); qoe and qoa
+// have no code generator and stop at linking with an internal error (36).
+uint16_t statusOfCleanSource(const std::string& library);
+
 class CompilerLibrary {
 public:
     // Loads <stage>/dll/<name>.so; throws std::runtime_error with the loader's text on failure.

@@ -33,7 +33,7 @@ TEST(DeviceOptions, AcceptedAndRefusedOptionLines)
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(c.source);
         CompileRequest request;
-        request.source = folder.write("options.c", c.source);
+        request.source = folder.write("options.c", std::string(c.source) + kEmptyMain);
         request.errorFormat = 2 | kShowWarnings;
         const CompileReply reply = library.compile(request);
         EXPECT_EQ(reply.status, c.status) << reply.firstErrorText;

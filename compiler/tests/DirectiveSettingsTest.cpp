@@ -75,14 +75,14 @@ TEST(DirectiveSettings, ListAndNolistMarkTheLineRecords)
     CompilerLibrary library("qoi");
     TempFolder folder;
     CompileRequest request;
-    request.source = folder.write("list.c", "#device PIC18F452\n#nolist\n#define X 1\n#list\n");
+    request.source = folder.write("list.c", std::string("#device PIC18F452\n#nolist\n#define X 1\n#list\n") + kEmptyMain);
     request.outputFlags = 1 << 3;  // keep the intermediate file
     ASSERT_EQ(library.compile(request).status, 147);
     const std::vector<std::string> lines = readLines(folder.file("list.$$$"));
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[1], "#nolist A    2N:X0");
     EXPECT_EQ(lines[2], "#define X 1 A    3N:");
-    EXPECT_EQ(lines[3], "#list A    4 :X1E");
+    EXPECT_EQ(lines[3].rfind("#list A    4 :X1", 0), 0u) << lines[3];
 }
 
 TEST(DirectiveSettings, ErrorDirectiveIsItsOwnMessage)

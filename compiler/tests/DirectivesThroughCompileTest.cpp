@@ -46,8 +46,8 @@ TEST_F(DirectivesThroughCompile, DeviceAndGetenvInEachBuild)
     };
     for (const Case& c : cases) {
         const CompileReply reply = compile(c.library, std::string("#device ") + c.part + "\n#if " + c.check +
-                                                          "\n#error the part or its facts are wrong\n#endif\n");
-        EXPECT_EQ(reply.status, 147) << c.library << ": " << reply.firstErrorText;
+                                                          "\n#error the part or its facts are wrong\n#endif\n" + kEmptyMain);
+        EXPECT_EQ(reply.status, statusOfCleanSource(c.library)) << c.library << ": " << reply.firstErrorText;
     }
 }
 
@@ -72,7 +72,8 @@ TEST_F(DirectivesThroughCompile, ErrorDirectiveIsTheFirstError)
 TEST_F(DirectivesThroughCompile, CommandLineDefines)
 {
     const std::string source =
-        "#device PIC18F452\n#if A != 1\n#error A is wrong\n#endif\n#ifndef B\n#error B is missing\n#endif\n";
+        "#device PIC18F452\n#if A != 1\n#error A is wrong\n#endif\n#ifndef B\n#error B is missing\n#endif\n" +
+        std::string(kEmptyMain);
     EXPECT_EQ(compile("qoi", source, 2, 0, "A=1\tB=\"x\"").status, 147);
     EXPECT_EQ(compile("qoi", source, 2, 0, "A=2\tB=x").firstErrorText, "2 is wrong");
     EXPECT_EQ(compile("qoi", source, 2, 0, "A=1").firstErrorText, "B is missing");
@@ -91,7 +92,7 @@ TEST_F(DirectivesThroughCompile, IgnoreWarningsOnTheDebuggerWarning)
     const Case cases[] = {{"", true}, {"#ignore_warnings 223\n", false}, {"#ignore_warnings ALL\n", false},
                           {"#ignore_warnings 202, 203\n", true}, {"#ignore_warnings ALL\n#ignore_warnings NONE\n", true}};
     for (const Case& c : cases) {
-        const CompileReply reply = compile("qoi", std::string(c.ignore) + "#device PIC18F4550\n", showWarnings, forDebugger);
+        const CompileReply reply = compile("qoi", std::string(c.ignore) + "#device PIC18F4550\n" + kEmptyMain, showWarnings, forDebugger);
         EXPECT_EQ(reply.status, 147) << c.ignore;
         const std::vector<std::string> lines = errorFile();
         const bool warned = !lines.empty() && lines[0].find(">>> Warning 223 ") == 0 &&
@@ -113,7 +114,8 @@ TEST_F(DirectivesThroughCompile, ExportCoffIsALinkModeWithoutOutput)
 TEST_F(DirectivesThroughCompile, CdebugLogsTheTokensBesideTheSource)
 {
     const CompileReply reply = compile("qoi", "#device PIC18F452\n#cdebug0\n#cdebug1\nx = 0x100; \"ab\" while\n");
-    EXPECT_EQ(reply.status, 147) << reply.firstErrorText;
+    // The tokens are logged whatever the parse makes of them; the program has no main.
+    EXPECT_EQ(reply.status, 59) << reply.firstErrorText;
     EXPECT_EQ(readLines(folder.file("c.log")),
               (std::vector<std::string>{"Id   9", "=   0", "Number:   256", ";   0", "String:   0    String: L2    97  98",
                                         "WHILE   0"}));

@@ -78,8 +78,10 @@ TEST_F(ErrorFile, WarningsAreWrittenUntilTheFirstError)
 
 TEST_F(ErrorFile, AWarningAloneLeavesASuccessfulCompile)
 {
-    const CompileReply reply = compile("#device PIC18F452 ICD=TRUE\n", 0x4002);
-    EXPECT_EQ(reply.status, 147);
+    // The staged devices.dat: a real part without debugger support.
+    install = stageDirectory();
+    const CompileReply reply = compile(std::string("#device PIC18F8722 ICD=TRUE\n") + kEmptyMain, 0x4002);
+    EXPECT_EQ(reply.status, 147) << reply.firstErrorText;
     EXPECT_EQ(reply.firstErrorFile, "");
     const std::vector<std::string> lines = errorLines();
     ASSERT_EQ(lines.size(), 3u);

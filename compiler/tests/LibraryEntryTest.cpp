@@ -70,7 +70,9 @@ TEST_F(LibraryEntry, EachLibraryExportsExactlyTheThreeEntries)
     }
 }
 
-TEST_F(LibraryEntry, DeviceAloneCompilesCleanlyThroughEachLibraryInEveryErrorFormat)
+// qoi links the smallest program; qoe and qoa parse it and stop at linking, where their cores have
+// no code generator, with an error that says so rather than an empty image.
+TEST_F(LibraryEntry, SmallestProgramThroughEachLibraryInEveryErrorFormat)
 {
     const std::string noErrors = "No errors.\r\n\nMemory usage:  \r\n          ROM=0%\r\n      RAM=0% - 0%";
     struct FormatCase {
@@ -85,9 +87,17 @@ TEST_F(LibraryEntry, DeviceAloneCompilesCleanlyThroughEachLibraryInEveryErrorFor
     };
     for (const LibraryCase& c : kLibraries) {
         CompilerLibrary library(c.library);
-        const std::string source = folder.write(std::string(c.library) + ".c", std::string("#device ") + c.part + "\n");
+        const std::string source =
+            folder.write(std::string(c.library) + ".c", std::string("#device ") + c.part + "\n" + kEmptyMain);
         for (const FormatCase& f : formats) {
             const CompileReply reply = library.compile(request(source, f.format));
+            EXPECT_EQ(reply.deviceId, c.processorId);
+            if (std::string(c.library) != "qoi") {
+                EXPECT_EQ(reply.status, 36);
+                EXPECT_NE(reply.firstErrorText.find("code generation for the"), std::string::npos)
+                    << reply.firstErrorText;
+                continue;
+            }
             EXPECT_EQ(reply.status, 147) << c.library << " " << f.format;
             EXPECT_EQ(reply.firstErrorText, noErrors);
             EXPECT_EQ(reply.firstErrorFile, "");
@@ -106,11 +116,12 @@ TEST(StagedInstall, DeviceAloneCompilesThroughEachLibraryAndZulc)
     for (const LibraryCase& c : kLibraries) {
         DEVICE_RECORD record;
         ASSERT_TRUE(database.FindDeviceRecord(c.part, record)) << c.part;
-        const std::string source = folder.write(std::string(c.library) + ".c", std::string("#device ") + c.part + "\n");
+        const std::string source =
+            folder.write(std::string(c.library) + ".c", std::string("#device ") + c.part + "\n" + kEmptyMain);
         CompileRequest request;
         request.source = source;
         const CompileReply reply = CompilerLibrary(c.library).compile(request);
-        EXPECT_EQ(reply.status, 147) << c.library << ": " << reply.firstErrorText;
+        EXPECT_EQ(reply.status, statusOfCleanSource(c.library)) << c.library << ": " << reply.firstErrorText;
         EXPECT_EQ(reply.deviceId, record.get(device_field::mplabn));
 
         request.source = folder.write("wrong.c", std::string("#device ") + c.otherFamilyPart + "\n");
@@ -177,7 +188,7 @@ TEST_F(LibraryEntry, ProgressCodesOfACleanCompileInOrder)
     for (int i = 0; i < 130; ++i)
         body += "// line\n";
     folder.write("inc.h", "// header\n");
-    const std::string source = folder.write("prog.c", "#device PIC18F452\n#include \"inc.h\"\n" + body);
+    const std::string source = folder.write("prog.c", "#device PIC18F452\n#include \"inc.h\"\n" + body + kEmptyMain);
     CompileRequest r = request(source);
     r.hexKind = 0;
     r.listingFormat = 0;
@@ -208,7 +219,7 @@ TEST_F(LibraryEntry, ProgressCodesOfACleanCompileInOrder)
 TEST_F(LibraryEntry, SourceWithoutExtensionIsCompiledAsExtensionC)
 {
     CompilerLibrary library("qoi");
-    folder.write("noext.c", "#device PIC18F452\n");
+    folder.write("noext.c", std::string("#device PIC18F452\n") + kEmptyMain);
     const CompileReply reply = library.compile(request(folder.file("noext")));
     EXPECT_EQ(reply.status, 147);
     EXPECT_EQ(reply.progress[0].text, "Compiling: noext.C");
@@ -217,7 +228,7 @@ TEST_F(LibraryEntry, SourceWithoutExtensionIsCompiledAsExtensionC)
 TEST_F(LibraryEntry, ADotInAFolderNameIsNoExtension)
 {
     CompilerLibrary library("qoi");
-    folder.write("v.b/p.c", "#device PIC18F452\n");
+    folder.write("v.b/p.c", std::string("#device PIC18F452\n") + kEmptyMain);
     const CompileReply reply = library.compile(request(folder.file("v.b/p")));
     EXPECT_EQ(reply.status, 147);
     EXPECT_EQ(reply.progress[0].text, "Compiling: p.C");
@@ -272,7 +283,7 @@ TEST_F(LibraryEntry, OutBuffersGetAtMost255CharactersAndANul)
 TEST_F(LibraryEntry, NullBuffersAndCallbackAreTolerated)
 {
     CompilerLibrary library("qoi");
-    const std::string source = folder.write("n.c", "#device PIC18F452\n");
+    const std::string source = folder.write("n.c", std::string("#device PIC18F452\n") + kEmptyMain);
     uint16_t status = 0;
     library.entry()(source.c_str(), install.c_str(), nullptr, nullptr, nullptr, 5, 255, 255, 2, 5, 0, nullptr,
                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &status);

@@ -31,7 +31,7 @@ protected:
     std::string source;
 };
 
-const char* const kGood = "#device PIC18F452\n";
+const char* const kGood = "#device PIC18F452\nvoid main() {}\n";
 const char* const kBad = "#device PIC18F452\n#wrong\n";
 
 TEST_F(SourceReader, IncludeSearchOrderByDelimiter)
@@ -128,7 +128,7 @@ TEST_F(SourceReader, TwentyOpenFilesAreTheLimit)
 
 TEST_F(SourceReader, MoreThan200FilesAreTheCompilerLimit)
 {
-    std::string text = kGood;
+    std::string text = "#device PIC18F452\n";
     for (int i = 1; i <= 201; ++i) {
         folder.write("src/f" + std::to_string(i) + ".h", "// " + std::to_string(i) + "\n");
         text += "#include \"f" + std::to_string(i) + ".h\"\n";
@@ -182,7 +182,7 @@ TEST_F(SourceReader, TrigraphsReadAsTheirCharacter)
 {
     folder.write("src/a/b.h", kGood);
     folder.write("src/c?\?x.h", kGood);
-    EXPECT_EQ(compile("?\?=device PIC18F452\n").status, 147);
+    EXPECT_EQ(compile(std::string("?\?=device PIC18F452\n") + kEmptyMain).status, 147);
     EXPECT_EQ(compile("#include \"a?\?/b.h\"\n").status, 147);
     EXPECT_EQ(compile("#include \"c?\?x.h\"\n").status, 147);
 }
@@ -190,8 +190,9 @@ TEST_F(SourceReader, TrigraphsReadAsTheirCharacter)
 TEST_F(SourceReader, LinesReadCountEveryFile)
 {
     std::string header, main = "#device PIC18F452\n#include \"h.h\"";
-    for (int i = 0; i < 49; ++i)
+    for (int i = 0; i < 48; ++i)
         header += "// header line\n";
+    header += kEmptyMain;
     for (int i = 0; i < 98; ++i)
         main += "\n// main line";
     folder.write("src/h.h", header + "// last header line");

@@ -46,7 +46,8 @@ protected:
 const char* const kFusesAndId =
     "#device PIC18F452\n"
     "#fuses HS,NOWDT,NOLVP,NOBROWNOUT,PUT\n"
-    "#id 0x1234\n";
+    "#id 0x1234\n"
+    "void main() {}\n";
 
 // gpasm's image of the same configuration settings and ID words.
 zul::testing::HexImage gpasmImage(const TempFolder& folder)
@@ -96,8 +97,8 @@ TEST_F(OutputThroughCompile, CommentLinesAndThePartNameFrameTheRecords)
 
 TEST_F(OutputThroughCompile, IdWordsOfOneCompileDoNotReachTheNext)
 {
-    ASSERT_EQ(compile("#device PIC18F452\n#id 1,2,3,4\n").status, 147);
-    ASSERT_EQ(compile("#device PIC18F452\n#id 5,6\n").status, 147);
+    ASSERT_EQ(compile("#device PIC18F452\n#id 1,2,3,4\nvoid main() {}\n").status, 147);
+    ASSERT_EQ(compile("#device PIC18F452\n#id 5,6\nvoid main() {}\n").status, 147);
     const test::DecodedHex image = decodeHex(hex(), HexForm::Inhx32);
     const std::vector<uint8_t> expected = {5, 0, 6, 0, 0, 0, 0, 0};
     for (uint32_t k = 0; k < 8; ++k)
@@ -106,9 +107,16 @@ TEST_F(OutputThroughCompile, IdWordsOfOneCompileDoNotReachTheNext)
 
 TEST_F(OutputThroughCompile, BinaryImageLeavesConfigurationAndIdOut)
 {
-    const CompileReply reply = compile(kFusesAndId, 2);
-    ASSERT_EQ(reply.status, 147);
-    EXPECT_EQ(readFile(folder.file("prog.hex")), std::string(4, '\0'));
+    ASSERT_EQ(compile(kFusesAndId, 0).status, 147);
+    std::string program;
+    for (const auto& [address, byte] : decodeHex(hex(), HexForm::Inhx32).bytes)
+        if (address < 0x200000) {
+            program.resize(address, '\xFF');
+            program += static_cast<char>(byte);
+        }
+    ASSERT_EQ(compile(kFusesAndId, 2).status, 147);
+    // The program words, then the empty word after the last one.
+    EXPECT_EQ(readFile(folder.file("prog.hex")), program + std::string(2, '\0'));
 }
 
 TEST_F(OutputThroughCompile, ProjectFileMadeFromTheTemplateThenUpdated)
@@ -163,11 +171,11 @@ TEST_F(OutputThroughCompile, ListingShowsTheConfigurationWordsAndTheirKeywords)
 TEST_F(OutputThroughCompile, ReportsNextToTheSource)
 {
     ASSERT_EQ(compile(kFusesAndId, 0, 255, 0x3).status, 147);
-    // Nothing calls anything: the call tree is empty.
-    EXPECT_EQ(readFile(folder.file("prog.tre")), "");
+    // main calls nothing; the start-up routine expanded into it is no branch of the tree.
+    EXPECT_EQ(readFile(folder.file("prog.tre")), "\xC0\xC4prog\n   \xC0\xC4main  0/14  Ram=0\n");
     const std::vector<std::string> statistics = readLines(folder.file("prog.sta"));
     ASSERT_GE(statistics.size(), 2u);
-    EXPECT_EQ(statistics[1], "ROM used: 0 (0%)");
+    EXPECT_EQ(statistics[1], "ROM used: 18 (0%)");
 }
 
 // A debug file this build cannot write yet is an internal error naming its writer, never a file
