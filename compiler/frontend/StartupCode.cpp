@@ -23,6 +23,15 @@ namespace zul::compiler {
 
 namespace {
 
+// An initialisation move carries its declaration's source line in C only until it is grouped: stored
+// with it, the translator would read the line as a byte count and copy that many bytes.
+void dropInitialisationLines(EXPR_RECORD& record)
+{
+    for (uint16_t i = 1; i <= record.top; ++i)
+        if (record.item(i).kind == pr_kind::Move)
+            record.item(i).c = NewNoneOperand();
+}
+
 // The special registers the PIC18 start-up code uses.
 constexpr uint16_t kTblptru = 0xFF8;
 constexpr uint16_t kFsr0l = 0xFE9;
@@ -147,6 +156,12 @@ void StartupCode::AddImportedInitByte(uint16_t address, uint8_t value)
 // differs from the group's first item.
 void StartupCode::FlushGlobalExprRecord(EXPR_RECORD& record, int16_t defaultLine, uint8_t& status)
 {
+    storeGroupedByLine(record, defaultLine, status, false);
+}
+
+void StartupCode::storeGroupedByLine(EXPR_RECORD& record, int16_t defaultLine, uint8_t& status,
+                                     bool initialisations)
+{
     ProcedureStore& store = session_.procedures();
     uint16_t first = 1;
     while (first <= record.top && status == code::NoErrors) {
@@ -160,6 +175,8 @@ void StartupCode::FlushGlobalExprRecord(EXPR_RECORD& record, int16_t defaultLine
         for (uint16_t i = first; i < end; ++i)
             group.item(PushExprItem(group)) = record.item(i);
         group.max = record.max;
+        if (initialisations)
+            dropInitialisationLines(group);
         store.StoreProcedurePr(group, static_cast<int16_t>(groupLine != 0 ? groupLine : defaultLine));
         first = end;
     }
@@ -169,7 +186,7 @@ void StartupCode::FlushPendingInitCode(int16_t defaultLine, uint8_t& status)
 {
     if (localInit_.top == 0)
         return;
-    FlushGlobalExprRecord(localInit_, defaultLine, status);
+    storeGroupedByLine(localInit_, defaultLine, status, true);
     InitExprRecord(localInit_);
 }
 
@@ -348,6 +365,7 @@ void StartupCode::BuildCinitRoutine(int16_t line)
     PushExprItem(globalInit_);
     globalInit_.topItem().kind = pr_kind::InitBlock;
     globalInit_.topItem().a = NewConstOperand(kInitBlockEnd);
+    dropInitialisationLines(globalInit_);
     store.StoreProcedurePr(globalInit_, line);
 
     if (status == code::NoErrors)

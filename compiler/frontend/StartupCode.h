@@ -69,6 +69,7 @@ private:
     void pushZeroRam(EXPR_RECORD& record);
     void pushBitInstruction(EXPR_RECORD& record, bool set, uint32_t bitAddress);
     void pushLiteralToFile(EXPR_RECORD& record, uint8_t value, uint16_t file);
+    void storeGroupedByLine(EXPR_RECORD& record, int16_t defaultLine, uint8_t& status, bool initialisations);
 
     CompileSession& session_;
     InitialImage image_;

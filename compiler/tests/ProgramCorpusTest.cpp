@@ -133,8 +133,8 @@ std::vector<fs::path> corpusFiles()
     return files;
 }
 
-// The address of every name in a symbol file's first section ("HHH     name" lines; a variable of
-// several bytes shows its first and last address, "HHH-HHH     name").
+// The address of every name in a symbol file's first section ("HHH     name", "HHH-HHH     name" for a
+// variable of several bytes, "HHH.B     name" for a bit: the first byte's address is kept).
 std::map<std::string, uint16_t> readSymbolAddresses(const std::string& symPath)
 {
     std::map<std::string, uint16_t> addresses;
@@ -145,7 +145,7 @@ std::map<std::string, uint16_t> readSymbolAddresses(const std::string& symPath)
         std::string address, name;
         if (!(words >> address >> name))
             continue;
-        address = address.substr(0, address.find('-'));
+        address.resize(std::min(address.find_first_of("-."), address.size()));
         if (!address.empty() && address.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos)
             addresses.emplace(name, static_cast<uint16_t>(std::stoul(address, nullptr, 16)));
     }
