@@ -537,14 +537,31 @@ void CallGenerators::GenSwitch(Translator& translator, const ResolvedItem& item,
 
 // --- Mach Code and the initial-value block --------------------------------------------------------
 
-void CallGenerators::GenMachCode(Translator& translator, const ResolvedItem& item)
+// A two-word instruction comes as two items, the instruction and its second word. The sink writes both
+// words of a two-word instruction itself, so the second item only gives MOVFF its destination.
+void CallGenerators::GenMachCode(Translator& translator, const ResolvedItem& item, uint32_t& index)
 {
+    InstructionSink& sink = translator.sink();
     const uint8_t code = static_cast<uint8_t>(item.b.value);
-    if (code == session_.target().constants().emptyWordCode)
+    if (code == session_.target().constants().emptyWordCode || code == sink.CodeOf(Op::SecondWord))
         return;
     OPERAND_RECORD operand = item.c;
     operand.value = target_.MachCodeOperand(code, operand.value);
-    translator.sink().EmitInsnVar(code, operand);
+    const bool secondWordFollows = index + 1 <= translator.lastIndex() &&
+                                   translator.items().at(index + 1).kind == pk::MachCode &&
+                                   translator.items().at(index + 1).b.value == sink.CodeOf(Op::SecondWord);
+    if (!secondWordFollows) {
+        sink.EmitInsnVar(code, operand);
+        return;
+    }
+    ++index;
+    if (code != sink.CodeOf(Op::MovFF)) {
+        sink.EmitInsnVar(code, operand);
+        return;
+    }
+    const OPERAND_RECORD destination = translator.ResolveItemOperands(translator.currentProcedure(), index).c;
+    sink.EmitMoveFileToFile(FileRef{static_cast<uint16_t>(operand.value), static_cast<uint16_t>(operand.offset)},
+                            FileRef{static_cast<uint16_t>(destination.value), static_cast<uint16_t>(destination.offset)});
 }
 
 void CallGenerators::GenOptimizedBlock(Translator& translator, uint32_t& index)

@@ -34,7 +34,7 @@ public:
 
     void GenFunctionItem(Translator& translator, uint16_t procedure, uint32_t& index) override;
     void GenGoto(Translator& translator, const ResolvedItem& item) override;
-    void GenMachCode(Translator& translator, const ResolvedItem& item) override;
+    void GenMachCode(Translator& translator, const ResolvedItem& item, uint32_t& index) override;
     void GenSwitch(Translator& translator, const ResolvedItem& item, uint32_t& index) override;
     void GenReturn(Translator& translator, const ResolvedItem& item, uint32_t index) override;
     void GenOptimizedBlock(Translator& translator, uint32_t& index) override;

@@ -262,7 +262,7 @@ void ProgramLayout::PlaceProcedure(uint16_t n, uint8_t& status)
     } while (status == code::NoErrors && retry);
 
     if (status == code::OutOfRom)
-        session_.diagnostics().WriteErrorFileLine("  " + ProcedureName(n) + "\r\n" + segmentsTried);
+        session_.diagnostics().WriteErrorFileLine("  " + ProcedureName(n) + "\n" + segmentsTried);
     if (status == code::NoErrors)
         StoreProcedureInImage(n);
 }
@@ -308,7 +308,7 @@ bool ProgramLayout::FitProcedureInSegment(uint16_t n, uint8_t& status, std::stri
         const uint32_t free = uint32_t{s.end} - s.start + 1 - std::min<uint32_t>(s.used, uint32_t{s.end} - s.start + 1);
         segmentsTried += "  Seg " + ToHex4(memory_.SegmentStartAddress(segment) * 2) + "-" +
                          ToHex4(memory_.SegmentEndAddress(segment) * 2) + ", " + ToHex4(free * 2) + " left, need " +
-                         ToHex4(words * 2) + "\r\n";
+                         ToHex4(words * 2) + "\n";
         if (s.owner == 0 && memory_.SegmentFreeWords(segment) > words) {
             found = segment;
             break;

@@ -80,7 +80,8 @@ public:
     // GOTO (7) and DISP (44).
     virtual void GenGoto(Translator& translator, const ResolvedItem& item) = 0;
     // Mach Code (35).
-    virtual void GenMachCode(Translator& translator, const ResolvedItem& item) = 0;
+    // May take the next item too: the second word of a two-word instruction.
+    virtual void GenMachCode(Translator& translator, const ResolvedItem& item, uint32_t& index) = 0;
     // Switch (36) with its Case and Default items.
     virtual void GenSwitch(Translator& translator, const ResolvedItem& item, uint32_t& index) = 0;
     // Return (39).

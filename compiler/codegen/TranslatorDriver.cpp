@@ -282,7 +282,7 @@ void Translator::DispatchItem(const ResolvedItem& item, uint32_t& index)
         INCDEC(item, index);
         return;
     case pk::MachCode:
-        needControl().GenMachCode(*this, item);
+        needControl().GenMachCode(*this, item, index);
         return;
     case pk::Switch:
         needControl().GenSwitch(*this, item, index);

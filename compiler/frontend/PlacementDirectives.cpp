@@ -16,6 +16,7 @@
 #include "frontend/ExpressionParser.h"
 #include "frontend/PicFloat.h"
 #include "frontend/Scanner.h"
+#include "output/RomData.h"
 #include "frontend/SelectedPart.h"
 #include "frontend/Token.h"
 #include "output/HexDigits.h"
@@ -307,7 +308,7 @@ void TopLevelParser::HandleRomDirective(uint8_t& status)
     if (!data.empty())
         claimRomWords(address / 2, (address + static_cast<uint32_t>(data.size()) - 1) / 2, status);
     for (size_t k = 0; k < data.size() && status == code::NoErrors; ++k)
-        storeRomByte(address + static_cast<uint32_t>(k), data[k], status);
+        session_.romData().AddRomDataByte(address + static_cast<uint32_t>(k), data[k], status);
     if (status == code::NoErrors)
         take(status);
 }
@@ -340,28 +341,12 @@ void TopLevelParser::claimRomWords(uint32_t first, uint32_t last, uint8_t& statu
     }
 }
 
-// The ROM data records and the fill value belong to the output stage, which is not in this build yet.
-void TopLevelParser::storeRomByte(uint32_t address, uint8_t byte, uint8_t& status)
-{
-    (void)address;
-    (void)byte;
-    session_.diagnostics().SetErrorContext("#ROM data is not available in this compiler build");
-    session_.diagnostics().SetError(status, code::InternalError);
-}
-
-void TopLevelParser::setRomFillValue(int32_t value, uint8_t& status)
-{
-    (void)value;
-    session_.diagnostics().SetErrorContext("#FILL_ROM is not available in this compiler build");
-    session_.diagnostics().SetError(status, code::InternalError);
-}
-
 void TopLevelParser::HandleFillRomDirective(uint8_t& status)
 {
     take(status);
     const int32_t value = session_.expressions().ParseConstExpr(status);
     if (status == code::NoErrors)
-        setRomFillValue(value, status);
+        session_.romData().SetRomFillValue(value);
 }
 
 }  // namespace zul::compiler

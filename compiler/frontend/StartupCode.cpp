@@ -23,6 +23,15 @@ namespace zul::compiler {
 
 namespace {
 
+// An initialisation move carries its declaration's source line in C only until it is grouped: stored
+// with it, the translator would read the line as a byte count and copy that many bytes.
+void dropInitialisationLines(EXPR_RECORD& record)
+{
+    for (uint16_t i = 1; i <= record.top; ++i)
+        if (record.item(i).kind == pr_kind::Move)
+            record.item(i).c = NewNoneOperand();
+}
+
 // The special registers the PIC18 start-up code uses.
 constexpr uint16_t kTblptru = 0xFF8;
 constexpr uint16_t kFsr0l = 0xFE9;
@@ -44,15 +53,6 @@ constexpr uint32_t kFreeBlockHeader = 4;
 constexpr int32_t kInitBlockEnd = 254;
 constexpr uint8_t kGeneratedInline = 0xF4;
 constexpr uint8_t kDynamicMemoryState = 1;
-
-// An initialisation MOVE carries its declaration's line in C only until the moves are grouped by
-// line; the stored move names one byte and has no C (a constant C is a block copy's byte count).
-void dropLineMarks(EXPR_RECORD& record)
-{
-    for (uint16_t i = 1; i <= record.top; ++i)
-        if (record.item(i).kind == pr_kind::Move)
-            record.item(i).c = NewNoneOperand();
-}
 
 }  // namespace
 
@@ -154,7 +154,13 @@ void StartupCode::AddImportedInitByte(uint16_t address, uint8_t value)
 
 // Items go to the procedure in groups: each group ends before the first move whose source line
 // differs from the group's first item.
-void StartupCode::FlushGlobalExprRecord(EXPR_RECORD& record, int16_t defaultLine, uint8_t& status, bool initialisations)
+void StartupCode::FlushGlobalExprRecord(EXPR_RECORD& record, int16_t defaultLine, uint8_t& status)
+{
+    storeGroupedByLine(record, defaultLine, status, false);
+}
+
+void StartupCode::storeGroupedByLine(EXPR_RECORD& record, int16_t defaultLine, uint8_t& status,
+                                     bool initialisations)
 {
     ProcedureStore& store = session_.procedures();
     uint16_t first = 1;
@@ -170,7 +176,7 @@ void StartupCode::FlushGlobalExprRecord(EXPR_RECORD& record, int16_t defaultLine
             group.item(PushExprItem(group)) = record.item(i);
         group.max = record.max;
         if (initialisations)
-            dropLineMarks(group);
+            dropInitialisationLines(group);
         store.StoreProcedurePr(group, static_cast<int16_t>(groupLine != 0 ? groupLine : defaultLine));
         first = end;
     }
@@ -180,7 +186,7 @@ void StartupCode::FlushPendingInitCode(int16_t defaultLine, uint8_t& status)
 {
     if (localInit_.top == 0)
         return;
-    FlushGlobalExprRecord(localInit_, defaultLine, status, true);
+    storeGroupedByLine(localInit_, defaultLine, status, true);
     InitExprRecord(localInit_);
 }
 
@@ -362,7 +368,7 @@ void StartupCode::BuildCinitRoutine(int16_t line)
     PushExprItem(globalInit_);
     globalInit_.topItem().kind = pr_kind::InitBlock;
     globalInit_.topItem().a = NewConstOperand(kInitBlockEnd);
-    dropLineMarks(globalInit_);
+    dropInitialisationLines(globalInit_);
     store.StoreProcedurePr(globalInit_, line);
 
     if (status == code::NoErrors)

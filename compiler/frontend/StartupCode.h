@@ -45,9 +45,7 @@ public:
     // The importer's callback: a byte of an imported data section's initial value.
     void AddImportedInitByte(uint16_t address, uint8_t value);
     // Stores the record's items in the open procedure, grouped by the source line of each move.
-    // With `initialisations`, the record's MOVE items are initial values whose C holds their line:
-    // the stored moves lose that C, which the move code would take for a byte count.
-    void FlushGlobalExprRecord(EXPR_RECORD& record, int16_t defaultLine, uint8_t& status, bool initialisations = false);
+    void FlushGlobalExprRecord(EXPR_RECORD& record, int16_t defaultLine, uint8_t& status);
     void FlushPendingInitCode(int16_t defaultLine, uint8_t& status);
 
     // --- dynamic memory ---
@@ -71,6 +69,7 @@ private:
     void pushZeroRam(EXPR_RECORD& record);
     void pushBitInstruction(EXPR_RECORD& record, bool set, uint32_t bitAddress);
     void pushLiteralToFile(EXPR_RECORD& record, uint8_t value, uint16_t file);
+    void storeGroupedByLine(EXPR_RECORD& record, int16_t defaultLine, uint8_t& status, bool initialisations);
 
     CompileSession& session_;
     InitialImage image_;

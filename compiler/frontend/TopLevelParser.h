@@ -61,8 +61,6 @@ private:
     void readPlace(bool isBit, Place& place, uint8_t& status);
     void reserveRamRange(uint32_t first, uint32_t last, uint8_t& status);
     void claimRomWords(uint32_t first, uint32_t last, uint8_t& status);
-    void storeRomByte(uint32_t address, uint8_t byte, uint8_t& status);
-    void setRomFillValue(int32_t value, uint8_t& status);
 
     uint8_t peek() const;
     uint8_t take(uint8_t& status);

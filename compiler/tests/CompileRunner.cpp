@@ -8,6 +8,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -178,7 +179,7 @@ std::map<std::string, uint16_t> readSymbolAddresses(const std::string& symPath)
         std::string address, name;
         if (!(words >> address >> name))
             continue;
-        address = address.substr(0, address.find('-'));
+        address.resize(std::min(address.find_first_of("-."), address.size()));
         if (!address.empty() && address.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos)
             addresses.emplace(name, static_cast<uint16_t>(std::stoul(address, nullptr, 16)));
     }

@@ -109,7 +109,8 @@ std::string shellQuote(const std::string& text);
 // Runs the staged zulc for PIC18 without a debug file ("+FH -D"), the options, then the source; what
 // it prints goes to `transcript`. Returns the exit status of the shell.
 int runZulc(const std::string& source, const std::vector<std::string>& options, const std::string& transcript);
-// The first address of every name in a symbol file's first section ("HHH name" or "HHH-HHH name").
+// The first address of every name in a symbol file's first section ("HHH name", "HHH-HHH name" for a
+// variable of several bytes, "HHH.B name" for a bit).
 std::map<std::string, uint16_t> readSymbolAddresses(const std::string& symPath);
 
 struct TestPart {

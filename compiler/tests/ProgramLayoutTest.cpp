@@ -538,7 +538,7 @@ TEST(ProgramLayout, AProcedureThatFitsNowhereIsError60WithTheSegmentsTried)
     ProcedureBuilder(p, "main").Call("big").Done();
     EXPECT_EQ(p.link(), code::OutOfRom);
     const std::string text = p.errorFileText();
-    EXPECT_NE(text.find("  big\r\n  Seg 0400-0406, 0008 left, need "), std::string::npos) << text;
+    EXPECT_NE(text.find("  big\n  Seg 0400-0406, 0008 left, need "), std::string::npos) << text;
     EXPECT_NE(text.find("Out of ROM, A segment or the program is too large"), std::string::npos) << text;
 }
 

@@ -259,7 +259,7 @@ TEST(FunctionBodies, DefinitionsPrototypesAndReturns)
         {"int nv(void) { return; }", "nv", "L1: NOP | Return Lab(L2): | L3: NOP | L2: NOP",
          {"2: Function not void and does not return a value"}},
         {"int nr(void) { }", "nr", "L1: NOP | L2: NOP | L3: NOP", {"2: Function not void and does not return a value"}},
-        // The locals' initial values come first, each a move of one byte.
+        // The locals' initial values come first, as plain one-byte moves (no byte count in C).
         {"int x; void main() { int loc = 5; x = loc; }", "main",
          "L1: NOP | FUNCTION @cinit/0 | End Func W:Byte W:Byte | MOVE Var(loc):Byte Const(5):Byte | "
          "MOVE Var(x):Byte Var(loc):Byte | L2: NOP | L3: NOP"},

@@ -58,7 +58,7 @@ public:
         if (item.a.kind != operand_kind::Lab) throw std::logic_error("only jumps to labels here");
         translator.sink().EmitJump(static_cast<uint16_t>(item.a.value));
     }
-    void GenMachCode(Translator&, const ResolvedItem&) override { throw std::logic_error("no machine code here"); }
+    void GenMachCode(Translator&, const ResolvedItem&, uint32_t&) override { throw std::logic_error("no machine code here"); }
     void GenSwitch(Translator&, const ResolvedItem&, uint32_t&) override { throw std::logic_error("no switch here"); }
     void GenReturn(Translator&, const ResolvedItem&, uint32_t) override { throw std::logic_error("no return here"); }
     void GenOptimizedBlock(Translator&, uint32_t&) override {}

@@ -1,0 +1,288 @@
+// Whole programs through the staged PIC18 library's COMPILE, checked where running them cannot show
+// it: the addresses the symbol file gives every variable (by the allocation rules), where #org, #rom
+// and #reserve put code and data in the HEX image, the jump forms of calls and of the interrupt
+// entry (gpdasm reads the image), and the link errors with their texts.
+#include "CompileRunner.h"
+
+#include "Gputils.h"
+#include "HexFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iomanip>
+#include <map>
+#include <sstream>
+
+namespace zul::compiler::test {
+namespace {
+
+// One line of the symbol file's first section: "005", "006.1" or "007-008", then the name.
+struct SymbolPlace {
+    uint16_t first = 0;
+    uint16_t last = 0;
+    int bit = -1;
+};
+
+class ProgramsOnTheChip : public ::testing::Test {
+protected:
+    CompileReply compile(const std::string& source)
+    {
+        CompileRequest request;
+        request.source = folder.write("prog.c", source);
+        request.hexKind = 0;
+        return library.compile(request);
+    }
+
+    // Each name's places in the order the file lists them (a name placed twice, such as a
+    // procedure's scratch bytes, keeps every place).
+    std::multimap<std::string, SymbolPlace> symbols() const
+    {
+        std::multimap<std::string, SymbolPlace> places;
+        for (const std::string& line : readLines(folder.file("prog.sym"))) {
+            if (line.empty())
+                break;
+            std::istringstream words(line);
+            std::string address, name;
+            words >> address >> name;
+            SymbolPlace place;
+            place.first = place.last = static_cast<uint16_t>(std::stoul(address.substr(0, 3), nullptr, 16));
+            if (address.size() > 4 && address[3] == '-')
+                place.last = static_cast<uint16_t>(std::stoul(address.substr(4), nullptr, 16));
+            if (address.size() > 4 && address[3] == '.')
+                place.bit = address[4] - '0';
+            places.emplace(name, place);
+        }
+        return places;
+    }
+    SymbolPlace place(const std::string& name) const
+    {
+        const auto all = symbols();
+        const auto found = all.find(name);
+        if (found == all.end())
+            ADD_FAILURE() << name << " is not in the symbol file";
+        return found == all.end() ? SymbolPlace{} : found->second;
+    }
+    // The byte address the symbol file's procedure list gives a function ("HHHH  name").
+    uint32_t procedureAddress(const std::string& name) const
+    {
+        for (const std::string& line : readLines(folder.file("prog.sym"))) {
+            std::istringstream words(line);
+            std::string address, word;
+            if (words >> address >> word && word == name && address.size() >= 4 &&
+                address.find_first_not_of("0123456789ABCDEF") == std::string::npos)
+                return static_cast<uint32_t>(std::stoul(address, nullptr, 16));
+        }
+        ADD_FAILURE() << name << " has no address in the symbol file";
+        return 0;
+    }
+    std::vector<zul::testing::DisassembledWord> disassembly() const
+    {
+        return zul::testing::disassembleWithGpdasm(folder.file("prog.hex"), "p18f452");
+    }
+
+    CompilerLibrary library{"qoi"};
+    TempFolder folder;
+};
+
+std::string textAt(const std::vector<zul::testing::DisassembledWord>& words, uint32_t byteAddress)
+{
+    for (const auto& word : words)
+        if (word.byteAddress == byteAddress)
+            return word.text;
+    return "(no word at " + std::to_string(byteAddress) + ")";
+}
+
+const char* const kData = R"(#device PIC18F452
+#fuses HS,NOWDT,NOLVP
+#reserve 0x10:0x17
+int first;
+short b1;
+long second;
+short b2;
+int32 third;
+int placed;
+#locate placed = 0x200
+struct pair { int lo; long hi; } rec;
+int list[12];
+int counter(void) { static int calls; int step; step = 1; calls += step; return calls; }
+int leafA(int v) { int a1, a2; a1 = v; a2 = a1 + 1; return a2; }
+int leafB(int v) { int bx; bx = v + 2; return bx; }
+int caller(int v) { int keep; keep = leafA(v); return keep + leafB(v); }
+void main() {
+   int m;
+   m = counter();
+   first = caller(m) + leafA(1) + leafB(2);
+   b1 = 1; b2 = 1; second = 2; third = 3; placed = 4; rec.lo = 5; list[1] = 6;
+}
+)";
+
+TEST_F(ProgramsOnTheChip, GlobalsAndLocalsSitWhereTheAllocationRulesPutThem)
+{
+    const CompileReply reply = compile(kData);
+    ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
+
+    // Globals in declaration order from the first byte above the scratch area; one-bit variables
+    // share the first byte that still has a free bit; #locate keeps its address.
+    const auto all = symbols();
+    uint16_t scratchTop = 0;
+    for (auto [it, end] = all.equal_range("@SCRATCH"); it != end; ++it)
+        scratchTop = std::max(scratchTop, it->second.last);
+    const uint16_t base = static_cast<uint16_t>(scratchTop + 1);
+    EXPECT_EQ(place("first").first, base);
+    EXPECT_EQ(place("b1").first, base + 1);
+    EXPECT_EQ(place("b1").bit, 0);
+    EXPECT_EQ(place("b2").first, base + 1);
+    EXPECT_EQ(place("b2").bit, 1);
+    EXPECT_EQ(place("second").first, base + 2);
+    EXPECT_EQ(place("second").last, base + 3);
+    EXPECT_EQ(place("third").first, base + 4);
+    EXPECT_EQ(place("third").last, base + 7);
+    EXPECT_EQ(place("rec").first, base + 8);
+    EXPECT_EQ(place("rec").last, base + 10);
+    EXPECT_EQ(place("placed").first, 0x200);
+    // The array does not fit below the reserved bytes and starts right after them.
+    EXPECT_EQ(place("list").first, 0x18);
+    EXPECT_EQ(place("list").last, 0x23);
+    // A static local is a global; the locals of main begin above the last global.
+    EXPECT_EQ(place("counter.calls").first, 0x24);
+    EXPECT_EQ(place("main.m").first, 0x25);
+
+    // Frames: a callee's frame lies above its callers' locals and parameters; functions never active
+    // together share addresses.
+    EXPECT_EQ(place("counter.step").first, place("main.m").first + 1);
+    EXPECT_EQ(place("caller.v").first, place("main.m").first + 1);
+    EXPECT_EQ(place("caller.keep").first, place("caller.v").first + 1);
+    EXPECT_EQ(place("leafA.v").first, place("caller.keep").first + 1);
+    EXPECT_EQ(place("leafB.v").first, place("leafA.v").first);
+    EXPECT_EQ(place("leafB.bx").first, place("leafA.a1").first);
+    for (const auto& [name, where] : all)
+        EXPECT_FALSE(where.last >= 0x10 && where.first <= 0x17) << name << " lies in the reserved bytes";
+}
+
+TEST_F(ProgramsOnTheChip, OrgRomAndReservePlaceCodeAndDataInTheImage)
+{
+    const CompileReply reply = compile(R"(#device PIC18F452
+#fuses HS,NOWDT,NOLVP
+#reserve 0x02:0x0F
+#rom 0x2000 = {0x1234, 0x5678}
+#rom int8 0x2010 = {"ok"}
+int a, b;
+#org 0x1000, 0x10FF
+int placed(int v) { return v + 1; }
+#org 0x1100, 0x11FF {}
+int after(int v) { return v + 2; }
+void main() { a = placed(4); b = after(5); b = after(b); }
+)");
+    ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
+    const zul::testing::HexImage image = zul::testing::readHex(folder.file("prog.hex"));
+    EXPECT_EQ(zul::testing::wordAt(image, 0x1000), 0x1234);
+    EXPECT_EQ(zul::testing::wordAt(image, 0x1001), 0x5678);
+    EXPECT_EQ(image.at(0x2010), 'o');
+    EXPECT_EQ(image.at(0x2011), 'k');
+    EXPECT_EQ(image.at(0x2012), 0);
+
+    EXPECT_EQ(procedureAddress("placed"), 0x1000u);
+    for (uint32_t address = 0x1100; address <= 0x11FF; ++address)
+        EXPECT_EQ(image.count(address), 0u) << "code in the segment kept empty, at " << address;
+    EXPECT_LT(procedureAddress("after"), 0x1000u);
+    bool callsPlaced = false;
+    for (const auto& word : disassembly())
+        callsPlaced = callsPlaced || word.text == "call 0x001000, 0x0";
+    EXPECT_TRUE(callsPlaced);
+    EXPECT_EQ(place("a").first, 0x10);
+}
+
+TEST_F(ProgramsOnTheChip, ACalleeWithOneCallIsEnteredAndLeftByJumps)
+{
+    const CompileReply reply = compile(R"(#device PIC18F452
+#fuses HS,NOWDT,NOLVP
+int once, twice;
+void single(void) { once = 42; }
+void both(void) { twice++; }
+void main() { single(); both(); both(); }
+)");
+    ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
+    const auto words = disassembly();
+    std::ostringstream single, both;
+    single << "goto 0x" << std::hex << std::setw(6) << std::setfill('0') << procedureAddress("single");
+    both << "call 0x" << std::hex << std::setw(6) << std::setfill('0') << procedureAddress("both") << ", 0x0";
+    int jumpsToSingle = 0, callsOfBoth = 0;
+    for (const auto& word : words) {
+        jumpsToSingle += word.text == single.str();
+        callsOfBoth += word.text == both.str();
+    }
+    EXPECT_EQ(jumpsToSingle, 1);
+    EXPECT_EQ(callsOfBoth, 2);
+}
+
+TEST_F(ProgramsOnTheChip, TheInterruptEntrySavesTheContextIntoTheSaveArea)
+{
+    const CompileReply reply = compile(R"(#device PIC18F452
+#fuses HS,NOWDT,NOLVP
+int ticks;
+#int_timer0
+void tick(void) { ticks++; }
+void main() { while (1) ; }
+)");
+    ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
+    const SymbolPlace area = place("@INTERRUPT_AREA");
+    std::ostringstream saveW;
+    saveW << "movwf 0x" << std::hex << std::setw(2) << std::setfill('0') << area.first << ", 0x0";
+    const auto words = disassembly();
+    EXPECT_EQ(textAt(words, 0x00).substr(0, 4), "goto");
+    EXPECT_EQ(textAt(words, 0x08), saveW.str());
+    bool handlerReturnsThroughTheExit = false;
+    for (const auto& word : words)
+        handlerReturnsThroughTheExit = handlerReturnsThroughTheExit || word.text == "retfie 0x0";
+    EXPECT_TRUE(handlerReturnsThroughTheExit);
+}
+
+struct LinkErrorCase {
+    const char* body;
+    uint16_t status;
+    const char* text;
+};
+
+TEST_F(ProgramsOnTheChip, LinkErrorsComeBackWithTheirTexts)
+{
+    std::string deep = "int n;\n";
+    for (int k = 32; k >= 1; --k)
+        deep += "#separate\nvoid f" + std::to_string(k) + "(void) { n++; " +
+                (k < 32 ? "f" + std::to_string(k + 1) + "();" : std::string()) + " }\n";
+    deep += "#int_timer0\nvoid tick(void) { f1(); }\nvoid main() { n = 0; }\n";
+    const std::vector<LinkErrorCase> cases = {
+        {"int n; void f(void) { n++; if (n < 3) f(); }\nvoid main() { f(); }\n", 58, "Recursion not permitted  f"},
+        {"int n; void f(void) { n++; }\n", 59, "No MAIN() function found"},
+        {"int a, b;\n#org 0x1000, 0x100F\nvoid big(void) { a = 1; b = 2; a = 3; b = 4; a = 5; b = 6; a = 7; }\n"
+         "void main() { big(); }\n",
+         60, "Out of ROM, A segment or the program is too large"},
+        {"void g(void);\nvoid main() { g(); }\n", 98, "Function used but not defined:  g"},
+        {deep.c_str(), 118, "Interrupt handler uses too much stack"},
+    };
+    for (const LinkErrorCase& c : cases) {
+        const CompileReply reply = compile(std::string("#device PIC18F452\n#fuses HS,NOWDT,NOLVP\n") + c.body);
+        EXPECT_EQ(reply.status, c.status) << c.body;
+        EXPECT_EQ(reply.firstErrorText, c.text) << c.body;
+        EXPECT_FALSE(std::filesystem::exists(folder.file("prog.hex"))) << c.body;
+    }
+}
+
+TEST_F(ProgramsOnTheChip, AProcedureThatFitsNoSegmentListsTheSegmentsTried)
+{
+    const CompileReply reply = compile(R"(#device PIC18F452
+#fuses HS,NOWDT,NOLVP
+int a, b;
+#org 0x1000, 0x100F
+void big(void) { a = 1; b = 2; a = 3; b = 4; a = 5; b = 6; a = 7; }
+void main() { big(); }
+)");
+    ASSERT_EQ(reply.status, 60);
+    const std::vector<std::string> lines = readLines(folder.file("prog.err"));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "  big");
+    EXPECT_EQ(lines[1].rfind("  Seg 1000-100E, 0010 left, need ", 0), 0u) << lines[1];
+}
+
+}  // namespace
+}  // namespace zul::compiler::test
