@@ -96,15 +96,7 @@ private:
     const isa::InstructionSet& set_;
 };
 
-uint8_t AsmBlockReader::take(uint32_t& value, uint8_t& status)
-{
-    uint8_t kind = 0;
-    uint8_t taken = code::NoErrors;
-    session_.scanner().GetToken(kind, value, taken);
-    if (taken != code::NoErrors && status == code::NoErrors)
-        status = taken;
-    return kind;
-}
+uint8_t AsmBlockReader::take(uint32_t& value, uint8_t& status) { return session_.scanner().TakeToken(value, status); }
 
 uint8_t AsmBlockReader::take(uint8_t& status)
 {

@@ -66,15 +66,7 @@ ExpressionParser::ExpressionParser(CompileSession& session)
 
 uint8_t ExpressionParser::peek() const { return session_.scanner().PeekTokenKind(); }
 
-uint8_t ExpressionParser::take(uint32_t& value, uint8_t& status)
-{
-    uint8_t kind = 0;
-    uint8_t tokenStatus = code::NoErrors;
-    session_.scanner().GetToken(kind, value, tokenStatus);
-    if (tokenStatus != code::NoErrors && status == code::NoErrors)
-        status = tokenStatus;
-    return kind;
-}
+uint8_t ExpressionParser::take(uint32_t& value, uint8_t& status) { return session_.scanner().TakeToken(value, status); }
 
 void ExpressionParser::take(uint8_t& status)
 {

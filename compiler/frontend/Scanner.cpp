@@ -128,6 +128,16 @@ void Scanner::SetLookAhead(uint8_t kind, uint32_t value)
     lookAheadValue_ = value;
 }
 
+uint8_t Scanner::TakeToken(uint32_t& value, uint8_t& status)
+{
+    uint8_t kind = 0;
+    uint8_t taken = code::NoErrors;
+    GetToken(kind, value, taken);
+    if (taken != code::NoErrors && status == code::NoErrors)
+        status = taken;
+    return kind;
+}
+
 void Scanner::GetToken(uint8_t& kind, uint32_t& value, uint8_t& status)
 {
     lastTaken_ = current_;

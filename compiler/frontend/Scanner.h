@@ -41,6 +41,9 @@ public:
     // The look-ahead token becomes the current one; status = 147, or its value for an error token;
     // then the next look-ahead token is scanned.
     void GetToken(uint8_t& kind, uint32_t& value, uint8_t& status);
+    // For the parsers: takes the look-ahead token and returns its kind; a scanning error becomes
+    // `status` unless that already holds an error.
+    uint8_t TakeToken(uint32_t& value, uint8_t& status);
     uint8_t PeekTokenKind() const { return lookAheadKind_; }
     uint32_t PeekTokenValue() const { return lookAheadValue_; }
     uint8_t lastTakenKind() const { return lastTakenKind_; }

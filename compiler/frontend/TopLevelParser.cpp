@@ -41,15 +41,7 @@ TopLevelParser::TopLevelParser(CompileSession& session) : session_(session), sta
 
 uint8_t TopLevelParser::peek() const { return session_.scanner().PeekTokenKind(); }
 
-uint8_t TopLevelParser::take(uint32_t& value, uint8_t& status)
-{
-    uint8_t kind = 0;
-    uint8_t taken = code::NoErrors;
-    session_.scanner().GetToken(kind, value, taken);
-    if (taken != code::NoErrors && status == code::NoErrors)
-        status = taken;
-    return kind;
-}
+uint8_t TopLevelParser::take(uint32_t& value, uint8_t& status) { return session_.scanner().TakeToken(value, status); }
 
 uint8_t TopLevelParser::take(uint8_t& status)
 {
