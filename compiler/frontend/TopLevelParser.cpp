@@ -97,19 +97,11 @@ void TopLevelParser::topLevelStep(uint8_t& status, bool& end)
         ParseTypedefDeclaration(status);
     else if (kind == token::Cdebug)
         DebugDump(session_.scanner().PeekTokenValue(), status);
-    else if (kind >= token::Bit && kind <= token::Locate)
-        HandleLocateDirective(status);
-    else if (kind == token::Rom)
-        HandleRomDirective(status);
-    else if (kind == token::FillRom)
-        HandleFillRomDirective(status);
-    else if (kind == token::Reserve)
-        HandleReserveDirective(status);
     else if (kind == token::Org)
         HandleOrgDirective(status);
     else if (kind == token::EndOfInput)
         end = true;
-    else
+    else if (!HandlePlacementDirective(kind, status))
         session_.diagnostics().SetError(status, code::ExpectingDeclaration);
 }
 
@@ -266,17 +258,26 @@ void TopLevelParser::ParseDeclarations(uint8_t& status)
             ParseTypemodDeclaration(status);
         else if (next == token::Typedef)
             ParseTypedefDeclaration(status);
-        else if (next >= token::Bit && next <= token::Locate)
-            HandleLocateDirective(status);
-        else if (next == token::Rom)
-            HandleRomDirective(status);
-        else if (next == token::FillRom)
-            HandleFillRomDirective(status);
-        else if (next == token::Reserve)
-            HandleReserveDirective(status);
-        else
+        else if (!HandlePlacementDirective(next, status))
             return;
     }
+}
+
+// #bit, #byte, #locate, #rom, #fill_rom and #reserve, which may stand among declarations anywhere;
+// false when the token is none of them.
+bool TopLevelParser::HandlePlacementDirective(uint8_t kind, uint8_t& status)
+{
+    if (kind >= token::Bit && kind <= token::Locate)
+        HandleLocateDirective(status);
+    else if (kind == token::Rom)
+        HandleRomDirective(status);
+    else if (kind == token::FillRom)
+        HandleFillRomDirective(status);
+    else if (kind == token::Reserve)
+        HandleReserveDirective(status);
+    else
+        return false;
+    return true;
 }
 
 // typemod "<" kind "," read "," write "," start "," length "," ... ">" name ";"

@@ -36,6 +36,7 @@ public:
     void DebugDump(uint32_t selector, uint8_t& status);
 
     // Placement directives (PlacementDirectives.cpp); each is entered with its token as look-ahead.
+    bool HandlePlacementDirective(uint8_t kind, uint8_t& status);
     void HandleLocateDirective(uint8_t& status);
     void HandleRomDirective(uint8_t& status);
     void HandleFillRomDirective(uint8_t& status);
