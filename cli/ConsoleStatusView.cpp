@@ -26,9 +26,11 @@ void ConsoleStatusView::rowChanged(const CompileStatusState& state, StatusRow ro
             print(state.error1);
             print(state.error2);
             break;
+        // The window shows both bars once the memory summary arrives, at 0% too; printed, a bar is
+        // the library's text of it (the activity row repeating it is then skipped as a repeat).
+        case StatusRow::Rom: print(state.romText); break;
+        case StatusRow::Ram: print(state.ramText); break;
         case StatusRow::LineCount:
-        case StatusRow::Rom:
-        case StatusRow::Ram:
         case StatusRow::Layout: break;
     }
 }

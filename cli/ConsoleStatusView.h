@@ -1,8 +1,9 @@
 // The compile status window as printed lines.
 //
 // In: the rows of the compile status model as they change. Out: on the output stream, the caption,
-// the project line, each new activity line, the summary and count lines, and after a compile with an
-// error the error panel ("ERROR", the file and line, the message). Line counts are not printed.
+// the project line, each new activity line, the ROM and RAM bars as the library's texts of them, the
+// summary and count lines, and after a compile with an error the error panel ("ERROR", the file and
+// line, the message). Line counts are not printed.
 #pragma once
 
 #include "CompileStatus.h"

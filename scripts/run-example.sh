@@ -10,7 +10,8 @@ out=build/example
 rm -rf "$out" && mkdir -p "$out"
 cp examples/blink.c "$out/"
 status=0
-build/stage/zulc/zulc +FH "$out/blink.c" || status=$?
+# -D: no debug file (the COD, COFF and MAP writers are not built yet).
+build/stage/zulc/zulc +FH -D "$out/blink.c" || status=$?
 echo "Files in $out:"
 ls -l "$out"
 if [ "$status" -ne 0 ]; then

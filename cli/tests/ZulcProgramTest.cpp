@@ -102,6 +102,16 @@ TEST_F(ZulcProgramTest, PrintsWhatTheStatusWindowShows) {
     EXPECT_EQ(err.str(), "");
 }
 
+// A program too small for one percent of ROM or RAM: the window still shows both bars (at 0%), so the
+// printed status shows both rows after "Memory usage:".
+TEST_F(ZulcProgramTest, MemoryRowsArePrintedAtZeroPercentToo) {
+    script("[progress]\n1=100 2 Memory usage:\n2=101 0 ROM=0%\n3=102 0 RAM=0% - 0%\n4=101 7 ROM=7%\n"
+           "5=102 9 RAM=8% - 9%\n");
+    ASSERT_EQ(run({"+FH", source}), 0) << err.str();
+    EXPECT_TRUE(printed(out, "Memory usage:\nROM=0%\nRAM=0% - 0%\nROM=7%\nRAM=8% - 9%\nCompilation complete.\n"))
+        << out.str();
+}
+
 TEST_F(ZulcProgramTest, TheFirstErrorAlsoGoesToStandardError) {
     script("[result]\nerrorText=Undefined identifier   x\nerrorFile=" + source +
            "\nline=5\ncolumn=3\nstatus=12\nerrorLines=*** Error 12 \"" + source + "\" Line 5(3,4): Undefined "

@@ -77,6 +77,8 @@ void CompileStatus::beginCompile(const std::string& sourcePath, const std::strin
     state_.line3.clear();
     state_.line7.clear();
     state_.romPercent = state_.ramPercent = 0;
+    state_.romText.clear();
+    state_.ramText.clear();
     state_.error1.clear();
     state_.error2.clear();
     state_.line7Shown = false;
@@ -108,9 +110,11 @@ void CompileStatus::report(uint8_t show, const char* text, uint32_t fullCode) {
         changed(StatusRow::Line7);
     } else if (code == 101) {
         state_.romPercent = show;
+        state_.romText = message;
         changed(StatusRow::Rom);
     } else if (code == 102) {
         state_.ramPercent = show;
+        state_.ramText = message;
         state_.barsShown = true;
         state_.line7Shown = true;
         changed(StatusRow::Ram);

@@ -31,6 +31,7 @@ struct CompileStatusState {
     std::string line1, line2, line3, line7;
     int romPercent = 0;
     int ramPercent = 0;
+    std::string romText, ramText;  // the library's texts of the two bars, shown whatever the percentage
     bool line7Shown = false;
     bool barsShown = false;
     bool errorPanelShown = false;

@@ -49,12 +49,15 @@ std::vector<ReportProcedure> reportProcedures(CompileSession& session)
 
 CallTreeInputs callTreeOf(CompileSession& session, const std::string& requested)
 {
-    return CallTreeInputs{
+    CallTreeInputs inputs{
         .rootName = FileStemOf(ToInternalPath(requested)),
         .mainProcedure = session.procedures().FindProcedure(session.userNames().MainProcId()),
-        .hasLinks = session.callTree().LinkCount() != 0,
         .procedures = reportProcedures(session),
     };
+    // Only calls the tree shows count: a program whose main calls nothing gets an empty file.
+    for (const ReportProcedure& p : inputs.procedures)
+        inputs.hasLinks = inputs.hasLinks || !p.callees.empty();
+    return inputs;
 }
 
 StatisticsInputs statisticsOf(CompileSession& session)

@@ -351,8 +351,10 @@ TEST(CompileStatus, BarsAndCounts) {
     EXPECT_TRUE(status.state().animationShown);
     status.report(17, "ROM=17%", 101);
     EXPECT_EQ(status.state().romPercent, 17);
+    EXPECT_EQ(status.state().romText, "ROM=17%");
     EXPECT_FALSE(status.state().barsShown);
     status.report(0, "RAM=0%", 102);
+    EXPECT_EQ(status.state().ramText, "RAM=0%");  // the bar's text, although a 0% leaves the activity row alone
     EXPECT_TRUE(status.state().barsShown);
     EXPECT_TRUE(status.state().line7Shown);
     status.report(1, "1 Errors,  0 Warnings", 21);

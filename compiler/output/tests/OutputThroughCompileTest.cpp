@@ -171,8 +171,8 @@ TEST_F(OutputThroughCompile, ListingShowsTheConfigurationWordsAndTheirKeywords)
 TEST_F(OutputThroughCompile, ReportsNextToTheSource)
 {
     ASSERT_EQ(compile(kFusesAndId, 0, 255, 0x3).status, 147);
-    // main calls nothing; the start-up routine expanded into it is no branch of the tree.
-    EXPECT_EQ(readFile(folder.file("prog.tre")), "\xC0\xC4prog\n   \xC0\xC4main  0/14  Ram=0\n");
+    // main calls nothing (the start-up routine expanded into it is no call): the call tree is empty.
+    EXPECT_EQ(readFile(folder.file("prog.tre")), "");
     const std::vector<std::string> statistics = readLines(folder.file("prog.sta"));
     ASSERT_GE(statistics.size(), 2u);
     EXPECT_EQ(statistics[1], "ROM used: 18 (0%)");
