@@ -95,7 +95,7 @@ std::string textAt(const std::vector<zul::testing::DisassembledWord>& words, uin
 
 const char* const kData = R"(#device PIC18F452
 #fuses HS,NOWDT,NOLVP
-#reserve 0x10:0x17
+#reserve 0x20:0x27
 int first;
 short b1;
 long second;
@@ -104,6 +104,9 @@ int32 third;
 int placed;
 #locate placed = 0x200
 struct pair { int lo; long hi; } rec;
+union both { int b; long w; } un;
+enum colour { RED, GREEN } en;
+float fl;
 int list[12];
 int counter(void) { static int calls; int step; step = 1; calls += step; return calls; }
 int leafA(int v) { int a1, a2; a1 = v; a2 = a1 + 1; return a2; }
@@ -113,7 +116,7 @@ void main() {
    int m;
    m = counter();
    first = caller(m) + leafA(1) + leafB(2);
-   b1 = 1; b2 = 1; second = 2; third = 3; placed = 4; rec.lo = 5; list[1] = 6;
+   b1 = 1; b2 = 1; second = 2; third = 3; placed = 4; rec.lo = 5; list[1] = 6; un.b = 7; en = GREEN; fl = 1;
 }
 )";
 
@@ -140,13 +143,21 @@ TEST_F(ProgramsOnTheChip, GlobalsAndLocalsSitWhereTheAllocationRulesPutThem)
     EXPECT_EQ(place("third").last, base + 7);
     EXPECT_EQ(place("rec").first, base + 8);
     EXPECT_EQ(place("rec").last, base + 10);
+    EXPECT_EQ(place("un").first, base + 11);
+    EXPECT_EQ(place("un").last, base + 12);
+    // An enumeration whose values are 0 and 1 is one bit.
+    EXPECT_EQ(place("en").first, base + 1);
+    EXPECT_EQ(place("en").bit, 2);
+    EXPECT_EQ(place("fl").first, base + 13);
+    EXPECT_EQ(place("fl").last, base + 16);
     EXPECT_EQ(place("placed").first, 0x200);
-    // The array does not fit below the reserved bytes and starts right after them.
-    EXPECT_EQ(place("list").first, 0x18);
-    EXPECT_EQ(place("list").last, 0x23);
-    // A static local is a global; the locals of main begin above the last global.
-    EXPECT_EQ(place("counter.calls").first, 0x24);
-    EXPECT_EQ(place("main.m").first, 0x25);
+    // The array does not fit below the reserved bytes and starts right after them; a static local is
+    // a global and takes the next free byte, below them.
+    EXPECT_EQ(place("list").first, 0x28);
+    EXPECT_EQ(place("list").last, 0x33);
+    EXPECT_EQ(place("counter.calls").first, base + 17);
+    // The locals of main begin above the highest global.
+    EXPECT_EQ(place("main.m").first, 0x34);
 
     // Frames: a callee's frame lies above its callers' locals and parameters; functions never active
     // together share addresses.
@@ -157,7 +168,7 @@ TEST_F(ProgramsOnTheChip, GlobalsAndLocalsSitWhereTheAllocationRulesPutThem)
     EXPECT_EQ(place("leafB.v").first, place("leafA.v").first);
     EXPECT_EQ(place("leafB.bx").first, place("leafA.a1").first);
     for (const auto& [name, where] : all)
-        EXPECT_FALSE(where.last >= 0x10 && where.first <= 0x17) << name << " lies in the reserved bytes";
+        EXPECT_FALSE(where.last >= 0x20 && where.first <= 0x27) << name << " lies in the reserved bytes";
 }
 
 TEST_F(ProgramsOnTheChip, OrgRomAndReservePlaceCodeAndDataInTheImage)
