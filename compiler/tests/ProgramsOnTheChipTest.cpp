@@ -131,6 +131,9 @@ TEST_F(ProgramsOnTheChip, GlobalsAndLocalsSitWhereTheAllocationRulesPutThem)
     uint16_t scratchTop = 0;
     for (auto [it, end] = all.equal_range("@SCRATCH"); it != end; ++it)
         scratchTop = std::max(scratchTop, it->second.last);
+    // With 16-bit pointers the scratch area has its large form, five bytes: a two-byte value in W
+    // keeps its high byte in scratch byte 3, which must not be given to a variable.
+    EXPECT_EQ(scratchTop, 4);
     const uint16_t base = static_cast<uint16_t>(scratchTop + 1);
     EXPECT_EQ(place("first").first, base);
     EXPECT_EQ(place("b1").first, base + 1);
