@@ -8,6 +8,7 @@
 #include "codegen/Translator.h"
 
 #include "codegen/CodeLabels.h"
+#include "codegen/OperandForms.h"
 #include "frontend/CompileSession.h"
 #include "frontend/SelectedPart.h"
 
@@ -245,7 +246,9 @@ void Translator::GenRelational(const ResolvedItem& item, uint32_t& index)
 
     const unsigned sizeB = std::max<unsigned>(SizeOf(b), 1);
     const unsigned sizeC = std::max<unsigned>(SizeOf(c), 1);
-    if (sizeB == 1 && sizeC == 1)
+    if ((kind == pk::Equal || kind == pk::NotEqual) && GenMixedSignEquality(kind == pk::Equal, b, c, labels, w)) {
+        // decided by the sign alone
+    } else if (sizeB == 1 && sizeC == 1)
         GenByteRelational(kind, b, c, labels, w);
     else if (kind == pk::Equal || kind == pk::NotEqual)
         GenMultiByteEquality(kind == pk::Equal, b, c, labels, w);
@@ -354,6 +357,42 @@ void Translator::GenMultiByteEquality(bool equal, const OPERAND_RECORD& b, const
     MakeRel(equal ? kEqual : kNotEqual, x, byteOf(c, n - 1), labels);
 }
 
+ByteRef Translator::SignByte(const OPERAND_RECORD& operand, WRecord& w)
+{
+    const unsigned top = std::max<unsigned>(SizeOf(operand), 1) - 1;
+    const ByteRef byte = IsIndirect(operand) ? PositionedByte(operand, top, w) : GetOperandByte(operand, top, w);
+    if (!byte.isW()) return byte;
+    const FileRef scratch = ScratchByte(0);
+    sink_.EmitFile(Op::MovWF, scratch);
+    return ByteRef::File(scratch.address);
+}
+
+bool Translator::GenMixedSignEquality(bool equal, const OPERAND_RECORD& b, const OPERAND_RECORD& c,
+                                      const CompareLabels& labels, WRecord& w)
+{
+    if (IsSignedType(b.type) == IsSignedType(c.type)) return false;
+    const OPERAND_RECORD& s = IsSignedType(b.type) ? b : c;
+    const OPERAND_RECORD& u = IsSignedType(b.type) ? c : b;
+    const uint16_t differ = equal ? labels.falseLabel : labels.trueLabel;
+    const unsigned n = std::max<unsigned>({SizeOf(b), SizeOf(c), 1});
+    if (s.kind == ok::Const) {
+        if (s.value >= 0) return false;
+        GenJumpUnlessNext(differ, labels.next);
+        return true;
+    }
+    if (u.kind == ok::Const) {
+        // An unsigned constant with the top bit of the compared width set is above every signed value.
+        if (n >= 4 ? static_cast<uint32_t>(u.value) < 0x80000000u : u.value < (int64_t{1} << (8 * n - 1))) return false;
+        GenJumpUnlessNext(differ, labels.next);
+        return true;
+    }
+    // A narrower unsigned value has a clear top bit in the compared width: the bytes decide.
+    if (SizeOf(u) < n) return false;
+    sink_.EmitBit(Op::BTFSC, SignByte(s, w).file(), 7);
+    EmitExitJump(differ);
+    return false;
+}
+
 bool Translator::GenSignedPrecheck(OPERAND_RECORD& b, OPERAND_RECORD& c, uint8_t& relation, const CompareLabels& labels,
                                    WRecord& w)
 {
@@ -365,7 +404,7 @@ bool Translator::GenSignedPrecheck(OPERAND_RECORD& b, OPERAND_RECORD& c, uint8_t
     // A constant at the end of the other operand's range decides alone; otherwise <= becomes <.
     if (c.kind == ok::Const) {
         const Range r = rangeOf(b.type, SizeOf(b));
-        const int64_t k = c.value;
+        const int64_t k = ConstantValueInItsType(c);
         if (lessEqual ? k < r.min : k <= r.min) return decide(false);
         if (lessEqual ? k >= r.max : k > r.max) return decide(true);
         if (lessEqual) {
@@ -374,30 +413,31 @@ bool Translator::GenSignedPrecheck(OPERAND_RECORD& b, OPERAND_RECORD& c, uint8_t
         }
     } else if (b.kind == ok::Const) {
         const Range r = rangeOf(c.type, SizeOf(c));
-        const int64_t k = b.value;
+        const int64_t k = ConstantValueInItsType(b);
         if (lessEqual ? k > r.max : k >= r.max) return decide(false);
         if (lessEqual ? k <= r.min : k < r.min) return decide(true);
         if (lessEqual) {
+            // 0 <= C is -1 < C: the constant is then negative, whatever its type was.
+            if (b.value == 0 && !IsSignedType(b.type)) b.type = SignedTypeOf(b.type);
             --b.value;
             relation = kLess;
         }
     }
 
-    auto signByte = [&](const OPERAND_RECORD& operand) {
-        const unsigned top = std::max<unsigned>(SizeOf(operand), 1) - 1;
-        return IsIndirect(operand) ? PositionedByte(operand, top, w) : GetOperandByte(operand, top, w);
-    };
+    auto signByte = [&](const OPERAND_RECORD& operand) { return SignByte(operand, w); };
     const bool bSigned = b.kind != ok::Const && IsSignedType(b.type);
     const bool cSigned = c.kind != ok::Const && IsSignedType(c.type);
     if (b.kind == ok::Const) {
         if (cSigned) {
-            sink_.EmitBit(b.value < 0 ? Op::BTFSS : Op::BTFSC, signByte(c).file(), 7);
-            EmitExitJump(b.value < 0 ? labels.trueLabel : labels.falseLabel);
+            const bool negative = ConstantValueInItsType(b) < 0;
+            sink_.EmitBit(negative ? Op::BTFSS : Op::BTFSC, signByte(c).file(), 7);
+            EmitExitJump(negative ? labels.trueLabel : labels.falseLabel);
         }
     } else if (c.kind == ok::Const) {
         if (bSigned) {
-            sink_.EmitBit(c.value < 0 ? Op::BTFSS : Op::BTFSC, signByte(b).file(), 7);
-            EmitExitJump(c.value < 0 ? labels.falseLabel : labels.trueLabel);
+            const bool negative = ConstantValueInItsType(c) < 0;
+            sink_.EmitBit(negative ? Op::BTFSS : Op::BTFSC, signByte(b).file(), 7);
+            EmitExitJump(negative ? labels.falseLabel : labels.trueLabel);
         }
     } else if (bSigned && cSigned) {
         // Different signs decide; equal signs go on to the unsigned compare.

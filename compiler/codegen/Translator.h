@@ -296,6 +296,12 @@ protected:
     void GenByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_RECORD c, const CompareLabels& labels, WRecord& w);
     void GenMultiByteEquality(bool equal, const OPERAND_RECORD& b, const OPERAND_RECORD& c, const CompareLabels& labels, WRecord& w);
     void GenMultiByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_RECORD c, const CompareLabels& labels, WRecord& w);
+    // == and <> of a signed and an unsigned value: a negative value equals no unsigned one; true when
+    // that decided the compare for every value (no code follows).
+    bool GenMixedSignEquality(bool equal, const OPERAND_RECORD& b, const OPERAND_RECORD& c, const CompareLabels& labels,
+                              WRecord& w);
+    // The top byte of a value, where its sign bit is tested (a W byte is stored in scratch byte 0).
+    ByteRef SignByte(const OPERAND_RECORD& operand, WRecord& w);
     // The signs decide first; true when they decided the compare for every value (no code follows).
     bool GenSignedPrecheck(OPERAND_RECORD& b, OPERAND_RECORD& c, uint8_t& relation, const CompareLabels& labels, WRecord& w);
     // A jump that leaves a compare: through a stub that moves the pointer back when it stands off

@@ -303,6 +303,10 @@ void CompileDriver::RunCompileAndWrite(const std::string& name)
     OutputWriters& writers = session_.outputWriters();
     const TargetConstants& target = session_.target().constants();
 
+    // Two-byte pointers pass through scratch byte 3 (a 2-byte W value's high byte): the large
+    // scratch area is reserved before any variable is placed.
+    if (session_.part().PointerSize() > 1)
+        session_.part().UseLargeScratch();
     session_.progress().send(kShowLine, "     Linking", progress::Linking);
     if (enterPhase('A', true))
         link.BuildCallTree();

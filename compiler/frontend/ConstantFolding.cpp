@@ -239,10 +239,8 @@ void ConstantFolding::SimplifyConstantCompare(EXPR_RECORD& record, uint8_t& stat
     } else {
         return;
     }
-    // Against a signed type the constant's bit pattern counts in that type's width.
-    const uint8_t size = types.TypeByteSize(type);
-    if (IsSignedType(type) && size >= 1 && size <= 4 && k >= 0 && (k >> (8 * size - 1)) == 1)
-        k -= int64_t{1} << (8 * size);
+    // The constant counts with its own value, as folded compares and the compare code take it: an
+    // unsigned 200 against a signed 8-bit value stays 200, above every value of that type.
     if (side == Side::None)
         return;
 
@@ -295,6 +293,12 @@ void ConstantFolding::SimplifyConstantCompare(EXPR_RECORD& record, uint8_t& stat
             }
         }
         break;
+    case pr_kind::Equal:
+    case pr_kind::NotEqual:
+        // A constant outside the other operand's range equals none of its values.
+        if (k < min || k > max)
+            outcome = item.kind == pr_kind::Equal ? Outcome::Zero : Outcome::One;
+        break;
     default:
         if (!right || !isMirrorable(item.kind))
             break;
@@ -329,7 +333,8 @@ void ConstantFolding::SimplifyConstantCompare(EXPR_RECORD& record, uint8_t& stat
             diagnostics.ReportError(code::NeverGreaterThanConstant, report::AtErrorLine);
     }
     if (outcome == Outcome::Item) {
-        if (isCompareKind(item.kind) && (right || !isMirrorable(kindBefore)))
+        // The constant takes the other operand's type only where that keeps its value.
+        if (isCompareKind(item.kind) && (right || !isMirrorable(kindBefore)) && k >= min && k <= max)
             constant.type = type;
         return;
     }

@@ -195,8 +195,8 @@ void OperatorItems::signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint1
             if (leftIsTemporary)
                 left.operand.value = position;
         }
+        // The right operand keeps its own type: an unsigned right value compares as unsigned.
         move.a.type = extended;
-        record.topItem().a.type = extended;
         left.operand.type = extended;
         extendedType = extended;
         return;

@@ -334,6 +334,9 @@ void StartupCode::BuildCinitRoutine(int16_t line)
     InitExprRecord(record);
     const uint32_t memoryStart = session_.buildControl().memoryStart;
     PushAssign(record, NewRegOperand(kTblptru), NewConstOperand(static_cast<int32_t>(memoryStart >> 16)));
+    // One-byte pointers load only FSR0L: the high byte, unknown after a reset, must be 0.
+    if (session_.part().PointerSize() <= 1)
+        PushAssign(record, NewRegOperand(kFsr0h), NewConstOperand(0));
     pushInterruptPriorities(record);
     store.StoreProcedurePr(record, line);
 

@@ -9,8 +9,10 @@
 //     zero-extended), the operation is done in that width and wraps around;
 //   - right shifts are logical for every type (zeros enter from the top); a shift by the width or
 //     more gives 0;
-//   - compares, divisions and remainders are signed when the type is signed; a compare gives 0 or 1;
-//     division truncates toward zero and the remainder takes the dividend's sign;
+//   - divisions and remainders are signed when the type is signed; division truncates toward zero
+//     and the remainder takes the dividend's sign;
+//   - a compare orders and matches the two values each read in its own type (a signed -1 is below
+//     an unsigned 200, and not equal to an unsigned 255), as the constant folder does; it gives 0 or 1;
 //   - a divisor 0 has no result.
 //
 //   auto r = dialect::Evaluate(dialect::Op::Add, {dialect::Byte, 200}, {dialect::Byte, 100});
@@ -74,6 +76,8 @@ inline std::optional<Typed> Evaluate(Op op, Typed a, Typed b)
     const uint64_t mask = (uint64_t{1} << bits) - 1;
     auto typed = [&](int64_t v) { return Typed{type, Wrap(type, v)}; };
     auto truth = [&](bool holds) { return Typed{type, holds ? 1 : 0}; };
+    const int64_t u = Wrap(a.type, a.value);  // the compared values, each in its own type
+    const int64_t v = Wrap(b.type, b.value);
     switch (op) {
     case Op::Add: return typed(x + y);
     case Op::Sub: return typed(x - y);
@@ -93,12 +97,12 @@ inline std::optional<Typed> Evaluate(Op op, Typed a, Typed b)
     case Op::And: return typed(x & y);
     case Op::Or: return typed(x | y);
     case Op::Xor: return typed(x ^ y);
-    case Op::Less: return truth(x < y);
-    case Op::LessEqual: return truth(x <= y);
-    case Op::Greater: return truth(x > y);
-    case Op::GreaterEqual: return truth(x >= y);
-    case Op::Equal: return truth(x == y);
-    case Op::NotEqual: return truth(x != y);
+    case Op::Less: return truth(u < v);
+    case Op::LessEqual: return truth(u <= v);
+    case Op::Greater: return truth(u > v);
+    case Op::GreaterEqual: return truth(u >= v);
+    case Op::Equal: return truth(u == v);
+    case Op::NotEqual: return truth(u != v);
     }
     return std::nullopt;
 }

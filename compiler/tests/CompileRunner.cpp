@@ -8,6 +8,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -149,6 +150,40 @@ std::vector<std::string> readLines(const std::string& path)
     while (std::getline(text, line))
         lines.push_back(line);
     return lines;
+}
+
+std::string shellQuote(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+int runZulc(const std::string& source, const std::vector<std::string>& options, const std::string& transcript)
+{
+    std::string command = shellQuote(stageDirectory() + "zulc/zulc") + " +FH -D";
+    for (const std::string& option : options)
+        command += " " + shellQuote(option);
+    command += " " + shellQuote(source) + " >" + shellQuote(transcript) + " 2>&1";
+    return std::system(command.c_str());
+}
+
+std::map<std::string, uint16_t> readSymbolAddresses(const std::string& symPath)
+{
+    std::map<std::string, uint16_t> addresses;
+    std::ifstream in(symPath);
+    std::string line;
+    while (std::getline(in, line) && !line.empty() && line != "\r") {
+        std::istringstream words(line);
+        std::string address, name;
+        if (!(words >> address >> name))
+            continue;
+        address.resize(std::min(address.find_first_of("-."), address.size()));
+        if (!address.empty() && address.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos)
+            addresses.emplace(name, static_cast<uint16_t>(std::stoul(address, nullptr, 16)));
+    }
+    return addresses;
 }
 
 const std::vector<TestPart>& testParts()

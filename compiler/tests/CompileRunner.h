@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,15 @@ private:
 std::string readFile(const std::string& path);
 // The lines of a text file, without their line ends.
 std::vector<std::string> readLines(const std::string& path);
+
+// The text in single quotes, safe as one word of a shell command.
+std::string shellQuote(const std::string& text);
+// Runs the staged zulc for PIC18 without a debug file ("+FH -D"), the options, then the source; what
+// it prints goes to `transcript`. Returns the exit status of the shell.
+int runZulc(const std::string& source, const std::vector<std::string>& options, const std::string& transcript);
+// The first address of every name in a symbol file's first section ("HHH name", "HHH-HHH name" for a
+// variable of several bytes, "HHH.B name" for a bit).
+std::map<std::string, uint16_t> readSymbolAddresses(const std::string& symPath);
 
 struct TestPart {
     std::string name;

@@ -150,7 +150,9 @@ TEST_F(Folding, FoldedConstantsAgreeWithTheRunTimeArithmetic)
                         if (!dialect::Fits(aType, a) || !dialect::Fits(bType, b))
                             continue;
                         const uint16_t opType = dialect::OperationType(aType, bType);
-                        if (!dialect::Fits(opType, a) || !dialect::Fits(opType, b))
+                        // Compares take each value in its own type; the rest only agree where
+                        // the operation's type holds both values.
+                        if (!dialect::IsCompare(o.op) && (!dialect::Fits(opType, a) || !dialect::Fits(opType, b)))
                             continue;
                         const auto runTime = dialect::Evaluate(o.op, {aType, a}, {bType, b});
                         const Folded folded = fold(constant(a, aType), o.kind, constant(b, bType));

@@ -115,12 +115,19 @@ TEST(ExpressionItems, ComparesBecomeConditionTests)
         {"b8 >= 255", "== W:Byte Var(b8):Byte Const(255):Byte | BIT TEST Lab(L1): Lab(L2):"},
         {"s16 <= -32768", "== W:SWord Var(s16):SWord Const(-32768):SWord | BIT TEST Lab(L1): Lab(L2):"},
         {"s16 < 0", "< (signed) W:SWord Var(s16):SWord Const(0):SWord | BIT TEST Lab(L1): Lab(L2):"},
-        // A 32-bit constant counts in its own type: 0xFFFFFFFF is the largest int32, and -1 against
-        // a signed int32.
+        // A constant counts with its own value: 0xFFFFFFFF is the largest int32, and above every
+        // signed int32, as 255 is above every signed int8.
         {"d32 < 0xFFFFFFFF", "<> W:DWord Var(d32):DWord Const(-1):DWord | BIT TEST Lab(L1): Lab(L2):"},
-        {"sd32 < 0xFFFFFFFF", "< (signed) W:SDWord Var(sd32):SDWord Const(-1):SDWord | BIT TEST Lab(L1): Lab(L2):"},
+        {"sd32 < 0xFFFFFFFF", "NOP Const(1):Byte"},
         {"sd32 < -1", "< (signed) W:SDWord Var(sd32):SDWord Const(-1):SDWord | BIT TEST Lab(L1): Lab(L2):"},
-        {"s8 < 255", "< (signed) W:SByte Var(s8):SByte Const(255):SByte | BIT TEST Lab(L1): Lab(L2):"},
+        {"s8 < 255", "NOP Const(1):Byte"},
+        {"s8 >= 128", "NOP Const(0):Byte"},
+        // Equal to none of the other operand's values, and a constant that keeps its value in the
+        // other operand's type takes that type.
+        {"b8 == -1", "NOP Const(0):Byte"},
+        {"s8 != 200", "NOP Const(1):Byte"},
+        {"-256 == b8", "NOP Const(0):Byte"},
+        {"s16 == 300", "== W:SWord Var(s16):SWord Const(300):SWord | BIT TEST Lab(L1): Lab(L2):"},
     });
 }
 

@@ -133,33 +133,6 @@ std::vector<fs::path> corpusFiles()
     return files;
 }
 
-// The address of every name in a symbol file's first section ("HHH     name", "HHH-HHH     name" for a
-// variable of several bytes, "HHH.B     name" for a bit: the first byte's address is kept).
-std::map<std::string, uint16_t> readSymbolAddresses(const std::string& symPath)
-{
-    std::map<std::string, uint16_t> addresses;
-    std::ifstream in(symPath);
-    std::string line;
-    while (std::getline(in, line) && !line.empty() && line != "\r") {
-        std::istringstream words(line);
-        std::string address, name;
-        if (!(words >> address >> name))
-            continue;
-        address.resize(std::min(address.find_first_of("-."), address.size()));
-        if (!address.empty() && address.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos)
-            addresses.emplace(name, static_cast<uint16_t>(std::stoul(address, nullptr, 16)));
-    }
-    return addresses;
-}
-
-std::string shellQuote(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 class ProgramCorpus : public ::testing::TestWithParam<fs::path> {};
 
 TEST_P(ProgramCorpus, RunsRightInGpsim)
@@ -170,13 +143,10 @@ TEST_P(ProgramCorpus, RunsRightInGpsim)
         SCOPED_TRACE(level.empty() ? std::string("default level") : level);
         TempFolder folder;
         const std::string source = folder.write(program.path.filename().string(), readFile(program.path.string()));
-        std::string command = shellQuote(stageDirectory() + "zulc/zulc") + " +FH -D";
+        std::vector<std::string> options = program.options;
         if (!level.empty())
-            command += " " + level;
-        for (const std::string& option : program.options)
-            command += " " + shellQuote(option);
-        command += " " + shellQuote(source) + " >" + shellQuote(folder.file("zulc.out")) + " 2>&1";
-        const int status = std::system(command.c_str());
+            options.insert(options.begin(), level);
+        const int status = runZulc(source, options, folder.file("zulc.out"));
         const std::string base = folder.file(program.path.stem().string());
         ASSERT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(base + ".err");
 

@@ -246,6 +246,17 @@ TEST_F(Startup, FastHandlersGetHighPriority)
     EXPECT_EQ(machine.ram[kRcon] & 0x80, 0x80);
 }
 
+// One-byte pointers load only FSR0L: the start-up code leaves the high byte 0 and the low byte 0.
+TEST_F(Startup, OneBytePointersFindThePointerRegisterCleared)
+{
+    parse("#device *=8\n");
+    build();
+    ItemMachine machine(session());
+    machine.run(cinit());
+    EXPECT_EQ(machine.ram[kFsr0h], 0);
+    EXPECT_EQ(machine.ram[kFsr0l], 0);
+}
+
 // --- the collecting records ------------------------------------------------------------------------
 
 TEST_F(Startup, ACompileStartsWithItsCollectingRecords)

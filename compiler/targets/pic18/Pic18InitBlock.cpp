@@ -195,6 +195,8 @@ void Pic18Layout::GenOptimizedBlock(compiler::Translator& translator, uint32_t& 
 
     sink.StartInsnBlock(end);
     sink.EmitFile(Op::ClrF, FileRef{sfr::Tblptru, 0});
+    // One-byte pointers load only FSR0L and count on a high byte of 0.
+    sink.EmitFile(Op::ClrF, FileRef{sfr::Fsr0h, 0});
     index = closing;
 }
 
