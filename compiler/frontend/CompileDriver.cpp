@@ -294,10 +294,6 @@ void CompileDriver::RunCompileAndWrite(const std::string& name)
 {
     const std::string hexPath = name.empty() ? sourceBasePath_ + "." + outputExtension_ : ToInternalPath(name);
     outputBasePath_ = WithoutExtension(hexPath);
-    // Two-byte values in W keep their high byte in scratch byte 3: with 16-bit pointers every
-    // program has such values, so the scratch area takes its large form before anything is placed.
-    if (session_.part().PointerSize() == 2)
-        session_.part().UseLargeScratch();
     const uint8_t debugKind = args_.debugKind;
     LinkPhases& link = session_.linkPhases();
     OutputWriters& writers = session_.outputWriters();
