@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iomanip>
 #include <map>
@@ -250,6 +251,25 @@ void main() { while (1) ; }
     for (const auto& word : words)
         handlerReturnsThroughTheExit = handlerReturnsThroughTheExit || word.text == "retfie 0x0";
     EXPECT_TRUE(handlerReturnsThroughTheExit);
+}
+
+TEST_F(ProgramsOnTheChip, VariablesThatDoNotFitAreError63AndListedAsNotPlaced)
+{
+    const CompileReply reply = compile(R"(#device PIC18F452
+#fuses HS,NOWDT,NOLVP
+int a;
+int big[1000];
+int after;
+int more[600];
+void main() { a = 1; after = 2; big[3] = 1; more[2] = 2; }
+)");
+    EXPECT_EQ(reply.status, 63);
+    EXPECT_EQ(reply.firstErrorText, "Not enough RAM for all variables");
+    const std::vector<std::string> lines = readLines(folder.file("prog.sym"));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " na     more"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "3EE     after"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "*** na indicates variables that would not fit into memory"),
+              lines.end());
 }
 
 struct LinkErrorCase {
