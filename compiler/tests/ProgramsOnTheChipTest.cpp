@@ -208,6 +208,20 @@ void main() { a = placed(4); b = after(5); b = after(b); }
     EXPECT_EQ(place("a").first, 0x10);
 }
 
+TEST_F(ProgramsOnTheChip, AnOrgDefaultBlockTakesEveryFunctionUpToItsEnd)
+{
+    const std::string program = readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/tests/programs/layout_org_default.c");
+    const CompileReply reply = compile(program);
+    ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
+    EXPECT_EQ(procedureAddress("f1"), 0x3000u);
+    EXPECT_GT(procedureAddress("f2"), 0x3000u);
+    EXPECT_LT(procedureAddress("f2"), 0x3100u);
+    EXPECT_LT(procedureAddress("f3"), 0x3000u);
+    EXPECT_EQ(procedureAddress("f4"), 0x3100u);
+    // auto= moves the start of the segment's locals up by that many bytes and one more.
+    EXPECT_EQ(place("f4.v").first, place("c").first + 1 + 0x41);
+}
+
 TEST_F(ProgramsOnTheChip, ACalleeWithOneCallIsEnteredAndLeftByJumps)
 {
     const CompileReply reply = compile(R"(#device PIC18F452
