@@ -1,7 +1,8 @@
 // Whole programs through the staged PIC18 library's COMPILE, checked where running them cannot show
 // it: the addresses the symbol file gives every variable (by the allocation rules), where #org, #rom
 // and #reserve put code and data in the HEX image, the jump forms of calls and of the interrupt
-// entry (gpdasm reads the image), and the link errors with their texts.
+// entry and the packed table of initial values (gpdasm reads the image), and the link and RAM
+// errors with their texts.
 #include "CompileRunner.h"
 
 #include "Gputils.h"
@@ -27,11 +28,12 @@ struct SymbolPlace {
 
 class ProgramsOnTheChip : public ::testing::Test {
 protected:
-    CompileReply compile(const std::string& source)
+    CompileReply compile(const std::string& source, uint32_t optimization = 5)
     {
         CompileRequest request;
         request.source = folder.write("prog.c", source);
         request.hexKind = 0;
+        request.optimization = optimization;
         return library.compile(request);
     }
 
@@ -220,6 +222,22 @@ TEST_F(ProgramsOnTheChip, AnOrgDefaultBlockTakesEveryFunctionUpToItsEnd)
     EXPECT_EQ(procedureAddress("f4"), 0x3100u);
     // auto= moves the start of the segment's locals up by that many bytes and one more.
     EXPECT_EQ(place("f4.v").first, place("c").first + 1 + 0x41);
+}
+
+TEST_F(ProgramsOnTheChip, ManyInitialValuesAreReadFromAPackedTableAboveLevel10)
+{
+    const std::string program =
+        readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/tests/programs/data_packed_initial_values.c");
+    auto tableReads = [&](uint32_t level) {
+        const CompileReply reply = compile(program, level);
+        EXPECT_EQ(reply.status, 147) << reply.firstErrorText;
+        int reads = 0;
+        for (const auto& word : disassembly())
+            reads += word.text == "tblrd*+";
+        return reads;
+    };
+    EXPECT_EQ(tableReads(10), 0);
+    EXPECT_GT(tableReads(11), 0);
 }
 
 TEST_F(ProgramsOnTheChip, ACalleeWithOneCallIsEnteredAndLeftByJumps)
