@@ -328,29 +328,49 @@ void CallTree::PushCalleesDown(uint16_t n, uint8_t rootKind)
 
 // --- stack depth and the Inline/Separate decision -------------------------------------------------
 
+// Both walks below remember what they found for each procedure: a procedure that calls the next one
+// twice, level after level, would otherwise be walked once per path, which doubles with every level.
 uint16_t CallTree::StackDepth(uint16_t n) const
+{
+    std::vector<int32_t> known(session_.procedures().count() + 1u, -1);
+    return stackDepthOf(n, known);
+}
+
+uint16_t CallTree::stackDepthOf(uint16_t n, std::vector<int32_t>& known) const
 {
     if (n == 0)
         return 0;
+    if (known[n] >= 0)
+        return static_cast<uint16_t>(known[n]);
     const PROC_RECORD& p = session_.procedures().procedure(n);
     const uint16_t own = p.kind == proc_kind::Inline ? 0 : 1;
     uint16_t deepest = 0;
     for (uint16_t l = p.callList; l != 0; l = links_[l].next)
-        deepest = std::max(deepest, StackDepth(links_[l].callee));
-    return static_cast<uint16_t>(deepest + own);
+        deepest = std::max(deepest, stackDepthOf(links_[l].callee, known));
+    known[n] = deepest + own;
+    return static_cast<uint16_t>(known[n]);
 }
 
 uint16_t CallTree::CountCallsExpanded(uint16_t n) const
 {
+    std::vector<int32_t> known(session_.procedures().count() + 1u, -1);
+    return callsExpandedOf(n, known);
+}
+
+uint16_t CallTree::callsExpandedOf(uint16_t n, std::vector<int32_t>& known) const
+{
     if (n == 0)
         return 0;
+    if (known[n] >= 0)
+        return static_cast<uint16_t>(known[n]);
     const ProcedureStore& store = session_.procedures();
     uint16_t calls = 0;
     for (uint16_t l = store.procedure(n).callList; l != 0; l = links_[l].next) {
         const uint16_t callee = links_[l].callee;
         const bool inlined = callee != 0 && store.procedure(callee).kind == proc_kind::Inline;
-        calls = static_cast<uint16_t>(calls + (inlined ? CountCallsExpanded(callee) : 1));
+        calls = static_cast<uint16_t>(calls + (inlined ? callsExpandedOf(callee, known) : 1));
     }
+    known[n] = calls;
     return calls;
 }
 

@@ -84,6 +84,8 @@ public:
     uint16_t InterruptSaveArea() const { return interruptSaveArea_; }
 
 private:
+    uint16_t stackDepthOf(uint16_t n, std::vector<int32_t>& known) const;
+    uint16_t callsExpandedOf(uint16_t n, std::vector<int32_t>& known) const;
     void PrepareConstTables();
     void WalkCallTree(uint16_t function, uint16_t start, uint8_t rootKind, uint8_t& status);
     void WalkItems(uint16_t n, uint16_t start, uint8_t rootKind, uint8_t& status);

@@ -152,8 +152,11 @@ void ExpressionParser::ParseExpressionOfType(EXPR_RECORD& record, uint16_t type,
         return;
     if (record.topItem().a.kind == ok::IndirectW)
         forms_.IndirectThroughFsr(record);
+    // A value still behind a pointer is loaded even when it has the type asked for: the items that
+    // take the result (a return, an initial value) cannot read through W.
     const PR_ITEM& top = record.topItem();
-    if (top.a.type == type && !pr_kind::IsConditionTest(top.kind))
+    const bool behindPointer = IsAnyOf(top.a.kind, {ok::IndirectW, ok::IndirectW2});
+    if (top.a.type == type && !pr_kind::IsConditionTest(top.kind) && !behindPointer)
         return;
     forms_.LoadOperandForUse(record, status);
     if (type != 0)

@@ -1,7 +1,8 @@
 // Whole programs through the staged PIC18 library's COMPILE, checked where running them cannot show
 // it: the addresses the symbol file gives every variable (by the allocation rules), where #org, #rom
 // and #reserve put code and data in the HEX image, the jump forms of calls and of the interrupt
-// entry (gpdasm reads the image), and the link errors with their texts.
+// entry and the packed table of initial values (gpdasm reads the image), and the link and RAM
+// errors with their texts.
 #include "CompileRunner.h"
 
 #include "Gputils.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iomanip>
 #include <map>
@@ -26,11 +28,12 @@ struct SymbolPlace {
 
 class ProgramsOnTheChip : public ::testing::Test {
 protected:
-    CompileReply compile(const std::string& source)
+    CompileReply compile(const std::string& source, uint32_t optimization = 5)
     {
         CompileRequest request;
         request.source = folder.write("prog.c", source);
         request.hexKind = 0;
+        request.optimization = optimization;
         return library.compile(request);
     }
 
@@ -95,7 +98,7 @@ std::string textAt(const std::vector<zul::testing::DisassembledWord>& words, uin
 
 const char* const kData = R"(#device PIC18F452
 #fuses HS,NOWDT,NOLVP
-#reserve 0x10:0x17
+#reserve 0x20:0x27
 int first;
 short b1;
 long second;
@@ -104,6 +107,9 @@ int32 third;
 int placed;
 #locate placed = 0x200
 struct pair { int lo; long hi; } rec;
+union both { int b; long w; } un;
+enum colour { RED, GREEN } en;
+float fl;
 int list[12];
 int counter(void) { static int calls; int step; step = 1; calls += step; return calls; }
 int leafA(int v) { int a1, a2; a1 = v; a2 = a1 + 1; return a2; }
@@ -113,7 +119,7 @@ void main() {
    int m;
    m = counter();
    first = caller(m) + leafA(1) + leafB(2);
-   b1 = 1; b2 = 1; second = 2; third = 3; placed = 4; rec.lo = 5; list[1] = 6;
+   b1 = 1; b2 = 1; second = 2; third = 3; placed = 4; rec.lo = 5; list[1] = 6; un.b = 7; en = GREEN; fl = 1;
 }
 )";
 
@@ -128,6 +134,9 @@ TEST_F(ProgramsOnTheChip, GlobalsAndLocalsSitWhereTheAllocationRulesPutThem)
     uint16_t scratchTop = 0;
     for (auto [it, end] = all.equal_range("@SCRATCH"); it != end; ++it)
         scratchTop = std::max(scratchTop, it->second.last);
+    // With 16-bit pointers the scratch area has its large form, five bytes: a two-byte value in W
+    // keeps its high byte in scratch byte 3, which must not be given to a variable.
+    EXPECT_EQ(scratchTop, 4);
     const uint16_t base = static_cast<uint16_t>(scratchTop + 1);
     EXPECT_EQ(place("first").first, base);
     EXPECT_EQ(place("b1").first, base + 1);
@@ -140,13 +149,21 @@ TEST_F(ProgramsOnTheChip, GlobalsAndLocalsSitWhereTheAllocationRulesPutThem)
     EXPECT_EQ(place("third").last, base + 7);
     EXPECT_EQ(place("rec").first, base + 8);
     EXPECT_EQ(place("rec").last, base + 10);
+    EXPECT_EQ(place("un").first, base + 11);
+    EXPECT_EQ(place("un").last, base + 12);
+    // An enumeration whose values are 0 and 1 is one bit.
+    EXPECT_EQ(place("en").first, base + 1);
+    EXPECT_EQ(place("en").bit, 2);
+    EXPECT_EQ(place("fl").first, base + 13);
+    EXPECT_EQ(place("fl").last, base + 16);
     EXPECT_EQ(place("placed").first, 0x200);
-    // The array does not fit below the reserved bytes and starts right after them.
-    EXPECT_EQ(place("list").first, 0x18);
-    EXPECT_EQ(place("list").last, 0x23);
-    // A static local is a global; the locals of main begin above the last global.
-    EXPECT_EQ(place("counter.calls").first, 0x24);
-    EXPECT_EQ(place("main.m").first, 0x25);
+    // The array does not fit below the reserved bytes and starts right after them; a static local is
+    // a global and takes the next free byte, below them.
+    EXPECT_EQ(place("list").first, 0x28);
+    EXPECT_EQ(place("list").last, 0x33);
+    EXPECT_EQ(place("counter.calls").first, base + 17);
+    // The locals of main begin above the highest global.
+    EXPECT_EQ(place("main.m").first, 0x34);
 
     // Frames: a callee's frame lies above its callers' locals and parameters; functions never active
     // together share addresses.
@@ -157,7 +174,7 @@ TEST_F(ProgramsOnTheChip, GlobalsAndLocalsSitWhereTheAllocationRulesPutThem)
     EXPECT_EQ(place("leafB.v").first, place("leafA.v").first);
     EXPECT_EQ(place("leafB.bx").first, place("leafA.a1").first);
     for (const auto& [name, where] : all)
-        EXPECT_FALSE(where.last >= 0x10 && where.first <= 0x17) << name << " lies in the reserved bytes";
+        EXPECT_FALSE(where.last >= 0x20 && where.first <= 0x27) << name << " lies in the reserved bytes";
 }
 
 TEST_F(ProgramsOnTheChip, OrgRomAndReservePlaceCodeAndDataInTheImage)
@@ -191,6 +208,36 @@ void main() { a = placed(4); b = after(5); b = after(b); }
         callsPlaced = callsPlaced || word.text == "call 0x001000, 0x0";
     EXPECT_TRUE(callsPlaced);
     EXPECT_EQ(place("a").first, 0x10);
+}
+
+TEST_F(ProgramsOnTheChip, AnOrgDefaultBlockTakesEveryFunctionUpToItsEnd)
+{
+    const std::string program = readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/tests/programs/layout_org_default.c");
+    const CompileReply reply = compile(program);
+    ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
+    EXPECT_EQ(procedureAddress("f1"), 0x3000u);
+    EXPECT_GT(procedureAddress("f2"), 0x3000u);
+    EXPECT_LT(procedureAddress("f2"), 0x3100u);
+    EXPECT_LT(procedureAddress("f3"), 0x3000u);
+    EXPECT_EQ(procedureAddress("f4"), 0x3100u);
+    // auto= moves the start of the segment's locals up by that many bytes and one more.
+    EXPECT_EQ(place("f4.v").first, place("c").first + 1 + 0x41);
+}
+
+TEST_F(ProgramsOnTheChip, ManyInitialValuesAreReadFromAPackedTableAboveLevel10)
+{
+    const std::string program =
+        readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/tests/programs/data_packed_initial_values.c");
+    auto tableReads = [&](uint32_t level) {
+        const CompileReply reply = compile(program, level);
+        EXPECT_EQ(reply.status, 147) << reply.firstErrorText;
+        int reads = 0;
+        for (const auto& word : disassembly())
+            reads += word.text == "tblrd*+";
+        return reads;
+    };
+    EXPECT_EQ(tableReads(10), 0);
+    EXPECT_GT(tableReads(11), 0);
 }
 
 TEST_F(ProgramsOnTheChip, ACalleeWithOneCallIsEnteredAndLeftByJumps)
@@ -236,6 +283,25 @@ void main() { while (1) ; }
     for (const auto& word : words)
         handlerReturnsThroughTheExit = handlerReturnsThroughTheExit || word.text == "retfie 0x0";
     EXPECT_TRUE(handlerReturnsThroughTheExit);
+}
+
+TEST_F(ProgramsOnTheChip, VariablesThatDoNotFitAreError63AndListedAsNotPlaced)
+{
+    const CompileReply reply = compile(R"(#device PIC18F452
+#fuses HS,NOWDT,NOLVP
+int a;
+int big[1000];
+int after;
+int more[600];
+void main() { a = 1; after = 2; big[3] = 1; more[2] = 2; }
+)");
+    EXPECT_EQ(reply.status, 63);
+    EXPECT_EQ(reply.firstErrorText, "Not enough RAM for all variables");
+    const std::vector<std::string> lines = readLines(folder.file("prog.sym"));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " na     more"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "3EE     after"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "*** na indicates variables that would not fit into memory"),
+              lines.end());
 }
 
 struct LinkErrorCase {

@@ -115,16 +115,21 @@ void Pic18Layout::GenOptimizedBlock(compiler::Translator& translator, uint32_t& 
     if (opening.a.value == kClosingMark)
         return;
 
-    // Collect the bytes; a later move to the same address wins, as it would run.
+    // Collect the bytes; a later move to the same address wins, as it would run. The moves name
+    // their variables: resolved, each is one byte at a data address (a one-bit variable is not).
     std::map<uint16_t, uint8_t> bytes;
     uint32_t closing = index + 1;
     for (; closing <= translator.lastIndex() && items.at(closing).kind != pk::InitBlock; ++closing) {
         const compiler::PR_ITEM& move = items.at(closing);
         if (move.kind == pk::Nop && move.label == 0)
             continue;
-        if (move.kind != pk::Move || move.label != 0 || move.a.kind != ok::Addr || move.b.kind != ok::Const)
+        if (move.kind != pk::Move || move.label != 0)
             return;
-        bytes[static_cast<uint16_t>(move.a.value)] = static_cast<uint8_t>(move.b.value & 0xFF);
+        const compiler::ResolvedItem resolved = translator.ResolveItemOperands(translator.currentProcedure(), closing);
+        if (resolved.a.kind != ok::Addr || resolved.b.kind != ok::Const || translator.SizeOf(resolved.a) != 1 ||
+            (resolved.a.type >= compiler::type_code::Bit && resolved.a.type < compiler::type_code::Byte))
+            return;
+        bytes[static_cast<uint16_t>(resolved.a.value)] = static_cast<uint8_t>(resolved.b.value & 0xFF);
     }
     if (closing > translator.lastIndex() || closing - index < kSmallestCompressedBlock)
         return;

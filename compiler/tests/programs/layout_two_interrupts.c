@@ -1,9 +1,10 @@
 // Two interrupt handlers (timers 0 and 1) beside main: the dispatch finds each by its flag, a handler
-// may call a function of its own, and main's 32-bit work is not disturbed.
+// may call a function of its own, and 32-bit work in a handler and in main does not disturb the other.
 // expect t0 50
 // expect t1 20
 // expect helper 70
 // expect bad 0
+// expect hacc:4 0x00140014
 // expect done 1
 // cycles 600000
 // levels 0 9 11
@@ -17,7 +18,7 @@
 #byte TMR1H = 0xFCF
 
 int t0, t1, helper, bad, done;
-int32 work;
+int32 hacc;
 
 void note(void) { helper++; }
 
@@ -25,7 +26,13 @@ void note(void) { helper++; }
 void timer0(void) { if (t0 < 50) { t0++; note(); } }
 
 #int_timer1
-void timer1(void) { TMR1H = 0xF0; if (t1 < 20) { t1++; note(); } }
+void timer1(void)
+{
+   int32 step;
+   TMR1H = 0xF0;
+   step = 0x00010001;
+   if (t1 < 20) { t1++; note(); hacc = hacc + step; }
+}
 
 void main() {
    int32 sum;
