@@ -3,7 +3,9 @@
 #include "frontend/CompileDriver.h"
 
 #include "builtins/BuiltinLibrary.h"
+#include "codegen/ExprRecord.h"
 #include "codegen/LinkPhases.h"
+#include "codegen/ProcedureStore.h"
 #include "frontend/CompileSession.h"
 #include "frontend/CompilerPaths.h"
 #include "frontend/DebugLog.h"
@@ -20,6 +22,7 @@
 #include "frontend/SourceReader.h"
 #include "frontend/StartupCode.h"
 #include "frontend/TopLevelParser.h"
+#include "frontend/Types.h"
 #include "frontend/UserNames.h"
 #include "output/OutputWriters.h"
 #include "output/RomData.h"
@@ -69,6 +72,7 @@ private:
     void readProjectIncludes();
     void CompileTopLevel();
     void GuardedCompileAndWrite();
+    bool ProgramHasWideValues() const;
     void RunCompileAndWrite(const std::string& name);
     void WriteTreeFile();
     void WriteStatisticsFile();
@@ -290,6 +294,18 @@ void CompileDriver::writing(uint32_t code, const std::string& path) const
     session_.progress().send(kShowLine, "     Writing " + path, code);
 }
 
+bool CompileDriver::ProgramHasWideValues() const
+{
+    const Types& types = session_.types();
+    auto wide = [&](const OPERAND_RECORD& operand) {
+        return operand.kind != operand_kind::None && types.TypeByteSize(operand.type) >= 2;
+    };
+    for (const PR_ITEM& item : session_.procedures().store().items)
+        if (item.kind != pr_kind::MachCode && (wide(item.a) || wide(item.b) || wide(item.c)))
+            return true;
+    return false;
+}
+
 void CompileDriver::RunCompileAndWrite(const std::string& name)
 {
     const std::string hexPath = name.empty() ? sourceBasePath_ + "." + outputExtension_ : ToInternalPath(name);
@@ -299,9 +315,10 @@ void CompileDriver::RunCompileAndWrite(const std::string& name)
     OutputWriters& writers = session_.outputWriters();
     const TargetConstants& target = session_.target().constants();
 
-    // Two-byte pointers pass through scratch byte 3 (a 2-byte W value's high byte): the large
-    // scratch area is reserved before any variable is placed.
-    if (session_.part().PointerSize() > 1)
+    // Values of two bytes or more pass through scratch bytes 2 and 3 (a 2-byte W value's high byte is
+    // byte 3): the large scratch area is reserved before any variable is placed, for two-byte
+    // pointers and for any such value the program computes (a constant table's index, for one).
+    if (session_.part().PointerSize() > 1 || ProgramHasWideValues())
         session_.part().UseLargeScratch();
     session_.progress().send(kShowLine, "     Linking", progress::Linking);
     if (enterPhase('A', true))
