@@ -78,8 +78,11 @@ TEST(ExpressionItems, ShiftsMultipliesDividesAndRemainders)
         {"d32 / 16", ">> W:DWord Var(d32):DWord Const(4):Byte | NOP W:DWord"},
         {"b8 % 16", "BIT AND W:Byte Var(b8):Byte Const(15):Byte | NOP W:Byte"},
         {"w16 % 8", "BIT AND W:Word Var(w16):Word Const(7):Byte | NOP W:Word"},
+        // Two bytes multiply inline on the hardware multiplier: W := one, MULLW/MULWF the other,
+        // the product's low byte from PRODL (0xFF3).
+        {"b8 * 8", "MOVE W:Byte Var(b8):Byte | Mach Code Const(77):Byte Const(8):Byte | MOVE W:Byte Addr(4083):Byte | "
+                   "NOP W:Byte"},
         // Otherwise the operation goes to the run-time library.
-        {"b8 * 8", "MUL W:Byte Var(b8):Byte Const(8):Byte", kNeedsLibrary},
         {"s8 / 4", "DIV W:SByte Var(s8):SByte Const(4):Byte", kNeedsLibrary},
         {"sd32 * 2", "MUL W:SDWord Var(sd32):SDWord Const(2):Byte", kNeedsLibrary},
         {"b8 * w16", "MUL W:Word Var(b8):Byte Var(w16):Word", kNeedsLibrary},
