@@ -1,8 +1,6 @@
 // Run-time routines: the stand-ins of the math routines, routine calls and compiler-made routines.
 #include "builtins/RuntimeRoutines.h"
 
-#include "codegen/ItemCodes.h"
-#include "codegen/OperandForms.h"
 #include "codegen/ProcedureStore.h"
 #include "frontend/CompileSession.h"
 #include "frontend/Diagnostics.h"
@@ -10,7 +8,6 @@
 #include "frontend/ErrorTable.h"
 #include "frontend/IdentifierTable.h"
 #include "frontend/UserNames.h"
-#include "targets/Target.h"
 
 namespace zul::compiler {
 
@@ -26,54 +23,6 @@ void notAvailable(CompileSession& session, const std::string& what, uint8_t& sta
 }
 
 }  // namespace
-
-namespace {
-
-constexpr uint16_t kProdl = 0xFF3;
-
-// Both sources bytes: the product, kept to 8 bits, from the hardware multiplier — W := one source,
-// MULLW or MULWF the other, the result := PRODL.
-void GenMul8Inline(CompileSession& session, EXPR_RECORD& record, uint8_t& status)
-{
-    PR_ITEM& top = record.topItem();
-    // A constant is the literal of MULLW; a value in W is the one loaded first.
-    if (top.b.kind == operand_kind::Const || top.c.kind == operand_kind::W)
-        std::swap(top.b, top.c);
-    // MULWF names a file register: a source reached another way waits in scratch first.
-    if (top.c.kind != operand_kind::Const && top.c.kind != operand_kind::Var && top.c.kind != operand_kind::Addr &&
-        top.c.kind != operand_kind::Dyn) {
-        OperandForms(session).SpillOperandToScratch(record, record.topItem().c, status);
-        if (status != code::NoErrors)
-            return;
-    }
-    const PR_ITEM item = record.topItem();
-    RemoveItem(record, record.top);
-    const uint16_t first = static_cast<uint16_t>(record.top + 1);
-    if (item.b.kind != operand_kind::W)
-        PushAssign(record, NewWOperand(), item.b);
-    const Target& target = session.target();
-    if (item.c.kind == operand_kind::Const)
-        PushPrInsnOp(record, InstructionCodeOf(target, isa::Op::MulLW), NewConstOperand(item.c.value & 0xFF));
-    else
-        PushPrInsnOp(record, InstructionCodeOf(target, isa::Op::MulWF), item.c);
-    PushAssign(record, item.a.kind == operand_kind::W ? NewWOperand() : item.a, NewRegOperand(kProdl));
-    record.item(PushExprItem(record)).a = item.a;
-    if (item.label != 0)
-        record.item(first).label = item.label;
-}
-
-}  // namespace
-
-void ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status)
-{
-    const PR_ITEM& top = record.topItem();
-    if (top.kind == pr_kind::Mul && top.b.type == type_code::Byte && top.c.type == type_code::Byte &&
-        session.target().instructionSet() != nullptr) {
-        GenMul8Inline(session, record, status);
-        return;
-    }
-    notAvailable(session, ItemKindText(top.kind), status);
-}
 
 void ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status)
 {

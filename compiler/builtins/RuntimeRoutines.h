@@ -2,7 +2,7 @@
 //
 // In: an expression record whose top item is a multiply, divide, modulo or float operation, or a
 // request for a conversion routine, or a record that becomes a compiler-made routine. Out: the call
-// items of a run-time routine, or the routine's name number, or a status. The math routines, the
+// items of a run-time routine, or the routine's name number, or a status. The float routines, the
 // calls for each character of a string and the block copy are not in this build yet: asking for one
 // answers internal error 36 naming the operation, so an expression that needs them never compiles
 // into wrong code.
@@ -20,6 +20,11 @@ class CompileSession;
 
 // MUL, DIV or MOD on top whose result is not a float: the operation's code or routine call.
 void ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status);
+// The name numbers of the integer routines, each written the first time it is asked for in a compile.
+uint16_t Mul8Routine(CompileSession& session, uint8_t& status);
+uint16_t Mul16Routine(CompileSession& session, uint8_t& status);
+uint16_t Div8Routine(CompileSession& session, bool isSigned, uint8_t& status);
+uint16_t Div16Routine(CompileSession& session, bool isSigned, uint8_t& status);
 // MUL, ADD, DIV, SUB or a compare on top whose result is a float: the routine call (and for a
 // compare the whole condition test).
 void ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status);

@@ -258,9 +258,13 @@ TEST(CompareSimplification, TheSimplificationTable)
         {"b8 % 0", "MOD W:Byte Var(b8):Byte Const(0):Byte", 0, code::DivideByZero},
         {"8 * w16", "<< W:Word Var(w16):Word Const(3):Word | NOP W:Word", 0, code::NoErrors},
         {"w16 * 256", "<< W:Word Var(w16):Word Const(8):Word | NOP W:Word", 0, code::NoErrors},
-        {"b8 * 256", "MUL W:Word Var(b8):Byte Const(256):Word", 0, code::InternalError},
-        {"s16 * 4", "MUL W:SWord Var(s16):SWord Const(4):Byte", 0, code::InternalError},
-        {"s16 % 4", "MOD W:SWord Var(s16):SWord Const(4):Byte", 0, code::InternalError},
+        // Not a shift or a mask: a call of the run-time routine.
+        {"b8 * 256", "FUNCTION 23/0/32 | NOP Var(b8):Byte | NOP Const(256):Word | L1: End Func W:Byte W:Byte | "
+                     "MOVE W:Word Addr(4098):Word | NOP W:Word", 0, code::NoErrors},
+        {"s16 * 4", "FUNCTION 23/0/32 | NOP Var(s16):SWord | NOP Const(4):Byte | L1: End Func W:Byte W:Byte | "
+                    "MOVE W:SWord Addr(4098):SWord | NOP W:SWord", 0, code::NoErrors},
+        {"s16 % 4", "FUNCTION 23/0/32 | NOP Var(s16):SWord | NOP Const(4):Byte | L1: End Func W:Byte W:Byte | "
+                    "MOVE W:Byte Addr(4097):Byte | NOP W:SWord", 0, code::NoErrors},
         {"b8 < 0", "NOP Const(0):Byte", 1, code::NoErrors},
         {"b8 <= 255", "NOP Const(1):Byte", 0, code::NoErrors},
         {"b8 > 255", "NOP Const(0):Byte", 1, code::NoErrors},

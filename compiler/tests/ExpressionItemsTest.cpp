@@ -31,7 +31,7 @@ void checkRows(std::initializer_list<Row> rows)
     }
 }
 
-// The run-time library's stand-in answers internal error 36 after the operation item is built.
+// An operation whose run-time routine is not in this build answers internal error 36 after its item is built.
 constexpr uint8_t kNeedsLibrary = code::InternalError;
 
 TEST(ExpressionItems, ArithmeticAndBitwiseOperatorsAtEachWidth)
@@ -82,12 +82,24 @@ TEST(ExpressionItems, ShiftsMultipliesDividesAndRemainders)
         // the product's low byte from PRODL (0xFF3).
         {"b8 * 8", "MOVE W:Byte Var(b8):Byte | Mach Code Const(77):Byte Const(8):Byte | MOVE W:Byte Addr(4083):Byte | "
                    "NOP W:Byte"},
-        // Otherwise the operation goes to the run-time library.
-        {"s8 / 4", "DIV W:SByte Var(s8):SByte Const(4):Byte", kNeedsLibrary},
+        // Otherwise a call of a run-time routine with both operands, then W := the result scratch
+        // byte: S2 (4098) for a product or quotient, S1 (4097) for a remainder, whose high byte the
+        // routine leaves in S4.
+        {"s8 / 4", "FUNCTION 23/0/32 | NOP Var(s8):SByte | NOP Const(4):Byte | L1: End Func W:Byte W:Byte | "
+                   "MOVE W:SByte Addr(4098):SByte | NOP W:SByte"},
+        {"s8 * b8", "FUNCTION 23/0/32 | NOP Var(s8):SByte | NOP Var(b8):Byte | L1: End Func W:Byte W:Byte | "
+                    "MOVE W:SByte Addr(4098):SByte | NOP W:SByte"},
+        {"b8 * w16", "FUNCTION 23/0/32 | NOP Var(b8):Byte | NOP Var(w16):Word | L1: End Func W:Byte W:Byte | "
+                     "MOVE W:Word Addr(4098):Word | NOP W:Word"},
+        {"b8 / b8", "FUNCTION 23/0/32 | NOP Var(b8):Byte | NOP Var(b8):Byte | L1: End Func W:Byte W:Byte | "
+                    "MOVE W:Byte Addr(4098):Byte | NOP W:Byte"},
+        {"b8 % w16", "FUNCTION 23/0/32 | NOP Var(b8):Byte | NOP Var(w16):Word | L1: End Func W:Byte W:Byte | "
+                     "MOVE W:Byte Addr(4097):Byte | NOP W:Word"},
+        {"s16 % s16", "FUNCTION 23/0/32 | NOP Var(s16):SWord | NOP Var(s16):SWord | L1: End Func W:Byte W:Byte | "
+                      "MOVE W:Byte Addr(4097):Byte | NOP W:SWord"},
+        // 4-byte operations have no routine in this build.
         {"sd32 * 2", "MUL W:SDWord Var(sd32):SDWord Const(2):Byte", kNeedsLibrary},
-        {"b8 * w16", "MUL W:Word Var(b8):Byte Var(w16):Word", kNeedsLibrary},
-        {"b8 / b8", "DIV W:Byte Var(b8):Byte Var(b8):Byte", kNeedsLibrary},
-        {"b8 % w16", "MOD W:Word Var(b8):Byte Var(w16):Word", kNeedsLibrary},
+        {"d32 % d32", "MOD W:DWord Var(d32):DWord Var(d32):DWord", kNeedsLibrary},
     });
 }
 
