@@ -2,15 +2,15 @@
 //
 // In: an expression record whose top item is MUL, DIV or MOD on integer operands. Out: the item
 // replaced by inline hardware-multiplier code (an unsigned byte product) or by a call of a run-time
-// routine and the move of its result into W. Each routine ("@MUL88", "@MUL1616", "@DIV88",
-// "@DIVS88", "@DIV1616", "@DIVS1616") is written here once per compile as a separate procedure of
+// routine and the move of its result into W. Each routine ("@MUL88", "@MUL1616", "@MUL3232",
+// "@DIV88", "@DIVS88", "@DIV1616", "@DIVS1616", "@DIV3232", "@DIVS3232") is written here once per compile as a separate procedure of
 // PIC18 instructions whose two parameters x and y are the identifiers after the routine's own.
 // Results come back in the scratch bytes S1..S4 (pseudo-registers 0x1001..0x1004):
 //   MUL88     product S1 high, S2 low          DIV88/DIVS88      quotient S2, remainder S1
 //   MUL1616   product S2 low, S3 high          DIV1616/DIVS1616  quotient S3:S2, remainder S4:S1
-// A divide by 0 gives quotient 255 and remainder x in 8 bits, quotient 0 and remainder 0 in 16.
+//   MUL3232   product S1 (low) .. S4 (high)    DIV3232/DIVS3232  quotient S1 .. S4, remainder in x
+// A divide by 0 gives quotient 255 and remainder x in 8 bits, quotient 0 and remainder 0 wider.
 // A signed quotient is truncated toward zero; a signed remainder takes the dividend's sign.
-// 4-byte operations are not in this build: they answer internal error 36.
 #include "builtins/RuntimeRoutines.h"
 
 #include "codegen/CodeLabels.h"
@@ -306,6 +306,101 @@ void writeDiv1616(RoutineWriter& w, bool isSigned, uint8_t& status)
         signedEpilogue(w, sign, {s2, s3}, {s1, s4});
 }
 
+// Double-word product kept to 32 bits in S1 (low) .. S4 (high): the ten byte products x(i)·y(j)
+// with i + j <= 3 added column by column, each carry running up to S4. No pointer register is used.
+void writeMul3232(RoutineWriter& w, uint8_t&)
+{
+    const OPERAND_RECORD prodl = RoutineWriter::reg(kProdl), prodh = RoutineWriter::reg(kProdh);
+    const OPERAND_RECORD s[4] = {RoutineWriter::reg(kS1), RoutineWriter::reg(kS2), RoutineWriter::reg(kS3),
+                                 RoutineWriter::reg(kS4)};
+    w.file(Op::ClrF, s[2]);
+    w.file(Op::ClrF, s[3]);
+    w.file(Op::MovF, w.x(0));
+    w.file(Op::MulWF, w.y(0));
+    w.copy(prodl, s[0]);
+    w.copy(prodh, s[1]);
+    for (int column = 1; column <= 3; ++column)
+        for (int i = 0; i <= column; ++i) {
+            w.file(Op::MovF, w.x(i));
+            w.file(Op::MulWF, w.y(column - i));
+            w.file(Op::MovF, prodl);
+            w.fileF(Op::AddWF, s[column]);
+            if (column == 3)
+                continue;
+            w.file(Op::MovF, prodh);
+            w.fileF(Op::AddWFC, s[column + 1]);
+            for (int k = column + 2; k <= 3; ++k) {
+                w.literal(Op::MovLW, 0);
+                w.fileF(Op::AddWFC, s[k]);
+            }
+        }
+}
+
+// Double-word quotient S1 (low) .. S4 (high) by restoring shift and subtract; the remainder is left
+// in x, over the spent dividend. A divisor of 0 leaves both 0.
+void writeDiv3232(RoutineWriter& w, bool isSigned, uint8_t& status)
+{
+    const OPERAND_RECORD carry = RoutineWriter::reg(kStatus);
+    const std::vector<OPERAND_RECORD> quotient = {RoutineWriter::reg(kS1), RoutineWriter::reg(kS2),
+                                                  RoutineWriter::reg(kS3), RoutineWriter::reg(kS4)};
+    const OPERAND_RECORD sign = isSigned ? signedPrologue(w, 4, status) : OPERAND_RECORD{};
+    std::vector<OPERAND_RECORD> rest;
+    for (int k = 0; k < 4; ++k)
+        rest.push_back(w.temporary(status));
+    const OPERAND_RECORD count = w.temporary(status);
+    const uint16_t loop = w.newLabel(), test = w.newLabel(), shift = w.newLabel(), end = w.newLabel();
+    for (const OPERAND_RECORD& b : quotient)
+        w.file(Op::ClrF, b);
+    for (const OPERAND_RECORD& b : rest)
+        w.file(Op::ClrF, b);
+    w.file(Op::MovF, w.y(3));
+    for (int k = 2; k >= 0; --k)
+        w.file(Op::IorWF, w.y(k));
+    w.bit(Op::BTFSC, carry, kZero);
+    w.jump(end);
+    w.literal(Op::MovLW, 32);
+    w.file(Op::MovWF, count);
+    // The remainder takes the dividend's next bit.
+    w.mark(loop);
+    w.bit(Op::BCF, carry, kCarry);
+    for (int k = 0; k < 4; ++k)
+        w.fileF(Op::RLCF, w.x(k));
+    for (const OPERAND_RECORD& b : rest)
+        w.fileF(Op::RLCF, b);
+    // C := remainder >= y, comparing from the top byte.
+    for (int k = 3; k >= 1; --k) {
+        w.file(Op::MovF, w.y(k));
+        w.file(Op::SubWF, rest[k]);
+        w.bit(Op::BTFSS, carry, kZero);
+        w.jump(test);
+    }
+    w.file(Op::MovF, w.y(0));
+    w.file(Op::SubWF, rest[0]);
+    w.mark(test);
+    w.bit(Op::BTFSS, carry, kCarry);
+    w.jump(shift);
+    // remainder -= y, the borrow carried up byte by byte.
+    w.file(Op::MovF, w.y(0));
+    w.fileF(Op::SubWF, rest[0]);
+    for (int k = 1; k <= 3; ++k) {
+        w.file(Op::MovF, w.y(k));
+        w.bit(Op::BTFSS, carry, kCarry);
+        w.file(Op::IncFSZ, w.y(k));
+        w.fileF(Op::SubWF, rest[k]);
+    }
+    w.bit(Op::BSF, carry, kCarry);
+    w.mark(shift);
+    for (const OPERAND_RECORD& b : quotient)
+        w.fileF(Op::RLCF, b);
+    w.fileF(Op::DecFSZ, count);
+    w.jump(loop);
+    w.mark(end);
+    for (int k = 0; k < 4; ++k)
+        w.copy(rest[k], w.x(k));
+    if (isSigned)
+        signedEpilogue(w, sign, quotient, bytesOf(w, true, 4));
+}
+
 // The routine's name number, the routine written and declared the first time it is asked for.
 uint16_t routineNumber(CompileSession& session, const std::string& name, uint16_t parameterType, uint8_t parameterCode,
                        const std::function<void(RoutineWriter&, uint8_t&)>& write, uint8_t& status)
@@ -407,6 +502,17 @@ uint16_t Div16Routine(CompileSession& session, bool isSigned, uint8_t& status)
                          130, [isSigned](RoutineWriter& w, uint8_t& s) { writeDiv1616(w, isSigned, s); }, status);
 }
 
+uint16_t Mul32Routine(CompileSession& session, uint8_t& status)
+{
+    return routineNumber(session, "MUL3232", type_code::DWord, 8, writeMul3232, status);
+}
+
+uint16_t Div32Routine(CompileSession& session, bool isSigned, uint8_t& status)
+{
+    return routineNumber(session, isSigned ? "DIVS3232" : "DIV3232", isSigned ? type_code::SDWord : type_code::DWord,
+                         8, [isSigned](RoutineWriter& w, uint8_t& s) { writeDiv3232(w, isSigned, s); }, status);
+}
+
 void ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status)
 {
     const PR_ITEM top = record.topItem();
@@ -421,12 +527,6 @@ void ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t&
         return;
     }
     const int width = std::max(widthOf(top.b.type), widthOf(top.c.type));
-    if (width == 4) {
-        session.diagnostics().SetErrorContext(std::string(ItemKindText(top.kind)) +
-                                              " of 4-byte values needs a run-time routine not in this compiler build");
-        status = code::InternalError;
-        return;
-    }
     const bool isSigned = isSignedType(top.b.type) || isSignedType(top.c.type);
     OperandForms forms(session);
     for (OPERAND_RECORD* source : {&record.topItem().b, &record.topItem().c})
@@ -441,23 +541,31 @@ void ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t&
     checkConstantRange(session, right, rangeStatus);
     RemoveItem(record, record.top);
 
+    const bool isMul = top.kind == pr_kind::Mul;
     uint16_t routine = 0;
-    if (width == 2) {
+    if (width == 4) {
+        routine = isMul ? Mul32Routine(session, status) : Div32Routine(session, isSigned, status);
+    } else if (width == 2) {
         session.part().UseLargeScratch();
-        routine = top.kind == pr_kind::Mul ? Mul16Routine(session, status) : Div16Routine(session, isSigned, status);
+        routine = isMul ? Mul16Routine(session, status) : Div16Routine(session, isSigned, status);
     } else {
-        routine = top.kind == pr_kind::Mul ? Mul8Routine(session, status) : Div8Routine(session, isSigned, status);
+        routine = isMul ? Mul8Routine(session, status) : Div8Routine(session, isSigned, status);
     }
     if (status != code::NoErrors)
         return;
-    const uint16_t unsignedType = width == 2 ? type_code::Word : type_code::Byte;
-    const uint16_t type = isSigned ? (width == 2 ? type_code::SWord : type_code::SByte) : unsignedType;
+    const uint16_t unsignedType = width == 4 ? type_code::DWord : width == 2 ? type_code::Word : type_code::Byte;
+    const uint16_t type = isSigned ? static_cast<uint16_t>(unsignedType + 1) : unsignedType;
     const uint16_t firstNew = static_cast<uint16_t>(record.top + 1);
     CallLibraryRoutine(session, record, routine, left, NewWOperandTyped(type), right);
-    // The result move W := S2 (product or quotient), or W := S1 for a remainder, whose high byte
-    // (S4) the routine left where a 2-byte value in W keeps it.
+    // The result move: W := S2 (a byte or 2-byte product or quotient), W := S1 for a byte or 2-byte
+    // remainder, whose high byte (S4) the routine left where a 2-byte value in W keeps it; W := S1..S4
+    // for a 4-byte product or quotient, W := the routine's first parameter for a 4-byte remainder.
     PR_ITEM& move = record.topItem();
-    if (top.kind == pr_kind::Mod) {
+    if (width == 4) {
+        const uint16_t id = session.identifiers().FindFunctionOrError(routine, status);
+        move.b = top.kind == pr_kind::Mod ? NewVarOperand(static_cast<uint16_t>(id + 1), 0, type)
+                                          : NewRegOperandTyped(kS1, type);
+    } else if (top.kind == pr_kind::Mod) {
         move.b = NewRegOperandTyped(kS1, width == 2 ? type_code::Byte : type);
         move.a.type = width == 2 ? type_code::Byte : type;
     }

@@ -25,6 +25,10 @@ uint16_t Mul8Routine(CompileSession& session, uint8_t& status);
 uint16_t Mul16Routine(CompileSession& session, uint8_t& status);
 uint16_t Div8Routine(CompileSession& session, bool isSigned, uint8_t& status);
 uint16_t Div16Routine(CompileSession& session, bool isSigned, uint8_t& status);
+uint16_t Mul32Routine(CompileSession& session, uint8_t& status);
+// The 4-byte divide leaves the quotient in the four scratch bytes and the remainder in its first
+// parameter (the identifier after the routine's own).
+uint16_t Div32Routine(CompileSession& session, bool isSigned, uint8_t& status);
 // MUL, ADD, DIV, SUB or a compare on top whose result is a float: the routine call (and for a
 // compare the whole condition test).
 void ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status);

@@ -97,9 +97,12 @@ TEST(ExpressionItems, ShiftsMultipliesDividesAndRemainders)
                      "MOVE W:Byte Addr(4097):Byte | NOP W:Word"},
         {"s16 % s16", "FUNCTION 23/0/32 | NOP Var(s16):SWord | NOP Var(s16):SWord | L1: End Func W:Byte W:Byte | "
                       "MOVE W:Byte Addr(4097):Byte | NOP W:SWord"},
-        // 4-byte operations have no routine in this build.
-        {"sd32 * 2", "MUL W:SDWord Var(sd32):SDWord Const(2):Byte", kNeedsLibrary},
-        {"d32 % d32", "MOD W:DWord Var(d32):DWord Var(d32):DWord", kNeedsLibrary},
+        // Four bytes: the product or quotient in S1..S4 (4097..4100), the remainder in the routine's
+        // first parameter.
+        {"sd32 * 2", "FUNCTION 23/0/32 | NOP Var(sd32):SDWord | NOP Const(2):Byte | L1: End Func W:Byte W:Byte | "
+                     "MOVE W:SDWord Addr(4097):SDWord | NOP W:SDWord"},
+        {"d32 % d32", "FUNCTION 23/0/32 | NOP Var(d32):DWord | NOP Var(d32):DWord | L1: End Func W:Byte W:Byte | "
+                      "MOVE W:DWord Var(33):DWord | NOP W:DWord"},
     });
 }
 
