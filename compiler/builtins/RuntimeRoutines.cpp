@@ -25,10 +25,6 @@ void notAvailable(CompileSession& session, const std::string& what, uint8_t& sta
     status = code::InternalError;
 }
 
-}  // namespace
-
-namespace {
-
 constexpr uint16_t kProdl = 0xFF3;
 
 // Both sources bytes: the product, kept to 8 bits, from the hardware multiplier — W := one source,
