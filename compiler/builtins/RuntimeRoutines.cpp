@@ -1,4 +1,4 @@
-// Run-time routines: the stand-ins of the math routines, routine calls and compiler-made routines.
+// Run-time routines: the stand-ins of the float routines, routine calls and compiler-made routines.
 #include "builtins/RuntimeRoutines.h"
 
 #include "codegen/ProcedureStore.h"
