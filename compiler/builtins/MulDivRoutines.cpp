@@ -67,7 +67,12 @@ public:
     }
 
     uint16_t newLabel() { return session_.labels().NewLabel(); }
-    void mark(uint16_t label) { pendingLabel_ = label; }
+    // Two labels in a row: a NOP carries the first.
+    void mark(uint16_t label)
+    {
+        finish();
+        pendingLabel_ = label;
+    }
 
     void file(Op op, const OPERAND_RECORD& operand, Dest dest = Dest::W)
     {
@@ -90,7 +95,7 @@ public:
         PushJumpToLabel(record_, ItemCodesOf(session_.target()).jumpToLabel, label);
         placeLabel();
     }
-    // A label at the routine's end: a NOP carries it when nothing follows.
+    // A label with no instruction after it: a NOP carries it.
     void finish()
     {
         if (pendingLabel_ != 0)
