@@ -3,8 +3,9 @@
 // In: an expression record whose top item is MUL, DIV or MOD on integer operands. Out: the item
 // replaced by inline hardware-multiplier code (an unsigned byte product) or by a call of a run-time
 // routine and the move of its result into W. Each routine ("@MUL88", "@MUL1616", "@MUL3232",
-// "@DIV88", "@DIVS88", "@DIV1616", "@DIVS1616", "@DIV3232", "@DIVS3232") is written here once per compile as a separate procedure of
-// PIC18 instructions whose two parameters x and y are the identifiers after the routine's own.
+// "@DIV88", "@DIVS88", "@DIV1616", "@DIVS1616", "@DIV3232", "@DIVS3232") is written here once per
+// compile as a separate procedure of PIC18 instructions whose two parameters x and y are the
+// identifiers after the routine's own. No routine uses a pointer register.
 // Results come back in the scratch bytes S1..S4 (pseudo-registers 0x1001..0x1004):
 //   MUL88     product S1 high, S2 low          DIV88/DIVS88      quotient S2, remainder S1
 //   MUL1616   product S2 low, S3 high          DIV1616/DIVS1616  quotient S3:S2, remainder S4:S1
@@ -523,7 +524,7 @@ void ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t&
     const PR_ITEM top = record.topItem();
     if (session.target().instructionSet() == nullptr) {
         session.diagnostics().SetErrorContext(std::string(ItemKindText(top.kind)) +
-                                              " needs the run-time math routines, which are not in this compiler build");
+                                              " needs run-time routines not in this compiler build");
         status = code::InternalError;
         return;
     }

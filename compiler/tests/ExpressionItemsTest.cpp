@@ -3,8 +3,10 @@
 // Each row is an expression over the harness's variables and its items (see ExpressionHarness.h).
 #include "ExpressionHarness.h"
 
+#include "builtins/RuntimeRoutines.h"
 #include "codegen/ProcedureStore.h"
 #include "frontend/CompileSession.h"
+#include "frontend/Diagnostics.h"
 #include "frontend/ErrorTable.h"
 #include "frontend/ExpressionParser.h"
 #include "frontend/PicFloat.h"
@@ -324,6 +326,30 @@ TEST(ExpressionItems, StringLiteralsBecomeTablesOfTheirCharacters)
     EXPECT_EQ(longest.status, code::NoErrors);
     EXPECT_EQ(store.ConstTableLength(static_cast<uint32_t>(harness.record().topItem().a.value)), 74u);
     EXPECT_EQ(harness.next().status, code::StringTooLong);
+    harness.finish();
+}
+
+// An operation item made by hand reaches the run-time routine call with a constant that does not fit
+// its type: status 90 names the value, the call is still built, and a second operation of the same
+// width and sign calls the routine the first one wrote.
+TEST(ExpressionItems, RoutineCallsReportAConstantOutsideItsType)
+{
+    ExpressionHarness harness;
+    auto divideByBigByte = [&](CompileSession& session, EXPR_RECORD& record, uint8_t& status) {
+        InitExprRecord(record);
+        PushOp3(record, pr_kind::Div, NewWOperandTyped(type_code::Word),
+                NewVarOperand(harness.id("w16"), 0, type_code::Word), NewConstOperandTyped(300, type_code::Byte));
+        ExpandMulDivOperator(session, record, status);
+    };
+    harness.open("0; 0;\n");
+    const ParsedExpression first = harness.next(divideByBigByte);
+    EXPECT_EQ(first.status, code::ConstantOutOfRange);
+    EXPECT_EQ(harness.session().diagnostics().errorContext(), "300 is not 0..255");
+    EXPECT_EQ(first.items, "FUNCTION 23/0/32 | NOP Var(w16):Word | NOP Const(300):Byte | L1: End Func W:Byte W:Byte | "
+                           "MOVE W:Word Addr(4098):Word | NOP W:Word");
+    const ParsedExpression second = harness.next(divideByBigByte);
+    EXPECT_EQ(second.status, code::ConstantOutOfRange);
+    EXPECT_EQ(second.items, first.items);
     harness.finish();
 }
 
