@@ -4,6 +4,7 @@
 #include "ProgramHarness.h"
 
 #include "builtins/BuiltinLibrary.h"
+#include "frontend/ErrorTable.h"
 #include "frontend/UserNames.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +133,7 @@ TEST(ParseErrors, FunctionDefinitionsAndTypemod)
         {"int ;", {"3: Expecting an identifier"}},
         {"static ;", {"3: Expecting a basic type"}},
         {"typedef 5;", {"3: Unknown type"}},
-        {"auto int fa() { }", {"3: Type specification not valid for a function"}},
+        {"auto int fa() { }", {std::string("3: ") + FindErrorEntry(code::TypeNotValidForFunction).message}},
         {"int fb(q) x", {"3: Unknown type"}},
         {"y = 5;", {"3: Expecting a ("}},
         {"int (*fp;", {"3: Expecting a close paren"}},
