@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,8 @@ struct DisassembledWord {
 
 // Runs `gpdasm -p part` on a HEX file (comment lines are removed first) and returns its lines.
 std::vector<DisassembledWord> disassembleWithGpdasm(const std::filesystem::path& hexPath, const std::string& part);
+
+// The mnemonic gpdasm gives each instruction of a HEX file, in upper case, by byte address ("MOVLW").
+std::map<uint32_t, std::string> gpdasmMnemonics(const std::filesystem::path& hexPath, const std::string& part);
 
 }  // namespace zul::testing

@@ -107,9 +107,7 @@ TEST_F(ImageFiles, GpdasmReadsEachListedInstructionFromTheHexImage)
     placeProgram();
     writeLineRecords();
     const std::string hexPath = writeHex();
-    std::map<uint32_t, std::string> gpdasm;
-    for (const zul::testing::DisassembledWord& w : zul::testing::disassembleWithGpdasm(hexPath, "p18f452"))
-        gpdasm[w.byteAddress] = w.text;
+    const std::map<uint32_t, std::string> gpdasm = zul::testing::gpdasmMnemonics(hexPath, "p18f452");
     OutputFileWriters(session).WriteListingFile(folder.file("prog.lst"), folder.file("prog.sym"), 1, "QOI", "3.190");
     ASSERT_EQ(session.diagnostics().errorCount(), 0u);
 
@@ -122,10 +120,7 @@ TEST_F(ImageFiles, GpdasmReadsEachListedInstructionFromTheHexImage)
             continue;
         const uint32_t address = std::stoul(m[1].str(), nullptr, 16);
         ASSERT_TRUE(gpdasm.count(address)) << line;
-        std::string mnemonic = gpdasm[address].substr(0, gpdasm[address].find(' '));
-        for (char& c : mnemonic)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        EXPECT_EQ(m[4].str(), mnemonic) << line << " / gpdasm: " << gpdasm[address];
+        EXPECT_EQ(m[4].str(), gpdasm.at(address)) << line;
         ++checked;
     }
     EXPECT_EQ(checked, 8u);

@@ -102,9 +102,7 @@ TEST(LaidOutProgram, GpdasmReadsEveryListedInstructionAndTheChecksumMatchesTheFi
     LaidOutProgram p;
     p.link();
     const std::string hexPath = p.writeHex(0);
-    std::map<uint32_t, std::string> gpdasm;
-    for (const zul::testing::DisassembledWord& w : zul::testing::disassembleWithGpdasm(hexPath, "p18f452"))
-        gpdasm[w.byteAddress] = w.text;
+    const std::map<uint32_t, std::string> gpdasm = zul::testing::gpdasmMnemonics(hexPath, "p18f452");
     OutputFileWriters(p.session).WriteListingFile(p.folder.file("prog.lst"), p.folder.file("prog.sym"), 0, "QOI",
                                                   "3.190");
     ASSERT_EQ(p.session.diagnostics().errorCount(), 0u);
@@ -116,10 +114,7 @@ TEST(LaidOutProgram, GpdasmReadsEveryListedInstructionAndTheChecksumMatchesTheFi
             continue;
         const uint32_t address = std::stoul(m[1].str(), nullptr, 16);
         ASSERT_TRUE(gpdasm.count(address)) << line;
-        std::string mnemonic = gpdasm[address].substr(0, gpdasm[address].find(' '));
-        for (char& c : mnemonic)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        EXPECT_EQ(m[2].str(), mnemonic) << line << " / gpdasm: " << gpdasm[address];
+        EXPECT_EQ(m[2].str(), gpdasm.at(address)) << line;
         ++checked;
     }
     EXPECT_GT(checked, 5u);

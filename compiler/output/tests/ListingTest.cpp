@@ -128,9 +128,7 @@ TEST(Listing, EveryListedInstructionIsTheOneGpdasmReads)
     WriteHexText(hex, HexFileContents{.program = image, .romData = none, .partName = "PIC18F452"}, HexForm::Inhx32);
     const test::TempFolder folder;
     const std::string path = folder.write("small.hex", hex.str());
-    std::map<uint32_t, std::string> gpdasm;
-    for (const zul::testing::DisassembledWord& w : zul::testing::disassembleWithGpdasm(path, "p18f452"))
-        gpdasm[w.byteAddress] = w.text;
+    const std::map<uint32_t, std::string> gpdasm = zul::testing::gpdasmMnemonics(path, "p18f452");
 
     // Code lines of "List": "0008:  MOVLW  05".
     const std::regex codeLine("^([0-9A-F]{4}):  (\\S+)\\s*(.*)$");
@@ -142,10 +140,7 @@ TEST(Listing, EveryListedInstructionIsTheOneGpdasmReads)
             continue;
         const uint32_t address = std::stoul(m[1].str(), nullptr, 16);
         ASSERT_TRUE(gpdasm.count(address)) << line;
-        std::string mnemonic = gpdasm[address].substr(0, gpdasm[address].find(' '));
-        for (char& c : mnemonic)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        EXPECT_EQ(m[2].str(), mnemonic) << line << " / gpdasm: " << gpdasm[address];
+        EXPECT_EQ(m[2].str(), gpdasm.at(address)) << line;
         ++checked;
     }
     EXPECT_EQ(checked, 6u);  // GOTO, MOVLW, MOVWF, MOVFF, BSF, SLEEP listed; MOVLW, MOVWF of #nolist not

@@ -213,9 +213,7 @@ TEST_F(ZulcOutputFiles, GpdasmReadsEveryListedInstructionAsTheListedMnemonic)
     compile("prog.c", corpusSource(kCallsProgram), {"+LN"});
     // The #hexcomment line leads the file; gpdasm is handed a copy without it.
     EXPECT_EQ(readLines(file("prog.hex")).front(), "; Calls, a table and a timer interrupt");
-    std::map<uint32_t, std::string> gpdasm;
-    for (const zul::testing::DisassembledWord& w : zul::testing::disassembleWithGpdasm(file("prog.hex"), "p18f452"))
-        gpdasm[w.byteAddress] = w.text;
+    const std::map<uint32_t, std::string> gpdasm = zul::testing::gpdasmMnemonics(file("prog.hex"), "p18f452");
     const std::map<uint32_t, std::string> instructions = listedInstructions(file("prog.lst"));
     std::set<std::string> mnemonics;
     for (const auto& [address, text] : instructions) {
@@ -223,10 +221,7 @@ TEST_F(ZulcOutputFiles, GpdasmReadsEveryListedInstructionAsTheListedMnemonic)
         if (mnemonic == "DATA")
             continue;  // table bytes, not instructions
         ASSERT_TRUE(gpdasm.count(address)) << text;
-        std::string theirs = gpdasm[address].substr(0, gpdasm[address].find(' '));
-        for (char& c : theirs)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        EXPECT_EQ(mnemonic, theirs) << std::hex << address << ": " << text << " / gpdasm: " << gpdasm[address];
+        EXPECT_EQ(mnemonic, gpdasm.at(address)) << std::hex << address << ": " << text;
         mnemonics.insert(mnemonic);
     }
     // Calls, returns, the table read, the interrupt return and conditional skips are all among them.
