@@ -212,11 +212,8 @@ void TopLevelParser::parseFunctionPointer(uint32_t attributes, uint16_t type, ui
 {
     Diagnostics& diagnostics = session_.diagnostics();
     take(status);
-    if (peek() != token::Star) {
-        diagnostics.SetError(status, code::ExpectingStar);
+    if (!expectToken(token::Star, code::ExpectingStar, status))
         return;
-    }
-    take(status);
     if (peek() != token::Identifier) {
         diagnostics.SetError(status, code::ExpectingIdentifier);
         return;
@@ -225,11 +222,8 @@ void TopLevelParser::parseFunctionPointer(uint32_t attributes, uint16_t type, ui
     take(name, status);
     UserNames& names = session_.userNames();
     const uint16_t signatureName = names.InternUserId("*" + names.GetUserIdName(static_cast<uint16_t>(name)));
-    if (peek() != token::CloseParen) {
-        diagnostics.SetError(status, code::ExpectingCloseParen);
+    if (!expectToken(token::CloseParen, code::ExpectingCloseParen, status))
         return;
-    }
-    take(status);
     ParseFunctionDefinition(attributes, type, status, true, 0, signatureName);
     if (status == code::NoErrors)
         session_.types().DeclareFunctionPointer(static_cast<uint16_t>(name), typedefFlag);
@@ -288,11 +282,8 @@ void TopLevelParser::ParseTypemodDeclaration(uint8_t& status)
     take(status);
     if (peek() == token::Identifier)
         take(status);
-    if (peek() != token::Less) {
-        diagnostics.SetError(status, code::ExpectingLess);
+    if (!expectToken(token::Less, code::ExpectingLess, status))
         return;
-    }
-    take(status);
     MEMORY_TYPE_RECORD record;
     if (peek() == token::Comma) {
         take(status);
@@ -336,11 +327,8 @@ void TopLevelParser::ParseTypemodDeclaration(uint8_t& status)
     expressions.SetRelationalStop(false);
     if (status != code::NoErrors)
         return;
-    if (peek() != token::Greater) {
-        diagnostics.SetError(status, code::ExpectingGreater);
+    if (!expectToken(token::Greater, code::ExpectingGreater, status))
         return;
-    }
-    take(status);
     if (peek() != token::Identifier) {
         diagnostics.SetError(status, code::ExpectingIdentifier);
         return;
