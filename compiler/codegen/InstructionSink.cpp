@@ -153,12 +153,9 @@ void InstructionSink::AppendInsnTrackingW(const SinkInsn& insn)
     StoreInsnEntry(insn);
 }
 
-void InstructionSink::StoreInsnEntry(SinkInsn insn)
+// The list entry of an instruction, under the bank in force.
+isa::InsnEntry InstructionSink::entryOf(const SinkInsn& insn) const
 {
-    const OpForm form = FormOf(insn.code).value_or(OpForm{Op::EmptySlot});
-    if (settings_.modeWord != 0) insn.flags |= flag::ModeWord;
-    if (form.op == Op::DataWord || form.op == Op::DataLabel) insn.flags |= flag::DataWord;
-
     isa::InsnEntry entry;
     entry.code = insn.code;
     entry.bank = bankInForce_;
@@ -167,7 +164,16 @@ void InstructionSink::StoreInsnEntry(SinkInsn insn)
     entry.sourceLine = insn.line;
     entry.referenceType = insn.referenceType;
     entry.fileAddress = insn.fileAddress;
-    const uint32_t index = list_.Append(entry);
+    return entry;
+}
+
+void InstructionSink::StoreInsnEntry(SinkInsn insn)
+{
+    const OpForm form = FormOf(insn.code).value_or(OpForm{Op::EmptySlot});
+    if (settings_.modeWord != 0) insn.flags |= flag::ModeWord;
+    if (form.op == Op::DataWord || form.op == Op::DataLabel) insn.flags |= flag::DataWord;
+
+    const uint32_t index = list_.Append(entryOf(insn));
     if (index == blockStart_) {
         list_.entry(index).flags |= flag::BlockStart;
         blockStart_ = 0;
@@ -200,15 +206,7 @@ void InstructionSink::StoreInsnEntry(SinkInsn insn)
             if (InScratchArea(insn.secondOperand)) second.flags |= flag::ScratchArea;
         }
         if (settings_.modeWord != 0) second.flags |= flag::ModeWord;
-        isa::InsnEntry word;
-        word.code = second.code;
-        word.bank = bankInForce_;
-        word.flags = second.flags;
-        word.operand = second.operand;
-        word.sourceLine = second.line;
-        word.referenceType = second.referenceType;
-        word.fileAddress = second.fileAddress;
-        list_.Append(word);
+        list_.Append(entryOf(second));
     }
     if (tableReadFiller_ && op_class::IsTableRead(form.op)) {
         isa::InsnEntry filler;

@@ -136,6 +136,7 @@ protected:
     void AppendInsnTrackingW(const SinkInsn& insn);
     // Stores an entry: flags, block start, W after skips, the decrement-test fusion, second words.
     void StoreInsnEntry(SinkInsn insn);
+    isa::InsnEntry entryOf(const SinkInsn& insn) const;
     // StartInsnBlock, the bank at the label given (the guard of a skipped instruction uses it).
     void StartBlockWithBank(uint16_t label, std::optional<uint8_t> bank);
     // Appends the jump without bank selection (inside the guard of a skipped instruction).
