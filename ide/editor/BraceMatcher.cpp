@@ -32,19 +32,8 @@ struct ReaderLine {
     void load(const QString& line, bool backward) {
         text = line;
         neutral.assign(size_t(text.size()), false);
-        bool inString = false;
-        bool escaped = false;
-        for (qsizetype k = 0; k < text.size(); ++k) {
-            const QChar c = text[k];
-            if (escaped) escaped = false;
-            else if (c == u'\\') escaped = true;
-            else if (inString) inString = c != u'"';
-            else if (c == u'"') inString = true;
-            else if (qsizetype len = c == u'\'' ? charLiteralLength(text, k) : 0) {
-                for (qsizetype i = k; i < k + len; ++i) neutral[size_t(i)] = true;
-                k += len - 1;
-            }
-        }
+        for (CodeWalker walker(text); walker.next();)
+            if (walker.kind() == CodeWalker::Kind::Literal) neutral[size_t(walker.index())] = true;
         if (!backward) return;
         if (const qsizetype comment = lineCommentIndex(text); comment >= 0)
             for (qsizetype i = comment; i < text.size(); ++i) neutral[size_t(i)] = true;

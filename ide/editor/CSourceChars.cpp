@@ -28,29 +28,44 @@ qsizetype charLiteralLength(QStringView text, qsizetype i) {
     return 0;
 }
 
+bool CodeWalker::next() {
+    if (next_ >= text_.size()) return false;
+    index_ = next_++;
+    const QChar c = text_[index_];
+    if (literalLeft_ > 0) {
+        --literalLeft_;
+        kind_ = Kind::Literal;
+    } else if (inString_) {
+        kind_ = Kind::String;
+        if (escaped_) escaped_ = false;
+        else if (c == u'\\') escaped_ = true;
+        else if (c == u'"') inString_ = false;
+    } else if (escaped_) {
+        escaped_ = false;
+        kind_ = Kind::Escaped;
+    } else if (c == u'"') {
+        inString_ = true;
+        kind_ = Kind::String;
+    } else if (const qsizetype length = c == u'\'' ? charLiteralLength(text_, index_) : 0) {
+        literalLeft_ = length - 1;
+        kind_ = Kind::Literal;
+    } else {
+        escaped_ = c == u'\\';
+        kind_ = Kind::Code;
+    }
+    return true;
+}
+
 qsizetype lineCommentIndex(QStringView text) {
-    const qsizetype n = text.size();
-    bool inString = false;
-    bool escaped = false;
-    for (qsizetype k = 0; k < n; ++k) {
-        const QChar c = text[k];
-        if (escaped) {
-            escaped = false;
-        } else if (c == u'\\') {
-            escaped = true;
-        } else if (inString) {
-            if (c == u'"') inString = false;
-        } else if (c == u'"') {
-            inString = true;
-        } else if (c == u'\'') {
-            if (qsizetype len = charLiteralLength(text, k)) k += len - 1;
-        } else if (c == u'/' && k + 1 < n) {
-            if (text[k + 1] == u'/') return k;
-            if (text[k + 1] == u'*') {
-                const qsizetype end = text.indexOf(u"*/", k + 2);
-                if (end < 0) return -1;
-                k = end + 1;
-            }
+    CodeWalker walker(text);
+    while (walker.next()) {
+        const qsizetype k = walker.index();
+        if (walker.kind() != CodeWalker::Kind::Code || text[k] != u'/' || k + 1 >= text.size()) continue;
+        if (text[k + 1] == u'/') return k;
+        if (text[k + 1] == u'*') {
+            const qsizetype end = text.indexOf(u"*/", k + 2);
+            if (end < 0) return -1;
+            walker.skipTo(end + 2);
         }
     }
     return -1;

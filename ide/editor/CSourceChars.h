@@ -18,6 +18,40 @@ bool isWordDelimiter(QChar c);
 // single quotes is a character, never the start of a string or a bracket.
 qsizetype charLiteralLength(QStringView text, qsizetype i);
 
+// Steps through the characters of one line and tells code from strings (quotes included) and
+// character literals. A backslash outside a string is code and escapes the next character; inside
+// a string it keeps the next character (a quote too) in the string. Strings end at the line end.
+class CodeWalker {
+public:
+    enum class Kind { Code, Escaped, String, Literal };
+
+    explicit CodeWalker(QStringView text, qsizetype from = 0, bool inString = false)
+        : text_(text), next_(from), inString_(inString) {}
+
+    // Moves to the next character; false past the end of the line.
+    bool next();
+    qsizetype index() const { return index_; }
+    QChar character() const { return text_[index_]; }
+    Kind kind() const { return kind_; }
+    bool inString() const { return inString_; }
+    // Goes on at `index`, outside any string.
+    void skipTo(qsizetype index) {
+        next_ = index;
+        inString_ = false;
+        escaped_ = false;
+        literalLeft_ = 0;
+    }
+
+private:
+    QStringView text_;
+    qsizetype next_;
+    qsizetype index_ = -1;
+    bool inString_;
+    bool escaped_ = false;
+    qsizetype literalLeft_ = 0;
+    Kind kind_ = Kind::Code;
+};
+
 // The index of the first "//" that lies outside strings, character literals and block comments
 // opened on this line; -1 when there is none.
 qsizetype lineCommentIndex(QStringView text);

@@ -11,25 +11,12 @@ namespace {
 // The index of a "/*" at or after `from` that lies outside strings and character literals and
 // before any "//"; -1 when there is none. Strings do not go on past the end of the line.
 qsizetype findCommentStartOutsideStrings(QStringView text, qsizetype from) {
-    const qsizetype n = text.size();
-    bool inString = false;
-    bool escaped = false;
-    for (qsizetype k = from; k < n; ++k) {
-        const QChar c = text[k];
-        if (escaped) {
-            escaped = false;
-        } else if (c == u'\\') {
-            escaped = true;
-        } else if (inString) {
-            if (c == u'"') inString = false;
-        } else if (c == u'"') {
-            inString = true;
-        } else if (c == u'\'') {
-            if (qsizetype len = charLiteralLength(text, k)) k += len - 1;
-        } else if (c == u'/' && k + 1 < n) {
-            if (text[k + 1] == u'*') return k;
-            if (text[k + 1] == u'/') return -1;
-        }
+    CodeWalker walker(text, from);
+    while (walker.next()) {
+        const qsizetype k = walker.index();
+        if (walker.kind() != CodeWalker::Kind::Code || text[k] != u'/' || k + 1 >= text.size()) continue;
+        if (text[k + 1] == u'*') return k;
+        if (text[k + 1] == u'/') return -1;
     }
     return -1;
 }

@@ -126,17 +126,10 @@ private:
     // '{' minus '}' up to the effective length, outside strings and character literals.
     int braceBalance() const {
         int balance = 0;
-        bool inString = false;
-        bool escaped = false;
-        for (int k = 0; k < effectiveLength_; ++k) {
-            const QChar c = current_[k];
-            if (escaped) escaped = false;
-            else if (c == u'\\') escaped = true;
-            else if (inString) inString = c != u'"';
-            else if (c == u'"') inString = true;
-            else if (c == u'\'') k += std::max<int>(0, int(charLiteralLength(current_, k)) - 1);
-            else if (c == u'{') ++balance;
-            else if (c == u'}') --balance;
+        for (CodeWalker walker(QStringView(current_).left(effectiveLength_)); walker.next();) {
+            if (walker.kind() != CodeWalker::Kind::Code) continue;
+            if (walker.character() == u'{') ++balance;
+            else if (walker.character() == u'}') --balance;
         }
         return balance;
     }

@@ -39,7 +39,6 @@ private:
 bool colorCodeSpan(QStringView text, int from, int to, bool& inString, SpanList& out) {
     int pending = from;     // first column not yet added
     int tokenStart = from;  // first column of the current word
-    bool escaped = false;
     auto endToken = [&](int tokenEnd) {
         if (tokenEnd < tokenStart) return;
         const QStringView word = text.mid(tokenStart - 1, tokenEnd - tokenStart + 1);
@@ -51,32 +50,17 @@ bool colorCodeSpan(QStringView text, int from, int to, bool& inString, SpanList&
         out.add(tokenStart, tokenEnd, element);
         pending = tokenEnd + 1;
     };
-    for (int col = from; col <= to; ++col) {
-        const QChar c = text[col - 1];
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == u'\\') escaped = true;
-            else if (c == u'"') inString = false;
+    CodeWalker walker(text.left(to), from - 1, inString);
+    while (walker.next()) {
+        const int col = int(walker.index()) + 1;
+        const QChar c = walker.character();
+        const auto kind = walker.kind();
+        if (kind == CodeWalker::Kind::String || kind == CodeWalker::Kind::Literal) {
+            endToken(col - 1);
             tokenStart = col + 1;
             continue;
         }
-        if (escaped) {
-            escaped = false;
-        } else if (c == u'\\') {
-            escaped = true;
-        } else if (c == u'\'') {
-            if (int len = int(charLiteralLength(text, col - 1)); len > 0 && col + len - 1 <= to) {
-                endToken(col - 1);
-                col += len - 1;
-                tokenStart = col + 1;
-                continue;
-            }
-        } else if (c == u'"') {
-            endToken(col - 1);
-            inString = true;
-            tokenStart = col + 1;
-            continue;
-        } else if (c == u'/' && col < int(text.size()) && text[col] == u'/') {
+        if (kind == CodeWalker::Kind::Code && c == u'/' && col < int(text.size()) && text[col] == u'/') {
             endToken(col - 1);
             out.add(pending, col - 1, ColorElement::Font);
             out.add(col, int(text.size()), ColorElement::Comments);
@@ -87,6 +71,7 @@ bool colorCodeSpan(QStringView text, int from, int to, bool& inString, SpanList&
             tokenStart = col + 1;
         }
     }
+    inString = walker.inString();
     endToken(to);
     out.add(pending, to, ColorElement::Font);
     return true;

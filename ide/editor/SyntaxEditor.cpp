@@ -1029,39 +1029,25 @@ void SyntaxEditor::dropEvent(QDropEvent* event) {
     const int at = cursorForPosition(pos).position();
     const QTextCursor selection = textCursor();
     int start = at;
-    int end = at;
+    // Moving one's own text: the removal and the insertion are one undo step.
+    const bool ownMove = dragStartedHere_ && selection.hasSelection() && action == Qt::MoveAction;
+    const int selStart = selection.selectionStart();
+    const int selEnd = selection.selectionEnd();
     QTextCursor cursor(document());
+    auto removeDragged = [&] {
+        cursor.setPosition(selStart);
+        cursor.setPosition(selEnd, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    };
     cursor.beginEditBlock();
-    if (dragStartedHere_ && selection.hasSelection()) {
-        // One's own text: both the removal and the insertion are one undo step.
-        const int selStart = selection.selectionStart();
-        const int selEnd = selection.selectionEnd();
-        const bool move = action == Qt::MoveAction;
-        if (at < selStart) {
-            if (move) {
-                cursor.setPosition(selStart);
-                cursor.setPosition(selEnd, QTextCursor::KeepAnchor);
-                cursor.removeSelectedText();
-            }
-            cursor.setPosition(at);
-            cursor.insertText(text);
-            end = cursor.position();
-        } else {
-            cursor.setPosition(at);
-            cursor.insertText(text);
-            end = cursor.position();
-            if (move) {
-                cursor.setPosition(selStart);
-                cursor.setPosition(selEnd, QTextCursor::KeepAnchor);
-                cursor.removeSelectedText();
-                start -= selEnd - selStart;
-                end -= selEnd - selStart;
-            }
-        }
-    } else {
-        cursor.setPosition(at);
-        cursor.insertText(text);
-        end = cursor.position();
+    if (ownMove && at < selStart) removeDragged();
+    cursor.setPosition(at);
+    cursor.insertText(text);
+    int end = cursor.position();
+    if (ownMove && at > selStart) {
+        removeDragged();
+        start -= selEnd - selStart;
+        end -= selEnd - selStart;
     }
     cursor.endEditBlock();
     // An end at column 1 becomes the end of the line before.

@@ -1,22 +1,17 @@
 #include "CommentRegions.h"
+#include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
 using namespace zul;
+using zul::testing::RegionsText;
 
 namespace {
 
 std::vector<CommentRegion> scan(const char* text) { return ScanCommentRegions(StringLines::fromText(QString::fromUtf8(text))); }
 
-std::string show(const std::vector<CommentRegion>& regions) {
-    std::string s;
-    for (const auto& r : regions)
-        s += "{" + std::to_string(r.startLine) + "," + std::to_string(r.startCol) + "," + std::to_string(r.endLine) +
-             "," + std::to_string(r.endCol) + "}";
-    return s;
-}
 
 }  // namespace
 
@@ -42,7 +37,7 @@ TEST(CommentRegions, FullScanFindsBlockCommentsOutsideStringsAndLineComments) {
         {"", {}},
         {"/*", {{1, 1, 1, 4}}},
     };
-    for (const Case& c : cases) EXPECT_EQ(show(scan(c.text)), show(c.regions)) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(RegionsText(scan(c.text)), RegionsText(c.regions)) << c.text;
 }
 
 TEST(CommentRegions, RegionsOnALineComeFromTheListInColumnRanges) {
@@ -105,7 +100,7 @@ TEST(CommentRegions, RandomEditsLeaveTheListEqualToAFullRescan) {
             const QString added = pick(3) == 0 ? QString() : randomText(1 + pick(6));
             model.edit(position, removed, added);
             const auto expected = ScanCommentRegions(model.lines());
-            ASSERT_EQ(show(model.regions.regions()), show(expected))
+            ASSERT_EQ(RegionsText(model.regions.regions()), RegionsText(expected))
                 << "seed " << seed << " step " << step << " text:\n" << model.text.toStdString();
         }
     }
@@ -116,12 +111,12 @@ TEST(CommentRegions, TypingACommentStartMakesARegionToTheEndAndDeletingItRemoves
     model.text = QStringLiteral("int a;\nint b = 1 / 2;\nint c;\nint d;");
     model.regions.rescanAll(model.lines());
     model.edit(18, 0, QStringLiteral("*"));  // "1 /* 2;"
-    EXPECT_EQ(show(model.regions.regions()), show({{2, 11, 4, 8}}));
+    EXPECT_EQ(RegionsText(model.regions.regions()), RegionsText({{2, 11, 4, 8}}));
     model.edit(18, 1, QString());
     EXPECT_TRUE(model.regions.regions().empty());
     // Enter inside a block comment moves the later regions down and extends this one.
     model.text = QStringLiteral("/* a\nb */\n/* c */");
     model.regions.rescanAll(model.lines());
     model.edit(3, 0, QStringLiteral("\n"));
-    EXPECT_EQ(show(model.regions.regions()), show({{1, 1, 3, 4}, {4, 1, 4, 7}}));
+    EXPECT_EQ(RegionsText(model.regions.regions()), RegionsText({{1, 1, 3, 4}, {4, 1, 4, 7}}));
 }

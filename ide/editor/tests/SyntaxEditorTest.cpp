@@ -1,4 +1,5 @@
 #include "DebuggerLink.h"
+#include "EngineTestSupport.h"
 #include "EditorTestSupport.h"
 #include "QtColors.h"
 #include "TempFolder.h"
@@ -30,13 +31,6 @@ struct EditorWindow {
     QString text() const { return editor.toPlainText(); }
 };
 
-std::string show(const std::vector<CommentRegion>& regions) {
-    std::string s;
-    for (const auto& r : regions)
-        s += "{" + std::to_string(r.startLine) + "," + std::to_string(r.startCol) + "," + std::to_string(r.endLine) +
-             "," + std::to_string(r.endCol) + "}";
-    return s;
-}
 
 }  // namespace
 
@@ -157,7 +151,7 @@ TEST(SyntaxEditor, TabShiftTabCloseBraceAndIndentSelectionGiveTheTextsAndOneUndo
 TEST(SyntaxEditor, RegionsEqualAFullRescanAfterEveryKindOfEdit) {
     EditorWindow w(QStringLiteral("int a; /* one\n two */ int b;\nchar *s = \"/*\";\n/* three */\nint c;"));
     auto check = [&](const char* what) {
-        ASSERT_EQ(show(w.editor.commentRegions().regions()), show(ScanCommentRegions(w.editor.lines()))) << what;
+        ASSERT_EQ(RegionsText(w.editor.commentRegions().regions()), RegionsText(ScanCommentRegions(w.editor.lines()))) << what;
     };
     check("load");
     w.editor.setSelection({1, 12}, {2, 8});  // the Edit menu's cut: no key command
