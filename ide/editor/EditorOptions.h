@@ -68,13 +68,13 @@ private:
     std::array<uint32_t, 2 * kColorElementCount> values_{};
 };
 
-struct EditorFontSpec {
+struct EditorFontSetting {
     std::string name = "Fixedsys";
     int size = 9;
     bool italic = false;
     bool bold = false;
     bool underline = false;
-    bool operator==(const EditorFontSpec&) const = default;
+    bool operator==(const EditorFontSetting&) const = default;
 };
 
 struct EditorOptions {
@@ -92,7 +92,7 @@ struct EditorOptions {
     int leftMarginWidth = 25;          // editoptions/lmarginwidth
     int rightMargin = 80;              // editoptions/rmarginwidth
     bool lineNumbers = false;          // editoptions/linenumvisible
-    EditorFontSpec font;               // font/name, size, italic, bold, underline
+    EditorFontSetting font;               // font/name, size, italic, bold, underline
     int colorScheme = 0;               // editoptions/clrspeed: only the scheme the box shows
     ColorSet colors;                   // colors/fgFont ... bgBrace_matching
 

@@ -123,7 +123,7 @@ SyntaxEditor::SyntaxEditor(QWidget* parent)
         drag->setMimeData(data);
         return drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
     };
-    setEditorFont(EditorFont(EditorFontSpec()));
+    setEditorFont(EditorFont(EditorFontSetting()));
     SetColors(ColorSet().GetColorPairs());
     setAcceptDrops(false);
     viewport()->setAcceptDrops(false);
@@ -143,7 +143,8 @@ bool SyntaxEditor::LoadFile(const QString& path, QString* errorText) {
     usualLineEnd_ = decoded.usualLineEnd;
     setPlainText(decoded.lines.join(QLatin1Char('\n')));
     int index = 0;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++index) {
+    for (QTextBlock block = document()->begin(); block.isValid() && size_t(index) < decoded.lineEnds.size();
+         block = block.next(), ++index) {
         const LineEnd end = decoded.lineEnds[size_t(index)];
         if (end != LineEnd::None && end != usualLineEnd_) block.setUserData(new LineEndData(end));
     }
@@ -284,18 +285,18 @@ void SyntaxEditor::SetEditorType(EditorType type) {
     gutter_->update();
 }
 
-QFont SyntaxEditor::EditorFont(const EditorFontSpec& spec) {
-    const QString family = QString::fromStdString(spec.name);
+QFont SyntaxEditor::EditorFont(const EditorFontSetting& setting) {
+    const QString family = QString::fromStdString(setting.name);
     const bool systemFixed = (family.compare(QLatin1String("Fixedsys"), Qt::CaseInsensitive) == 0 ||
                               family.compare(QLatin1String("Terminal"), Qt::CaseInsensitive) == 0) &&
                              !QFontDatabase::hasFamily(family);
     QFont font = systemFixed ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont(family);
-    font.setPointSize(spec.size > 0 ? spec.size : 9);
+    font.setPointSize(setting.size > 0 ? setting.size : 9);
     font.setFixedPitch(true);
     font.setStyleHint(QFont::Monospace);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+    font.setBold(setting.bold);
+    font.setItalic(setting.italic);
+    font.setUnderline(setting.underline);
     return font;
 }
 

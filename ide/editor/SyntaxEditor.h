@@ -76,7 +76,7 @@ public:
     void SetColors(const ColorPairs& pairs);
     const ColorPairs& colors() const { return colors_; }
     // The editor font: a missing "Fixedsys" or "Terminal" becomes the system's fixed font.
-    static QFont EditorFont(const EditorFontSpec& spec);
+    static QFont EditorFont(const EditorFontSetting& setting);
     void setEditorFont(const QFont& font);
     const TabSettings& tabs() const { return tabs_; }
     void setTabs(const TabSettings& tabs);
