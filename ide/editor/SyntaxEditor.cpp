@@ -585,8 +585,8 @@ void SyntaxEditor::refreshFlashLines() {
         if (!c.isNull()) highlighter_->rehighlightBlock(c.block());
 }
 
-void SyntaxEditor::flashAfterCaretMove() {
-    if (type_ != EditorType::SyntaxColoringEditor || !highlightBrackets_) return;
+void SyntaxEditor::flashAfterCaretMove(bool click) {
+    if (type_ != EditorType::SyntaxColoringEditor || !(highlightBrackets_ || click)) return;
     const TextPosition caret = caretPosition();
     if (const auto column = BracketColumnAtCaret(lineText(caret.line), caret.column))
         HighlightBracePair({caret.line, *column});
@@ -873,7 +873,7 @@ void SyntaxEditor::mousePressEvent(QMouseEvent* event) {
         setTextCursor(cursor);
     }
     QPlainTextEdit::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton) flashAfterCaretMove();
+    if (event->button() == Qt::LeftButton) flashAfterCaretMove(true);
 }
 
 void SyntaxEditor::mouseMoveEvent(QMouseEvent* event) {

@@ -187,7 +187,9 @@ private:
     void documentChanged(int position, int charsRemoved, int charsAdded);
     void updateMargins();
     void applyLineEdits(const std::vector<LineEdit>& edits, QTextCursor& cursor);
-    void flashAfterCaretMove();
+    // Flashes the bracket at or before the caret: after caret keys with HighlightBrackets on, and
+    // after every click.
+    void flashAfterCaretMove(bool click = false);
     void refreshFlashLines();
     bool canEdit() const;
     void sendStandardKey(QKeySequence::StandardKey key);

@@ -81,6 +81,14 @@ TEST(SyntaxEditor, TheBracketFlashShowsAndIsGoneAfter400Ms) {
     image = w.editor.grab().toImage();
     EXPECT_EQ(Share(image, CharacterRect(w.editor, 1, 6, 6), green), 0.0);
 
+    // A click just after the last ')' of f(a, (b)) flashes it and the first '('.
+    w.editor.setPlainText(QStringLiteral("f(a, (b))"));
+    const QRect end = w.editor.cursorRect(w.editor.cursorAt({1, 10}));
+    QTest::mouseClick(w.editor.viewport(), Qt::LeftButton, {}, end.center() + QPoint(3, 0));
+    ASSERT_TRUE(w.editor.braceHighlightActive());
+    EXPECT_EQ(w.editor.braceHighlight().first, (TextPosition{1, 9}));
+    EXPECT_EQ(w.editor.braceHighlight().second, (TextPosition{1, 2}));
+
     // A typed bracket flashes with its partner; a partner below the screen does not flash.
     w.editor.setPlainText(QStringLiteral("{ (a"));
     w.editor.setCaretPosition({1, 5});
