@@ -47,6 +47,7 @@ QevWindows::QevWindows(const ShellEnvironment& environment, CompileDriver& compi
     customize_ = standIn("Customize", "fqevtools", owner);
     TraceLine("X");
     editorProperties_ = std::make_unique<EditorPropertiesDialog>(*environment.settings, owner);
+    editorProperties_->setObjectName(QStringLiteral("FrmEditorProperties"));
 
     main_->setCommandLineFile(QString::fromStdString(commandLine.file));
     main_->setAboutBox(about_.get());

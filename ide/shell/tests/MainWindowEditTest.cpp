@@ -1,4 +1,6 @@
 #include "FileViewer.h"
+#include "GotoLineDialog.h"
+#include "GroupedNumberEdit.h"
 #include "MainStatusBar.h"
 #include "OpenPolicy.h"
 #include "ReplaceDialog.h"
@@ -7,6 +9,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QTimer>
 
 using namespace zul;
 using namespace zul::testing;
@@ -154,4 +157,18 @@ TEST_F(ShellTest, FindAllListsTheMatchesOfTheActivePage) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].text, QStringLiteral("... \"a.c\" Line 2(2,7): \tcount++;"));
     EXPECT_EQ(w.search().last(), LastSearch::Find);
+}
+
+TEST_F(ShellTest, GotoLineMovesToTheSmallerOfTheLineAndTheLineCount) {
+    MainWindow& w = start();
+    w.OpenFileByType(Q(file("a.c", "1\n2\n3\n")), false);
+    SyntaxEditor& editor = *w.notebook()->ActiveEditor();
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<GotoLineDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClicks(dialog->numberField(), QStringLiteral("99"));
+        dialog->accept();
+    });
+    w.action(QStringLiteral("ActionEditGotoLine"))->trigger();
+    EXPECT_EQ(editor.caretPosition(), (TextPosition{4, 1}));
 }

@@ -2,6 +2,8 @@
 #include "CompileDriver.h"
 #include "IniFile.h"
 #include "MainStatusBar.h"
+#include "QevWindows.h"
+#include "TraceLog.h"
 #include "ShellTestSupport.h"
 
 #include <QAction>
@@ -237,4 +239,32 @@ TEST_F(ShellTest, TheAboutBoxAsksEveryCompilerWithoutAMessageBox) {
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     SaveGrab(box, QStringLiteral("about-box"));
+}
+
+TEST_F(ShellTest, TheStartUpCreatesItsWindowsInOrderAndTracesItsCheckpoints) {
+    // The process's trace file (its folder is this test's when the test runs in a process of its own).
+    const std::string trace = processTraceLog().filePath();
+    std::filesystem::create_directories(std::filesystem::path(trace).parent_path());
+    ASSERT_TRUE(SetTraceLevel(1));
+    CompileDriver driver(install + "dll/", presenter);
+    settings = std::make_unique<SettingsFile>(iniPath(), iniPath());
+    ShellEnvironment environment{install, settings.get(), &presenter, &dialogs, &debugger};
+    QevCommandLine commandLine = ParseQevCommandLine({"PRINTLINES=58", file("blink.c", "")});
+    {
+        QevWindows windows(environment, driver, QStringLiteral("3.190"), commandLine);
+        EXPECT_EQ(windows.printLines(), 58);
+        QStringList names;
+        for (QObject* child : windows.main().children())
+            if (auto* dialog = qobject_cast<QDialog*>(child); dialog && dialog->isWindow()) names.append(dialog->objectName());
+        EXPECT_EQ(names, (QStringList{"ReplaceDialog", "fqevdbgsnap", "FormEditHint", "preferences", "fqevcomp",
+                                      "fqevabout", "fqevwizard", "fqevsxwiz", "fqevfif", "fqevdef", "fqevprgm",
+                                      "fqevtools", "FrmEditorProperties"}));
+        windows.main().FormShow();
+        EXPECT_EQ(windows.main().notebook()->ActiveFileName(), Q(folder / "blink.c"));
+        EXPECT_EQ(windows.about().compilerLines().front(), QStringLiteral("QOA Version DLL Error"));
+        EXPECT_TRUE(presenter.messages.empty());
+    }
+    SetTraceLevel(0);
+    EXPECT_EQ(readFile(trace),
+              "QEV debug file\nMA\nMB\nMC\nMD\nMG\nF\nG\nH\nJ\nQ\nR\nU\nW\nX\nME\nMF\n");
 }
