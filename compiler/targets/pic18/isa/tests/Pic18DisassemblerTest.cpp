@@ -2,10 +2,10 @@
 // the "List/Sym" form, and the register names against gputils' part headers.
 #include "pic18/isa/Pic18Disassembler.h"
 
+#include "IsaOracles.h"
+
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -182,23 +182,9 @@ TEST_F(SymbolicListing, VariablesScratchAndProcedures) {
 
 // Every register name of the listing is the name gputils gives that address on the 18F452 or,
 // for registers the 18F452 lacks, on the 18F8720.
-std::map<uint16_t, std::set<std::string>> headerNames(const std::string& part) {
-    std::map<uint16_t, std::set<std::string>> names;
-    std::ifstream in("/usr/share/gputils/header/" + part + ".inc");
-    EXPECT_TRUE(in) << "gputils' header " << part << ".inc is missing (install gputils)";
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string name, equ, value;
-        if (!(words >> name >> equ >> value) || equ != "EQU" || value.rfind("H'0F", 0) != 0) continue;
-        names[static_cast<uint16_t>(std::stoul(value.substr(2, 4), nullptr, 16))].insert(name);
-    }
-    return names;
-}
-
 TEST(Pic18Disassembler, RegisterNamesAreThoseOfThePartHeaders) {
-    auto p18f452 = headerNames("p18f452");
-    auto p18f8720 = headerNames("p18f8720");
+    auto p18f452 = testing::headerNames("p18f452");
+    auto p18f8720 = testing::headerNames("p18f8720");
     // Older names the listing keeps: gputils' headers call these SSPCON1 and CVRCON.
     const std::map<std::string, std::string> olderNames{{"SSPCON", "SSPCON1"}, {"VRCON", "CVRCON"}};
     int named = 0;

@@ -86,18 +86,18 @@ TEST(Pic18Table, AssemblerTableLookups) {
         uint8_t code;
         uint32_t first, second;
     } cases[] = {
-        {"ADDWF", 1, 1, OperandKind::File, OperandKind::DestinationSet},
-        {"DECFSNZ", 11, 17, OperandKind::File, 0x64},
-        {"DCFSNZ", 12, 17, OperandKind::File, 0x64},
-        {"MOVFF", 19, 28, OperandKind::File, OperandKind::File},
-        {"RRCF", 24, 38, OperandKind::File, 0x64},
-        {"BSF", 36, 54, OperandKind::BitAddress, 0},
-        {"CALL", 52, 101, OperandKind::CodeAddress, 0},
-        {"GOTO", 55, 106, OperandKind::CodeAddress, 0},
+        {"ADDWF", 1, 1, isa::OperandKind::File, isa::OperandKind::DestinationSet},
+        {"DECFSNZ", 11, 17, isa::OperandKind::File, 0x64},
+        {"DCFSNZ", 12, 17, isa::OperandKind::File, 0x64},
+        {"MOVFF", 19, 28, isa::OperandKind::File, isa::OperandKind::File},
+        {"RRCF", 24, 38, isa::OperandKind::File, 0x64},
+        {"BSF", 36, 54, isa::OperandKind::BitAddress, 0},
+        {"CALL", 52, 101, isa::OperandKind::CodeAddress, 0},
+        {"GOTO", 55, 106, isa::OperandKind::CodeAddress, 0},
         {"RETFIE", 60, 81, 0x2000000, 0},
         {"TBLRD", 68, 88, 0x400000, 0},
-        {"LFSR", 77, 103, OperandKind::Literal, OperandKind::Literal},
-        {"DATA", 79, 108, OperandKind::CodeAddress, 0},
+        {"LFSR", 77, 103, isa::OperandKind::Literal, isa::OperandKind::Literal},
+        {"DATA", 79, 108, isa::OperandKind::CodeAddress, 0},
     };
     for (const Case& c : cases) {
         uint16_t n = isa::findMnemonic(table, c.mnemonic);
@@ -116,7 +116,7 @@ TEST(Pic18Table, AssemblerTableLookups) {
 TEST(Pic18Table, EveryRecordWithADestinationIsAFileOperation) {
     Pic18InstructionSet pic18;
     for (const isa::AsmRecord& r : assemblerTable()) {
-        if (!(r.secondKinds & OperandKind::Destination)) continue;
+        if (!(r.secondKinds & isa::OperandKind::Destination)) continue;
         std::optional<isa::OpForm> w = pic18.operation(r.code), f = pic18.operation(r.code - 1);
         ASSERT_TRUE(w && f) << r.mnemonic;
         EXPECT_EQ(w->dest, Dest::W) << r.mnemonic;

@@ -1,0 +1,89 @@
+// gputils as the oracle of the instruction-set layers: a core's encoder and listing disassembler
+// against gpdasm, word for word, and its register names against the part headers.
+//
+// In: a core's instruction set, the part gpdasm reads, how our operands look in gpdasm's notation,
+// and the differences measured between the two, each with its reason.
+// Out: gpdasm's reading of every word of a one-word core (14-bit, 12-bit), and the words where our
+// listing text or our encoding of gpdasm's reading disagrees with gpdasm without a listed reason.
+// The known-difference matching and the notation helpers serve the PIC18 check as well.
+#pragma once
+
+#include "Gputils.h"
+
+#include "isa/InstructionSet.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zul::testing {
+
+// Where our text and gpdasm's differ in substance, with the reason. Everything else must agree.
+struct KnownDifference {
+    uint16_t first, last;  // range of (first) words
+    const char* ours;      // our text, rewritten in gpdasm's notation ("*" = any, "abc*" = starts with abc)
+    const char* theirs;    // gpdasm's text, the same patterns
+    const char* why;
+    // gpdasm's reading, rebuilt through our assembler table, encodes to word & encodedMask: the
+    // words whose free bits gpdasm ignores come back in the one form the encoder writes.
+    uint16_t encodedMask = 0xFFFF;
+};
+
+// The listed difference that explains `ours` against `theirs` at `word`, or null.
+const KnownDifference* findKnownDifference(std::span<const KnownDifference> known, uint16_t word,
+                                           const std::string& ours, const std::string& theirs);
+
+// gpdasm's notation of a number: "0x" and `digits` lower-case digits.
+std::string hexNumber(uint32_t value, int digits);
+std::string lowerCase(std::string text);
+std::string upperCase(std::string text);
+// The comma-separated operands of an instruction text, without surrounding blanks.
+std::vector<std::string> splitOperands(const std::string& text);
+// gpdasm's text of a line, "undefined" for a word it prints as data ("dw ...").
+std::string gpdasmText(const DisassembledWord& line);
+
+// A core whose every instruction is one word, as gpdasm is asked to read it: every word from 0 to
+// wordCount - 1, in images of imageWords words, each image placed from word address firstAddress
+// (clear of the ID and configuration words gpdasm prints as data).
+struct OneWordCoreOracle {
+    const isa::InstructionSet& isa;
+    std::string part;           // gpdasm's part name, "p16f877a"
+    uint32_t wordCount;
+    uint32_t imageWords;
+    uint32_t firstAddress;
+    int codeAddressDigits;      // digits gpdasm prints for CALL and GOTO targets
+    // gpdasm's operand text of TRIS for the register digit our listing shows.
+    std::string (*trisOperand)(unsigned digit);
+    std::span<const KnownDifference> known;
+};
+
+struct AgreementReport {
+    std::vector<std::string> unexplained;      // one line per disagreeing word
+    std::set<const KnownDifference*> seen;     // the listed differences that occurred
+    unsigned compared = 0;                     // words checked
+};
+
+// Runs gpdasm on the images; element w is gpdasm's line of word w. Throws ToolError when gpdasm fails.
+std::vector<DisassembledWord> gpdasmEveryWord(const OneWordCoreOracle& core, const std::filesystem::path& folder);
+
+// Our listing text of every word (plain numbers), rewritten in gpdasm's notation, against gpdasm's.
+AgreementReport compareListing(const OneWordCoreOracle& core, const std::vector<DisassembledWord>& lines);
+
+// Every instruction gpdasm reads, rebuilt as an image entry through our assembler table, encoded
+// back to its word.
+AgreementReport compareEncoding(const OneWordCoreOracle& core, const std::vector<DisassembledWord>& lines);
+
+// What a report holds against agreement, one line each: the disagreeing words (the first 40 of
+// them) and, when `everyDifferenceSeen`, the listed differences that no longer occur. Empty when
+// the two agree.
+std::string disagreements(const AgreementReport& report, std::span<const KnownDifference> known,
+                          bool everyDifferenceSeen);
+
+// Every name gputils' header of `part` ("p16f877a") gives a number with EQU, by that number.
+std::map<uint16_t, std::set<std::string>> headerNames(const std::string& part);
+
+}  // namespace zul::testing
