@@ -2,11 +2,10 @@
 // form (whole, never cut), TRIS operands, and the register names against gputils' part headers.
 #include "pic12/isa/Pic12Disassembler.h"
 
-#include "IsaOracles.h"
+#include "IsaChecks.h"
+#include "ListingFakes.h"
 
 #include <gtest/gtest.h>
-
-#include <sstream>
 
 namespace zul::pic12 {
 namespace {
@@ -47,16 +46,6 @@ TEST(Pic12Disassembler, TrisOperandLetterIsTheDigitOfTheLowFourBits) {
     EXPECT_EQ(TrisOperandLetter(0x1C), 'C');
 }
 
-class FakeNames : public isa::ListingNames {
-public:
-    std::string identifierOperand(uint16_t id, uint16_t address, unsigned bit) const override {
-        std::ostringstream s;
-        s << "id" << id << "@" << std::hex << address << "/" << std::dec << bit;
-        return s.str();
-    }
-    std::string procedureName(uint16_t procedure) const override { return "proc" + std::to_string(procedure); }
-};
-
 // General RAM from 0x0A of each 32-byte bank: 0x08 and 0x09 are registers the name table lacks.
 class FakeDataMemory : public isa::DataMemoryMap {
 public:
@@ -65,24 +54,12 @@ public:
 
 class Pic12SymbolicListing : public ::testing::Test {
 protected:
-    Pic12SymbolicListing() {
-        context.symbolic = true;
-        context.scratchAddress = 0x10;
-        context.scratchSize = 4;
-        context.names = &names;
-        context.dataMemory = &ram;
-    }
     std::string symbolic(uint16_t word, uint16_t fileAddress = 0, uint16_t flags = 0, uint16_t reference = 0) {
-        InsnEntry e;
-        e.fileAddress = fileAddress;
-        e.flags = flags;
-        e.referenceType = reference;
-        return DisassembleCodeWord(word, e, context);
+        return DisassembleCodeWord(word, testing::listedEntry(fileAddress, flags, reference), listing.context);
     }
 
-    FakeNames names;
     FakeDataMemory ram;
-    isa::ListingContext context;
+    testing::SymbolicListing listing{&ram, 0x10, 4};
 };
 
 TEST_F(Pic12SymbolicListing, RegisterNamesAreShownWhole) {
@@ -91,7 +68,7 @@ TEST_F(Pic12SymbolicListing, RegisterNamesAreShownWhole) {
     EXPECT_EQ(symbolic(0x5A3, 0x03), "BSF    STATUS.5");
     EXPECT_EQ(symbolic(0x224, 0x24), "MOVF   FSR,F");   // the registers below 0x10 are in every bank
     EXPECT_EQ(symbolic(0x028, 0x08), "MOVWF  08");      // a register without a name keeps its number
-    context.symbolic = false;
+    listing.context.symbolic = false;
     EXPECT_EQ(symbolic(0x2A5, 0x05), "INCF   05,F");
 }
 

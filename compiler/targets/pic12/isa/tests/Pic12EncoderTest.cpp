@@ -4,9 +4,7 @@
 #include "pic12/isa/Pic12InstructionSet.h"
 
 #include "isa/ProgramWords.h"
-#include "Gputils.h"
-#include "HexFile.h"
-#include "ToolRun.h"
+#include "IsaChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -16,25 +14,7 @@
 namespace zul::pic12 {
 namespace {
 
-using isa::InsnEntry;
-
-InsnEntry entry(uint8_t code, uint16_t operand, uint16_t flags = 0) {
-    InsnEntry e;
-    e.code = code;
-    e.operand = operand;
-    e.flags = flags;
-    return e;
-}
-
-struct Case {
-    uint8_t code;
-    uint16_t operand;
-    uint16_t flags;
-    uint16_t word;
-    const char* source;  // the same instruction for gpasm; null where gpasm has none
-};
-
-const Case kCases[] = {
+const testing::EncodingCase kCases[] = {
     {33, 29, 0, 0x5A3, "bsf 0x03, 5"},           // STATUS,PA0
     {35, 26, 0, 0x743, "btfss 0x03, 2"},         // STATUS,Z
     {32, 0x3F * 8 + 7, 0, 0x4FF, "bcf 0x1f, 7"},  // a bank-1 bit: the bank bit is not in the word
@@ -64,41 +44,25 @@ const Case kCases[] = {
 };
 
 TEST(Pic12Encoder, OperandFieldsByCode) {
-    for (const Case& c : kCases)
-        EXPECT_EQ(GetCodeWord(entry(c.code, c.operand, c.flags)), c.word) << "code " << int(c.code);
-    EXPECT_THROW(GetCodeWord(entry(54, 0)), std::out_of_range);
+    for (const testing::EncodingCase& c : kCases)
+        EXPECT_EQ(GetCodeWord(testing::entryOf(c)), c.word) << "code " << int(c.code);
+    EXPECT_THROW(GetCodeWord({.code = 54}), std::out_of_range);
 }
 
 TEST(Pic12Encoder, TheSeamEncodesOneWordPerEntry) {
     Pic12InstructionSet pic12;
-    std::vector<InsnEntry> entries;
-    std::vector<uint16_t> expected;
-    for (const Case& c : kCases) {
-        entries.push_back(entry(c.code, c.operand, c.flags));
-        expected.push_back(c.word);
-    }
-    EXPECT_EQ(isa::encodeProgramWords(pic12, entries, 0, {}), expected);
+    EXPECT_EQ(isa::encodeProgramWords(pic12, testing::entriesOf(kCases), 0, {}), testing::wordsOf(kCases));
 }
 
 TEST(Pic12Encoder, WordsAreThoseGpasmAssembles) {
-    std::string source = "  list p=12f509\n  org 0\n";
-    std::vector<uint16_t> expected;
-    for (const Case& c : kCases) {
-        if (!c.source) continue;
-        source += std::string("  ") + c.source + "\n";
-        expected.push_back(c.word);
-    }
-    source += "  end\n";
-    testing::ScratchFolder folder;
-    testing::HexImage image = testing::readHex(testing::assembleWithGpasm(source, "p12f509", folder.path()));
-    for (uint32_t k = 0; k < expected.size(); ++k)
-        EXPECT_EQ(testing::wordAt(image, k), expected[k]) << "word " << k;
+    testing::AssembledWords words = testing::assembleCases(kCases, "p12f509", "  list p=12f509");
+    EXPECT_EQ(words.gpasm, words.ours);
 }
 
 TEST(Pic12Encoder, IdChecksumCountsGotoZeroForTheLastWord) {
     // MOVLW 0 at 0 of 512 words: 0x0C00 + 510 * 0xFFFF + 0x0A00 = 0x1402 (16 bits).
     std::vector<uint16_t> memory(512, 0xFFFF);
-    memory[0] = GetCodeWord(entry(43, 0));
+    memory[0] = GetCodeWord({.code = 43});
     EXPECT_EQ(ComputeIdChecksum(memory), (std::array<uint16_t, 4>{1, 4, 0, 2}));
     memory.back() = 0x0C25;  // whatever the last word holds
     EXPECT_EQ(ComputeIdChecksum(memory), (std::array<uint16_t, 4>{1, 4, 0, 2}));

@@ -7,7 +7,7 @@
 //  - each instruction gpdasm reads, rebuilt through our assembler table, must encode to its word.
 #include "pic12/isa/Pic12InstructionSet.h"
 
-#include "IsaOracles.h"
+#include "IsaChecks.h"
 #include "ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -24,38 +24,20 @@ const KnownDifference kKnownDifferences[] = {
 
 std::string trisOperand(unsigned digit) { return testing::hexNumber(digit, 1); }
 
-class Pic12GpdasmAgreement : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        testing::ScratchFolder folder;
-        lines_ = new std::vector<testing::DisassembledWord>(testing::gpdasmEveryWord(core(), folder.path()));
-    }
-    static void TearDownTestSuite() { delete lines_; }
+TEST(Pic12GpdasmAgreement, ListingAndEncoderAgreeWithGpdasmOverEveryWord) {
+    const Pic12InstructionSet isa;
+    const testing::OneWordCoreOracle core{isa, "p12f509", 0x1000, 0x1000, 0x1000, 3, trisOperand, kKnownDifferences};
+    testing::ScratchFolder folder;
+    const std::vector<testing::DisassembledWord> lines = testing::gpdasmEveryWord(core, folder.path());
+    ASSERT_EQ(lines.size(), 0x1000u);
 
-    static const testing::OneWordCoreOracle& core() {
-        static const Pic12InstructionSet isa;
-        static const testing::OneWordCoreOracle oracle{isa, "p12f509", 0x1000, 0x1000, 0x1000, 3, trisOperand,
-                                                       kKnownDifferences};
-        return oracle;
-    }
+    testing::AgreementReport listing = testing::compareListing(core, lines);
+    EXPECT_EQ(listing.compared, 0x1000u);
+    EXPECT_EQ(testing::disagreements(listing, kKnownDifferences, true), "");
 
-    static std::vector<testing::DisassembledWord>* lines_;
-};
-
-std::vector<testing::DisassembledWord>* Pic12GpdasmAgreement::lines_ = nullptr;
-
-TEST_F(Pic12GpdasmAgreement, ListingTextAgreesWithGpdasmForEveryWord) {
-    ASSERT_EQ(lines_->size(), 0x1000u);
-    testing::AgreementReport report = testing::compareListing(core(), *lines_);
-    EXPECT_EQ(report.compared, 0x1000u);
-    EXPECT_EQ(testing::disagreements(report, kKnownDifferences, true), "");
-}
-
-TEST_F(Pic12GpdasmAgreement, EncoderGivesBackEveryWordGpdasmReads) {
-    ASSERT_EQ(lines_->size(), 0x1000u);
-    testing::AgreementReport report = testing::compareEncoding(core(), *lines_);
-    EXPECT_GT(report.compared, 4000u);
-    EXPECT_EQ(testing::disagreements(report, kKnownDifferences, false), "");
+    testing::AgreementReport encoding = testing::compareEncoding(core, lines);
+    EXPECT_GT(encoding.compared, 4000u);
+    EXPECT_EQ(testing::disagreements(encoding, kKnownDifferences, false), "");
 }
 
 }  // namespace

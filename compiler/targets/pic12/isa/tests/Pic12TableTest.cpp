@@ -3,6 +3,7 @@
 #include "pic12/isa/Pic12Table.h"
 
 #include "isa/AsmTable.h"
+#include "IsaChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,7 @@ using isa::Dest;
 using isa::Op;
 
 TEST(Pic12Table, EveryCodeNamesOneOperationAndBack) {
-    Pic12InstructionSet pic12;
-    for (unsigned code = 0; code < kCodeCount; ++code) {
-        std::optional<isa::OpForm> form = pic12.operation(static_cast<uint8_t>(code));
-        ASSERT_TRUE(form) << "code " << code;
-        EXPECT_EQ(pic12.code(form->op, form->dest), code) << "code " << code;
-        EXPECT_FALSE(pic12.isTwoWord(static_cast<uint8_t>(code)));
-    }
-    EXPECT_FALSE(pic12.operation(kCodeCount));
+    EXPECT_EQ(testing::numberingFaults(Pic12InstructionSet(), kCodeCount), "");
 }
 
 TEST(Pic12Table, FileOperationsHaveTheirFFormOneBelow) {
@@ -60,24 +54,12 @@ TEST(Pic12Table, AssemblerTableEndsInFourFillers) {
     auto table = pic12.assemblerTable();
     ASSERT_EQ(table.size(), 39u);
     using namespace isa::OperandKind;
-    struct Case {
-        const char* mnemonic;
-        uint16_t record;
-        uint8_t code;
-        uint32_t first, second;
-    } cases[] = {
+    const testing::AsmRecordCase cases[] = {
         {"ADDWF", 1, 1, File, 0x64},         {"CLRW", 4, 5, 0, 0},             {"MOVWF", 12, 20, File, 0},
         {"BSF", 21, 33, BitAddress, 0},      {"CALL", 25, 38, CodeAddress, 0}, {"GOTO", 26, 41, CodeAddress, 0},
         {"TRIS", 32, 47, Literal, 0},        {"MOVPLW", 35, 51, CodeAddress, 0},
     };
-    for (const Case& c : cases) {
-        uint16_t n = isa::findMnemonic(table, c.mnemonic);
-        EXPECT_EQ(n, c.record) << c.mnemonic;
-        const isa::AsmRecord& r = isa::asmRecord(table, n);
-        EXPECT_EQ(r.code, c.code) << c.mnemonic;
-        EXPECT_EQ(r.firstKinds, c.first) << c.mnemonic;
-        EXPECT_EQ(r.secondKinds, c.second) << c.mnemonic;
-    }
+    EXPECT_EQ(testing::asmRecordFaults(table, cases), "");
     for (const char* missing : {"ADDLW", "SUBLW", "RETURN", "RETFIE"})
         EXPECT_EQ(isa::findMnemonic(table, missing), isa::kNoAsmRecord) << missing;
     for (uint16_t n = 36; n <= 39; ++n) {

@@ -2,11 +2,10 @@
 // form, and the register names against gputils' part headers.
 #include "pic14/isa/Pic14Disassembler.h"
 
-#include "IsaOracles.h"
+#include "IsaChecks.h"
+#include "ListingFakes.h"
 
 #include <gtest/gtest.h>
-
-#include <sstream>
 
 namespace zul::pic14 {
 namespace {
@@ -46,16 +45,6 @@ TEST(Pic14Disassembler, DataWordsShowTheirBytes) {
     EXPECT_EQ(text(0x0066, data), "DATA 66,00");  // data is data even when it looks like TRIS
 }
 
-class FakeNames : public isa::ListingNames {
-public:
-    std::string identifierOperand(uint16_t id, uint16_t address, unsigned bit) const override {
-        std::ostringstream s;
-        s << "id" << id << "@" << std::hex << address << "/" << std::dec << bit;
-        return s.str();
-    }
-    std::string procedureName(uint16_t procedure) const override { return "proc" + std::to_string(procedure); }
-};
-
 // General RAM at 0x20..0x7F of each bank, except 0x50..0x5F of bank 0, which the part lacks.
 class FakeDataMemory : public isa::DataMemoryMap {
 public:
@@ -66,24 +55,12 @@ public:
 
 class Pic14SymbolicListing : public ::testing::Test {
 protected:
-    Pic14SymbolicListing() {
-        context.symbolic = true;
-        context.scratchAddress = 0x20;
-        context.scratchSize = 8;
-        context.names = &names;
-        context.dataMemory = &ram;
-    }
     std::string symbolic(uint16_t word, uint16_t fileAddress = 0, uint16_t flags = 0, uint16_t reference = 0) {
-        InsnEntry e;
-        e.fileAddress = fileAddress;
-        e.flags = flags;
-        e.referenceType = reference;
-        return DisassembleCodeWord(word, e, context);
+        return DisassembleCodeWord(word, testing::listedEntry(fileAddress, flags, reference), listing.context);
     }
 
-    FakeNames names;
     FakeDataMemory ram;
-    isa::ListingContext context;
+    testing::SymbolicListing listing{&ram, 0x20, 8};
 };
 
 TEST_F(Pic14SymbolicListing, RegistersByNameInTheBankOfTheEntry) {
@@ -114,13 +91,13 @@ TEST_F(Pic14SymbolicListing, GeneralRamShowsVariablesScratchAndProcedures) {
     EXPECT_EQ(symbolic(0x3003), "MOVLW  03");          // a literal is no register
     EXPECT_EQ(symbolic(0x2012, 0, Flag::ProcedureOperand, 4), "CALL   proc4");
     EXPECT_EQ(symbolic(0x2A34, 0, Flag::TargetReturns), "GOTO   234 (RETURN)");
-    context.symbolic = false;
+    listing.context.symbolic = false;
     EXPECT_EQ(symbolic(0x2012, 0, Flag::ProcedureOperand, 4), "CALL   012");
     EXPECT_EQ(symbolic(0x0083, 0x03), "MOVWF  03");
 }
 
 TEST_F(Pic14SymbolicListing, WithoutThePartsDataMemoryEveryAddressIsGeneralRam) {
-    context.dataMemory = nullptr;
+    listing.context.dataMemory = nullptr;
     EXPECT_EQ(symbolic(0x0083, 0x03), "MOVWF  03");
     EXPECT_EQ(symbolic(0x00A2, 0x22), "MOVWF  @22");
 }

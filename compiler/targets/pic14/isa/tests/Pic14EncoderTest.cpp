@@ -4,9 +4,7 @@
 #include "pic14/isa/Pic14InstructionSet.h"
 
 #include "isa/ProgramWords.h"
-#include "Gputils.h"
-#include "HexFile.h"
-#include "ToolRun.h"
+#include "IsaChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -16,25 +14,7 @@
 namespace zul::pic14 {
 namespace {
 
-using isa::InsnEntry;
-
-InsnEntry entry(uint8_t code, uint16_t operand, uint16_t flags = 0) {
-    InsnEntry e;
-    e.code = code;
-    e.operand = operand;
-    e.flags = flags;
-    return e;
-}
-
-struct Case {
-    uint8_t code;
-    uint16_t operand;
-    uint16_t flags;
-    uint16_t word;
-    const char* source;  // the same instruction for gpasm; null where gpasm has none
-};
-
-const Case kCases[] = {
+const testing::EncodingCase kCases[] = {
     {35, 26, 0, 0x1D03, "btfss 0x03, 2"},        // STATUS,Z
     {33, 29, 0, 0x1683, "bsf 0x03, 5"},          // STATUS,RP0
     {32, 0x1A3 * 8 + 7, 0, 0x13A3, "bcf 0x23, 7"},  // a bank-3 bit: the bank bits are not in the word
@@ -67,35 +47,19 @@ const Case kCases[] = {
 };
 
 TEST(Pic14Encoder, OperandFieldsByCode) {
-    for (const Case& c : kCases)
-        EXPECT_EQ(GetCodeWord(entry(c.code, c.operand, c.flags)), c.word) << "code " << int(c.code);
-    EXPECT_THROW(GetCodeWord(entry(58, 0)), std::out_of_range);
+    for (const testing::EncodingCase& c : kCases)
+        EXPECT_EQ(GetCodeWord(testing::entryOf(c)), c.word) << "code " << int(c.code);
+    EXPECT_THROW(GetCodeWord({.code = 58}), std::out_of_range);
 }
 
 TEST(Pic14Encoder, TheSeamEncodesOneWordPerEntry) {
     Pic14InstructionSet pic14;
-    std::vector<InsnEntry> entries;
-    std::vector<uint16_t> expected;
-    for (const Case& c : kCases) {
-        entries.push_back(entry(c.code, c.operand, c.flags));
-        expected.push_back(c.word);
-    }
-    EXPECT_EQ(isa::encodeProgramWords(pic14, entries, 0, {}), expected);
+    EXPECT_EQ(isa::encodeProgramWords(pic14, testing::entriesOf(kCases), 0, {}), testing::wordsOf(kCases));
 }
 
 TEST(Pic14Encoder, WordsAreThoseGpasmAssembles) {
-    std::string source = "  list p=16f877a\n  errorlevel -224, -302\n  org 0\n";
-    std::vector<uint16_t> expected;
-    for (const Case& c : kCases) {
-        if (!c.source) continue;
-        source += std::string("  ") + c.source + "\n";
-        expected.push_back(c.word);
-    }
-    source += "  end\n";
-    testing::ScratchFolder folder;
-    testing::HexImage image = testing::readHex(testing::assembleWithGpasm(source, "p16f877a", folder.path()));
-    for (uint32_t k = 0; k < expected.size(); ++k)
-        EXPECT_EQ(testing::wordAt(image, k), expected[k]) << "word " << k;
+    testing::AssembledWords words = testing::assembleCases(kCases, "p16f877a", "  list p=16f877a\n  errorlevel -224, -302");
+    EXPECT_EQ(words.gpasm, words.ours);
 }
 
 TEST(Pic14Encoder, IdChecksumSumsTheProgramAndTheLastWordCutTo14Bits) {

@@ -7,7 +7,7 @@
 //  - each instruction gpdasm reads, rebuilt through our assembler table, must encode to its word.
 #include "pic14/isa/Pic14InstructionSet.h"
 
-#include "IsaOracles.h"
+#include "IsaChecks.h"
 #include "ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -39,38 +39,20 @@ const KnownDifference kKnownDifferences[] = {
 // gpdasm shows TRIS with its 7-bit file field: TRIS 6 is "tris 0x66".
 std::string trisOperand(unsigned digit) { return testing::hexNumber(0x60 + digit, 2); }
 
-class Pic14GpdasmAgreement : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        testing::ScratchFolder folder;
-        lines_ = new std::vector<testing::DisassembledWord>(testing::gpdasmEveryWord(core(), folder.path()));
-    }
-    static void TearDownTestSuite() { delete lines_; }
+TEST(Pic14GpdasmAgreement, ListingAndEncoderAgreeWithGpdasmOverEveryWord) {
+    const Pic14InstructionSet isa;
+    const testing::OneWordCoreOracle core{isa, "p16f877a", 0x4000, 0x2000, 0, 4, trisOperand, kKnownDifferences};
+    testing::ScratchFolder folder;
+    const std::vector<testing::DisassembledWord> lines = testing::gpdasmEveryWord(core, folder.path());
+    ASSERT_EQ(lines.size(), 0x4000u);
 
-    static const testing::OneWordCoreOracle& core() {
-        static const Pic14InstructionSet isa;
-        static const testing::OneWordCoreOracle oracle{isa, "p16f877a", 0x4000, 0x2000, 0, 4, trisOperand,
-                                                       kKnownDifferences};
-        return oracle;
-    }
+    testing::AgreementReport listing = testing::compareListing(core, lines);
+    EXPECT_EQ(listing.compared, 0x4000u);
+    EXPECT_EQ(testing::disagreements(listing, kKnownDifferences, true), "");
 
-    static std::vector<testing::DisassembledWord>* lines_;
-};
-
-std::vector<testing::DisassembledWord>* Pic14GpdasmAgreement::lines_ = nullptr;
-
-TEST_F(Pic14GpdasmAgreement, ListingTextAgreesWithGpdasmForEveryWord) {
-    ASSERT_EQ(lines_->size(), 0x4000u);
-    testing::AgreementReport report = testing::compareListing(core(), *lines_);
-    EXPECT_EQ(report.compared, 0x4000u);
-    EXPECT_EQ(testing::disagreements(report, kKnownDifferences, true), "");
-}
-
-TEST_F(Pic14GpdasmAgreement, EncoderGivesBackEveryWordGpdasmReads) {
-    ASSERT_EQ(lines_->size(), 0x4000u);
-    testing::AgreementReport report = testing::compareEncoding(core(), *lines_);
-    EXPECT_GT(report.compared, 15000u);
-    EXPECT_EQ(testing::disagreements(report, kKnownDifferences, false), "");
+    testing::AgreementReport encoding = testing::compareEncoding(core, lines);
+    EXPECT_GT(encoding.compared, 15000u);
+    EXPECT_EQ(testing::disagreements(encoding, kKnownDifferences, false), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "pic14/isa/Pic14Table.h"
 
 #include "isa/AsmTable.h"
+#include "IsaChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,7 @@ using isa::Dest;
 using isa::Op;
 
 TEST(Pic14Table, EveryCodeNamesOneOperationAndBack) {
-    Pic14InstructionSet pic14;
-    for (unsigned code = 0; code < kCodeCount; ++code) {
-        std::optional<isa::OpForm> form = pic14.operation(static_cast<uint8_t>(code));
-        ASSERT_TRUE(form) << "code " << code;
-        EXPECT_EQ(pic14.code(form->op, form->dest), code) << "code " << code;
-        EXPECT_FALSE(pic14.isTwoWord(static_cast<uint8_t>(code)));
-    }
-    EXPECT_FALSE(pic14.operation(kCodeCount));
+    EXPECT_EQ(testing::numberingFaults(Pic14InstructionSet(), kCodeCount), "");
 }
 
 TEST(Pic14Table, FileOperationsHaveTheirFFormOneBelow) {
@@ -66,12 +60,7 @@ TEST(Pic14Table, AssemblerTableRecordsInOrder) {
     auto table = pic14.assemblerTable();
     ASSERT_EQ(table.size(), 39u);
     using namespace isa::OperandKind;
-    struct Case {
-        const char* mnemonic;
-        uint16_t record;
-        uint8_t code;
-        uint32_t first, second;
-    } cases[] = {
+    const testing::AsmRecordCase cases[] = {
         {"ADDWF", 1, 1, File, 0x64},        {"CLRF", 3, 4, File, 0},          {"CLRW", 4, 5, 0, 0},
         {"MOVWF", 12, 20, File, 0},         {"CLRWDT", 14, 39, 0, 0},         {"SWAPF", 15, 29, File, 0x64},
         {"RRF", 16, 25, File, 0x64},        {"RLF", 17, 23, File, 0x64},      {"BCF", 20, 32, BitAddress, 0},
@@ -80,14 +69,7 @@ TEST(Pic14Table, AssemblerTableRecordsInOrder) {
         {"MOVPLW", 35, 51, CodeAddress, 0}, {"ADDLW", 36, 52, Literal, 0},    {"RETFIE", 37, 53, 0, 0},
         {"RETURN", 38, 54, 0, 0},           {"SUBLW", 39, 55, Literal, 0},
     };
-    for (const Case& c : cases) {
-        uint16_t n = isa::findMnemonic(table, c.mnemonic);
-        EXPECT_EQ(n, c.record) << c.mnemonic;
-        const isa::AsmRecord& r = isa::asmRecord(table, n);
-        EXPECT_EQ(r.code, c.code) << c.mnemonic;
-        EXPECT_EQ(r.firstKinds, c.first) << c.mnemonic;
-        EXPECT_EQ(r.secondKinds, c.second) << c.mnemonic;
-    }
+    EXPECT_EQ(testing::asmRecordFaults(table, cases), "");
     for (const char* missing : {"ADDWFC", "MOVFF", "BRA", "HALT", "@"}) EXPECT_EQ(isa::findMnemonic(table, missing), isa::kNoAsmRecord);
     // A record with a destination names the W form, whose F form is the code below.
     for (const isa::AsmRecord& r : table) {

@@ -2,12 +2,12 @@
 // the "List/Sym" form, and the register names against gputils' part headers.
 #include "pic18/isa/Pic18Disassembler.h"
 
-#include "IsaOracles.h"
+#include "IsaChecks.h"
+#include "ListingFakes.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
-#include <sstream>
 #include <vector>
 
 namespace zul::pic18 {
@@ -110,16 +110,6 @@ TEST(Pic18Disassembler, BranchTargetsAreByteAddresses) {
     EXPECT_EQ(formatBranchTarget(0x001, 0xFFFF, 8), "20002");
 }
 
-class FakeNames : public isa::ListingNames {
-public:
-    std::string identifierOperand(uint16_t id, uint16_t address, unsigned bit) const override {
-        std::ostringstream s;
-        s << "id" << id << "@" << std::hex << address << "/" << std::dec << bit;
-        return s.str();
-    }
-    std::string procedureName(uint16_t procedure) const override { return "proc" + std::to_string(procedure); }
-};
-
 class SymbolicListing : public ::testing::Test {
 protected:
     SymbolicListing() {
@@ -131,7 +121,7 @@ protected:
     }
     std::string symbolic(uint16_t word, InsnEntry e = {}) { return listed({{word, e}}, 0, context).text; }
 
-    FakeNames names;
+    testing::FakeListingNames names;
     isa::ListingContext context;
 };
 

@@ -13,7 +13,7 @@
 #include "pic18/isa/Pic18Table.h"
 
 #include "isa/AsmTable.h"
-#include "IsaOracles.h"
+#include "IsaChecks.h"
 #include "Gputils.h"
 #include "HexFile.h"
 #include "ToolRun.h"

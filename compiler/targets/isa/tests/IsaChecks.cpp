@@ -1,6 +1,6 @@
-// gpdasm's reading of every word of a one-word core against our listing text and our encoder; the
-// names of gputils' part headers.
-#include "IsaOracles.h"
+// gpdasm's reading of every word of a one-word core against our listing text and our encoder,
+// gpasm's words of encoding cases, the names of gputils' part headers, and a core's numbering.
+#include "IsaChecks.h"
 
 #include "HexFile.h"
 #include "ToolRun.h"
@@ -216,6 +216,58 @@ std::string disagreements(const AgreementReport& report, std::span<const KnownDi
     if (everyDifferenceSeen)
         for (const KnownDifference& d : known)
             if (!report.seen.count(&d)) text += std::string("listed difference no longer occurs: ") + d.why + "\n";
+    return text;
+}
+
+isa::InsnEntry entryOf(const EncodingCase& c) { return {.code = c.code, .flags = c.flags, .operand = c.operand}; }
+
+std::vector<isa::InsnEntry> entriesOf(std::span<const EncodingCase> cases) {
+    std::vector<isa::InsnEntry> entries;
+    for (const EncodingCase& c : cases) entries.push_back(entryOf(c));
+    return entries;
+}
+
+std::vector<uint16_t> wordsOf(std::span<const EncodingCase> cases) {
+    std::vector<uint16_t> words;
+    for (const EncodingCase& c : cases) words.push_back(c.word);
+    return words;
+}
+
+AssembledWords assembleCases(std::span<const EncodingCase> cases, const std::string& part, const std::string& header) {
+    std::string source = header + "\n  org 0\n";
+    AssembledWords words;
+    for (const EncodingCase& c : cases) {
+        if (!c.source) continue;
+        source += std::string("  ") + c.source + "\n";
+        words.ours.push_back(c.word);
+    }
+    source += "  end\n";
+    ScratchFolder folder;
+    HexImage image = readHex(assembleWithGpasm(source, part, folder.path()));
+    for (uint32_t k = 0; k < words.ours.size(); ++k) words.gpasm.push_back(wordAt(image, k));
+    return words;
+}
+
+std::string numberingFaults(const isa::InstructionSet& isa, unsigned codeCount) {
+    std::string text;
+    for (unsigned code = 0; code < codeCount; ++code) {
+        std::optional<isa::OpForm> form = isa.operation(static_cast<uint8_t>(code));
+        if (!form || isa.code(form->op, form->dest) != code) text += "code " + std::to_string(code) + "\n";
+    }
+    if (codeCount < 256 && isa.operation(static_cast<uint8_t>(codeCount)))
+        text += "code " + std::to_string(codeCount) + " beyond the numbering\n";
+    return text;
+}
+
+std::string asmRecordFaults(std::span<const isa::AsmRecord> table, std::span<const AsmRecordCase> cases) {
+    std::string text;
+    for (const AsmRecordCase& c : cases) {
+        const uint16_t n = isa::findMnemonic(table, c.mnemonic);
+        const bool same = n == c.record && isa::asmRecord(table, n).code == c.code &&
+                          isa::asmRecord(table, n).firstKinds == c.firstKinds &&
+                          isa::asmRecord(table, n).secondKinds == c.secondKinds;
+        if (!same) text += std::string(c.mnemonic) + " is not record " + std::to_string(c.record) + " as given\n";
+    }
     return text;
 }
 

@@ -1,10 +1,10 @@
-// gputils as the oracle of the instruction-set layers: a core's encoder and listing disassembler
-// against gpdasm, word for word, and its register names against the part headers.
+// Checks the instruction-set tests of the cores share. Against gputils: a core's encoder and
+// listing disassembler against gpdasm word for word, its words against what gpasm assembles, its
+// register names against the part headers. Of the core itself: its code numbering.
 //
-// In: a core's instruction set, the part gpdasm reads, how our operands look in gpdasm's notation,
-// and the differences measured between the two, each with its reason.
-// Out: gpdasm's reading of every word of a one-word core (14-bit, 12-bit), and the words where our
-// listing text or our encoding of gpdasm's reading disagrees with gpdasm without a listed reason.
+// In: a core's instruction set, the part gputils reads, how our operands look in gpdasm's notation,
+// the differences measured between the two with their reasons, tables of encoding cases.
+// Out: what disagrees, as text (empty when all agrees), and the words and names gputils gives.
 // The known-difference matching and the notation helpers serve the PIC18 check as well.
 #pragma once
 
@@ -82,6 +82,42 @@ AgreementReport compareEncoding(const OneWordCoreOracle& core, const std::vector
 // the two agree.
 std::string disagreements(const AgreementReport& report, std::span<const KnownDifference> known,
                           bool everyDifferenceSeen);
+
+// An image entry, the word it encodes to, and the same instruction for gpasm (null where gpasm
+// has none).
+struct EncodingCase {
+    uint8_t code;
+    uint16_t operand;
+    uint16_t flags;
+    uint16_t word;
+    const char* source;
+};
+
+isa::InsnEntry entryOf(const EncodingCase& c);
+std::vector<isa::InsnEntry> entriesOf(std::span<const EncodingCase> cases);
+std::vector<uint16_t> wordsOf(std::span<const EncodingCase> cases);
+
+// gpasm's words for the cases that have a source and ours for them, from word 0 on. `header`
+// selects the part ("  list p=16f877a").
+struct AssembledWords {
+    std::vector<uint16_t> gpasm, ours;
+};
+AssembledWords assembleCases(std::span<const EncodingCase> cases, const std::string& part, const std::string& header);
+
+// The codes 0 to codeCount - 1 that do not name one operation whose code is again theirs, and a
+// code beyond them that names one; empty when the numbering is whole.
+std::string numberingFaults(const isa::InstructionSet& isa, unsigned codeCount);
+
+// A record the assembler table must hold: its number (from 1), code and operand kinds.
+struct AsmRecordCase {
+    const char* mnemonic;
+    uint16_t record;
+    uint8_t code;
+    uint32_t firstKinds, secondKinds;
+};
+
+// The cases whose mnemonic the table does not find as the record they give; empty when all are.
+std::string asmRecordFaults(std::span<const isa::AsmRecord> table, std::span<const AsmRecordCase> cases);
 
 // Every name gputils' header of `part` ("p16f877a") gives a number with EQU, by that number.
 std::map<uint16_t, std::set<std::string>> headerNames(const std::string& part);
