@@ -81,7 +81,7 @@ std::string inGpdasmNotation(const OneWordCoreOracle& core, const std::string& o
 // The image entry of an instruction as gpdasm reads it: the mnemonic through our assembler table,
 // file operands as data addresses, bit operands as bit addresses, CALL and GOTO with the address
 // (the number forms of the label records). Nothing for a mnemonic the table has no record for.
-std::optional<isa::InsnEntry> entryOf(const isa::InstructionSet& isa, const std::string& text) {
+std::optional<isa::InsnEntry> entryOfReading(const isa::InstructionSet& isa, const std::string& text) {
     size_t blank = text.find(' ');
     const isa::AsmRecord* record = recordOf(isa, text.substr(0, blank));
     if (!record) return std::nullopt;
@@ -192,7 +192,7 @@ AgreementReport compareEncoding(const OneWordCoreOracle& core, const std::vector
         const std::string theirs = gpdasmText(lines[w]);
         if (theirs == "undefined") continue;
         const KnownDifference* known = knownReading(core.known, static_cast<uint16_t>(w), theirs);
-        std::optional<isa::InsnEntry> entry = entryOf(core.isa, theirs);
+        std::optional<isa::InsnEntry> entry = entryOfReading(core.isa, theirs);
         if (!entry) {
             if (!known) report.unexplained.push_back(hexNumber(w, 4) + ": no table record for \"" + theirs + "\"");
             continue;
