@@ -29,7 +29,7 @@ void FileViewer::setHexMode(bool on) {
 }
 
 void FileViewer::showBytes() {
-    markers_ = {};
+    markers_.Clear();
     setPlainText(hexMode_ ? HexDumpLines(bytes_).join(QLatin1Char('\n'))
                           : DecodeSourceBytes(bytes_).lines.join(QLatin1Char('\n')));
 }
@@ -48,27 +48,10 @@ void FileViewer::gotoLine(int line) {
     ensureCursorVisible();
 }
 
-void FileViewer::ToggleMarker(int n) {
-    if (n < 0 || n > 9) return;
-    QTextCursor& marker = markers_[size_t(n)];
-    if (marker.isNull()) {
-        marker = textCursor();
-        marker.clearSelection();
-    } else {
-        marker = QTextCursor();
-    }
-}
+void FileViewer::ToggleMarker(int n) { markers_.Toggle(n, textCursor()); }
 
-void FileViewer::GotoMarker(int n) {
-    if (n < 0 || n > 9 || markers_[size_t(n)].isNull()) return;
-    QTextCursor cursor(document());
-    cursor.setPosition(markers_[size_t(n)].position());
-    setTextCursor(cursor);
-}
+void FileViewer::GotoMarker(int n) { markers_.GoTo(n, *this); }
 
-int FileViewer::markerLine(int n) const {
-    if (n < 0 || n > 9 || markers_[size_t(n)].isNull()) return 0;
-    return markers_[size_t(n)].blockNumber() + 1;
-}
+int FileViewer::markerLine(int n) const { return markers_.Line(n); }
 
 }  // namespace zul

@@ -4,10 +4,9 @@
 // bar, copying, searching and the word at the caret), ten bookmarks.
 #pragma once
 
-#include <QPlainTextEdit>
-#include <QTextCursor>
+#include "TextBookmarks.h"
 
-#include <array>
+#include <QPlainTextEdit>
 
 namespace zul {
 
@@ -41,7 +40,7 @@ private:
     QString fileName_;
     QByteArray bytes_;
     bool hexMode_ = false;
-    std::array<QTextCursor, 10> markers_;
+    TextBookmarks markers_;
 };
 
 }  // namespace zul

@@ -30,7 +30,7 @@ protected:
 
 namespace {
 
-QLabel* panel(QWidget* parent, int width, Qt::Alignment alignment) {
+QLabel* newPanel(QWidget* parent, int width, Qt::Alignment alignment) {
     auto* label = new QLabel(parent);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setAlignment(alignment | Qt::AlignVCenter);
@@ -42,12 +42,12 @@ QLabel* panel(QWidget* parent, int width, Qt::Alignment alignment) {
 
 MainStatusBar::MainStatusBar(QWidget* parent) : QStatusBar(parent) {
     setSizeGripEnabled(false);
-    caret_ = panel(this, kPanel0Width, Qt::AlignHCenter);
+    caret_ = newPanel(this, kPanel0Width, Qt::AlignHCenter);
     caret_->setObjectName(QStringLiteral("panel0"));
-    empty_ = panel(this, kPanel1Width, Qt::AlignLeft);
+    empty_ = newPanel(this, kPanel1Width, Qt::AlignLeft);
     file_ = new ErrorPanel(this);
     file_->setObjectName(QStringLiteral("panel2"));
-    mainFile_ = panel(this, kPanel3Width, Qt::AlignLeft);
+    mainFile_ = newPanel(this, kPanel3Width, Qt::AlignLeft);
     mainFile_->setObjectName(QStringLiteral("panel3"));
     addWidget(caret_);
     addWidget(empty_);
@@ -81,25 +81,14 @@ void MainStatusBar::clearError() {
 
 void MainStatusBar::setMainFileName(const QString& name) { mainFile_->setText(name); }
 
-QString MainStatusBar::panelText(int panel) const {
-    switch (panel) {
-        case 0: return caret_->text();
-        case 1: return empty_->text();
-        case 2: return file_->text();
-        case 3: return mainFile_->text();
-        default: return {};
-    }
+QLabel* MainStatusBar::panel(int index) const {
+    QLabel* const panels[] = {caret_, empty_, file_, mainFile_};
+    return index >= 0 && index < 4 ? panels[index] : nullptr;
 }
 
-int MainStatusBar::panelWidth(int panel) const {
-    switch (panel) {
-        case 0: return caret_->width();
-        case 1: return empty_->width();
-        case 2: return file_->width();
-        case 3: return mainFile_->width();
-        default: return 0;
-    }
-}
+QString MainStatusBar::panelText(int index) const { return panel(index) ? panel(index)->text() : QString(); }
+
+int MainStatusBar::panelWidth(int index) const { return panel(index) ? panel(index)->width() : 0; }
 
 void MainStatusBar::resizeEvent(QResizeEvent* event) {
     file_->setFixedWidth(Panel2Width(width(), kPanel0Width, kPanel1Width));

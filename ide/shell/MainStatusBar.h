@@ -33,8 +33,9 @@ public:
     bool errorShown() const { return errorShown_; }
     void setMainFileName(const QString& name);
 
-    QString panelText(int panel) const;
-    int panelWidth(int panel) const;
+    QLabel* panel(int index) const;
+    QString panelText(int index) const;
+    int panelWidth(int index) const;
 
 signals:
     void gotoLineRequested();

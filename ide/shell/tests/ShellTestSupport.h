@@ -11,6 +11,7 @@
 #include "QevNotebook.h"
 #include "SettingsFile.h"
 #include "SyntaxEditor.h"
+#include "WidgetGrabs.h"
 #include "TempFolder.h"
 
 #include <QApplication>
@@ -149,18 +150,6 @@ protected:
 template <typename Condition>
 bool WaitUntil(Condition condition, int milliseconds = 2000) {
     return QTest::qWaitFor(condition, milliseconds);
-}
-
-inline QString GrabFolder() {
-    const QString folder = QStringLiteral(ZUL_TEST_BINARY_DIR "/grabs");
-    QDir().mkpath(folder);
-    return folder;
-}
-
-inline QImage SaveGrab(QWidget& widget, const QString& name) {
-    const QImage image = widget.grab().toImage();
-    image.save(GrabFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
-    return image;
 }
 
 }  // namespace zul::testing
