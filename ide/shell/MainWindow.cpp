@@ -167,7 +167,6 @@ void MainWindow::FormShow() {
         resizeDocks({outputDock_}, {height() / 4}, Qt::Vertical);
         resizeDocks({debugDock_}, {width() / 4}, Qt::Horizontal);
     }
-    shown_ = true;
     TraceLine("MF");
 }
 

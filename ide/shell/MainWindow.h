@@ -223,7 +223,6 @@ private:
     QHash<QString, QAction*> actions_;
     QString popupWord_, popupIncludeFile_;
 
-    bool shown_ = false;
     bool escapeDown_ = false;
     bool checkingFiles_ = false;
     bool clipboardHasText_ = false;

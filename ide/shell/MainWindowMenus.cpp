@@ -29,7 +29,10 @@ QAction* MainWindow::newAction(const char* name, const QString& caption, const Q
                                const QList<QKeySequence>& shortcuts) {
     auto* a = new QAction(caption, this);
     a->setObjectName(QLatin1String(name));
-    if (!hint.isEmpty()) a->setStatusTip(hint), a->setToolTip(hint);
+    if (!hint.isEmpty()) {
+        a->setStatusTip(hint);
+        a->setToolTip(hint);
+    }
     if (!shortcuts.isEmpty()) a->setShortcuts(shortcuts);
     registerAction(a);
     return a;
@@ -144,8 +147,12 @@ void MainWindow::createActions() {
     QAction* output = newAction("erroraction", QStringLiteral("Output Messages"));
     output->setCheckable(true);
     connect(output, &QAction::triggered, this, [this](bool checked) {
-        if (checked) outputDock_->show(), outputDock_->raise();
-        else outputDock_->close();
+        if (!checked) {
+            outputDock_->close();
+            return;
+        }
+        outputDock_->show();
+        outputDock_->raise();
     });
     QAction* compilerSelect = newAction("ActionToolbarsCompilerSelect", QStringLiteral("Compiler Select"));
     compilerSelect->setCheckable(true);
