@@ -67,12 +67,12 @@ std::string corpusSource(const std::string& name)
 
 class ZulcOutputFiles : public ::testing::Test {
 protected:
-    // Runs the staged zulc on `name` (written into the folder) with the PIC18 compiler, no debug
-    // file and the given options; fails the test unless it exits 0.
+    // Runs the staged zulc on `name` (written into the folder) with the PIC18 compiler and the given
+    // options; fails the test unless it exits 0.
     void compile(const std::string& name, const std::string& source, const std::vector<std::string>& options)
     {
         const std::string path = folder.write(name, source);
-        std::string command = shellQuote(test::stageDirectory() + "zulc/zulc") + " +FH -D";
+        std::string command = shellQuote(test::stageDirectory() + "zulc/zulc") + " +FH";
         for (const std::string& option : options)
             command += " " + shellQuote(option);
         command += " " + shellQuote(path) + " >" + shellQuote(folder.file("zulc.out")) + " 2>&1";
