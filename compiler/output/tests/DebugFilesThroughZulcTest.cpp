@@ -225,6 +225,18 @@ TEST_F(DebugFilesThroughZulc, ALongRunLoadsTheCodAndTheWatchdogStaysOff)
     EXPECT_GT(afterLongRun, afterShortRun * (longRun / shortRun - 1));
 }
 
+// #rom bytes land at their own byte addresses: one at an odd address is the high byte of its word.
+TEST_F(DebugFilesThroughZulc, RomBytesAtAnOddAddressInTheCod)
+{
+    compile("#device PIC18F452\n#rom int8 0x2001 = {0xAB, 0xCD}\nvoid main() {}\n");
+    const zul::testing::GpvcDump cod = zul::testing::readCodWithGpvc(file("prog.cod"));
+    EXPECT_EQ(cod.rom.at(0x2000), 0xAB00);
+    EXPECT_EQ(cod.rom.at(0x2002), 0x00CD);
+    const test::DecodedHex hex = test::decodeHex(readFile(file("prog.hex")), HexForm::Inhx32);
+    EXPECT_EQ(hex.bytes.at(0x2001), 0xAB);
+    EXPECT_FALSE(hex.bytes.count(0x2000));
+}
+
 // --- the MAP file --------------------------------------------------------------------------------
 
 uint16_t mapWord(const std::string& map, size_t at)
