@@ -1,6 +1,8 @@
 // The ".cod" file's blocks built from contents given directly: where each table lands, the chain of
 // directories, the ROM data above program memory, the memory map's runs, the line symbols' blocks,
 // the symbols' "?" of another range and the extended records; every file read back by gpvc too.
+#include "HexDecoding.h"
+
 #include "output/CodFileImage.h"
 
 #include "CompileRunner.h"
@@ -11,17 +13,7 @@
 namespace zul::compiler {
 namespace {
 
-ProgramImage programOf(size_t size, const std::map<size_t, uint16_t>& words)
-{
-    ProgramImage program;
-    program.words.assign(size, 0);
-    program.used.assign(size, false);
-    for (const auto& [address, word] : words) {
-        program.words[address] = word;
-        program.used[address] = true;
-    }
-    return program;
-}
+using test::programOf;
 
 // A file read back block by block.
 struct CodBytes {
@@ -113,21 +105,16 @@ TEST(CodFileImage, HundredWordsOnASixteenKWordPart)
     EXPECT_EQ(cod.word(1, 2 * 100), 0);
     for (size_t block = 2; block <= 65; ++block)
         EXPECT_TRUE(cod.zero(block)) << block;
-    // The map in block 66 with one run, then names, line symbols and symbols.
-    EXPECT_EQ(cod.word(0, 443), 66);
-    EXPECT_EQ(cod.word(0, 445), 66);
+    // The map in block 66 with one run, then names, line symbols and symbols (first and last block
+    // of each table), no extended records.
+    const std::pair<size_t, uint16_t> tables[] = {{443, 66}, {445, 66}, {430, 67}, {432, 67}, {434, 68},
+                                                  {436, 68}, {462, 69}, {464, 69}, {466, 0},  {468, 0}};
+    for (const auto& [field, block] : tables)
+        EXPECT_EQ(cod.word(0, field), block) << field;
     EXPECT_EQ(cod.word(66, 0), 0x0000);
     EXPECT_EQ(cod.word(66, 2), 0x00C7);
     EXPECT_EQ(cod.word(66, 4), 0);
-    EXPECT_EQ(cod.word(0, 430), 67);
-    EXPECT_EQ(cod.word(0, 432), 67);
     EXPECT_EQ(cod.text(67, 0), "/work/prog.c");
-    EXPECT_EQ(cod.word(0, 434), 68);
-    EXPECT_EQ(cod.word(0, 436), 68);
-    EXPECT_EQ(cod.word(0, 462), 69);
-    EXPECT_EQ(cod.word(0, 464), 69);
-    EXPECT_EQ(cod.word(0, 466), 0);
-    EXPECT_EQ(cod.word(0, 468), 0);
     EXPECT_EQ(cod.blocks(), 70u);
 
     const zul::testing::GpvcDump dump = gpvc(cod);
