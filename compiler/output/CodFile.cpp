@@ -185,7 +185,8 @@ std::vector<CodExtendedRecord> CodExtendedRecords(CompileSession& session)
         if (file->path.empty())
             break;
         records.push_back({static_cast<uint16_t>(0x100 + n), GetLongFileName(file->path)});
-        records.push_back({static_cast<uint16_t>(0x200 + n), std::string(file->scopeChanges.begin(), file->scopeChanges.end())});
+        records.push_back({static_cast<uint16_t>(0x200 + n),
+                           std::string(file->scopeChanges.begin(), file->scopeChanges.end())});
     }
     const Preprocessor& preprocessor = session.preprocessor();
     for (size_t n = 1; !preprocessor.GetDefineText(n).empty(); ++n)

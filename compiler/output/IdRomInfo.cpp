@@ -27,7 +27,8 @@ bool GetIdRomInfo(CompileSession& session, uint16_t id, ID_ENTRY& entry)
     entry = ids.entry(id);
     if (entry.kind == id_kind::Proc) {
         const uint16_t procedure = session.procedures().FindProcedure(entry.name);
-        const uint32_t address = procedure == 0 ? kNoImageAddress : session.programMemory().ProcedureImageAddress(procedure);
+        const uint32_t address =
+            procedure == 0 ? kNoImageAddress : session.programMemory().ProcedureImageAddress(procedure);
         entry.location = address == kNoImageAddress ? kNotPlaced : static_cast<uint16_t>(address);
     } else if (ids.IsConstId(id)) {
         const uint16_t table = ConstTableRoutineOf(session, id);

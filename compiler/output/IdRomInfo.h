@@ -4,7 +4,8 @@
 // In: the identifier table and the placed program. Out: a copy of an identifier's entry in which a
 // function's LOCATION is the word address of its entry in program memory (where the symbol map shows
 // it) and a constant's LOCATION the word address of the first data word of its table routine
-// ("@const" + the constant's id); either is 0xFFFF when nothing was placed. The ".cod" writer reads every identifier from 17 on through it.
+// ("@const" + the constant's id); either is 0xFFFF when nothing was placed. The ".cod" writer reads
+// every identifier from 17 on through it.
 #pragma once
 
 #include "frontend/IdentifierTable.h"

@@ -5,6 +5,7 @@
 #include "frontend/Diagnostics.h"
 #include "frontend/ErrorTable.h"
 #include "frontend/OutputFiles.h"
+
 #include "IniFile.h"
 
 #include <fstream>

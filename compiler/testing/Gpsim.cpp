@@ -83,7 +83,8 @@ SimResult runImage(const ScratchFolder& folder, std::vector<std::string> argv, c
         throw ToolError("gpsim stopped before cycle " + std::to_string(cycles) + " on " + original.string() +
                         "; the end of its output:\n" + lastLines(run.output, 20));
 
-    SimResult result = SimResult::parse(run.output, options.captureUart ? readTextFile(uartLog) : "", options.uartRegister);
+    SimResult result =
+        SimResult::parse(run.output, options.captureUart ? readTextFile(uartLog) : "", options.uartRegister);
     if (!result.hasRegisterDump())
         throw ToolError("gpsim printed no register dump for " + original.string() + "; the end of its output:\n" +
                         lastLines(run.output, 20));

@@ -172,7 +172,8 @@ int runZulc(const std::string& source, const std::vector<std::string>& options, 
 std::vector<std::filesystem::path> corpusPrograms()
 {
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(ZUL_SOURCE_DIR) / "compiler/tests/programs"))
+    const std::filesystem::path folder = std::filesystem::path(ZUL_SOURCE_DIR) / "compiler/tests/programs";
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path().extension() == ".c")
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());

@@ -242,7 +242,8 @@ TEST(CodFileImage, LineSymbolsGoEightyFourToABlock)
 {
     CodCase c(programOf(16384, hundredWords()));
     for (uint16_t n = 0; n < 100; ++n)
-        c.lines.push_back({.file = 0, .flags = cod_line::BlockStart, .line = static_cast<uint16_t>(n + 1), .address = 2u * n});
+        c.lines.push_back(
+            {.file = 0, .flags = cod_line::BlockStart, .line = static_cast<uint16_t>(n + 1), .address = 2u * n});
     const CodBytes cod = build(c);
     const uint16_t first = cod.word(0, 434);
     ASSERT_EQ(cod.word(0, 436), first + 1);

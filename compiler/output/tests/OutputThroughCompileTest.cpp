@@ -315,8 +315,8 @@ TEST_F(OutputThroughCompile, DebugFilesOfEachKind)
         ASSERT_EQ(library.compile(request).status, 147) << c.kind;
         EXPECT_TRUE(std::filesystem::exists(folder.file(c.file))) << c.kind;
         const std::vector<std::string> sym = readLines(folder.file("prog.sym"));
-        EXPECT_NE(std::find(sym.begin(), sym.end(), "    " + OutputFileListLine(c.label, folder.file(c.file))), sym.end())
-            << c.label;
+        const std::string listed = "    " + OutputFileListLine(c.label, folder.file(c.file));
+        EXPECT_NE(std::find(sym.begin(), sym.end(), listed), sym.end()) << listed;
         std::filesystem::remove(folder.file(c.file));
 
         std::filesystem::create_directory(folder.file(c.file));
