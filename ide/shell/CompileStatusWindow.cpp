@@ -42,6 +42,16 @@ QWidget* barRow(QWidget* parent, const char* name, const QString& caption, QProg
     return row;
 }
 
+// The tack and help buttons at the window's right edge.
+QToolButton* cornerButton(QWidget* parent, const char* name, const QString& text, const QString& hint) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setText(text);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    return button;
+}
+
 // A bar shows the percentage and, on it, the library's text of it ("ROM=5%", "RAM=3% - 4%").
 void showBar(QProgressBar& bar, int percent, const std::string& text) {
     bar.setValue(std::clamp(percent, 0, 100));
@@ -134,20 +144,12 @@ CompileStatusWindow::CompileStatusWindow(CompileStatus& model, SettingsFile& set
     error2_->setPalette(red);
     error2_->setFont(bold);
 
-    tack_ = new QToolButton(this);
-    tack_->setObjectName(QStringLiteral("tackin"));
-    tack_->setText(QStringLiteral("\u2715"));
-    tack_->setToolTip(QStringLiteral("Click to hide window ASAP"));
-    tack_->setAutoRaise(true);
+    tack_ = cornerButton(this, "tackin", QStringLiteral("\u2715"), QStringLiteral("Click to hide window ASAP"));
     connect(tack_, &QToolButton::clicked, this, [this] {
         if (held_) close();
     });
     if (help_) {
-        helpButton_ = new QToolButton(this);
-        helpButton_->setObjectName(QStringLiteral("SpeedButton1"));
-        helpButton_->setText(QStringLiteral("?"));
-        helpButton_->setToolTip(QStringLiteral("Open ZUL C Help File"));
-        helpButton_->setAutoRaise(true);
+        helpButton_ = cornerButton(this, "SpeedButton1", QStringLiteral("?"), QStringLiteral("Open ZUL C Help File"));
         connect(helpButton_, &QToolButton::clicked, this, [this] {
             help_->SetHelpFile("zulc");
             help_->ShowHelpTopic("Invoking_the_Command_Line_Compiler");

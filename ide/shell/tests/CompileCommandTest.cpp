@@ -44,18 +44,26 @@ public:
     std::vector<std::string> captions;
 };
 
-// Runs `action` once, from inside the status window's modal loop, as soon as the window is held up.
-void WhenHeld(CompileStatusWindow& status, std::function<void()> action) {
-    auto* poll = new QTimer(&status);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, &status, [poll, &status, action] {
-        if (!status.held() || !status.isVisible()) return;
-        poll->stop();
-        poll->deleteLater();
-        action();
-    });
-    poll->start();
-}
+// Runs `action` once, from inside the status window's modal loop, as soon as the window is held up;
+// ran() tells whether it was. The watch ends with the object.
+class HoldWatch {
+public:
+    HoldWatch(CompileStatusWindow& status, std::function<void()> action) {
+        poll_.setInterval(5);
+        QObject::connect(&poll_, &QTimer::timeout, [this, &status, action] {
+            if (!status.held() || !status.isVisible()) return;
+            poll_.stop();
+            ran_ = true;
+            action();
+        });
+        poll_.start();
+    }
+    bool ran() const { return ran_; }
+
+private:
+    QTimer poll_;
+    bool ran_ = false;
+};
 
 std::vector<std::string> ListLines(ErrorList& list) {
     std::vector<std::string> lines;
@@ -130,6 +138,19 @@ protected:
         QTest::keyClick(editor, Qt::Key_F9);
     }
 
+    // Compiles; whether the status window was held up afterwards (it is closed at once then).
+    bool compileAndSeeHold(QevWindows& w) {
+        HoldWatch watch(w.compileStatus(), [&] { w.compileStatus().close(); });
+        compile(w);
+        return watch.ran();
+    }
+
+    // The stand-in's script of a compile with an error on line 2 of main.c.
+    std::string errorScript() const {
+        return "[result]\nerrorText=Undefined identifier\nerrorFile=" + folder / "proj/main.c" +
+               "\nstatus=12\nline=2\ncolumn=1\nlastColumn=6\nerrorLines=*** Error 12|1 Errors\n";
+    }
+
     std::string proj(const std::string& name) const { return folder / ("proj/" + name); }
 
     std::unique_ptr<CompileDriver> driver;
@@ -157,9 +178,7 @@ TEST_F(CompileTest, F9CompilesTheMainFileWithTheStagedPic18Compiler) {
     ASSERT_EQ(main.notebook()->count(), 3);
 
     CompileStatusWindow& status = w.compileStatus();
-    bool held = false;
-    WhenHeld(status, [&] {
-        held = true;
+    HoldWatch watch(status, [&] {
         EXPECT_FALSE(w.compileCommand().action()->isEnabled());
         EXPECT_TRUE(status.windowTitle().startsWith(QStringLiteral("ZUL QOI C Compiler, Version ")))
             << status.windowTitle().toStdString();
@@ -174,7 +193,7 @@ TEST_F(CompileTest, F9CompilesTheMainFileWithTheStagedPic18Compiler) {
         QTest::keyClick(&status, Qt::Key_Space);
     });
     compile(w);
-    EXPECT_TRUE(held);
+    EXPECT_TRUE(watch.ran());
     EXPECT_FALSE(status.isVisible());
     EXPECT_TRUE(w.compileCommand().action()->isEnabled());
     EXPECT_FALSE(main.state().lastCompileFailed);
@@ -341,8 +360,6 @@ TEST_F(CompileTest, EachErrorFormatReachesTheCompiler) {
 }
 
 TEST_F(CompileTest, HoldUpKeepsTheWindowAfterACleanCompileUntilAKey) {
-    const std::string error = "[result]\nerrorText=Undefined identifier\nerrorFile=" + folder / "proj/main.c" +
-                              "\nstatus=12\nline=2\ncolumn=1\nlastColumn=6\nerrorLines=*** Error 12|1 Errors\n";
     // A library that sends no summary (code 20): the window says "Compilation complete.".
     QevWindows& w = openFake(kHoldUp,
                              "[progress]\n1=75 1 Compiling:  main.c\n2=80 1      Writing main.hex\n"
@@ -350,93 +367,70 @@ TEST_F(CompileTest, HoldUpKeepsTheWindowAfterACleanCompileUntilAKey) {
                              "6=21 1 0 Errors,  0 Warnings,  Time: 1 Seconds\n",
                              {"qoi"});
     CompileStatusWindow& status = w.compileStatus();
-    bool held = false;
-    WhenHeld(status, [&] {
-        held = true;
-        EXPECT_FALSE(status.timer().isActive());
-        EXPECT_EQ(status.windowTitle(), QStringLiteral("ZUL QOI C Compiler, Version FAKE-1.0"));
-        EXPECT_EQ(status.rowText("line2"), QStringLiteral("Compilation complete."));
-        EXPECT_EQ(status.rowText("line3"), QStringLiteral("Output files: ERR  HEX"));
-        EXPECT_EQ(status.rowText("line7"), QStringLiteral("0 Errors,  0 Warnings,  Time: 1 Seconds"));
-        EXPECT_TRUE(status.rowShown("line4") && status.rowShown("line5") && status.rowShown("line7"));
-        EXPECT_EQ(status.findChild<QProgressBar*>(QStringLiteral("Progress1"))->value(), 30);
-        EXPECT_EQ(status.findChild<QProgressBar*>(QStringLiteral("Progress2"))->value(), 12);
-        SaveGrab(status, QStringLiteral("compile-status-held"));
-        QTest::keyClick(&status, Qt::Key_A);
-    });
-    compile(w);
-    EXPECT_TRUE(held);
-    EXPECT_FALSE(status.isVisible());
-
+    {
+        HoldWatch watch(status, [&] {
+            EXPECT_FALSE(status.timer().isActive());
+            EXPECT_EQ(status.windowTitle(), QStringLiteral("ZUL QOI C Compiler, Version FAKE-1.0"));
+            EXPECT_EQ(status.rowText("line2"), QStringLiteral("Compilation complete."));
+            EXPECT_EQ(status.rowText("line3"), QStringLiteral("Output files: ERR  HEX"));
+            EXPECT_EQ(status.rowText("line7"), QStringLiteral("0 Errors,  0 Warnings,  Time: 1 Seconds"));
+            EXPECT_TRUE(status.rowShown("line4") && status.rowShown("line5") && status.rowShown("line7"));
+            EXPECT_EQ(status.findChild<QProgressBar*>(QStringLiteral("Progress1"))->value(), 30);
+            EXPECT_EQ(status.findChild<QProgressBar*>(QStringLiteral("Progress2"))->value(), 12);
+            SaveGrab(status, QStringLiteral("compile-status-held"));
+            QTest::keyClick(&status, Qt::Key_A);
+        });
+        compile(w);
+        EXPECT_TRUE(watch.ran());
+        EXPECT_FALSE(status.isVisible());
+    }
     // 0x80 does not hold after an error.
-    file("proj/fake.ini", error);
-    held = false;
-    WhenHeld(status, [&] {
-        held = true;
-        status.close();
-    });
-    compile(w);
-    EXPECT_FALSE(held);
+    file("proj/fake.ini", errorScript());
+    EXPECT_FALSE(compileAndSeeHold(w));
     EXPECT_FALSE(status.isVisible());
     EXPECT_TRUE(w.main().state().lastCompileFailed);
 }
 
 TEST_F(CompileTest, TimedAndOnErrorHoldValues) {
-    const std::string error = "[result]\nerrorText=Undefined identifier\nerrorFile=" + folder / "proj/main.c" +
-                              "\nstatus=12\nline=2\ncolumn=1\nlastColumn=6\nerrorLines=*** Error 12|1 Errors\n";
     // "3 Secs" (0x3A0): shown three seconds after a clean compile, not at all after an error.
     QevWindows& w = openFake("[fileformats]\nforcecoff=0\nstayupne=3\nstayupoe=0\n[compiler]\nindex=2\n", "", {"qoi"});
     FileFormatsDialog& formats = w.fileFormats();
     ASSERT_EQ(formats.formats().HoldValue(), 0x3A0);
     CompileStatusWindow& status = w.compileStatus();
-    bool held = false;
-    WhenHeld(status, [&] {
-        held = true;
-        EXPECT_TRUE(status.timer().isActive());
-        EXPECT_EQ(status.timer().interval(), 3000);
-        status.timer().start(1);  // let the timer end it now
-    });
-    compile(w);
-    EXPECT_TRUE(held);
-    EXPECT_FALSE(status.isVisible());
-
-    file("proj/fake.ini", error);
-    held = false;
-    WhenHeld(status, [&] {
-        held = true;
-        status.close();
-    });
-    compile(w);
-    EXPECT_FALSE(held);
+    const auto timedForThreeSeconds = [&] {
+        HoldWatch watch(status, [&] {
+            EXPECT_TRUE(status.timer().isActive());
+            EXPECT_EQ(status.timer().interval(), 3000);
+            status.timer().start(1);  // let the timer end it now
+        });
+        compile(w);
+        EXPECT_TRUE(watch.ran());
+        EXPECT_FALSE(status.isVisible());
+    };
+    timedForThreeSeconds();
+    file("proj/fake.ini", errorScript());
+    EXPECT_FALSE(compileAndSeeHold(w));
 
     // "As above" (0x3E0): an error holds the window until the tack button, and no timed display follows.
     formats.combo("onerror")->setCurrentIndex(1);
     ASSERT_EQ(formats.formats().HoldValue(), 0x3E0);
-    bool tacked = false;
-    WhenHeld(status, [&] {
-        tacked = true;
+    {
+        HoldWatch watch(status, [&] {
+            EXPECT_FALSE(status.timer().isActive());
+            EXPECT_TRUE(status.rowShown("line4e"));
+            EXPECT_EQ(status.rowText("error1"), Q(folder / "proj/main.c" + ",  Line 2"));
+            EXPECT_EQ(status.rowText("error2"), QStringLiteral("Undefined identifier"));
+            SaveGrab(status, QStringLiteral("compile-status-error"));
+            status.tackButton()->click();
+        });
+        compile(w);
+        EXPECT_TRUE(watch.ran());
+        EXPECT_FALSE(status.isVisible());
         EXPECT_FALSE(status.timer().isActive());
-        EXPECT_TRUE(status.rowShown("line4e"));
-        EXPECT_EQ(status.rowText("error1"), Q(folder / "proj/main.c" + ",  Line 2"));
-        EXPECT_EQ(status.rowText("error2"), QStringLiteral("Undefined identifier"));
-        SaveGrab(status, QStringLiteral("compile-status-error"));
-        status.tackButton()->click();
-    });
-    compile(w);
-    EXPECT_TRUE(tacked);
-    EXPECT_FALSE(status.isVisible());
-    EXPECT_FALSE(status.timer().isActive());
-
-    // And a clean compile still shows it for three seconds.
+    }
+    // And a clean compile is still shown for three seconds.
     file("proj/fake.ini", "");
-    held = false;
-    WhenHeld(status, [&] {
-        held = true;
-        EXPECT_EQ(status.timer().interval(), 3000);
-        status.timer().start(1);
-    });
-    compile(w);
-    EXPECT_TRUE(held);
+    timedForThreeSeconds();
 }
 
 TEST_F(CompileTest, TheStatusWindowKeepsItsPlaceAndItsHelpButtonOpensTheCompilerTopic) {
