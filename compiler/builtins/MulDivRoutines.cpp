@@ -12,20 +12,20 @@
 //   MUL3232   product S1 (low) .. S4 (high)    DIV3232/DIVS3232  quotient S1 .. S4, remainder in x
 // A divide by 0 gives quotient 255 and remainder x in 8 bits, quotient 0 and remainder 0 wider.
 // A signed quotient is truncated toward zero; a signed remainder takes the dividend's sign.
-#include "builtins/RuntimeRoutines.h"
+#include "RuntimeRoutines.h"
 
-#include "codegen/CodeLabels.h"
-#include "codegen/ItemCodes.h"
-#include "codegen/OperandForms.h"
-#include "codegen/ProcedureStore.h"
-#include "codegen/ProgramMemory.h"
-#include "frontend/CompileSession.h"
-#include "frontend/Diagnostics.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/IdentifierTable.h"
-#include "frontend/SelectedPart.h"
-#include "frontend/Types.h"
-#include "targets/Target.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "Diagnostics.h"
+#include "ErrorTable.h"
+#include "IdentifierTable.h"
+#include "ItemCodes.h"
+#include "OperandForms.h"
+#include "ProcedureStore.h"
+#include "ProgramMemory.h"
+#include "SelectedPart.h"
+#include "Target.h"
+#include "Types.h"
 
 #include <functional>
 

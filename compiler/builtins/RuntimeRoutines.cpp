@@ -1,13 +1,13 @@
 // Run-time routines: the stand-ins of the float routines, routine calls and compiler-made routines.
-#include "builtins/RuntimeRoutines.h"
+#include "RuntimeRoutines.h"
 
-#include "codegen/ProcedureStore.h"
-#include "frontend/CompileSession.h"
-#include "frontend/Diagnostics.h"
-#include "frontend/Ecerror.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/IdentifierTable.h"
-#include "frontend/UserNames.h"
+#include "CompileSession.h"
+#include "Diagnostics.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "IdentifierTable.h"
+#include "ProcedureStore.h"
+#include "UserNames.h"
 
 namespace zul::compiler {
 

@@ -8,7 +8,7 @@
 // into wrong code.
 #pragma once
 
-#include "codegen/ExprRecord.h"
+#include "ExprRecord.h"
 
 #include <cstdint>
 #include <span>

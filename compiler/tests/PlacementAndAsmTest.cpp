@@ -2,10 +2,10 @@
 // leaves in the identifier table, the RAM map and the segment table, and the Mach Code items of #asm.
 #include "ProgramHarness.h"
 
-#include "codegen/ProcedureStore.h"
-#include "codegen/ProgramMemory.h"
-#include "frontend/IdentifierTable.h"
-#include "frontend/SelectedPart.h"
+#include "IdentifierTable.h"
+#include "ProcedureStore.h"
+#include "ProgramMemory.h"
+#include "SelectedPart.h"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,13 @@
 
 #include "Gpsim.h"
 
-#include "codegen/CallTree.h"
-#include "codegen/CallGenerators.h"
-#include "codegen/CodegenLinkPhases.h"
-#include "codegen/OperandForms.h"
-#include "output/HexDigits.h"
-#include "codegen/ProgramLayout.h"
-#include "codegen/TargetLayout.h"
+#include "CallGenerators.h"
+#include "CallTree.h"
+#include "CodegenLinkPhases.h"
+#include "HexDigits.h"
+#include "OperandForms.h"
+#include "ProgramLayout.h"
+#include "TargetLayout.h"
 
 #include <map>
 #include <memory>

@@ -4,16 +4,16 @@
 #include "CompileRunner.h"
 #include "ScanHarness.h"
 
-#include "codegen/CodeLabels.h"
-#include "codegen/ProcedureStore.h"
-#include "codegen/ProgramMemory.h"
-#include "frontend/CompileSession.h"
-#include "frontend/Diagnostics.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/IdentifierTable.h"
-#include "frontend/SelectedPart.h"
-#include "frontend/UserNames.h"
-#include "targets/pic18/Pic18Target.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "Diagnostics.h"
+#include "ErrorTable.h"
+#include "IdentifierTable.h"
+#include "Pic18Target.h"
+#include "ProcedureStore.h"
+#include "ProgramMemory.h"
+#include "SelectedPart.h"
+#include "UserNames.h"
 
 #include <gtest/gtest.h>
 

@@ -8,16 +8,16 @@
 // code on the simulator belongs to the tests of code generation.
 #include "DeclarationHarness.h"
 
-#include "codegen/ItemCodes.h"
-#include "codegen/ProcedureStore.h"
-#include "frontend/DataMemory.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/IdentifierTable.h"
-#include "frontend/InterruptSources.h"
-#include "frontend/SelectedPart.h"
-#include "frontend/StartupCode.h"
-#include "frontend/UserNames.h"
-#include "targets/Target.h"
+#include "DataMemory.h"
+#include "ErrorTable.h"
+#include "IdentifierTable.h"
+#include "InterruptSources.h"
+#include "ItemCodes.h"
+#include "ProcedureStore.h"
+#include "SelectedPart.h"
+#include "StartupCode.h"
+#include "Target.h"
+#include "UserNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The 12-bit-core build's constants and what its part model has so far.
-#include "targets/pic12/Pic12Target.h"
+#include "Pic12Target.h"
 
 namespace zul::compiler {
 

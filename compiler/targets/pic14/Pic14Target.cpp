@@ -1,5 +1,5 @@
 // The 14-bit-core build's constants and what its part model has so far.
-#include "targets/pic14/Pic14Target.h"
+#include "Pic14Target.h"
 
 namespace zul::compiler {
 

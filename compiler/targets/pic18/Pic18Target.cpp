@@ -1,10 +1,10 @@
 // The PIC18 build's constants and the fixed addresses of its part model.
-#include "targets/pic18/Pic18Target.h"
+#include "Pic18Target.h"
 
-#include "codegen/CodeGenerator.h"
+#include "CodeGenerator.h"
 #include "pic18/isa/Pic18InstructionSet.h"
-#include "targets/pic18/Pic18Layout.h"
-#include "targets/pic18/Pic18Translator.h"
+#include "Pic18Layout.h"
+#include "Pic18Translator.h"
 
 namespace zul::compiler {
 

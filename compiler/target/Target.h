@@ -1,0 +1,88 @@
+// The target seam: what differs between the three compiler builds.
+//
+// In: nothing. Out: the per-build constants (product name, option letter, family code, the register
+// addresses and sizes that several stages use) of one core family. The compiler core is written
+// against this interface only; each library (dll/qoi.so, dll/qoe.so, dll/qoa.so) links the core with
+// one implementation and names it through libraryTarget(). Later stages add the instruction set, the
+// instruction sink, the layout, the output forms and the built-in set here.
+#pragma once
+
+#include "CodeGenerator.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace zul::isa {
+class InstructionSet;
+}
+
+namespace zul::compiler {
+
+class CompileSession;
+class TargetLayout;
+
+struct TargetConstants {
+    const char* productName;      // "QOI", "QOE", "QOA"
+    const char* versionMacro;     // predefined version name: "__QOI__", "__QOE__", "__QOA__"
+    char compilerOptionLetter;    // the letter after "+F" in the project's option text: H, M, B
+    char interruptTableLetter;    // which family interrupt table is loaded: H, M, B
+    uint8_t family;               // DEVICE_FAMILY this build compiles: 3 PIC18, 1 14-bit, 0 12-bit
+    uint16_t statusCarryBit;      // bit address of STATUS.C
+    uint16_t statusZeroBit;       // bit address of STATUS.Z
+    uint16_t indirectRegister;    // INDF0 / INDF
+    uint16_t pointerRegister;     // FSR0L / FSR
+    uint16_t pclRegister;         // PCL
+    uint16_t dataAddressLimit;    // data addresses lie below this
+    uint32_t pageWords;           // program-memory page size in words
+    uint16_t largeRecordItems;    // items of a large expression record
+    uint8_t emptyWordCode;        // instruction code of an empty program-memory word
+};
+
+// One port of a part: its PORT, LAT and TRIS register addresses and the part record's byte that holds
+// its pin mask.
+struct PortRegisters {
+    char letter;
+    uint16_t port;
+    uint16_t lat;
+    uint16_t tris;
+    uint16_t pinMaskOffset;
+};
+
+// The fixed addresses and rules of the selected-part model that differ between the builds.
+struct PartModelConstants {
+    std::span<const PortRegisters> ports = {};  // empty: the build has no port table yet
+    uint16_t trisOfLetterZ = 0;                // what TrisAddressOfLetter answers for the letter Z
+    uint16_t uartPinCodeBase = 0;              // the bit address of UART pin code c is c + this
+    uint8_t maxRomPages = 0;                   // program-memory pages counted at most
+    uint16_t cvrcon = 0;
+    uint16_t cmcon = 0;
+    uint16_t adcon0 = 0;
+    uint16_t adcon1 = 0;
+    uint16_t adresl = 0;
+    uint16_t adresh = 0;
+    uint16_t pspControl = 0;                   // the parallel-slave-port control register ...
+    uint16_t pspControlWhenPortE7 = 0;         // ... and where it is when port E has pin 7
+    uint16_t analogSelectOfDevice88 = 0;       // the analog-select register of part number 88 ...
+    uint16_t analogSelectOfAdcType13 = 0;      // ... of A/D variant 13 ...
+    uint16_t analogSelect = 0;                 // ... and of every other part
+};
+
+class Target {
+public:
+    virtual ~Target() = default;
+    virtual const TargetConstants& constants() const = 0;
+    virtual const PartModelConstants& partModel() const = 0;
+    // The core's instruction set; null while the build has none.
+    virtual const isa::InstructionSet* instructionSet() const { return nullptr; }
+    // How the core's program layout is written (start-up, interrupts, calls); null while the build
+    // has none.
+    virtual const TargetLayout* layout() const { return nullptr; }
+    // The core's instruction sink and translator for one compile; null while the build has none.
+    virtual std::unique_ptr<CodeGenerator> MakeCodeGenerator(CompileSession& session) const { return nullptr; }
+};
+
+// The target of the library being built; defined by each library's entry file.
+const Target& libraryTarget();
+
+}  // namespace zul::compiler
