@@ -412,7 +412,7 @@ uint16_t routineNumber(CompileSession& session, const std::string& name, uint16_
                        const std::function<void(RoutineWriter&, uint8_t&)>& write, uint8_t& status)
 {
     uint16_t number = 0;
-    if (!LookupOrAddUserId(session, session.programMemory().GetInternalLabelPrefix() + name, number))
+    if (!LookupOrAddUserId(session, session.segmentMap().GetInternalLabelPrefix() + name, number))
         return number;
     const uint16_t id = session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 2,
                                                                        parameterType);

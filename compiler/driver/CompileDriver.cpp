@@ -5,6 +5,7 @@
 #include "BuiltinLibrary.h"
 #include "CompilerPaths.h"
 #include "CompileSession.h"
+#include "CompilerVersion.h"
 #include "DebugLog.h"
 #include "Diagnostics.h"
 #include "Directives.h"

@@ -16,9 +16,6 @@ namespace zul::compiler {
 class CompileSession;
 class Target;
 
-// The compiler version, the same in all three builds.
-inline constexpr const char* kCompilerVersion = "3.190";
-
 struct CompileOutcome {
     CompileResults results;
     uint16_t linesRead = 0;  // the answer of GET_LINES after this compile

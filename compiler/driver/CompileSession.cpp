@@ -27,6 +27,7 @@
 #include "ProgramMemory.h"
 #include "RomData.h"
 #include "Scanner.h"
+#include "SegmentMap.h"
 #include "SelectedPart.h"
 #include "SourceReader.h"
 #include "StartupCode.h"
@@ -80,6 +81,7 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       labels_(std::make_unique<CodeLabels>()),
       procedures_(std::make_unique<ProcedureStore>(*this)),
       expressions_(std::make_unique<ExpressionParser>(*this)),
+      segmentMap_(std::make_unique<SegmentMap>(*this)),
       programMemory_(std::make_unique<ProgramMemory>(*this)),
       callTree_(std::make_unique<CallTree>(*this)),
       topLevel_(std::make_unique<TopLevelParser>(*this)),

@@ -5,6 +5,7 @@
 // text buffer). No exception ever leaves these functions. The library keeps nothing from one
 // compile to the next but the line count that GET_LINES answers.
 #include "CompileDriver.h"
+#include "CompilerVersion.h"
 #include "ErrorTable.h"
 #include "Target.h"
 

@@ -25,7 +25,7 @@ namespace {
 
 ListingFigures figuresOf(CompileSession& session)
 {
-    const RomUsage rom = session.programMemory().ComputeRomUsage();
+    const RomUsage rom = session.segmentMap().ComputeRomUsage();
     const RamFigures ram = session.callTree().ComputeRamUsage();
     const StackDepths stack = session.callTree().GetStackDepths();
     return ListingFigures{.romBytes = rom.usedBytes,

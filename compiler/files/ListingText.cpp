@@ -241,8 +241,6 @@ void ListingWriter::writeSymbolSection(unsigned keptCounter)
 
 }  // namespace
 
-uint8_t ListingLayout(uint8_t format) { return format == 1 || format == 2 ? format : 0; }
-
 std::string ListingLabel(uint8_t format)
 {
     switch (format) {

@@ -60,8 +60,6 @@ struct ListingInputs {
     std::istream* symbolMap = nullptr;             // formats 1 and 2; null when there is none
 };
 
-// The format the listing is written in: 3 is format 0 with names; other values beyond 2 are format 0.
-uint8_t ListingLayout(uint8_t format);
 // The output-file label of a format: "List", "List/Opcode", "List/Old", "List/Sym", else "List/?".
 std::string ListingLabel(uint8_t format);
 // Lines before the first source line: 10 in formats 0 and 1 (+2 "MPASM" lines in 1), 3 in format 2.

@@ -69,7 +69,7 @@ StatisticsInputs statisticsOf(CompileSession& session)
             break;
         inputs.files.push_back({file->path, file->lines, file->statements});
     }
-    const RomUsage rom = session.programMemory().ComputeRomUsage();
+    const RomUsage rom = session.segmentMap().ComputeRomUsage();
     inputs.romUsedBytes = rom.usedBytes;
     inputs.romBytesWithFragments = rom.usedBytesWithFragments;
     inputs.romPercent = rom.percent;
@@ -80,9 +80,9 @@ StatisticsInputs statisticsOf(CompileSession& session)
     inputs.ramWorstBytes = ram.worstBytes;
     inputs.ramWorstPercent = ram.worstPercent;
     inputs.procedures = reportProcedures(session);
-    const ProgramMemory& memory = session.programMemory();
-    for (uint16_t n = 1; n <= memory.SegmentCount(); ++n) {
-        const ORG_SEGMENT& s = memory.Segment(n);
+    const SegmentMap& segments = session.segmentMap();
+    for (uint16_t n = 1; n <= segments.SegmentCount(); ++n) {
+        const ORG_SEGMENT& s = segments.Segment(n);
         inputs.segments.push_back({s.page, s.start, s.end, s.used});
     }
     return inputs;

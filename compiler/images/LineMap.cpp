@@ -3,7 +3,6 @@
 
 #include "CompileSession.h"
 #include "EncodedProgram.h"
-#include "ListingText.h"
 #include "ProgramMemory.h"
 #include "SourceReader.h"
 #include "Target.h"

@@ -109,4 +109,6 @@ void LineAddressTable::AssignSourceLines(const std::vector<IntermediateLine>& li
     }
 }
 
+uint8_t ListingLayout(uint8_t format) { return format == 1 || format == 2 ? format : 0; }
+
 }  // namespace zul::compiler

@@ -60,4 +60,7 @@ private:
     uint16_t highestStatement_ = 0;
 };
 
+// The format the listing is written in: 3 is format 0 with names; other values beyond 2 are format 0.
+uint8_t ListingLayout(uint8_t format);
+
 }  // namespace zul::compiler

@@ -1,13 +1,9 @@
-// Program memory: segments, #org carving, code images, image labels, procedure address records and
-// the ROM-usage figures.
+// Program memory: code images, image labels and procedure address records.
 #include "ProgramMemory.h"
 
-#include "CodeLabels.h"
 #include "CompileSession.h"
-#include "Diagnostics.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
-#include "HexDigits.h"
 #include "ProcedureStore.h"
 #include "SelectedPart.h"
 #include "SourceReader.h"
@@ -15,24 +11,14 @@
 #include "UserNames.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace zul::compiler {
 
 namespace {
 
-// Pages a segment can name (its page field is one byte).
-constexpr uint32_t kMaxPages = 256;
 constexpr uint16_t kNoSourceLine = 0xFFFF;
 
 }  // namespace
-
-unsigned RoundedPercent(uint64_t part, uint64_t whole)
-{
-    if (whole == 0)
-        return 0;
-    return static_cast<unsigned>(std::nearbyint(static_cast<double>(part) * 100.0 / static_cast<double>(whole)));
-}
 
 ProgramMemory::ProgramMemory(CompileSession& session)
     : session_(session), pageWords_(session.target().constants().pageWords), pageMap_(kMaxPages, -1)
@@ -61,8 +47,8 @@ isa::InsnEntry ProgramMemory::EmptyEntry() const
 void ProgramMemory::InitCodeImages()
 {
     SelectedPart& part = session_.part();
-    segments_.resize(1);
-    current_ = 0;
+    SegmentMap& segments = session_.segmentMap();
+    segments.Reset();
     std::fill(pageMap_.begin(), pageMap_.end(), -1);
     part.SetRomOverride(0);
 
@@ -76,7 +62,7 @@ void ProgramMemory::InitCodeImages()
     const uint16_t lastWord = static_cast<uint16_t>(pageWords_ - 1);
     for (uint32_t p = 0; p < pages; ++p) {
         const bool holdsLastWord = p == (romSize - 1) / pageWords_;
-        MakeSegment(static_cast<uint8_t>(p), 0, holdsLastWord ? static_cast<uint16_t>(withinPage(romSize - 1)) : lastWord);
+        MakeSegment(segments, static_cast<uint8_t>(p), 0, holdsLastWord ? static_cast<uint16_t>(withinPage(romSize - 1)) : lastWord);
     }
 
     // External program memory: the #build range's pages above the internal ones.
@@ -90,27 +76,17 @@ void ProgramMemory::InitCodeImages()
     for (uint32_t p = firstPage; p <= lastPage; ++p) {
         const uint16_t start = p == pageOf(build.memoryStart) ? static_cast<uint16_t>(withinPage(build.memoryStart)) : 0;
         const uint16_t end = p == pageOf(build.memoryEnd) ? static_cast<uint16_t>(withinPage(build.memoryEnd)) : lastWord;
-        MakeSegment(static_cast<uint8_t>(p), start, end);
+        MakeSegment(segments, static_cast<uint8_t>(p), start, end);
         highest = fullAddress(p, end);
     }
     if (firstPage <= lastPage)
         part.SetRomOverride(highest + 1);
 }
 
-ORG_SEGMENT ProgramMemory::NewSegment(uint8_t page, uint16_t start, uint16_t end)
+// Each page with a segment has an image.
+void ProgramMemory::MakeSegment(SegmentMap& segments, uint8_t page, uint16_t start, uint16_t end)
 {
-    ORG_SEGMENT segment;
-    segment.page = page;
-    segment.start = start;
-    segment.end = end;
-    segment.id = session_.labels().NewLabel();
-    return segment;
-}
-
-// The table grows as needed: a segment is never lost to make room for another.
-void ProgramMemory::MakeSegment(uint8_t page, uint16_t start, uint16_t end)
-{
-    segments_.push_back(NewSegment(page, start, end));
+    segments.AddSegment(page, start, end);
     if (pageMap_[page] < 0)
         pageMap_[page] = TakeImageForPage(page);
 }
@@ -140,171 +116,6 @@ void ProgramMemory::EnsureSlots(CodeImage& image) const
 {
     if (image.slots.size() != pageWords_)
         image.slots.assign(pageWords_, EmptyEntry());
-}
-
-// --- #org -----------------------------------------------------------------------------------------
-
-bool ProgramMemory::FindOrgSegment(uint32_t start, uint32_t end)
-{
-    if (end == 0) {
-        for (uint16_t n = 1; n <= SegmentCount(); ++n) {
-            if (SegmentStartAddress(n) == start) {
-                current_ = n;
-                return true;
-            }
-        }
-        return false;
-    }
-    // A range that ends before it starts would leave a segment of negative length.
-    if (SegmentCount() >= kMaxOrgSegments || pageOf(start) != pageOf(end) || end < start ||
-        pageOf(start) >= kMaxPages)
-        return false;
-    const uint8_t page = static_cast<uint8_t>(pageOf(start));
-    const uint16_t first = static_cast<uint16_t>(withinPage(start));
-    const uint16_t last = static_cast<uint16_t>(withinPage(end));
-
-    auto holds = [](const ORG_SEGMENT& s, uint16_t address) { return address >= s.start && address <= s.end; };
-    uint16_t found = 0;
-    for (uint16_t n = 1; n <= SegmentCount(); ++n) {
-        const ORG_SEGMENT& s = segments_[n];
-        if (s.page != page || !(holds(s, first) || holds(s, last)))
-            continue;
-        if (found != 0)
-            return false;
-        found = n;
-    }
-    if (found == 0 || !holds(segments_[found], first) || !holds(segments_[found], last) || segments_[found].owner != 0)
-        return false;
-
-    const ORG_SEGMENT old = segments_[found];
-    if (old.start < first) {
-        segments_.insert(segments_.begin() + found, NewSegment(page, old.start, static_cast<uint16_t>(first - 1)));
-        ++found;
-    }
-    if (old.end > last)
-        segments_.insert(segments_.begin() + found + 1, NewSegment(page, static_cast<uint16_t>(last + 1), old.end));
-    ORG_SEGMENT& reserved = segments_[found];
-    reserved.start = first;
-    reserved.end = last;
-    reserved.used = 0;
-    reserved.owner = kOrgReserved;
-    current_ = found;
-    pendingLocalsBase_ = 0;
-    return true;
-}
-
-uint8_t ProgramMemory::ReportOrgOverlap(uint32_t start, uint32_t end, const std::string& context)
-{
-    Diagnostics& diagnostics = session_.diagnostics();
-    auto infoLine = [&](const std::string& text) {
-        diagnostics.SetErrorContext(text);
-        diagnostics.ReportError(code::MoreInfo, report::AtErrorPosition);
-    };
-    for (uint16_t n = 1; n <= SegmentCount(); ++n) {
-        const ORG_SEGMENT& s = segments_[n];
-        infoLine("Segment at " + ToHexDigits(SegmentStartAddress(n) * 2, 5) + "-" + ToHexDigits(SegmentEndAddress(n) * 2, 5) +
-                 " (" + ToHexDigits(s.used * 2u, 4) + " used)" + (s.owner != 0 ? "  Priv" : ""));
-    }
-    infoLine("Attempted to create: " + ToHexDigits(start * 2, 5) + "-" + ToHexDigits(end * 2, 5) + "  " + context);
-    return code::InvalidOrgRange;
-}
-
-void ProgramMemory::CloseOrgSegment()
-{
-    if (!defaultBlock_)
-        current_ = 0;
-}
-
-void ProgramMemory::CloseOrgSegmentFull()
-{
-    if (current_ != 0) {
-        ORG_SEGMENT& s = segments_[current_];
-        s.used = static_cast<uint16_t>(s.end - s.start + 1);
-    }
-    CloseOrgSegment();
-}
-
-void ProgramMemory::SetOrgDefault(bool open)
-{
-    defaultBlock_ = open;
-    if (!open)
-        current_ = 0;
-}
-
-void ProgramMemory::AttachProcedureToOrg(uint16_t procedure)
-{
-    if (current_ == 0)
-        return;
-    PROC_RECORD& record = session_.procedures().procedure(procedure);
-    segments_[current_].owner = procedure;
-    record.orgSegment = segments_[current_].id;
-    if (defaultBlock_)
-        return;
-    current_ = 0;
-    record.orgLocalsBase = pendingLocalsBase_;
-    pendingLocalsBase_ = 0;
-}
-
-// --- segments -------------------------------------------------------------------------------------
-
-uint32_t ProgramMemory::SegmentStartAddress(uint16_t n) const { return fullAddress(segments_.at(n).page, segments_.at(n).start); }
-
-uint32_t ProgramMemory::SegmentEndAddress(uint16_t n) const { return fullAddress(segments_.at(n).page, segments_.at(n).end); }
-
-uint32_t ProgramMemory::SegmentNextFree(uint16_t n) const { return SegmentStartAddress(n) + segments_.at(n).used; }
-
-uint32_t ProgramMemory::SegmentFreeWords(uint16_t n) const
-{
-    const ORG_SEGMENT& s = segments_.at(n);
-    if (s.owner != 0)
-        return 0;
-    const int32_t free = static_cast<int32_t>(s.end) - s.start - s.used + 1;
-    return free > 0 ? static_cast<uint32_t>(free) : 0;
-}
-
-bool ProgramMemory::GetSegmentFree(uint16_t n, uint32_t& address, uint32_t& size) const
-{
-    if (n == 0 || n > SegmentCount())
-        return false;
-    address = SegmentNextFree(n);
-    size = SegmentFreeWords(n);
-    return true;
-}
-
-uint16_t ProgramMemory::FindSegmentById(uint16_t id) const
-{
-    for (uint16_t n = 1; n <= SegmentCount(); ++n)
-        if (segments_[n].id == id)
-            return n;
-    return 0;
-}
-
-uint16_t ProgramMemory::FindFreeSegmentInPage(uint8_t page) const
-{
-    for (uint16_t n = 1; n <= SegmentCount(); ++n)
-        if (segments_[n].page == page && segments_[n].owner == 0)
-            return n;
-    return static_cast<uint16_t>(SegmentCount() + 1);
-}
-
-uint16_t ProgramMemory::FindSegmentWithRoom(uint16_t first, uint32_t words) const
-{
-    for (uint16_t n = std::max<uint16_t>(first, 1); n <= SegmentCount(); ++n)
-        if (segments_[n].owner == 0 && SegmentFreeWords(n) >= words)
-            return n;
-    return static_cast<uint16_t>(SegmentCount() + 1);
-}
-
-uint32_t ProgramMemory::FindFreeInPage(uint8_t page, uint32_t& size) const
-{
-    for (uint16_t n = 1; n <= SegmentCount(); ++n) {
-        if (segments_[n].page == page && segments_[n].owner == 0 && SegmentFreeWords(n) > 2) {
-            size = SegmentEndAddress(n) - SegmentNextFree(n);
-            return SegmentNextFree(n);
-        }
-    }
-    size = 0;
-    return 0;
 }
 
 // --- images ---------------------------------------------------------------------------------------
@@ -351,11 +162,12 @@ void ProgramMemory::PutDataWordInImage(uint16_t segment, uint32_t address, uint1
     entry.operand = word;
     entry.sourceLine = session_.reader().CurrentLineIndex();
     PutCodeImageEntry(entry, address);
-    if (segment == 0 || segment > SegmentCount())
+    SegmentMap& segments = session_.segmentMap();
+    if (segment == 0 || segment > segments.SegmentCount())
         return;
-    ORG_SEGMENT& s = segments_[segment];
-    if (address >= SegmentNextFree(segment) && address <= SegmentEndAddress(segment))
-        s.used = static_cast<uint16_t>(address - SegmentStartAddress(segment) + 1);
+    ORG_SEGMENT& s = segments.Segment(segment);
+    if (address >= segments.SegmentNextFree(segment) && address <= segments.SegmentEndAddress(segment))
+        s.used = static_cast<uint16_t>(address - segments.SegmentStartAddress(segment) + 1);
 }
 
 int32_t ProgramMemory::GetCodeLineAt(uint32_t address) const
@@ -493,34 +305,6 @@ bool ProgramMemory::GetLineAddressRange(uint32_t n, ProcedureAddressRecord& reco
     record.start *= 2;
     record.end = end * 2;
     return true;
-}
-
-// --- statistics -----------------------------------------------------------------------------------
-
-RomUsage ProgramMemory::ComputeRomUsage() const
-{
-    uint64_t total = 0, used = 0, fragments = 0, largest = 0;
-    // Fragments: the room left behind in a segment that holds code once code goes on in a later one.
-    uint32_t freeOfLastCodeSegment = 0;
-    for (uint16_t n = 1; n <= SegmentCount(); ++n) {
-        const ORG_SEGMENT& s = segments_[n];
-        const uint32_t size = static_cast<uint32_t>(s.end - s.start + 1);
-        total += size;
-        used += s.used;
-        if (s.used != 0) {
-            fragments += freeOfLastCodeSegment;
-            freeOfLastCodeSegment = SegmentFreeWords(n);
-        }
-        if (size > s.used)
-            largest = std::max<uint64_t>(largest, size - s.used);
-    }
-    RomUsage usage;
-    usage.usedBytes = static_cast<uint32_t>(used * 2);
-    usage.usedBytesWithFragments = static_cast<uint32_t>((used + fragments) * 2);
-    usage.percent = RoundedPercent(used, total);
-    usage.percentWithFragments = RoundedPercent(used + fragments, total);
-    usage.largestFreeFragment = static_cast<uint32_t>(largest);
-    return usage;
 }
 
 }  // namespace zul::compiler

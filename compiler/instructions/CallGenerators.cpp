@@ -9,9 +9,9 @@
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
 #include "InstructionSink.h"
+#include "InterruptLayout.h"
 #include "InterruptSources.h"
 #include "OpClasses.h"
-#include "ProgramLayout.h"
 #include "ProgramMemory.h"
 #include "SelectedPart.h"
 #include "Target.h"
@@ -59,7 +59,7 @@ bool IsJumpTable(CompileSession& session, uint16_t procedure)
     return start != 0 && start != std::string::npos && name.compare(start, 4, "goto") == 0;
 }
 
-CallGenerators::CallGenerators(CompileSession& session, ProgramLayout& layout)
+CallGenerators::CallGenerators(CompileSession& session, const InterruptLayout& layout)
     : session_(session), layout_(layout), target_(*session.target().layout())
 {
 }

@@ -25,12 +25,12 @@
 namespace zul::compiler {
 
 class CompileSession;
-class ProgramLayout;
+class InterruptLayout;
 class TargetLayout;
 
 class CallGenerators final : public ControlItemGenerators {
 public:
-    CallGenerators(CompileSession& session, ProgramLayout& layout);
+    CallGenerators(CompileSession& session, const InterruptLayout& layout);
 
     void GenFunctionItem(Translator& translator, uint16_t procedure, uint32_t& index) override;
     void GenGoto(Translator& translator, const ResolvedItem& item) override;
@@ -69,7 +69,7 @@ private:
     OPERAND_RECORD CalleeLabelOperand(Translator& translator, uint16_t callee);
 
     CompileSession& session_;
-    ProgramLayout& layout_;
+    const InterruptLayout& layout_;
     const TargetLayout& target_;
 };
 

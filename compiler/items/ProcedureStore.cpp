@@ -9,7 +9,7 @@
 #include "IdentifierTable.h"
 #include "InterruptSources.h"
 #include "ItemCodes.h"
-#include "ProgramMemory.h"
+#include "SegmentMap.h"
 #include "SourceReader.h"
 #include "UserNames.h"
 
@@ -236,8 +236,8 @@ void ProcedureStore::DefineProcedure(uint16_t name, uint16_t localBytes, uint8_t
         procedures_[index].ownedTable = 1;
     }
     // A record made while an #org ... DEFAULT block is open belongs to that block's segment.
-    if (session_.programMemory().OrgDefaultOpen())
-        session_.programMemory().AttachProcedureToOrg(index);
+    if (session_.segmentMap().OrgDefaultOpen())
+        AttachProcedureToOrg(index);
     if (line == 0)
         line = static_cast<int16_t>(session_.reader().CurrentLineIndex());
     const uint32_t first = store_.count() + 1;
@@ -251,6 +251,17 @@ void ProcedureStore::DefineProcedure(uint16_t name, uint16_t localBytes, uint8_t
         if (!endsInRetlw)
             stored.returnLabel = 1;
     }
+}
+
+void ProcedureStore::AttachProcedureToOrg(uint16_t n)
+{
+    const OrgBinding binding = session_.segmentMap().BindCurrentSegment(n);
+    if (!binding.bound)
+        return;
+    PROC_RECORD& record = procedure(n);
+    record.orgSegment = binding.segmentId;
+    if (binding.closed)
+        record.orgLocalsBase = binding.localsBase;
 }
 
 uint8_t ProcedureStore::CurrentProcedureKind() const { return current_ == 0 ? 0 : procedures_[current_].kind; }

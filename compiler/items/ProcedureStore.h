@@ -132,6 +132,10 @@ public:
     void DefineProcedure(uint16_t name, uint16_t localBytes, uint8_t parameterCode, int16_t line,
                          EXPR_RECORD& record, uint8_t& status, uint8_t tableKind, uint8_t interruptSlotCode);
 
+    // Binds procedure n to the current #org segment (nothing when none is open): the record takes
+    // the segment's id and, when the segment closes, the locals base of its #org line.
+    void AttachProcedureToOrg(uint16_t n);
+
     uint8_t CurrentProcedureKind() const;
     void SetCurrentProcedureKind(uint8_t kind);
     uint16_t CurrentProcedureId() const;

@@ -75,7 +75,7 @@ void CodegenLinkPhases::LayoutProgram() { layout().LayoutProgram(); }
 
 void CodegenLinkPhases::ResolveCodeLabels() { layout().ResolveCodeLabels(); }
 
-unsigned CodegenLinkPhases::ComputeRomUsage() { return session_.programMemory().ComputeRomUsage().percent; }
+unsigned CodegenLinkPhases::ComputeRomUsage() { return session_.segmentMap().ComputeRomUsage().percent; }
 
 RamUsage CodegenLinkPhases::ComputeRamUsage()
 {

@@ -35,7 +35,8 @@ constexpr uint32_t kSkippedLast = 0x807;
 }  // namespace
 
 ProgramLayout::ProgramLayout(CompileSession& session, InstructionSink& sink, Translator& translator)
-    : session_(session), sink_(sink), translator_(translator), memory_(session.programMemory()),
+    : session_(session), sink_(sink), translator_(translator), segments_(session.segmentMap()),
+      memory_(session.programMemory()),
       target_(*session.target().layout())
 {
 }
@@ -91,10 +92,10 @@ void ProgramLayout::LayoutProgram()
             store.procedure(main).kind = proc_kind::Main;
 
         if (part.HasErratum(kSkipWordsErratum)) {
-            memory_.FindOrgSegment(kSkippedFirst, kSkippedLast);
-            memory_.CloseOrgSegment();
+            segments_.FindOrgSegment(kSkippedFirst, kSkippedLast);
+            segments_.CloseOrgSegment();
         }
-        currentSegment_ = memory_.FindSegmentWithRoom(1, 4);
+        currentSegment_ = segments_.FindSegmentWithRoom(1, 4);
 
         GenerateStartupCode(status);
         PlaceOwnedConstTables(-1, status);
@@ -150,12 +151,12 @@ void ProgramLayout::PlaceVectorCode(uint32_t address, const std::string& context
     if (count == 0)
         return;
     const uint32_t last = address + count - 1;
-    if (!memory_.FindOrgSegment(address, last)) {
-        status = memory_.ReportOrgOverlap(address, last, context);
+    if (!segments_.FindOrgSegment(address, last)) {
+        status = segments_.ReportOrgOverlap(address, last, context);
         return;
     }
-    PlaceInsnsInImage(memory_.CurrentOrgSegment());
-    memory_.CloseOrgSegment();
+    PlaceInsnsInImage(segments_.CurrentOrgSegment());
+    segments_.CloseOrgSegment();
 }
 
 // #INT_GLOBAL code starts at the interrupt vector with no context save of the compiler's: it is
@@ -177,18 +178,18 @@ void ProgramLayout::BindGlobalInterruptHandler(uint8_t& status)
     if (status != code::NoErrors)
         return;
     const uint32_t last = address + std::max<uint32_t>(sink_.list().count(), 1) - 1;
-    if (!memory_.FindOrgSegment(address, last)) {
-        status = memory_.ReportOrgOverlap(address, last, "for ISR");
+    if (!segments_.FindOrgSegment(address, last)) {
+        status = segments_.ReportOrgOverlap(address, last, "for ISR");
         return;
     }
-    memory_.AttachProcedureToOrg(handler);
-    memory_.CloseOrgSegment();
+    session_.procedures().AttachProcedureToOrg(handler);
+    segments_.CloseOrgSegment();
 }
 
 void ProgramLayout::PlaceInsnsInImage(uint16_t segment)
 {
     const InsnList& list = sink_.list();
-    const uint32_t start = memory_.SegmentNextFree(segment);
+    const uint32_t start = segments_.SegmentNextFree(segment);
     std::vector<isa::InsnEntry> entries;
     for (uint32_t i = 1; i <= list.count(); ++i)
         entries.push_back(list.entry(i));
@@ -199,7 +200,7 @@ void ProgramLayout::PlaceInsnsInImage(uint16_t segment)
     if (image < 0)
         throw Ecerror(code::InternalError, "vector outside program memory");
     memory_.StoreInsnsInImage(image, memory_.withinPage(start), entries, labels);
-    memory_.Segment(segment).used = static_cast<uint16_t>(memory_.Segment(segment).used + list.count());
+    segments_.Segment(segment).used = static_cast<uint16_t>(segments_.Segment(segment).used + list.count());
 }
 
 void ProgramLayout::PlaceOwnedConstTables(int32_t owner, uint8_t& status)
@@ -241,9 +242,9 @@ void ProgramLayout::PlaceProcedure(uint16_t n, uint8_t& status)
     if (p.ownedTable != 0 && p.owner > 0 && store.procedure(static_cast<uint16_t>(p.owner)).imageIndex != kNoImage &&
         store.procedure(static_cast<uint16_t>(p.owner)).placed != 0) {
         const CodeImage& image = memory_.Image(store.procedure(static_cast<uint16_t>(p.owner)).imageIndex);
-        currentSegment_ = memory_.FindFreeSegmentInPage(static_cast<uint8_t>(image.page));
-    } else if (currentSegment_ == 0 || currentSegment_ > memory_.SegmentCount() || memory_.Segment(currentSegment_).owner != 0) {
-        currentSegment_ = memory_.FindSegmentWithRoom(1, 4);
+        currentSegment_ = segments_.FindFreeSegmentInPage(static_cast<uint8_t>(image.page));
+    } else if (currentSegment_ == 0 || currentSegment_ > segments_.SegmentCount() || segments_.Segment(currentSegment_).owner != 0) {
+        currentSegment_ = segments_.FindSegmentWithRoom(1, 4);
     }
 
     std::string segmentsTried;
@@ -253,11 +254,11 @@ void ProgramLayout::PlaceProcedure(uint16_t n, uint8_t& status)
     do {
         memory_.TruncateLineRecords(lineRecords);
         if (store.procedure(n).orgSegment != 0)
-            currentSegment_ = memory_.FindSegmentById(store.procedure(n).orgSegment);
-        if (currentSegment_ == 0 || currentSegment_ > memory_.SegmentCount())
+            currentSegment_ = segments_.FindSegmentById(store.procedure(n).orgSegment);
+        if (currentSegment_ == 0 || currentSegment_ > segments_.SegmentCount())
             currentSegment_ = 1;
-        currentImage_ = memory_.ImageOfPage(memory_.Segment(currentSegment_).page);
-        GenerateProcedureCode(n, memory_.SegmentNextFree(currentSegment_), status);
+        currentImage_ = memory_.ImageOfPage(segments_.Segment(currentSegment_).page);
+        GenerateProcedureCode(n, segments_.SegmentNextFree(currentSegment_), status);
         retry = status == code::NoErrors && FitProcedureInSegment(n, status, segmentsTried);
     } while (status == code::NoErrors && retry);
 
@@ -282,9 +283,9 @@ bool ProgramLayout::FitProcedureInSegment(uint16_t n, uint8_t& status, std::stri
     PROC_RECORD& p = session_.procedures().procedure(n);
     p.placed = 1;
     const uint32_t words = NeededWords(n);
-    if (currentSegment_ > memory_.SegmentCount())
+    if (currentSegment_ > segments_.SegmentCount())
         currentSegment_ = 1;
-    const ORG_SEGMENT& current = memory_.Segment(currentSegment_);
+    const ORG_SEGMENT& current = segments_.Segment(currentSegment_);
     const uint32_t size = uint32_t{current.end} - current.start + 1;
 
     if (current.used + words <= size) {
@@ -292,7 +293,7 @@ bool ProgramLayout::FitProcedureInSegment(uint16_t n, uint8_t& status, std::stri
         if (movedOnce_.count(n) != 0 || p.ownedTable != 0 || IsConstTable(p) || p.orgSegment != 0)
             return false;
         movedOnce_.insert(n);
-        const uint16_t lower = memory_.FindSegmentWithRoom(1, words);
+        const uint16_t lower = segments_.FindSegmentWithRoom(1, words);
         if (lower < currentSegment_) {
             currentSegment_ = lower;
             return true;
@@ -300,16 +301,16 @@ bool ProgramLayout::FitProcedureInSegment(uint16_t n, uint8_t& status, std::stri
         return false;
     }
 
-    const uint16_t count = memory_.SegmentCount();
+    const uint16_t count = segments_.SegmentCount();
     uint16_t segment = currentSegment_;
     uint16_t found = 0;
     do {
-        const ORG_SEGMENT& s = memory_.Segment(segment);
+        const ORG_SEGMENT& s = segments_.Segment(segment);
         const uint32_t free = uint32_t{s.end} - s.start + 1 - std::min<uint32_t>(s.used, uint32_t{s.end} - s.start + 1);
-        segmentsTried += "  Seg " + ToHex4(memory_.SegmentStartAddress(segment) * 2) + "-" +
-                         ToHex4(memory_.SegmentEndAddress(segment) * 2) + ", " + ToHex4(free * 2) + " left, need " +
+        segmentsTried += "  Seg " + ToHex4(segments_.SegmentStartAddress(segment) * 2) + "-" +
+                         ToHex4(segments_.SegmentEndAddress(segment) * 2) + ", " + ToHex4(free * 2) + " left, need " +
                          ToHex4(words * 2) + "\n";
-        if (s.owner == 0 && memory_.SegmentFreeWords(segment) > words) {
+        if (s.owner == 0 && segments_.SegmentFreeWords(segment) > words) {
             found = segment;
             break;
         }
@@ -330,10 +331,10 @@ void ProgramLayout::StoreProcedureInImage(uint16_t n)
 {
     PROC_RECORD& p = session_.procedures().procedure(n);
     const InsnList& list = sink_.list();
-    const uint32_t start = memory_.SegmentNextFree(currentSegment_);
+    const uint32_t start = segments_.SegmentNextFree(currentSegment_);
     DebugLog& log = session_.debugLog();
     if (log.isOpen())
-        log.WriteLine("ID: " + std::to_string(n) + "  Page: " + std::to_string(memory_.Segment(currentSegment_).page) +
+        log.WriteLine("ID: " + std::to_string(n) + "  Page: " + std::to_string(segments_.Segment(currentSegment_).page) +
                  "  Start: " + std::to_string(memory_.withinPage(start)) + "  Len: " + std::to_string(list.count()));
     std::vector<isa::InsnEntry> entries;
     entries.reserve(list.count());
@@ -343,7 +344,7 @@ void ProgramLayout::StoreProcedureInImage(uint16_t n)
     for (const InsnList::LabelPlace& place : list.labels())
         labels.push_back({place.label, static_cast<uint16_t>(place.index)});
     memory_.StoreInsnsInImage(currentImage_, memory_.withinPage(start), entries, labels);
-    ORG_SEGMENT& segment = memory_.Segment(currentSegment_);
+    ORG_SEGMENT& segment = segments_.Segment(currentSegment_);
     segment.used = static_cast<uint16_t>(segment.used + list.count());
     p.placed = 1;
     p.imageIndex = static_cast<uint8_t>(currentImage_);

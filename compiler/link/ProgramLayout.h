@@ -16,6 +16,7 @@
 // the final jump forms) comes from the target's TargetLayout.
 #pragma once
 
+#include "InterruptLayout.h"
 #include "ProgramMemory.h"
 
 #include <cstdint>
@@ -34,7 +35,7 @@ struct PROC_RECORD;
 // The reset address that places no vectors.
 inline constexpr uint32_t kNoVectors = 0xFFFFFFFF;
 
-class ProgramLayout {
+class ProgramLayout final : public InterruptLayout {
 public:
     ProgramLayout(CompileSession& session, InstructionSink& sink, Translator& translator);
 
@@ -53,14 +54,13 @@ public:
     Translator& translator() { return translator_; }
     // The interrupt save area (S) and the interrupt-enable save byte of protected calls.
     uint16_t SaveArea() const;
-    uint16_t InterruptEnableSaveByte() const;
+    uint16_t InterruptEnableSaveByte() const override;
     uint32_t InterruptAddress() const;
     uint32_t InterruptExitAddress() const { return interruptExit_; }
     void SetInterruptExitAddress(uint32_t address) { interruptExit_ = address; }
     // Full word address where the procedure being generated starts.
     uint32_t ProcedureStart() const { return procedureStart_; }
-    // Interrupts are served by a #INT_GLOBAL routine of the program's own.
-    bool InterruptsHandledByGlobalRoutine() const;
+    bool InterruptsHandledByGlobalRoutine() const override;
     bool AnyInterruptHandler() const;
 
 private:
@@ -82,6 +82,7 @@ private:
     CompileSession& session_;
     InstructionSink& sink_;
     Translator& translator_;
+    SegmentMap& segments_;
     ProgramMemory& memory_;
     const TargetLayout& target_;
     uint16_t currentSegment_ = 0;

@@ -647,7 +647,7 @@ void OperandForms::ResultToWorkingSlot2(EXPR_RECORD& record)
 
 uint16_t OperandForms::MakeGotoPtrRoutine(uint8_t& status)
 {
-    const std::string name = session_.programMemory().GetInternalLabelPrefix() + "GOTOPTR";
+    const std::string name = session_.segmentMap().GetInternalLabelPrefix() + "GOTOPTR";
     uint16_t number = 0;
     if (!LookupOrAddUserId(session_, name, number))
         return number;

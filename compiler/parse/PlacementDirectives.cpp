@@ -15,7 +15,7 @@
 #include "ExpressionParser.h"
 #include "HexDigits.h"
 #include "PicFloat.h"
-#include "ProgramMemory.h"
+#include "SegmentMap.h"
 #include "RomData.h"
 #include "Scanner.h"
 #include "SelectedPart.h"
@@ -192,11 +192,11 @@ void TopLevelParser::HandleOrgDirective(uint8_t& status)
 {
     Diagnostics& diagnostics = session_.diagnostics();
     ExpressionParser& expressions = session_.expressions();
-    ProgramMemory& memory = session_.programMemory();
+    SegmentMap& segments = session_.segmentMap();
     take(status);
     if (peek() == token::Default) {
         take(status);
-        memory.SetOrgDefault(false);
+        segments.SetOrgDefault(false);
         return;
     }
     // PIC18 program addresses are written as byte addresses; the other cores count words.
@@ -213,14 +213,14 @@ void TopLevelParser::HandleOrgDirective(uint8_t& status)
             setErrorAtLastToken(session_, status, code::InvalidOrgRange);
             return;
         }
-        if (!memory.FindOrgSegment(start, 0)) {
+        if (!segments.FindOrgSegment(start, 0)) {
             session_.scanner().setErrorPositionToLastTaken();
-            status = memory.ReportOrgOverlap(start, 0, "for #org");
+            status = segments.ReportOrgOverlap(start, 0, "for #org");
             return;
         }
         if (peek() == token::Default) {
             take(status);
-            memory.SetOrgDefault(true);
+            segments.SetOrgDefault(true);
         }
         return;
     }
@@ -228,9 +228,9 @@ void TopLevelParser::HandleOrgDirective(uint8_t& status)
     const uint32_t end = static_cast<uint32_t>(expressions.ParseConstExpr(status)) / perWord;
     if (status != code::NoErrors)
         return;
-    if (inResetVector || end < start || !memory.FindOrgSegment(start, end)) {
+    if (inResetVector || end < start || !segments.FindOrgSegment(start, end)) {
         session_.scanner().setErrorPositionToLastTaken();
-        status = memory.ReportOrgOverlap(start, end, "for #org");
+        status = segments.ReportOrgOverlap(start, end, "for #org");
         return;
     }
     if (peek() == token::Auto) {
@@ -240,16 +240,16 @@ void TopLevelParser::HandleOrgDirective(uint8_t& status)
         const int32_t base = expressions.ParseConstExpr(status);
         if (status != code::NoErrors)
             return;
-        memory.SetOrgLocalsBase(static_cast<uint16_t>(base + 1));
+        segments.SetOrgLocalsBase(static_cast<uint16_t>(base + 1));
     }
     if (peek() == token::Default) {
         take(status);
-        memory.SetOrgDefault(true);
+        segments.SetOrgDefault(true);
     }
     if (peek() == token::OpenBrace) {
         take(status);
         if (expectToken(token::CloseBrace, code::ExpectCloseBrace, status))
-            memory.CloseOrgSegment();
+            segments.CloseOrgSegment();
     }
 }
 
@@ -318,24 +318,24 @@ void TopLevelParser::HandleRomDirective(uint8_t& status)
 // (configuration, ID and EEPROM data) takes no words.
 void TopLevelParser::claimRomWords(uint32_t first, uint32_t last, uint8_t& status)
 {
-    ProgramMemory& memory = session_.programMemory();
-    const uint16_t current = memory.CurrentOrgSegment();
-    const uint16_t currentId = current != 0 ? memory.Segment(current).id : 0;
-    const uint16_t localsBase = memory.PendingLocalsBase();
-    if (memory.FindOrgSegment(first, last)) {
-        memory.CloseOrgSegmentFull();
+    SegmentMap& segments = session_.segmentMap();
+    const uint16_t current = segments.CurrentOrgSegment();
+    const uint16_t currentId = current != 0 ? segments.Segment(current).id : 0;
+    const uint16_t localsBase = segments.PendingLocalsBase();
+    if (segments.FindOrgSegment(first, last)) {
+        segments.CloseOrgSegmentFull();
         // The #org segment that was current stays current.
-        const bool defaultOpen = memory.OrgDefaultOpen();
-        memory.SetOrgDefault(false);
-        memory.SetOrgDefault(defaultOpen);
+        const bool defaultOpen = segments.OrgDefaultOpen();
+        segments.SetOrgDefault(false);
+        segments.SetOrgDefault(defaultOpen);
         if (currentId != 0)
-            memory.FindOrgSegment(memory.SegmentStartAddress(memory.FindSegmentById(currentId)), 0);
-        memory.SetOrgLocalsBase(localsBase);
+            segments.FindOrgSegment(segments.SegmentStartAddress(segments.FindSegmentById(currentId)), 0);
+        segments.SetOrgLocalsBase(localsBase);
         return;
     }
-    for (uint16_t n = 1; n <= memory.SegmentCount(); ++n) {
-        if (memory.SegmentStartAddress(n) <= last && memory.SegmentEndAddress(n) >= first) {
-            status = memory.ReportOrgOverlap(first, last, "for #rom");
+    for (uint16_t n = 1; n <= segments.SegmentCount(); ++n) {
+        if (segments.SegmentStartAddress(n) <= last && segments.SegmentEndAddress(n) >= first) {
+            status = segments.ReportOrgOverlap(first, last, "for #rom");
             return;
         }
     }

@@ -235,7 +235,7 @@ void StatementParser::GenSwitchJumpTable(SwitchState& sw, uint8_t& status)
         if (item.kind == pr_kind::Case)
             table.item(first + static_cast<uint16_t>(static_cast<uint16_t>(item.a.value) - sw.smallest)).c = item.b;
     }
-    const std::string name = session_.programMemory().GetInternalLabelPrefix() + "goto" +
+    const std::string name = session_.segmentMap().GetInternalLabelPrefix() + "goto" +
                              std::to_string(session_.labels().NewLabel() + 10000u);
     CompileLibraryRoutine(session_, name, table, status);
     if (status != code::NoErrors)

@@ -353,7 +353,7 @@ void TopLevelParser::ParseFunctionDefinition(uint32_t attributes, uint16_t resul
     SourceReader& reader = session_.reader();
     IdentifierTable& ids = session_.identifiers();
     reader.AppendLineMarker("f" + std::to_string(name));
-    if (session_.programMemory().InOrgSegment())
+    if (session_.segmentMap().InOrgSegment())
         attributes |= AttributeBit(id_attr::Separate);
     if (resultType == 0)
         resultType = type_code::Byte;
@@ -464,7 +464,7 @@ void TopLevelParser::ParseFunctionBody(uint16_t name, uint8_t interrupt, bool no
         diagnostics.ReportError(code::UndefinedGotoLabel, report::AtLastToken);
     session_.builtins().AttachTaskFunction(0);
     if (opened)
-        session_.programMemory().AttachProcedureToOrg(store.currentProcedure());
+        session_.procedures().AttachProcedureToOrg(store.currentProcedure());
     if (status == code::NoErrors && nonVoid && !statements_.returnSeen())
         diagnostics.ReportError(code::FunctionDoesNotReturnValue, report::AtLastToken);
     // The procedure is closed even after an error, so the next function opens its own.

@@ -2,8 +2,8 @@
 //
 // In: the upper-cased name given to GETENV("name"). Out: a decimal number (0 for a name that is not
 // known), or a text in double quotes for "DEVICE" and "VERSION_STRING".
-#include "CompileDriver.h"
 #include "CompileSession.h"
+#include "CompilerVersion.h"
 #include "ConfigurationWords.h"
 #include "InterruptSources.h"
 #include "Preprocessor.h"

@@ -4,7 +4,7 @@
 // Out: one object that owns every table of the compile — the device database, diagnostics, the
 // source reader, the scanner, the user names, the preprocessor, the directives, the selected part
 // with its interrupt sources and configuration words, the built-in library, the identifier table
-// and types, the code labels, the procedures, program memory and call tree, the paths and output
+// and types, the code labels, the procedures, the segment map, program memory and call tree, the paths and output
 // files, the link and output phases — each reachable from the session. A session is made fresh for
 // every COMPILE, so nothing of one compile can reach the next.
 #pragma once
@@ -42,6 +42,7 @@ class ProcedureStore;
 class ProgramMemory;
 class RomData;
 class Scanner;
+class SegmentMap;
 class SelectedPart;
 class SourceReader;
 class StartupCode;
@@ -83,6 +84,7 @@ public:
     CodeLabels& labels() { return *labels_; }
     ProcedureStore& procedures() { return *procedures_; }
     ExpressionParser& expressions() { return *expressions_; }
+    SegmentMap& segmentMap() { return *segmentMap_; }
     ProgramMemory& programMemory() { return *programMemory_; }
     CallTree& callTree() { return *callTree_; }
     TopLevelParser& topLevel() { return *topLevel_; }
@@ -125,6 +127,7 @@ private:
     std::unique_ptr<CodeLabels> labels_;
     std::unique_ptr<ProcedureStore> procedures_;
     std::unique_ptr<ExpressionParser> expressions_;
+    std::unique_ptr<SegmentMap> segmentMap_;
     std::unique_ptr<ProgramMemory> programMemory_;
     std::unique_ptr<CallTree> callTree_;
     std::unique_ptr<TopLevelParser> topLevel_;

@@ -2,8 +2,8 @@
 #include "Preprocessor.h"
 
 #include "CharacterClass.h"
-#include "CompileDriver.h"
 #include "CompileSession.h"
+#include "CompilerVersion.h"
 #include "Diagnostics.h"
 #include "Directives.h"
 #include "ErrorTable.h"
