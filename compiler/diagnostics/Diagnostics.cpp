@@ -4,8 +4,7 @@
 #include "CompileSession.h"
 #include "FilePaths.h"
 #include "OutputFiles.h"
-#include "Scanner.h"
-#include "SourceReader.h"
+#include "ReportPlaces.h"
 
 namespace zul::compiler {
 
@@ -51,7 +50,7 @@ std::string Diagnostics::OpenErrorFile(const std::string& sourceBasePath)
 void Diagnostics::SetError(uint8_t& status, uint8_t code)
 {
     status = code;
-    session_.scanner().setErrorPositionToCurrent();
+    session_.reportPlaces().MarkErrorPosition();
 }
 
 void Diagnostics::IgnoreWarning(int shownNumber)
@@ -74,17 +73,14 @@ bool Diagnostics::isSuppressed(Severity severity, int32_t shownNumber) const
 
 uint8_t Diagnostics::ReportError(uint8_t code, int mode)
 {
-    Scanner& scanner = session_.scanner();
-    const SourceReader& reader = session_.reader();
+    ReportPlaces& places = session_.reportPlaces();
     const int where = mode & ~report::ContextAsMessage;
 
-    if (where == report::AtScannedToken)
-        scanner.EndTokenPosition();
-    SourcePosition position = where == report::AtScannedToken ? scanner.currentPosition() : scanner.errorPosition();
+    SourcePosition position = where == report::AtScannedToken ? places.ScannedTokenPosition() : places.ErrorPosition();
     const ErrorTableEntry& entry = FindErrorEntry(code);
     const Severity severity = SeverityOf(entry.shownNumber);
     if ((entry.errorClass & kClassAtLastToken) != 0 || where == report::AtLastToken)
-        position = scanner.lastTakenPosition();
+        position = places.LastTakenPosition();
 
     std::string message;
     if ((mode & report::ContextAsMessage) != 0 || entry.code == code::ErrorDirective)
@@ -99,18 +95,18 @@ uint8_t Diagnostics::ReportError(uint8_t code, int mode)
     ErrorLine line{severity, entry.shownNumber, {}, 0, 0, 0, message};
     unsigned length = position.length;
     if (where == report::AtReportPosition) {
-        line.file = reader.fileName(reportPosition_.file);
+        line.file = places.FileName(reportPosition_.file);
         line.line = reportPosition_.line;
         line.firstColumn = reportPosition_.column;
         length = reportPosition_.length;
-    } else if (reader.fileLine() >= kNoValidLine) {
-        line.file = reader.mainSourcePath();
+    } else if (!places.OnSourceLine()) {
+        line.file = places.MainSourcePath();
         line.line = 1;
         line.firstColumn = 1;
         length = 0;
     } else {
         // The position's own file: its line belongs to that file, even when the reader has moved on.
-        line.file = reader.fileName(position.file);
+        line.file = places.FileName(position.file);
         line.line = position.line;
         line.firstColumn = where == report::AtErrorLine ? 1 : position.column;
         length = where == report::AtErrorLine ? 0 : length;
@@ -139,7 +135,7 @@ void Diagnostics::writeOpenFailureDetails()
         return;
     std::string name = requestText_.substr(2);
     const TraceWriter trace = [this](const std::string& text) { WriteErrorFileLine(text); };
-    session_.reader().ResolveIncludeFile(name, requestText_[1], &trace);
+    session_.reportPlaces().TraceIncludeSearch(name, requestText_[1], trace);
 }
 
 void Diagnostics::countAndKeepFirst(const ErrorTableEntry& entry, Severity severity, const ErrorLine& line)
@@ -167,7 +163,7 @@ void Diagnostics::countAndKeepFirst(const ErrorTableEntry& entry, Severity sever
 void Diagnostics::ReportDirectiveError(uint8_t code, int mode)
 {
     ReportError(code, mode);
-    session_.scanner().SetLookAhead(token::Nothing, code);
+    session_.reportPlaces().DropLookAhead(code);
 }
 
 uint8_t Diagnostics::ReportErrorFmt(uint8_t code, const std::vector<std::string>& arguments)
@@ -195,10 +191,9 @@ unsigned Diagnostics::GetDiagnosticCount(int selector) const
     }
 }
 
-std::string Diagnostics::CloseDiagnostics(bool deleteIntermediateFile)
+std::string Diagnostics::CloseDiagnostics(bool intermediateFileDeleted)
 {
-    session_.reader().CloseIntermediateFile(deleteIntermediateFile);
-    if (deleteIntermediateFile)
+    if (intermediateFileDeleted)
         session_.outputFiles().RemoveOutputFile("Diagnostics");
     const std::string counts = std::to_string(errors_) + " Errors,  " + std::to_string(warnings_) + " Warnings";
     if (formatAsPassed_ > 1 && errors_ + warnings_ != 0)

@@ -1,9 +1,10 @@
 // Diagnostics: ReportError, the error file, the counts and the first error.
 //
-// In: error codes with a report mode, from every stage of the compile, and the error-format word
-// (COMPILE argument 9). Out: one line per diagnostic in the error file, written as it is found, in the
-// line style the caller chose; the error and warning counts; the first error, which goes back to the
-// caller; and the closing counts line.
+// In: error codes with a report mode, from every stage of the compile, the error-format word
+// (COMPILE argument 9), and the places a report points at (ReportPlaces). Out: one line per
+// diagnostic in the error file, written as it is found, in the line style the caller chose; the
+// error and warning counts; the first error, which goes back to the caller; and the closing counts
+// line.
 //
 // The line style and the closing-counts rule are decided once, from the word as the caller passed it.
 // Bits 14 (show warnings) and 15 (report every error) are kept in a copy of their own that the
@@ -85,10 +86,10 @@ public:
     const FirstError& GetFirstError() const { return first_; }
     ErrorLineStyle lineStyle() const { return LineStyleOf(formatAsPassed_); }
 
-    // Closes (and, when asked, deletes) the intermediate file, writes the counts line when the caller
-    // asked for the multi-line style and something was reported, closes the error file. Returns
-    // e + " Errors,  " + w + " Warnings".
-    std::string CloseDiagnostics(bool deleteIntermediateFile);
+    // After the reader closed the intermediate file (and deleted it, which takes it off the output
+    // files): writes the counts line when the caller asked for the multi-line style and something was
+    // reported, closes the error file. Returns e + " Errors,  " + w + " Warnings".
+    std::string CloseDiagnostics(bool intermediateFileDeleted);
 
 private:
     bool isSuppressed(Severity severity, int32_t shownNumber) const;

@@ -102,7 +102,7 @@ void Directives::dispatch(const std::string& name)
         {"IFNDEF", [](Directives& d) { d.session_.preprocessor().HandleIfndefDirective(); }},
         {"ELSE", [](Directives& d) { d.session_.preprocessor().HandleElseDirective(false); }},
         {"ENDIF", [](Directives& d) { d.session_.preprocessor().HandleEndifDirective(); }},
-        {"INCLUDE", [](Directives& d) { d.session_.reader().HandleIncludeDirective(); }},
+        {"INCLUDE", [](Directives& d) { d.HandleIncludeDirective(); }},
         {"LINE", [](Directives& d) { d.ignoreRestOfLine(); }},
         {"DEVICE", [](Directives& d) { d.HandleDeviceDirective(); }},
         {"FUSES", [](Directives& d) { d.HandleFusesDirective(); }},

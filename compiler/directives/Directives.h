@@ -10,6 +10,8 @@
 // of it reaches the parser.
 #pragma once
 
+#include "DirectiveHandler.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,7 +21,7 @@ namespace zul::compiler {
 
 class CompileSession;
 
-class Directives {
+class Directives final : public DirectiveHandler {
 public:
     explicit Directives(CompileSession& session);
 
@@ -27,14 +29,8 @@ public:
     // the optimization level is COMPILE's until #opt changes it.
     void Reset(const std::string& debuggerSuffix, uint16_t optimizationLevel);
 
-    // Called by the scanner after "#". True when the look-ahead token is one the parser handles.
-    bool ParseDirective();
-
-    // The rest of a directive line, up to (not including) the line end or the end of input, or up to
-    // the stop character when one is given (outside double quotes). Comments are skipped, a backslash
-    // before the line end continues the line, trailing blanks are removed. With the replace flag
-    // macros in the text are expanded.
-    std::string ReadDirectiveText(bool replaceMacros, char stopAt = 0);
+    bool ParseDirective() override;
+    std::string ReadDirectiveText(bool replaceMacros, char stopAt = 0) override;
 
     // The settings the directives change, read by later stages.
     uint16_t optimizationLevel() const { return optimizationLevel_; }
@@ -51,6 +47,9 @@ private:
     void dispatch(const std::string& name);
     void reportDirective(uint8_t code);
     void ignoreRestOfLine() { ReadDirectiveText(false); }
+
+    // #include (IncludeDirective.cpp).
+    void HandleIncludeDirective();
 
     // Compile control (CompileControlDirectives.cpp).
     void HandleCaseDirective();

@@ -17,7 +17,6 @@
 #include "ProgramMemory.h"
 #include "Scanner.h"
 #include "SelectedPart.h"
-#include "SourceReader.h"
 
 #include "AsciiCase.h"
 
@@ -87,7 +86,7 @@ void Directives::applyDeviceName(const std::string& word)
         return;
     session_.programMemory().InitCodeImages();
     session_.configurationWords().InitFuseWords();
-    session_.builtins().RegisterBuiltins(session_.reader().CurrentLineIndex());
+    session_.builtins().RegisterBuiltins(session_.scanner().CurrentLineIndex());
     session_.preprocessor().SetDeviceText(std::to_string(part.DeviceNumber()));
 }
 
@@ -158,7 +157,7 @@ void Directives::HandleUseDirective()
 {
     session_.part().LockDevice();
     const std::string text = withoutBlanks(ReadDirectiveText(true));
-    const uint16_t line = session_.reader().CurrentLineIndex();
+    const uint16_t line = session_.scanner().CurrentLineIndex();
     callLibrary([&] { session_.builtins().ParseUseDirective(text, line); }, "PPUSE");
 }
 

@@ -4,8 +4,8 @@
 
 #include "BuiltinLibrary.h"
 #include "CompilerPaths.h"
-#include "CompileSession.h"
 #include "CompilerVersion.h"
+#include "CompileSession.h"
 #include "DebugLog.h"
 #include "Diagnostics.h"
 #include "Directives.h"
@@ -435,7 +435,9 @@ CompileOutcome CompileDriver::ReturnCompileResults()
     results.lastColumn = first.lastColumn;
     if (flags & output_flag::KeepIntermediate)
         session_.progress().send(kShowLine, "     Keeping " + sourceName_ + ".$$$", progress::KeepingIntermediate);
-    const std::string counts = diagnostics_.CloseDiagnostics(!(flags & output_flag::KeepIntermediate));
+    const bool deleteIntermediate = !(flags & output_flag::KeepIntermediate);
+    session_.reader().CloseIntermediateFile(deleteIntermediate);
+    const std::string counts = diagnostics_.CloseDiagnostics(deleteIntermediate);
     if (symbolFileWritten_)
         session_.outputFiles().AppendOutputFileList(outputBasePath_ + ".sym");
     session_.progress().sendWhenOn(kShowLine, counts + ",  Time: " + std::to_string(elapsedSeconds()) + " Seconds",

@@ -16,6 +16,7 @@
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "ExpressionParser.h"
+#include "GetEnv.h"
 #include "IdentifierTable.h"
 #include "InterruptSources.h"
 #include "LineMap.h"
@@ -26,6 +27,7 @@
 #include "ProcedureStore.h"
 #include "ProgramMemory.h"
 #include "RomData.h"
+#include "ScannedPlaces.h"
 #include "Scanner.h"
 #include "SegmentMap.h"
 #include "SelectedPart.h"
@@ -63,10 +65,12 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       paths_(std::make_unique<CompilerPaths>()),
       outputFiles_(std::make_unique<OutputFiles>()),
       diagnostics_(std::make_unique<Diagnostics>(*this)),
+      reportPlaces_(std::make_unique<ScannedPlaces>(*this)),
       reader_(std::make_unique<SourceReader>(*this)),
       scanner_(std::make_unique<Scanner>(*this)),
       userNames_(std::make_unique<UserNames>()),
       preprocessor_(std::make_unique<Preprocessor>(*this)),
+      environment_(std::make_unique<GetEnv>(*this)),
       directives_(std::make_unique<Directives>(*this)),
       part_(std::make_unique<SelectedPart>(*this)),
       interrupts_(std::make_unique<InterruptSources>()),
@@ -90,6 +94,7 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       romData_(std::make_unique<RomData>(*this)),
       lineMap_(std::make_unique<LineMap>(*this))
 {
+    directiveHandler_ = directives_.get();
     // The declarations' constant expressions are read by the expression parser.
     declarations_->setConstantExpressions(expressions_.get());
     // A core whose code generation is built links through it; any other core says so at linking

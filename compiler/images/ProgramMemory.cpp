@@ -5,8 +5,8 @@
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "ProcedureStore.h"
+#include "Scanner.h"
 #include "SelectedPart.h"
-#include "SourceReader.h"
 #include "Target.h"
 #include "UserNames.h"
 
@@ -160,7 +160,7 @@ void ProgramMemory::PutDataWordInImage(uint16_t segment, uint32_t address, uint1
     entry.code = SlotCode(isa::Op::DataWord);
     entry.flags = isa::InsnFlag::RawWord;
     entry.operand = word;
-    entry.sourceLine = session_.reader().CurrentLineIndex();
+    entry.sourceLine = session_.scanner().CurrentLineIndex();
     PutCodeImageEntry(entry, address);
     SegmentMap& segments = session_.segmentMap();
     if (segment == 0 || segment > segments.SegmentCount())

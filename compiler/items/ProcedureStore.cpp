@@ -9,8 +9,8 @@
 #include "IdentifierTable.h"
 #include "InterruptSources.h"
 #include "ItemCodes.h"
+#include "Scanner.h"
 #include "SegmentMap.h"
-#include "SourceReader.h"
 #include "UserNames.h"
 
 #include <algorithm>
@@ -239,7 +239,7 @@ void ProcedureStore::DefineProcedure(uint16_t name, uint16_t localBytes, uint8_t
     if (session_.segmentMap().OrgDefaultOpen())
         AttachProcedureToOrg(index);
     if (line == 0)
-        line = static_cast<int16_t>(session_.reader().CurrentLineIndex());
+        line = static_cast<int16_t>(session_.scanner().CurrentLineIndex());
     const uint32_t first = store_.count() + 1;
     AppendExprItems(record, line, store_, index);
     PROC_RECORD& stored = procedures_[index];

@@ -13,8 +13,8 @@
 #include "InterruptSources.h"
 #include "ItemCodes.h"
 #include "ProcedureStore.h"
+#include "Scanner.h"
 #include "SelectedPart.h"
-#include "SourceReader.h"
 #include "Target.h"
 #include "Types.h"
 #include "UserNames.h"
@@ -137,7 +137,7 @@ void StartupCode::PushInitialByteMove(EXPR_RECORD& record, uint16_t id, int16_t 
         source = NewVarAddressOperand(entry.id, static_cast<int16_t>(entry.value));
         type = type_code::PointerToByteType;
     }
-    OPERAND_RECORD line = NewConstOperand(session_.reader().CurrentLineIndex());
+    OPERAND_RECORD line = NewConstOperand(session_.scanner().CurrentLineIndex());
     PushOp3(record, pr_kind::Move, NewVarOperand(id, offset, type), source, line);
 }
 

@@ -86,11 +86,11 @@ bool StatementParser::ReportMissingCloseBrace(uint8_t& status)
 
 int16_t StatementParser::lineOf(int32_t line) const
 {
-    const SourceReader& reader = session_.reader();
+    const Scanner& scanner = session_.scanner();
     if (line == kLineOfLastToken)
-        return static_cast<int16_t>(reader.TokenLineIndex());
+        return static_cast<int16_t>(scanner.TokenLineIndex());
     if (line == kCurrentLine)
-        return static_cast<int16_t>(reader.CurrentLineIndex());
+        return static_cast<int16_t>(scanner.CurrentLineIndex());
     return static_cast<int16_t>(line);
 }
 

@@ -374,7 +374,7 @@ void TopLevelParser::ParseFunctionDefinition(uint32_t attributes, uint16_t resul
         if (next == token::Semicolon)
             reader.AppendLineMarker("P" + std::to_string(name));
         take(status);
-        const int16_t braceLine = static_cast<int16_t>(reader.TokenLineIndex());
+        const int16_t braceLine = static_cast<int16_t>(session_.scanner().TokenLineIndex());
         if (next == token::OpenBrace)
             reader.AppendLineMarker("{" + std::to_string(entry));
         if (prototypeOnly) {

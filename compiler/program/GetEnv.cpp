@@ -1,12 +1,10 @@
-// GETENV: what the compiler knows about the selected part and itself, as text for the source.
-//
-// In: the upper-cased name given to GETENV("name"). Out: a decimal number (0 for a name that is not
-// known), or a text in double quotes for "DEVICE" and "VERSION_STRING".
-#include "CompileSession.h"
+// GETENV: the answers from the selected part, its configuration words and interrupts, and the build.
+#include "GetEnv.h"
+
 #include "CompilerVersion.h"
+#include "CompileSession.h"
 #include "ConfigurationWords.h"
 #include "InterruptSources.h"
-#include "Preprocessor.h"
 #include "SelectedPart.h"
 
 #include <array>
@@ -65,7 +63,7 @@ std::string number(uint64_t value) { return std::to_string(value); }
 
 }  // namespace
 
-std::string Preprocessor::GetEnvValue(const std::string& name) const
+std::string GetEnv::GetEnvValue(const std::string& name) const
 {
     const SelectedPart& part = session_.part();
     const ConfigurationWords& configuration = session_.configurationWords();

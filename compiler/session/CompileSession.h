@@ -27,9 +27,11 @@ class CompilerPaths;
 class ConfigurationWords;
 class DataMemory;
 class DebugLog;
+class EnvironmentQuery;
 class DeclarationParser;
 class Diagnostics;
 class ExpressionParser;
+class DirectiveHandler;
 class Directives;
 class IdentifierTable;
 class InterruptSources;
@@ -40,6 +42,7 @@ class OutputWriters;
 class Preprocessor;
 class ProcedureStore;
 class ProgramMemory;
+class ReportPlaces;
 class RomData;
 class Scanner;
 class SegmentMap;
@@ -66,11 +69,17 @@ public:
     CompilerPaths& paths() { return *paths_; }
     OutputFiles& outputFiles() { return *outputFiles_; }
     Diagnostics& diagnostics() { return *diagnostics_; }
+    // What diagnostics ask of the scanner and the reader.
+    ReportPlaces& reportPlaces() { return *reportPlaces_; }
     SourceReader& reader() { return *reader_; }
     Scanner& scanner() { return *scanner_; }
     UserNames& userNames() { return *userNames_; }
     Preprocessor& preprocessor() { return *preprocessor_; }
+    // What GETENV in the source asks.
+    EnvironmentQuery& environment() { return *environment_; }
     Directives& directives() { return *directives_; }
+    // The directives as the scanner and the preprocessor hand them a "#" line.
+    DirectiveHandler& directiveHandler() { return *directiveHandler_; }
     SelectedPart& part() { return *part_; }
     InterruptSources& interrupts() { return *interrupts_; }
     ConfigurationWords& configurationWords() { return *configurationWords_; }
@@ -109,11 +118,14 @@ private:
     std::unique_ptr<CompilerPaths> paths_;
     std::unique_ptr<OutputFiles> outputFiles_;
     std::unique_ptr<Diagnostics> diagnostics_;
+    std::unique_ptr<ReportPlaces> reportPlaces_;
     std::unique_ptr<SourceReader> reader_;
     std::unique_ptr<Scanner> scanner_;
     std::unique_ptr<UserNames> userNames_;
     std::unique_ptr<Preprocessor> preprocessor_;
+    std::unique_ptr<EnvironmentQuery> environment_;
     std::unique_ptr<Directives> directives_;
+    DirectiveHandler* directiveHandler_ = nullptr;
     std::unique_ptr<SelectedPart> part_;
     std::unique_ptr<InterruptSources> interrupts_;
     std::unique_ptr<ConfigurationWords> configurationWords_;

@@ -3,13 +3,9 @@
 
 #include "CompilerPaths.h"
 #include "CompileSession.h"
-#include "Diagnostics.h"
-#include "Directives.h"
-#include "DirectiveWords.h"
 #include "ErrorTable.h"
 #include "FilePaths.h"
 #include "Progress.h"
-#include "Scanner.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -331,7 +327,6 @@ void SourceReader::SkipWhite()
 {
     while (current_ == ' ' || current_ == '\t' || current_ == kLineEnd)
         ReadChar();
-    session_.scanner().BeginTokenPosition();
 }
 
 void SourceReader::writeIntermediate(const std::string& text)
@@ -418,43 +413,19 @@ void SourceReader::RenumberIdMarkers(uint16_t at)
     intermediate_.write(rewritten.data(), static_cast<std::streamsize>(rewritten.size()));
 }
 
-void SourceReader::reportIncludeError(uint8_t code)
-{
-    session_.diagnostics().ReportDirectiveError(code, report::AtScannedToken);
-}
+bool SourceReader::CanOpenAnotherFile() const { return slots_.size() < kMaxOpenFiles; }
 
-void SourceReader::HandleIncludeDirective()
+uint8_t SourceReader::EnterIncludeFile(const std::string& path)
 {
-    session_.scanner().SetLookAhead(token::Nothing);
-    SkipWhite();
-    const bool quoted = current_ == '<' || current_ == '"';
-    std::string text = TrimBlanks(session_.directives().ReadDirectiveText(!quoted));
-    if (text.empty())
-        text = " ";
-    if (slots_.size() >= kMaxOpenFiles)
-        return reportIncludeError(code::TooManyNestedIncludes);
-    if (text[0] != '<' && text[0] != '"')
-        return reportIncludeError(code::FilenameMustStart);
-    const char delimiter = text[0];
-    const size_t close = text.find(delimiter == '<' ? '>' : '"', 1);
-    if (close == std::string::npos)
-        return reportIncludeError(code::FilenameMustTerminate);
-    if (close != text.size() - 1)
-        return reportIncludeError(code::ExtraCharacters);
-    const std::string requested = text.substr(1, close - 1);
-
-    std::string path = requested;
     std::string bytes;
-    if (!ResolveIncludeFile(path, delimiter) || !readWholeFile(path, bytes)) {
-        session_.diagnostics().SetRequestText(std::string("F") + delimiter + requested);
-        return reportIncludeError(code::FileCannotBeOpened);
-    }
+    if (!readWholeFile(path, bytes))
+        return code::FileCannotBeOpened;
     // An empty file is skipped; the #include line then ends like any other line.
     if (bytes.empty())
-        return;
+        return code::NoErrors;
     const int fileNumber = findOrAddFile(path);
     if (fileNumber < 0)
-        return reportIncludeError(code::CompilerLimitReached);
+        return code::CompilerLimitReached;
 
     // The #include line counts as read now; its line end is not read again.
     ++globalLine_;
@@ -466,6 +437,7 @@ void SourceReader::HandleIncludeDirective()
     pushFile(path, std::move(bytes), static_cast<uint8_t>(fileNumber));
     current_ = ' ';
     AppendLineMarker("I" + std::to_string(fileNumber));
+    return code::NoErrors;
 }
 
 // The file's number in the source-file table: its first number when it was read before, else the
@@ -555,16 +527,6 @@ CompileStatistics SourceReader::GetCompileStatistics() const
     for (const SourceFileEntry& entry : files_)
         statistics.statements += entry.statements;
     return statistics;
-}
-
-uint16_t SourceReader::CurrentLineIndex() const
-{
-    return static_cast<uint16_t>(1 + session_.scanner().errorPosition().globalLine);
-}
-
-uint16_t SourceReader::TokenLineIndex() const
-{
-    return static_cast<uint16_t>(1 + session_.scanner().lastTakenPosition().globalLine);
 }
 
 void SourceReader::CloseSourceFiles()

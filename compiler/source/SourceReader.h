@@ -7,6 +7,7 @@
 // receives every source line as read followed by its line record.
 #pragma once
 
+#include "ReportPlaces.h"
 #include "SourcePosition.h"
 
 #include <cstdint>
@@ -45,9 +46,6 @@ struct CompileStatistics {
     unsigned statements = 0;
 };
 
-// Receives the lines that a traced include search writes.
-using TraceWriter = std::function<void(const std::string&)>;
-
 class SourceReader {
 public:
     explicit SourceReader(CompileSession& session);
@@ -70,11 +68,15 @@ public:
     unsigned char ReadCharT();
     unsigned char PeekChar() const { return current_; }
     void SkipBlanks();
-    // Consumes blanks, tabs and line ends, then begins a token position.
+    // Consumes blanks, tabs and line ends.
     void SkipWhite();
 
-    // The #include directive; the "#include" itself has been read.
-    void HandleIncludeDirective();
+    // More files can be opened: the include stack is not full.
+    bool CanOpenAnotherFile() const;
+    // Reads the include file at path (as ResolveIncludeFile found it) and makes its characters the
+    // next ones: the #include line counts as read. An empty file is skipped. Answers 147, or the
+    // code of the error: the file cannot be read, or the source-file table is full.
+    uint8_t EnterIncludeFile(const std::string& path);
     // The include search. On success the name becomes the path found. With a trace writer every
     // folder tried is written as a line.
     bool ResolveIncludeFile(std::string& name, char delimiter, const TraceWriter* trace = nullptr);
@@ -86,9 +88,6 @@ public:
     // The main source's folder, ending with "/".
     std::string sourceFolder() const;
     CompileStatistics GetCompileStatistics() const;
-    // 1 + the global line index of the error position; 1 + that of the token last taken.
-    uint16_t CurrentLineIndex() const;
-    uint16_t TokenLineIndex() const;
 
     // Closes every open file (the intermediate file stays until CloseIntermediateFile).
     void CloseSourceFiles();
@@ -146,7 +145,6 @@ private:
     bool tryCandidate(const std::string& candidate, const char* missingLead, const TraceWriter* trace,
                       std::string& found);
     int findOrAddFile(const std::string& path);
-    void reportIncludeError(uint8_t code);
 
     CompileSession& session_;
     std::vector<SourceFileEntry> files_;  // entries in use; at most kSourceFileTableSize

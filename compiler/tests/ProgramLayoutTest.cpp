@@ -11,6 +11,7 @@
 #include "HexDigits.h"
 #include "OperandForms.h"
 #include "ProgramLayout.h"
+#include "SourceReader.h"
 #include "TargetLayout.h"
 
 #include <map>
@@ -66,6 +67,7 @@ public:
     }
     std::string errorFileText()
     {
+        session.reader().CloseIntermediateFile(false);
         session.diagnostics().CloseDiagnostics(false);
         return readFile(folder.file("prog.err"));
     }

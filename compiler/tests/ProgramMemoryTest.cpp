@@ -13,6 +13,7 @@
 #include "ProcedureStore.h"
 #include "ProgramMemory.h"
 #include "SelectedPart.h"
+#include "SourceReader.h"
 #include "UserNames.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +214,7 @@ TEST_F(ProgramMemoryTest, TheOverlapReportListsEverySegmentAndTheAttempt)
     ASSERT_TRUE(map.FindOrgSegment(0x80, 0xFF));
     map.CloseOrgSegmentFull();
     EXPECT_EQ(map.ReportOrgOverlap(0x90, 0xA0, "for reset"), code::InvalidOrgRange);
+    session.reader().CloseIntermediateFile(false);
     diagnostics.CloseDiagnostics(false);
     const std::string text = test::readFile(folder.file("prog.err"));
     EXPECT_NE(text.find("More info:   Segment at 00000-000FE (0000 used)"), std::string::npos) << text;

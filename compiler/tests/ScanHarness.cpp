@@ -57,6 +57,7 @@ void ScanHarness::finish()
 {
     const std::string base = folder_.file("prog");
     session_->reader().CloseSourceFiles();
+    session_->reader().CloseIntermediateFile(false);
     session_->diagnostics().CloseDiagnostics(false);
     intermediate_ = readLines(base + ".$$$");
     errors_ = readLines(base + ".err");

@@ -8,7 +8,7 @@
 #include "CharacterClass.h"
 #include "CompileSession.h"
 #include "Diagnostics.h"
-#include "Directives.h"
+#include "DirectiveHandler.h"
 #include "DirectiveWords.h"
 #include "ErrorTable.h"
 #include "IfExpression.h"
@@ -60,7 +60,7 @@ void Preprocessor::evaluateIfLine(bool& value)
 // must be empty.
 static bool nameIsMacro(CompileSession& session)
 {
-    const std::string text = TrimBlanks(session.directives().ReadDirectiveText(false));
+    const std::string text = TrimBlanks(session.directiveHandler().ReadDirectiveText(false));
     size_t end = 0;
     while (end < text.size() && IsNameChar(static_cast<unsigned char>(text[end])))
         ++end;
@@ -96,7 +96,7 @@ void Preprocessor::HandleIfndefDirective()
 // #else or #elif after a true section: the rest of the chain is skipped.
 void Preprocessor::HandleElseDirective(bool isElif)
 {
-    session_.directives().ReadDirectiveText(false);
+    session_.directiveHandler().ReadDirectiveText(false);
     if (depth_ == 0)
         return report(code::ElseWithoutIf);
     skipSection(isElif ? SkipFrom::Elif : SkipFrom::Else);
@@ -104,7 +104,7 @@ void Preprocessor::HandleElseDirective(bool isElif)
 
 void Preprocessor::HandleEndifDirective()
 {
-    session_.directives().ReadDirectiveText(false);
+    session_.directiveHandler().ReadDirectiveText(false);
     if (depth_ == 0)
         return report(code::EndifWithoutIf);
     --depth_;
@@ -182,14 +182,14 @@ void Preprocessor::skipSection(SkipFrom from)
             continue;
         }
         if (name == "ENDIF" && --level == 0) {
-            session_.directives().ReadDirectiveText(false);
+            session_.directiveHandler().ReadDirectiveText(false);
             --depth_;
             return;
         }
         if (level != 1)
             continue;
         if (from == SkipFrom::FalseSection && name == "ELSE") {
-            session_.directives().ReadDirectiveText(false);
+            session_.directiveHandler().ReadDirectiveText(false);
             return;
         }
         if (from == SkipFrom::FalseSection && name == "ELIF") {

@@ -12,6 +12,7 @@
 #include "CompileSession.h"
 #include "Diagnostics.h"
 #include "DirectiveWords.h"
+#include "EnvironmentQuery.h"
 #include "ErrorTable.h"
 #include "Preprocessor.h"
 #include "SourceReader.h"
@@ -438,7 +439,7 @@ uint8_t Preprocessor::expandGetenv(ArgumentSource& source, std::string& text) co
     if (source.peek() != ')')
         return code::ExpectingCommaOrParen;
     source.take();
-    text = GetEnvValue(zul::UpperCaseAscii(name));
+    text = session_.environment().GetEnvValue(zul::UpperCaseAscii(name));
     return code::NoErrors;
 }
 

@@ -2,10 +2,10 @@
 #include "Preprocessor.h"
 
 #include "CharacterClass.h"
-#include "CompileSession.h"
 #include "CompilerVersion.h"
+#include "CompileSession.h"
 #include "Diagnostics.h"
-#include "Directives.h"
+#include "DirectiveHandler.h"
 #include "ErrorTable.h"
 #include "Scanner.h"
 #include "SourceReader.h"
@@ -206,7 +206,7 @@ void Preprocessor::HandleDefineDirective()
     SourceReader& reader = session_.reader();
     Scanner& scanner = session_.scanner();
     UserNames& names = session_.userNames();
-    Directives& directives = session_.directives();
+    DirectiveHandler& directives = session_.directiveHandler();
     const std::string name = readName(reader);
     if (name.empty()) {
         directives.ReadDirectiveText(false);
@@ -247,7 +247,7 @@ void Preprocessor::HandleUndefDirective()
     SourceReader& reader = session_.reader();
     UserNames& names = session_.userNames();
     const std::string name = readName(reader);
-    session_.directives().ReadDirectiveText(false);
+    session_.directiveHandler().ReadDirectiveText(false);
     session_.scanner().SetLookAhead(token::Nothing);
     if (name.empty())
         return report(code::ExpectingIdentifier);

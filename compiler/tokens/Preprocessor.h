@@ -86,8 +86,6 @@ public:
     size_t defineCount() const { return table_.size(); }
     // "#define " + name + " " + value for each command-line define.
     const std::vector<std::string>& commandLineDefineTexts() const { return commandLineTexts_; }
-    // The answer of GETENV("name"); the name upper-cased.
-    std::string GetEnvValue(const std::string& name) const;
 
 private:
     struct ActiveMacro {

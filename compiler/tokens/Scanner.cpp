@@ -4,7 +4,7 @@
 #include "CharacterClass.h"
 #include "CompileSession.h"
 #include "Diagnostics.h"
-#include "Directives.h"
+#include "DirectiveHandler.h"
 #include "ErrorTable.h"
 #include "isa/InstructionSet.h"
 #include "Preprocessor.h"
@@ -172,6 +172,7 @@ bool Scanner::scanStep()
     case '\t':
     case kLineEnd:
         reader.SkipWhite();
+        BeginTokenPosition();
         return false;
     case kEndOfInput:
         if (!session_.preprocessor().readingIfLine())
@@ -179,7 +180,7 @@ bool Scanner::scanStep()
         lookAheadKind_ = token::EndOfInput;
         return true;
     case '#':
-        return session_.directives().ParseDirective();
+        return session_.directiveHandler().ParseDirective();
     case '/':
         if (next == '*') {
             skipBlockComment();

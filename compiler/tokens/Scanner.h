@@ -76,6 +76,9 @@ public:
     const SourcePosition& lastTakenPosition() const { return lastTaken_; }
     void setErrorPositionToCurrent() { error_ = current_; }
     void setErrorPositionToLastTaken() { error_ = lastTaken_; }
+    // 1 + the global line index of the error position; 1 + that of the token last taken.
+    uint16_t CurrentLineIndex() const { return static_cast<uint16_t>(1 + error_.globalLine); }
+    uint16_t TokenLineIndex() const { return static_cast<uint16_t>(1 + lastTaken_.globalLine); }
 
     // Everything about the tokens, kept while a #if line is scanned in the middle of another token.
     struct TokenState {
