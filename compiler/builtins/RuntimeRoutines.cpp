@@ -7,6 +7,8 @@
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
 #include "ProcedureStore.h"
+#include "Target.h"
+#include "TargetSequences.h"
 #include "UserNames.h"
 
 namespace zul::compiler {
@@ -23,6 +25,18 @@ void notAvailable(CompileSession& session, const std::string& what, uint8_t& sta
 }
 
 }  // namespace
+
+void ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status)
+{
+    const TargetSequences* sequences = session.target().sequences();
+    if (sequences == nullptr) {
+        session.diagnostics().SetErrorContext(std::string(ItemKindText(record.topItem().kind)) +
+                                              " needs run-time routines not in this compiler build");
+        status = code::InternalError;
+        return;
+    }
+    sequences->ExpandMulDivOperator(session, record, status);
+}
 
 void ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status)
 {

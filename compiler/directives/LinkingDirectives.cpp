@@ -14,6 +14,7 @@
 #include "ProgramMemory.h"
 #include "SelectedPart.h"
 #include "SourceReader.h"
+#include "Target.h"
 
 #include "AsciiCase.h"
 
@@ -165,7 +166,7 @@ void Directives::HandleBuildDirective()
         return;
     if (!build.file.empty())
         return reportDirective(code::LinkerOptionIncompatible);
-    const bool wordAddresses = session_.part().CompilerFamily() == 3;
+    const bool byteAddresses = session_.target().constants().programAddressesInBytes;
     bool memoryRangeGiven = false;
     for (const std::string& item : items) {
         const std::vector<DirectiveWord> words = SplitWords(item, "+,=-:");
@@ -186,7 +187,7 @@ void Directives::HandleBuildDirective()
                 sign = words[next].separator;
                 ++next;
             } while (sign == '+' || sign == '-');
-            if (wordAddresses && value != -1)
+            if (byteAddresses && value != -1)
                 value /= 2;
             return true;
         };

@@ -44,16 +44,15 @@ namespace {
 
 class UnavailableLinkPhases final : public LinkPhases {
 public:
-    explicit UnavailableLinkPhases(uint8_t family) : family_(family) {}
+    explicit UnavailableLinkPhases(const char* coreName) : coreName_(coreName) {}
     void BuildCallTree() override
     {
-        const char* core = family_ == 1 ? "the 14-bit core" : family_ == 0 ? "the 12-bit core" : "this core";
-        throw Ecerror(code::InternalError, std::string("code generation for ") + core +
+        throw Ecerror(code::InternalError, std::string("code generation for ") + coreName_ +
                                                " is not available in this compiler build");
     }
 
 private:
-    uint8_t family_;
+    const char* coreName_;
 };
 
 }  // namespace
@@ -102,7 +101,7 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
     if (target.layout() != nullptr)
         linkPhases_ = std::make_unique<CodegenLinkPhases>(*this);
     else
-        linkPhases_ = std::make_unique<UnavailableLinkPhases>(target.constants().family);
+        linkPhases_ = std::make_unique<UnavailableLinkPhases>(target.constants().coreName);
 }
 
 CompileSession::~CompileSession() = default;

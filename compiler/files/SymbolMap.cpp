@@ -116,8 +116,9 @@ bool SymbolMap::inInterruptArea(uint32_t address) const
     const uint32_t first = memory.interruptAreaAddress();
     if (address >= first && address < first + size)
         return true;
-    // The 14-bit core's large parts keep the last byte of each bank for the interrupt code as well.
-    return session_.target().constants().family == 1 && session_.part().IsLargeCore14Part() && (address & 0x7F) == 0x7F;
+    // Large parts that keep the last byte of each bank keep it for the interrupt code as well.
+    return session_.target().constants().largePartsKeepBankEnds && session_.part().IsLargeCore14Part() &&
+           (address & 0x7F) == 0x7F;
 }
 
 // A local is written with its function's name in front; a parameter without a name as its owner's

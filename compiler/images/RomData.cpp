@@ -13,8 +13,6 @@ namespace zul::compiler {
 
 namespace {
 
-constexpr uint8_t kPic18Family = 3;
-
 uint16_t exchangeBytes(uint16_t word) { return static_cast<uint16_t>(word << 8 | word >> 8); }
 
 }  // namespace
@@ -83,7 +81,8 @@ std::vector<uint16_t> RomData::ImageFuseWords() const
 void RomData::AddFuseAndIdData()
 {
     const ConfigurationWords& fuses = session_.configurationWords();
-    if (session_.target().constants().family != kPic18Family && (fuses.fusesGiven() || fuses.idMode() != IdMode::None)) {
+    if (!session_.target().constants().writesConfigurationData &&
+        (fuses.fusesGiven() || fuses.idMode() != IdMode::None)) {
         // The configuration and ID addresses here are the PIC18 ones; the other cores keep theirs
         // elsewhere, and writing them here would put them at the wrong addresses.
         Diagnostics& diagnostics = session_.diagnostics();

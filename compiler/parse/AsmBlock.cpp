@@ -16,6 +16,7 @@
 #include "Scanner.h"
 #include "SourceReader.h"
 #include "Target.h"
+#include "TargetSequences.h"
 #include "Token.h"
 
 #include <string>
@@ -260,8 +261,7 @@ void AsmBlockReader::readCodeAddress(int n, AsmInstruction& insn, uint8_t& statu
     const int32_t address = session_.expressions().ParseConstExpr(status);
     if (status != code::NoErrors)
         return;
-    // PIC18 addresses are written as byte addresses; the other cores count words.
-    const bool byteAddresses = session_.target().constants().family == 3;
+    const bool byteAddresses = session_.target().constants().programAddressesInBytes;
     Op numbered;
     if (isOp(insn.code, Op::CallLabel)) {
         numbered = Op::Call;
@@ -317,18 +317,12 @@ void AsmBlockReader::storeInstruction(const AsmInstruction& insn, uint8_t& statu
     EXPR_RECORD record;
     InitExprRecord(record);
     const uint8_t code = static_cast<uint8_t>(insn.code);
-    if ((insn.sets[0] & File) && (insn.sets[1] & File)) {
-        // MOVFF: the source in the first word, the destination in the second.
+    // A two-word instruction (both operands files, or the core's own) is written by the core.
+    const bool bothFiles = (insn.sets[0] & File) && (insn.sets[1] & File);
+    const TargetSequences* sequences = session_.target().sequences();
+    if (sequences == nullptr ||
+        !sequences->PushTwoWordAsmInstruction(session_, record, code, insn.operand[0], insn.operand[1], bothFiles))
         PushPrInsnOp(record, code, insn.operand[0]);
-        PushPrInsnOp(record, codeOf(Op::SecondWord), insn.operand[1]);
-    } else if (isOp(code, Op::LFSR)) {
-        // LFSR f,k: one operand of k + f * 4096; the encoder makes both words from it.
-        PushPrInsnOp(record, code, NewConstOperandTyped(insn.operand[1].value + insn.operand[0].value * 4096,
-                                                        type_code::Word));
-        PushPrInsnOp(record, codeOf(Op::SecondWord), NewNoneOperand());
-    } else {
-        PushPrInsnOp(record, code, insn.operand[0]);
-    }
     statements_.StoreStatementItems(record, kLineOfLastToken, status);
 }
 

@@ -15,9 +15,9 @@
 #include "ExpressionParser.h"
 #include "HexDigits.h"
 #include "PicFloat.h"
-#include "SegmentMap.h"
 #include "RomData.h"
 #include "Scanner.h"
+#include "SegmentMap.h"
 #include "SelectedPart.h"
 #include "Target.h"
 #include "Token.h"
@@ -199,8 +199,8 @@ void TopLevelParser::HandleOrgDirective(uint8_t& status)
         segments.SetOrgDefault(false);
         return;
     }
-    // PIC18 program addresses are written as byte addresses; the other cores count words.
-    const uint32_t perWord = session_.target().constants().family == 3 ? 2 : 1;
+    // Program addresses are written as byte addresses on some cores; the others count words.
+    const uint32_t perWord = session_.target().constants().programAddressesInBytes ? 2 : 1;
     const uint32_t start = static_cast<uint32_t>(expressions.ParseConstExpr(status)) / perWord;
     if (status != code::NoErrors)
         return;
@@ -267,7 +267,7 @@ void TopLevelParser::HandleRomDirective(uint8_t& status)
     const bool bytes = peek() == token::Int8 || peek() == token::Int8Word;
     if (bytes)
         take(status);
-    const bool wordAddresses = session_.target().constants().family != 3;
+    const bool wordAddresses = !session_.target().constants().programAddressesInBytes;
     const int32_t written = expressions.ParseConstExpr(status);
     if (status != code::NoErrors)
         return;

@@ -19,6 +19,7 @@
 #include "Scanner.h"
 #include "SelectedPart.h"
 #include "Target.h"
+#include "TargetSequences.h"
 #include "Token.h"
 #include "Types.h"
 
@@ -38,12 +39,6 @@ enum class Shape { Scalar, Array, Structure };
 
 // An object larger than this counts its offsets in words.
 constexpr uint32_t kLargeObjectBits = 2048;
-
-// The PIC18 registers of a run-time table read.
-constexpr uint16_t kIntcon = 0xFF2;
-constexpr uint8_t kGlobalInterruptBit = 7;
-constexpr uint16_t kTblptrh = 0xFF7;
-constexpr uint16_t kTablat = 0xFF5;
 
 }  // namespace
 
@@ -514,74 +509,17 @@ void ExpressionParser::readConstTableAtCompileTime(EXPR_RECORD& record, PostfixC
     record.topItem().a = element;
 }
 
-// A run-time read of a table element of 1 to 4 bytes: the table routine returns the first byte in W
-// and leaves the table pointer on the next; the others are read with TBLRD*+, with interrupts held
-// off meanwhile (turned on again only when they were on).
+// A run-time read of a table element, in the core's own instructions.
 void ExpressionParser::GenTableElementRead(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status)
 {
     const Target& target = session_.target();
-    if (target.constants().family != 3) {
+    const TargetSequences* sequences = target.sequences();
+    if (sequences == nullptr) {
         session_.diagnostics().SetErrorContext(std::string("a constant table read in ") + target.constants().productName);
         status = code::InternalError;
         return;
     }
-    Types& types = session_.types();
-    auto code = [&](Op op) { return InstructionCodeOf(target, op); };
-    const uint8_t size = types.TypeByteSize(chain.type);
-    const bool bitField = chain.type >= Bit && chain.type < Byte;
-
-    if (!(IsTopPlain(record) && record.topItem().a.kind == ok::W))
-        forms_.ResultToWorkingSlot1(record);
-    if (chain.large)
-        record.topItem().a.type = Word;
-    const uint8_t saved = AllocScratch(record, types, Byte, status);
-    if (status != code::NoErrors)
-        return;
-    const bool interruptsOff = size >= 2 || chain.large;
-    auto moveFileToFile = [&](const OPERAND_RECORD& from, const OPERAND_RECORD& to) {
-        PushPrInsnOp(record, code(Op::MovFF), from);
-        PushPrInsnOp(record, code(Op::SecondWord), to);
-    };
-    if (interruptsOff) {
-        moveFileToFile(NewRegOperand(kIntcon), NewScratchOperand(saved));
-        PushPrBitInsn(record, code(Op::BCF), NewRegOperand(kIntcon), kGlobalInterruptBit);
-    }
-    if (chain.large)
-        PushAssign(record, NewRegOperand(kTblptrh), NewRegOperand(pseudo_register::ScratchByte3));
-    PushConstTableCall(record, chain.baseId, status);
-    if (status != code::NoErrors)
-        return;
-    const uint16_t scratchBytes[] = {pseudo_register::ScratchByte0, pseudo_register::ScratchByte1,
-                                     pseudo_register::ScratchByte2, pseudo_register::ScratchByte3};
-    auto readNext = [&](uint16_t into) {
-        PushPrInsn(record, code(Op::TblRdPostInc), ok::None, 0, 0);
-        moveFileToFile(NewRegOperand(kTablat), NewRegOperand(into));
-    };
-    if (size >= 3) {
-        PushPrInsn(record, code(Op::MovWF), ok::Addr, 0, scratchBytes[0]);
-        readNext(scratchBytes[1]);
-        readNext(scratchBytes[2]);
-        if (size == 4)
-            readNext(scratchBytes[3]);
-        else
-            PushPrInsn(record, code(Op::ClrF), ok::Addr, 0, scratchBytes[3]);
-    } else if (size == 2) {
-        readNext(scratchBytes[3]);
-    } else {
-        PushAssign(record, NewRegOperand(scratchBytes[1]), NewWOperand());
-    }
-    if (interruptsOff) {
-        PushPrBitInsn(record, code(Op::BTFSC), NewScratchOperand(saved), kGlobalInterruptBit);
-        PushPrBitInsn(record, code(Op::BSF), NewRegOperand(kIntcon), kGlobalInterruptBit);
-        FreeScratch(record, types, saved, Byte);
-    }
-    if (size >= 2) {
-        PushWorkingItem(record, chain.type);
-        return;
-    }
-    OPERAND_RECORD value = NewRegOperandTyped(scratchBytes[1], bitField ? Bit : chain.type);
-    value.bit = chain.bitOffset;
-    record.item(PushExprItem(record)).a = value;
+    sequences->GenTableElementRead(session_, record, {chain.baseId, chain.type, chain.bitOffset, chain.large}, status);
 }
 
 }  // namespace zul::compiler

@@ -2,7 +2,6 @@
 // memory, the RAM clear and the assembly of "@cinit".
 #include "StartupCode.h"
 
-#include "CodeLabels.h"
 #include "CompileSession.h"
 #include "DataMemory.h"
 #include "Diagnostics.h"
@@ -11,11 +10,11 @@
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
 #include "InterruptSources.h"
-#include "ItemCodes.h"
 #include "ProcedureStore.h"
 #include "Scanner.h"
 #include "SelectedPart.h"
 #include "Target.h"
+#include "TargetSequences.h"
 #include "Types.h"
 #include "UserNames.h"
 
@@ -32,20 +31,6 @@ void dropInitialisationLines(EXPR_RECORD& record)
             record.item(i).c = NewNoneOperand();
 }
 
-// The special registers the PIC18 start-up code uses.
-constexpr uint16_t kTblptru = 0xFF8;
-constexpr uint16_t kFsr0l = 0xFE9;
-constexpr uint16_t kFsr0h = 0xFEA;
-constexpr uint16_t kIndf0 = 0xFEF;
-constexpr uint16_t kStatus = 0xFD8;
-constexpr uint8_t kStatusZero = 2;
-constexpr uint16_t kRcon = 0xFD0;
-constexpr uint8_t kRconIpen = 7;
-// The byte of the interrupt save area whose bit 7 the start-up code sets.
-constexpr uint16_t kSaveAreaFlagByte = 8;
-constexpr uint8_t kSaveAreaFlagBit = 7;
-// Below this clock the RAM clear keeps the watchdog quiet.
-constexpr uint32_t kClearWatchdogBelowHertz = 4000000;
 // A never-used run of at least this many bytes becomes a free block of dynamic memory.
 constexpr uint32_t kSmallestFreeBlock = 8;
 constexpr uint32_t kFreeBlockHeader = 4;
@@ -74,13 +59,22 @@ void StartupCode::InitGlobalAllocation()
 
     InitExprRecord(localInit_);
     InitExprRecord(collected_);
-    PushAssign(collected_, NewRegOperand(kFsr0l), NewConstOperand(0));
+    PushAssign(collected_, NewRegOperand(session_.target().constants().pointerRegister), NewConstOperand(0));
     InitExprRecord(globalInit_);
     PushExprItem(globalInit_);
     globalInit_.topItem().kind = pr_kind::InitBlock;
 
     const uint16_t name = session_.userNames().InternUserId("_RETURN_");
     ids.DeclareFileLevelIdentifier(name, id_kind::Var, type_code::Byte, 8, AttributeBit(id_attr::Al));
+}
+
+const TargetSequences& StartupCode::targetSequences() const
+{
+    const TargetSequences* sequences = session_.target().sequences();
+    if (sequences == nullptr)
+        throw Ecerror(code::InternalError, std::string("start-up code without an instruction in ") +
+                                               session_.target().constants().productName);
+    return *sequences;
 }
 
 uint8_t StartupCode::code(isa::Op op, isa::Dest dest) const
@@ -249,44 +243,8 @@ void StartupCode::PushDynamicMemoryInit(EXPR_RECORD& record)
 
 // --- the routine ------------------------------------------------------------------------------------
 
-void StartupCode::pushBitInstruction(EXPR_RECORD& record, bool set, uint32_t bitAddress)
-{
-    PushPrBitInsn(record, code(set ? isa::Op::BSF : isa::Op::BCF), NewRegOperand(static_cast<uint16_t>(bitAddress / 8)),
-                  static_cast<uint8_t>(bitAddress % 8));
-}
-
-// Clears first..last through FSR0 with a 16-bit count in the two scratch bytes: the low byte counts
-// the first pass, the high byte the passes of 256 after it, so a count whose low byte is 0 clears
-// exactly its multiple of 256. The pointer's high byte is set for every run.
-void StartupCode::GenClearRamRange(EXPR_RECORD& record, uint16_t first, uint16_t last)
-{
-    const uint16_t counter = session_.part().ScratchAddress();
-    if (first == counter)
-        first = static_cast<uint16_t>(first + 2);
-    if (first > last)
-        return;
-    const uint32_t n = last - first + 1u;
-    pushLiteralToFile(record, static_cast<uint8_t>(n), counter);
-    pushLiteralToFile(record, static_cast<uint8_t>(((n - 1) >> 8) + 1), static_cast<uint16_t>(counter + 1));
-    PushAssign(record, NewRegOperand(kFsr0l), NewConstOperand(first & 0xFF));
-    PushAssign(record, NewRegOperand(kFsr0h), NewConstOperand(first >> 8));
-    const uint16_t loop = session_.labels().NewLabel();
-    PushPrInsn(record, code(isa::Op::ClrF), operand_kind::Addr, 0, kIndf0);
-    SetItemLabel(record, loop);
-    PushPrInsn(record, code(isa::Op::IncF, isa::Dest::F), operand_kind::Addr, 0, kFsr0l);
-    PushPrBitInsn(record, code(isa::Op::BTFSC), NewRegOperand(kStatus), kStatusZero);
-    PushPrInsn(record, code(isa::Op::IncF, isa::Dest::F), operand_kind::Addr, 0, kFsr0h);
-    if (session_.part().Clock() < kClearWatchdogBelowHertz)
-        PushPrInsn(record, code(isa::Op::ClrWdt), operand_kind::None, 0, 0);
-    const uint8_t jump = ItemCodesOf(session_.target()).jumpToLabel;
-    PushPrInsn(record, code(isa::Op::DecFSZ, isa::Dest::F), operand_kind::Addr, 0, counter);
-    PushJumpToLabel(record, jump, loop);
-    PushPrInsn(record, code(isa::Op::DecFSZ, isa::Dest::F), operand_kind::Addr, 0, static_cast<uint16_t>(counter + 1));
-    PushJumpToLabel(record, jump, loop);
-}
-
 // Every maximal run of RAM the part has, less the two counter bytes of the clear itself.
-void StartupCode::pushZeroRam(EXPR_RECORD& record)
+void StartupCode::pushZeroRam(const TargetSequences& sequences, EXPR_RECORD& record)
 {
     const std::vector<uint8_t>& map = session_.part().RamMap();
     const uint32_t counter = session_.part().ScratchAddress();
@@ -299,25 +257,9 @@ void StartupCode::pushZeroRam(EXPR_RECORD& record)
         uint32_t j = i;
         while (j + 1 < map.size() && clearable(j + 1))
             ++j;
-        GenClearRamRange(record, static_cast<uint16_t>(i), static_cast<uint16_t>(j));
+        sequences.PushClearRamRange(session_, record, static_cast<uint16_t>(i), static_cast<uint16_t>(j));
         i = j + 1;
     }
-}
-
-void StartupCode::pushInterruptPriorities(EXPR_RECORD& record)
-{
-    const InterruptSources& interrupts = session_.interrupts();
-    if (!interrupts.AnyFastInterrupt()) {
-        pushBitInstruction(record, false, kRcon * 8u + kRconIpen);
-        return;
-    }
-    for (int source = 1; source <= kInterruptPositions; ++source) {
-        const uint16_t priority = interrupts.InterruptPriorityBit(source);
-        if (!interrupts.HasInterruptHandler(source) || priority == 0)
-            continue;
-        pushBitInstruction(record, (interrupts.InterruptOptions(source) & interrupt_option::Fast) != 0, priority);
-    }
-    pushBitInstruction(record, true, kRcon * 8u + kRconIpen);
 }
 
 void StartupCode::BuildCinitRoutine(int16_t line)
@@ -330,20 +272,16 @@ void StartupCode::BuildCinitRoutine(int16_t line)
         ids.DeclareGeneratedFunction(name, kGeneratedInline, 0, type_code::Byte);
     store.BeginProcedure(name, 0, 0, status, false, 0);
 
+    const TargetSequences& sequences = targetSequences();
     EXPR_RECORD record;
     InitExprRecord(record);
-    const uint32_t memoryStart = session_.buildControl().memoryStart;
-    PushAssign(record, NewRegOperand(kTblptru), NewConstOperand(static_cast<int32_t>(memoryStart >> 16)));
-    // One-byte pointers load only FSR0L: the high byte, unknown after a reset, must be 0.
-    if (session_.part().PointerSize() <= 1)
-        PushAssign(record, NewRegOperand(kFsr0h), NewConstOperand(0));
-    pushInterruptPriorities(record);
+    sequences.PushStartupSettings(session_, record);
     store.StoreProcedurePr(record, line);
 
     const bool zeroRam = session_.directives().ZeroRamRequested();
     if (zeroRam) {
         InitExprRecord(record);
-        pushZeroRam(record);
+        pushZeroRam(sequences, record);
         store.StoreProcedurePr(record, line);
     }
 
@@ -352,7 +290,7 @@ void StartupCode::BuildCinitRoutine(int16_t line)
     const DataMemory& memory = session_.dataMemory();
     if (memory.interruptAreaSize() > 0 && session_.interrupts().AnyInterruptHandler(true, false, true)) {
         InitExprRecord(record);
-        pushBitInstruction(record, true, (memory.interruptAreaAddress() + kSaveAreaFlagByte) * 8u + kSaveAreaFlagBit);
+        sequences.PushSaveAreaFlag(session_, record, static_cast<uint16_t>(memory.interruptAreaAddress()));
         store.StoreProcedurePr(record, line);
     }
 

@@ -9,9 +9,10 @@
 // free list of dynamic memory, the collected start-up code and the initial values of every file-level
 // and static variable.
 //
-// The RAM clear counts every byte of each free run, sets both bytes of the pointer for each run and
-// never clears its own counter; the save area's flag is set after the clear, and only when a save
-// area exists.
+// The RAM clear goes over every free run of the part's RAM but the two bytes that count it; the save
+// area's flag is set after the clear, and only when a save area exists. What is written in the core's
+// own instructions (the first settings, the clear of a run, the flag) comes from the target's
+// TargetSequences.
 #pragma once
 
 #include "ExprRecord.h"
@@ -23,6 +24,7 @@
 namespace zul::compiler {
 
 class CompileSession;
+class TargetSequences;
 
 class StartupCode {
 public:
@@ -56,7 +58,6 @@ public:
 
     // --- the routine ---
 
-    void GenClearRamRange(EXPR_RECORD& record, uint16_t first, uint16_t last);
     void BuildCinitRoutine(int16_t line);
 
     const EXPR_RECORD& globalInitRecord() const { return globalInit_; }
@@ -65,9 +66,9 @@ public:
 
 private:
     uint8_t code(isa::Op op, isa::Dest dest = isa::Dest::W) const;
-    void pushInterruptPriorities(EXPR_RECORD& record);
-    void pushZeroRam(EXPR_RECORD& record);
-    void pushBitInstruction(EXPR_RECORD& record, bool set, uint32_t bitAddress);
+    // What the core writes of the routine; internal error 36 in a build without it.
+    const TargetSequences& targetSequences() const;
+    void pushZeroRam(const TargetSequences& sequences, EXPR_RECORD& record);
     void pushLiteralToFile(EXPR_RECORD& record, uint8_t value, uint16_t file);
     void storeGroupedByLine(EXPR_RECORD& record, int16_t defaultLine, uint8_t& status, bool initialisations);
 

@@ -221,8 +221,8 @@ void StatementParser::GenSwitchJumpTable(SwitchState& sw, uint8_t& status)
     const ItemCodes codes = ItemCodesOf(target);
     const uint16_t range = static_cast<uint16_t>(sw.largest - sw.smallest);
 
-    // PIC18 tables hold the targets as data words; the 14-bit core jumps with one GOTO per entry.
-    const bool dataWords = target.constants().family == 3;
+    // The table holds the targets as data words, or jumps with one GOTO per entry.
+    const bool dataWords = target.constants().jumpTableDataWords;
     const uint8_t entryCode = dataWords ? InstructionCodeOf(target, isa::Op::DataLabel) : codes.jumpToLabel;
     EXPR_RECORD table;
     InitExprRecordLarge(table, target.constants().largeRecordItems);

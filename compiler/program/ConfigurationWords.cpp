@@ -6,6 +6,7 @@
 #include "FilePaths.h"
 #include "SelectedPart.h"
 #include "SourceReader.h"
+#include "Target.h"
 
 #include "AsciiCase.h"
 
@@ -76,13 +77,10 @@ void ConfigurationWords::applyKeyword(uint16_t mask, uint16_t value, uint8_t wor
 void ConfigurationWords::forceDebugFuse()
 {
     const SelectedPart& part = session_.part();
-    uint16_t mask = 0x80;
-    uint16_t value = 0x80;
-    uint8_t word = 4;
-    if (part.CompilerFamily() != 3) {
-        mask = value = 0x800;
-        word = 1;
-    }
+    const TargetConstants& target = session_.target().constants();
+    uint16_t mask = target.debugFuseBit;
+    uint16_t value = target.debugFuseBit;
+    uint8_t word = target.debugFuseWord;
     if (FuseKeywordState("DEBUG") > 0)
         part.FindFuseKeyword("DEBUG", mask, value, word);
     if (word < 1 || word > kMaxFuseWords)

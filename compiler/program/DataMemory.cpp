@@ -22,14 +22,8 @@ constexpr uint8_t kUsedByte = 255;
 // variables, which must not move the start of the locals).
 constexpr uint16_t kNoMarkStart = 0x80;
 
-// Where Bank1 variables start, by the family the build compiles.
-struct Bank1Start {
-    uint8_t family;
-    uint16_t start;
-};
-constexpr Bank1Start kBank1Starts[] = {{3, 0x100}, {1, 0x80}, {0, 0x30}};
-
-// The 14-bit core's large parts keep the last byte of each of the first four banks for the compiler.
+// The large parts of a core that keeps bank ends keep the last byte of each of the first four banks
+// for the compiler.
 constexpr uint16_t kLargeCore14Reserved[] = {0x7F, 0xFF, 0x17F, 0x1FF};
 
 bool has(const ID_ENTRY& e, int bit) { return (e.attributes & AttributeBit(bit)) != 0; }
@@ -60,14 +54,7 @@ void DataMemory::Reset()
 
 uint16_t DataMemory::UsedRamExtent() const { return session_.target().constants().dataAddressLimit; }
 
-uint16_t DataMemory::bank1Start() const
-{
-    const uint8_t family = session_.target().constants().family;
-    for (const Bank1Start& entry : kBank1Starts)
-        if (entry.family == family)
-            return entry.start;
-    return 0;
-}
+uint16_t DataMemory::bank1Start() const { return session_.target().constants().bank1Start; }
 
 // --- first fit -------------------------------------------------------------------------------------
 
@@ -226,7 +213,7 @@ uint16_t DataMemory::AllocateGlobalVariables(uint16_t interruptSize, uint8_t& st
         placeVariable(id, ids.IdHasAttribute(id_attr::Bank1, id) ? bank1Start() : 0, status, skips);
     }
 
-    if (session_.target().constants().family == 1 && part.IsLargeCore14Part())
+    if (session_.target().constants().largePartsKeepBankEnds && part.IsLargeCore14Part())
         for (uint16_t a : kLargeCore14Reserved)
             if (a < working_.size())
                 working_[a] = kUsedByte;

@@ -6,6 +6,7 @@
 #include "ConfigurationWords.h"
 #include "InterruptSources.h"
 #include "SelectedPart.h"
+#include "Target.h"
 
 #include <array>
 
@@ -35,28 +36,6 @@ const std::array<PeripheralName, 13> kPeripherals = {{
     {"TIMER3", &SelectedPart::Timer3Kind},
 }};
 
-// What differs between the builds, by the family each compiles.
-struct BuildFacts {
-    uint8_t family;
-    unsigned bytesPerAddress;
-    unsigned bitsPerInstruction;
-    bool programMemoryInBytes;
-};
-
-const std::array<BuildFacts, 3> kBuilds = {{
-    {3, 1, 16, true},
-    {1, 2, 14, false},
-    {0, 2, 12, false},
-}};
-
-const BuildFacts& buildFacts(uint8_t family)
-{
-    for (const BuildFacts& facts : kBuilds)
-        if (facts.family == family)
-            return facts;
-    return kBuilds[0];
-}
-
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 std::string number(uint64_t value) { return std::to_string(value); }
@@ -67,7 +46,7 @@ std::string GetEnv::GetEnvValue(const std::string& name) const
 {
     const SelectedPart& part = session_.part();
     const ConfigurationWords& configuration = session_.configurationWords();
-    const BuildFacts& build = buildFacts(part.CompilerFamily());
+    const TargetConstants& build = session_.target().constants();
 
     if (startsWith(name, "FUSE_SET:"))
         return number(configuration.FuseKeywordState(name.substr(9)) == 2);
@@ -96,7 +75,7 @@ std::string GetEnv::GetEnvValue(const std::string& name) const
     if (name == "STACK")
         return number(part.PartStackSize());
     if (name == "PROGRAM_MEMORY")
-        return number(build.programMemoryInBytes ? part.RomSize() * 2 : part.RomSize());
+        return number(build.programAddressesInBytes ? part.RomSize() * 2 : part.RomSize());
     if (name == "DATA_EEPROM")
         return number(part.DataEepromSize() * 16u);
     if (name == "COMP")
@@ -116,9 +95,9 @@ std::string GetEnv::GetEnvValue(const std::string& name) const
     if (name == "FLASH_ERASE_SIZE")
         return number(part.FlashEraseSize());
     if (name == "BYTES_PER_ADDRESS")
-        return number(build.bytesPerAddress);
+        return number(build.programAddressesInBytes ? 1 : 2);
     if (name == "BITS_PER_INSTRUCTION")
-        return number(build.bitsPerInstruction);
+        return number(build.instructionBits);
     if (name == "VERSION")
         return kCompilerVersion;
     if (name == "VERSION_STRING")

@@ -1,10 +1,11 @@
 // The target seam: what differs between the three compiler builds.
 //
 // In: nothing. Out: the per-build constants (product name, option letter, family code, the register
-// addresses and sizes that several stages use) of one core family. The compiler core is written
-// against this interface only; each library (dll/qoi.so, dll/qoe.so, dll/qoa.so) links the core with
-// one implementation and names it through libraryTarget(). Later stages add the instruction set, the
-// instruction sink, the layout, the output forms and the built-in set here.
+// addresses and sizes and the rules that several stages use) of one core family, its part model, its
+// instruction set, its layout and sequences and its code generator. The compiler core is written
+// against this interface only and never asks for a family number; each library (dll/qoi.so,
+// dll/qoe.so, dll/qoa.so) links the core with one implementation and names it through
+// libraryTarget().
 #pragma once
 
 #include "CodeGenerator.h"
@@ -21,9 +22,11 @@ namespace zul::compiler {
 
 class CompileSession;
 class TargetLayout;
+class TargetSequences;
 
 struct TargetConstants {
     const char* productName;      // "QOI", "QOE", "QOA"
+    const char* coreName;         // how messages name the core: "the PIC18 core", "the 14-bit core" ...
     const char* versionMacro;     // predefined version name: "__QOI__", "__QOE__", "__QOA__"
     char compilerOptionLetter;    // the letter after "+F" in the project's option text: H, M, B
     char interruptTableLetter;    // which family interrupt table is loaded: H, M, B
@@ -37,6 +40,15 @@ struct TargetConstants {
     uint32_t pageWords;           // program-memory page size in words
     uint16_t largeRecordItems;    // items of a large expression record
     uint8_t emptyWordCode;        // instruction code of an empty program-memory word
+    uint8_t instructionBits;      // bits of a program word: 16, 14, 12
+    bool programAddressesInBytes; // program addresses in the source (#org, #rom, #build, #asm) and in
+                                  // GETENV count bytes, two to a word; otherwise words
+    bool jumpTableDataWords;      // a switch's jump table holds its targets as data words, else GOTOs
+    uint16_t bank1Start;          // where Bank1 variables start
+    bool largePartsKeepBankEnds;  // the large parts keep the last byte of each of the first four banks
+    uint8_t debugFuseWord;        // the DEBUG fuse when the part's fuse table does not name it: its
+    uint16_t debugFuseBit;        // configuration word (from 1) and its bit
+    bool writesConfigurationData; // the configuration, PAR and ID words go into the image (RomData)
 };
 
 // One port of a part: its PORT, LAT and TRIS register addresses and the part record's byte that holds
@@ -76,8 +88,10 @@ public:
     // The core's instruction set; null while the build has none.
     virtual const isa::InstructionSet* instructionSet() const { return nullptr; }
     // How the core's program layout is written (start-up, interrupts, calls); null while the build
-    // has none.
+    // has none, and then the core cannot link.
     virtual const TargetLayout* layout() const { return nullptr; }
+    // What the parser side writes in the core's own instructions; null while the build has none.
+    virtual const TargetSequences* sequences() const { return nullptr; }
     // The core's instruction sink and translator for one compile; null while the build has none.
     virtual std::unique_ptr<CodeGenerator> MakeCodeGenerator(CompileSession& session) const { return nullptr; }
 };

@@ -17,6 +17,7 @@
 #include "SelectedPart.h"
 #include "StartupCode.h"
 #include "Target.h"
+#include "TargetSequences.h"
 #include "UserNames.h"
 
 #include <gtest/gtest.h>
@@ -160,8 +161,8 @@ TEST_F(Startup, EachRunIsClearedExactlyWhateverItsLengthAndPlace)
         EXPR_RECORD record;
         InitExprRecord(record);
         // A run that ends above 0xFF leaves the pointer's high byte behind for the next one.
-        session().startup().GenClearRamRange(record, 0x100, 0x100);
-        session().startup().GenClearRamRange(record, run.first, run.last);
+        session().target().sequences()->PushClearRamRange(session(), record, 0x100, 0x100);
+        session().target().sequences()->PushClearRamRange(session(), record, run.first, run.last);
         ItemMachine machine(session());
         machine.run(itemsOf(record));
         for (uint32_t a = 0x002; a < 0xF80; ++a) {
@@ -178,7 +179,7 @@ TEST_F(Startup, ARunFromTheCounterKeepsTheCounterAndASlowClockFeedsTheWatchdog)
     session().part().SetClock(32768);
     EXPR_RECORD record;
     InitExprRecord(record);
-    session().startup().GenClearRamRange(record, 0x000, 0x00F);
+    session().target().sequences()->PushClearRamRange(session(), record, 0x000, 0x00F);
     ItemMachine machine(session());
     machine.run(itemsOf(record));
     for (uint32_t a = 0x002; a <= 0x00F; ++a)

@@ -6,6 +6,7 @@ namespace zul::compiler {
 namespace {
 const TargetConstants kPic14Constants = {
     .productName = "QOE",
+    .coreName = "the 14-bit core",
     .versionMacro = "__QOE__",
     .compilerOptionLetter = 'M',
     .interruptTableLetter = 'M',
@@ -19,6 +20,14 @@ const TargetConstants kPic14Constants = {
     .pageWords = 2048,
     .largeRecordItems = 700,
     .emptyWordCode = 57,
+    .instructionBits = 14,
+    .programAddressesInBytes = false,
+    .jumpTableDataWords = false,
+    .bank1Start = 0x80,
+    .largePartsKeepBankEnds = true,
+    .debugFuseWord = 1,
+    .debugFuseBit = 0x800,
+    .writesConfigurationData = false,
 };
 
 // The 14-bit core's port table and special registers come with that build's part model.

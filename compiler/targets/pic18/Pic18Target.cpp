@@ -4,6 +4,7 @@
 #include "CodeGenerator.h"
 #include "pic18/isa/Pic18InstructionSet.h"
 #include "Pic18Layout.h"
+#include "Pic18Sequences.h"
 #include "Pic18Translator.h"
 
 namespace zul::compiler {
@@ -11,6 +12,7 @@ namespace zul::compiler {
 namespace {
 const TargetConstants kPic18Constants = {
     .productName = "QOI",
+    .coreName = "the PIC18 core",
     .versionMacro = "__QOI__",
     .compilerOptionLetter = 'H',
     .interruptTableLetter = 'H',
@@ -24,6 +26,14 @@ const TargetConstants kPic18Constants = {
     .pageWords = 32768,
     .largeRecordItems = 2000,
     .emptyWordCode = 113,
+    .instructionBits = 16,
+    .programAddressesInBytes = true,
+    .jumpTableDataWords = true,
+    .bank1Start = 0x100,
+    .largePartsKeepBankEnds = false,
+    .debugFuseWord = 4,
+    .debugFuseBit = 0x80,
+    .writesConfigurationData = true,
 };
 
 // Ports of the PIC18 parts; there is no port I. Port K's LAT is its PORT address.
@@ -78,6 +88,12 @@ const TargetLayout* Pic18Target::layout() const
 {
     static const pic18::Pic18Layout kLayout;
     return &kLayout;
+}
+
+const TargetSequences* Pic18Target::sequences() const
+{
+    static const pic18::Pic18Sequences kSequences;
+    return &kSequences;
 }
 
 }  // namespace zul::compiler

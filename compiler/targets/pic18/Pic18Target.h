@@ -13,6 +13,7 @@ public:
     const PartModelConstants& partModel() const override;
     const isa::InstructionSet* instructionSet() const override;
     const TargetLayout* layout() const override;
+    const TargetSequences* sequences() const override;
     std::unique_ptr<CodeGenerator> MakeCodeGenerator(CompileSession& session) const override;
 };
 

@@ -12,7 +12,7 @@
 //   MUL3232   product S1 (low) .. S4 (high)    DIV3232/DIVS3232  quotient S1 .. S4, remainder in x
 // A divide by 0 gives quotient 255 and remainder x in 8 bits, quotient 0 and remainder 0 wider.
 // A signed quotient is truncated toward zero; a signed remainder takes the dividend's sign.
-#include "RuntimeRoutines.h"
+#include "Pic18Sequences.h"
 
 #include "CodeLabels.h"
 #include "CompileSession.h"
@@ -22,14 +22,17 @@
 #include "ItemCodes.h"
 #include "OperandForms.h"
 #include "ProcedureStore.h"
-#include "ProgramMemory.h"
+#include "RuntimeRoutines.h"
+#include "SegmentMap.h"
 #include "SelectedPart.h"
 #include "Target.h"
 #include "Types.h"
 
 #include <functional>
 
-namespace zul::compiler {
+namespace zul::pic18 {
+
+using namespace compiler;
 
 namespace {
 
@@ -484,8 +487,6 @@ void checkConstantRange(CompileSession& session, const OPERAND_RECORD& operand, 
     }
 }
 
-}  // namespace
-
 uint16_t Mul8Routine(CompileSession& session, uint8_t& status)
 {
     return routineNumber(session, "MUL88", type_code::Byte, 2, writeMul88, status);
@@ -519,15 +520,11 @@ uint16_t Div32Routine(CompileSession& session, bool isSigned, uint8_t& status)
                          8, [isSigned](RoutineWriter& w, uint8_t& s) { writeDiv3232(w, isSigned, s); }, status);
 }
 
-void ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status)
+}  // namespace
+
+void Pic18Sequences::ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const
 {
     const PR_ITEM top = record.topItem();
-    if (session.target().instructionSet() == nullptr) {
-        session.diagnostics().SetErrorContext(std::string(ItemKindText(top.kind)) +
-                                              " needs run-time routines not in this compiler build");
-        status = code::InternalError;
-        return;
-    }
     if (top.kind == pr_kind::Mul && top.b.type == type_code::Byte && top.c.type == type_code::Byte) {
         GenMul8Inline(session, record, status);
         return;
@@ -585,4 +582,4 @@ void ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t&
         status = rangeStatus;
 }
 
-}  // namespace zul::compiler
+}  // namespace zul::pic18
