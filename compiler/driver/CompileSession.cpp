@@ -108,15 +108,6 @@ CompileSession::~CompileSession() = default;
 
 void CompileSession::setLinkPhases(std::unique_ptr<LinkPhases> phases) { linkPhases_ = std::move(phases); }
 
-CodeGenerator& CompileSession::codeGenerator()
-{
-    if (!codeGenerator_) {
-        codeGenerator_ = target_.MakeCodeGenerator(*this);
-        if (!codeGenerator_) throw Ecerror(code::InternalError, "no code generator in this build");
-    }
-    return *codeGenerator_;
-}
-
 void CompileSession::setOutputWriters(std::unique_ptr<OutputWriters> writers) { outputWriters_ = std::move(writers); }
 
 }  // namespace zul::compiler

@@ -531,7 +531,6 @@ TEST(ProgramLayout, AProcedureThatFitsNowhereIsError60WithTheSegmentsTried)
 {
     LinkedProgram p;
     p.openErrorFile();
-    ProgramMemory& memory = p.session.programMemory();
     SegmentMap& segments = p.session.segmentMap();
     p.function("big");
     ASSERT_TRUE(segments.FindOrgSegment(0x200, 0x203));
@@ -550,7 +549,6 @@ TEST(ProgramLayout, VectorsThatCannotBePlacedAreError111)
 {
     LinkedProgram p;
     p.openErrorFile();
-    ProgramMemory& memory = p.session.programMemory();
     SegmentMap& segments = p.session.segmentMap();
     ASSERT_TRUE(segments.FindOrgSegment(0, 0x0F));
     segments.CloseOrgSegmentFull();
