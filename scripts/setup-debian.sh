@@ -12,6 +12,8 @@ packages=(
   gputils gpsim
   # programs: GUI, firmware archives, USB debugger units
   qt6-base-dev libzip-dev libftdi1-dev
+  # the font the window tests draw with on Qt's offscreen platform
+  fonts-dejavu-core
 )
 
 missing=()

@@ -1,11 +1,13 @@
 // The output writers, each handing its phase to the unit that writes the file.
 #include "OutputFileWriters.h"
 
+#include "CodFile.h"
 #include "CompileSession.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "HexOutput.h"
 #include "ListingFile.h"
+#include "MapFile.h"
 #include "ProcedureStore.h"
 #include "ProjectFile.h"
 #include "ReportFiles.h"
@@ -61,13 +63,28 @@ void OutputFileWriters::WriteListingFile(const std::string& listingPath, const s
     zul::compiler::WriteListingFile(session_, listingPath, symbolPath, listingFormat, productName, version, names);
 }
 
+// Kinds 1 and 3 the COD file (3 with its extended records), 2 the MAP file, 4 the COFF file; any
+// other kind none.
 void OutputFileWriters::WriteDebugFile(const std::string& outputBasePath, const std::string& sourceExtension,
                                        uint8_t debugKind)
 {
-    const char* writer = debugKind == 4 ? "COFF" : debugKind == 2 ? "MAP" : "COD";
-    Diagnostics& diagnostics = session_.diagnostics();
-    diagnostics.SetErrorContext(std::string("DEBUG FILE the ") + writer + " writer is not available");
-    diagnostics.ReportError(code::InternalError, report::AtErrorPosition);
+    switch (debugKind) {
+    case 1:
+    case 3:
+        WriteCodFile(session_, outputBasePath, sourceExtension, debugKind);
+        break;
+    case 2:
+        WriteMapFile(session_, outputBasePath);
+        break;
+    case 4: {
+        Diagnostics& diagnostics = session_.diagnostics();
+        diagnostics.SetErrorContext("DEBUG FILE the COFF writer is not available");
+        diagnostics.ReportError(code::InternalError, report::AtErrorPosition);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void OutputFileWriters::WriteProjectFile(const std::string& sourceBasePath, const std::string& sourceExtension,

@@ -49,6 +49,8 @@ struct TargetConstants {
     uint8_t debugFuseWord;        // the DEBUG fuse when the part's fuse table does not name it: its
     uint16_t debugFuseBit;        // configuration word (from 1) and its bit
     bool writesConfigurationData; // the configuration, PAR and ID words go into the image (RomData)
+    uint8_t lineSymbolAddressUnit; // a word's address in the line symbols of a .cod file: 2 its byte
+                                   // address, 1 its word address
 };
 
 // One port of a part: its PORT, LAT and TRIS register addresses and the part record's byte that holds

@@ -28,6 +28,7 @@ const TargetConstants kPic14Constants = {
     .debugFuseWord = 1,
     .debugFuseBit = 0x800,
     .writesConfigurationData = false,
+    .lineSymbolAddressUnit = 1,
 };
 
 // The 14-bit core's port table and special registers come with that build's part model.

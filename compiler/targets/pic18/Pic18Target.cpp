@@ -34,6 +34,7 @@ const TargetConstants kPic18Constants = {
     .debugFuseWord = 4,
     .debugFuseBit = 0x80,
     .writesConfigurationData = true,
+    .lineSymbolAddressUnit = 2,
 };
 
 // Ports of the PIC18 parts; there is no port I. Port K's LAT is its PORT address.
