@@ -4,7 +4,7 @@
 // "E<n>" per error number and <folder>/Warnings/Warnings.htm with an anchor "W<n>" per warning and
 // information number, each with the message as the error file shows it ("%s" stands for the text the
 // compiler puts in). Exit status 1 when a page cannot be written.
-#include "frontend/ErrorTable.h"
+#include "ErrorTable.h"
 
 #include <filesystem>
 #include <fstream>
