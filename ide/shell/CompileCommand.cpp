@@ -150,7 +150,10 @@ void CompileCommand::run() {
     }
     const std::optional<size_t> firstError = FirstErrorLine(lines);
     if (firstError) list.setCurrentRow(int(*firstError));
+    // Warnings shown: the Output window opens after every compile. A multi-line error file (0x4000 and
+    // above) is followed in the Output window; the others open the first error in the editor.
     const bool showOutput = request.errorFormat & 0x4000;
+    const bool multiLine = request.errorFormat >= 0x4000;
     const auto showOutputWindow = [this] {
         main_.outputWindow()->show();
         main_.outputWindow()->raise();
@@ -160,7 +163,7 @@ void CompileCommand::run() {
     const bool failed = firstError.has_value() || !result.succeeded();
     state.lastCompileFailed = failed;
 
-    if (failed && !showOutput) {
+    if (failed && !multiLine) {
         const int page = main_.OpenFileByType(QString::fromStdString(result.firstErrorFile), false);
         if (!result.firstErrorText.empty() && result.firstErrorText[0] == ' ')
             ShowErrorMessage(presenter_, FirstErrorBoxText(result.firstErrorText, lines));

@@ -359,6 +359,29 @@ TEST_F(CompileTest, EachErrorFormatReachesTheCompiler) {
     EXPECT_EQ(project.readString("PROJECT", "Processor"), "0x0452");
 }
 
+TEST_F(CompileTest, AMultiLineErrorFileIsFollowedInTheOutputWindow) {
+    // "Multi-Lines" with all errors and no warnings (0x8000): no Output window after a clean compile, but
+    // an error is followed from the Output window, not shown in the status bar.
+    QevWindows& w = openFake("[fileformats]\nforcecoff=0\nstayupne=0\nerror=2\nallerrors=1\nallwarnings=0\n"
+                             "[compiler]\nindex=2\n",
+                             "[result]\nerrorText=Undefined identifier\nerrorFile=" + folder / "proj/main.c" +
+                                 "\nstatus=12\nline=2\ncolumn=0\nlastColumn=4\nerrorLines=*** Error 12 \"" +
+                                 folder / "proj/main.c" + "\" Line 2(0,4): Undefined identifier|1 Errors\n",
+                             {"qoi"});
+    MainWindow& main = w.main();
+    main.outputWindow()->hide();
+    SyntaxEditor* editor = main.notebook()->ActiveEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setCaretPosition({4, 1});
+    compile(w);
+    EXPECT_EQ(ArgumentOf(proj("fake-args.txt"), 9), "32768");
+    EXPECT_TRUE(main.state().lastCompileFailed);
+    EXPECT_TRUE(main.outputWindow()->isVisible());
+    EXPECT_EQ(main.outputForm()->errorList()->currentRow(), 0);
+    EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("int8"));
+    EXPECT_FALSE(main.mainStatusBar()->errorShown());
+}
+
 TEST_F(CompileTest, HoldUpKeepsTheWindowAfterACleanCompileUntilAKey) {
     // A library that sends no summary (code 20): the window says "Compilation complete.".
     QevWindows& w = openFake(kHoldUp,
