@@ -4,6 +4,7 @@
 #include "codegen/CallGenerators.h"
 #include "codegen/CallTree.h"
 #include "codegen/CodeGenerator.h"
+#include "codegen/CoffImport.h"
 #include "codegen/ProcedureStore.h"
 #include "codegen/ProgramLayout.h"
 #include "codegen/ProgramMemory.h"
@@ -55,6 +56,10 @@ void CodegenLinkPhases::AllocateProcedureRam() { session_.callTree().AllocatePro
 void CodegenLinkPhases::PlaceReturnAndAliases() { session_.dataMemory().PlaceReturnAndAliases(); }
 
 void CodegenLinkPhases::PlaceImportedRam() { session_.dataMemory().PlaceImportedRam(false); }
+
+void CodegenLinkPhases::PlaceImportedCode() { session_.coffImport().PlaceImportedCode(); }
+
+void CodegenLinkPhases::WriteImportedCode() { session_.coffImport().WriteImportedCode(); }
 
 void CodegenLinkPhases::BuildCinitRoutine(unsigned mainLine)
 {

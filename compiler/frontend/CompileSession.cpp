@@ -5,6 +5,7 @@
 #include "codegen/CallTree.h"
 #include "codegen/CodeGenerator.h"
 #include "codegen/CodeLabels.h"
+#include "codegen/CoffImport.h"
 #include "codegen/LinkPhases.h"
 #include "codegen/ProcedureStore.h"
 #include "codegen/ProgramMemory.h"
@@ -86,7 +87,8 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       linkPhases_(std::make_unique<LinkPhases>()),
       outputWriters_(std::make_unique<OutputFileWriters>(*this)),
       romData_(std::make_unique<RomData>(*this)),
-      lineMap_(std::make_unique<LineMap>(*this))
+      lineMap_(std::make_unique<LineMap>(*this)),
+      coffImport_(std::make_unique<CoffImport>(*this))
 {
     // The declarations' constant expressions are read by the expression parser.
     declarations_->setConstantExpressions(expressions_.get());

@@ -5,7 +5,7 @@
 // source reader, the scanner, the user names, the preprocessor, the directives, the selected part
 // with its interrupt sources and configuration words, the built-in library, the identifier table
 // and types, the code labels, the procedures, program memory and call tree, the paths and output
-// files, the link and output phases — each reachable from the session. A session is made fresh for
+// files, the link and output phases, the imported COFF objects — each reachable from the session. A session is made fresh for
 // every COMPILE, so nothing of one compile can reach the next.
 #pragma once
 
@@ -23,6 +23,7 @@ class BuiltinLibrary;
 class CallTree;
 class CodeGenerator;
 class CodeLabels;
+class CoffImport;
 class CompilerPaths;
 class ConfigurationWords;
 class DataMemory;
@@ -90,6 +91,8 @@ public:
     OutputWriters& outputWriters() { return *outputWriters_; }
     RomData& romData() { return *romData_; }
     LineMap& lineMap() { return *lineMap_; }
+    // The COFF objects of #import, none until the first.
+    CoffImport& coffImport() { return *coffImport_; }
     // The target's instruction sink and translator, made on first use (once the part is known);
     // internal error 36 for a build without one.
     CodeGenerator& codeGenerator();
@@ -132,6 +135,7 @@ private:
     std::unique_ptr<OutputWriters> outputWriters_;
     std::unique_ptr<RomData> romData_;
     std::unique_ptr<LineMap> lineMap_;
+    std::unique_ptr<CoffImport> coffImport_;
     std::unique_ptr<CodeGenerator> codeGenerator_;
     BUILD_CONTROL_RECORD buildControl_;
 };

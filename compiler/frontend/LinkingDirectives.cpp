@@ -3,8 +3,9 @@
 // In: the parenthesized directive text, macros replaced. Out: the build-control record (#export's
 // output file, export mode and symbol list; #build's reset and interrupt addresses and program
 // memory range), or errors reported at the directive: 13, 40, 43, 49, 120, 121, 122. The record keeps
-// what was set before an error. Importing objects is not in this build yet: #import, once its
-// options and file check out, reports error 122.
+// what was set before an error. #import with the keyword COFF hands the object to the COFF import;
+// without it, once its options and file check out, it reports error 122 (no object linker here).
+#include "codegen/CoffImport.h"
 #include "codegen/ProgramMemory.h"
 #include "frontend/CompileSession.h"
 #include "frontend/Diagnostics.h"
@@ -96,6 +97,7 @@ void Directives::HandleImportDirective()
         return;
     std::string file;
     bool listGiven = false;
+    bool coff = false;
     for (const std::string& item : items) {
         const std::vector<DirectiveWord> words = SplitWords(item, "+,=");
         const std::string key = keyOf(words);
@@ -109,7 +111,9 @@ void Directives::HandleImportDirective()
             const std::string how = words.size() > 1 ? zul::UpperCaseAscii(words[1].text) : "";
             if (how != "IGNORE" && how != "OVERRIDE" && how != "RENAME" && how != "ERROR")
                 return reportDirective(code::UnknownLinkerKeyword);
-        } else if (key != "COFF") {
+        } else if (key == "COFF") {
+            coff = true;
+        } else {
             return reportDirective(code::UnknownLinkerKeyword);
         }
     }
@@ -119,7 +123,9 @@ void Directives::HandleImportDirective()
         diagnostics.SetRequestText("D" + file);
         return reportDirective(code::FileCannotBeOpened);
     }
-    reportDirective(code::LinkerFunctionNotAvailable);
+    if (!coff)
+        return reportDirective(code::LinkerFunctionNotAvailable);
+    session_.coffImport().ImportCoffFile(path, file);
 }
 
 void Directives::HandleExportDirective()

@@ -7,6 +7,7 @@
 #include "frontend/ErrorTable.h"
 #include "frontend/UserNames.h"
 #include "output/CodFile.h"
+#include "output/CoffFile.h"
 #include "output/HexOutput.h"
 #include "output/ListingFile.h"
 #include "output/MapFile.h"
@@ -76,12 +77,9 @@ void OutputFileWriters::WriteDebugFile(const std::string& outputBasePath, const 
     case 2:
         WriteMapFile(session_, outputBasePath);
         break;
-    case 4: {
-        Diagnostics& diagnostics = session_.diagnostics();
-        diagnostics.SetErrorContext("DEBUG FILE the COFF writer is not available");
-        diagnostics.ReportError(code::InternalError, report::AtErrorPosition);
+    case 4:
+        WriteCoffFile(session_, outputBasePath);
         break;
-    }
     default:
         break;
     }

@@ -20,6 +20,8 @@ const TargetConstants kPic12Constants = {
     .largeRecordItems = 700,
     .emptyWordCode = 53,
     .lineSymbolAddressUnit = 1,
+    .coffRomWidthBits = 12,
+    .coffRamWidthBits = 5,
 };
 
 // The 12-bit core's port table and special registers come with that build's part model.

@@ -20,6 +20,9 @@ const TargetConstants kPic14Constants = {
     .largeRecordItems = 700,
     .emptyWordCode = 57,
     .lineSymbolAddressUnit = 1,
+    .coffRomWidthBits = 14,
+    .coffRamWidthBits = 7,
+    .coffLastSectionAddress = 0x2000,  // the ID locations
 };
 
 // The 14-bit core's port table and special registers come with that build's part model.

@@ -25,6 +25,8 @@ const TargetConstants kPic18Constants = {
     .largeRecordItems = 2000,
     .emptyWordCode = 113,
     .lineSymbolAddressUnit = 2,
+    .coffRomWidthBits = 8,
+    .coffRamWidthBits = 8,
 };
 
 // Ports of the PIC18 parts; there is no port I. Port K's LAT is its PORT address.
