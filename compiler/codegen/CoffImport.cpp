@@ -408,17 +408,7 @@ bool CoffImport::ApplyRelocations()
     Diagnostics& diagnostics = session_.diagnostics();
     for (const auto& object : objects_) {
         TCoff& coff = *object->coff;
-        const DeviceFileRecord& record = coff.partRecord();
-        CoffPartFacts part;
-        part.family = record.get(device_field::family);
-        part.programPages = ProgramPageCount(part.family, DEVICE_RECORD(record).maxCodeSize());
-        part.accessSplit = record.get(device_field::access_split);
-        // RAM banks: 128 bytes each on the 14-bit core, 32 on the 12-bit core, up to the highest
-        // general-purpose address of the part's RAM map.
-        const unsigned bankShift = part.family == 1 ? 7 : 5;
-        for (unsigned a = 0; a < 512; ++a)
-            if (record.bytes[a] == 0)
-                part.ramBanks = std::max(part.ramBanks, (a >> bankShift) + 1);
+        const CoffPartFacts part = PartFactsOf(coff.partRecord());
         for (uint32_t n = 0; n < coff.SectionCount(); ++n) {
             tSectionInfo& section = coff.GetSection(n);
             if (section.relocations.empty())

@@ -74,10 +74,10 @@ RelocationOutcome relocatePic18(const CoffPartFacts& part, const CoffRelocationS
     }
 }
 
-// BCF or BSF of one bit: clear when the bit of v is 0.
-uint16_t bitWord(uint16_t clear, int64_t v, unsigned bit)
+// BCF or BSF of one bit: BCF when the bit of v is 0. A core's BSF is its BCF plus `set`.
+uint16_t bitWord(uint16_t clear, int64_t v, unsigned bit, uint16_t set = 0x400)
 {
-    return static_cast<uint16_t>(((v >> bit) & 1) ? clear + 0x400 : clear);
+    return static_cast<uint16_t>(((v >> bit) & 1) ? clear + set : clear);
 }
 
 RelocationOutcome relocatePic14(const CoffPartFacts& part, const CoffRelocationSite& s, uint16_t& w, uint16_t& w2)
@@ -123,9 +123,9 @@ RelocationOutcome relocatePic12(const CoffPartFacts& part, const CoffRelocationS
     // and 6 (PA0, PA1) for the page.
     auto select = [&](uint16_t clear5, uint16_t clear6, int64_t value, unsigned count) {
         if (count > 1)
-            w = bitWord(clear5, value, 0);
+            w = bitWord(clear5, value, 0, 0x100);
         if (count > 2) {
-            w2 = bitWord(clear6, value, 1);
+            w2 = bitWord(clear6, value, 1, 0x100);
             done.secondWord = true;
         }
         return done;
@@ -154,6 +154,21 @@ RelocationOutcome ApplyCoffRelocation(const CoffPartFacts& part, const CoffReloc
     case kFamily12: return relocatePic12(part, site, w, w2);
     default: return {RelocationResult::NoRelocator};
     }
+}
+
+CoffPartFacts PartFactsOf(const DeviceFileRecord& record)
+{
+    CoffPartFacts part;
+    part.family = record.get(device_field::family);
+    part.programPages = ProgramPageCount(part.family, DEVICE_RECORD(record).maxCodeSize());
+    part.accessSplit = record.get(device_field::access_split);
+    if (part.family == kFamily14 || part.family == kFamily12) {
+        const unsigned bankShift = part.family == kFamily14 ? 7 : 5;
+        for (unsigned a = 0; a < 512; ++a)
+            if (record.bytes[a] == 0)
+                part.ramBanks = std::max(part.ramBanks, (a >> bankShift) + 1);
+    }
+    return part;
 }
 
 unsigned ProgramPageCount(uint8_t family, uint32_t programWords)

@@ -11,6 +11,8 @@
 // writes them.
 #pragma once
 
+#include "DeviceRecord.h"
+
 #include <cstdint>
 #include <string>
 
@@ -42,6 +44,11 @@ struct RelocationOutcome {
 
 RelocationOutcome ApplyCoffRelocation(const CoffPartFacts& part, const CoffRelocationSite& site, uint16_t& w,
                                       uint16_t& w2);
+
+// The facts of a part record the relocators need: its family, its program pages, its RAM banks
+// (128 bytes each on the 14-bit core, 32 on the 12-bit core, up to the highest general-purpose
+// address of its RAM map) and its access-bank split.
+CoffPartFacts PartFactsOf(const DeviceFileRecord& record);
 
 // Program pages of a part record's family and size: PIC18 0x8000 words (at most 9), 14-bit 0x800
 // (at most 4), 12-bit 0x200 (at most 8), others 0.

@@ -342,3 +342,48 @@ TEST(CoffFormatHex, UpperCaseDigits)
 
 }  // namespace
 }  // namespace zul::coff
+
+namespace zul::coff {
+namespace {
+
+// Truncated and mutated files: opening either succeeds or raises the reader's own errors, and a
+// dump of what opened never crashes. ZUL_COFF_FUZZ_ROUNDS runs more rounds (bench/run-coff-fuzz.sh).
+TEST_F(CoffReader, TruncatedAndMutatedFilesNeverCrash)
+{
+    const std::string good = smallObject().Bytes();
+    const char* rounds = std::getenv("ZUL_COFF_FUZZ_ROUNDS");
+    const unsigned count = rounds ? static_cast<unsigned>(std::stoul(rounds)) : 300;
+    uint64_t seed = 0x2545F4914F6CDD1DULL;
+    auto next = [&] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    auto tryOpen = [&](const std::string& bytes) {
+        const std::string path = writeBytes(bytes);
+        TCoff coff;
+        try {
+            coff.Open(path);
+            std::ostringstream out;
+            coff.Dump(out);
+        } catch (const TCoffError&) {
+        }
+    };
+    for (size_t length = 0; length < good.size(); ++length)
+        tryOpen(good.substr(0, length));
+    for (unsigned round = 0; round < count; ++round) {
+        std::string bytes = good;
+        const unsigned changes = 1 + next() % 8;
+        for (unsigned c = 0; c < changes; ++c) {
+            const size_t at = next() % bytes.size();
+            // Bytes of counts and positions become large or small more often than by chance.
+            const uint64_t kind = next() % 4;
+            bytes[at] = kind == 0 ? '\xFF' : kind == 1 ? '\0' : static_cast<char>(next());
+        }
+        tryOpen(bytes);
+    }
+}
+
+}  // namespace
+}  // namespace zul::coff
