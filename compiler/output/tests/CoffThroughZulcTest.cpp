@@ -11,11 +11,13 @@
 #include "ToolRun.h"
 
 #include "Coff.h"
+#include "CoffExt.h"
 #include "DeviceDatabase.h"
 #include "codegen/CoffRelocation.h"
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <regex>
 #include <set>
 
@@ -129,6 +131,84 @@ TEST_P(CoffOfCorpusProgram, GpvoReadsItAsOurReaderDoesAndTheCodeIsTheHexImage)
             EXPECT_TRUE(listed.count(l.l_paddr)) << "line " << l.l_lnno << " at " << l.l_paddr;
     }
     EXPECT_GT(textBytes, 0u);
+}
+
+// The symbol table of a program with every kind of type, a bit variable, blocks, a label and
+// #defines, read back with our reader.
+TEST(CoffOfAProgram, SymbolsOfTypesBitsBlocksAndDefines)
+{
+    TempFolder folder;
+    const std::string source = folder.write("prog.c",
+                                            "#device PIC18F452\n"
+                                            "#define NOTHING\n"
+                                            "#define LONGNAME12 5\n"
+                                            "struct point { int8 x; int8 y; };\n"
+                                            "struct { int8 a; int1 flag; } anon;\n"
+                                            "enum colour { RED, GREEN = 5 };\n"
+                                            "int1 ready;\n"
+                                            "int8 table[3][2];\n"
+                                            "struct point where;\n"
+                                            "enum colour c;\n"
+                                            "void work(int8 n) {\n"
+                                            "   if (n) {\n"
+                                            "      int8 inner;\n"
+                                            "      inner = n + 1;\n"
+                                            "      where.x = inner;\n"
+                                            "   }\n"
+                                            "again:\n"
+                                            "   ready = 1;\n"
+                                            "   if (!ready) goto again;\n"
+                                            "}\n"
+                                            "void main() { work(3); table[1][1] = 4; }\n");
+    const uint32_t before = static_cast<uint32_t>(std::time(nullptr));
+    ASSERT_EQ(test::runZulc(source, {"+DF"}, folder.file("zulc.out")), 0) << readFile(folder.file("zulc.out"));
+    DeviceDatabase database(devicesDat());
+    TCoff coff(&database);
+    coff.Open(folder.file("prog.cof"));
+    EXPECT_GE(coff.fileHeader().f_timdat, before);
+    EXPECT_LE(coff.fileHeader().f_timdat, static_cast<uint32_t>(std::time(nullptr)));
+    EXPECT_EQ(coff.partName(), "PIC18F452");
+    EXPECT_EQ(coff.GetSymbolName(coff.GetSection(0).header.s_name), ".udata");
+    EXPECT_EQ(coff.GetSection(0).header.s_size, 4096u);
+
+    std::map<std::string, uint32_t> index;
+    for (uint32_t i = 0; i < coff.SymbolCount(); ++i)
+        if (coff.GetSymbol(i).kind == coff::entry_kind::Symbol)
+            index.emplace(coff.GetSymbolName(coff.GetSymbol(i).name()), i);
+    auto symbol = [&](const std::string& name) -> const coff::CoffSymbolEntry& { return coff.GetSymbol(index.at(name)); };
+    auto aux = [&](const std::string& name) -> const coff::CoffSymbolEntry& { return coff.GetSymbol(index.at(name) + 1); };
+
+    EXPECT_EQ(symbol("point").n_sclass(), coff::storage_class::StructTag);
+    EXPECT_EQ(aux("point").u16(6), 2u);
+    EXPECT_EQ(coff.GetSymbol(aux("point").u32(12) - 2).n_sclass(), coff::storage_class::EndOfStruct);
+    EXPECT_EQ(symbol(".1fake").n_sclass(), coff::storage_class::StructTag);  // the unnamed structure
+    EXPECT_EQ(symbol("flag").n_sclass(), coff::storage_class::Field);
+    EXPECT_EQ(symbol("GREEN").n_value(), 5u);
+    EXPECT_EQ(symbol("colour").n_sclass(), coff::storage_class::EnumTag);
+    EXPECT_EQ(symbol("c").n_type() & 0xF, 10u);                           // T_ENUM
+    EXPECT_EQ(symbol("where").n_type(), 8u);                               // T_STRUCT
+    EXPECT_EQ(aux("where").u32(0), index.at("point"));
+    EXPECT_EQ(symbol("table").n_type(), 0xF0 | 12u);                       // array of array of uchar
+    EXPECT_EQ(aux("table").u16(8), 3u);
+    EXPECT_EQ(aux("table").u16(10), 2u);
+    EXPECT_EQ(symbol("ready").n_type(), 8u);                               // a bit: a .tbit structure
+    EXPECT_EQ(coff.GetSymbolName(coff.GetSymbol(aux("ready").u32(0)).name()).rfind(".tbit", 0), 0u);
+    EXPECT_EQ(symbol("again").n_sclass(), coff::storage_class::Label);
+    EXPECT_EQ(symbol("inner").n_sclass(), coff::storage_class::Static);
+    EXPECT_EQ(symbol("work").n_type() & 0x30, 0x20u);                      // a function
+    EXPECT_EQ(coff.GetStringAt(symbol("NOTHING").n_value()), " ");
+    EXPECT_EQ(coff.GetStringAt(symbol("LONGNAME12").n_value()), "5");
+    EXPECT_EQ(symbol("LONGNAME12").u32(0), 0u);                            // an 8-character name and more
+    // The extension header lies right after the string table, where .zulext says.
+    ASSERT_TRUE(coff.HasExtension());
+    const uint32_t strings = coff.StringCount() == 0 ? 4
+                                                      : coff.StringEntry(coff.StringCount() - 1).offset +
+                                                            static_cast<uint32_t>(coff.StringEntry(coff.StringCount() - 1).text.size()) + 1;
+    EXPECT_EQ(coff.Extension()->headerPosition,
+              int64_t(coff.fileHeader().f_symptr) + 18 * int64_t(coff.SymbolCount()) + strings);
+    EXPECT_EQ(coff.Extension()->listingFile, folder.file("prog") + ".lst");
+    EXPECT_FALSE(coff.Extension()->listLines.empty());
+    EXPECT_EQ(coff.Extension()->functions.size(), 3u);  // @cinit, work, main
 }
 
 std::string testName(const ::testing::TestParamInfo<fs::path>& info)
@@ -344,6 +424,51 @@ TEST_P(CoffOfGputils, RelocatorsWriteTheWordsGplinkWrites)
 INSTANTIATE_TEST_SUITE_P(Cores, CoffOfGputils, ::testing::ValuesIn(kObjects),
                          [](const ::testing::TestParamInfo<CoreObject>& info) { return std::string("p") + info.param.part; });
 
+// The PIC18 relocator's edges: relative branches at the ends of their range and to themselves,
+// the access bit on both sides of the split, MOVFF destinations and an unknown type.
+TEST(CoffRelocators, Pic18Edges)
+{
+    const CoffPartFacts pic18{.family = 3, .programPages = 1, .ramBanks = 16, .accessSplit = 0x7F};
+    struct Case {
+        uint16_t type;
+        int64_t value;
+        uint16_t word;  // before
+        RelocationResult result;
+        uint16_t expected;
+        const char* registerName = "";
+    };
+    // The word lies at 0x100 + 0x10; a branch's distance counts from 0x112.
+    const Case cases[] = {
+        {19, 0x110, 0xD000, RelocationResult::Done, 0xD7FF},           // to itself: d = -2
+        {19, 0x112 + 2046, 0xD000, RelocationResult::Done, 0xD3FF},
+        {19, 0x112 + 2048, 0xD000, RelocationResult::OutOfRange, 0xD000},
+        {19, 0x112 - 2050, 0xD000, RelocationResult::OutOfRange, 0xD000},
+        {19, 0x113, 0xD000, RelocationResult::NotWordAligned, 0xD000},
+        {20, 0x112 + 254, 0xE000, RelocationResult::Done, 0xE07F},
+        {20, 0x112 + 256, 0xE000, RelocationResult::OutOfRange, 0xE000},
+        {20, 0x112 - 256, 0xE000, RelocationResult::Done, 0xE080},
+        {1, 0x201, 0xEC00, RelocationResult::NotWordAligned, 0xEC00},
+        {22, 0x7F, 0x6F05, RelocationResult::Done, 0x6E05},             // access bank: a = 0
+        {22, 0x80, 0x6E05, RelocationResult::Done, 0x6F05},             // banked: a = 1
+        {22, 0xF7F, 0x6E05, RelocationResult::Done, 0x6F05},
+        {22, 0xF80, 0x6F05, RelocationResult::Done, 0x6E05},
+        {16, 0xFF9, 0xF000, RelocationResult::MovffDestination, 0xF000, "PCL"},
+        {16, 0xFFF, 0xF000, RelocationResult::MovffDestination, 0xF000, "TOSU"},
+        {16, 0xFFA, 0xF000, RelocationResult::Done, 0xFFFA},
+        {99, 0, 0x1234, RelocationResult::Unsupported, 0x1234},
+    };
+    for (const Case& c : cases) {
+        uint16_t w = c.word, w2 = 0;
+        const RelocationOutcome outcome = ApplyCoffRelocation(
+            pic18, {.type = c.type, .value = c.value, .sectionAddress = 0x100, .sectionSize = 0x40, .place = 0x10}, w, w2);
+        EXPECT_EQ(outcome.result, c.result) << c.type << " " << c.value;
+        EXPECT_EQ(w, c.expected) << c.type << " " << c.value;
+        EXPECT_EQ(outcome.registerName, c.registerName);
+    }
+    uint16_t w = 0, w2 = 0;
+    EXPECT_EQ(ApplyCoffRelocation({.family = 6}, {.type = 1}, w, w2).result, RelocationResult::NoRelocator);
+}
+
 class CoffImportThroughZulc : public ::testing::Test {
 protected:
     // Assembles each (name, source) as an object, compiles prog.c with them; answers zulc's status.
@@ -467,6 +592,104 @@ TEST_F(CoffImportThroughZulc, ErrorsOfTheImport)
         const std::string program = std::string("#device PIC18F452\n#import(FILE=lib.o, COFF)\n") +
                                     (objects.size() > 1 ? "#import(FILE=pcl.o, COFF)\n" : "") + "void main() { f(); }\n";
         EXPECT_NE(compile(objects, program), 0);
+        EXPECT_NE(errors().find(c.message), std::string::npos) << errors();
+    }
+}
+
+// Replaces every occurrence of `from` in a file by `to` (of the same length).
+void patchFile(const std::string& path, const std::string& from, const std::string& to)
+{
+    std::string bytes = readFile(path);
+    for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size()))
+        bytes.replace(at, from.size(), to);
+    testing::writeTextFile(path, bytes);
+}
+
+// The value of a symbol of the .cof file.
+uint32_t coffSymbolValue(const std::string& path, const std::string& name)
+{
+    TCoff coff;
+    coff.Open(path);
+    for (uint32_t i = 0; i < coff.SymbolCount(); ++i)
+        if (coff.GetSymbol(i).kind == coff::entry_kind::Symbol && coff.GetSymbolName(coff.GetSymbol(i).name()) == name)
+            return coff.GetSymbol(i).n_value();
+    throw std::runtime_error("no symbol " + name);
+}
+
+std::string pic18Object(const std::string& body)
+{
+    return "        list p=18f452\n        #include <p18f452.inc>\n" + body + "        end\n";
+}
+
+// Sections of one name share one gap: one after the other, the larger first, or all at one address
+// when they overlay.
+TEST_F(CoffImportThroughZulc, SectionsOfOneNameShareAGap)
+{
+    const std::string program = "#device PIC18F452\n#import(FILE=a.o, COFF)\n#import(FILE=b.o, COFF)\n"
+                                "void main() { while (1) ; }\n";
+    ASSERT_EQ(compile({{"a", pic18Object("        global  six\nshared  udata\nsix     res 6\n")},
+                       {"b", pic18Object("        global  ten\nshared  udata\nten     res .10\n")}},
+                      program),
+              0)
+        << errors();
+    EXPECT_EQ(coffSymbolValue(folder.file("prog.cof"), "six"), coffSymbolValue(folder.file("prog.cof"), "ten") + 10);
+
+    ASSERT_EQ(compile({{"a", pic18Object("        global  six\nshared  udata_ovr\nsix     res 6\n")},
+                       {"b", pic18Object("        global  ten\nshared  udata_ovr\nten     res .10\n")}},
+                      program),
+              0)
+        << errors();
+    EXPECT_EQ(coffSymbolValue(folder.file("prog.cof"), "six"), coffSymbolValue(folder.file("prog.cof"), "ten"));
+}
+
+// Warnings leave the compile clean; errors end it. Each case: the objects, a change to a.o's
+// bytes, and the message.
+TEST_F(CoffImportThroughZulc, WarningsAndErrorsOfPlacement)
+{
+    struct Case {
+        const char* what;
+        std::string a, b;
+        std::pair<std::string, std::string> patch;
+        bool clean;
+        const char* message;
+    };
+    const std::string code = "        global  f\n        code\nf:\n        return\n";
+    const Case cases[] = {
+        {"sections of one name and two types", pic18Object("        global  x\nbuf     udata\nx       res 1\n"),
+         pic18Object("        global  y\nbuf     udata_ovr\ny       res 1\n"), {}, false,
+         "Section 'buf' is found in the modules 'a.o' and 'b.o' with different section types."},
+        {"no room", pic18Object("        global  x\nbig     udata\nx       res 0x5FE\n"), "", {}, false,
+         "Not enough memory in the target to reallocate the section 'big' in the module 'a.o'."},
+        {"another part", "        list p=18f4520\n" + code + "        end\n", "", {}, true,
+         "The target chip 'PIC18F4520' of the imported module 'a.o' doesn't match the target chip 'PIC18F452' of "
+         "the source."},
+        {"overlapping absolute section", pic18Object("        global  x\nlowram  udata   0x0\nx       res 1\n"), "",
+         {}, false, "Cannot allocate memory for the section 'lowram' in the module 'a.o', because it overlaps"},
+        {"beyond RAM", pic18Object("        global  x\nfar     udata   0xE00\nx       res 1\n"), "", {}, true,
+         "Address and size of section 'far' in module 'a.o' exceeds maximum range for this processor."},
+        {"no chip", pic18Object(code), "", {std::string("\x2F\x45", 2), std::string("\x34\x12", 2)}, true,
+         "The module 'a.o' doesn't have a valid chip id. The module will be considered for the target chip "
+         "'PIC18F452'."},
+        {"exported twice", pic18Object("        global  aaaa, bbbb\n        code\naaaa:\nbbbb:\n        return\n"), "",
+         {"bbbb", "aaaa"}, true, "'aaaa' already defined in object 'a.o'; second definition ignored."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<std::string, std::string>> objects = {{"a", c.a}};
+        if (!c.b.empty())
+            objects.emplace_back("b", c.b);
+        for (const auto& [name, source] : objects) {
+            testing::writeTextFile(folder.file(name + ".asm"), source);
+            const testing::ToolRun run = testing::runTool({"gpasm", "-c", "-C", name + ".asm"}, folder.path(),
+                                                          std::chrono::seconds(60));
+            ASSERT_EQ(run.exitStatus, 0) << run.output;
+        }
+        if (!c.patch.first.empty())
+            patchFile(folder.file("a.o"), c.patch.first, c.patch.second);
+        const std::string program = std::string("#device PIC18F452\n#import(FILE=a.o, COFF)\n") +
+                                    (c.b.empty() ? "" : "#import(FILE=b.o, COFF)\n") + "void main() { }\n";
+        const int status = test::runZulc(folder.write("prog.c", program), {"+DF", "+EA"}, folder.file("zulc.out"));
+        EXPECT_EQ(status == 0, c.clean) << errors();
         EXPECT_NE(errors().find(c.message), std::string::npos) << errors();
     }
 }
