@@ -208,11 +208,7 @@ std::string TCoff::GetSymbolName(const NameField& field) const
 
 void TCoff::SetSymbolName(NameField& field, const std::string& name)
 {
-    field.fill(0);
-    if (name.size() <= 7)
-        std::copy(name.begin(), name.end(), field.begin());
-    else
-        SetU32(field.data() + 4, AddString(name));
+    field = EncodeName(name, [this](const std::string& text) { return AddString(text); });
 }
 
 std::string TCoff::GetStringAt(uint32_t offset) const

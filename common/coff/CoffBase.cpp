@@ -95,8 +95,8 @@ void TCoffBase::LookupProcessor()
     partFound_ = false;
     if (database_ == nullptr)
         return;
-    const FamilySet families = familyBit(Family12Bit) | familyBit(Family14Bit) | familyBit(FamilyPic18) |
-                               familyBit(FamilyDsPIC);
+    const FamilySet families =
+        familyBit(Family12Bit) | familyBit(Family14Bit) | familyBit(FamilyPic18) | familyBit(FamilyDsPIC);
     const uint32_t wanted = optionalHeader_.proc_type;
     partFound_ = !database_->ForEachDeviceRecord(
         [&](const DEVICE_RECORD& record) {
@@ -108,6 +108,9 @@ void TCoffBase::LookupProcessor()
         families);
 }
 
-std::string TCoffBase::partName() const { return partFound_ ? partRecord_.name() : "Unknown Device"; }
+std::string TCoffBase::partName() const
+{
+    return partFound_ ? partRecord_.name() : "Unknown Device";
+}
 
 }  // namespace zul::coff

@@ -55,9 +55,7 @@ public:
     // The headers as text; nothing unless loaded.
     virtual void Dump(std::ostream& out) const;
     // Called by the section dump for each code section; prints nothing here.
-    virtual void DumpCode(std::ostream& out, uint32_t address, uint32_t size, const std::vector<uint8_t>& data) const
-    {
-    }
+    virtual void DumpCode(std::ostream& out, uint32_t address, uint32_t size, const std::vector<uint8_t>& data) const {}
 
     // Replaces proc_type and looks the part up again.
     void SetProcessorType(uint32_t processorId);

@@ -22,16 +22,13 @@ std::string entryText(const TCoff& coff, const CoffSymbolEntry& e)
     switch (e.kind) {
     case entry_kind::Symbol:
         return "Symbol: n_name=" + coff.GetSymbolName(e.name()) + ", n_value=" + FormatHex8(e.n_value()) +
-               ", n_scnum=" + d(e.n_scnum()) + ", n_type=" + FormatHex4(e.n_type()) + ", n_sclass=" +
-               d(e.n_sclass()) + ", n_numaux=" + d(e.n_numaux());
-    case entry_kind::File:
-        return "Aux File: x_offset=" + d(e.u32(0)) + ", x_incline=" + d(e.u32(4));
+               ", n_scnum=" + d(e.n_scnum()) + ", n_type=" + FormatHex4(e.n_type()) + ", n_sclass=" + d(e.n_sclass()) +
+               ", n_numaux=" + d(e.n_numaux());
+    case entry_kind::File: return "Aux File: x_offset=" + d(e.u32(0)) + ", x_incline=" + d(e.u32(4));
     case entry_kind::Section:
         return "Aux Scn: x_scnlen=" + d(e.u32(0)) + ", x_nreloc=" + d(e.u16(4)) + ", x_nlineno=" + d(e.u16(6));
-    case entry_kind::Tag:
-        return "Aux Tag: x_size=" + d(e.u16(6)) + ", x_endndx=" + d(e.u32(12));
-    case entry_kind::EndOfStruct:
-        return "Aux Eos: x_tagndx=" + d(e.u32(0)) + ", x_size=" + d(e.u16(6));
+    case entry_kind::Tag: return "Aux Tag: x_size=" + d(e.u16(6)) + ", x_endndx=" + d(e.u32(12));
+    case entry_kind::EndOfStruct: return "Aux Eos: x_tagndx=" + d(e.u32(0)) + ", x_size=" + d(e.u16(6));
     case entry_kind::Function:
         return "Aux Fcn: x_tagndx=" + d(e.u32(0)) + ", x_size=" + d(e.u32(4)) + ", x_lnnoptr=" + d(e.u32(8)) +
                ", x_endnds=" + d(e.u32(12));
@@ -41,18 +38,12 @@ std::string entryText(const TCoff& coff, const CoffSymbolEntry& e)
             text += ", x_dimen[" + d(i) + "]=" + d(e.u16(8 + 2 * static_cast<size_t>(i)));
         return text;
     }
-    case entry_kind::EndOfBlock:
-        return "Aux Eobf: x_lnno=" + d(e.u16(4));
-    case entry_kind::BeginOfBlock:
-        return "Aux Bobf: x_lnno=" + d(e.u16(4)) + ", x_endndx=" + d(e.u32(12));
-    case entry_kind::Variable:
-        return "Aux Var: x_tagndx=" + d(e.u32(0)) + ", x_size=" + d(e.u16(6));
-    case entry_kind::BitField:
-        return "Aux Field: x_size=" + d(e.u16(6));
-    case entry_kind::FixedPoint:
-        return "Aux FixedPt: x_place=" + d(e.u16(0));
-    default:
-        return "Error Aux Entry";
+    case entry_kind::EndOfBlock: return "Aux Eobf: x_lnno=" + d(e.u16(4));
+    case entry_kind::BeginOfBlock: return "Aux Bobf: x_lnno=" + d(e.u16(4)) + ", x_endndx=" + d(e.u32(12));
+    case entry_kind::Variable: return "Aux Var: x_tagndx=" + d(e.u32(0)) + ", x_size=" + d(e.u16(6));
+    case entry_kind::BitField: return "Aux Field: x_size=" + d(e.u16(6));
+    case entry_kind::FixedPoint: return "Aux FixedPt: x_place=" + d(e.u16(0));
+    default: return "Error Aux Entry";
     }
 }
 

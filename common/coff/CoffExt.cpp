@@ -7,8 +7,8 @@ namespace zul::coff {
 
 bool TCoffExt::IsSpecialSymbol(const std::string& name)
 {
-    return name == ".zulptr" || name == ".zulext" || name == ".zulcase" || name == ".zul_short" ||
-           name == ".zul_int" || name == ".zul_long";
+    return name == ".zulptr" || name == ".zulext" || name == ".zulcase" || name == ".zul_short" || name == ".zul_int" ||
+           name == ".zul_long";
 }
 
 void TCoffExt::TakeSymbol(const std::string& name, uint32_t value)

@@ -7,6 +7,7 @@
 // these layouts.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -77,7 +78,10 @@ inline constexpr uint8_t FixedPoint = 11;
 inline constexpr uint8_t Unclassified = 255;
 }  // namespace entry_kind
 
-inline uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint16_t GetU16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 inline uint32_t GetU32(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -92,7 +96,10 @@ inline void SetU32(uint8_t* p, uint32_t v)
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
-inline void AppendU8(std::string& out, uint8_t v) { out += static_cast<char>(v); }
+inline void AppendU8(std::string& out, uint8_t v)
+{
+    out += static_cast<char>(v);
+}
 inline void AppendU16(std::string& out, uint16_t v)
 {
     AppendU8(out, static_cast<uint8_t>(v));
@@ -254,6 +261,33 @@ struct CoffSymbolEntry {
     void set_n_numaux(uint8_t v) { bytes[17] = v; }
 };
 
+// The name field of a name: up to 7 characters inline, zero-padded; a longer one (8 characters
+// included) is zero in its first 4 bytes and holds the string-table offset that addString(name)
+// answers in the last 4.
+template <typename AddString>
+NameField EncodeName(const std::string& name, AddString&& addString)
+{
+    NameField field{};
+    if (name.size() <= 7)
+        std::copy(name.begin(), name.end(), field.begin());
+    else
+        SetU32(field.data() + 4, addString(name));
+    return field;
+}
+
+inline CoffSymbolEntry MakeSymbolEntry(const NameField& name, uint32_t value, int16_t section, uint16_t type,
+                                       uint8_t sclass, uint8_t numaux)
+{
+    CoffSymbolEntry e;
+    e.setName(name);
+    e.set_n_value(value);
+    e.set_n_scnum(section);
+    e.set_n_type(type);
+    e.set_n_sclass(sclass);
+    e.set_n_numaux(numaux);
+    return e;
+}
+
 struct coff_ext_header {
     uint16_t f_magic = 0;
     uint32_t f_offslstfile = 0;
@@ -265,7 +299,8 @@ struct coff_ext_header {
 
     static coff_ext_header Decode(const uint8_t* p)
     {
-        return {GetU16(p), GetU32(p + 2), GetU32(p + 6), GetU32(p + 10), GetU32(p + 14), GetU32(p + 18), GetU32(p + 22)};
+        return {GetU16(p),      GetU32(p + 2),  GetU32(p + 6), GetU32(p + 10),
+                GetU32(p + 14), GetU32(p + 18), GetU32(p + 22)};
     }
     void AppendTo(std::string& out) const
     {

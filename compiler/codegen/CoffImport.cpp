@@ -115,7 +115,8 @@ void CoffImport::CollectExports(Object& object)
         if (e.kind != entry_kind::Symbol || e.n_sclass() != storage_class::External || e.n_scnum() <= 0)
             continue;
         const std::string name = coff.GetSymbolName(e.name());
-        const bool code = (coff.GetSection(static_cast<uint32_t>(e.n_scnum() - 1)).header.s_flags & section_flag::Code) != 0;
+        const bool code =
+            (coff.GetSection(static_cast<uint32_t>(e.n_scnum() - 1)).header.s_flags & section_flag::Code) != 0;
         if (object.exports.count(name)) {
             session_.diagnostics().ReportErrorFmt(code::ExportedTwice, {name, object.fileName});
             continue;
@@ -358,7 +359,8 @@ bool CoffImport::RelocateSymbolValues()
             CoffSymbolEntry& e = coff.GetSymbol(i);
             const uint8_t sclass = e.n_sclass();
             if (e.kind != entry_kind::Symbol || e.n_scnum() <= 0 ||
-                (sclass != storage_class::External && sclass != storage_class::Static && sclass != storage_class::Label))
+                (sclass != storage_class::External && sclass != storage_class::Static &&
+                 sclass != storage_class::Label))
                 continue;
             const coff_scnhdr& h = coff.GetSection(static_cast<uint32_t>(e.n_scnum() - 1)).header;
             if (!(h.s_flags & section_flag::Absolute))
@@ -430,8 +432,7 @@ bool CoffImport::ApplyRelocations()
                 const RelocationOutcome outcome = ApplyCoffRelocation(part, site, w, w2);
                 const std::string name = coff.GetSymbolName(symbol.name());
                 switch (outcome.result) {
-                case RelocationResult::Done:
-                    break;
+                case RelocationResult::Done: break;
                 case RelocationResult::Unsupported:
                     diagnostics.ReportErrorFmt(code::UnsupportedRelocation, {object->fileName});
                     continue;
@@ -444,8 +445,7 @@ bool CoffImport::ApplyRelocations()
                 case RelocationResult::MovffDestination:
                     diagnostics.ReportErrorFmt(code::MovffDestination, {object->fileName, outcome.registerName});
                     return false;
-                case RelocationResult::NoRelocator:
-                    throw TCoffError("no relocator for the part family of the object");
+                case RelocationResult::NoRelocator: throw TCoffError("no relocator for the part family of the object");
                 }
                 if (outcome.secondWord && !hasSecond)
                     throw TCoffError("relocation outside its section");

@@ -40,12 +40,17 @@ RelocationOutcome relocatePic18(const CoffPartFacts& part, const CoffRelocationS
         if (v & 1)
             return {RelocationResult::NotWordAligned};
         return field(v / 2, 0, 0xFF);
-    case 3: case 6: case 9: case 13: return field(v, 8, 0xFF);  // HIGH, BANKSEL (MOVLB), IBANKSEL, MOVLB
-    case 4: case 10: case 18: return field(v, 0, 0xFF);         // LOW, F, LFSR2
-    case 8: return field(v, 0, 0xFFFF);                          // the whole word
-    case 14: return field(v / 2, 8, 0xFFF);                      // second word of CALL and GOTO
-    case 15: return field(v, 0, 0xFFF);                          // MOVFF source
-    case 16: {                                                   // MOVFF destination
+    case 3:
+    case 6:
+    case 9:
+    case 13: return field(v, 8, 0xFF);  // HIGH, BANKSEL (MOVLB), IBANKSEL, MOVLB
+    case 4:
+    case 10:
+    case 18: return field(v, 0, 0xFF);       // LOW, F, LFSR2
+    case 8: return field(v, 0, 0xFFFF);      // the whole word
+    case 14: return field(v / 2, 8, 0xFFF);  // second word of CALL and GOTO
+    case 15: return field(v, 0, 0xFFF);      // MOVFF source
+    case 16: {                               // MOVFF destination
         static const std::pair<int64_t, const char*> kForbidden[] = {
             {0xFFF, "TOSU"}, {0xFFE, "TOSH"}, {0xFFD, "TOSL"}, {0xFF9, "PCL"}};
         for (const auto& [address, name] : kForbidden)
@@ -53,11 +58,11 @@ RelocationOutcome relocatePic18(const CoffPartFacts& part, const CoffRelocationS
                 return {RelocationResult::MovffDestination, name};
         return field(v, 0, 0xFFF);
     }
-    case 17: return field(v, 8, 0xF);                            // LFSR first word
-    case 19: return branch(s, -2048, 2047, 11, w);               // BRA, RCALL
-    case 20: return branch(s, -256, 254, 8, w);                  // conditional branches
-    case 21: return field(v, 16, 0xFF);                          // UPPER
-    case 22: {                                                   // the access bit
+    case 17: return field(v, 8, 0xF);               // LFSR first word
+    case 19: return branch(s, -2048, 2047, 11, w);  // BRA, RCALL
+    case 20: return branch(s, -256, 254, 8, w);     // conditional branches
+    case 21: return field(v, 16, 0xFF);             // UPPER
+    case 22: {                                      // the access bit
         const int64_t split = part.accessSplit;
         const bool access = (v >= 0 && v <= split) || v > 0xF00 + split;
         w = static_cast<uint16_t>(access ? (w & 0xFEFF) : (w | 0x100));
@@ -66,7 +71,8 @@ RelocationOutcome relocatePic18(const CoffPartFacts& part, const CoffRelocationS
     case 25: return field(int64_t(s.sectionSize) + s.offset, 0, 0xFF);
     case 26: return field(int64_t(s.sectionSize) + s.offset, 8, 0xFF);
     case 27: return field(int64_t(s.sectionSize) + s.offset, 16, 0xFF);
-    case 28: case 32: return field(end, 0, 0xFF);
+    case 28:
+    case 32: return field(end, 0, 0xFF);
     case 29: return field(end, 8, 0xFF);
     case 30: return field(end, 16, 0xFF);
     case 31: return field(end, 8, 0xF);
@@ -85,7 +91,8 @@ RelocationOutcome relocatePic14(const CoffPartFacts& part, const CoffRelocationS
     const int64_t v = s.value;
     RelocationOutcome done;
     switch (s.type) {
-    case 1: case 2: w |= static_cast<uint16_t>(v & 0x7FF); return done;  // CALL, GOTO
+    case 1:
+    case 2: w |= static_cast<uint16_t>(v & 0x7FF); return done;  // CALL, GOTO
     case 3: w |= static_cast<uint16_t>((v >> 8) & 0xFF); return done;
     case 4: w |= static_cast<uint16_t>(v & 0xFF); return done;
     case 6:  // BANKSEL: BCF/BSF STATUS,RP0 and, with more than two banks, STATUS,RP1
@@ -95,7 +102,8 @@ RelocationOutcome relocatePic14(const CoffPartFacts& part, const CoffRelocationS
             done.secondWord = true;
         }
         return done;
-    case 7: case 23:  // PAGESEL through W
+    case 7:
+    case 23:  // PAGESEL through W
         w = static_cast<uint16_t>(0x3000 + ((v >> 8) & 0xFF));
         w2 = 0x008A;
         done.secondWord = true;
@@ -131,14 +139,17 @@ RelocationOutcome relocatePic12(const CoffPartFacts& part, const CoffRelocationS
         return done;
     };
     switch (s.type) {
-    case 1: case 4: w |= static_cast<uint16_t>(v & 0xFF); return done;
+    case 1:
+    case 4: w |= static_cast<uint16_t>(v & 0xFF); return done;
     case 2: w |= static_cast<uint16_t>(v & 0x1FF); return done;
     case 3: w |= static_cast<uint16_t>((v >> 8) & 0xFF); return done;
     case 8: w |= static_cast<uint16_t>(v); return done;
     case 10: w |= static_cast<uint16_t>(v & 0x1F); return done;
     case 11: w |= static_cast<uint16_t>(v & 7); return done;
-    case 6: case 9: return select(0x4A4, 0x4C4, (v >> 5) & 3, part.ramBanks);
-    case 7: case 24: return select(0x4A3, 0x4C3, (v >> 9) & 3, part.programPages);
+    case 6:
+    case 9: return select(0x4A4, 0x4C4, (v >> 5) & 3, part.ramBanks);
+    case 7:
+    case 24: return select(0x4A3, 0x4C3, (v >> 9) & 3, part.programPages);
     default: return {RelocationResult::Unsupported};
     }
 }

@@ -28,10 +28,10 @@ struct CoffRelocationSite {
 };
 
 struct CoffPartFacts {
-    uint8_t family = 0;           // the object's part family
+    uint8_t family = 0;  // the object's part family
     unsigned programPages = 1;
     unsigned ramBanks = 1;
-    uint8_t accessSplit = 0x7F;   // PIC18: the last data address of the low access bank
+    uint8_t accessSplit = 0x7F;  // PIC18: the last data address of the low access bank
 };
 
 enum class RelocationResult { Done, Unsupported, NotWordAligned, OutOfRange, MovffDestination, NoRelocator };

@@ -5,8 +5,8 @@
 // source reader, the scanner, the user names, the preprocessor, the directives, the selected part
 // with its interrupt sources and configuration words, the built-in library, the identifier table
 // and types, the code labels, the procedures, program memory and call tree, the paths and output
-// files, the link and output phases, the imported COFF objects — each reachable from the session. A session is made fresh for
-// every COMPILE, so nothing of one compile can reach the next.
+// files, the link and output phases, the imported COFF objects — each reachable from the session. A
+// session is made fresh for every COMPILE, so nothing of one compile can reach the next.
 #pragma once
 
 #include "frontend/BuildControl.h"

@@ -60,7 +60,10 @@ TCoffGenerator::TCoffGenerator(CompileSession& session, std::string baseName)
 {
 }
 
-uint32_t TCoffGenerator::CoffAddress(uint32_t wordAddress) const { return wordAddress * coffUnit_; }
+uint32_t TCoffGenerator::CoffAddress(uint32_t wordAddress) const
+{
+    return wordAddress * coffUnit_;
+}
 
 void TCoffGenerator::Build()
 {
@@ -79,8 +82,10 @@ void TCoffGenerator::Build()
 void TCoffGenerator::FillHeaders()
 {
     const TargetConstants& target = session_.target().constants();
-    fileHeader_ = {.f_magic = kCoffMagic, .f_timdat = static_cast<uint32_t>(std::time(nullptr)),
-                   .f_opthdr = kOptionalHeaderSize, .f_flags = kFileFlags};
+    fileHeader_ = {.f_magic = kCoffMagic,
+                   .f_timdat = static_cast<uint32_t>(std::time(nullptr)),
+                   .f_opthdr = kOptionalHeaderSize,
+                   .f_flags = kFileFlags};
     optionalHeader_ = {.magic = kOptionalMagic,
                        .vstamp = versionStamp(),
                        .proc_type = session_.part().ProcessorId(),
@@ -104,7 +109,8 @@ void TCoffGenerator::AddSection(const std::string& name, uint32_t address, uint3
 // a run ends at an imported word and at an empty one.
 void TCoffGenerator::BuildSections()
 {
-    AddSection(".udata", 0, session_.dataMemory().UsedRamExtent(), {}, section_flag::Absolute | section_flag::UninitializedData);
+    AddSection(".udata", 0, session_.dataMemory().UsedRamExtent(), {},
+               section_flag::Absolute | section_flag::UninitializedData);
     const uint32_t codeSection = section_flag::Absolute | section_flag::Code;
     size_t k = 0;
     for (const ROM_DATA_RECORD& record : session_.romData().records())
@@ -120,7 +126,8 @@ void TCoffGenerator::BuildSections()
         if (bytes.empty())
             return;
         const auto size = static_cast<uint32_t>(bytes.size());
-        AddSection(n == 0 ? ".text" : ".text" + std::to_string(n), CoffAddress(start), size, std::move(bytes), codeSection);
+        AddSection(n == 0 ? ".text" : ".text" + std::to_string(n), CoffAddress(start), size, std::move(bytes),
+                   codeSection);
         bytes.clear();
         ++n;
     };
@@ -154,7 +161,8 @@ void TCoffGenerator::BuildFunctionIndex()
 {
     ProcedureAddressRecord range;
     for (uint32_t n = 1; session_.programMemory().GetLineAddressRange(n, range); ++n)
-        functions_.Add({.id = range.function, .start = CoffAddress(range.start / 2), .end = CoffAddress(range.end / 2)});
+        functions_.Add(
+            {.id = range.function, .start = CoffAddress(range.start / 2), .end = CoffAddress(range.end / 2)});
 }
 
 void TCoffGenerator::ResolveLineFunctions()
@@ -231,8 +239,8 @@ void TCoffGenerator::MoveLastHeader()
     const std::optional<uint32_t> last = session_.target().constants().coffLastSectionAddress;
     if (!last)
         return;
-    const auto found = std::find_if(sections_.begin(), sections_.end(),
-                                    [&](const Section& s) { return s.header.s_paddr == *last; });
+    const auto found =
+        std::find_if(sections_.begin(), sections_.end(), [&](const Section& s) { return s.header.s_paddr == *last; });
     if (found == sections_.end() || found + 1 == sections_.end())
         return;
     const auto moved = static_cast<int16_t>(found - sections_.begin() + 1);
@@ -284,7 +292,8 @@ void TCoffGenerator::BuildExtension()
     extension_.f_magic = kExtensionMagic;
     extension_.f_nlstlnno = static_cast<uint32_t>(listLines_.size());
     extension_.f_nfninfo = static_cast<uint32_t>(functionInfo_.size());
-    const uint32_t p = fileHeader_.f_symptr + static_cast<uint32_t>(kSymbolSize * symbols_.size() + strings_.size() + 4);
+    const uint32_t p =
+        fileHeader_.f_symptr + static_cast<uint32_t>(kSymbolSize * symbols_.size() + strings_.size() + 4);
     extension_.f_lstlnnoptr = p + kExtensionHeaderSize;
     extension_.f_fninfoptr = extension_.f_lstlnnoptr + static_cast<uint32_t>(kListLineSize * listLines_.size());
     symbols_[zulextSymbol_].set_n_value(p);
@@ -303,7 +312,8 @@ void TCoffGenerator::BuildFunctionInfo()
         if (range.reference & (kLabelRangeReference | kJumpedFromReference)) {
             const std::vector<FuncRange*> parent = functions_.FindById(range.reference & 0xFFF);
             if (!parent.empty()) {
-                info.f_type = (range.reference & kLabelRangeReference) ? function_type::InlinedIn : function_type::GotoFrom;
+                info.f_type =
+                    (range.reference & kLabelRangeReference) ? function_type::InlinedIn : function_type::GotoFrom;
                 info.f_parentfn = parent.front()->symbolIndex;
             }
         } else if (range.reference & kOtherRootReference) {

@@ -51,7 +51,8 @@ private:
     // --- sections (CoffGenerator.cpp) ---
     void FillHeaders();
     void BuildSections();
-    void AddSection(const std::string& name, uint32_t address, uint32_t size, std::vector<uint8_t> data, uint32_t flags);
+    void AddSection(const std::string& name, uint32_t address, uint32_t size, std::vector<uint8_t> data,
+                    uint32_t flags);
     void BuildFunctionIndex();
     void ResolveLineFunctions();
     void AddImportedModules();
@@ -104,8 +105,8 @@ private:
     std::vector<coff::coff_fninfo> functionInfo_;
     uint32_t zulextSymbol_ = 0;
     // Symbol building.
-    std::vector<std::pair<uint8_t, uint32_t>> requests_;  // (kind, entry index or identifier)
-    std::vector<std::pair<uint16_t, uint32_t>> tags_;     // (type identifier, tag symbol index)
+    std::vector<std::pair<uint8_t, uint32_t>> requests_;     // (kind, entry index or identifier)
+    std::vector<std::pair<uint16_t, uint32_t>> tags_;        // (type identifier, tag symbol index)
     std::vector<std::pair<uint8_t, uint32_t>> pendingBits_;  // (bit, aux index)
     unsigned fakeTags_ = 0;
     unsigned anonymousVariables_ = 0;

@@ -34,9 +34,15 @@ CoffSymbolEntry auxWith(size_t offset, uint32_t value, bool wide)
     return aux;
 }
 
-CoffSymbolEntry lineAux(uint16_t line) { return auxWith(4, line, false); }
+CoffSymbolEntry lineAux(uint16_t line)
+{
+    return auxWith(4, line, false);
+}
 
-bool has(const ID_ENTRY& e, int bit) { return (e.attributes & AttributeBit(bit)) != 0; }
+bool has(const ID_ENTRY& e, int bit)
+{
+    return (e.attributes & AttributeBit(bit)) != 0;
+}
 
 }  // namespace
 
@@ -56,26 +62,15 @@ uint32_t TCoffGenerator::AddString(const std::string& text)
 
 void TCoffGenerator::SetName(NameField& field, const std::string& name)
 {
-    field.fill(0);
-    if (name.size() <= 7)
-        std::copy(name.begin(), name.end(), field.begin());
-    else
-        SetU32(field.data() + 4, AddString(name));
+    field = EncodeName(name, [this](const std::string& text) { return AddString(text); });
 }
 
 uint32_t TCoffGenerator::AddSymbol(const std::string& name, uint32_t value, int16_t section, uint16_t type,
                                    uint8_t sclass, uint8_t numaux)
 {
-    CoffSymbolEntry e;
     NameField field;
     SetName(field, name);
-    e.setName(field);
-    e.set_n_value(value);
-    e.set_n_scnum(section);
-    e.set_n_type(type);
-    e.set_n_sclass(sclass);
-    e.set_n_numaux(numaux);
-    return AddEntry(e);
+    return AddEntry(MakeSymbolEntry(field, value, section, type, sclass, numaux));
 }
 
 std::string TCoffGenerator::UserName(uint16_t id) const
@@ -128,8 +123,7 @@ std::vector<LINE_MAP_RECORD> TCoffGenerator::ReadLineMap()
             }
             keep = false;
             break;
-        default:
-            break;
+        default: break;
         }
         if (!keep)
             continue;
@@ -205,8 +199,7 @@ void TCoffGenerator::BuildSymbols()
                     function.reset();
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (files.size() > 1)
@@ -240,7 +233,10 @@ uint32_t TCoffGenerator::AddFile(const std::string& name, uint16_t line)
     return index;
 }
 
-void TCoffGenerator::AddEndOfFile() { AddSymbol(".eof", 0, kDebugSection, 0, storage_class::EndOfFile, 0); }
+void TCoffGenerator::AddEndOfFile()
+{
+    AddSymbol(".eof", 0, kDebugSection, 0, storage_class::EndOfFile, 0);
+}
 
 void TCoffGenerator::AddListDirective(uint16_t on, uint16_t line)
 {
@@ -373,8 +369,8 @@ TCoffGenerator::TypeCode TCoffGenerator::EncodeType(uint16_t id, bool function)
                 array.setU16(6, static_cast<uint16_t>(ids.GetIdBitSize(current) / 8));
             }
             dimension(e.entries);
-            for (uint16_t sub = current + 1; ids.IsDeclaredId(sub) && ids.entry(sub).kind == id_kind::Subs &&
-                                             ids.entry(sub).parent == current;
+            for (uint16_t sub = current + 1;
+                 ids.IsDeclaredId(sub) && ids.entry(sub).kind == id_kind::Subs && ids.entry(sub).parent == current;
                  ++sub)
                 dimension(ids.entry(sub).entries);
         }
@@ -492,10 +488,12 @@ void TCoffGenerator::ResolveBitVariables()
 
 uint32_t TCoffGenerator::AddBitTag(uint8_t bit)
 {
-    const uint32_t tag = AddSymbol(".tbit" + std::to_string(bit), 0, kDebugSection, kTypeStruct, storage_class::StructTag, 1);
+    const uint32_t tag =
+        AddSymbol(".tbit" + std::to_string(bit), 0, kDebugSection, kTypeStruct, storage_class::StructTag, 1);
     const uint32_t tagAux = AddEntry(auxWith(6, 1, false));
     for (uint8_t b = 0; b <= bit; ++b) {
-        AddSymbol("bit" + std::to_string(b), b, kDebugSection, kTypeUnsignedChar, storage_class::Field, b == bit ? 1 : 0);
+        AddSymbol("bit" + std::to_string(b), b, kDebugSection, kTypeUnsignedChar, storage_class::Field,
+                  b == bit ? 1 : 0);
         if (b == bit)
             AddEntry(auxWith(6, 1, false));
     }
@@ -514,7 +512,9 @@ uint16_t TCoffGenerator::AddTag(uint16_t type, bool walkOnly)
     IdentifierTable& ids = session_.identifiers();
     if (!ids.IsDeclaredId(type))
         return type;
-    auto member = [&](uint16_t id) { return ids.entry(id).kind == id_kind::Elem || ids.entry(id).kind == id_kind::Cons; };
+    auto member = [&](uint16_t id) {
+        return ids.entry(id).kind == id_kind::Elem || ids.entry(id).kind == id_kind::Cons;
+    };
     auto inside = [&](uint16_t id) {
         return ids.IsDeclaredId(id) && ids.entry(id).parent == type && ids.entry(id).kind != id_kind::Proc;
     };
@@ -550,7 +550,7 @@ uint16_t TCoffGenerator::AddTag(uint16_t type, bool walkOnly)
             const uint8_t memberClass = sclass == storage_class::StructTag  ? storage_class::MemberOfStruct
                                         : sclass == storage_class::UnionTag ? storage_class::MemberOfUnion
                                                                             : storage_class::MemberOfEnum;
-            const uint32_t value = sclass == storage_class::StructTag ? e.location / 8u
+            const uint32_t value = sclass == storage_class::StructTag  ? e.location / 8u
                                    : sclass == storage_class::UnionTag ? 0u
                                                                        : e.location;
             AddSymbol(UserName(m), value, kDebugSection, code.type, memberClass, code.aux ? 1 : 0);

@@ -78,7 +78,8 @@ std::vector<FuncRange*> TFuncPrio::FindById(uint16_t id) const
     for (const auto& range : ranges_)
         if (range->id == id)
             found.push_back(range.get());
-    std::stable_sort(found.begin(), found.end(), [](const FuncRange* a, const FuncRange* b) { return a->start < b->start; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const FuncRange* a, const FuncRange* b) { return a->start < b->start; });
     return found;
 }
 

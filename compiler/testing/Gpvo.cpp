@@ -10,17 +10,20 @@ namespace zul::testing {
 
 namespace {
 
-uint32_t number(const std::string& text) { return static_cast<uint32_t>(std::stoul(text, nullptr, 0)); }
+uint32_t number(const std::string& text)
+{
+    return static_cast<uint32_t>(std::stoul(text, nullptr, 0));
+}
 
 // Storage classes by the names gpvo prints; another class shows as a signed byte.
 uint8_t storageClass(const std::string& text)
 {
     static const std::map<std::string, uint8_t> kClasses = {
-        {"C_NULL", 0},    {"C_AUTO", 1},     {"C_EXT", 2},     {"C_STAT", 3},   {"C_REG", 4},
-        {"C_LABEL", 6},   {"C_MOS", 8},      {"C_ARG", 9},     {"C_STRTAG", 10}, {"C_MOU", 11},
-        {"C_UNTAG", 12},  {"C_TPDEF", 13},   {"C_ENTAG", 15},  {"C_MOE", 16},   {"C_FIELD", 18},
-        {"C_BLOCK", 100}, {"C_FCN", 101},    {"C_EOS", 102},   {"C_FILE", 103}, {"C_LINE", 104},
-        {"C_ALIAS", 105}, {"C_HIDDEN", 106}, {"C_EOF", 107},   {"C_LIST", 108}, {"C_SECTION", 109}};
+        {"C_NULL", 0},    {"C_AUTO", 1},     {"C_EXT", 2},    {"C_STAT", 3},    {"C_REG", 4},
+        {"C_LABEL", 6},   {"C_MOS", 8},      {"C_ARG", 9},    {"C_STRTAG", 10}, {"C_MOU", 11},
+        {"C_UNTAG", 12},  {"C_TPDEF", 13},   {"C_ENTAG", 15}, {"C_MOE", 16},    {"C_FIELD", 18},
+        {"C_BLOCK", 100}, {"C_FCN", 101},    {"C_EOS", 102},  {"C_FILE", 103},  {"C_LINE", 104},
+        {"C_ALIAS", 105}, {"C_HIDDEN", 106}, {"C_EOF", 107},  {"C_LIST", 108},  {"C_SECTION", 109}};
     const auto found = kClasses.find(text);
     return found != kClasses.end() ? found->second : static_cast<uint8_t>(std::stoi(text));
 }
@@ -47,18 +50,26 @@ GpvoDump readCoffWithGpvo(const std::filesystem::path& coffPath)
         } else if (line == "Section Header") {
             dump.sections.emplace_back();
             block = "section";
-        } else if (line == "Data" || line == "Relocations Table" || line == "Line Number Table" || line == "Symbol Table") {
+        } else if (line == "Data" || line == "Relocations Table" || line == "Line Number Table" ||
+                   line == "Symbol Table") {
             block = line;
         } else if (block == "section" && std::regex_match(line, m, field)) {
             GpvoSection& s = dump.sections.back();
             const std::string key = m[1].str(), value = m[2].str();
-            if (key == "Name") s.name = value;
-            else if (key == "Physical address") s.paddr = number(value);
-            else if (key == "Virtual address") s.vaddr = number(value);
-            else if (key == "Size of Section") s.size = number(value);
-            else if (key == "Number of Relocations") s.relocations = number(value);
-            else if (key == "Number of Line Numbers") s.lineNumbers = number(value);
-            else if (key == "Flags") s.flags = number(value);
+            if (key == "Name")
+                s.name = value;
+            else if (key == "Physical address")
+                s.paddr = number(value);
+            else if (key == "Virtual address")
+                s.vaddr = number(value);
+            else if (key == "Size of Section")
+                s.size = number(value);
+            else if (key == "Number of Relocations")
+                s.relocations = number(value);
+            else if (key == "Number of Line Numbers")
+                s.lineNumbers = number(value);
+            else if (key == "Flags")
+                s.flags = number(value);
         } else if (block.empty() && std::regex_match(line, m, field) && m[1].str() == "Processor Type") {
             dump.processor = m[2].str();
         } else if (block == "Data" && std::regex_match(line, m, dataLine)) {

@@ -22,14 +22,14 @@ struct GpvoSection {
     uint32_t paddr = 0, vaddr = 0, size = 0;
     unsigned relocations = 0, lineNumbers = 0;
     uint32_t flags = 0;
-    std::map<uint32_t, uint16_t> words;  // the data as gpvo lists it, by its address
+    std::map<uint32_t, uint16_t> words;                // the data as gpvo lists it, by its address
     std::vector<std::pair<unsigned, uint32_t>> lines;  // (line, address) in table order
 };
 
 struct GpvoSymbol {
-    unsigned index = 0;    // as gpvo numbers it (from 1)
+    unsigned index = 0;  // as gpvo numbers it (from 1)
     std::string name;
-    std::string section;   // a section's name, "DEBUG", "UNDEFINED" or "ABSOLUTE"
+    std::string section;  // a section's name, "DEBUG", "UNDEFINED" or "ABSOLUTE"
     uint32_t value = 0;
     uint8_t sclass = 0;
     unsigned numaux = 0;

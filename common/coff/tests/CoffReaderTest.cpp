@@ -21,7 +21,10 @@ using testing::TestSection;
 
 class CoffReader : public ::testing::Test {
 protected:
-    std::string write(const TestCoff& file, const std::string& name = "t.o") { return temp.writeFile(name, file.Bytes()); }
+    std::string write(const TestCoff& file, const std::string& name = "t.o")
+    {
+        return temp.writeFile(name, file.Bytes());
+    }
     std::string writeBytes(const std::string& bytes) { return temp.writeFile("t.o", bytes); }
     std::string dump(const TCoff& coff)
     {
@@ -74,10 +77,14 @@ TestCoff smallObject()
     arrayAux.setU16(8, 2);
     arrayAux.setU16(10, 2);
     f.symbols = {
-        E::Symbol(".file", 0, -2, 0, storage_class::File, 1), fileAux,
-        E::Symbol("matrix", 0x20, 2, 0x38, storage_class::External, 2), arrayAux, CoffSymbolEntry{},
+        E::Symbol(".file", 0, -2, 0, storage_class::File, 1),
+        fileAux,
+        E::Symbol("matrix", 0x20, 2, 0x38, storage_class::External, 2),
+        arrayAux,
+        CoffSymbolEntry{},
         E::LongSymbol(8, 0x10, 1, storage_class::External),
-        E::Symbol(".bf", 0x10, 1, 0, storage_class::Function, 1), CoffSymbolEntry{},
+        E::Symbol(".bf", 0x10, 1, 0, storage_class::Function, 1),
+        CoffSymbolEntry{},
         E::Symbol(".zulptr", 16, -2, 0, 0, 0),
         E::Symbol(".zulcase", 1, -2, 0, 0, 0),
     };
@@ -91,37 +98,43 @@ TEST_F(CoffReader, DumpsEveryTableOfASmallObject)
     TCoff coff;
     const uint32_t position = coff.Open(path);
     EXPECT_EQ(position, coff.fileSize());
-    EXPECT_EQ(dump(coff), "CoffFile (" + path + "):\n\n"
-                          "File Header:\nf_magic=4660\nf_nscns=2\nf_timdat=0\nf_symptr=0x00000094\nf_nsyms=10\n"
-                          "f_opthdr=16\nf_flags=0x0000\n\n"
-                          "Optional Header:\nmagic=7032\nvstamp=12688\nproc_type=0x0000452F [Unknown Device]\n"
-                          "rom_width_bits=8\nram_width_bits=8\n\n"
-                          "Section Header:\ns_name=.code\ns_paddr=0x00000010\ns_vaddr=0x00000010\n"
-                          "s_size=0x00000004\ns_scnptr=0x00000074\ns_relptr=0x00000078\ns_lnnoptr=0x00000084\n"
-                          "s_nreloc=1\ns_nlnno=1\ns_flags=0x00000020\n\n"
-                          "Line Number: l_srcndx=0, l_lnno=7, l_paddr=0x00000010, l_flags=0x0000, l_fcnndx=0\n\n"
-                          "Relocation: r_vaddr=0x00000002, r_symndx=5, r_offset=-1, r_type=4\n\n"
-                          "Raw Data:\n1200FF0E \n\n\n"
-                          "Section Header:\ns_name=.udata\ns_paddr=0x00000000\ns_vaddr=0x00000000\n"
-                          "s_size=0x00000003\ns_scnptr=0x00000000\ns_relptr=0x00000000\ns_lnnoptr=0x00000000\n"
-                          "s_nreloc=0\ns_nlnno=0\ns_flags=0x00000080\n\n"
-                          "Raw Data:\n000000\n\n\n"
-                          "Symbol Table:\n"
-                          "Index[0]= Symbol: n_name=.file, n_value=0x00000000, n_scnum=-2, n_type=0x0000, n_sclass=103, n_numaux=1\n"
-                          "Index[1]= Aux File: x_offset=4, x_incline=2\n"
-                          "Index[2]= Symbol: n_name=matrix, n_value=0x00000020, n_scnum=2, n_type=0x0038, n_sclass=2, n_numaux=2\n"
-                          "Index[3]= Aux Arr: x_tagndx=0, x_lnno=0, x_size=4, x_dimen[0]=2, x_dimen[1]=2, x_dimen[2]=0, x_dimen[3]=0, x_dimen[4]=0\n"
-                          "Index[4]= Error Aux Entry\n"
-                          "Index[5]= Symbol: n_name=longname, n_value=0x00000010, n_scnum=1, n_type=0x0000, n_sclass=2, n_numaux=0\n"
-                          "Index[6]= Symbol: n_name=.bf, n_value=0x00000010, n_scnum=1, n_type=0x0000, n_sclass=101, n_numaux=1\n"
-                          "Index[7]= Aux Bobf: x_lnno=0, x_endndx=0\n"
-                          "Index[8]= Symbol: n_name=.zulptr, n_value=0x00000010, n_scnum=-2, n_type=0x0000, n_sclass=0, n_numaux=0\n"
-                          "Index[9]= Symbol: n_name=.zulcase, n_value=0x00000001, n_scnum=-2, n_type=0x0000, n_sclass=0, n_numaux=0\n\n"
-                          "String Table:\nOffset[4]= a.c\nOffset[8]= longname\n\n"
-                          "ZUL Extended COFF Information:\n===================================\n\n"
-                          "Information extracted from the symbol table:\nZUL header offset=0xFFFFFFFF\nPointer Size=16\n"
-                          "Case State=TRUE\nshort Width=1\nint Width=8\nlong Width=16\n\n"
-                          "Size=" + std::to_string(coff.fileSize()) + "\n");
+    EXPECT_EQ(
+        dump(coff),
+        "CoffFile (" + path +
+            "):\n\n"
+            "File Header:\nf_magic=4660\nf_nscns=2\nf_timdat=0\nf_symptr=0x00000094\nf_nsyms=10\n"
+            "f_opthdr=16\nf_flags=0x0000\n\n"
+            "Optional Header:\nmagic=7032\nvstamp=12688\nproc_type=0x0000452F [Unknown Device]\n"
+            "rom_width_bits=8\nram_width_bits=8\n\n"
+            "Section Header:\ns_name=.code\ns_paddr=0x00000010\ns_vaddr=0x00000010\n"
+            "s_size=0x00000004\ns_scnptr=0x00000074\ns_relptr=0x00000078\ns_lnnoptr=0x00000084\n"
+            "s_nreloc=1\ns_nlnno=1\ns_flags=0x00000020\n\n"
+            "Line Number: l_srcndx=0, l_lnno=7, l_paddr=0x00000010, l_flags=0x0000, l_fcnndx=0\n\n"
+            "Relocation: r_vaddr=0x00000002, r_symndx=5, r_offset=-1, r_type=4\n\n"
+            "Raw Data:\n1200FF0E \n\n\n"
+            "Section Header:\ns_name=.udata\ns_paddr=0x00000000\ns_vaddr=0x00000000\n"
+            "s_size=0x00000003\ns_scnptr=0x00000000\ns_relptr=0x00000000\ns_lnnoptr=0x00000000\n"
+            "s_nreloc=0\ns_nlnno=0\ns_flags=0x00000080\n\n"
+            "Raw Data:\n000000\n\n\n"
+            "Symbol Table:\n"
+            "Index[0]= Symbol: n_name=.file, n_value=0x00000000, n_scnum=-2, n_type=0x0000, n_sclass=103, n_numaux=1\n"
+            "Index[1]= Aux File: x_offset=4, x_incline=2\n"
+            "Index[2]= Symbol: n_name=matrix, n_value=0x00000020, n_scnum=2, n_type=0x0038, n_sclass=2, n_numaux=2\n"
+            "Index[3]= Aux Arr: x_tagndx=0, x_lnno=0, x_size=4, x_dimen[0]=2, x_dimen[1]=2, x_dimen[2]=0, "
+            "x_dimen[3]=0, x_dimen[4]=0\n"
+            "Index[4]= Error Aux Entry\n"
+            "Index[5]= Symbol: n_name=longname, n_value=0x00000010, n_scnum=1, n_type=0x0000, n_sclass=2, n_numaux=0\n"
+            "Index[6]= Symbol: n_name=.bf, n_value=0x00000010, n_scnum=1, n_type=0x0000, n_sclass=101, n_numaux=1\n"
+            "Index[7]= Aux Bobf: x_lnno=0, x_endndx=0\n"
+            "Index[8]= Symbol: n_name=.zulptr, n_value=0x00000010, n_scnum=-2, n_type=0x0000, n_sclass=0, n_numaux=0\n"
+            "Index[9]= Symbol: n_name=.zulcase, n_value=0x00000001, n_scnum=-2, n_type=0x0000, n_sclass=0, "
+            "n_numaux=0\n\n"
+            "String Table:\nOffset[4]= a.c\nOffset[8]= longname\n\n"
+            "ZUL Extended COFF Information:\n===================================\n\n"
+            "Information extracted from the symbol table:\nZUL header offset=0xFFFFFFFF\nPointer Size=16\n"
+            "Case State=TRUE\nshort Width=1\nint Width=8\nlong Width=16\n\n"
+            "Size=" +
+            std::to_string(coff.fileSize()) + "\n");
 }
 
 TEST_F(CoffReader, FirstAuxiliaryKindFollowsTheSymbol)
@@ -277,8 +290,12 @@ TEST_F(CoffReader, RefusesABrokenExtension)
     TestCoff f = smallObject();
     const uint32_t end = static_cast<uint32_t>(f.Bytes().size() + 18);
     f.symbols.push_back(TestCoff::Symbol(".zulext", end, -2, 0, 0, 0));
-    coff_ext_header h{.f_magic = kExtensionMagic, .f_offslstfile = 4, .f_lstlnnoptr = end, .f_nlstlnno = 1000,
-                      .f_fninfoptr = end + 20, .f_nfninfo = 0};
+    coff_ext_header h{.f_magic = kExtensionMagic,
+                      .f_offslstfile = 4,
+                      .f_lstlnnoptr = end,
+                      .f_nlstlnno = 1000,
+                      .f_fninfoptr = end + 20,
+                      .f_nfninfo = 0};
     EXPECT_EQ(openError(f.Bytes()), " couldn't read ZUL Extended file header.");
     h.AppendTo(f.tail);
     EXPECT_EQ(openError(f.Bytes()), " couldn't read ZUL Extended list line information.");

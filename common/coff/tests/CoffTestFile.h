@@ -17,26 +17,20 @@ struct TestSection {
 
 struct TestCoff {
     coff_filehdr file{.f_magic = kCoffMagic, .f_opthdr = 16};
-    coff_opthdr optional{.magic = 7032, .vstamp = 0x3190, .proc_type = 0x452F, .rom_width_bits = 8, .ram_width_bits = 8};
+    coff_opthdr optional{
+        .magic = 7032, .vstamp = 0x3190, .proc_type = 0x452F, .rom_width_bits = 8, .ram_width_bits = 8};
     std::vector<TestSection> sections;
     std::vector<CoffSymbolEntry> symbols;
-    std::string strings;          // the strings after the length field, each ended by NUL
-    std::string tail;             // bytes after the string table (an extension)
+    std::string strings;  // the strings after the length field, each ended by NUL
+    std::string tail;     // bytes after the string table (an extension)
 
     // A symbol with an inline name (at most 8 characters).
     static CoffSymbolEntry Symbol(const std::string& name, uint32_t value, int16_t section, uint16_t type,
                                   uint8_t sclass, uint8_t numaux)
     {
-        CoffSymbolEntry e;
         NameField field{};
         std::copy(name.begin(), name.end(), field.begin());
-        e.setName(field);
-        e.set_n_value(value);
-        e.set_n_scnum(section);
-        e.set_n_type(type);
-        e.set_n_sclass(sclass);
-        e.set_n_numaux(numaux);
-        return e;
+        return MakeSymbolEntry(field, value, section, type, sclass, numaux);
     }
     // A symbol whose name lies in the string table at the offset.
     static CoffSymbolEntry LongSymbol(uint32_t offset, uint32_t value, int16_t section, uint8_t sclass)

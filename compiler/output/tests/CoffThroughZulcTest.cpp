@@ -29,7 +29,10 @@ using coff::TCoff;
 using test::readFile;
 using test::TempFolder;
 
-std::string devicesDat() { return test::stageDirectory() + "utils/devices.dat"; }
+std::string devicesDat()
+{
+    return test::stageDirectory() + "utils/devices.dat";
+}
 
 std::string sectionNameOf(const TCoff& coff, int16_t n)
 {
@@ -100,9 +103,9 @@ TEST_P(CoffOfCorpusProgram, GpvoReadsItAsOurReaderDoesAndTheCodeIsTheHexImage)
     ASSERT_EQ(test::runZulc(source, {"+DF"}, folder.file("zulc.out")), 0) << readFile(folder.file("zulc.out"));
     const std::string path = folder.file("prog.cof");
     const testing::GpvoDump gpvo = testing::readCoffWithGpvo(path);
-    EXPECT_EQ(gpvo.complaints, (std::vector<std::string>{
-                                   "error: Invalid optional magic number (0x1b78) in \"" + path + "\".",
-                                   "error: Invalid assembler version (12688) in \"" + path + "\"."}));
+    EXPECT_EQ(gpvo.complaints,
+              (std::vector<std::string>{"error: Invalid optional magic number (0x1b78) in \"" + path + "\".",
+                                        "error: Invalid assembler version (12688) in \"" + path + "\"."}));
     expectReaderAgreesWithGpvo(path, 2);
 
     // The code sections hold the words of the HEX image at their addresses, and every line number
@@ -175,8 +178,12 @@ TEST(CoffOfAProgram, SymbolsOfTypesBitsBlocksAndDefines)
     for (uint32_t i = 0; i < coff.SymbolCount(); ++i)
         if (coff.GetSymbol(i).kind == coff::entry_kind::Symbol)
             index.emplace(coff.GetSymbolName(coff.GetSymbol(i).name()), i);
-    auto symbol = [&](const std::string& name) -> const coff::CoffSymbolEntry& { return coff.GetSymbol(index.at(name)); };
-    auto aux = [&](const std::string& name) -> const coff::CoffSymbolEntry& { return coff.GetSymbol(index.at(name) + 1); };
+    auto symbol = [&](const std::string& name) -> const coff::CoffSymbolEntry& {
+        return coff.GetSymbol(index.at(name));
+    };
+    auto aux = [&](const std::string& name) -> const coff::CoffSymbolEntry& {
+        return coff.GetSymbol(index.at(name) + 1);
+    };
 
     EXPECT_EQ(symbol("point").n_sclass(), coff::storage_class::StructTag);
     EXPECT_EQ(aux("point").u16(6), 2u);
@@ -185,25 +192,26 @@ TEST(CoffOfAProgram, SymbolsOfTypesBitsBlocksAndDefines)
     EXPECT_EQ(symbol("flag").n_sclass(), coff::storage_class::Field);
     EXPECT_EQ(symbol("GREEN").n_value(), 5u);
     EXPECT_EQ(symbol("colour").n_sclass(), coff::storage_class::EnumTag);
-    EXPECT_EQ(symbol("c").n_type() & 0xF, 10u);                           // T_ENUM
-    EXPECT_EQ(symbol("where").n_type(), 8u);                               // T_STRUCT
+    EXPECT_EQ(symbol("c").n_type() & 0xF, 10u);  // T_ENUM
+    EXPECT_EQ(symbol("where").n_type(), 8u);     // T_STRUCT
     EXPECT_EQ(aux("where").u32(0), index.at("point"));
-    EXPECT_EQ(symbol("table").n_type(), 0xF0 | 12u);                       // array of array of uchar
+    EXPECT_EQ(symbol("table").n_type(), 0xF0 | 12u);  // array of array of uchar
     EXPECT_EQ(aux("table").u16(8), 3u);
     EXPECT_EQ(aux("table").u16(10), 2u);
-    EXPECT_EQ(symbol("ready").n_type(), 8u);                               // a bit: a .tbit structure
+    EXPECT_EQ(symbol("ready").n_type(), 8u);  // a bit: a .tbit structure
     EXPECT_EQ(coff.GetSymbolName(coff.GetSymbol(aux("ready").u32(0)).name()).rfind(".tbit", 0), 0u);
     EXPECT_EQ(symbol("again").n_sclass(), coff::storage_class::Label);
     EXPECT_EQ(symbol("inner").n_sclass(), coff::storage_class::Static);
-    EXPECT_EQ(symbol("work").n_type() & 0x30, 0x20u);                      // a function
+    EXPECT_EQ(symbol("work").n_type() & 0x30, 0x20u);  // a function
     EXPECT_EQ(coff.GetStringAt(symbol("NOTHING").n_value()), " ");
     EXPECT_EQ(coff.GetStringAt(symbol("LONGNAME12").n_value()), "5");
-    EXPECT_EQ(symbol("LONGNAME12").u32(0), 0u);                            // an 8-character name and more
+    EXPECT_EQ(symbol("LONGNAME12").u32(0), 0u);  // an 8-character name and more
     // The extension header lies right after the string table, where .zulext says.
     ASSERT_TRUE(coff.HasExtension());
-    const uint32_t strings = coff.StringCount() == 0 ? 4
-                                                      : coff.StringEntry(coff.StringCount() - 1).offset +
-                                                            static_cast<uint32_t>(coff.StringEntry(coff.StringCount() - 1).text.size()) + 1;
+    const uint32_t strings = coff.StringCount() == 0
+                                 ? 4
+                                 : coff.StringEntry(coff.StringCount() - 1).offset +
+                                       static_cast<uint32_t>(coff.StringEntry(coff.StringCount() - 1).text.size()) + 1;
     EXPECT_EQ(coff.Extension()->headerPosition,
               int64_t(coff.fileHeader().f_symptr) + 18 * int64_t(coff.SymbolCount()) + strings);
     EXPECT_EQ(coff.Extension()->listingFile, folder.file("prog") + ".lst");
@@ -214,7 +222,8 @@ TEST(CoffOfAProgram, SymbolsOfTypesBitsBlocksAndDefines)
 std::string testName(const ::testing::TestParamInfo<fs::path>& info)
 {
     std::string name = info.param.stem().string();
-    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return name;
 }
 
@@ -222,14 +231,21 @@ INSTANTIATE_TEST_SUITE_P(Programs, CoffOfCorpusProgram, ::testing::ValuesIn(test
 
 // gpasm objects: a routine with a data section for each core, in the forms the relocators patch.
 struct CoreObject {
-    const char* part;       // gpasm's and gplink's name
-    const char* partName;   // the database's
-    unsigned unit;          // gpvo's address unit
-    const char* source;
-    const char* script;     // gplink's linker script: where the sections go
+    std::string part;      // gpasm's and gplink's name
+    std::string partName;  // the database's
+    unsigned unit;         // gpvo's address unit
+    std::string source;
+    std::string script;  // gplink's linker script: where the sections go
 };
 
-const CoreObject kObjects[] = {
+// A 14-bit or 12-bit object: "fn" with the instructions of `body` and one byte "var".
+std::string wordCoreSource(const std::string& part, const std::string& body)
+{
+    return "        list p=" + part + "\n        global  fn, var\n        udata\nvar     res 1\n        code\nfn:\n" + body +
+           "        end\n";
+}
+
+const std::vector<CoreObject> kObjects = {
     {"18f452", "PIC18F452", 2,
      "        list p=18f452\n"
      "        #include <p18f452.inc>\n"
@@ -270,95 +286,44 @@ const CoreObject kObjects[] = {
      "SECTION NAME=.udata RAM=gpr1\n"
      "SECTION NAME=.udata_acs RAM=acs\n"},
     {"16f877a", "PIC16F877A", 1,
-     "        list p=16f877a\n"
-     "        global  fn, var\n"
-     "        udata\n"
-     "var     res 1\n"
-     "        code\n"
-     "fn:\n"
-     "        banksel var\n"
-     "        incf    var, f\n"
-     "        pagesel fn\n"
-     "        call    fn\n"
-     "        goto    fn\n"
-     "        movlw   HIGH(fn)\n"
-     "        movlw   LOW(fn)\n"
-     "        bankisel var\n"
-     "        return\n"
-     "        end\n",
-     "CODEPAGE NAME=page0 START=0x0 END=0x7FF\n"
-     "CODEPAGE NAME=page2 START=0x1000 END=0x17FF\n"
-     "DATABANK NAME=gpr3 START=0x190 END=0x1EF\n"
-     "SECTION NAME=.code ROM=page2\n"
-     "SECTION NAME=.udata RAM=gpr3\n"},
+     wordCoreSource("16f877a", "        banksel var\n        incf    var, f\n        pagesel fn\n        call    fn\n"
+                               "        goto    fn\n        movlw   HIGH(fn)\n        movlw   LOW(fn)\n"
+                               "        bankisel var\n        return\n"),
+     "CODEPAGE NAME=page0 START=0x0 END=0x7FF\nCODEPAGE NAME=page2 START=0x1000 END=0x17FF\n"
+     "DATABANK NAME=gpr3 START=0x190 END=0x1EF\nSECTION NAME=.code ROM=page2\nSECTION NAME=.udata RAM=gpr3\n"},
     {"16f84a", "PIC16F84A", 1,
-     "        list p=16f84a\n"
-     "        global  fn, var\n"
-     "        udata\n"
-     "var     res 1\n"
-     "        code\n"
-     "fn:\n"
-     "        banksel var\n"
-     "        incf    var, f\n"
-     "        call    fn\n"
-     "        goto    fn\n"
-     "        return\n"
-     "        end\n",
-     "CODEPAGE NAME=page0 START=0x0 END=0x3FF\n"
-     "DATABANK NAME=gpr0 START=0x0C END=0x4F\n"
-     "SECTION NAME=.code ROM=page0\n"
-     "SECTION NAME=.udata RAM=gpr0\n"},
+     wordCoreSource("16f84a", "        banksel var\n        incf    var, f\n        call    fn\n        goto    fn\n"
+                              "        return\n"),
+     "CODEPAGE NAME=page0 START=0x0 END=0x3FF\nDATABANK NAME=gpr0 START=0x0C END=0x4F\n"
+     "SECTION NAME=.code ROM=page0\nSECTION NAME=.udata RAM=gpr0\n"},
     {"16f57", "PIC16F57", 1,
-     "        list p=16f57\n"
-     "        global  fn, var\n"
-     "        udata\n"
-     "var     res 1\n"
-     "        code\n"
-     "fn:\n"
-     "        banksel var\n"
-     "        incf    var, f\n"
-     "        pagesel fn\n"
-     "        call    fn\n"
-     "        goto    fn\n"
-     "        movlw   LOW(fn)\n"
-     "        retlw   0\n"
-     "        end\n",
-     "CODEPAGE NAME=page0 START=0x0 END=0x1FF\n"
-     "CODEPAGE NAME=page3 START=0x600 END=0x7FF\n"
-     "DATABANK NAME=gpr3 START=0x70 END=0x7F\n"
-     "SECTION NAME=.code ROM=page3\n"
-     "SECTION NAME=.udata RAM=gpr3\n"},
+     wordCoreSource("16f57", "        banksel var\n        incf    var, f\n        pagesel fn\n        call    fn\n"
+                             "        goto    fn\n        movlw   LOW(fn)\n        retlw   0\n"),
+     "CODEPAGE NAME=page0 START=0x0 END=0x1FF\nCODEPAGE NAME=page3 START=0x600 END=0x7FF\n"
+     "DATABANK NAME=gpr3 START=0x70 END=0x7F\nSECTION NAME=.code ROM=page3\nSECTION NAME=.udata RAM=gpr3\n"},
     {"12f509", "PIC12F509", 1,
-     "        list p=12f509\n"
-     "        global  fn, var\n"
-     "        udata\n"
-     "var     res 1\n"
-     "        code\n"
-     "fn:\n"
-     "        banksel var\n"
-     "        incf    var, f\n"
-     "        pagesel fn\n"
-     "        call    fn\n"
-     "        goto    fn\n"
-     "        retlw   0\n"
-     "        end\n",
-     "CODEPAGE NAME=page0 START=0x0 END=0x1FF\n"
-     "CODEPAGE NAME=page1 START=0x200 END=0x3FF\n"
-     "DATABANK NAME=gpr1 START=0x30 END=0x3F\n"
-     "SECTION NAME=.code ROM=page1\n"
-     "SECTION NAME=.udata RAM=gpr1\n"},
+     wordCoreSource("12f509", "        banksel var\n        incf    var, f\n        pagesel fn\n        call    fn\n"
+                              "        goto    fn\n        retlw   0\n"),
+     "CODEPAGE NAME=page0 START=0x0 END=0x1FF\nCODEPAGE NAME=page1 START=0x200 END=0x3FF\n"
+     "DATABANK NAME=gpr1 START=0x30 END=0x3F\nSECTION NAME=.code ROM=page1\nSECTION NAME=.udata RAM=gpr1\n"},
 };
 
-// Assembles the object (gpasm -c -C) and links it (gplink -c): "obj.o" and "linked.cof".
+// Assembles the source as the v1 object "<name>.o" (gpasm -c -C).
+void assembleObject(const TempFolder& folder, const std::string& name, const std::string& source)
+{
+    testing::writeTextFile(folder.file(name + ".asm"), source);
+    const testing::ToolRun gpasm =
+        testing::runTool({"gpasm", "-c", "-C", name + ".asm"}, folder.path(), std::chrono::seconds(60));
+    ASSERT_EQ(gpasm.exitStatus, 0) << gpasm.output;
+}
+
+// Assembles the object and links it (gplink -c): "obj.o" and "linked.cof".
 void assembleAndLink(const TempFolder& folder, const CoreObject& object)
 {
-    testing::writeTextFile(folder.file("obj.asm"), object.source);
+    ASSERT_NO_FATAL_FAILURE(assembleObject(folder, "obj", object.source));
     testing::writeTextFile(folder.file("script.lkr"), object.script);
-    const testing::ToolRun gpasm =
-        testing::runTool({"gpasm", "-c", "-C", "-p", object.part, "obj.asm"}, folder.path(), std::chrono::seconds(60));
-    ASSERT_EQ(gpasm.exitStatus, 0) << gpasm.output;
-    const testing::ToolRun gplink = testing::runTool(
-        {"gplink", "-c", "-s", "script.lkr", "-o", "linked.hex", "obj.o"}, folder.path(), std::chrono::seconds(60));
+    const testing::ToolRun gplink = testing::runTool({"gplink", "-c", "-s", "script.lkr", "-o", "linked.hex", "obj.o"},
+                                                     folder.path(), std::chrono::seconds(60));
     ASSERT_EQ(gplink.exitStatus, 0) << gplink.output;
 }
 
@@ -406,9 +371,12 @@ TEST_P(CoffOfGputils, RelocatorsWriteTheWordsGplinkWrites)
             const std::string symbol = obj.GetSymbolName(obj.GetSymbol(r.r_symndx).name());
             uint16_t w = coff::GetU16(&s.data[r.r_vaddr]);
             uint16_t w2 = r.r_vaddr + 4 <= s.data.size() ? coff::GetU16(&s.data[r.r_vaddr + 2]) : 0;
-            const CoffRelocationSite site{.type = r.r_type, .value = int64_t(values.at(symbol)) + r.r_offset,
-                                          .offset = r.r_offset, .sectionAddress = target->header.s_paddr,
-                                          .sectionSize = s.header.s_size, .place = r.r_vaddr};
+            const CoffRelocationSite site{.type = r.r_type,
+                                          .value = int64_t(values.at(symbol)) + r.r_offset,
+                                          .offset = r.r_offset,
+                                          .sectionAddress = target->header.s_paddr,
+                                          .sectionSize = s.header.s_size,
+                                          .place = r.r_vaddr};
             const RelocationOutcome outcome = ApplyCoffRelocation(part, site, w, w2);
             ASSERT_EQ(outcome.result, RelocationResult::Done) << "type " << r.r_type;
             coff::SetU16(&s.data[r.r_vaddr], w);
@@ -422,7 +390,9 @@ TEST_P(CoffOfGputils, RelocatorsWriteTheWordsGplinkWrites)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cores, CoffOfGputils, ::testing::ValuesIn(kObjects),
-                         [](const ::testing::TestParamInfo<CoreObject>& info) { return std::string("p") + info.param.part; });
+                         [](const ::testing::TestParamInfo<CoreObject>& info) {
+                             return std::string("p") + info.param.part;
+                         });
 
 // The PIC18 relocator's edges: relative branches at the ends of their range and to themselves,
 // the access bit on both sides of the split, MOVFF destinations and an unknown type.
@@ -439,7 +409,7 @@ TEST(CoffRelocators, Pic18Edges)
     };
     // The word lies at 0x100 + 0x10; a branch's distance counts from 0x112.
     const Case cases[] = {
-        {19, 0x110, 0xD000, RelocationResult::Done, 0xD7FF},           // to itself: d = -2
+        {19, 0x110, 0xD000, RelocationResult::Done, 0xD7FF},  // to itself: d = -2
         {19, 0x112 + 2046, 0xD000, RelocationResult::Done, 0xD3FF},
         {19, 0x112 + 2048, 0xD000, RelocationResult::OutOfRange, 0xD000},
         {19, 0x112 - 2050, 0xD000, RelocationResult::OutOfRange, 0xD000},
@@ -448,8 +418,8 @@ TEST(CoffRelocators, Pic18Edges)
         {20, 0x112 + 256, 0xE000, RelocationResult::OutOfRange, 0xE000},
         {20, 0x112 - 256, 0xE000, RelocationResult::Done, 0xE080},
         {1, 0x201, 0xEC00, RelocationResult::NotWordAligned, 0xEC00},
-        {22, 0x7F, 0x6F05, RelocationResult::Done, 0x6E05},             // access bank: a = 0
-        {22, 0x80, 0x6E05, RelocationResult::Done, 0x6F05},             // banked: a = 1
+        {22, 0x7F, 0x6F05, RelocationResult::Done, 0x6E05},  // access bank: a = 0
+        {22, 0x80, 0x6E05, RelocationResult::Done, 0x6F05},  // banked: a = 1
         {22, 0xF7F, 0x6E05, RelocationResult::Done, 0x6F05},
         {22, 0xF80, 0x6F05, RelocationResult::Done, 0x6E05},
         {16, 0xFF9, 0xF000, RelocationResult::MovffDestination, 0xF000, "PCL"},
@@ -460,7 +430,8 @@ TEST(CoffRelocators, Pic18Edges)
     for (const Case& c : cases) {
         uint16_t w = c.word, w2 = 0;
         const RelocationOutcome outcome = ApplyCoffRelocation(
-            pic18, {.type = c.type, .value = c.value, .sectionAddress = 0x100, .sectionSize = 0x40, .place = 0x10}, w, w2);
+            pic18, {.type = c.type, .value = c.value, .sectionAddress = 0x100, .sectionSize = 0x40, .place = 0x10}, w,
+            w2);
         EXPECT_EQ(outcome.result, c.result) << c.type << " " << c.value;
         EXPECT_EQ(w, c.expected) << c.type << " " << c.value;
         EXPECT_EQ(outcome.registerName, c.registerName);
@@ -474,13 +445,9 @@ protected:
     // Assembles each (name, source) as an object, compiles prog.c with them; answers zulc's status.
     int compile(const std::vector<std::pair<std::string, std::string>>& objects, const std::string& program)
     {
-        for (const auto& [name, source] : objects) {
-            testing::writeTextFile(folder.file(name + ".asm"), source);
-            const testing::ToolRun run = testing::runTool({"gpasm", "-c", "-C", name + ".asm"}, folder.path(),
-                                                          std::chrono::seconds(60));
-            EXPECT_EQ(run.exitStatus, 0) << run.output;
-        }
-        return test::runZulc(folder.write("prog.c", program), {"+DF"}, folder.file("zulc.out"));
+        for (const auto& [name, source] : objects)
+            assembleObject(folder, name, source);
+        return test::runZulc(folder.write("prog.c", program), {"+DF", "+EA"}, folder.file("zulc.out"));
     }
     std::string errors() const { return readFile(folder.file("prog.err")); }
 
@@ -531,15 +498,16 @@ const char* const kRunnablePic18 =
 
 TEST_F(CoffImportThroughZulc, AnImportedPic18RoutineRunsInGpsim)
 {
-    ASSERT_EQ(compile({{"lib", kRunnablePic18}}, "#device PIC18F452\n"
-                                         "#import(FILE=lib.o, COFF)\n"
-                                         "int8 after;\n"
-                                         "void main() {\n"
-                                         "   bump();\n"
-                                         "   bump();\n"
-                                         "   after = 7;\n"
-                                         "   while (1) ;\n"
-                                         "}\n"),
+    ASSERT_EQ(compile({{"lib", kRunnablePic18}},
+                      "#device PIC18F452\n"
+                      "#import(FILE=lib.o, COFF)\n"
+                      "int8 after;\n"
+                      "void main() {\n"
+                      "   bump();\n"
+                      "   bump();\n"
+                      "   after = 7;\n"
+                      "   while (1) ;\n"
+                      "}\n"),
               0)
         << readFile(folder.file("zulc.out")) << errors();
     const std::map<std::string, uint16_t> symbols = test::readSymbolAddresses(folder.file("prog.sym"));
@@ -558,7 +526,8 @@ TEST_F(CoffImportThroughZulc, AnImportedPic18RoutineRunsInGpsim)
     EXPECT_TRUE(renamed);
     std::optional<uint32_t> bump;
     for (uint32_t i = 0; i < coff.SymbolCount(); ++i)
-        if (coff.GetSymbol(i).kind == coff::entry_kind::Symbol && coff.GetSymbolName(coff.GetSymbol(i).name()) == "bump")
+        if (coff.GetSymbol(i).kind == coff::entry_kind::Symbol &&
+            coff.GetSymbolName(coff.GetSymbol(i).name()) == "bump")
             bump = coff.GetSymbol(i).n_value();
     ASSERT_TRUE(bump);
     EXPECT_EQ(run.ramValue(symbols.at("where"), 2), *bump);
@@ -587,10 +556,12 @@ TEST_F(CoffImportThroughZulc, ErrorsOfTheImport)
         SCOPED_TRACE(c.what);
         std::vector<std::pair<std::string, std::string>> objects = {{"lib", c.source}};
         if (std::string(c.what) == "MOVFF to PCL")
-            objects.emplace_back("pcl", "        list p=18f452\n        global  dest\nsfr     udata   0xFF9\n"
-                                        "dest    res 1\n        end\n");
+            objects.emplace_back("pcl",
+                                 "        list p=18f452\n        global  dest\nsfr     udata   0xFF9\n"
+                                 "dest    res 1\n        end\n");
         const std::string program = std::string("#device PIC18F452\n#import(FILE=lib.o, COFF)\n") +
-                                    (objects.size() > 1 ? "#import(FILE=pcl.o, COFF)\n" : "") + "void main() { f(); }\n";
+                                    (objects.size() > 1 ? "#import(FILE=pcl.o, COFF)\n" : "") +
+                                    "void main() { f(); }\n";
         EXPECT_NE(compile(objects, program), 0);
         EXPECT_NE(errors().find(c.message), std::string::npos) << errors();
     }
@@ -625,8 +596,9 @@ std::string pic18Object(const std::string& body)
 // when they overlay.
 TEST_F(CoffImportThroughZulc, SectionsOfOneNameShareAGap)
 {
-    const std::string program = "#device PIC18F452\n#import(FILE=a.o, COFF)\n#import(FILE=b.o, COFF)\n"
-                                "void main() { while (1) ; }\n";
+    const std::string program =
+        "#device PIC18F452\n#import(FILE=a.o, COFF)\n#import(FILE=b.o, COFF)\n"
+        "void main() { while (1) ; }\n";
     ASSERT_EQ(compile({{"a", pic18Object("        global  six\nshared  udata\nsix     res 6\n")},
                        {"b", pic18Object("        global  ten\nshared  udata\nten     res .10\n")}},
                       program),
@@ -655,35 +627,58 @@ TEST_F(CoffImportThroughZulc, WarningsAndErrorsOfPlacement)
     };
     const std::string code = "        global  f\n        code\nf:\n        return\n";
     const Case cases[] = {
-        {"sections of one name and two types", pic18Object("        global  x\nbuf     udata\nx       res 1\n"),
-         pic18Object("        global  y\nbuf     udata_ovr\ny       res 1\n"), {}, false,
+        {"sections of one name and two types",
+         pic18Object("        global  x\nbuf     udata\nx       res 1\n"),
+         pic18Object("        global  y\nbuf     udata_ovr\ny       res 1\n"),
+         {},
+         false,
          "Section 'buf' is found in the modules 'a.o' and 'b.o' with different section types."},
-        {"no room", pic18Object("        global  x\nbig     udata\nx       res 0x5FE\n"), "", {}, false,
+        {"no room",
+         pic18Object("        global  x\nbig     udata\nx       res 0x5FE\n"),
+         "",
+         {},
+         false,
          "Not enough memory in the target to reallocate the section 'big' in the module 'a.o'."},
-        {"another part", "        list p=18f4520\n" + code + "        end\n", "", {}, true,
+        {"another part",
+         "        list p=18f4520\n" + code + "        end\n",
+         "",
+         {},
+         true,
          "The target chip 'PIC18F4520' of the imported module 'a.o' doesn't match the target chip 'PIC18F452' of "
          "the source."},
-        {"overlapping absolute section", pic18Object("        global  x\nlowram  udata   0x0\nx       res 1\n"), "",
-         {}, false, "Cannot allocate memory for the section 'lowram' in the module 'a.o', because it overlaps"},
-        {"beyond RAM", pic18Object("        global  x\nfar     udata   0xE00\nx       res 1\n"), "", {}, true,
+        {"overlapping absolute section",
+         pic18Object("        global  x\nlowram  udata   0x0\nx       res 1\n"),
+         "",
+         {},
+         false,
+         "Cannot allocate memory for the section 'lowram' in the module 'a.o', because it overlaps"},
+        {"beyond RAM",
+         pic18Object("        global  x\nfar     udata   0xE00\nx       res 1\n"),
+         "",
+         {},
+         true,
          "Address and size of section 'far' in module 'a.o' exceeds maximum range for this processor."},
-        {"no chip", pic18Object(code), "", {std::string("\x2F\x45", 2), std::string("\x34\x12", 2)}, true,
+        {"no chip",
+         pic18Object(code),
+         "",
+         {std::string("\x2F\x45", 2), std::string("\x34\x12", 2)},
+         true,
          "The module 'a.o' doesn't have a valid chip id. The module will be considered for the target chip "
          "'PIC18F452'."},
-        {"exported twice", pic18Object("        global  aaaa, bbbb\n        code\naaaa:\nbbbb:\n        return\n"), "",
-         {"bbbb", "aaaa"}, true, "'aaaa' already defined in object 'a.o'; second definition ignored."},
+        {"exported twice",
+         pic18Object("        global  aaaa, bbbb\n        code\naaaa:\nbbbb:\n        return\n"),
+         "",
+         {"bbbb", "aaaa"},
+         true,
+         "'aaaa' already defined in object 'a.o'; second definition ignored."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::pair<std::string, std::string>> objects = {{"a", c.a}};
         if (!c.b.empty())
             objects.emplace_back("b", c.b);
-        for (const auto& [name, source] : objects) {
-            testing::writeTextFile(folder.file(name + ".asm"), source);
-            const testing::ToolRun run = testing::runTool({"gpasm", "-c", "-C", name + ".asm"}, folder.path(),
-                                                          std::chrono::seconds(60));
-            ASSERT_EQ(run.exitStatus, 0) << run.output;
-        }
+        for (const auto& [name, source] : objects)
+            ASSERT_NO_FATAL_FAILURE(assembleObject(folder, name, source));
         if (!c.patch.first.empty())
             patchFile(folder.file("a.o"), c.patch.first, c.patch.second);
         const std::string program = std::string("#device PIC18F452\n#import(FILE=a.o, COFF)\n") +
@@ -696,7 +691,8 @@ TEST_F(CoffImportThroughZulc, WarningsAndErrorsOfPlacement)
 
 TEST_F(CoffImportThroughZulc, ObjectsThatCannotBeImported)
 {
-    testing::writeTextFile(folder.file("v2.asm"), "        list p=18f452\n        code\nf:\n        return\n        end\n");
+    testing::writeTextFile(folder.file("v2.asm"),
+                           "        list p=18f452\n        code\nf:\n        return\n        end\n");
     ASSERT_EQ(testing::runTool({"gpasm", "-c", "v2.asm"}, folder.path(), std::chrono::seconds(60)).exitStatus, 0);
     EXPECT_NE(compile({}, "#device PIC18F452\n#import(FILE=v2.o, COFF)\nvoid main() {}\n"), 0);
     EXPECT_NE(errors().find("COFF file 'v2.o' is corrupt; recompile module."), std::string::npos) << errors();
