@@ -245,13 +245,17 @@ void TCoffGenerator::MoveLastHeader()
         return;
     const auto moved = static_cast<int16_t>(found - sections_.begin() + 1);
     std::rotate(found, found + 1, sections_.end());
-    const auto count = static_cast<int16_t>(sections_.size());
-    for (size_t i = 0; i < symbols_.size(); i += 1 + symbols_[i].n_numaux()) {
-        const int16_t n = symbols_[i].n_scnum();
+    RenumberSectionMovedLast(symbols_, moved, static_cast<int16_t>(sections_.size()));
+}
+
+void RenumberSectionMovedLast(std::vector<CoffSymbolEntry>& symbols, int16_t moved, int16_t count)
+{
+    for (size_t i = 0; i < symbols.size(); i += 1 + symbols[i].n_numaux()) {
+        const int16_t n = symbols[i].n_scnum();
         if (n == moved)
-            symbols_[i].set_n_scnum(count);
+            symbols[i].set_n_scnum(count);
         else if (n > moved)
-            symbols_[i].set_n_scnum(static_cast<int16_t>(n - 1));
+            symbols[i].set_n_scnum(static_cast<int16_t>(n - 1));
     }
 }
 

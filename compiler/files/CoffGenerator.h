@@ -112,4 +112,8 @@ private:
     unsigned anonymousVariables_ = 0;
 };
 
+// Section `moved` (from 1) of `count` has become the last: the symbols' section numbers follow it
+// (auxiliary entries are left alone).
+void RenumberSectionMovedLast(std::vector<coff::CoffSymbolEntry>& symbols, int16_t moved, int16_t count);
+
 }  // namespace zul::compiler
