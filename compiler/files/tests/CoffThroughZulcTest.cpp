@@ -455,7 +455,8 @@ protected:
 };
 
 // A PIC18 routine called twice from C: BANKSEL, banked and access operands, MOVFF, LFSR,
-// HIGH/LOW, CALL, GOTO, RCALL, BRA and BZ, run on the chip.
+// HIGH/LOW, CALL, GOTO, RCALL, BRA and BZ, run on the chip; its initialized data is set up by the
+// program's start-up code.
 const char* const kRunnablePic18 =
     "        list p=18f452\n"
     "        #include <p18f452.inc>\n"
@@ -466,6 +467,9 @@ const char* const kRunnablePic18 =
     "        global  where\n"
     "        udata_acs\n"
     "fast    res 1\n"
+    "        global  seed\n"
+    "        idata\n"
+    "seed    db 0x5A, 0xA5\n"
     "        code\n"
     "bump:\n"
     "        banksel total\n"
@@ -516,6 +520,7 @@ TEST_F(CoffImportThroughZulc, AnImportedPic18RoutineRunsInGpsim)
     EXPECT_EQ(run.ramValue(symbols.at("total"), 1), 2u);
     EXPECT_EQ(run.ramValue(symbols.at("total") + 1, 1), 3u);
     EXPECT_EQ(run.ramValue(symbols.at("after"), 1), 7u);
+    EXPECT_EQ(run.ramValue(symbols.at("seed"), 2), 0xA55Au);
     // The .cof carries the object's sections under their new names, and bump where it was placed.
     DeviceDatabase database(devicesDat());
     TCoff coff(&database);
