@@ -32,7 +32,6 @@ constexpr uint32_t kRamSections = section_flag::InitializedData | section_flag::
 constexpr uint32_t kCodeSections = section_flag::Code | section_flag::RomData;
 constexpr uint16_t kSharedStart = 0x70;
 constexpr uint16_t kSharedEnd = 0x7F;
-constexpr uint8_t kFamilyPic18 = 3;
 
 // Thrown after the error was reported.
 struct ImportFailed {};
@@ -51,7 +50,7 @@ void CoffImport::FreeCoffImport()
 
 uint32_t CoffImport::AddressUnit(const Object& object)
 {
-    return object.coff->partRecord().get(device_field::family) == kFamilyPic18 ? 2 : 1;
+    return PartFactsOf(object.coff->partRecord()).addressUnit;
 }
 
 const TCoff& CoffImport::ImportedModule(size_t index) const

@@ -11,15 +11,22 @@ constexpr uint8_t kFamily12 = 0;
 constexpr uint8_t kFamily14 = 1;
 constexpr uint8_t kFamily18 = 3;
 
+RelocationOutcome failed(RelocationResult result)
+{
+    RelocationOutcome outcome;
+    outcome.result = result;
+    return outcome;
+}
+
 // Relative branches: the distance from the word after the branch in bytes, halved into a field of
 // `bits` bits.
 RelocationOutcome branch(const CoffRelocationSite& s, int64_t low, int64_t high, unsigned bits, uint16_t& w)
 {
     int64_t d = s.value - (int64_t(s.sectionAddress) + s.place) - 2;
     if (d > high || d < low)
-        return {RelocationResult::OutOfRange};
+        return failed(RelocationResult::OutOfRange);
     if (d & 1)
-        return {RelocationResult::NotWordAligned};
+        return failed(RelocationResult::NotWordAligned);
     if (d < 0)
         d += int64_t(1) << (bits + 1);
     w |= static_cast<uint16_t>((d / 2) & ((1 << bits) - 1));
@@ -38,7 +45,7 @@ RelocationOutcome relocatePic18(const CoffPartFacts& part, const CoffRelocationS
     case 1:  // CALL
     case 2:  // GOTO
         if (v & 1)
-            return {RelocationResult::NotWordAligned};
+            return failed(RelocationResult::NotWordAligned);
         return field(v / 2, 0, 0xFF);
     case 3:
     case 6:
@@ -55,7 +62,7 @@ RelocationOutcome relocatePic18(const CoffPartFacts& part, const CoffRelocationS
             {0xFFF, "TOSU"}, {0xFFE, "TOSH"}, {0xFFD, "TOSL"}, {0xFF9, "PCL"}};
         for (const auto& [address, name] : kForbidden)
             if (v == address)
-                return {RelocationResult::MovffDestination, name};
+                return {RelocationResult::MovffDestination, name, false};
         return field(v, 0, 0xFFF);
     }
     case 17: return field(v, 8, 0xF);               // LFSR first word
@@ -76,7 +83,7 @@ RelocationOutcome relocatePic18(const CoffPartFacts& part, const CoffRelocationS
     case 29: return field(end, 8, 0xFF);
     case 30: return field(end, 16, 0xFF);
     case 31: return field(end, 8, 0xF);
-    default: return {RelocationResult::Unsupported};
+    default: return failed(RelocationResult::Unsupported);
     }
 }
 
@@ -119,7 +126,7 @@ RelocationOutcome relocatePic14(const CoffPartFacts& part, const CoffRelocationS
             done.secondWord = true;
         }
         return done;
-    default: return {RelocationResult::Unsupported};
+    default: return failed(RelocationResult::Unsupported);
     }
 }
 
@@ -150,7 +157,7 @@ RelocationOutcome relocatePic12(const CoffPartFacts& part, const CoffRelocationS
     case 9: return select(0x4A4, 0x4C4, (v >> 5) & 3, part.ramBanks);
     case 7:
     case 24: return select(0x4A3, 0x4C3, (v >> 9) & 3, part.programPages);
-    default: return {RelocationResult::Unsupported};
+    default: return failed(RelocationResult::Unsupported);
     }
 }
 
@@ -163,7 +170,7 @@ RelocationOutcome ApplyCoffRelocation(const CoffPartFacts& part, const CoffReloc
     case kFamily18: return relocatePic18(part, site, w);
     case kFamily14: return relocatePic14(part, site, w, w2);
     case kFamily12: return relocatePic12(part, site, w, w2);
-    default: return {RelocationResult::NoRelocator};
+    default: return failed(RelocationResult::NoRelocator);
     }
 }
 
@@ -173,6 +180,7 @@ CoffPartFacts PartFactsOf(const DeviceFileRecord& record)
     part.family = record.get(device_field::family);
     part.programPages = ProgramPageCount(part.family, DEVICE_RECORD(record).maxCodeSize());
     part.accessSplit = record.get(device_field::access_split);
+    part.addressUnit = part.family == kFamily18 ? 2 : 1;
     if (part.family == kFamily14 || part.family == kFamily12) {
         const unsigned bankShift = part.family == kFamily14 ? 7 : 5;
         for (unsigned a = 0; a < 512; ++a)

@@ -32,6 +32,7 @@ struct CoffPartFacts {
     unsigned programPages = 1;
     unsigned ramBanks = 1;
     uint8_t accessSplit = 0x7F;  // PIC18: the last data address of the low access bank
+    uint32_t addressUnit = 1;    // program-memory addresses per word: 2 (bytes, PIC18) or 1 (words)
 };
 
 enum class RelocationResult { Done, Unsupported, NotWordAligned, OutOfRange, MovffDestination, NoRelocator };
@@ -47,7 +48,7 @@ RelocationOutcome ApplyCoffRelocation(const CoffPartFacts& part, const CoffReloc
 
 // The facts of a part record the relocators need: its family, its program pages, its RAM banks
 // (128 bytes each on the 14-bit core, 32 on the 12-bit core, up to the highest general-purpose
-// address of its RAM map) and its access-bank split.
+// address of its RAM map), its access-bank split and its program-memory address unit.
 CoffPartFacts PartFactsOf(const DeviceFileRecord& record);
 
 // Program pages of a part record's family and size: PIC18 0x8000 words (at most 9), 14-bit 0x800
