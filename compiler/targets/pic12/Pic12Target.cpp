@@ -31,6 +31,7 @@ const TargetConstants kPic12Constants = {
     .lineSymbolAddressUnit = 1,
     .coffRomWidthBits = 12,
     .coffRamWidthBits = 5,
+    .coffLastSectionAddress = std::nullopt,
 };
 
 // The 12-bit core's port table and special registers come with that build's part model.

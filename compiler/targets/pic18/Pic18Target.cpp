@@ -37,6 +37,7 @@ const TargetConstants kPic18Constants = {
     .lineSymbolAddressUnit = 2,
     .coffRomWidthBits = 8,
     .coffRamWidthBits = 8,
+    .coffLastSectionAddress = std::nullopt,
 };
 
 // Ports of the PIC18 parts; there is no port I. Port K's LAT is its PORT address.
