@@ -3,7 +3,10 @@
 #include "AboutBox.h"
 #include "CompileDriver.h"
 #include "EditorPropertiesDialog.h"
+#include "InstallDirs.h"
 #include "MainWindow.h"
+#include "ProgrammerOptionsDialog.h"
+#include "QtProgramLauncher.h"
 #include "StandInWindow.h"
 #include "TraceLog.h"
 
@@ -42,7 +45,14 @@ QevWindows::QevWindows(const ShellEnvironment& environment, CompileDriver& compi
     TraceLine("R");
     globalDefines_ = standIn("Global Defines", "fqevdef", owner);
     TraceLine("U");
-    programmerOptions_ = standIn("Programmer Options", "fqevprgm", owner);
+    launcher_ = std::make_unique<QtProgramLauncher>();
+    ExternalToolContext tools;
+    tools.presenter = environment.presenter;
+    tools.launcher = launcher_.get();
+    tools.settings = environment.settings;
+    tools.cmdCompilerDir = GetCmdCompilerDir();
+    tools.settingsDir = processInstallDirs().userSettingsDir();
+    programmerOptions_ = std::make_unique<ProgrammerOptionsDialog>(tools, GetIcdDir(), owner);
     TraceLine("W");
     customize_ = standIn("Customize", "fqevtools", owner);
     TraceLine("X");
@@ -52,6 +62,7 @@ QevWindows::QevWindows(const ShellEnvironment& environment, CompileDriver& compi
     main_->setCommandLineFile(QString::fromStdString(commandLine.file));
     main_->setAboutBox(about_.get());
     main_->setEditorProperties(editorProperties_.get());
+    main_->setProgrammerOptions(programmerOptions_.get());
 }
 
 QevWindows::~QevWindows() {
@@ -59,6 +70,7 @@ QevWindows::~QevWindows() {
     editorProperties_.reset();
     customize_.reset();
     programmerOptions_.reset();
+    launcher_.reset();
     globalDefines_.reset();
     findInFiles_.reset();
     sxWizard_.reset();

@@ -5,7 +5,8 @@
 // stand-ins; those parts replace them here.
 //
 // In: the command line, the message presenter, the file dialogs, the debugger front end, the
-// settings file and the compile driver. Out: the windows, wired to the main window; trace
+// settings file, the compile driver and the install folders of the process (zulc, icd, the
+// per-user settings folder) for the external tools. Out: the windows, wired to the main window; trace
 // checkpoints "F" (after the first four), "G" ... "X" (after each of the next eight).
 #pragma once
 
@@ -23,6 +24,8 @@ class AboutBox;
 class CompileDriver;
 class EditorPropertiesDialog;
 class MainWindow;
+class ProgrammerOptionsDialog;
+class QtProgramLauncher;
 struct ShellEnvironment;
 
 class QevWindows {
@@ -34,6 +37,7 @@ public:
     MainWindow& main() { return *main_; }
     AboutBox& about() { return *about_; }
     EditorPropertiesDialog& editorProperties() { return *editorProperties_; }
+    ProgrammerOptionsDialog& programmerOptions() { return *programmerOptions_; }
     // The lines per printed page given with "PRINTLINES=", for the source printing.
     std::optional<int> printLines() const { return printLines_; }
 
@@ -41,7 +45,10 @@ private:
     std::unique_ptr<MainWindow> main_;
     std::unique_ptr<QDialog> debugSnapshot_, editHint_, fileFormats_, compileStatus_;
     std::unique_ptr<AboutBox> about_;
-    std::unique_ptr<QDialog> wizard_, sxWizard_, findInFiles_, globalDefines_, programmerOptions_, customize_;
+    std::unique_ptr<QDialog> wizard_, sxWizard_, findInFiles_, globalDefines_;
+    std::unique_ptr<QtProgramLauncher> launcher_;
+    std::unique_ptr<ProgrammerOptionsDialog> programmerOptions_;
+    std::unique_ptr<QDialog> customize_;
     std::unique_ptr<EditorPropertiesDialog> editorProperties_;
     std::optional<int> printLines_;
 };

@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     QtFileDialogs dialogs;
     NoDebugger debugger;
     CompileDriver compileDriver(GetDllDir(), presenter);
-    ShellEnvironment environment{GetInstallDir(), &settings, &presenter, &dialogs, &debugger};
+    ShellEnvironment environment{GetInstallDir(), &settings, &presenter, &dialogs, &debugger,
+                                 processInstallDirs().deviceDatabasePath()};
     int status = 0;
     {
         QevWindows windows(environment, compileDriver, version, commandLine);
