@@ -46,6 +46,11 @@ TEST_F(FileCompareTest, OutputMarksDeletedAndInsertedLines) {
     EXPECT_TRUE(result.written);
 }
 
+TEST_F(FileCompareTest, EqualHashesAreNoEqualLines) {
+    ASSERT_EQ(CompareLineHash("AC"), CompareLineHash("CB"));
+    EXPECT_EQ(compare("x\nAC\n", "x\nCB\n"), "  x\nD <! AC\nI !> CB\n");
+}
+
 TEST_F(FileCompareTest, IgnoreCaseAndMovlb) {
     EXPECT_EQ(compare("Movlw 5\nx\n", "MOVLW 5\nX\n", {.ignoreCase = true}), "  Movlw 5\n  x\n");
     EXPECT_EQ(compare("Movlw 5\n", "MOVLW 5\n"), "D <! Movlw 5\nI !> MOVLW 5\n");
