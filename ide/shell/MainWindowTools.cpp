@@ -13,9 +13,7 @@
 #include "SyntaxEditor.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace zul {
 
@@ -105,9 +103,6 @@ void MainWindow::DataSheet1Click() {
     environment.deviceDatabase = env_.deviceDatabase;
     const QAction* sx = action(QStringLiteral("sxwizardaction"));
     environment.withSx = sx && sx->isVisible();
-    environment.openDocument = [](const std::string& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
-    };
     ShowDataSheetDialog(this, environment, state_.hasMainFile() ? state_.projectFilePath() : std::string());
 }
 

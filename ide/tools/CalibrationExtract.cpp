@@ -57,7 +57,7 @@ std::string MicrochipFloatText(uint32_t value) {
     const std::string digits = std::string(exact, 1) + std::string(exact + 2, 7);
     const std::string exponentText = std::string(exact).substr(std::string(exact).find('e') + 1);
     const int exponent = std::stoi(exponentText);
-    char tail[8];
+    char tail[16];
     std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     return sign + digits.substr(0, 1) + "." + digits.substr(1) + tail;
 }

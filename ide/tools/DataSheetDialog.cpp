@@ -98,14 +98,18 @@ void DataSheetDialog::ViewPartClick() {
         if (env_.presenter->show("Not Found: " + file, "", MessageKind::Warning, ButtonSet::RetryCancel) !=
             MessageAnswer::Retry)
             return;
-    env_.openDocument(file);
+    open(file);
 }
 
 void DataSheetDialog::ViewOtherClick() {
     storeFolder();
     done(6);
     if (QListWidgetItem* item = otherList_->currentItem())
-        env_.openDocument(OtherPdfPath(path_->text().toStdString(), item->text().toStdString()));
+        open(OtherPdfPath(path_->text().toStdString(), item->text().toStdString()));
+}
+
+void DataSheetDialog::open(const std::string& path) {
+    env_.openDocument(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
 void ShowDataSheetDialog(QWidget* parent, const DataSheetEnvironment& environment, const std::string& projectFile) {

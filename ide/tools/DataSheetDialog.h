@@ -2,10 +2,13 @@
 // opened by the desktop.
 //
 // In: the data-sheet folder setting, the device database, the project file (its part preselected),
-// whether SX parts are offered, the user's choice. Out: the chosen PDF handed to `openDocument`; a
+// whether SX parts are offered, the user's choice. Out: the chosen PDF's file URL handed to the URL
+// opener (the desktop's program for PDF files unless replaced); a
 // changed folder stored in qev.ini when a View button is pressed. A part's missing data sheet is
 // reported as "Not Found: " + its path, with Retry (the user may put it in place) and Cancel.
 #pragma once
+
+#include "SupportDialog.h"
 
 #include <QDialog>
 
@@ -28,7 +31,7 @@ struct DataSheetEnvironment {
     std::string installDir;      // ending with "/"
     std::string deviceDatabase;  // the path of devices.dat
     bool withSx = false;         // SX parts are offered too
-    std::function<void(const std::string& path)> openDocument;
+    UrlOpener openDocument = OpenUrlWithDesktop;
 };
 
 class DataSheetDialog : public QDialog {
@@ -49,6 +52,7 @@ public:
 
 private:
     void fillOtherList();
+    void open(const std::string& path);
     void storeFolder();
 
     DataSheetEnvironment env_;

@@ -222,7 +222,10 @@ protected:
         settings = std::make_unique<SettingsFile>(folder.makeFolder("config") + "qev.ini", folder / "config/qev.ini");
         environment.settings = settings.get();
         environment.presenter = &presenter;
-        environment.openDocument = [this](const std::string& path) { opened.push_back(path); };
+        environment.openDocument = [this](const QUrl& url) {
+            opened.push_back(url.toLocalFile().toStdString());
+            return true;
+        };
         sheets = folder.makeFolder("install/Data Sheets");
         folder.writeFile("install/Data Sheets/pic-app.pdf", "");
         folder.writeFile("install/Data Sheets/39564c.pdf", "");
