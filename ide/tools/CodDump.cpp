@@ -1,5 +1,7 @@
+// The dump of a ".cod" file, read block by block through the layout the compiler writes it in.
 #include "CodDump.h"
 
+#include "CodLayout.h"
 #include "HexText.h"
 #include "ToolFiles.h"
 
@@ -15,14 +17,10 @@ namespace zul {
 
 namespace {
 
-constexpr size_t kBlockSize = 512;
-constexpr size_t kLineRecordsPerBlock = 84;
-constexpr size_t kSourceLineLimit = 150;
+using cod::kBlockSize;
+namespace dir = cod::dir;
 
-// Directory fields: table ranges (first block, last block) and single values.
-constexpr size_t kSymbolTable = 426, kNameTable = 430, kLineTable = 434, kMemoryMap = 443, kLocalTable = 447,
-                 kLongSymbolTable = 462, kMessageTable = 466;
-constexpr size_t kAddressBase = 439, kNextDirectory = 441, kCodType = 451, kTime = 328;
+constexpr size_t kSourceLineLimit = 150;
 
 struct Block {
     std::array<uint8_t, kBlockSize> data{};
@@ -91,10 +89,10 @@ public:
         for (uint16_t n = 0; seen.insert(n).second;) {
             Block directory = read(n);
             if (!directory.any) break;
-            const std::string base = HexDigits(directory.u16(kAddressBase), 2);
+            const std::string base = HexDigits(directory.u16(dir::HighAddress), 2);
             out_ += "   Block" + number(n, 4) + " Range: " + base + "0000 to " + base + "FFFF\n";
             directories.push_back(directory);
-            n = directory.u16(kNextDirectory);
+            n = directory.u16(dir::NextDirectory);
             if (n == 0) break;
         }
         for (const Block& directory : directories) dumpDirectory(directory);
@@ -135,42 +133,43 @@ private:
     }
 
     void dumpDirectory(const Block& d) {
-        const uint16_t base = d.u16(kAddressBase);
+        const uint16_t base = d.u16(dir::HighAddress);
         out_ += "\n\nDirectory page #" + std::to_string(d.number) + "\n";
-        out_ += "\nSource path:  " + d.shortText(256, 63) + "\n";
-        out_ += "Date/Time:    " + d.fixedText(321, 7) + "  " + std::to_string(d.u16(kTime) / 100) + ":" +
-                std::to_string(d.u16(kTime) % 100) + "\n";
-        out_ += "Compiler:     " + d.shortText(350, 11) + "  " + d.shortText(330, 19) + "  " + d.shortText(362, 63) +
-                "  COD type=" + std::to_string(d.u16(kCodType)) + "\n";
+        out_ += "\nSource path:  " + d.shortText(dir::SourceName, 63) + "\n";
+        out_ += "Date/Time:    " + d.fixedText(dir::Date + 1, 7) + "  " + std::to_string(d.u16(dir::Time) / 100) + ":" +
+                std::to_string(d.u16(dir::Time) % 100) + "\n";
+        out_ += "Compiler:     " + d.shortText(dir::Compiler, 11) + "  " + d.shortText(dir::Version, 19) + "  " +
+                d.shortText(dir::Notice, 63) +
+                "  COD type=" + std::to_string(d.u16(dir::CodType)) + "\n";
         out_ += "Address base: " + WordToHex(base) + "0000\n";
-        out_ += "Processor:    " + d.shortText(453, 8) + "\n\n\n";
+        out_ += "Processor:    " + d.shortText(dir::Processor, 8) + "\n\n\n";
 
         used_.reset();
-        section("Memory Map", "----------", d.u16(kMemoryMap) != 0, "Memory map does not exist", [&] { memoryMap(d); });
+        section("Memory Map", "----------", d.u16(dir::MapBlocks) != 0, "Memory map does not exist", [&] { memoryMap(d); });
         section("Code Table", "-------------------", true, "", [&] { codeTable(d); });
-        section("Source File Name Table", "----------------------", d.u16(kNameTable) != 0,
+        section("Source File Name Table", "----------------------", d.u16(dir::NameBlocks) != 0,
                 "Source name table does not exist", [&] { nameTable(d); });
-        section("Symbol Table Information", "------------------------", d.u16(kSymbolTable) != 0,
+        section("Symbol Table Information", "------------------------", d.u16(dir::ShortSymbolBlocks) != 0,
                 "Symbol table does not exist", [&] { symbolTable(d); });
-        section("Long Symbol Table", "------------------", d.u16(kLongSymbolTable) != 0,
+        section("Long Symbol Table", "------------------", d.u16(dir::LongSymbolBlocks) != 0,
                 "Long symbol table does not exist", [&] { longSymbolTable(d); });
-        section("Local Symbol Table", "-------------------", d.u16(kLocalTable) != 0,
+        section("Local Symbol Table", "-------------------", d.u16(dir::LocalSymbolBlocks) != 0,
                 "Local symbol table does not exist", [&] { localTable(d); });
         out_ += "Debug Message Table\n-------------------\n";
-        out_ += d.u16(kMessageTable) != 0 ? "  Exists, but this utility is unable to display the information\n"
+        out_ += d.u16(dir::MessageBlocks) != 0 ? "  Exists, but this utility is unable to display the information\n"
                                           : "\n Debug message table does not exist\n";
         out_ += "\n\n";
-        section("Source/Listing File Information Table", "-------------------------------------", d.u16(kLineTable) != 0,
+        section("Source/Listing File Information Table", "-------------------------------------", d.u16(dir::LineBlocks) != 0,
                 "Source/listing file table does not exist", [&] { lineTable(d); });
     }
 
     void memoryMap(const Block& d) {
         out_ += "         Start     End\n";
-        forEachBlock(d, kMemoryMap, [&](size_t index, const Block& b) {
-            for (size_t e = 0; e < 128; ++e) {
+        forEachBlock(d, dir::MapBlocks, [&](size_t index, const Block& b) {
+            for (size_t e = 0; e < cod::kMapRunsPerBlock; ++e) {
                 const uint16_t start = b.u16(e * 4), end = b.u16(e * 4 + 2);
                 if (e > 0 && start == 0 && end == 0) break;
-                out_ += number(long(index * 128 + e), 4) + ": " + rightAligned(WordToHex(start), 8) +
+                out_ += number(long(index * cod::kMapRunsPerBlock + e), 4) + ": " + rightAligned(WordToHex(start), 8) +
                         rightAligned(WordToHex(end), 8) + "\n";
                 for (uint32_t a = start; a <= end; ++a) used_.set(a);
             }
@@ -178,8 +177,8 @@ private:
     }
 
     void codeTable(const Block& d) {
-        const std::string base = ByteToHex(uint8_t(d.u16(kAddressBase)));
-        for (size_t i = 0; i < 128; ++i) {
+        const std::string base = ByteToHex(uint8_t(d.u16(dir::HighAddress)));
+        for (size_t i = 0; i < cod::kCodeIndexEntries; ++i) {
             const uint16_t n = d.u16(i * 2);
             if (n == 0) continue;
             const Block b = read(n);
@@ -199,11 +198,11 @@ private:
 
     void nameTable(const Block& d) {
         out_ += "File#      Source File Name\n";
-        forEachBlock(d, kNameTable, [&](size_t index, const Block& b) {
-            for (size_t e = 0; e < 8; ++e) {
-                const std::string path = b.shortText(e * 64, 63);
+        forEachBlock(d, dir::NameBlocks, [&](size_t index, const Block& b) {
+            for (size_t e = 0; e < kBlockSize / cod::kNameSlot; ++e) {
+                const std::string path = b.shortText(e * cod::kNameSlot, cod::kNameSlot - 1);
                 if (path.empty()) break;
-                const size_t fileNumber = index * 8 + e;
+                const size_t fileNumber = index * (kBlockSize / cod::kNameSlot) + e;
                 std::string kept = path;
                 bool found = exists(path);
                 if (!found) {
@@ -219,12 +218,12 @@ private:
 
     void symbolTable(const Block& d) {
         out_ += " Sym#      Type   Value      Symbol Name\n";
-        forEachBlock(d, kSymbolTable, [&](size_t index, const Block& b) {
-            for (size_t e = 0; e < 32; ++e) {
-                const size_t at = e * 16;
+        forEachBlock(d, dir::ShortSymbolBlocks, [&](size_t index, const Block& b) {
+            for (size_t e = 0; e < kBlockSize / cod::kShortSymbol; ++e) {
+                const size_t at = e * cod::kShortSymbol;
                 const std::string name = b.shortText(at, 12);
                 if (name.empty()) break;
-                out_ += symbolLine(index * 32 + e, b.data[at + 13], b.u16(at + 14), name);
+                out_ += symbolLine(index * (kBlockSize / cod::kShortSymbol) + e, b.data[at + 13], b.u16(at + 14), name);
             }
         });
     }
@@ -232,7 +231,7 @@ private:
     void longSymbolTable(const Block& d) {
         out_ += " Sym#      Type   Value      Symbol Name\n";
         size_t count = 0;
-        forEachBlock(d, kLongSymbolTable, [&](size_t, const Block& b) {
+        forEachBlock(d, dir::LongSymbolBlocks, [&](size_t, const Block& b) {
             for (size_t at = 0; at < kBlockSize && b.data[at] != 0;) {
                 const size_t length = b.data[at];
                 if (at + length + 7 > kBlockSize) break;  // an entry never crosses its block's end
@@ -250,12 +249,12 @@ private:
 
     void localTable(const Block& d) {
         out_ += " Sym# Local Hdr   Symbol Name     Type     Value     Start       End\n";
-        forEachBlock(d, kLocalTable, [&](size_t index, const Block& b) {
-            for (size_t e = 0; e < 16; ++e) {
-                const size_t at = e * 32;
+        forEachBlock(d, dir::LocalSymbolBlocks, [&](size_t index, const Block& b) {
+            for (size_t e = 0; e < kBlockSize / cod::kLocalSymbol; ++e) {
+                const size_t at = e * cod::kLocalSymbol;
                 const std::string header = b.shortText(at, 7), name = b.shortText(at + 16, 12);
                 if (header.empty() && name.empty()) break;
-                out_ += number(long(index * 16 + e), 4) + ": " + rightAligned(header, 10) + rightAligned(name, 14) +
+                out_ += number(long(index * (kBlockSize / cod::kLocalSymbol) + e), 4) + ": " + rightAligned(header, 10) + rightAligned(name, 14) +
                         rightAligned(typeName(b.data[at + 29]), 9) + rightAligned(WordToHex(b.u16(at + 30)), 10) +
                         number(long(b.u32(at + 8)), 10) + number(long(b.u32(at + 12)), 10) + "\n";
             }
@@ -266,9 +265,9 @@ private:
         size_t counter = 0, nextListLine = 0;
         std::string listText;
         bool first = true;
-        forEachBlock(d, kLineTable, [&](size_t, const Block& b) {
-            for (size_t e = 0; e < kLineRecordsPerBlock; ++e) {
-                const size_t at = e * 6;
+        forEachBlock(d, dir::LineBlocks, [&](size_t, const Block& b) {
+            for (size_t e = 0; e < cod::kLinesPerBlock; ++e) {
+                const size_t at = e * cod::kLineRecord;
                 if (first) {
                     // The first record holds the number of listing lines before the first code line.
                     first = false;
@@ -278,7 +277,7 @@ private:
                 const uint8_t file = b.data[at], flags = b.data[at + 1];
                 const uint16_t line = b.u16(at + 2), address = b.u16(at + 4);
                 if (file == 0 && flags == 0 && line == 0 && address == 0) continue;  // an unused record
-                if (flags & 0x04) {
+                if (flags & cod::line::NotListed) {
                     listText.clear();
                 } else {
                     ++counter;
