@@ -33,9 +33,6 @@ constexpr std::array<ToolEntry, kExternalToolCount> kEntries = {{
     {"prgmer2", "ActionToolsProgramChip", "ICD", nullptr},
 }};
 
-const char kMachine[] = "HKEY_LOCAL_MACHINE";
-const char kOwnKey[] = "Software\\ZUL, Inc\\QEV";
-
 bool contains(const std::string& text, const char* word) { return UpperCaseAscii(text).find(word) != std::string::npos; }
 
 bool fileExists(const std::string& path) {
@@ -133,7 +130,7 @@ void writeIniValues(const std::string& path, const std::vector<std::array<std::s
 // the program the set-up found. Before any set-up, zulc runs it. False when the project's part is
 // not a number: the tool does not start then.
 bool prepareOlderMplab(const std::string& projectBase, ExternalToolContext& context) {
-    const std::string mplab = ReadRegistryString(context.settings->read(), kMachine, kOwnKey, "MPLAB");
+    const std::string mplab = ReadMplabProgram(context.settings->read());
     if (mplab.empty()) {
         context.launcher->runAndWait(context.cmdCompilerDir + "zulc", {"+SETUP"});
         return true;
