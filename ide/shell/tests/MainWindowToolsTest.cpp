@@ -53,6 +53,7 @@ TEST_F(ShellTest, DisassemblyOpensAsPlainText) {
     ASSERT_EQ(w.notebook()->count(), 1);
     EXPECT_EQ(w.notebook()->EditorAt(0)->editorType(), EditorType::TextEditor);
     EXPECT_EQ(w.notebook()->EditorAt(0)->toPlainText(), "0000: \n       CLRF   5\n       GOTO   L0028\n");
+    SaveGrab(w, QStringLiteral("main-window-disassembly"));
 
     whenShown<DisassemblerDialog>([](DisassemblerDialog& d) { d.reject(); });
     w.action(QStringLiteral("Disassembler1"))->trigger();
@@ -95,6 +96,7 @@ TEST_F(ShellTest, CodFilesOpenAsTheirDump) {
     EXPECT_EQ(w.notebook()->tabText(index), "prog.cod");
     EXPECT_EQ(w.notebook()->PageKind(index), pkEditor | pkReadOnly);
     EXPECT_TRUE(w.notebook()->EditorAt(index)->toPlainText().contains(QStringLiteral("Processor:    16F877A")));
+    SaveGrab(w, QStringLiteral("main-window-cod-dump"));
 
     cod.replace(454, 7, "16F628A");
     file("prog.cod", cod);
