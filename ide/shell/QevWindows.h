@@ -5,9 +5,11 @@
 // stand-ins; those parts replace them here.
 //
 // In: the command line, the message presenter, the file dialogs, the debugger front end, the
-// settings file, the compile driver and the install folders of the process (zulc, icd, the
-// per-user settings folder) for the external tools. Out: the windows, wired to the main window; trace
-// checkpoints "F" (after the first four), "G" ... "X" (after each of the next eight).
+// settings file, the compile driver, the help, the file associations and the install folders of the
+// process (zulc, icd, the per-user settings folder) for the external tools. Out: the windows, wired to
+// the main window (the Compile command, the Options menu's File Formats and Global Defines, help on a
+// word and on a message, the programmer and debugger options); trace checkpoints "F" (after the first
+// four), "G" ... "X" (after each of the next eight).
 #pragma once
 
 #include "QevCommandLine.h"
@@ -21,16 +23,29 @@
 namespace zul {
 
 class AboutBox;
+class CompileCommand;
 class CompileDriver;
+class CompileStatusWindow;
 class EditorPropertiesDialog;
+class FileAssociations;
+class FileFormatsDialog;
+class GlobalDefinesDialog;
+class HelpTopics;
 class MainWindow;
 class ProgrammerOptionsDialog;
 class QtProgramLauncher;
 struct ShellEnvironment;
 
+// What the windows share with the rest of the program.
+struct QevServices {
+    CompileDriver& compileDriver;
+    HelpTopics& help;
+    FileAssociations* associations = nullptr;  // null: the File Formats dialog changes no association
+};
+
 class QevWindows {
 public:
-    QevWindows(const ShellEnvironment& environment, CompileDriver& compileDriver, const QString& ideVersion,
+    QevWindows(const ShellEnvironment& environment, const QevServices& services, const QString& ideVersion,
                const QevCommandLine& commandLine);
     ~QevWindows();
 
@@ -38,18 +53,26 @@ public:
     AboutBox& about() { return *about_; }
     EditorPropertiesDialog& editorProperties() { return *editorProperties_; }
     ProgrammerOptionsDialog& programmerOptions() { return *programmerOptions_; }
+    FileFormatsDialog& fileFormats() { return *fileFormats_; }
+    CompileStatusWindow& compileStatus() { return *compileStatus_; }
+    GlobalDefinesDialog& globalDefines() { return *globalDefines_; }
+    CompileCommand& compileCommand() { return *compileCommand_; }
     // The lines per printed page given with "PRINTLINES=", for the source printing.
     std::optional<int> printLines() const { return printLines_; }
 
 private:
     std::unique_ptr<MainWindow> main_;
-    std::unique_ptr<QDialog> debugSnapshot_, editHint_, fileFormats_, compileStatus_;
+    std::unique_ptr<QDialog> debugSnapshot_, editHint_;
+    std::unique_ptr<FileFormatsDialog> fileFormats_;
+    std::unique_ptr<CompileStatusWindow> compileStatus_;
     std::unique_ptr<AboutBox> about_;
-    std::unique_ptr<QDialog> wizard_, sxWizard_, findInFiles_, globalDefines_;
+    std::unique_ptr<QDialog> wizard_, sxWizard_, findInFiles_;
+    std::unique_ptr<GlobalDefinesDialog> globalDefines_;
     std::unique_ptr<QtProgramLauncher> launcher_;
     std::unique_ptr<ProgrammerOptionsDialog> programmerOptions_;
     std::unique_ptr<QDialog> customize_;
     std::unique_ptr<EditorPropertiesDialog> editorProperties_;
+    std::unique_ptr<CompileCommand> compileCommand_;
     std::optional<int> printLines_;
 };
 

@@ -23,9 +23,10 @@ struct ShellHooks {
     // the project's files for a word.
     std::function<void(const QString& word)> showFindInFile;
     std::function<void(const QString& word)> findWordInProject;
-    // Help on a word; the data sheet of the project's part (the main window's own data-sheet dialog
-    // unless replaced).
+    // Help on a word; the help page of a compiler message (its number + 1000); the data sheet of the
+    // project's part (the main window's own data-sheet dialog unless replaced).
     std::function<void(const QString& word)> showHelpTopic;
+    std::function<void(int number)> showMessageHelp;
     std::function<void()> showDataSheet;
     // The text dump of a COD file with its listing; false when it could not be written (the main
     // window's own COD dump unless replaced).

@@ -8,7 +8,7 @@
 // reported as "Not Found: " + its path, with Retry (the user may put it in place) and Cancel.
 #pragma once
 
-#include "SupportDialog.h"
+#include "UrlOpener.h"
 
 #include <QDialog>
 
