@@ -14,7 +14,6 @@ namespace fs = std::filesystem;
 
 const char kMachine[] = "HKEY_LOCAL_MACHINE";
 const char kMplabKey[] = "Software\\Microchip\\MPLAB IDE";
-const char kOwnKey[] = "Software\\ZUL, Inc\\QEV";
 
 const char* const kToolFileLines[] = {
     "// Microchip Language Tools Configuration File", "// ZUL PIC C", " ", "[Tool]", "Tool=C-COMPILER",
@@ -84,7 +83,7 @@ private:
 
     // Records where MPLAB is, for the IDE's external tools.
     void recordMplab(const std::string& program, const std::string& debuggerCommand) {
-        WriteRegistryString(settings_, kMachine, kOwnKey, "MPLAB", program);
+        WriteMplabProgram(settings_, program);
         if (settingsExisted_) {
             settings_.writeString("debugger1", "name", "MPLAB");
             settings_.writeString("debugger1", "command", debuggerCommand);

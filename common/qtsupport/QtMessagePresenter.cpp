@@ -13,6 +13,7 @@ QMessageBox::StandardButtons buttonsOf(ButtonSet set) {
         case ButtonSet::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
         case ButtonSet::YesNo: return QMessageBox::Yes | QMessageBox::No;
         case ButtonSet::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case ButtonSet::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }
@@ -39,6 +40,7 @@ MessageAnswer QtMessagePresenter::show(const std::string& text, const std::strin
         case QMessageBox::Cancel: return MessageAnswer::Cancel;
         case QMessageBox::No: return MessageAnswer::No;
         case QMessageBox::Yes: return MessageAnswer::Yes;
+        case QMessageBox::Retry: return MessageAnswer::Retry;
         default: return MessageAnswer::Other;
     }
 }

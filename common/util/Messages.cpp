@@ -35,6 +35,7 @@ const char* choicesOf(ButtonSet buttons) {
         case ButtonSet::OkCancel: return " [ok/cancel]";
         case ButtonSet::YesNo: return " [yes/no]";
         case ButtonSet::YesNoCancel: return " [yes/no/cancel]";
+        case ButtonSet::RetryCancel: return " [retry/cancel]";
     }
     return "";
 }
@@ -44,7 +45,8 @@ MessageAnswer quietAnswer(ButtonSet buttons) {
         case ButtonSet::Ok: return MessageAnswer::Ok;
         case ButtonSet::YesNo: return MessageAnswer::No;
         case ButtonSet::OkCancel:
-        case ButtonSet::YesNoCancel: return MessageAnswer::Cancel;
+        case ButtonSet::YesNoCancel:
+        case ButtonSet::RetryCancel: return MessageAnswer::Cancel;
     }
     return MessageAnswer::Ok;
 }
@@ -53,11 +55,12 @@ std::optional<MessageAnswer> answerOf(std::string word, ButtonSet buttons) {
     for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const bool okSet = buttons == ButtonSet::Ok || buttons == ButtonSet::OkCancel;
     const bool yesSet = buttons == ButtonSet::YesNo || buttons == ButtonSet::YesNoCancel;
-    const bool cancelSet = buttons == ButtonSet::OkCancel || buttons == ButtonSet::YesNoCancel;
+    const bool cancelSet = buttons != ButtonSet::Ok && buttons != ButtonSet::YesNo;
     if (okSet && (word == "o" || word == "ok")) return MessageAnswer::Ok;
     if (yesSet && (word == "y" || word == "yes")) return MessageAnswer::Yes;
     if (yesSet && (word == "n" || word == "no")) return MessageAnswer::No;
     if (cancelSet && (word == "c" || word == "cancel")) return MessageAnswer::Cancel;
+    if (buttons == ButtonSet::RetryCancel && (word == "r" || word == "retry")) return MessageAnswer::Retry;
     return std::nullopt;
 }
 

@@ -15,9 +15,10 @@ namespace zul {
 
 enum MessageButton : uint8_t { kButtonOk = 1, kButtonCancel = 2, kButtonNo = 4, kButtonYes = 8 };
 
-enum class ButtonSet { Ok, OkCancel, YesNo, YesNoCancel };
+// RetryCancel (which no button byte chooses) answers Retry or Cancel.
+enum class ButtonSet { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 
-enum class MessageAnswer : uint8_t { Ok = 0, Cancel = 1, No = 2, Yes = 3, Other = 4 };
+enum class MessageAnswer : uint8_t { Ok = 0, Cancel = 1, No = 2, Yes = 3, Other = 4, Retry = 5 };
 
 enum class MessageKind { Plain, Information, Warning, Error, Confirmation };
 

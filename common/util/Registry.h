@@ -17,4 +17,8 @@ std::string ReadRegistryString(const IniFile& settings, const std::string& root,
 void WriteRegistryString(IniFile& settings, const std::string& root, const std::string& keyPath,
                          const std::string& valueName, const std::string& value);
 
+// The MPLAB program `zulc +SETUP` found, which the IDE's MPLAB tool reads; empty before any set-up.
+std::string ReadMplabProgram(const IniFile& settings);
+void WriteMplabProgram(IniFile& settings, const std::string& program);
+
 }  // namespace zul

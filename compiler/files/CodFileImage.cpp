@@ -12,29 +12,12 @@ using Block = std::array<uint8_t, kCodBlockSize>;
 
 constexpr uint32_t kRangeWords = 0x8000;
 constexpr size_t kGroupWords = 256;
-constexpr size_t kIndexEntries = 128;
-constexpr size_t kRunsPerBlock = 128;
-constexpr size_t kNameSlot = 64;
-constexpr size_t kLineRecord = 6;
-constexpr size_t kLinesPerBlock = 84;
-
-// Directory fields.
-namespace dir {
-constexpr size_t SourceName = 256;
-constexpr size_t Date = 320;
-constexpr size_t Time = 328;
-constexpr size_t Version = 330;
-constexpr size_t Compiler = 350;
-constexpr size_t NameBlocks = 430;
-constexpr size_t LineBlocks = 434;
-constexpr size_t HighAddress = 439;
-constexpr size_t NextDirectory = 441;
-constexpr size_t MapBlocks = 443;
-constexpr size_t One = 451;
-constexpr size_t Processor = 453;
-constexpr size_t SymbolBlocks = 462;
-constexpr size_t ExtendedBlocks = 466;
-}  // namespace dir
+using cod::kCodeIndexEntries;
+using cod::kLineRecord;
+using cod::kLinesPerBlock;
+using cod::kMapRunsPerBlock;
+using cod::kNameSlot;
+namespace dir = cod::dir;
 
 void put16(uint8_t* at, uint32_t value)
 {
@@ -99,7 +82,7 @@ private:
     uint16_t next() const { return static_cast<uint16_t>(blocks_.size()); }
     uint16_t StartCodDirectoryBlock(uint16_t highAddress);
     void WriteCodDirectory(uint16_t range);
-    std::vector<Run> WriteCodCodeBlocks(uint16_t range, std::array<uint16_t, kIndexEntries>& index);
+    std::vector<Run> WriteCodCodeBlocks(uint16_t range, std::array<uint16_t, kCodeIndexEntries>& index);
     void WriteCodMemoryMap(const std::vector<Run>& runs);
     void WriteCodSourceNames();
     void WriteCodLineSymbols(uint16_t range);
@@ -119,9 +102,9 @@ private:
         put16(&blocks_[directory][field], span.first);
         put16(&blocks_[directory][field + 2], span.last);
     }
-    void setIndex(uint16_t directory, const std::array<uint16_t, kIndexEntries>& index)
+    void setIndex(uint16_t directory, const std::array<uint16_t, kCodeIndexEntries>& index)
     {
-        for (size_t k = 0; k < kIndexEntries; ++k)
+        for (size_t k = 0; k < kCodeIndexEntries; ++k)
             put16(&blocks_[directory][2 * k], index[k]);
     }
 
@@ -139,7 +122,7 @@ uint16_t CodFileBuilder::StartCodDirectoryBlock(uint16_t highAddress)
     put16(&block[dir::Time], in_.time);
     putText(&block[dir::Version], in_.version, 5);
     putText(&block[dir::Compiler], in_.compilerName, 40);
-    block[dir::One] = 1;
+    block[dir::CodType] = 1;
     putText(&block[dir::Processor], in_.processor, 8);
     put16(&block[dir::HighAddress], highAddress);
     blocks_.push_back(block);
@@ -152,7 +135,7 @@ uint16_t CodFileBuilder::StartCodDirectoryBlock(uint16_t highAddress)
 void CodFileBuilder::WriteCodDirectory(uint16_t range)
 {
     const uint16_t d = StartCodDirectoryBlock(range);
-    std::array<uint16_t, kIndexEntries> index{};
+    std::array<uint16_t, kCodeIndexEntries> index{};
     const std::vector<Run> runs = WriteCodCodeBlocks(range, index);
     const Span map = table([&] { WriteCodMemoryMap(runs); });
     const Span names = table([&] { WriteCodSourceNames(); });
@@ -162,14 +145,14 @@ void CodFileBuilder::WriteCodDirectory(uint16_t range)
     setSpan(d, dir::MapBlocks, map);
     setSpan(d, dir::NameBlocks, names);
     setSpan(d, dir::LineBlocks, lines);
-    setSpan(d, dir::SymbolBlocks, symbols);
+    setSpan(d, dir::LongSymbolBlocks, symbols);
     if (range == 0 && !in_.extended.empty())
-        setSpan(d, dir::ExtendedBlocks, table([&] { WriteCodExtendedRecords(); }));
+        setSpan(d, dir::MessageBlocks, table([&] { WriteCodExtendedRecords(); }));
 }
 
 // Every block from the one that holds the range's first code word to the range's end is written,
 // and one more after the last full one.
-std::vector<Run> CodFileBuilder::WriteCodCodeBlocks(uint16_t range, std::array<uint16_t, kIndexEntries>& index)
+std::vector<Run> CodFileBuilder::WriteCodCodeBlocks(uint16_t range, std::array<uint16_t, kCodeIndexEntries>& index)
 {
     const ProgramImage& program = in_.program;
     const uint32_t first = range * kRangeWords;
@@ -214,7 +197,7 @@ void CodFileBuilder::WriteCodMemoryMap(const std::vector<Run>& runs)
     size_t k = 0;
     do {
         Block block{};
-        for (size_t i = 0; i < kRunsPerBlock && k < runs.size(); ++i, ++k) {
+        for (size_t i = 0; i < kMapRunsPerBlock && k < runs.size(); ++i, ++k) {
             put16(&block[4 * i], runs[k].first);
             put16(&block[4 * i + 2], runs[k].last);
         }
@@ -303,7 +286,7 @@ void CodFileBuilder::WriteCodRomData()
     while (byte != in_.romAboveProgram.end()) {
         const uint32_t range = byte->first >> 16;
         const uint16_t d = StartCodDirectoryBlock(static_cast<uint16_t>(range));
-        std::array<uint16_t, kIndexEntries> index{};
+        std::array<uint16_t, kCodeIndexEntries> index{};
         std::vector<Run> runs;
         while (byte != in_.romAboveProgram.end() && byte->first >> 16 == range) {
             const uint32_t page = (byte->first & 0xFFFF) / kCodBlockSize;

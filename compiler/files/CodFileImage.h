@@ -26,6 +26,7 @@
 //   extended record: 0x80 0x00, tag (high byte first), "C", data length, data; none passes byte 506.
 #pragma once
 
+#include "CodLayout.h"
 #include "HexImage.h"
 
 #include <cstdint>
@@ -35,15 +36,10 @@
 
 namespace zul::compiler {
 
-inline constexpr size_t kCodBlockSize = 512;
+inline constexpr size_t kCodBlockSize = cod::kBlockSize;
 
 // Flags of a line symbol.
-namespace cod_line {
-inline constexpr uint8_t BlockStart = 0x80;  // first instruction after a source line or a gap
-inline constexpr uint8_t Reserved = 0x10;    // the line map's reserved flag
-inline constexpr uint8_t NotListed = 0x04;   // the line is not in the listing
-inline constexpr uint8_t NotCode = 0x02;     // no program word of this range
-}  // namespace cod_line
+namespace cod_line = cod::line;
 
 struct CodLineSymbol {
     uint8_t file = 0;

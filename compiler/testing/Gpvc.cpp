@@ -3,6 +3,8 @@
 //   "000000:  ef04 f000 0000 ..."                      eight words of the code dump
 //   "main = 1a, type = address"                        a long symbol (hexadecimal value)
 //   "     3     12  00001a  80 C.......  prog.c"      a line number (list line, source line, address, flags, file)
+//   "using ROM 000100 to 000105"                       a range of the memory map
+//   the lines after "Source File Information:"         the source file names
 #include "Gpvc.h"
 
 #include "ToolRun.h"
@@ -25,14 +27,25 @@ GpvcDump readCodWithGpvc(const fs::path& codPath)
     static const std::regex field(R"(^[0-9a-f,]+ - ([^:]+):\s*(.*?)\s*$)");
     static const std::regex code(R"(^([0-9a-f]{6}):((?:\s+[0-9a-f]{4})+)\s*$)");
     static const std::regex symbol(R"(^(\S+) = ([0-9a-f]+), type = (.*?)\s*$)");
+    static const std::regex rom(R"(^using ROM ([0-9a-f]+) to ([0-9a-f]+)\s*$)");
     static const std::regex line(R"(^\s*\d+\s+(\d+)\s+([0-9a-fA-F]{6})\s+([0-9a-fA-F]{1,2}) \S+\s+(.*?)\s*$)");
     GpvcDump dump;
     dump.output = run.output;
     std::istringstream in(run.output);
     std::string text;
     std::smatch m;
+    bool inFiles = false;
     while (std::getline(in, text)) {
-        if (text.rfind("Directory block:", 0) == 0) {
+        if (inFiles) {
+            if (text.empty()) inFiles = false;
+            else if (text.find_first_not_of('-') != std::string::npos) dump.files.push_back(text);
+            continue;
+        }
+        if (text.rfind("Source File Information:", 0) == 0) {
+            inFiles = true;
+        } else if (std::regex_match(text, m, rom)) {
+            dump.romRanges.emplace_back(std::stoul(m[1].str(), nullptr, 16), std::stoul(m[2].str(), nullptr, 16));
+        } else if (text.rfind("Directory block:", 0) == 0) {
             dump.directories.emplace_back();
         } else if (std::regex_match(text, m, field) && !dump.directories.empty()) {
             dump.directories.back()[m[1].str()] = m[2].str();

@@ -10,9 +10,10 @@
 // The commands are split by topic: MainWindowFiles.cpp (opening by type, File menu),
 // MainWindowEdit.cpp (Edit menu, search, window commands), MainWindowView.cpp (View and Options
 // menus, editor settings), MainWindowPopup.cpp (the editor pop-up menu and the recent lists),
-// MainWindowMenus.cpp (the actions and menus).
+// MainWindowMenus.cpp (the actions and menus), MainWindowTools.cpp (the Tools commands).
 #pragma once
 
+#include "ExternalTools.h"
 #include "MainState.h"
 #include "MainSettings.h"
 #include "OutputNavigator.h"
@@ -43,6 +44,7 @@ class FileViewer;
 class MainStatusBar;
 class MessagePresenter;
 class OutputWindow;
+class ProgrammerOptionsDialog;
 class QevNotebook;
 class ReplaceDialog;
 class SettingsFile;
@@ -56,6 +58,7 @@ struct ShellEnvironment {
     MessagePresenter* presenter = nullptr;
     FileDialogs* dialogs = nullptr;
     DebuggerFrontEnd* debugger = nullptr;
+    std::string deviceDatabase = {};  // the path of devices.dat
 };
 
 class MainWindow : public QMainWindow {
@@ -143,11 +146,24 @@ public:
     int ShowListFile(const QString& path);
     int ShowCallTree(const QString& path);
     int ShowStatistics(const QString& path);
+    // The dump of a COD file, shown read-only in a page captioned with the COD file's name.
     int doDebugFileOpen(const QString& path);
     int doCoffDebugFileOpen(const QString& path);
     void ApplyEditorSettings();
     void ApplyViewerColours(FileViewer& viewer);
     EditorOptions editorOptions() const;
+
+    // --- Tools (MainWindowTools.cpp) ---------------------------------------------------------------------
+    // The programmer options window runs the tools and sets their actions.
+    void setProgrammerOptions(ProgrammerOptionsDialog* dialog);
+    void Disassembler1Click();
+    void ExtractConfigData1Click();
+    // The Compare Files dialog; its output is shown in a file-compare page (reloaded when open).
+    void FileCompare1Click();
+    void DataSheet1Click();
+    void PrgmerOptions1Click();
+    // Tool 0..4 for the main file's HEX file and base, both empty when no file is open.
+    void RunTool(int tool);
 
     // --- Pop-up menu ------------------------------------------------------------------------------------
     // Fills the pop-up menu for the active page; `editorPoint` is where the user clicked in the
@@ -181,6 +197,12 @@ protected:
 private:
     // MainWindowMenus.cpp
     void createActions();
+    // MainWindowTools.cpp
+    void createToolActions();
+    void applyToolActions(const std::array<ToolActionState, kExternalToolCount>& states);
+    bool dumpCodFile(const QString& codFile, const QString& listingFile, const QString& dumpFile);
+    // Reads an open page's file again (a tool wrote it anew) and shows the page.
+    void reloadPage(int index, const QString& path);
     void createMenus();
     void buildEditorPopupMenu();
     QAction* newAction(const char* name, const QString& caption, const QString& hint = {},
@@ -230,6 +252,7 @@ private:
     ReplaceDialog* replaceDialog_ = nullptr;
     EditorPropertiesDialog* editorProperties_ = nullptr;
     AboutBox* about_ = nullptr;
+    ProgrammerOptionsDialog* programmerOptions_ = nullptr;
     QHash<QString, QAction*> actions_;
     QString popupWord_, popupIncludeFile_;
 

@@ -173,6 +173,8 @@ void MainWindow::createActions() {
         if (editorProperties_ && editorProperties_->exec() == QDialog::Accepted) ApplyEditorSettings();
     });
 
+    createToolActions();
+
     // Help
     on(newAction("About1", QStringLiteral("&About")), [this] {
         if (about_) about_->exec();
@@ -229,6 +231,8 @@ void MainWindow::createMenus() {
     view->addSeparator();
     for (const char* name : {"ActionViewBinaryFile", "ActionViewCOD", "ActionViewCOFF"}) add(view, name);
     view->addSeparator();
+    add(view, "DataSheet1");
+    view->addSeparator();
     add(view, "erroraction");
     add(view->addMenu(QStringLiteral("&Toolbars")), "ActionToolbarsCompilerSelect");
 
@@ -237,7 +241,14 @@ void MainWindow::createMenus() {
     project->addMenu(QStringLiteral("&Reopen"))->setObjectName(QStringLiteral("Reopen2"));
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
-    for (const char* name : {"recallopenfilesaction", "ActionOrderOpenFiles", "EditorProperties"}) add(options, name);
+    for (const char* name : {"recallopenfilesaction", "ActionOrderOpenFiles", "EditorProperties", "PrgmerOptions1"})
+        add(options, name);
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    for (const char* name : {"Disassembler1", "ExtractConfigData1", "FileCompare1"}) add(tools, name);
+    tools->addSeparator();
+    for (const char* name : {"ActionToolsProgramChip", "ActionToolsProgramChip2", "tool1action", "tool2action", "tool3action"})
+        add(tools, name);
 
     add(menuBar()->addMenu(QStringLiteral("&Help")), "About1");
 }

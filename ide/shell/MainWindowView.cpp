@@ -53,12 +53,14 @@ int MainWindow::doDebugFileOpen(const QString& path) {
                                 ? path + QStringLiteral(".lst")
                                 : cod.path() + QLatin1Char('/') + cod.completeBaseName() + QStringLiteral(".lst");
     const QString dump = path + QStringLiteral(".txt");
-    if (!hooks_.dumpCodFile) {
-        showError("Cannot show " + path.toStdString() + ": this build has no COD dump.");
-        return -1;
+    if (!hooks_.dumpCodFile || !hooks_.dumpCodFile(path, listing, dump)) return -1;
+    if (const int open = FindPageByFile(dump); open >= 0) {
+        reloadPage(open, dump);
+        return open;
     }
-    if (!hooks_.dumpCodFile(path, listing, dump)) return -1;
-    return doopenreadonly(dump, 'R');
+    const int index = doopenreadonly(dump, 'R');
+    if (index >= 0) notebook_->SetPageCaption(index, cod.fileName());
+    return index;
 }
 
 int MainWindow::doCoffDebugFileOpen(const QString& path) {

@@ -8,7 +8,10 @@
 #include "FileFormatsDialog.h"
 #include "GlobalDefinesDialog.h"
 #include "HelpTopics.h"
+#include "InstallDirs.h"
 #include "MainWindow.h"
+#include "ProgrammerOptionsDialog.h"
+#include "QtProgramLauncher.h"
 #include "StandInWindow.h"
 #include "TraceLog.h"
 
@@ -66,7 +69,14 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
                                                            *environment.presenter,
                                                            [&main] { return main.state().mainFolder(); }, owner);
     TraceLine("U");
-    programmerOptions_ = standIn("Programmer Options", "fqevprgm", owner);
+    launcher_ = std::make_unique<QtProgramLauncher>();
+    ExternalToolContext tools;
+    tools.presenter = environment.presenter;
+    tools.launcher = launcher_.get();
+    tools.settings = environment.settings;
+    tools.cmdCompilerDir = GetCmdCompilerDir();
+    tools.settingsDir = processInstallDirs().userSettingsDir();
+    programmerOptions_ = std::make_unique<ProgrammerOptionsDialog>(tools, GetIcdDir(), owner);
     TraceLine("W");
     customize_ = standIn("Customize", "fqevtools", owner);
     TraceLine("X");
@@ -87,6 +97,7 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
     main_->setCommandLineFile(QString::fromStdString(commandLine.file));
     main_->setAboutBox(about_.get());
     main_->setEditorProperties(editorProperties_.get());
+    main_->setProgrammerOptions(programmerOptions_.get());
 }
 
 QevWindows::~QevWindows() {
@@ -95,6 +106,7 @@ QevWindows::~QevWindows() {
     editorProperties_.reset();
     customize_.reset();
     programmerOptions_.reset();
+    launcher_.reset();
     globalDefines_.reset();
     findInFiles_.reset();
     sxWizard_.reset();

@@ -5,10 +5,11 @@
 // stand-ins; those parts replace them here.
 //
 // In: the command line, the message presenter, the file dialogs, the debugger front end, the
-// settings file, the compile driver, the help and the file associations. Out: the windows, wired to
+// settings file, the compile driver, the help, the file associations and the install folders of the
+// process (zulc, icd, the per-user settings folder) for the external tools. Out: the windows, wired to
 // the main window (the Compile command, the Options menu's File Formats and Global Defines, help on a
-// word and on a message); trace checkpoints "F" (after the first four), "G" ... "X" (after each of
-// the next eight).
+// word and on a message, the programmer and debugger options); trace checkpoints "F" (after the first
+// four), "G" ... "X" (after each of the next eight).
 #pragma once
 
 #include "QevCommandLine.h"
@@ -31,6 +32,8 @@ class FileFormatsDialog;
 class GlobalDefinesDialog;
 class HelpTopics;
 class MainWindow;
+class ProgrammerOptionsDialog;
+class QtProgramLauncher;
 struct ShellEnvironment;
 
 // What the windows share with the rest of the program.
@@ -49,6 +52,7 @@ public:
     MainWindow& main() { return *main_; }
     AboutBox& about() { return *about_; }
     EditorPropertiesDialog& editorProperties() { return *editorProperties_; }
+    ProgrammerOptionsDialog& programmerOptions() { return *programmerOptions_; }
     FileFormatsDialog& fileFormats() { return *fileFormats_; }
     CompileStatusWindow& compileStatus() { return *compileStatus_; }
     GlobalDefinesDialog& globalDefines() { return *globalDefines_; }
@@ -64,7 +68,9 @@ private:
     std::unique_ptr<AboutBox> about_;
     std::unique_ptr<QDialog> wizard_, sxWizard_, findInFiles_;
     std::unique_ptr<GlobalDefinesDialog> globalDefines_;
-    std::unique_ptr<QDialog> programmerOptions_, customize_;
+    std::unique_ptr<QtProgramLauncher> launcher_;
+    std::unique_ptr<ProgrammerOptionsDialog> programmerOptions_;
+    std::unique_ptr<QDialog> customize_;
     std::unique_ptr<EditorPropertiesDialog> editorProperties_;
     std::unique_ptr<CompileCommand> compileCommand_;
     std::optional<int> printLines_;

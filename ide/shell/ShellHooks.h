@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 namespace zul {
 
@@ -23,12 +24,17 @@ struct ShellHooks {
     std::function<void(const QString& word)> showFindInFile;
     std::function<void(const QString& word)> findWordInProject;
     // Help on a word; the help page of a compiler message (its number + 1000); the data sheet of the
-    // project's part.
+    // project's part (the main window's own data-sheet dialog unless replaced).
     std::function<void(const QString& word)> showHelpTopic;
     std::function<void(int number)> showMessageHelp;
     std::function<void()> showDataSheet;
-    // The text dump of a COD file with its listing; false when it could not be written.
+    // The text dump of a COD file with its listing; false when it could not be written (the main
+    // window's own COD dump unless replaced).
     std::function<bool(const QString& codFile, const QString& listingFile, const QString& dumpFile)> dumpCodFile;
+    // The extension, without ".", of the HEX file the compiler writes ("hex" when not set).
+    std::function<std::string()> objectExtension;
+    // Writes <project base>.mcp from the MPLAB project template when it does not exist.
+    std::function<void(const std::string& projectBase)> expandMcpTemplate;
     // Tool bars: built when the window is first shown, saved with the settings, their command
     // groups (the tag of a button) enabled and disabled.
     std::function<void()> buildToolbars;

@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     FileAssociations associations(dataHome, configHome, QCoreApplication::applicationFilePath().toStdString(),
                                   rebuildMimeDatabase);
     const bool userFolders = !dataHome.empty() && !configHome.empty();
-    ShellEnvironment environment{GetInstallDir(), &settings, &presenter, &dialogs, &debugger};
+    ShellEnvironment environment{GetInstallDir(), &settings, &presenter, &dialogs, &debugger,
+                                 processInstallDirs().deviceDatabasePath()};
     int status = 0;
     {
         QevWindows windows(environment, QevServices{compileDriver, help, userFolders ? &associations : nullptr}, version,

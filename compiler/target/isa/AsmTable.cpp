@@ -19,6 +19,13 @@ bool nextMnemonicVariant(std::span<const AsmRecord> table, uint16_t& n) {
     return true;
 }
 
+const AsmRecord* recordOfCode(std::span<const AsmRecord> table, uint8_t code, Dest dest) {
+    const unsigned named = dest == Dest::F ? code + 1u : code;
+    for (const AsmRecord& record : table)
+        if (record.code == named) return &record;
+    return nullptr;
+}
+
 const AsmRecord& asmRecord(std::span<const AsmRecord> table, uint16_t n) {
     if (n == 0 || n > table.size()) throw std::out_of_range("assembler record number out of range");
     return table[n - 1];

@@ -19,6 +19,10 @@ uint16_t findMnemonic(std::span<const AsmRecord> table, std::string_view mnemoni
 // assembler uses it to try the next form of a mnemonic whose operands did not fit.
 bool nextMnemonicVariant(std::span<const AsmRecord> table, uint16_t& n);
 
+// The first record that names `code` (for the F form of a W/F choice, the record of the W form one
+// above it); null when no record names it.
+const AsmRecord* recordOfCode(std::span<const AsmRecord> table, uint8_t code, Dest dest);
+
 // Record n (from 1); n must be within the table.
 const AsmRecord& asmRecord(std::span<const AsmRecord> table, uint16_t n);
 

@@ -46,6 +46,28 @@ uint16_t operandField(OperandField field, uint16_t operand, const WordLayout& la
     return 0;
 }
 
+uint16_t operandFieldMask(OperandField field, const WordLayout& layout) {
+    const uint16_t fileMask = static_cast<uint16_t>((1u << layout.fileBits) - 1);
+    return field == OperandField::Bit ? static_cast<uint16_t>(fileMask | 7u << layout.fileBits)
+                                      : operandField(field, 0xFFFF, layout);
+}
+
+uint16_t operandOfWord(OperandField field, uint16_t word, const WordLayout& layout) {
+    const uint16_t value = word & operandFieldMask(field, layout);
+    if (field != OperandField::Bit) return value;
+    const uint16_t fileMask = static_cast<uint16_t>((1u << layout.fileBits) - 1);
+    return static_cast<uint16_t>((value & fileMask) << 3 | value >> layout.fileBits);
+}
+
+const CodeRow* rowOfWord(std::span<const CodeRow> rows, const WordLayout& layout, uint16_t word) {
+    for (const CodeRow& row : rows) {
+        if (row.op >= Op::CallLabel || row.field == OperandField::Word) continue;
+        const uint16_t fixed = static_cast<uint16_t>(~(operandFieldMask(row.field, layout) | row.freeBits));
+        if ((word & fixed) == (row.base & fixed)) return &row;
+    }
+    return nullptr;
+}
+
 uint16_t encodeOneWord(std::span<const CodeRow> rows, const WordLayout& layout, const InsnEntry& entry,
                        std::string_view core) {
     const CodeRow& row = codeRow(rows, entry.code, core);

@@ -2,7 +2,7 @@
 // one-word encoder every core shares.
 // In: a core's code table (row k describes code k), a code, an operation or an image entry.
 // Out: the operation behind a code, the code of an operation, and for the 14-bit and 12-bit cores
-// the program word of an entry.
+// the program word of an entry and, back from a program word, the row of its instruction and its operand.
 #pragma once
 
 #include "InstructionSet.h"
@@ -32,6 +32,7 @@ struct CodeRow {
     Dest dest;      // W for operations without a destination
     uint16_t base;  // the instruction word with every operand field 0
     OperandField field = OperandField::None;
+    uint16_t freeBits = 0;  // bits the core ignores in this instruction's word; the encoder writes them 0
 };
 
 // The widths of the operand fields of one core's words.
@@ -55,6 +56,18 @@ std::optional<uint8_t> codeOfOperation(std::span<const CodeRow> rows, Op op, Des
 
 // The operand field of `operand` as `field` places it in a word of `layout`.
 uint16_t operandField(OperandField field, uint16_t operand, const WordLayout& layout);
+
+// The bits of a word that `field` occupies in `layout`.
+uint16_t operandFieldMask(OperandField field, const WordLayout& layout);
+
+// The operand `field` holds in `word`, as operandField() placed it there (a bit operation's
+// operand: file address * 8 + bit number).
+uint16_t operandOfWord(OperandField field, uint16_t word, const WordLayout& layout);
+
+// The row of the instruction a one-word program word holds: the first instruction row whose base
+// word equals the word outside the row's operand field and free bits; null for a word no
+// instruction has. Rows of label forms and image slots hold no instruction of their own.
+const CodeRow* rowOfWord(std::span<const CodeRow> rows, const WordLayout& layout, uint16_t word);
 
 // The word of a one-word instruction entry: a raw entry (flag RawWord, or a code whose field is
 // Word) is its operand; any other is its base word with the operand field.

@@ -248,6 +248,23 @@ AssembledWords assembleCases(std::span<const EncodingCase> cases, const std::str
     return words;
 }
 
+std::string wordDecodingFaults(std::span<const isa::CodeRow> rows, const isa::WordLayout& layout) {
+    std::string text;
+    for (const isa::CodeRow& row : rows) {
+        if (row.op >= isa::Op::CallLabel || row.field == isa::OperandField::Word) continue;
+        const uint16_t mask = isa::operandFieldMask(row.field, layout);
+        for (uint32_t field = 0; field <= mask; ++field) {
+            if ((field & ~mask) != 0 || (row.field == isa::OperandField::TrisNumber && field < 5)) continue;
+            const uint16_t word = static_cast<uint16_t>(row.base | field);
+            const isa::CodeRow* back = isa::rowOfWord(rows, layout, word);
+            const uint16_t operand = isa::operandOfWord(row.field, word, layout);
+            if (back != &row || isa::operandField(row.field, operand, layout) != field)
+                text += "word " + hexNumber(word, 4) + " of code " + std::to_string(row.code) + "\n";
+        }
+    }
+    return text;
+}
+
 std::string numberingFaults(const isa::InstructionSet& isa, unsigned codeCount) {
     std::string text;
     for (unsigned code = 0; code < codeCount; ++code) {

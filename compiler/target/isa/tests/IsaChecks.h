@@ -10,6 +10,7 @@
 
 #include "Gputils.h"
 
+#include "isa/CodeTable.h"
 #include "isa/InstructionSet.h"
 
 #include <cstdint>
@@ -103,6 +104,11 @@ struct AssembledWords {
     std::vector<uint16_t> gpasm, ours;
 };
 AssembledWords assembleCases(std::span<const EncodingCase> cases, const std::string& part, const std::string& header);
+
+// Every word an instruction row encodes, with each value of its operand field, read back through
+// rowOfWord and operandOfWord: the rows whose words come back as another row or another operand.
+// TRIS names the ports 5 to 7; its words below them are other instructions.
+std::string wordDecodingFaults(std::span<const isa::CodeRow> rows, const isa::WordLayout& layout);
 
 // The codes 0 to codeCount - 1 that do not name one operation whose code is again theirs, and a
 // code beyond them that names one; empty when the numbering is whole.

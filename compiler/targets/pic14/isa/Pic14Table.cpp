@@ -2,7 +2,8 @@
 // codes: the W form (odd), and one below it the F form (even).
 //
 // CLRW is encoded 0x0103, the form gpasm writes: the data sheets leave the low seven bits of
-// 00 0001 0xxx xxxx free, but gpsim executes 0x0100 as an invalid word.
+// 00 0001 0xxx xxxx free, but gpsim executes 0x0100 as an invalid word. The free bits of CLRW, NOP,
+// MOVLW, RETLW, ADDLW and SUBLW are in their rows: a word read back decodes whatever they hold.
 #include "Pic14Table.h"
 
 #include <array>
@@ -17,7 +18,7 @@ using Field = isa::OperandField;
 constexpr std::array<isa::CodeRow, kCodeCount> kCodes{{
     {0, Op::AddWF, Dest::F, 0x0780, Field::File},   {1, Op::AddWF, Dest::W, 0x0700, Field::File},
     {2, Op::AndWF, Dest::F, 0x0580, Field::File},   {3, Op::AndWF, Dest::W, 0x0500, Field::File},
-    {4, Op::ClrF, Dest::W, 0x0180, Field::File},    {5, Op::ClrW, Dest::W, 0x0103, Field::None},
+    {4, Op::ClrF, Dest::W, 0x0180, Field::File},    {5, Op::ClrW, Dest::W, 0x0103, Field::None, 0x007F},
     {6, Op::ComF, Dest::F, 0x0980, Field::File},    {7, Op::ComF, Dest::W, 0x0900, Field::File},
     {8, Op::DecF, Dest::F, 0x0380, Field::File},    {9, Op::DecF, Dest::W, 0x0300, Field::File},
     {10, Op::DecFSZ, Dest::F, 0x0B80, Field::File}, {11, Op::DecFSZ, Dest::W, 0x0B00, Field::File},
@@ -25,7 +26,7 @@ constexpr std::array<isa::CodeRow, kCodeCount> kCodes{{
     {14, Op::IncFSZ, Dest::F, 0x0F80, Field::File}, {15, Op::IncFSZ, Dest::W, 0x0F00, Field::File},
     {16, Op::IorWF, Dest::F, 0x0480, Field::File},  {17, Op::IorWF, Dest::W, 0x0400, Field::File},
     {18, Op::MovF, Dest::F, 0x0880, Field::File},   {19, Op::MovF, Dest::W, 0x0800, Field::File},
-    {20, Op::MovWF, Dest::W, 0x0080, Field::File},  {21, Op::Nop, Dest::W, 0x0000, Field::None},
+    {20, Op::MovWF, Dest::W, 0x0080, Field::File},  {21, Op::Nop, Dest::W, 0x0000, Field::None, 0x0060},
     {22, Op::RLF, Dest::F, 0x0D80, Field::File},    {23, Op::RLF, Dest::W, 0x0D00, Field::File},
     {24, Op::RRF, Dest::F, 0x0C80, Field::File},    {25, Op::RRF, Dest::W, 0x0C00, Field::File},
     {26, Op::SubWF, Dest::F, 0x0280, Field::File},  {27, Op::SubWF, Dest::W, 0x0200, Field::File},
@@ -40,19 +41,19 @@ constexpr std::array<isa::CodeRow, kCodeCount> kCodes{{
     {40, Op::Goto, Dest::W, 0x2800, Field::GotoAddress},
     {41, Op::GotoLabel, Dest::W, 0x2800, Field::None},
     {42, Op::IorLW, Dest::W, 0x3800, Field::Literal},
-    {43, Op::MovLW, Dest::W, 0x3000, Field::Literal},
+    {43, Op::MovLW, Dest::W, 0x3000, Field::Literal, 0x0300},
     {44, Op::Option, Dest::W, 0x0062, Field::None},
-    {45, Op::RetLW, Dest::W, 0x3400, Field::Literal},
+    {45, Op::RetLW, Dest::W, 0x3400, Field::Literal, 0x0300},
     {46, Op::Sleep, Dest::W, 0x0063, Field::None},
     {47, Op::Tris, Dest::W, 0x0060, Field::TrisNumber},
     {48, Op::XorLW, Dest::W, 0x3A00, Field::Literal},
     {49, Op::PagedGotoLabel, Dest::W, 0x2800, Field::None},  // GOTO label after page-select placeholders
     {50, Op::MovPHW, Dest::W, 0x3FFF, Field::None},          // MOVLW of a label's high address bits
     {51, Op::MovPLW, Dest::W, 0x3FFF, Field::None},          // MOVLW of a label's low address byte
-    {52, Op::AddLW, Dest::W, 0x3E00, Field::Literal},
+    {52, Op::AddLW, Dest::W, 0x3E00, Field::Literal, 0x0100},
     {53, Op::RetFIE, Dest::W, 0x0009, Field::None},
     {54, Op::Return, Dest::W, 0x0008, Field::None},
-    {55, Op::SubLW, Dest::W, 0x3C00, Field::Literal},
+    {55, Op::SubLW, Dest::W, 0x3C00, Field::Literal, 0x0100},
     {56, Op::DataWord, Dest::W, 0x0000, Field::Word},
     {57, Op::EmptySlot, Dest::W, 0x3FFF, Field::None},
 }};

@@ -17,6 +17,10 @@ TEST(Pic12Table, EveryCodeNamesOneOperationAndBack) {
     EXPECT_EQ(testing::numberingFaults(Pic12InstructionSet(), kCodeCount), "");
 }
 
+TEST(Pic12Table, EveryInstructionWordDecodesToItsRowAndOperand) {
+    EXPECT_EQ(testing::wordDecodingFaults(codeTable(), kWordLayout), "");
+}
+
 TEST(Pic12Table, FileOperationsHaveTheirFFormOneBelow) {
     for (unsigned w = 1; w < 32; w += 2) {
         if (w == 5 || w == 21) continue;  // CLRW and NOP sit among them without a pair

@@ -17,6 +17,10 @@ TEST(Pic14Table, EveryCodeNamesOneOperationAndBack) {
     EXPECT_EQ(testing::numberingFaults(Pic14InstructionSet(), kCodeCount), "");
 }
 
+TEST(Pic14Table, EveryInstructionWordDecodesToItsRowAndOperand) {
+    EXPECT_EQ(testing::wordDecodingFaults(codeTable(), kWordLayout), "");
+}
+
 TEST(Pic14Table, FileOperationsHaveTheirFFormOneBelow) {
     Pic14InstructionSet pic14;
     for (Op op : {Op::AddWF, Op::AndWF, Op::ComF, Op::DecF, Op::DecFSZ, Op::IncF, Op::IncFSZ, Op::IorWF, Op::MovF,
