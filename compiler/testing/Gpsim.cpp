@@ -1,5 +1,6 @@
 // Runs gpsim in batch mode with a command script:
 //   log on <file> / log w <register>   record every write to the UART transmit register
+//   break w <reg>, reg(<reg>) == <v>     stop at a write of that value (when asked)
 //   break c <cycles>, run               stop at that cycle
 //   dump r, quit                        print the file registers as rows "0300:  2a 00 ... --"
 #include "Gpsim.h"
@@ -118,17 +119,25 @@ SimResult runHex(const fs::path& hexPath, const std::string& part, uint64_t cycl
     fs::path uartLog = folder.path() / "uart.log";
     std::ostringstream script;
     if (options.captureUart) script << "log on " << uartLog.string() << "\nlog w " << options.uartRegister << "\n";
+    if (options.stopRegister) {
+        char stop[64];
+        std::snprintf(stop, sizeof stop, "break w 0x%X, reg(0x%X) == 0x%X\n", *options.stopRegister,
+                      *options.stopRegister, options.stopValue);
+        script << stop;
+    }
     script << "break c " << cycles << "\nrun\ndump r\nquit\n";
     writeTextFile(folder.path() / "run.stc", script.str());
 
     ToolRun run = runTool({"gpsim", "-i", "-p", part, "-c", "run.stc", image.string()}, folder.path(), options.timeLimit);
     if (auto failure = loadFailure(run.output))
         throw ToolError("gpsim refused the run (" + *failure + ") for " + hexPath.string());
-    if (run.output.find("cycle break:") == std::string::npos)
+    const bool stoppedOnWrite = options.stopRegister && run.output.find("Hit a Breakpoint!") != std::string::npos;
+    if (!stoppedOnWrite && run.output.find("cycle break:") == std::string::npos)
         throw ToolError("gpsim stopped before cycle " + std::to_string(cycles) + " on " + hexPath.string() +
                         "; the end of its output:\n" + lastLines(run.output, 20));
 
     SimResult result = SimResult::parse(run.output, options.captureUart ? readTextFile(uartLog) : "", options.uartRegister);
+    result.stoppedOnWrite_ = stoppedOnWrite;
     if (!result.hasRegisterDump())
         throw ToolError("gpsim printed no register dump for " + hexPath.string() + "; the end of its output:\n" +
                         lastLines(run.output, 20));
