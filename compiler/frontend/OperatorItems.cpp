@@ -201,7 +201,9 @@ void OperatorItems::signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint1
         extendedType = extended;
         return;
     }
-    if (left.operand.kind != ok::Var)
+    // A variable, or a value an earlier operation left in a temporary (the sum in (sb + sb) + w).
+    const bool inTemporary = left.operand.kind == ok::Dyn && left.form == result_form::Temporary;
+    if (left.operand.kind != ok::Var && !inTemporary)
         return;
     const bool rightIsOneItem = record.top == index + 1 && record.topItem().a.kind != ok::W;
     InsertEmptyItem(record, index + 1);
@@ -214,6 +216,8 @@ void OperatorItems::signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint1
         left.top = static_cast<uint16_t>(index + 1);
         left.form = result_form::Temporary;
     }
+    if (inTemporary)
+        FreeScratch(record, types, static_cast<uint8_t>(left.operand.value), left.operand.type);
     PR_ITEM& move = record.item(index + 1);
     move.kind = pr_kind::MoveSE;
     move.a = result;
