@@ -782,9 +782,11 @@ void OperandForms::widenAndType(EXPR_RECORD& record, uint16_t type, uint16_t fun
             a = NewRegOperandTyped(pseudo_register::ScratchByte0, type);
         } else if (targetSize == 2 || a.kind != ok::W) {
             a.type = type;
-        } else if (record.top > 1 && record.item(record.top - 1).kind == pr_kind::Move &&
-                   record.item(record.top - 1).a.kind == ok::W) {
-            record.item(record.top - 1).a.type = type;
+        } else {
+            // One byte of a value in W: W holds it, and a wider store extends it from there.
+            if (record.top > 1 && record.item(record.top - 1).kind == pr_kind::Move &&
+                record.item(record.top - 1).a.kind == ok::W)
+                record.item(record.top - 1).a.type = type;
             a.type = type;
         }
     }
