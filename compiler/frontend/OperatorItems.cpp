@@ -184,7 +184,12 @@ void OperatorItems::signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint1
     const Types& types = session_.types();
     const uint16_t extended = SignedTypeOf(rightType);
     const uint16_t index = left.top;
-    if (index >= 1 && index <= record.top && record.item(index).kind == pr_kind::Move) {
+    // The MOVE at the left's recorded index made the left value only when it wrote the left operand
+    // (a variable taken as it is left an unrelated item there, such as an element address).
+    auto madeLeft = [&](const PR_ITEM& item) {
+        return item.kind == pr_kind::Move && item.a.kind == left.operand.kind && item.a.value == left.operand.value;
+    };
+    if (index >= 1 && index <= record.top && madeLeft(record.item(index))) {
         PR_ITEM& move = record.item(index);
         move.kind = pr_kind::MoveSE;
         if (move.a.kind == ok::Dyn && types.TypeByteSize(extended) > types.TypeByteSize(move.a.type)) {
