@@ -33,6 +33,29 @@ bool isConstOperand(const EXPR_RESULT& result)
     return result.form == result_form::Simple && result.operand.kind == ok::Const;
 }
 
+// True when a source of some item names the label.
+bool labelUsed(const EXPR_RECORD& record, uint16_t label)
+{
+    for (uint16_t i = 1; i <= record.top; ++i)
+        for (const OPERAND_RECORD* source : {&record.item(i).b, &record.item(i).c})
+            if (source->kind == operand_kind::Lab && source->value == label)
+                return true;
+    return false;
+}
+
+// True when the items from..to (no label among them) only compute into W or temporaries.
+bool onlyTemporaries(const EXPR_RECORD& record, uint16_t from, uint16_t to)
+{
+    using namespace pr_kind;
+    for (uint16_t i = from; i <= to; ++i) {
+        const PR_ITEM& item = record.item(i);
+        const bool pure = IsAnyOf(item.kind, {Nop, Move, MoveSE, Not, Add, Sub, ShiftLeft, ShiftRight, BitAnd, Xor, BitOr});
+        if (item.label != 0 || !pure || !IsAnyOf(item.a.kind, {operand_kind::None, operand_kind::W, operand_kind::Dyn}))
+            return false;
+    }
+    return true;
+}
+
 // A test item that no longer tests anything: it keeps only its label.
 void makeEmpty(PR_ITEM& item)
 {
@@ -425,11 +448,19 @@ void OperatorItems::LogicalOp(EXPR_RECORD& record, const EXPR_RESULT& left, uint
         else
             record.item(PushExprItem(record)).a = outcome;
         if (left.form == result_form::Complex) {
+            const PR_ITEM test = record.item(left.item);
             makeEmpty(record.item(left.item));
             const uint16_t before = left.item - 1;
             if (before >= 1 && (pr_kind::IsCompare(record.item(before).kind) ||
                                 record.item(before).kind == pr_kind::BitCompare))
                 makeEmpty(record.item(before));
+            // Inner tests of a left side such as (a || b) still jump to the dropped test's exits:
+            // both exits are placed where the dropped test was.
+            for (const OPERAND_RECORD& exit : {test.c, test.b})
+                if (exit.kind == ok::Lab && labelUsed(record, static_cast<uint16_t>(exit.value))) {
+                    InsertEmptyItem(record, static_cast<uint16_t>(left.item + 1));
+                    record.item(left.item + 1).label = static_cast<uint16_t>(exit.value);
+                }
         }
         return;
     }
@@ -449,7 +480,12 @@ void OperatorItems::LogicalOp(EXPR_RECORD& record, const EXPR_RESULT& left, uint
         record.item(t + 1).label = static_cast<uint16_t>(isOr ? leftTest.b.value : leftTest.c.value);
         return;
     }
-    // A constant right that does not decide: the left test is the result.
+    // A constant right that does not decide: the left test is the result. What the right side
+    // computed before it folded (the widened operand of a compare decided at compile time) is
+    // dropped when it only wrote temporaries, so the test stays next to its compare.
+    if (t + 1 < record.top && onlyTemporaries(record, t + 1, record.top - 1))
+        while (record.top > t + 1)
+            RemoveItem(record, t + 1);
     if (t == record.top - 1)
         RemoveItem(record, record.top);
     else
