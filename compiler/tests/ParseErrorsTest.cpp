@@ -165,6 +165,10 @@ TEST(ParseErrors, PlacementDirectives)
         {"#bit b = 0x06 x", {"3: Expecting a ."}},
         {"#reserve 0x30:0x2F", {"3: Constant out of the valid range  48 is not less than 47"}},
         {"int l2;\n#locate l2 = 0x1000", {"4: Constant out of the valid range  1000 is out of the RAM range"}},
+        // The last addresses end the range like any other (no endless count past 0xFFFFFFFF).
+        {"int l3;\n#locate l3 = 0xFFFFFFFF", {"4: Constant out of the valid range  FFFFFFFF is out of the RAM range"}},
+        {"int32 l4;\n#locate l4 = 0xFFFFFFFE", {"4: Constant out of the valid range  FFFFFFFE is out of the RAM range"}},
+        {"#reserve 0x1000:0x7FFFFFFF", {"3: Constant out of the valid range  1000 is out of the RAM range"}},
         {"#rom 0x100 1", {"3: Expecting ="}},
         {"#rom 0x100 = 1", {"3: Expecting a {"}},
         {"#rom 0x100 = {1 2}", {"3: Expect comma"}},
