@@ -178,5 +178,41 @@ TEST(ParseErrors, PlacementDirectives)
     });
 }
 
+// Nesting deeper than the parsers' bound ends with one error (thousands of levels would overflow the
+// caller's stack); the statement after it is compiled as usual. A hundred levels are fine.
+TEST(ParseErrors, NestingTooDeep)
+{
+    auto repeat = [](const std::string& text, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += text;
+        return out;
+    };
+    const std::string parens = "x = " + repeat("(", 300) + "1" + repeat(")", 300) + ";";
+    const std::string negations = "x = " + repeat("-", 300) + "1;";
+    const std::string assignments = repeat("x = ", 300) + "1;";
+    const std::string conditionals = "x = " + repeat("x ? ", 300) + "1" + repeat(" : 2", 300) + ";";
+    const std::string blocks = repeat("{", 300) + "x = 1;" + repeat("}", 300);
+    const std::string ifs = repeat("if (x) ", 300) + "x = 1;";
+    const std::string limit = "9: Internal compiler limit reached";
+    checkStatementErrors({
+        {parens.c_str(), {"9: Expression too complex"}},
+        {negations.c_str(), {"9: Expression too complex"}},
+        {assignments.c_str(), {"9: Expression too complex"}},
+        {conditionals.c_str(), {"9: Expression too complex"}},
+        {blocks.c_str(), {limit}},
+        {ifs.c_str(), {limit}},
+    });
+    const std::string hundred = "x = " + repeat("(", 100) + "1" + repeat(")", 100) + ";" + repeat("{", 100) +
+                                "x = 2;" + repeat("}", 100);
+    checkStatementErrors({{hundred.c_str(), {}}});
+
+    std::string structs;
+    for (int i = 0; i < 300; ++i)
+        structs += "struct n" + std::to_string(i) + " { ";
+    structs += "int v;" + repeat(" } m;", 300);
+    checkDeclarationErrors({{structs.c_str(), {"3: Internal compiler limit reached"}}});
+}
+
 }  // namespace
 }  // namespace zul::compiler::test
