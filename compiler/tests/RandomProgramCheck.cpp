@@ -111,9 +111,15 @@ std::string RandomProgramCheck::report() const
 
 RandomProgramCheck checkRandomProgram(uint64_t seed, const std::vector<unsigned>& levels)
 {
-    RandomProgramCheck check;
+    RandomProgramCheck check = checkProgramSource(zul::testing::generateRandomProgram(seed), levels);
     check.seed = seed;
-    check.source = zul::testing::generateRandomProgram(seed);
+    return check;
+}
+
+RandomProgramCheck checkProgramSource(const std::string& source, const std::vector<unsigned>& levels)
+{
+    RandomProgramCheck check;
+    check.source = source;
     TempFolder folder;
     folder.write("rp.c", check.source);
     auto hostFailure = [&](const std::string& what) {

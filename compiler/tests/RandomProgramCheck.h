@@ -38,5 +38,7 @@ struct RandomProgramCheck {
 };
 
 RandomProgramCheck checkRandomProgram(uint64_t seed, const std::vector<unsigned>& levels);
+// The same for a program of the generator's form written elsewhere (a saved one, cut down by hand).
+RandomProgramCheck checkProgramSource(const std::string& source, const std::vector<unsigned>& levels);
 
 }  // namespace zul::compiler::test

@@ -2,9 +2,11 @@
 // that disagrees with the host, with its seed and outcomes, as DIR/seed-N.c.
 //
 //   random_programs [--first N] [--count N] [--levels 0,9,10] [--jobs N] [--save DIR]
+//   random_programs --check FILE [--levels 0,9,10]
 //
 // Prints one line per disagreeing seed and a table of outcomes per level; exits 1 when any seed
-// disagrees.
+// disagrees. --check runs one program of the generator's form (a saved one, cut down by hand) and
+// prints its report; it exits 1 when the program disagrees.
 #include "RandomProgramCheck.h"
 
 #include <atomic>
@@ -27,12 +29,14 @@ int main(int argc, char** argv)
     std::vector<unsigned> levels = {0, 9, 10};
     unsigned jobs = 6;
     std::string save = "random-disagreements";
+    std::string checkFile;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i], value = argv[i + 1];
         if (option == "--first") first = std::stoull(value);
         else if (option == "--count") count = std::stoull(value);
         else if (option == "--jobs") jobs = static_cast<unsigned>(std::stoul(value));
         else if (option == "--save") save = value;
+        else if (option == "--check") checkFile = value;
         else if (option == "--levels") {
             levels.clear();
             std::istringstream words(value);
@@ -42,6 +46,14 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "unknown option %s\n", option.c_str());
             return 2;
         }
+    }
+    if (!checkFile.empty()) {
+        std::ifstream in(checkFile);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const RandomProgramCheck check = checkProgramSource(text.str(), levels);
+        std::fputs(check.report().c_str(), stdout);
+        return check.agrees() ? 0 : 1;
     }
     std::filesystem::create_directories(save);
     std::atomic<uint64_t> next{first};
