@@ -102,7 +102,9 @@ struct Function {
 };
 
 constexpr unsigned kMaxLoopDepth = 3;
-constexpr unsigned kMaxExprDepth = 4;
+// Deeper expressions would need more than the 32 bytes of temporaries the dialect gives one
+// expression ("Expression too complex").
+constexpr unsigned kMaxExprDepth = 3;
 
 class Generator {
 public:
@@ -283,8 +285,10 @@ Expr Generator::expr(unsigned depth)
     case 8:
     case 9: return compare(depth);
     case 10: {
+        // The dialect decides || and && at compile time by one constant side (1 || x is the
+        // constant 1): such an expression counts as a constant.
         Expr a = exactExpr(depth + 1), b = exactExpr(depth + 1);
-        return {"(" + a.text + (rng_.percent(50) ? " && " : " || ") + b.text + ")", U8, true, false, a.constant && b.constant};
+        return {"(" + a.text + (rng_.percent(50) ? " && " : " || ") + b.text + ")", U8, true, false, a.constant || b.constant};
     }
     case 11: {
         const Expr e = exactExpr(depth + 1);
