@@ -10,8 +10,7 @@ out=build/example
 rm -rf "$out" && mkdir -p "$out"
 cp examples/blink.c "$out/"
 status=0
-# -D: no debug file (the COD, COFF and MAP writers are not built yet).
-build/stage/zulc/zulc +FH -D "$out/blink.c" || status=$?
+build/stage/zulc/zulc +FH "$out/blink.c" || status=$?
 echo "Files in $out:"
 ls -l "$out"
 if [ "$status" -ne 0 ]; then

@@ -14,6 +14,8 @@ packages=(
   clang libclang-rt-14-dev
   # programs: GUI, firmware archives, USB debugger units
   qt6-base-dev libzip-dev libftdi1-dev
+  # the font the window tests draw with on Qt's offscreen platform
+  fonts-dejavu-core
 )
 
 missing=()

@@ -67,6 +67,10 @@ public:
     // A #task waiting for its function takes the function whose body starts (0: the body ended). No
     // task ever waits until the kernel is built.
     void AttachTaskFunction(uint16_t name) {}
+    // The stream the debugger talks through: the code address + 1 of its put routine, then of its get
+    // routine, 32 bits each, low byte first; both 0 without such a stream, which is always so until
+    // the RS-232 library is built.
+    std::string GetDebugStreamAddresses() const { return std::string(8, '\0'); }
 
 private:
     const BuiltinEntry* find(uint16_t name) const;

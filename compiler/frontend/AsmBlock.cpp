@@ -27,18 +27,7 @@ using isa::Op;
 
 namespace {
 
-// Operand-kind bits of the assembler tables.
-namespace operand_bit {
-inline constexpr uint32_t File = 0x1;
-inline constexpr uint32_t Literal = 0x2;
-inline constexpr uint32_t Constant = 0x4;
-inline constexpr uint32_t BitAddress = 0x8;
-inline constexpr uint32_t CodeAddress = 0x10;
-inline constexpr uint32_t MayBeOmitted = 0x20;
-inline constexpr uint32_t Destination = 0x40;
-inline constexpr uint32_t TablePointerMode = 0x400000;
-inline constexpr uint32_t FastFlag = 0x2000000;
-}  // namespace operand_bit
+namespace operand_bit = isa::OperandKind;
 
 // The value of the word ASIS in the assembler mode.
 constexpr uint32_t kAsisWord = 0x8010;
@@ -188,7 +177,7 @@ bool AsmBlockReader::ParseAsmOperands(int n, AsmInstruction& insn, uint8_t& stat
             ++insn.code;
         return true;
     }
-    if (sets & Constant) {
+    if (sets & ConstantExpression) {
         operand = NewConstOperand(expressions.ParseConstExpr(status));
         if ((sets & Destination) && operand.value == 1)
             --insn.code;

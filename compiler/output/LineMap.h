@@ -57,6 +57,7 @@ public:
     const std::vector<IntermediateLine>& IntermediateLines();
     // The listing's format and header line count; the next request builds the map anew.
     void SetListingLayout(uint8_t format, unsigned headerLines);
+    unsigned headerLines() const { return headerLines_; }
     // The next record; false once every record was returned (the next call starts again).
     bool NextLineMapRecord(LINE_MAP_RECORD& record);
     // Forgets a map being read (the end of the compile's diagnostics).

@@ -6,8 +6,10 @@
 #include "frontend/Diagnostics.h"
 #include "frontend/ErrorTable.h"
 #include "frontend/UserNames.h"
+#include "output/CodFile.h"
 #include "output/HexOutput.h"
 #include "output/ListingFile.h"
+#include "output/MapFile.h"
 #include "output/ProjectFile.h"
 #include "output/ReportFiles.h"
 #include "output/SymbolMap.h"
@@ -61,13 +63,28 @@ void OutputFileWriters::WriteListingFile(const std::string& listingPath, const s
     zul::compiler::WriteListingFile(session_, listingPath, symbolPath, listingFormat, productName, version, names);
 }
 
+// Kinds 1 and 3 the COD file (3 with its extended records), 2 the MAP file, 4 the COFF file; any
+// other kind none.
 void OutputFileWriters::WriteDebugFile(const std::string& outputBasePath, const std::string& sourceExtension,
                                        uint8_t debugKind)
 {
-    const char* writer = debugKind == 4 ? "COFF" : debugKind == 2 ? "MAP" : "COD";
-    Diagnostics& diagnostics = session_.diagnostics();
-    diagnostics.SetErrorContext(std::string("DEBUG FILE the ") + writer + " writer is not available");
-    diagnostics.ReportError(code::InternalError, report::AtErrorPosition);
+    switch (debugKind) {
+    case 1:
+    case 3:
+        WriteCodFile(session_, outputBasePath, sourceExtension, debugKind);
+        break;
+    case 2:
+        WriteMapFile(session_, outputBasePath);
+        break;
+    case 4: {
+        Diagnostics& diagnostics = session_.diagnostics();
+        diagnostics.SetErrorContext("DEBUG FILE the COFF writer is not available");
+        diagnostics.ReportError(code::InternalError, report::AtErrorPosition);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void OutputFileWriters::WriteProjectFile(const std::string& sourceBasePath, const std::string& sourceExtension,

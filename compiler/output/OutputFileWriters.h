@@ -3,8 +3,8 @@
 //
 // In: the compile session after a clean link (the symbol map also after error 63). Out: the HEX or
 // binary image, the symbol map, the listing, the project file, the call-tree and statistics
-// reports. A writer this build does not have yet (the COD, COFF and MAP debug files) reports
-// internal error 36 naming itself rather than pretending the file was written.
+// reports, and the COD or MAP debug file. The COFF debug file, which this build does not have yet,
+// reports internal error 36 naming its writer rather than pretending the file was written.
 #pragma once
 
 #include "output/OutputWriters.h"

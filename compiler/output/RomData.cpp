@@ -8,6 +8,7 @@
 #include "frontend/SelectedPart.h"
 #include "output/EncodedProgram.h"
 #include "targets/Target.h"
+#include "targets/isa/IdChecksum.h"
 
 namespace zul::compiler {
 
@@ -21,8 +22,7 @@ uint16_t exchangeBytes(uint16_t word) { return static_cast<uint16_t>(word << 8 |
 
 std::array<uint16_t, 4> ChecksumIdWords(uint16_t sum)
 {
-    return {static_cast<uint16_t>(0xF000 | (sum >> 12 & 0xF)), static_cast<uint16_t>(0xF000 | (sum >> 8 & 0xF)),
-            static_cast<uint16_t>(0xF000 | (sum >> 4 & 0xF)), static_cast<uint16_t>(0xF000 | (sum & 0xF))};
+    return isa::idChecksumWords(sum, 0xF000);
 }
 
 void RomData::AddRomDataByte(uint32_t address, uint8_t byte, uint8_t& status)
@@ -157,12 +157,9 @@ void RomData::CompleteIdChecksum(std::span<const uint16_t> programMemory)
     const ConfigurationWords& fuses = session_.configurationWords();
     if (pendingIdBytes_.size() != 8)
         return;
-    uint16_t sum = 0;
+    uint16_t sum = isa::wordSum(programMemory);
     if (fuses.idMode() == IdMode::Checksum)
-        for (uint16_t word : ImageFuseWords())
-            sum = static_cast<uint16_t>(sum + word);
-    for (uint16_t word : programMemory)
-        sum = static_cast<uint16_t>(sum + word);
+        sum = static_cast<uint16_t>(sum + isa::wordSum(ImageFuseWords()));
     const std::array<uint16_t, 4> ids = ChecksumIdWords(sum);
     for (size_t k = 0; k < 4; ++k) {
         const auto [lowRecord, lowByte] = pendingIdBytes_[2 * k];

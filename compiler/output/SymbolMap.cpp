@@ -14,6 +14,7 @@
 #include "frontend/SourceReader.h"
 #include "frontend/UserNames.h"
 #include "output/HexDigits.h"
+#include "output/IdRomInfo.h"
 #include "output/ReportFiles.h"
 #include "targets/Target.h"
 
@@ -315,11 +316,7 @@ std::string SymbolMap::FormatIdOperand(uint16_t id, uint16_t address, uint8_t bi
 std::string SymbolMap::ConstTableRomRangeText(uint16_t n) const
 {
     IdentifierTable& ids = session_.identifiers();
-    const uint16_t name = session_.userNames().FindUserId(false, "@const" + std::to_string(n));
-    uint16_t table = 0;
-    for (uint16_t id = kFirstId; id <= ids.count() && name != 0 && table == 0; ++id)
-        if (ids.entry(id).kind == id_kind::Proc && ids.entry(id).name == name)
-            table = id;
+    const uint16_t table = ConstTableRoutineOf(session_, n);
     uint32_t firstDataWord = 0;
     uint8_t lastByte = 0;
     if (table == 0 || !ids.IsDeclaredId(n) || !session_.linkPhases().FindConstTableData(table, firstDataWord, lastByte))

@@ -6,6 +6,8 @@
 #include "frontend/ErrorTable.h"
 #include "frontend/OutputFiles.h"
 
+#include "IniFile.h"
+
 #include <fstream>
 
 namespace zul::compiler {
@@ -32,6 +34,11 @@ bool WriteWholeFile(CompileSession& session, const std::string& path, const std:
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     return static_cast<bool>(out) || reportCannotWrite(session, path);
+}
+
+bool ReplaceWholeFile(CompileSession& session, const std::string& path, const std::string& bytes)
+{
+    return zul::writeFileAtomically(path, bytes) || reportCannotWrite(session, path);
 }
 
 }  // namespace zul::compiler

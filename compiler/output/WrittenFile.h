@@ -15,5 +15,8 @@ class CompileSession;
 bool CreateListedFile(CompileSession& session, std::string& path, const std::string& label);
 // Writes the bytes as the whole file.
 bool WriteWholeFile(CompileSession& session, const std::string& path, const std::string& bytes);
+// The same through a temporary file in the same folder renamed over the path, so that a failed write
+// leaves no half-written file behind.
+bool ReplaceWholeFile(CompileSession& session, const std::string& path, const std::string& bytes);
 
 }  // namespace zul::compiler

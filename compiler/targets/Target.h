@@ -37,6 +37,8 @@ struct TargetConstants {
     uint32_t pageWords;           // program-memory page size in words
     uint16_t largeRecordItems;    // items of a large expression record
     uint8_t emptyWordCode;        // instruction code of an empty program-memory word
+    uint8_t lineSymbolAddressUnit; // a word's address in the line symbols of a .cod file: 2 its byte
+                                   // address, 1 its word address
 };
 
 // One port of a part: its PORT, LAT and TRIS register addresses and the part record's byte that holds

@@ -39,16 +39,20 @@ bool parseDumpRow(const std::string& line, uint16_t& rowAddress, std::array<int,
     return true;
 }
 
-// The first line of the output that shows gpsim refused the part or the image, if any.
-std::optional<std::string> loadFailure(const std::string& output) {
-    static const char* const kFailures[] = {"is not a valid processor", "No cpu has been selected",
-                                            "Need a colon",             "Colon missing",
-                                            "failed to open program file", "unknown processor"};
+// The first line of the output that shows gpsim refused the part or the image, if any. The part a
+// .cod file names is tried as written ("p18F452 is not a valid processor") and then in lower case:
+// there only the second refusal counts, "unrecognized processor in the program file".
+std::optional<std::string> loadFailure(const std::string& output, bool codFile) {
+    static const char* const kFailures[] = {"No cpu has been selected", "Need a colon", "Colon missing",
+                                            "failed to open program file", "unknown processor",
+                                            "unrecognized processor"};
     std::istringstream in(output);
     std::string line;
-    while (std::getline(in, line))
+    while (std::getline(in, line)) {
+        if (!codFile && line.find("is not a valid processor") != std::string::npos) return line;
         for (const char* failure : kFailures)
             if (line.find(failure) != std::string::npos) return line;
+    }
     return std::nullopt;
 }
 
@@ -60,6 +64,39 @@ std::string lastLines(const std::string& text, int count) {
         at = previous;
     }
     return text.substr(at);
+}
+
+// Runs gpsim on an image with the options before it ("-p part" for a HEX image, none for a .cod).
+SimResult runImage(const ScratchFolder& folder, std::vector<std::string> argv, const fs::path& image,
+                   const fs::path& original, uint64_t cycles, const SimOptions& options) {
+    fs::path uartLog = folder.path() / "uart.log";
+    std::ostringstream script;
+    if (options.captureUart) script << "log on " << uartLog.string() << "\nlog w " << options.uartRegister << "\n";
+    if (options.stopRegister) {
+        char stop[64];
+        std::snprintf(stop, sizeof stop, "break w 0x%X, reg(0x%X) == 0x%X\n", *options.stopRegister,
+                      *options.stopRegister, options.stopValue);
+        script << stop;
+    }
+    script << "break c " << cycles << "\nrun\ndump r\nquit\n";
+    writeTextFile(folder.path() / "run.stc", script.str());
+
+    argv.insert(argv.begin(), {"gpsim", "-i"});
+    for (const std::string& word : {std::string("-c"), std::string("run.stc"), image.string()}) argv.push_back(word);
+    ToolRun run = runTool(argv, folder.path(), options.timeLimit);
+    if (auto failure = loadFailure(run.output, image.extension() == ".cod"))
+        throw ToolError("gpsim refused the run (" + *failure + ") for " + original.string());
+    const bool stoppedOnWrite = options.stopRegister && run.output.find("Hit a Breakpoint!") != std::string::npos;
+    if (!stoppedOnWrite && run.output.find("cycle break:") == std::string::npos)
+        throw ToolError("gpsim stopped before cycle " + std::to_string(cycles) + " on " + original.string() +
+                        "; the end of its output:\n" + lastLines(run.output, 20));
+
+    SimResult result =
+        SimResult::parse(run.output, options.captureUart ? readTextFile(uartLog) : "", options.uartRegister);
+    if (!result.hasRegisterDump())
+        throw ToolError("gpsim printed no register dump for " + original.string() + "; the end of its output:\n" +
+                        lastLines(run.output, 20));
+    return result;
 }
 
 }  // namespace
@@ -99,6 +136,8 @@ SimResult SimResult::parse(const std::string& simulatorOutput, const std::string
             if (cells[k] >= 0 && rowAddress + k < 0x1000) result.ram_[rowAddress + k] = static_cast<uint8_t>(cells[k]);
         result.dumped_ = true;
     }
+    // Only a write break (SimOptions::stopRegister) prints this; a cycle break does not.
+    result.stoppedOnWrite_ = simulatorOutput.find("Hit a Breakpoint!") != std::string::npos;
     // "  Wrote: 0x0048 to txreg(0x0FAD) was 0x0000"
     std::string marker = " to " + uartRegister + "(";
     std::istringstream log(uartLog);
@@ -115,33 +154,19 @@ SimResult runHex(const fs::path& hexPath, const std::string& part, uint64_t cycl
     ScratchFolder folder;
     fs::path image = folder.path() / "image.hex";
     writeTextFile(image, withoutCommentLines(readTextFile(hexPath)));
+    return runImage(folder, {"-p", part}, image, hexPath, cycles, options);
+}
 
-    fs::path uartLog = folder.path() / "uart.log";
-    std::ostringstream script;
-    if (options.captureUart) script << "log on " << uartLog.string() << "\nlog w " << options.uartRegister << "\n";
-    if (options.stopRegister) {
-        char stop[64];
-        std::snprintf(stop, sizeof stop, "break w 0x%X, reg(0x%X) == 0x%X\n", *options.stopRegister,
-                      *options.stopRegister, options.stopValue);
-        script << stop;
-    }
-    script << "break c " << cycles << "\nrun\ndump r\nquit\n";
-    writeTextFile(folder.path() / "run.stc", script.str());
+SimResult runCod(const fs::path& codPath, uint64_t cycles, const SimOptions& options) {
+    if (!fs::exists(codPath)) throw ToolError("no .cod file at " + codPath.string());
+    ScratchFolder folder;
+    return runImage(folder, {}, fs::absolute(codPath), codPath, cycles, options);
+}
 
-    ToolRun run = runTool({"gpsim", "-i", "-p", part, "-c", "run.stc", image.string()}, folder.path(), options.timeLimit);
-    if (auto failure = loadFailure(run.output))
-        throw ToolError("gpsim refused the run (" + *failure + ") for " + hexPath.string());
-    const bool stoppedOnWrite = options.stopRegister && run.output.find("Hit a Breakpoint!") != std::string::npos;
-    if (!stoppedOnWrite && run.output.find("cycle break:") == std::string::npos)
-        throw ToolError("gpsim stopped before cycle " + std::to_string(cycles) + " on " + hexPath.string() +
-                        "; the end of its output:\n" + lastLines(run.output, 20));
-
-    SimResult result = SimResult::parse(run.output, options.captureUart ? readTextFile(uartLog) : "", options.uartRegister);
-    result.stoppedOnWrite_ = stoppedOnWrite;
-    if (!result.hasRegisterDump())
-        throw ToolError("gpsim printed no register dump for " + hexPath.string() + "; the end of its output:\n" +
-                        lastLines(run.output, 20));
-    return result;
+SimResult runCompiled(const fs::path& hexPath, const std::string& part, uint64_t cycles, const SimOptions& options) {
+    if (cycles < kHexWatchdogCycles) return runHex(hexPath, part, cycles, options);
+    fs::path codPath = hexPath;
+    return runCod(codPath.replace_extension(".cod"), cycles, options);
 }
 
 }  // namespace zul::testing

@@ -1,7 +1,8 @@
-// The simulator harness: runs a HEX image in gpsim, headless, for a number of cycles and reads back
-// the data memory and what the program sent through the UART.
-// In: a HEX file, a part gpsim models ("p18f452"), a cycle count. Out: a SimResult with every file
-// register gpsim shows ("dump r") and the bytes written to the UART's transmit register.
+// The simulator harness: runs a HEX image or a ".cod" file in gpsim, headless, for a number of cycles
+// and reads back the data memory and what the program sent through the UART.
+// In: a HEX file and a part gpsim models ("p18f452"), or a .cod file (which names its part), and a
+// cycle count. Out: a SimResult with every file register gpsim shows ("dump r") and the bytes
+// written to the UART's transmit register.
 //
 //   SimResult r = runHex(hex, "p18f452", 200000);
 //   EXPECT_EQ(r.ram(0x20), 42);
@@ -56,7 +57,6 @@ public:
                            const std::string& uartRegister);
 
 private:
-    friend SimResult runHex(const std::filesystem::path&, const std::string&, uint64_t, const SimOptions&);
     std::array<std::optional<uint8_t>, 0x1000> ram_{};
     std::string uart_;
     std::string output_;
@@ -66,5 +66,17 @@ private:
 
 SimResult runHex(const std::filesystem::path& hexPath, const std::string& part, uint64_t cycles,
                  const SimOptions& options = {});
+
+// The same with a ".cod" file: gpsim takes the part from it, and applies its configuration bytes.
+SimResult runCod(const std::filesystem::path& codPath, uint64_t cycles, const SimOptions& options = {});
+
+// gpsim 0.31 takes a configuration word from a PIC18 HEX image only when one record holds both its
+// bytes; when it misses CONFIG2H the watchdog resets the part at this cycle. A .cod load applies the
+// configuration in any case.
+inline constexpr uint64_t kHexWatchdogCycles = 11520000;
+
+// A compiled program: its HEX image, or the ".cod" next to it for a run the watchdog would cut short.
+SimResult runCompiled(const std::filesystem::path& hexPath, const std::string& part, uint64_t cycles,
+                      const SimOptions& options = {});
 
 }  // namespace zul::testing

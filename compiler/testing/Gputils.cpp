@@ -33,17 +33,20 @@ bool isHexDigits(const std::string& text, size_t from, size_t count) {
     return true;
 }
 
-// "AAAAAA:  WWWW  text": a byte address, the word, and the text (empty for a second word).
+// "AAAAAA:  WWWW  text": an address, the word (three digits on the 12-bit core), and the text
+// (empty for a second word).
 std::optional<DisassembledWord> parseGpdasmLine(const std::string& line) {
     size_t colon = line.find(':');
     if (colon == 0 || colon == std::string::npos || !isHexDigits(line, 0, colon)) return std::nullopt;
     size_t at = line.find_first_not_of(' ', colon + 1);
-    if (at == std::string::npos || !isHexDigits(line, at, 4)) return std::nullopt;
-    if (at + 4 < line.size() && line[at + 4] != ' ') return std::nullopt;
+    if (at == std::string::npos) return std::nullopt;
+    size_t digits = isHexDigits(line, at, 4) ? 4 : 3;
+    if (!isHexDigits(line, at, digits)) return std::nullopt;
+    if (at + digits < line.size() && line[at + digits] != ' ') return std::nullopt;
     DisassembledWord word;
     word.byteAddress = static_cast<uint32_t>(std::stoul(line.substr(0, colon), nullptr, 16));
-    word.word = static_cast<uint16_t>(std::stoul(line.substr(at, 4), nullptr, 16));
-    word.text = at + 4 < line.size() ? withSingleBlanks(line.substr(at + 4)) : "";
+    word.word = static_cast<uint16_t>(std::stoul(line.substr(at, digits), nullptr, 16));
+    word.text = at + digits < line.size() ? withSingleBlanks(line.substr(at + digits)) : "";
     return word;
 }
 

@@ -19,7 +19,7 @@ std::filesystem::path assembleWithGpasm(const std::string& source, const std::st
 // One line of gpdasm's output: a program word and its text. The second word of a two-word
 // instruction has an empty text (the first word's line holds the whole instruction).
 struct DisassembledWord {
-    uint32_t byteAddress = 0;
+    uint32_t byteAddress = 0;  // as gpdasm prints it: a word address for the 14-bit and 12-bit cores
     uint16_t word = 0;
     std::string text;  // as gpdasm prints it, blanks runs reduced to one blank
 };

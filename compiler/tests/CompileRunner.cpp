@@ -162,11 +162,22 @@ std::string shellQuote(const std::string& text)
 
 int runZulc(const std::string& source, const std::vector<std::string>& options, const std::string& transcript)
 {
-    std::string command = shellQuote(stageDirectory() + "zulc/zulc") + " +FH -D";
+    std::string command = shellQuote(stageDirectory() + "zulc/zulc") + " +FH";
     for (const std::string& option : options)
         command += " " + shellQuote(option);
     command += " " + shellQuote(source) + " >" + shellQuote(transcript) + " 2>&1";
     return std::system(command.c_str());
+}
+
+std::vector<std::filesystem::path> corpusPrograms()
+{
+    std::vector<std::filesystem::path> files;
+    const std::filesystem::path folder = std::filesystem::path(ZUL_SOURCE_DIR) / "compiler/tests/programs";
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".c")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 std::map<std::string, uint16_t> readSymbolAddresses(const std::string& symPath)

@@ -128,7 +128,7 @@ TEST(StagedInstall, DeviceAloneCompilesThroughEachLibraryAndZulc)
         EXPECT_EQ(CompilerLibrary(c.library).compile(request).firstErrorText,
                   std::string("Unknown device type    -- Try ") + c.tryProduct);
     }
-    const std::string zulc = stageDirectory() + "zulc/zulc +FH +EA -D " + folder.file("qoi.c") + " >/dev/null 2>&1";
+    const std::string zulc = stageDirectory() + "zulc/zulc +FH +EA " + folder.file("qoi.c") + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(zulc.c_str()), 0);
     EXPECT_EQ(readLines(folder.file("qoi.err")), std::vector<std::string>{"      Memory usage:   ROM=0%      RAM=0% - 0%"});
 }

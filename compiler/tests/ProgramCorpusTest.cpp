@@ -1,5 +1,6 @@
 // The program corpus: every C program in compiler/tests/programs/ is compiled by the staged `zulc`
-// into a HEX file, the HEX file runs in gpsim and the variables named by the program's own
+// into a HEX file and a .cod file, the HEX file runs in gpsim (the .cod file for a run past the cycle
+// at which gpsim's watchdog may reset a HEX image) and the variables named by the program's own
 // "// expect" lines are read back from RAM at the addresses the program's .sym file gives.
 //
 // Lines a program may carry, anywhere, each on its own line:
@@ -30,16 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> corpusFiles()
-{
-    std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(ZUL_SOURCE_DIR) / "compiler/tests/programs"))
-        if (entry.path().extension() == ".c")
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 class ProgramCorpus : public ::testing::TestWithParam<fs::path> {};
 
 TEST_P(ProgramCorpus, RunsRightInGpsim)
@@ -58,7 +49,7 @@ TEST_P(ProgramCorpus, RunsRightInGpsim)
         ASSERT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(base + ".err");
 
         const std::map<std::string, uint16_t> addresses = readSymbolAddresses(base + ".sym");
-        const zul::testing::SimResult result = zul::testing::runHex(base + ".hex", "p18f452", program.cycles);
+        const zul::testing::SimResult result = zul::testing::runCompiled(base + ".hex", "p18f452", program.cycles);
         for (const std::string& unmet : unmetExpectations(program.expectations, addresses, result)) {
             ADD_FAILURE() << unmet;
         }
@@ -75,7 +66,7 @@ std::string testName(const ::testing::TestParamInfo<fs::path>& info)
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ProgramCorpus, ::testing::ValuesIn(corpusFiles()), testName);
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramCorpus, ::testing::ValuesIn(corpusPrograms()), testName);
 
 }  // namespace
 }  // namespace zul::compiler::test

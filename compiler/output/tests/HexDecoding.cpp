@@ -1,4 +1,4 @@
-// Reading HEX text back, record by record.
+// Program memory for the writers, and reading HEX text back, record by record.
 #include "HexDecoding.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,18 @@
 #include <sstream>
 
 namespace zul::compiler::test {
+
+ProgramImage programOf(size_t size, const std::map<size_t, uint16_t>& words)
+{
+    ProgramImage program;
+    program.words.assign(size, 0);
+    program.used.assign(size, false);
+    for (const auto& [address, word] : words) {
+        program.words[address] = word;
+        program.used[address] = true;
+    }
+    return program;
+}
 
 std::vector<std::string> hexLines(const std::string& text)
 {

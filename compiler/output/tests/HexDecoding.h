@@ -1,5 +1,5 @@
-// Test helpers for HEX files: the lines of a text, data records made independently of the writer,
-// and a decoder of both forms into the bytes of memory they describe.
+// Test helpers for HEX files: program memory made of given words, the lines of a text, data records
+// made independently of the writer, and a decoder of both forms into the bytes of memory they describe.
 #pragma once
 
 #include "output/HexImage.h"
@@ -10,6 +10,9 @@
 #include <vector>
 
 namespace zul::compiler::test {
+
+// Program memory of `size` words, the given words used.
+ProgramImage programOf(size_t size, const std::map<size_t, uint16_t>& words);
 
 std::vector<std::string> hexLines(const std::string& text);
 

@@ -21,19 +21,7 @@ namespace {
 using test::dataRecord;
 using test::decodeHex;
 using test::hexLines;
-
-// Program memory of `size` words, the given words used.
-ProgramImage programOf(size_t size, const std::map<size_t, uint16_t>& words)
-{
-    ProgramImage program;
-    program.words.assign(size, 0);
-    program.used.assign(size, false);
-    for (const auto& [address, word] : words) {
-        program.words[address] = word;
-        program.used[address] = true;
-    }
-    return program;
-}
+using test::programOf;
 
 struct HexCase {
     std::optional<uint16_t> fill;

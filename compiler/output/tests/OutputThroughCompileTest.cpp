@@ -1,7 +1,7 @@
 // The output files through the staged PIC18 library's COMPILE: configuration and ID words in both
 // HEX forms against gpasm's image of the same settings, the comment lines, the binary image, the
 // project file made and updated, the listing's configuration section, the reports, and the debug
-// files this build cannot write yet.
+// files of each kind.
 #include "HexDecoding.h"
 
 #include "CompileRunner.h"
@@ -9,6 +9,8 @@
 #include "HexFile.h"
 
 #include "IniFile.h"
+
+#include "frontend/OutputFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -178,24 +180,157 @@ TEST_F(OutputThroughCompile, ReportsNextToTheSource)
     EXPECT_EQ(statistics[1], "ROM used: 18 (0%)");
 }
 
-// A debug file this build cannot write yet is an internal error naming its writer, never a file
+// --- the .cod file's records, read from its bytes -------------------------------------------------
+
+struct CodRecords {
+    std::string bytes;
+
+    uint8_t byte(size_t block, size_t offset) const { return static_cast<uint8_t>(bytes.at(block * 512 + offset)); }
+    uint16_t word(size_t block, size_t offset) const { return byte(block, offset) | byte(block, offset + 1) << 8; }
+    // The directory blocks in chain order.
+    std::vector<uint16_t> directories() const
+    {
+        std::vector<uint16_t> chain = {0};
+        while (word(chain.back(), 441) != 0)
+            chain.push_back(word(chain.back(), 441));
+        return chain;
+    }
+    // Each symbol of a directory: its name and the six bytes after it.
+    std::map<std::string, std::string> symbols(uint16_t directory) const
+    {
+        std::map<std::string, std::string> found;
+        for (uint16_t block = word(directory, 462); block != 0 && block <= word(directory, 464); ++block)
+            for (size_t at = 0; at < 512 && byte(block, at) != 0; at += byte(block, at) + 7u)
+                found[bytes.substr(block * 512 + at + 1, byte(block, at))] =
+                    bytes.substr(block * 512 + at + 1 + byte(block, at), 6);
+        return found;
+    }
+    // The extended records: tag and data.
+    std::vector<std::pair<uint16_t, std::string>> extended() const
+    {
+        std::vector<std::pair<uint16_t, std::string>> records;
+        for (uint16_t block = word(0, 466); block != 0 && block <= word(0, 468); ++block)
+            for (size_t at = 0; at + 6 <= 512 && byte(block, at) == 0x80; at += 6 + byte(block, at + 5))
+                records.emplace_back(byte(block, at + 2) << 8 | byte(block, at + 3),
+                                     bytes.substr(block * 512 + at + 6, byte(block, at + 5)));
+        return records;
+    }
+};
+
+// A signed two-byte variable and a function at fixed places, the kinds 1 and 3 of the file.
+TEST_F(OutputThroughCompile, CodSymbolRecordsAndExtendedRecords)
+{
+    const std::string source = "#device PIC18F452\n"
+                               "#define LIMIT 7\n"
+                               "signed int16 sw;\n"
+                               "#locate sw = 0x20\n"
+                               "#org 0x200, 0x2FF\n"
+                               "void f() { sw = LIMIT; }\n"
+                               "void main() { f(); }\n";
+    CompileRequest request;
+    request.source = folder.write("prog.c", source);
+    request.debugKind = 1;
+    ASSERT_EQ(library.compile(request).status, 147);
+    const CodRecords plain{readFile(folder.file("prog.cod"))};
+    EXPECT_EQ(plain.symbols(0).at("sw"), std::string("\x03\0\0\0\0\x20", 6));
+    EXPECT_EQ(plain.symbols(0).at("f"), std::string("\x2E\0\0\0\x02\0", 6));
+    EXPECT_EQ(plain.word(0, 466), 0);
+    EXPECT_EQ(plain.word(0, 468), 0);
+
+    request.debugKind = 3;
+    ASSERT_EQ(library.compile(request).status, 147);
+    const CodRecords extended{readFile(folder.file("prog.cod"))};
+    const std::vector<std::pair<uint16_t, std::string>> records = extended.extended();
+    ASSERT_GE(records.size(), 5u);
+    EXPECT_EQ(records[0].first, 1);
+    EXPECT_EQ(records[0].second.substr(0, 11), "ZUL Inc. 2 ");
+    EXPECT_EQ(records[0].second.size(), 24u);
+    EXPECT_EQ(records[0].second.substr(16), std::string(8, '\0'));  // no debugger stream
+    EXPECT_EQ(records[1], std::make_pair(uint16_t(0x100), folder.file("prog.c")));
+    EXPECT_EQ(records[2].first, 0x200);
+    // Then the #define entries, the identifier entries and the procedures' address ranges, in order.
+    std::vector<uint16_t> tags;
+    for (size_t k = 3; k < records.size(); ++k)
+        if (tags.empty() || tags.back() != records[k].first)
+            tags.push_back(records[k].first);
+    EXPECT_EQ(tags, (std::vector<uint16_t>{0x400, 0x300, 0x501}));
+    EXPECT_NE(std::find(records.begin(), records.end(), std::make_pair(uint16_t(0x400), std::string("LIMIT 7"))),
+              records.end());
+    for (const auto& [tag, data] : records) {
+        if (tag == 0x300) {
+            EXPECT_TRUE(data.size() % 19 == 0 && data.size() <= 12 * 19) << data.size();
+        } else if (tag == 0x501) {
+            EXPECT_TRUE(data.size() % 12 == 0 && data.size() <= 20 * 12) << data.size();
+        }
+    }
+}
+
+// A function at word 0x8000 (byte 0x10000): the first range's symbol table names it "?f" with the
+// low 16 bits of its address, the second range's table plainly.
+TEST_F(OutputThroughCompile, CodSymbolOfAnotherRangeHasAQuestionMark)
+{
+    CompileRequest request;
+    request.source = folder.write("prog.c", "#device PIC18F8722\n"
+                                            "#org 0x10000, 0x100FF\n"
+                                            "void f() {}\n"
+                                            "void main() { f(); }\n");
+    request.debugKind = 1;
+    ASSERT_EQ(library.compile(request).status, 147);
+    const CodRecords cod{readFile(folder.file("prog.cod"))};
+    const std::vector<uint16_t> directories = cod.directories();
+    ASSERT_EQ(directories.size(), 2u);
+    EXPECT_EQ(cod.word(directories[1], 439), 1);
+    EXPECT_EQ(cod.symbols(directories[0]).at("?f"), std::string("\x2E\0\0\0\0\0", 6));
+    EXPECT_EQ(cod.symbols(directories[1]).at("f"), std::string("\x2E\0\0\0\0\0", 6));
+    EXPECT_EQ(cod.symbols(directories[0]).count("main"), 1u);
+    EXPECT_EQ(cod.symbols(directories[1]).count("?main"), 1u);
+}
+
+// The COFF file this build cannot write yet is an internal error naming its writer, never a file
 // reported as written.
-TEST_F(OutputThroughCompile, DebugFilesNotYetWrittenAreInternalErrors)
+TEST_F(OutputThroughCompile, CoffFileNotYetWrittenIsAnInternalError)
+{
+    CompileRequest request;
+    request.source = folder.write("prog.c", kFusesAndId);
+    request.debugKind = 4;
+    const CompileReply reply = library.compile(request);
+    EXPECT_EQ(reply.status, 36);
+    EXPECT_NE(reply.firstErrorText.find("COFF"), std::string::npos) << reply.firstErrorText;
+    EXPECT_FALSE(std::filesystem::exists(folder.file("prog.cof")));
+}
+
+// Each debug-file kind writes its file and lists it in the symbol file; kind 5 writes none. A debug
+// file that cannot be written (here a folder of its name) is error 114 naming it.
+TEST_F(OutputThroughCompile, DebugFilesOfEachKind)
 {
     const struct {
         uint32_t kind;
-        const char* writer;
         const char* file;
-    } cases[] = {{1, "COD", "prog.cod"}, {3, "COD", "prog.cod"}, {4, "COFF", "prog.cof"}, {2, "MAP", "prog.map"}};
+        const char* label;
+    } cases[] = {{1, "prog.cod", "Debug/COD"}, {3, "prog.cod", "Debug/eCOD"}, {2, "prog.map", "Debug/MAP"}};
     for (const auto& c : cases) {
         CompileRequest request;
         request.source = folder.write("prog.c", kFusesAndId);
         request.debugKind = c.kind;
+        ASSERT_EQ(library.compile(request).status, 147) << c.kind;
+        EXPECT_TRUE(std::filesystem::exists(folder.file(c.file))) << c.kind;
+        const std::vector<std::string> sym = readLines(folder.file("prog.sym"));
+        const std::string listed = "    " + OutputFileListLine(c.label, folder.file(c.file));
+        EXPECT_NE(std::find(sym.begin(), sym.end(), listed), sym.end()) << listed;
+        std::filesystem::remove(folder.file(c.file));
+
+        std::filesystem::create_directory(folder.file(c.file));
         const CompileReply reply = library.compile(request);
-        EXPECT_EQ(reply.status, 36) << c.kind;
-        EXPECT_NE(reply.firstErrorText.find(c.writer), std::string::npos) << reply.firstErrorText;
-        EXPECT_FALSE(std::filesystem::exists(folder.file(c.file))) << c.file;
+        EXPECT_EQ(reply.status, 114) << c.kind;
+        EXPECT_NE(reply.firstErrorText.find(c.file), std::string::npos) << reply.firstErrorText;
+        std::filesystem::remove(folder.file(c.file));
     }
+    CompileRequest request;
+    request.source = folder.write("prog.c", kFusesAndId);
+    request.debugKind = 5;
+    ASSERT_EQ(library.compile(request).status, 147);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("prog.cod")));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("prog.map")));
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -52,14 +51,6 @@ const char* const kGoldenSource =
     "   while (1) ;\n"
     "}\n";
 
-std::string shellQuote(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 std::string corpusSource(const std::string& name)
 {
     return readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/tests/programs/" + name);
@@ -67,16 +58,11 @@ std::string corpusSource(const std::string& name)
 
 class ZulcOutputFiles : public ::testing::Test {
 protected:
-    // Runs the staged zulc on `name` (written into the folder) with the PIC18 compiler, no debug
-    // file and the given options; fails the test unless it exits 0.
+    // Runs the staged zulc on `name` (written into the folder) with the PIC18 compiler and the given
+    // options; fails the test unless it exits 0.
     void compile(const std::string& name, const std::string& source, const std::vector<std::string>& options)
     {
-        const std::string path = folder.write(name, source);
-        std::string command = shellQuote(test::stageDirectory() + "zulc/zulc") + " +FH -D";
-        for (const std::string& option : options)
-            command += " " + shellQuote(option);
-        command += " " + shellQuote(path) + " >" + shellQuote(folder.file("zulc.out")) + " 2>&1";
-        const int status = std::system(command.c_str());
+        const int status = test::runZulc(folder.write(name, source), options, folder.file("zulc.out"));
         ASSERT_EQ(status, 0) << readFile(folder.file("zulc.out"));
     }
     std::string file(const std::string& name) const { return folder.file(name); }

@@ -65,6 +65,20 @@ struct AsmRecord {
     uint32_t secondKinds;       // operand forms of the second operand
 };
 
+// Operand-kind bits of the assembler tables (AsmRecord::firstKinds and secondKinds).
+namespace OperandKind {
+inline constexpr uint32_t File = 0x1;                // data address
+inline constexpr uint32_t Literal = 0x2;
+inline constexpr uint32_t ConstantExpression = 0x4;  // used in the destination set
+inline constexpr uint32_t BitAddress = 0x8;          // register address * 8 + bit number
+inline constexpr uint32_t CodeAddress = 0x10;        // a label or a number
+inline constexpr uint32_t MayBeOmitted = 0x20;
+inline constexpr uint32_t Destination = 0x40;        // F (or omitted) selects the code one below
+inline constexpr uint32_t TablePointerMode = 0x400000;  // PIC18: *, *+, *-, +* add 0 to 3 to the code
+inline constexpr uint32_t FastFlag = 0x2000000;         // PIC18: a value of 1 adds 1 to the code
+inline constexpr uint32_t DestinationSet = Destination | MayBeOmitted | ConstantExpression;
+}  // namespace OperandKind
+
 // Part facts the encoder needs.
 struct EncodeContext {
     uint16_t accessBankSplit = 0x7F;  // PIC18: the last general address of the access bank
@@ -85,12 +99,22 @@ public:
     virtual std::string procedureName(uint16_t procedure) const = 0;
 };
 
+// What the 14-bit and 12-bit listings ask of the part's data memory. The part model provides it.
+class DataMemoryMap {
+public:
+    virtual ~DataMemoryMap() = default;
+    // True for a general-purpose RAM byte; an operand at any other address shows its register name.
+    virtual bool isGeneralRamByte(uint16_t address) const = 0;
+};
+
 struct ListingContext {
     bool symbolic = false;          // show register, variable and procedure names
     uint16_t accessBankSplit = 0x7F;
     uint16_t scratchAddress = 0;    // the compiler's scratch area
     uint16_t scratchSize = 0;
     const ListingNames* names = nullptr;  // may be null: numbers are shown then
+    // 14-bit and 12-bit cores; may be null: every address is taken for general RAM then.
+    const DataMemoryMap* dataMemory = nullptr;
 };
 
 // One program word with the image entry it was encoded from.

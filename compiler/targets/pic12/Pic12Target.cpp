@@ -19,6 +19,7 @@ const TargetConstants kPic12Constants = {
     .pageWords = 512,
     .largeRecordItems = 700,
     .emptyWordCode = 53,
+    .lineSymbolAddressUnit = 1,
 };
 
 // The 12-bit core's port table and special registers come with that build's part model.

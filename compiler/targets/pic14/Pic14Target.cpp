@@ -19,6 +19,7 @@ const TargetConstants kPic14Constants = {
     .pageWords = 2048,
     .largeRecordItems = 700,
     .emptyWordCode = 57,
+    .lineSymbolAddressUnit = 1,
 };
 
 // The 14-bit core's port table and special registers come with that build's part model.

@@ -24,6 +24,7 @@ const TargetConstants kPic18Constants = {
     .pageWords = 32768,
     .largeRecordItems = 2000,
     .emptyWordCode = 113,
+    .lineSymbolAddressUnit = 2,
 };
 
 // Ports of the PIC18 parts; there is no port I. Port K's LAT is its PORT address.

@@ -3,8 +3,9 @@
 // operand names when the listing shows names.
 #include "Pic18Disassembler.h"
 
+#include "isa/ListingText.h"
+
 #include <array>
-#include <cstdio>
 
 namespace zul::pic18 {
 namespace {
@@ -12,10 +13,11 @@ namespace {
 using isa::InsnEntry;
 using isa::ListingContext;
 namespace Flag = isa::InsnFlag;
+using isa::hexText;
 
 // Operand kinds of formatInsnOperand besides the bit numbers 0 to 7.
-constexpr unsigned kFileKind = 8;
-constexpr unsigned kLiteralKind = 9;
+constexpr unsigned kFileKind = isa::OperandNumber::File;
+constexpr unsigned kLiteralKind = isa::OperandNumber::Literal;
 constexpr unsigned kCodeAddressKind = 10;
 constexpr unsigned kDataAddressKind = 11;
 
@@ -64,12 +66,6 @@ constexpr std::array<std::string_view, 16> kControlMnemonics{
 
 constexpr std::string_view kUnknown = "???";
 
-std::string hexText(uint32_t value, int minDigits) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%0*X", minDigits, value);
-    return buffer;
-}
-
 std::string destinationText(uint16_t word) { return (word & 0x200) ? ",F" : ",W"; }
 
 class OperandFormatter {
@@ -79,7 +75,7 @@ public:
     // `kind` is a bit number (0 to 7), or one of the kinds above.
     std::string insnOperand(uint32_t value, unsigned kind) const {
         if (kind == kDataAddressKind) return fileOperand(value & 0xFFF, kind, "");
-        if (kind == kCodeAddressKind) return codeAddress(value);
+        if (kind == kCodeAddressKind) return isa::codeAddressText(context_, entry_, value, 4);
         uint16_t low = value & 0xFF;
         if (value & 0x100) return fileOperand(low, kind, "x");  // bank-selected operand
         if (low <= context_.accessBankSplit || kind == kLiteralKind) return fileOperand(low, kind, "");
@@ -87,14 +83,6 @@ public:
     }
 
 private:
-    std::string codeAddress(uint32_t value) const {
-        if (context_.symbolic && (entry_.flags & Flag::ProcedureOperand) && context_.names)
-            return context_.names->procedureName(entry_.referenceType);
-        std::string text = hexText(value, 4);
-        if (entry_.flags & Flag::TargetReturns) text += " (RETURN)";
-        return text;
-    }
-
     std::string fileOperand(uint16_t value, unsigned number, std::string_view prefix) const {
         std::string hex = value > 0xFF ? hexText(value, 3) : std::string(prefix) + hexText(value, 2);
         std::string suffix = number <= 7 ? "." + std::to_string(number) : "";
@@ -193,7 +181,7 @@ isa::Disassembly disassembleInstruction(std::span<const isa::ListedWord> words, 
     if (words.empty()) return {std::string(kUnknown), 0};
     const isa::ListedWord& first = words[0];
     uint16_t w = first.word;
-    if (first.entry.flags & Flag::DataWord) return {"DATA " + hexText(w & 0xFF, 2) + "," + hexText(w >> 8, 2), 1};
+    if (first.entry.flags & Flag::DataWord) return {isa::dataWordText(w), 1};
 
     OperandFormatter operands(context, first.entry);
     if (!startsTwoWordInstruction(w)) return {oneWordText(w, position, operands), 1};

@@ -2,9 +2,9 @@
 // the W form, and one below it the F form.
 #include "Pic18Table.h"
 
+#include "isa/CodeTable.h"
+
 #include <array>
-#include <stdexcept>
-#include <string>
 
 namespace zul::pic18 {
 namespace {
@@ -12,15 +12,8 @@ namespace {
 using isa::Dest;
 using isa::Op;
 
-struct CodeRow {
-    uint8_t code;
-    Op op;
-    Dest dest;
-    uint16_t base;
-};
-
 // Row k describes code k.
-constexpr std::array<CodeRow, kCodeCount> kCodes{{
+constexpr std::array<isa::CodeRow, kCodeCount> kCodes{{
     {0, Op::AddWF, Dest::F, 0x2600},    {1, Op::AddWF, Dest::W, 0x2400},
     {2, Op::AddWFC, Dest::F, 0x2200},   {3, Op::AddWFC, Dest::W, 0x2000},
     {4, Op::AndWF, Dest::F, 0x1600},    {5, Op::AndWF, Dest::W, 0x1400},
@@ -80,14 +73,9 @@ constexpr std::array<CodeRow, kCodeCount> kCodes{{
     {112, Op::MovPUW, Dest::W, 0x0D00}, {113, Op::EmptySlot, Dest::W, 0x0000},
 }};
 
-constexpr bool rowsFollowCodes() {
-    for (unsigned k = 0; k < kCodes.size(); ++k)
-        if (kCodes[k].code != k) return false;
-    return true;
-}
-static_assert(rowsFollowCodes(), "row k of the code table must describe code k");
+static_assert(isa::rowsFollowCodes(kCodes), "row k of the code table must describe code k");
 
-using namespace OperandKind;
+using namespace isa::OperandKind;
 
 constexpr std::array<isa::AsmRecord, 79> kAsmTable{{
     {"ADDWF", 1, File, DestinationSet},    {"ADDWFC", 3, File, DestinationSet},
@@ -134,21 +122,11 @@ constexpr std::array<isa::AsmRecord, 79> kAsmTable{{
 
 }  // namespace
 
-uint16_t baseWord(uint8_t code) {
-    if (code >= kCodes.size()) throw std::out_of_range("no PIC18 instruction has code " + std::to_string(code));
-    return kCodes[code].base;
-}
+uint16_t baseWord(uint8_t code) { return isa::codeRow(kCodes, code, "PIC18").base; }
 
-std::optional<isa::OpForm> operationOfCode(uint8_t code) {
-    if (code >= kCodes.size()) return std::nullopt;
-    return isa::OpForm{kCodes[code].op, kCodes[code].dest};
-}
+std::optional<isa::OpForm> operationOfCode(uint8_t code) { return isa::operationOfCode(kCodes, code); }
 
-std::optional<uint8_t> codeOfOperation(Op op, Dest dest) {
-    for (const CodeRow& row : kCodes)
-        if (row.op == op && row.dest == dest) return row.code;
-    return std::nullopt;
-}
+std::optional<uint8_t> codeOfOperation(Op op, Dest dest) { return isa::codeOfOperation(kCodes, op, dest); }
 
 bool isTwoWordCode(uint8_t code) {
     switch (code) {

@@ -17,20 +17,6 @@ namespace zul::pic18 {
 // Number of instruction codes (0 to 113).
 inline constexpr unsigned kCodeCount = 114;
 
-// Operand-kind bits of the assembler table.
-namespace OperandKind {
-inline constexpr uint32_t File = 0x1;                // 12-bit data address
-inline constexpr uint32_t Literal = 0x2;
-inline constexpr uint32_t ConstantExpression = 0x4;  // used in the destination set
-inline constexpr uint32_t BitAddress = 0x8;          // register address * 8 + bit number
-inline constexpr uint32_t CodeAddress = 0x10;        // a label or a number
-inline constexpr uint32_t MayBeOmitted = 0x20;
-inline constexpr uint32_t Destination = 0x40;        // F (or omitted) selects the code one below
-inline constexpr uint32_t TablePointerMode = 0x400000;  // *, *+, *-, +* add 0 to 3 to the code
-inline constexpr uint32_t FastFlag = 0x2000000;         // a value of 1 adds 1 to the code
-inline constexpr uint32_t DestinationSet = Destination | MayBeOmitted | ConstantExpression;
-}  // namespace OperandKind
-
 // The instruction codes the encoder and the listing treat specially.
 namespace Code {
 inline constexpr uint8_t Reset = 80;

@@ -2,12 +2,12 @@
 // the "List/Sym" form, and the register names against gputils' part headers.
 #include "pic18/isa/Pic18Disassembler.h"
 
+#include "IsaChecks.h"
+#include "ListingFakes.h"
+
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <map>
 #include <set>
-#include <sstream>
 #include <vector>
 
 namespace zul::pic18 {
@@ -110,16 +110,6 @@ TEST(Pic18Disassembler, BranchTargetsAreByteAddresses) {
     EXPECT_EQ(formatBranchTarget(0x001, 0xFFFF, 8), "20002");
 }
 
-class FakeNames : public isa::ListingNames {
-public:
-    std::string identifierOperand(uint16_t id, uint16_t address, unsigned bit) const override {
-        std::ostringstream s;
-        s << "id" << id << "@" << std::hex << address << "/" << std::dec << bit;
-        return s.str();
-    }
-    std::string procedureName(uint16_t procedure) const override { return "proc" + std::to_string(procedure); }
-};
-
 class SymbolicListing : public ::testing::Test {
 protected:
     SymbolicListing() {
@@ -131,7 +121,7 @@ protected:
     }
     std::string symbolic(uint16_t word, InsnEntry e = {}) { return listed({{word, e}}, 0, context).text; }
 
-    FakeNames names;
+    testing::FakeListingNames names;
     isa::ListingContext context;
 };
 
@@ -182,23 +172,9 @@ TEST_F(SymbolicListing, VariablesScratchAndProcedures) {
 
 // Every register name of the listing is the name gputils gives that address on the 18F452 or,
 // for registers the 18F452 lacks, on the 18F8720.
-std::map<uint16_t, std::set<std::string>> headerNames(const std::string& part) {
-    std::map<uint16_t, std::set<std::string>> names;
-    std::ifstream in("/usr/share/gputils/header/" + part + ".inc");
-    EXPECT_TRUE(in) << "gputils' header " << part << ".inc is missing (install gputils)";
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string name, equ, value;
-        if (!(words >> name >> equ >> value) || equ != "EQU" || value.rfind("H'0F", 0) != 0) continue;
-        names[static_cast<uint16_t>(std::stoul(value.substr(2, 4), nullptr, 16))].insert(name);
-    }
-    return names;
-}
-
 TEST(Pic18Disassembler, RegisterNamesAreThoseOfThePartHeaders) {
-    auto p18f452 = headerNames("p18f452");
-    auto p18f8720 = headerNames("p18f8720");
+    auto p18f452 = testing::headerNames("p18f452");
+    auto p18f8720 = testing::headerNames("p18f8720");
     // Older names the listing keeps: gputils' headers call these SSPCON1 and CVRCON.
     const std::map<std::string, std::string> olderNames{{"SSPCON", "SSPCON1"}, {"VRCON", "CVRCON"}};
     int named = 0;

@@ -13,21 +13,24 @@
 #include "pic18/isa/Pic18Table.h"
 
 #include "isa/AsmTable.h"
+#include "IsaChecks.h"
 #include "Gputils.h"
 #include "HexFile.h"
 #include "ToolRun.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <set>
-#include <sstream>
 
 namespace zul::pic18 {
 namespace {
 
 using testing::DisassembledWord;
+using testing::hexNumber;
+using testing::KnownDifference;
+using testing::gpdasmText;
+using testing::lowerCase;
+using testing::splitOperands;
 
 constexpr uint16_t kSplit = 0x7F;  // the 18F452's access bank ends at 0x7F
 constexpr uint32_t kRotation = 0x3300;
@@ -44,14 +47,6 @@ uint16_t secondWordFor(uint16_t w) {
     return 0xF000 | ((w * 0x9E3u + 0x5A) & 0xFFF);
 }
 
-// Where our text and gpdasm's differ in substance, with the reason. Everything else must agree.
-struct KnownDifference {
-    uint16_t first, last;  // range of first words
-    const char* ours;      // our text, rewritten in gpdasm's notation ("*" = any)
-    const char* theirs;    // gpdasm's text ("*" = any)
-    const char* why;
-};
-
 const KnownDifference kKnownDifferences[] = {
     {0x0001, 0x0001, "undefined", "halt",
      "gpdasm names 0x0001 HALT, an instruction of later cores; the compiler's table has no such "
@@ -65,38 +60,7 @@ const KnownDifference kKnownDifferences[] = {
 };
 
 const KnownDifference* knownDifference(uint16_t w, const std::string& ours, const std::string& theirs) {
-    auto matches = [](const char* pattern, const std::string& text) {
-        std::string p = pattern;
-        if (p == "*") return true;
-        if (!p.empty() && p.back() == '*') return text.rfind(p.substr(0, p.size() - 1), 0) == 0;
-        return p == text;
-    };
-    for (const KnownDifference& d : kKnownDifferences)
-        if (w >= d.first && w <= d.last && matches(d.ours, ours) && matches(d.theirs, theirs)) return &d;
-    return nullptr;
-}
-
-std::string hex(uint32_t value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%0*x", digits, value);
-    return text;
-}
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-std::vector<std::string> splitOperands(const std::string& text) {
-    std::vector<std::string> parts;
-    std::istringstream in(text);
-    std::string part;
-    while (std::getline(in, part, ',')) {
-        part.erase(0, part.find_first_not_of(' '));
-        while (!part.empty() && part.back() == ' ') part.pop_back();
-        parts.push_back(part);
-    }
-    return parts;
+    return testing::findKnownDifference(kKnownDifferences, w, ours, theirs);
 }
 
 const std::set<std::string> kFileDest{"iorwf", "andwf", "xorwf", "comf",   "addwfc", "addwf", "incf",
@@ -132,33 +96,33 @@ std::string rewriteInGpdasmNotation(std::string ours) {
     if (ours == "???") return "undefined";
     if (ours == "NOP(FFFF)") return "nop(ffff)";
     size_t blank = ours.find(' ');
-    std::string mnemonic = lower(ours.substr(0, blank));
+    std::string mnemonic = lowerCase(ours.substr(0, blank));
     std::vector<std::string> ops = blank == std::string::npos ? std::vector<std::string>{}
                                                               : splitOperands(ours.substr(blank));
     if (ops.empty()) return mnemonic;
     if (kFileDest.count(mnemonic)) {
         FileOperand f = parseFileOperand(ops[0]);
-        return mnemonic + " " + hex(f.f, 2) + ", " + hex(ops[1] == "F", 1) + ", " + hex(f.access, 1);
+        return mnemonic + " " + hexNumber(f.f, 2) + ", " + hexNumber(ops[1] == "F", 1) + ", " + hexNumber(f.access, 1);
     }
     if (kFileNoDest.count(mnemonic)) {
         FileOperand f = parseFileOperand(ops[0]);
-        return mnemonic + " " + hex(f.f, 2) + ", " + hex(f.access, 1);
+        return mnemonic + " " + hexNumber(f.f, 2) + ", " + hexNumber(f.access, 1);
     }
     if (kBit.count(mnemonic)) {
         FileOperand f = parseFileOperand(ops[0]);
-        return mnemonic + " " + hex(f.f, 2) + ", " + hex(f.bit, 1) + ", " + hex(f.access, 1);
+        return mnemonic + " " + hexNumber(f.f, 2) + ", " + hexNumber(f.bit, 1) + ", " + hexNumber(f.access, 1);
     }
-    if (kBranch.count(mnemonic) || mnemonic == "goto") return mnemonic + " " + hex(std::stoul(ops[0], nullptr, 16), 6);
+    if (kBranch.count(mnemonic) || mnemonic == "goto") return mnemonic + " " + hexNumber(std::stoul(ops[0], nullptr, 16), 6);
     if (mnemonic == "call")
-        return mnemonic + " " + hex(std::stoul(ops[0], nullptr, 16), 6) + ", " + hex(ops.size() > 1, 1);
+        return mnemonic + " " + hexNumber(std::stoul(ops[0], nullptr, 16), 6) + ", " + hexNumber(ops.size() > 1, 1);
     if (mnemonic == "movff")
-        return mnemonic + " " + hex(std::stoul(ops[0], nullptr, 16), 3) + ", " + hex(std::stoul(ops[1], nullptr, 16), 3);
+        return mnemonic + " " + hexNumber(std::stoul(ops[0], nullptr, 16), 3) + ", " + hexNumber(std::stoul(ops[1], nullptr, 16), 3);
     if (mnemonic == "lfsr")
-        return mnemonic + " " + hex(std::stoul(ops[0].substr(3), nullptr, 16), 1) + ", " +
-               hex(std::stoul(ops[1], nullptr, 16), 3);
+        return mnemonic + " " + hexNumber(std::stoul(ops[0].substr(3), nullptr, 16), 1) + ", " +
+               hexNumber(std::stoul(ops[1], nullptr, 16), 3);
     if (mnemonic == "movlb" || mnemonic == "retfie" || mnemonic == "return")
-        return mnemonic + " " + hex(std::stoul(ops[0], nullptr, 16), 1);
-    return mnemonic + " " + hex(std::stoul(ops[0], nullptr, 16), 2);  // literal instructions
+        return mnemonic + " " + hexNumber(std::stoul(ops[0], nullptr, 16), 1);
+    return mnemonic + " " + hexNumber(std::stoul(ops[0], nullptr, 16), 2);  // literal instructions
 }
 
 std::string inGpdasmNotation(const std::string& ours) {
@@ -167,10 +131,6 @@ std::string inGpdasmNotation(const std::string& ours) {
     } catch (const std::exception&) {  // operands of a form no instruction has
         return "unreadable: " + ours;
     }
-}
-
-std::string gpdasmText(const DisassembledWord& line) {
-    return line.text.rfind("dw ", 0) == 0 ? "undefined" : line.text;
 }
 
 // The image entries of an instruction as gpdasm reads it: the mnemonic through our assembler
@@ -189,9 +149,7 @@ std::optional<std::pair<isa::InsnEntry, isa::InsnEntry>> entriesOf(const std::st
         tableMode = mnemonic.substr(star);
         mnemonic.erase(star);
     }
-    std::string upper = mnemonic;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-    uint16_t n = isa::findMnemonic(assemblerTable(), upper);
+    uint16_t n = isa::findMnemonic(assemblerTable(), testing::upperCase(mnemonic));
     if (n == isa::kNoAsmRecord) return std::nullopt;
     const isa::AsmRecord& record = isa::asmRecord(assemblerTable(), n);
 
@@ -202,9 +160,9 @@ std::optional<std::pair<isa::InsnEntry, isa::InsnEntry>> entriesOf(const std::st
         if (access) return static_cast<uint16_t>(0x100 | f);
         return static_cast<uint16_t>(f <= kSplit ? f : 0xF00 | f);
     };
-    if (record.firstKinds & OperandKind::TablePointerMode) {
+    if (record.firstKinds & isa::OperandKind::TablePointerMode) {
         first.code += tableMode == "*" ? 0 : tableMode == "*+" ? 1 : tableMode == "*-" ? 2 : 3;
-    } else if (record.firstKinds & OperandKind::FastFlag) {
+    } else if (record.firstKinds & isa::OperandKind::FastFlag) {
         first.code += ops.at(0);
     } else if (mnemonic == "call" || mnemonic == "goto") {
         uint32_t target = ops.at(0) / 2;
@@ -217,15 +175,15 @@ std::optional<std::pair<isa::InsnEntry, isa::InsnEntry>> entriesOf(const std::st
         second.operand = static_cast<uint16_t>(ops.at(1));
     } else if (mnemonic == "lfsr") {
         first.operand = static_cast<uint16_t>(ops.at(0) * 0x1000 + ops.at(1));
-    } else if (record.firstKinds & OperandKind::CodeAddress) {
+    } else if (record.firstKinds & isa::OperandKind::CodeAddress) {
         first.operand = static_cast<uint16_t>(ops.at(0) / 2);
-    } else if (record.firstKinds & OperandKind::BitAddress) {
+    } else if (record.firstKinds & isa::OperandKind::BitAddress) {
         first.operand = static_cast<uint16_t>(dataAddress(ops.at(0), ops.at(2)) * 8 + ops.at(1));
-    } else if (record.firstKinds & OperandKind::File) {
-        bool hasDestination = record.secondKinds & OperandKind::Destination;
+    } else if (record.firstKinds & isa::OperandKind::File) {
+        bool hasDestination = record.secondKinds & isa::OperandKind::Destination;
         if (hasDestination && ops.at(1) == 1) first.code -= 1;  // the ",F" form
         first.operand = dataAddress(ops.at(0), ops.back());
-    } else if (record.firstKinds & OperandKind::Literal) {
+    } else if (record.firstKinds & isa::OperandKind::Literal) {
         first.operand = static_cast<uint16_t>(ops.at(0));
     }
     return std::make_pair(first, second);
@@ -288,7 +246,7 @@ TEST_F(GpdasmAgreementTest, ListingTextAgreesWithGpdasmForEveryWord) {
             seen.insert(d);
             continue;
         }
-        unexplained.push_back(hex(w, 4) + ": ours \"" + listed.text + "\" -> \"" + ours + "\", gpdasm \"" +
+        unexplained.push_back(hexNumber(w, 4) + ": ours \"" + listed.text + "\" -> \"" + ours + "\", gpdasm \"" +
                               theirs + "\"");
     }
     for (size_t i = 0; i < unexplained.size() && i < 40; ++i) ADD_FAILURE() << unexplained[i];
@@ -308,15 +266,15 @@ TEST_F(GpdasmAgreementTest, EncoderGivesBackEveryWordGpdasmReads) {
         auto entries = entriesOf(theirs);
         if (!entries) {
             if (!knownDifference(static_cast<uint16_t>(w), "undefined", theirs))
-                mismatches.push_back(hex(w, 4) + ": no table record for \"" + theirs + "\"");
+                mismatches.push_back(hexNumber(w, 4) + ": no table record for \"" + theirs + "\"");
             continue;
         }
         isa::CodeWords words = encodeInstruction(entries->first, &entries->second, slot, kSplit);
         ++encoded;
         bool same = words.word[0] == w && (words.count == 1 || words.word[1] == (*image_)[slot + 1]);
         if (!same)
-            mismatches.push_back(hex(w, 4) + " " + hex((*image_)[slot + 1], 4) + " \"" + theirs + "\": encoded " +
-                                 hex(words.word[0], 4) + (words.count == 2 ? " " + hex(words.word[1], 4) : ""));
+            mismatches.push_back(hexNumber(w, 4) + " " + hexNumber((*image_)[slot + 1], 4) + " \"" + theirs + "\": encoded " +
+                                 hexNumber(words.word[0], 4) + (words.count == 2 ? " " + hexNumber(words.word[1], 4) : ""));
     }
     for (size_t i = 0; i < mismatches.size() && i < 40; ++i) ADD_FAILURE() << mismatches[i];
     EXPECT_EQ(mismatches.size(), 0u);

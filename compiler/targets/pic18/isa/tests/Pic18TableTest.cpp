@@ -3,6 +3,7 @@
 #include "pic18/isa/Pic18Table.h"
 
 #include "isa/AsmTable.h"
+#include "IsaChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,7 @@ using isa::Dest;
 using isa::Op;
 
 TEST(Pic18Table, EveryCodeNamesOneOperationAndBack) {
-    Pic18InstructionSet pic18;
-    for (unsigned code = 0; code < kCodeCount; ++code) {
-        std::optional<isa::OpForm> form = pic18.operation(static_cast<uint8_t>(code));
-        ASSERT_TRUE(form) << "code " << code;
-        EXPECT_EQ(pic18.code(form->op, form->dest), code) << "code " << code;
-    }
-    EXPECT_FALSE(pic18.operation(kCodeCount));
+    EXPECT_EQ(testing::numberingFaults(Pic18InstructionSet(), kCodeCount), "");
     EXPECT_THROW(baseWord(kCodeCount), std::out_of_range);
 }
 
@@ -80,33 +75,21 @@ TEST(Pic18Table, TwoWordCodes) {
 TEST(Pic18Table, AssemblerTableLookups) {
     auto table = assemblerTable();
     ASSERT_EQ(table.size(), 79u);
-    struct Case {
-        const char* mnemonic;
-        uint16_t record;
-        uint8_t code;
-        uint32_t first, second;
-    } cases[] = {
-        {"ADDWF", 1, 1, OperandKind::File, OperandKind::DestinationSet},
-        {"DECFSNZ", 11, 17, OperandKind::File, 0x64},
-        {"DCFSNZ", 12, 17, OperandKind::File, 0x64},
-        {"MOVFF", 19, 28, OperandKind::File, OperandKind::File},
-        {"RRCF", 24, 38, OperandKind::File, 0x64},
-        {"BSF", 36, 54, OperandKind::BitAddress, 0},
-        {"CALL", 52, 101, OperandKind::CodeAddress, 0},
-        {"GOTO", 55, 106, OperandKind::CodeAddress, 0},
+    const testing::AsmRecordCase cases[] = {
+        {"ADDWF", 1, 1, isa::OperandKind::File, isa::OperandKind::DestinationSet},
+        {"DECFSNZ", 11, 17, isa::OperandKind::File, 0x64},
+        {"DCFSNZ", 12, 17, isa::OperandKind::File, 0x64},
+        {"MOVFF", 19, 28, isa::OperandKind::File, isa::OperandKind::File},
+        {"RRCF", 24, 38, isa::OperandKind::File, 0x64},
+        {"BSF", 36, 54, isa::OperandKind::BitAddress, 0},
+        {"CALL", 52, 101, isa::OperandKind::CodeAddress, 0},
+        {"GOTO", 55, 106, isa::OperandKind::CodeAddress, 0},
         {"RETFIE", 60, 81, 0x2000000, 0},
         {"TBLRD", 68, 88, 0x400000, 0},
-        {"LFSR", 77, 103, OperandKind::Literal, OperandKind::Literal},
-        {"DATA", 79, 108, OperandKind::CodeAddress, 0},
+        {"LFSR", 77, 103, isa::OperandKind::Literal, isa::OperandKind::Literal},
+        {"DATA", 79, 108, isa::OperandKind::CodeAddress, 0},
     };
-    for (const Case& c : cases) {
-        uint16_t n = isa::findMnemonic(table, c.mnemonic);
-        EXPECT_EQ(n, c.record) << c.mnemonic;
-        const isa::AsmRecord& r = isa::asmRecord(table, n);
-        EXPECT_EQ(r.code, c.code) << c.mnemonic;
-        EXPECT_EQ(r.firstKinds, c.first) << c.mnemonic;
-        EXPECT_EQ(r.secondKinds, c.second) << c.mnemonic;
-    }
+    EXPECT_EQ(testing::asmRecordFaults(table, cases), "");
     EXPECT_EQ(isa::findMnemonic(table, "HALT"), isa::kNoAsmRecord);
     EXPECT_EQ(isa::findMnemonic(table, "addwf"), isa::kNoAsmRecord);  // the caller upper-cases
     EXPECT_THROW(isa::asmRecord(table, 0), std::out_of_range);
@@ -116,7 +99,7 @@ TEST(Pic18Table, AssemblerTableLookups) {
 TEST(Pic18Table, EveryRecordWithADestinationIsAFileOperation) {
     Pic18InstructionSet pic18;
     for (const isa::AsmRecord& r : assemblerTable()) {
-        if (!(r.secondKinds & OperandKind::Destination)) continue;
+        if (!(r.secondKinds & isa::OperandKind::Destination)) continue;
         std::optional<isa::OpForm> w = pic18.operation(r.code), f = pic18.operation(r.code - 1);
         ASSERT_TRUE(w && f) << r.mnemonic;
         EXPECT_EQ(w->dest, Dest::W) << r.mnemonic;

@@ -1,0 +1,29 @@
+// The 14-bit listing disassembler: program words back into assembler text for the listing.
+// In: one program word with the image entry it was encoded from, and the listing settings (numbers
+// or names, scratch area, the part's data memory). Out: the mnemonic and operand text.
+#pragma once
+
+#include "isa/InstructionSet.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zul::pic14 {
+
+// The listing text of one word. Words no instruction has are "???"; so are the literal words whose
+// free bits 9-8 are not zero (0x3100..0x33FF, 0x3500..0x37FF, 0x3D00..0x3DFF, 0x3F00..0x3FFF),
+// which the encoder never writes. Every word 0x0100..0x017F is CLRW, whatever its free bits.
+std::string DisassembleCodeWord(uint16_t word, const isa::InsnEntry& entry, const isa::ListingContext& context);
+
+// The text of a file operand of 7 bits (`file`) or of a literal: two hexadecimal digits, with
+// ".bit" for a bit number 0 to 7; with names shown, a register's name from the register table
+// (row file, column the bank of the entry's data address), or for general RAM and literals the
+// name of the procedure, variable or scratch byte the entry names.
+std::string FormatFileOperand(uint16_t file, const isa::InsnEntry& entry, unsigned number,
+                              const isa::ListingContext& context);
+
+// The register table's name of a data address (bank = address >> 7); empty where it has none.
+std::string_view RegisterName(uint16_t address);
+
+}  // namespace zul::pic14

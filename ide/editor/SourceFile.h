@@ -1,0 +1,50 @@
+// The bytes of a file an editor shows, turned into lines and back without changing one byte.
+//
+// In: the file's bytes (to decode), or the lines with their line ends and the file's encoding (to
+// encode and save). Out: the lines, the line end behind each line, the encoding and the usual line
+// end for new lines; the bytes to write; a saved file.
+//
+// The bytes are UTF-8 when they decode to text that encodes back to the same bytes and that an
+// editor document can hold (no paragraph separator U+2029 or frame marks U+FDD0/U+FDD1); otherwise
+// every byte is one Latin-1 character. Control characters, tabs and a UTF-8 byte-order mark stay as
+// they are. A line ends in CR LF, LF or a lone CR, each line keeping its own; the usual line end
+// is the first one of the file (LF for a file without one). Saving writes a temporary file in the
+// same folder and renames it over the file, after keeping the previous contents as "<file>.bak".
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace zul {
+
+enum class LineEnd { None, Lf, CrLf, Cr };
+enum class TextEncoding { Utf8, Latin1 };
+
+struct DecodedText {
+    QStringList lines;               // at least one line
+    std::vector<LineEnd> lineEnds;   // the end behind each line; the last line's is None
+    TextEncoding encoding = TextEncoding::Utf8;
+    bool byteOrderMark = false;      // a UTF-8 file that starts with EF BB BF
+    LineEnd usualLineEnd = LineEnd::Lf;
+};
+
+DecodedText DecodeSourceBytes(const QByteArray& bytes);
+
+// The bytes of the lines, each followed by its line end. Nothing, with errorText set, when a
+// character has no byte in the Latin-1 encoding.
+std::optional<QByteArray> EncodeSourceText(const QStringList& lines, const std::vector<LineEnd>& lineEnds,
+                                           TextEncoding encoding, bool byteOrderMark, QString* errorText = nullptr);
+
+// Reads a whole file; nothing, with errorText set, when it cannot be read.
+std::optional<QByteArray> ReadSourceFile(const QString& path, QString* errorText = nullptr);
+
+// Writes the bytes through a temporary file and a rename; with `backup` an existing file's previous
+// contents are first kept as path + ".bak". False, with errorText set and the file unchanged, on
+// any failure.
+bool SaveSourceFile(const QString& path, const QByteArray& bytes, bool backup, QString* errorText = nullptr);
+
+}  // namespace zul

@@ -1,0 +1,404 @@
+#include "DebuggerLink.h"
+#include "EngineTestSupport.h"
+#include "EditorTestSupport.h"
+#include "QtColors.h"
+#include "TempFolder.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QSignalSpy>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace zul;
+using namespace zul::testing;
+
+namespace {
+
+// A shown syntax-colouring editor with the test font.
+struct EditorWindow {
+    SyntaxEditor editor;
+
+    explicit EditorWindow(const QString& text, EditorOptions options = TestEditorOptions()) {
+        editor.resize(640, 420);
+        editor.ApplyEditorOptions(options);
+        editor.setPlainText(text);
+        ShowEditor(editor);
+    }
+    QString text() const { return editor.toPlainText(); }
+};
+
+
+}  // namespace
+
+TEST(SyntaxEditor, KeywordsCommentsAndPreprocessorWordsAreDrawnInTheSchemeColours) {
+    EditorWindow w(QStringLiteral("int x;\n/* comment */\n#include <a.h>\nvalue"));
+    const QImage image = SaveGrab(w.editor, QStringLiteral("editor-default-scheme"));
+    const QColor white(255, 255, 255);
+    const struct {
+        int line, from, to;
+        QColor ink;
+    } cases[] = {
+        {1, 1, 3, QColor(0, 0, 255)},      // int: Keywords
+        {2, 4, 10, QColor(128, 128, 128)}, // comment: Comments
+        {3, 1, 8, QColor(0, 128, 0)},      // #include: Preprocessors
+        {3, 10, 14, QColor(0, 0, 0)},      // <a.h>: Font
+        {4, 1, 5, QColor(0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        const QColor ink = Ink(image, CharacterRect(w.editor, c.line, c.from, c.to), white);
+        EXPECT_TRUE(Near(ink, c.ink)) << "line " << c.line << ": " << Describe(ink) << " wanted " << Describe(c.ink);
+    }
+
+    // Another scheme: the Font background fills the text area and keywords change colour.
+    EditorOptions twilight = TestEditorOptions();
+    twilight.colors.LoadScheme(2);
+    w.editor.ApplyEditorOptions(twilight);
+    QTest::qWait(20);
+    const QImage dark = SaveGrab(w.editor, QStringLiteral("editor-twilight-scheme"));
+    const QRect keyword = CharacterRect(w.editor, 1, 1, 3);
+    EXPECT_GT(Share(dark, keyword, QColor(0, 0, 0)), 0.5);
+    EXPECT_TRUE(Near(Ink(dark, keyword, QColor(0, 0, 0)), QColor(0, 255, 255)));
+}
+
+TEST(SyntaxEditor, TheBracketFlashShowsAndIsGoneAfter400Ms) {
+    EditorWindow w(QStringLiteral("x = f(a, (b));\n"));
+    w.editor.setCaretPosition({1, 1});
+    for (int i = 0; i < 13; ++i) QTest::keyClick(&w.editor, Qt::Key_Right);  // the caret just after "b)"
+    ASSERT_TRUE(w.editor.braceHighlightActive());
+    EXPECT_EQ(w.editor.braceHighlight().first, (TextPosition{1, 13}));
+    EXPECT_EQ(w.editor.braceHighlight().second, (TextPosition{1, 6}));
+    const QColor green(0, 255, 0);
+    QImage image = SaveGrab(w.editor, QStringLiteral("editor-brace-flash"));
+    EXPECT_GT(Share(image, CharacterRect(w.editor, 1, 6, 6), green), 0.3);
+    EXPECT_GT(Share(image, CharacterRect(w.editor, 1, 13, 13), green), 0.3);
+    EXPECT_EQ(Share(image, CharacterRect(w.editor, 1, 7, 12), green), 0.0);
+    QTest::qWait(SyntaxEditor::kBraceFlashMs + 150);
+    EXPECT_FALSE(w.editor.braceHighlightActive());
+    image = w.editor.grab().toImage();
+    EXPECT_EQ(Share(image, CharacterRect(w.editor, 1, 6, 6), green), 0.0);
+
+    // A click just after the last ')' of f(a, (b)) flashes it and the first '('.
+    w.editor.setPlainText(QStringLiteral("f(a, (b))"));
+    const QRect end = w.editor.cursorRect(w.editor.cursorAt({1, 10}));
+    QTest::mouseClick(w.editor.viewport(), Qt::LeftButton, {}, end.center() + QPoint(3, 0));
+    ASSERT_TRUE(w.editor.braceHighlightActive());
+    EXPECT_EQ(w.editor.braceHighlight().first, (TextPosition{1, 9}));
+    EXPECT_EQ(w.editor.braceHighlight().second, (TextPosition{1, 2}));
+
+    // A typed bracket flashes with its partner; a partner below the screen does not flash.
+    w.editor.setPlainText(QStringLiteral("{ (a"));
+    w.editor.setCaretPosition({1, 5});
+    QTest::keyClick(&w.editor, ')');
+    EXPECT_TRUE(w.editor.braceHighlightActive());
+    EXPECT_EQ(w.editor.braceHighlight().second, (TextPosition{1, 3}));
+    QString lines = QStringLiteral("{\n");
+    for (int i = 0; i < 100; ++i) lines += QStringLiteral("x;\n");
+    w.editor.setPlainText(lines + QStringLiteral("}"));
+    w.editor.setCaretPosition({1, 2});
+    QTest::keyClick(&w.editor, Qt::Key_Left);
+    EXPECT_FALSE(w.editor.braceHighlightActive());
+    w.editor.MatchBracket(false);
+    EXPECT_EQ(w.editor.caretPosition(), (TextPosition{102, 1}));
+}
+
+TEST(SyntaxEditor, TabShiftTabCloseBraceAndIndentSelectionGiveTheTextsAndOneUndoRestores) {
+    const QString lines = QStringLiteral("line1\nline2\nline3\nline4\nline5\nline6");
+    EditorWindow w(lines);
+    w.editor.setSelection({3, 4}, {6, 1});
+    QTest::keyClick(&w.editor, Qt::Key_Tab);
+    EXPECT_EQ(w.text(), QStringLiteral("line1\nline2\n   line3\n   line4\n   line5\nline6"));
+    EXPECT_EQ(w.editor.selectionStart(), (TextPosition{3, 1}));
+    EXPECT_EQ(w.editor.selectionEnd(), (TextPosition{6, 1}));
+    QTest::keyClick(&w.editor, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(w.text(), lines);
+    QTest::keyClick(&w.editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.text(), QStringLiteral("line1\nline2\n   line3\n   line4\n   line5\nline6"));
+    QTest::keyClick(&w.editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.text(), lines);
+
+    // Shift+Tab without a selection moves the caret back one tab stop and changes no text.
+    EditorOptions tab4 = TestEditorOptions();
+    tab4.tabSize = 4;
+    w.editor.ApplyEditorOptions(tab4);
+    w.editor.setCaretPosition({1, 3});
+    QTest::keyClick(&w.editor, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(w.editor.caretPosition(), (TextPosition{1, 1}));
+    EXPECT_EQ(w.text(), lines);
+
+    // '}' after white space goes under the line of its '{'.
+    w.editor.ApplyEditorOptions(TestEditorOptions());
+    w.editor.setPlainText(QStringLiteral("  if (x) {\n    y;\n    "));
+    w.editor.setCaretPosition({3, 5});
+    QTest::keyClick(&w.editor, '}');
+    EXPECT_EQ(w.editor.lineText(3), QStringLiteral("  }"));
+    EXPECT_EQ(w.editor.caretPosition(), (TextPosition{3, 4}));
+    w.editor.undo();
+    EXPECT_EQ(w.editor.lineText(3), QStringLiteral("    "));
+    w.editor.setCaretPosition({2, 7});
+    QTest::keyClick(&w.editor, '}');
+    EXPECT_EQ(w.editor.lineText(2), QStringLiteral("    y;}"));
+
+    // Alt+F8, the main window's "Indent selection", re-indents the selected lines.
+    QAction indent(QStringLiteral("&Indent selection"));
+    indent.setShortcut(QKeySequence(Qt::ALT | Qt::Key_F8));
+    QObject::connect(&indent, &QAction::triggered, &w.editor, &SyntaxEditor::FormatSelection);
+    w.editor.addAction(&indent);
+    const QString statement = QStringLiteral("if (x)\ny = 1;\nz = 2;");
+    w.editor.setPlainText(statement);
+    w.editor.selectAll();
+    QTest::keyClick(&w.editor, Qt::Key_F8, Qt::AltModifier);
+    EXPECT_EQ(w.text(), QStringLiteral("if (x)\n   y = 1;\nz = 2;"));
+    w.editor.undo();
+    EXPECT_EQ(w.text(), statement);
+}
+
+TEST(SyntaxEditor, RegionsEqualAFullRescanAfterEveryKindOfEdit) {
+    EditorWindow w(QStringLiteral("int a; /* one\n two */ int b;\nchar *s = \"/*\";\n/* three */\nint c;"));
+    auto check = [&](const char* what) {
+        ASSERT_EQ(RegionsText(w.editor.commentRegions().regions()), RegionsText(ScanCommentRegions(w.editor.lines()))) << what;
+    };
+    check("load");
+    w.editor.setSelection({1, 12}, {2, 8});  // the Edit menu's cut: no key command
+    w.editor.cut();
+    check("cut");
+    w.editor.setCaretPosition({3, 1});
+    w.editor.paste();
+    check("paste");
+    w.editor.undo();
+    check("undo");
+    w.editor.redo();
+    check("redo");
+    QTest::keyClicks(&w.editor, QStringLiteral("/*"));
+    check("typing");
+
+    std::mt19937 random(7);
+    const QString alphabet = QStringLiteral("/*\"\n a'\\");
+    for (int step = 0; step < 300; ++step) {
+        QTextCursor cursor(w.editor.document());
+        const int size = w.editor.document()->characterCount() - 1;
+        cursor.setPosition(int(random() % unsigned(size + 1)));
+        switch (random() % 4) {
+            case 0:
+                cursor.insertText(QString(alphabet[int(random() % unsigned(alphabet.size()))]));
+                break;
+            case 1:
+                cursor.setPosition(std::min(size, cursor.position() + int(random() % 9)), QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+                break;
+            case 2:
+                cursor.setPosition(std::min(size, cursor.position() + int(random() % 9)), QTextCursor::KeepAnchor);
+                w.editor.setTextCursor(cursor);
+                w.editor.cut();
+                break;
+            default:
+                w.editor.undo();
+                break;
+        }
+        check("random edit");
+    }
+}
+
+TEST(SyntaxEditor, OpeningAndSavingWithoutEditsKeepsEveryByte) {
+    TempFolder folder;
+    QByteArray controls;
+    for (int c = 0; c < 32; ++c) controls += char(c);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"crlf.c", "int a;\r\nint b;\r\n"},
+        {"lf.c", "int a;\n/* x */\n"},
+        {"cr.c", "int a;\rint b;"},
+        {"mixed.c", "a\r\nb\nc\rd\r\n"},
+        {"tabs.c", "\tint\ta;\t\n"},
+        {"controls.c", controls + "\n" + controls},
+        {"utf8.c", "// caf\xC3\xA9 \xE2\x82\xAC\n"},
+        {"latin1.c", "// caf\xE9 \xA0\xFF\n"},
+        {"bom.c", "\xEF\xBB\xBFint a;\n"},
+    };
+    SyntaxEditor editor;
+    editor.SetEditorType(EditorType::SyntaxColoringEditor);
+    for (const auto& f : files) {
+        const QString path = QString::fromStdString(folder.writeFile(f.name, f.bytes.toStdString()));
+        QString error;
+        ASSERT_TRUE(editor.LoadFile(path, &error)) << error.toStdString();
+        ASSERT_TRUE(editor.SaveFile(&error)) << f.name << ": " << error.toStdString();
+        EXPECT_EQ(QByteArray::fromStdString(readFile(path.toStdString())), f.bytes) << f.name;
+        EXPECT_EQ(QByteArray::fromStdString(readFile(path.toStdString() + ".bak")), f.bytes) << f.name;
+    }
+
+    // An edit keeps the other lines' ends; a new line takes the file's usual end.
+    const QString path = QString::fromStdString(folder.writeFile("edit.c", "a\r\nb\nc"));
+    ASSERT_TRUE(editor.LoadFile(path));
+    editor.setCaretPosition({3, 2});
+    QTest::keyClick(&editor, Qt::Key_Return);
+    QTest::keyClick(&editor, 'd');
+    ASSERT_TRUE(editor.SaveFile());
+    EXPECT_EQ(readFile(path.toStdString()), "a\r\nb\nc\r\nd");
+
+    // Copying keeps control characters.
+    editor.setPlainText(QString::fromLatin1(QByteArray("a\x01\x02\tb\x7F", 6)));
+    editor.selectAll();
+    editor.copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromLatin1(QByteArray("a\x01\x02\tb\x7F", 6)));
+}
+
+TEST(SyntaxEditor, GotoLineAndSelectInLineIgnoreLinesOutsideTheText) {
+    QString text;
+    for (int i = 1; i <= 500; ++i) text += QStringLiteral("line %1\n").arg(i);
+    EditorWindow w(text.left(text.indexOf(QStringLiteral("line 31"))));
+    w.editor.setCaretPosition({5, 2});
+    w.editor.GotoLine(100, true, true);
+    EXPECT_EQ(w.editor.caretPosition(), (TextPosition{5, 2}));
+    w.editor.SelectInLine(40, 1, 3);
+    EXPECT_FALSE(w.editor.textCursor().hasSelection());
+
+    w.editor.setPlainText(text);
+    w.editor.GotoLine(100, true, true);
+    EXPECT_EQ(w.editor.caretPosition(), (TextPosition{100, 1}));
+    EXPECT_EQ(w.editor.positionOf(w.editor.textCursor().anchor()), (TextPosition{101, 1}));
+    const int rows = w.editor.visibleRows();
+    EXPECT_EQ(w.editor.topLine(), 100 - (rows - 1) / 2);
+    w.editor.SelectInLine(7, 3, -1);
+    EXPECT_EQ(w.editor.textCursor().selectedText(), QStringLiteral("ne 7"));
+    w.editor.SelectInLine(7, -5, 3);
+    EXPECT_EQ(w.editor.textCursor().selectedText(), QStringLiteral("li"));
+}
+
+TEST(SyntaxEditor, TypesMarginsAndDebuggerMarkers) {
+    SyntaxEditor text;
+    text.SetEditorType(EditorType::TextEditor);
+    text.SetEditorType(EditorType::SyntaxColoringEditor);
+    EXPECT_EQ(text.editorType(), EditorType::TextEditor);
+    EXPECT_FALSE(text.viewport()->acceptDrops());
+
+    EditorWindow w(QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh"));
+    EXPECT_TRUE(w.editor.viewport()->acceptDrops());
+    EXPECT_EQ(w.editor.leftMargin(), 29);
+    w.editor.SetLineFlag(7, true);
+    w.editor.SetLineFlag(3, true);
+    w.editor.SetLineFlag(7, true);
+    EXPECT_EQ(w.editor.codeFlags().lines(), (std::vector<int>{3, 7}));
+    w.editor.SetCurrentLine(5);
+    EXPECT_EQ(w.editor.GetCurrentLine(), 5);
+
+    // Margin and line numbers off: a 4-pixel margin; line numbers alone: 4 + their width.
+    EditorOptions options = TestEditorOptions();
+    options.leftMarginVisible = false;
+    w.editor.ApplyEditorOptions(options);
+    EXPECT_EQ(w.editor.leftMargin(), 4);
+    options.lineNumbers = true;
+    w.editor.ApplyEditorOptions(options);
+    EXPECT_EQ(w.editor.leftMargin(), 4 + w.editor.LineNumberWidth());
+    EXPECT_EQ(w.editor.LineNumberWidth(), 5 * w.editor.characterWidth() + 5);
+    // Debug shows the margin even when the options hide it; ending it does not hide it again.
+    options.lineNumbers = false;
+    w.editor.ApplyEditorOptions(options);
+    w.editor.SetDebug(true);
+    EXPECT_TRUE(w.editor.showNewMargin());
+    w.editor.SetDebug(false);
+    EXPECT_TRUE(w.editor.showNewMargin());
+
+    // The gutter draws the breakpoint disc, the current-line arrow and the line numbers.
+    options.leftMarginVisible = true;
+    options.lineNumbers = true;
+    options.rightMarginVisible = true;
+    options.rightMargin = 20;
+    w.editor.ApplyEditorOptions(options);
+    w.editor.SetDebug(true);
+    QTest::qWait(20);
+    const QImage image = SaveGrab(w.editor, QStringLiteral("editor-gutter"));
+    const int w5 = w.editor.LineNumberWidth();
+    const int glyphX = w.editor.leftMargin() - w5 - 20;
+    auto row = [&](int line) { return CharacterRect(w.editor, line, 1, 1); };
+    const QRect disc(glyphX + 4, row(3).center().y() - 3, 7, 7);
+    const QRect arrow(glyphX + 3, row(5).center().y() - 1, 6, 3);
+    EXPECT_GT(Share(image, disc, QColor(255, 0, 0)), 0.8);
+    EXPECT_GT(Share(image, arrow, QColor(255, 255, 0)), 0.5);
+    const QRect number(w.editor.leftMargin() - w5 - 4, row(8).top(), w5, row(8).height());
+    EXPECT_TRUE(Near(Ink(image, number, ButtonFaceColor()), QColor(0, 0, 0), 90));
+    const int marginX = w.editor.RightMarginX();
+    EXPECT_EQ(marginX, w.editor.leftMargin() + 20 * w.editor.characterWidth());
+    const int frame = w.editor.contentsRect().left();
+    EXPECT_TRUE(Near(QColor(image.pixel(frame + marginX, 5)), ButtonFaceColor(), 10));
+    EXPECT_TRUE(Near(QColor(image.pixel(frame + marginX + 1, 5)), QColor(255, 255, 255), 10));
+}
+
+TEST(SyntaxEditor, AFileCompareViewerFillsDeletedAndInsertedLines) {
+    EditorWindow w(QStringLiteral("  same\nD gone\nI new\n  same"));
+    w.editor.SetEditorType(EditorType::DiffFileViewer);
+    EXPECT_TRUE(w.editor.isReadOnly());
+    QTest::qWait(20);
+    const QImage image = SaveGrab(w.editor, QStringLiteral("editor-diff-viewer"));
+    const int right = w.editor.viewport()->mapTo(&w.editor, QPoint(w.editor.viewport()->width() - 3, 0)).x();
+    auto rowEnd = [&](int line) {
+        const QRect r = CharacterRect(w.editor, line, 1, 1);
+        return QRect(right - 20, r.top() + 2, 20, r.height() - 4);
+    };
+    EXPECT_GT(Share(image, rowEnd(2), QColor(255, 0, 0)), 0.9);
+    EXPECT_GT(Share(image, rowEnd(3), QColor(0, 128, 0)), 0.9);
+    EXPECT_GT(Share(image, rowEnd(1), QColor(255, 255, 255)), 0.9);
+    EXPECT_TRUE(Near(Ink(image, CharacterRect(w.editor, 2, 3, 6), QColor(255, 0, 0)), QColor(255, 255, 255)));
+}
+
+TEST(SyntaxEditor, DoubleClicksSelectWordsOrLinesAndToggleBreakpointsWhileDebugging) {
+    struct FakeDebugger : DebuggerLink {
+        bool debugging = false;
+        std::vector<int> toggled;
+        bool IsDebugging() const override { return debugging; }
+        void ToggleBreakAt(const QString&, int line) override { toggled.push_back(line); }
+    } debugger;
+    EditorWindow w(QStringLiteral("int counter = x;\n#include <a.h>\nthird line"));
+    w.editor.setDebuggerLink(&debugger);
+    auto pointAt = [&](int line, int column) {
+        return w.editor.cursorRect(w.editor.cursorAt({line, column})).center() + QPoint(2, 0);
+    };
+    QTest::mouseDClick(w.editor.viewport(), Qt::LeftButton, {}, pointAt(1, 7));
+    EXPECT_EQ(w.editor.textCursor().selectedText(), QStringLiteral("counter"));
+    QTest::mouseDClick(w.editor.viewport(), Qt::LeftButton, {}, pointAt(2, 3));
+    EXPECT_EQ(w.editor.textCursor().selectedText(), QStringLiteral("#include"));
+
+    QWidget* gutter = w.editor.childAt(2, pointAt(3, 1).y());
+    ASSERT_NE(gutter, nullptr);
+    const QPoint inGutter(2, w.editor.viewport()->mapTo(&w.editor, pointAt(3, 1)).y());
+    QTest::mouseDClick(gutter, Qt::LeftButton, {}, gutter->mapFrom(&w.editor, inGutter));
+    EXPECT_EQ(w.editor.textCursor().selectedText(), QStringLiteral("third line"));
+    EXPECT_TRUE(debugger.toggled.empty());
+    debugger.debugging = true;
+    QTest::mouseDClick(gutter, Qt::LeftButton, {}, gutter->mapFrom(&w.editor, inGutter));
+    EXPECT_EQ(debugger.toggled, (std::vector<int>{3}));
+}
+
+TEST(SyntaxEditor, MatchBracketMovesOrSelectsAndWordStarKeysRunUserCommands) {
+    EditorWindow w(QStringLiteral("void f()\n{\n   x;\n}\n"));
+    w.editor.setCaretPosition({2, 1});
+    w.editor.MatchBracket(true);
+    EXPECT_EQ(w.editor.textCursor().selectedText(), QStringLiteral("{\u2029   x;\u2029}"));
+    w.editor.setCaretPosition({4, 2});
+    w.editor.MatchBracket(false);
+    EXPECT_EQ(w.editor.caretPosition(), (TextPosition{2, 1}));
+
+    QSignalSpy commands(&w.editor, &SyntaxEditor::userCommand);
+    QTest::keyClick(&w.editor, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(&w.editor, Qt::Key_R);
+    QTest::keyClick(&w.editor, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(&w.editor, Qt::Key_W, Qt::ControlModifier);
+    ASSERT_EQ(commands.size(), 2);
+    EXPECT_EQ(commands[0][0].toInt(), 256);
+    EXPECT_EQ(commands[1][0].toInt(), 257);
+    EXPECT_EQ(w.text(), QStringLiteral("void f()\n{\n   x;\n}\n"));
+
+    // Bookmarks follow the text.
+    w.editor.setCaretPosition({3, 4});
+    QTest::keyClick(&w.editor, Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(w.editor.markerLine(3), 3);
+    w.editor.setCaretPosition({1, 1});
+    QTest::keyClick(&w.editor, Qt::Key_Return);
+    EXPECT_EQ(w.editor.markerLine(3), 4);
+    QTest::keyClick(&w.editor, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(w.editor.caretPosition(), (TextPosition{4, 4}));
+}
