@@ -161,6 +161,7 @@ private:
     // --- program
     void declareTypes();
     void declareGlobals();
+    std::string declareLocals(const std::string& prefix);
     void defineFunction(size_t index);
     void defineMain();
     std::vector<std::pair<std::string, std::string>> checkedValues() const;
@@ -747,6 +748,23 @@ void Generator::declareGlobals()
     out_ << "u32 crc = 0xFFFFFFFF;\nu8 done = 0;\n\n";
 }
 
+// One to three scalar locals with initial values, added to the variables in scope; their
+// declarations come back as text (the body is written into a fresh buffer after them).
+std::string Generator::declareLocals(const std::string& prefix)
+{
+    const unsigned count = 1 + rng_.below(3);
+    for (unsigned i = 0; i < count; ++i) {
+        Variable v;
+        v.type = anyType();
+        v.name = prefix + std::to_string(i);
+        line(spell(v.type) + " " + v.name + " = " + initialValue(v.type) + ";");
+        locals_.push_back(v);
+    }
+    const std::string declarations = out_.str();
+    out_.str("");
+    return declarations;
+}
+
 void Generator::defineFunction(size_t index)
 {
     Function& f = functions_[index];
@@ -771,20 +789,7 @@ void Generator::defineFunction(size_t index)
     std::ostringstream saved;
     saved.swap(out_);
     indent_ = 1;
-    const unsigned localCount = 1 + rng_.below(3);
-    std::vector<Variable> declared;
-    for (unsigned i = 0; i < localCount; ++i) {
-        Variable v;
-        v.kind = Variable::Scalar;
-        v.type = anyType();
-        v.name = "l" + std::to_string(index) + "_" + std::to_string(i);
-        line(spell(v.type) + " " + v.name + " = " + initialValue(v.type) + ";");
-        declared.push_back(v);
-    }
-    const std::string declarations = out_.str();
-    out_.str("");
-    for (const Variable& v : declared)
-        locals_.push_back(v);
+    const std::string declarations = declareLocals("l" + std::to_string(index) + "_");
     block(0, 2 + rng_.below(5));
     if (f.hasResult)
         line("return " + convertedTo(f.result, 0) + ";");
@@ -846,19 +851,7 @@ void Generator::defineMain()
     std::ostringstream saved;
     saved.swap(out_);
     indent_ = 1;
-    const unsigned localCount = 1 + rng_.below(3);
-    std::vector<Variable> declared;
-    for (unsigned i = 0; i < localCount; ++i) {
-        Variable v;
-        v.type = anyType();
-        v.name = "m" + std::to_string(i);
-        line(spell(v.type) + " " + v.name + " = " + initialValue(v.type) + ";");
-        declared.push_back(v);
-    }
-    const std::string declarations = out_.str();
-    out_.str("");
-    for (const Variable& v : declared)
-        locals_.push_back(v);
+    const std::string declarations = declareLocals("m");
     block(0, 6 + rng_.below(8));
     const std::vector<std::pair<std::string, std::string>> values = checkedValues();
     for (const auto& [where, value] : values)
