@@ -200,6 +200,27 @@ uint8_t OperatorItems::BuildBinaryItem(EXPR_RECORD& record, EXPR_RESULT& left, u
     return record.topItem().kind;
 }
 
+// A temporary for a value made before the items from `first` on and read after them: it keeps
+// clear of every temporary those items use, though they have given theirs back already.
+uint8_t OperatorItems::allocScratchBefore(EXPR_RECORD& record, uint16_t first, uint16_t type, uint8_t& status)
+{
+    const Types& types = session_.types();
+    const auto free = record.scratch;
+    for (uint16_t i = first; i <= record.top; ++i)
+        for (const OPERAND_RECORD* o : {&record.item(i).a, &record.item(i).b, &record.item(i).c})
+            if (o->kind == ok::Dyn)
+                for (unsigned q = o->value; q < o->value + std::max<unsigned>(types.TypeByteSize(o->type), 1); ++q)
+                    if (q < record.scratch.size())
+                        record.scratch.set(q);
+    const uint8_t position = AllocScratch(record, types, type, status);
+    record.scratch = free;
+    if (position != 0)
+        for (unsigned q = position; q < position + std::max<unsigned>(types.TypeByteSize(type), 1); ++q)
+            if (q < record.scratch.size())
+                record.scratch.set(q);
+    return position;
+}
+
 // A signed left operand narrower than the right one is sign-extended to the right's size first.
 void OperatorItems::signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint16_t rightType,
                                    uint16_t& extendedType, uint8_t& status)
@@ -217,7 +238,7 @@ void OperatorItems::signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint1
         move.kind = pr_kind::MoveSE;
         if (move.a.kind == ok::Dyn && types.TypeByteSize(extended) > types.TypeByteSize(move.a.type)) {
             // The temporary was taken for the narrow value: the wide one needs a run of its own.
-            const uint8_t position = AllocScratch(record, types, extended, status);
+            const uint8_t position = allocScratchBefore(record, index + 1, extended, status);
             const bool leftIsTemporary = left.operand.kind == ok::Dyn && left.operand.value == move.a.value;
             move.a.value = position;
             if (leftIsTemporary)
@@ -239,7 +260,7 @@ void OperatorItems::signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint1
     if (rightIsOneItem) {
         result = NewWOperandTyped(extended);
     } else {
-        const uint8_t position = AllocScratch(record, types, extended, status);
+        const uint8_t position = allocScratchBefore(record, index + 1, extended, status);
         result = NewScratchOperandTyped(position, extended);
         left.top = static_cast<uint16_t>(index + 1);
         left.form = result_form::Temporary;
