@@ -3,8 +3,6 @@
 //
 // In: the item range of one procedure. Out: its instructions in the list; the status byte.
 #include "codegen/Translator.h"
-#include <cstdlib> // DEBUG-TEMP
-#include <cstdio> // DEBUG-TEMP
 
 #include "codegen/CodeLabels.h"
 #include "frontend/CompileSession.h"
@@ -71,10 +69,6 @@ void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t&
     int16_t groupLine = index <= last ? items.at(index).line : 0;
     const uint32_t horizon = index <= last ? IndirectHorizon(index, last) : index;
     bool returnInGroup = false;
-    if (std::getenv("ZUL_DUMP_ITEMS")) { // DEBUG-TEMP
-        for (uint32_t i = index; i <= last; ++i) { const PR_ITEM& it = items.at(i);
-            std::fprintf(stderr, "%4u L%-4u %-12s %s %s %s\n", i, unsigned(it.label), ItemKindText(it.kind), DumpOperand(it.a).c_str(), DumpOperand(it.b).c_str(), DumpOperand(it.c).c_str()); }
-    }
 
     while (status == code::NoErrors && index <= last) {
         indirectStillUsed_ = index < horizon;
