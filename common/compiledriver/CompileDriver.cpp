@@ -92,8 +92,9 @@ bool CompileDriver::loadCompilerDll(const std::string& name) {
     return false;
 }
 
-std::string CompileDriver::getCompilerDllVersion(const std::string& name) {
-    if (!loadCompilerDll(name) || !library_.versionEntry()) return "DLL Error";
+std::string CompileDriver::getCompilerDllVersion(const std::string& name, bool reportFailure) {
+    const bool loaded = reportFailure ? loadCompilerDll(name) : library_.load(name, nullptr);
+    if (!loaded || !library_.versionEntry()) return "DLL Error";
     std::array<char, ZUL_COMPILE_VERSION_BUFFER> buffer{};
     library_.versionEntry()(buffer.data());
     return textOf(buffer);

@@ -83,7 +83,9 @@ public:
     // Makes the named library the loaded one; shows "Can not open ..." on failure.
     bool loadCompilerDll(const std::string& name);
     // The library's version text, or "DLL Error" when it cannot be loaded or has no version entry.
-    std::string getCompilerDllVersion(const std::string& name);
+    // With `reportFailure` false a library that cannot be loaded shows no message (the About box asks
+    // every row of the compiler table, installed or not).
+    std::string getCompilerDllVersion(const std::string& name, bool reportFailure = true);
     CompileResult compileFile(const CompileRequest& request);
 
     // Replaces the writer of the standard error stream (each call gets one line without its end).

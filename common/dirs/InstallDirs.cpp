@@ -197,4 +197,10 @@ std::string GetIcdDir() { return processInstallDirs().icdDir(); }
 std::string GetIniFilePath() { return processInstallDirs().iniFilePath(); }
 void ListDebuggerDlls(std::vector<std::string>& list) { processInstallDirs().listDebuggerLibraries(list); }
 
+SettingsFile ProcessSettingsFile() {
+    InstallDirs& dirs = processInstallDirs();
+    const std::string& user = dirs.userSettingsDir();
+    return SettingsFile(dirs.iniFilePath(), user.empty() ? std::string() : user + "qev.ini");
+}
+
 }  // namespace zul

@@ -9,6 +9,8 @@
 // are found by exact name first, then by a case-insensitive match, so "utils" and "Utils" both work.
 #pragma once
 
+#include "SettingsFile.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -72,6 +74,8 @@ std::string GetSermixDir();
 std::string GetWatchDir();
 std::string GetIcdDir();
 std::string GetIniFilePath();
+// qev.ini as the running process reads and writes it: GetIniFilePath(), falling back to the per-user file.
+SettingsFile ProcessSettingsFile();
 void ListDebuggerDlls(std::vector<std::string>& list);
 
 }  // namespace zul

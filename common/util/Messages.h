@@ -19,7 +19,7 @@ enum class ButtonSet { Ok, OkCancel, YesNo, YesNoCancel };
 
 enum class MessageAnswer : uint8_t { Ok = 0, Cancel = 1, No = 2, Yes = 3, Other = 4 };
 
-enum class MessageKind { Plain, Information, Error, Confirmation };
+enum class MessageKind { Plain, Information, Warning, Error, Confirmation };
 
 // OK and Cancel -> OK/Cancel; else OK -> OK; else Yes, No and Cancel -> Yes/No/Cancel; else Yes and
 // No -> Yes/No; anything else -> OK.

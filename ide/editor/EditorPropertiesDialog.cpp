@@ -1,7 +1,7 @@
 #include "EditorPropertiesDialog.h"
 
 #include "ColorBox.h"
-#include "IniFile.h"
+#include "SettingsFile.h"
 #include "SyntaxEditor.h"
 
 #include <QCheckBox>
@@ -38,7 +38,7 @@ QSpinBox* numberField(const char* name, int maximum, QWidget* parent) {
 
 }  // namespace
 
-EditorPropertiesDialog::EditorPropertiesDialog(IniFile& settings, QWidget* parent)
+EditorPropertiesDialog::EditorPropertiesDialog(SettingsFile& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
     setWindowTitle(QStringLiteral("Editor Properties"));
     pages_ = new QTabWidget(this);
@@ -55,7 +55,7 @@ EditorPropertiesDialog::EditorPropertiesDialog(IniFile& settings, QWidget* paren
         if (sample_) sample_->setEditorFont(GetEditorFont());
     });
 
-    if (MigrateOldColorKeys(settings_)) settings_.save();
+    settings_.update([](IniFile& ini) { MigrateOldColorKeys(ini); });
     LoadSettings();
 }
 
@@ -202,14 +202,14 @@ QWidget* EditorPropertiesDialog::buildColorPage() {
 
 void EditorPropertiesDialog::LoadSettings() {
     EditorOptions options;
-    options.Load(settings_);
+    options.Load(settings_.read());
     setOptions(options);
 }
 
 bool EditorPropertiesDialog::SaveSettings(QString* errorText) {
-    options().Save(settings_);
+    const EditorOptions chosen = options();
     std::string error;
-    if (settings_.save(&error)) return true;
+    if (settings_.update([&](IniFile& ini) { chosen.Save(ini); }, &error)) return true;
     if (errorText) *errorText = QString::fromStdString(error);
     return false;
 }

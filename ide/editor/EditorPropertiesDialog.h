@@ -1,9 +1,10 @@
 // The "Editor Properties" dialog: every editor option and the colour set, kept in qev.ini.
 //
 // In: the settings file and the user's changes. Out: the options the controls hold (the getters
-// other windows read), the settings file written on OK and read back on Cancel, and a colour
-// sample drawn by a real SyntaxEditor. Creating the dialog moves an older settings layout's colour
-// keys to the current ones and writes the file when it changed.
+// other windows read), the dialog's keys written into the settings file on OK (read again first, so
+// other windows' keys stay as they are on disk) and read back on Cancel, and a colour sample drawn
+// by a real SyntaxEditor. Creating the dialog moves an older settings layout's colour keys to the
+// current ones and writes the file when it changed.
 #pragma once
 
 #include "EditorOptions.h"
@@ -23,14 +24,14 @@ class QTabWidget;
 namespace zul {
 
 class ColorBox;
-class IniFile;
+class SettingsFile;
 class SyntaxEditor;
 
 class EditorPropertiesDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit EditorPropertiesDialog(IniFile& settings, QWidget* parent = nullptr);
+    explicit EditorPropertiesDialog(SettingsFile& settings, QWidget* parent = nullptr);
     ~EditorPropertiesDialog() override;
 
     // Reads every option of the settings file into the controls.
@@ -73,7 +74,7 @@ private:
     void updateFontSample();
     void updateEnabled();
 
-    IniFile& settings_;
+    SettingsFile& settings_;
     ColorSet colors_;
     ColorSet savedColors_;
     QString fontName_;

@@ -484,23 +484,13 @@ void SyntaxEditor::ClearLineFlags() {
 }
 
 void SyntaxEditor::ToggleMarker(int n) {
-    if (n < 0 || n > 9) return;
-    markers_[size_t(n)] = markers_[size_t(n)].isNull() ? textCursor() : QTextCursor();
-    markers_[size_t(n)].clearSelection();
+    markers_.Toggle(n, textCursor());
     gutter_->update();
 }
 
-void SyntaxEditor::GotoMarker(int n) {
-    if (n < 0 || n > 9 || markers_[size_t(n)].isNull()) return;
-    QTextCursor cursor(document());
-    cursor.setPosition(markers_[size_t(n)].position());
-    setTextCursor(cursor);
-}
+void SyntaxEditor::GotoMarker(int n) { markers_.GoTo(n, *this); }
 
-int SyntaxEditor::markerLine(int n) const {
-    if (n < 0 || n > 9 || markers_[size_t(n)].isNull()) return 0;
-    return markers_[size_t(n)].blockNumber() + 1;
-}
+int SyntaxEditor::markerLine(int n) const { return markers_.Line(n); }
 
 // --- Navigation ------------------------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "EditorKeyTables.h"
 #include "EditorOptions.h"
 #include "SourceFile.h"
+#include "TextBookmarks.h"
 
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -230,7 +231,7 @@ private:
     bool debug_ = false;
     CodeFlags flags_;
     DebuggerLink* debugger_ = nullptr;
-    std::array<QTextCursor, 10> markers_;
+    TextBookmarks markers_;
 
     bool flashActive_ = false;
     QTextCursor flashCursor1_, flashCursor2_;

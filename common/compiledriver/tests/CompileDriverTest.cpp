@@ -216,6 +216,9 @@ TEST_F(CompileDriverTest, AMissingLibraryFailsWithoutCallingAnything) {
     EXPECT_EQ(driver.status().state().caption, "ZUL QOI C Compiler, Version DLL Error");
     EXPECT_TRUE(driver.status().state().errorPanelShown);
     EXPECT_EQ(driver.getCompilerDllVersion("QOI"), "DLL Error");
+    ASSERT_EQ(presenter.messages.size(), 2u);
+    EXPECT_EQ(driver.getCompilerDllVersion("QOI", false), "DLL Error");  // asked quietly: no third box
+    EXPECT_EQ(presenter.messages.size(), 2u);
 
     // Nothing stays loaded: once the library is there, the same name loads it.
     installFake(ZUL_FAKE_COMPILER, "qoi.so");

@@ -1,6 +1,7 @@
 #include "DeviceList.h"
 #include "HexText.h"
 #include "Messages.h"
+#include "ProgramVersion.h"
 #include "TempFolder.h"
 #include "TinyDeviceFile.h"
 #include "TraceLog.h"
@@ -103,4 +104,12 @@ TEST(DeviceList, ListsTheFamiliesAskedForAndFindsThePart) {
     DeviceDatabase missing(folder / "none.dat");
     EXPECT_EQ(FillDeviceList(missing, list, 0xFF, 1), 0u);
     EXPECT_TRUE(list.empty());
+}
+
+TEST(ProgramVersion, CutsTheFileVersionAtItsSecondDot) {
+    EXPECT_EQ(ProgramVersionText("4.110.22.1"), "4.110");
+    EXPECT_EQ(ProgramVersionText("4"), "4");
+    EXPECT_EQ(ProgramVersionText("4.110"), "4.110");
+    EXPECT_EQ(ProgramVersionText(""), "");
+    EXPECT_EQ(ProgramVersionText(std::nullopt), "???");
 }

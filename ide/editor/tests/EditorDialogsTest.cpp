@@ -3,6 +3,7 @@
 #include "GotoLineDialog.h"
 #include "GroupedNumberEdit.h"
 #include "IniFile.h"
+#include "SettingsFile.h"
 #include "QtColors.h"
 #include "TempFolder.h"
 
@@ -23,8 +24,7 @@ std::string iniPath(const TempFolder& folder, const std::string& text) { return 
 
 TEST(EditorPropertiesDialog, CreationMovesOldColourKeysInTheSettingsFile) {
     TempFolder folder;
-    IniFile ini(iniPath(folder, "[font]\ncolor=255\n[colors]\nselection=8421376\n"));
-    ini.load();
+    SettingsFile ini(iniPath(folder, "[font]\ncolor=255\n[colors]\nselection=8421376\n"), "");
     EditorPropertiesDialog dialog(ini);
     IniFile written(folder / "qev.ini");
     written.load();
@@ -38,8 +38,7 @@ TEST(EditorPropertiesDialog, CreationMovesOldColourKeysInTheSettingsFile) {
 
 TEST(EditorPropertiesDialog, OkWritesTheKeysAndCancelReloadsThem) {
     TempFolder folder;
-    IniFile ini(iniPath(folder, "[editoptions]\nwordstar=0\n"));
-    ini.load();
+    SettingsFile ini(iniPath(folder, "[editoptions]\nwordstar=0\n"), "");
     EditorPropertiesDialog dialog(ini);
     auto* wordStar = dialog.findChild<QCheckBox*>(QStringLiteral("chkWordstarKeys"));
     auto* scheme = dialog.findChild<QComboBox*>(QStringLiteral("comboColorSpeedSetting"));
@@ -54,9 +53,12 @@ TEST(EditorPropertiesDialog, OkWritesTheKeysAndCancelReloadsThem) {
     wordStar->setChecked(true);
     scheme->setCurrentIndex(2);
     emit scheme->activated(2);
+    // Another window writes the file while the dialog is open: OK keeps its keys.
+    folder.writeFile("qev.ini", "[editoptions]\nwordstar=0\n[compiler]\nindex=2\n");
     dialog.accept();
     IniFile written(folder / "qev.ini");
     written.load();
+    EXPECT_EQ(written.readString("compiler", "index"), "2");
     EXPECT_EQ(written.readString("editoptions", "wordstar"), "1");
     EXPECT_EQ(written.readString("editoptions", "clrspeed"), "2");
     EXPECT_EQ(written.readString("colors", "fgFont"), std::to_string(ColorValue(255, 255, 255)));
@@ -77,7 +79,7 @@ TEST(EditorPropertiesDialog, OkWritesTheKeysAndCancelReloadsThem) {
 
 TEST(EditorPropertiesDialog, TheSampleShowsLine9SelectedAndTheBracketsOfLine3) {
     TempFolder folder;
-    IniFile ini(iniPath(folder, ""));
+    SettingsFile ini(iniPath(folder, ""), "");
     EditorPropertiesDialog dialog(ini);
     dialog.resize(480, 640);
     dialog.show();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "SyntaxEditor.h"
+#include "WidgetGrabs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,18 +33,6 @@ inline void ShowEditor(QWidget& widget) {
     QTest::qWait(20);
 }
 
-inline QString GrabFolder() {
-    const QString folder = QStringLiteral(ZUL_TEST_BINARY_DIR "/grabs");
-    QDir().mkpath(folder);
-    return folder;
-}
-
-// Grabs a widget, saves it as grabs/<name>.png and returns the image.
-inline QImage SaveGrab(QWidget& widget, const QString& name) {
-    const QImage image = widget.grab().toImage();
-    image.save(GrabFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
-    return image;
-}
 
 // The rectangle, in the editor's own coordinates, of the characters from..to of a line.
 inline QRect CharacterRect(const SyntaxEditor& editor, int line, int from, int to) {

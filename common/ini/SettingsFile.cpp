@@ -1,0 +1,38 @@
+#include "SettingsFile.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace zul {
+
+SettingsFile::SettingsFile(std::string readPath, std::string userPath, Writer writer)
+    : path_(std::move(readPath)), userPath_(std::move(userPath)), writer_(std::move(writer)) {}
+
+IniFile SettingsFile::read() const {
+    IniFile ini(path_);
+    if (!ini.load()) ini.parse({});
+    return ini;
+}
+
+bool SettingsFile::update(const std::function<void(IniFile&)>& change, std::string* errorText) {
+    IniFile ini(path_);
+    if (!ini.load()) {
+        if (errorText) *errorText = "cannot read " + path_;
+        return false;
+    }
+    change(ini);
+    if (!ini.modified()) return true;
+    std::string error;
+    if (writer_(path_, ini.text(), &error)) return true;
+    if (userPath_.empty() || userPath_ == path_) {
+        if (errorText) *errorText = error;
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(userPath_).parent_path(), ec);
+    if (!writer_(userPath_, ini.text(), errorText)) return false;
+    path_ = userPath_;
+    return true;
+}
+
+}  // namespace zul

@@ -1,0 +1,54 @@
+#include "QtMessagePresenter.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace zul {
+
+namespace {
+
+QMessageBox::StandardButtons buttonsOf(ButtonSet set) {
+    switch (set) {
+        case ButtonSet::Ok: return QMessageBox::Ok;
+        case ButtonSet::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+        case ButtonSet::YesNo: return QMessageBox::Yes | QMessageBox::No;
+        case ButtonSet::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon iconOf(MessageKind kind) {
+    switch (kind) {
+        case MessageKind::Plain: return QMessageBox::NoIcon;
+        case MessageKind::Information: return QMessageBox::Information;
+        case MessageKind::Warning: return QMessageBox::Warning;
+        case MessageKind::Error: return QMessageBox::Critical;
+        case MessageKind::Confirmation: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+MessageAnswer QtMessagePresenter::show(const std::string& text, const std::string& caption, MessageKind kind,
+                                       ButtonSet buttons) {
+    QMessageBox box(iconOf(kind), QString::fromStdString(caption), QString::fromStdString(text),
+                    buttonsOf(buttons), parent_);
+    switch (box.exec()) {
+        case QMessageBox::Ok: return MessageAnswer::Ok;
+        case QMessageBox::Cancel: return MessageAnswer::Cancel;
+        case QMessageBox::No: return MessageAnswer::No;
+        case QMessageBox::Yes: return MessageAnswer::Yes;
+        default: return MessageAnswer::Other;
+    }
+}
+
+std::optional<std::string> QtMessagePresenter::askText(const std::string& caption, const std::string& prompt) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent_, QString::fromStdString(caption), QString::fromStdString(prompt),
+                                               QLineEdit::Normal, QString(), &ok);
+    if (!ok) return std::nullopt;
+    return text.toStdString();
+}
+
+}  // namespace zul

@@ -1,0 +1,43 @@
+// The "Technical Support Information" dialog of the GUI programs.
+//
+// In: the product's name and version, the user's choice of an immediate response. Out: a new mail
+// to the support mailbox prepared in the user's mail program (a mailto: link), the subject naming
+// the product and ending in "{?}" when a response with a tracking number is asked for.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QCheckBox;
+
+namespace zul {
+
+// Opens a URL in the user's program for it; the default is QDesktopServices.
+using UrlOpener = std::function<bool(const QUrl& url)>;
+bool OpenUrlWithDesktop(const QUrl& url);
+
+QUrl SupportMailUrl(const QString& product, bool respond);
+
+// Hints for writing to support, the check box `respond` and the button "Start e-mail software",
+// which opens the mail and closes the dialog with OK.
+class SupportDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    SupportDialog(const QString& product, UrlOpener opener, QWidget* parent = nullptr);
+    QCheckBox* respondBox() const { return respond_; }
+    void startMail();
+
+private:
+    QString product_;
+    UrlOpener opener_;
+    QCheckBox* respond_;
+};
+
+// Shows the dialog modally; the product is the application's name and version.
+void ShowSupportDialog(QWidget* parent = nullptr, UrlOpener opener = OpenUrlWithDesktop);
+
+}  // namespace zul

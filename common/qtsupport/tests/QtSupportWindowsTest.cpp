@@ -1,0 +1,125 @@
+#include "EnterNumber.h"
+#include "NumericEdit.h"
+#include "QtMessagePresenter.h"
+#include "SupportDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace zul;
+
+namespace {
+
+// Runs `act` on the modal window that the next call opens.
+void OnNextModal(std::function<void(QWidget*)> act) {
+    QTimer::singleShot(0, [act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        act(modal);
+    });
+}
+
+}  // namespace
+
+TEST(NumericEdit, TypedKeysFollowTheRulesOnTheRealField) {
+    QWidget window;
+    auto* field = new NumericEdit(&window);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(field->text(), QStringLiteral("0.00"));  // the test runs in the C locale
+    EXPECT_EQ(field->width(), 73);
+    EXPECT_TRUE(field->alignment() & Qt::AlignRight);
+
+    field->setFocus();
+    field->setCursorPosition(0);
+    QTest::keyClicks(field, QStringLiteral("53"));
+    EXPECT_EQ(field->text(), QStringLiteral("53.00"));
+    QTest::keyClick(field, Qt::Key_Minus);
+    EXPECT_EQ(field->text(), QStringLiteral("-53.00"));
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), QStringLiteral("-53.00"));  // the last decimal became 0 again
+    QTest::keyClick(field, Qt::Key_Home);
+    QTest::keyClick(field, Qt::Key_Right);
+    QTest::keyClick(field, Qt::Key_Delete);
+    EXPECT_EQ(field->text(), QStringLiteral("-3.00"));
+
+    QApplication::clipboard()->setText(QStringLiteral("12ab3"));
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("123.00"));
+    EXPECT_DOUBLE_EQ(field->value(), 123.0);
+
+    // Leaving the field with a value outside its range raises invalidEntry and keeps the text.
+    QSignalSpy invalid(field, &NumericEdit::invalidEntry);
+    field->setRange(1, 10);
+    other->setFocus();
+    EXPECT_EQ(invalid.count(), 1);
+    EXPECT_EQ(field->text(), QStringLiteral("123.00"));
+    field->setDecimals(12);
+    EXPECT_EQ(field->decimals(), 9);
+}
+
+TEST(EnterNumber, ReturnsTheTypedNumberRounded) {
+    OnNextModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<EnterNumberDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Enter Number"));
+        EXPECT_EQ(dialog->numberField()->text(), QStringLiteral("0"));
+        dialog->numberField()->setFocus();
+        QTest::keyClicks(dialog->numberField(), QStringLiteral("42"));
+        dialog->reject();  // closed without OK: the number shown counts all the same
+    });
+    EXPECT_EQ(EnterNumber(QStringLiteral("Address:")), 42);
+}
+
+TEST(QtMessagePresenter, ShowsTheButtonSetAndMapsTheAnswer) {
+    QtMessagePresenter presenter;
+    struct Case { uint8_t buttons; QMessageBox::StandardButton press; uint8_t answer; int buttonCount; };
+    const Case cases[] = {
+        {12, QMessageBox::Yes, 3, 2}, {12, QMessageBox::No, 2, 2}, {8, QMessageBox::Ok, 0, 1},
+        {3, QMessageBox::Cancel, 1, 2}, {14, QMessageBox::Cancel, 1, 3},
+    };
+    for (const auto& c : cases) {
+        OnNextModal([c](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("Caption"));
+            EXPECT_EQ(box->text(), QStringLiteral("Text"));
+            EXPECT_EQ(int(box->buttons().size()), c.buttonCount);
+            ASSERT_NE(box->button(c.press), nullptr);
+            box->button(c.press)->click();
+        });
+        EXPECT_EQ(XMessageBox(presenter, "Text", "Caption", c.buttons), c.answer) << int(c.buttons);
+    }
+}
+
+TEST(SupportDialog, StartsAMailToSupportAndClosesWithOk) {
+    QUrl opened;
+    SupportDialog dialog(QStringLiteral("ZUL C 3.190"), [&](const QUrl& url) {
+        opened = url;
+        return true;
+    });
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Technical Support Information"));
+    dialog.respondBox()->setChecked(true);
+    dialog.startMail();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(opened.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(QUrlQuery(opened).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+              QStringLiteral("ZUL C 3.190 {?}"));
+    EXPECT_EQ(QUrlQuery(SupportMailUrl(QStringLiteral("ZUL C"), false)).queryItemValue(QStringLiteral("subject")),
+              QStringLiteral("ZUL C"));
+}

@@ -1,0 +1,55 @@
+#include "FileDialogs.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+namespace zul {
+
+namespace {
+
+// "Source Code|*.c;*.h|..." as Qt's name filters: "Source Code (*.c *.h)", ...
+QStringList nameFilters(const std::string& filter) {
+    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters.append(parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    }
+    return filters;
+}
+
+void prepare(QFileDialog& dialog, const std::string& filter, int filterIndex, const std::string& folder) {
+    const QStringList filters = nameFilters(filter);
+    dialog.setNameFilters(filters);
+    if (filterIndex >= 1 && filterIndex <= filters.size()) dialog.selectNameFilter(filters[filterIndex - 1]);
+    if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder));
+}
+
+}  // namespace
+
+std::optional<OpenChoice> QtFileDialogs::askOpenFile(const std::string& filter, int filterIndex,
+                                                     const std::string& folder) {
+    QFileDialog dialog(parent_);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    prepare(dialog, filter, filterIndex, folder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return OpenChoice{dialog.selectedFiles().first().toStdString(),
+                      int(nameFilters(filter).indexOf(dialog.selectedNameFilter())) + 1};
+}
+
+std::optional<std::string> QtFileDialogs::askSaveFile(const std::string& filter, int filterIndex,
+                                                      const std::string& folder, const std::string& proposedName) {
+    QFileDialog dialog(parent_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // A name without extension gets ".c" before the dialog asks about replacing a file.
+    dialog.setDefaultSuffix(QStringLiteral("c"));
+    prepare(dialog, filter, filterIndex, folder);
+    if (!proposedName.empty()) dialog.selectFile(QString::fromStdString(proposedName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+}
+
+}  // namespace zul

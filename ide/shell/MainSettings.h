@@ -1,0 +1,41 @@
+// The main window's settings in qev.ini.
+//
+// In: the settings file and the install folder (for the defaults). Out: the values the main window
+// applies when it is first shown, and the keys it writes when it closes, in this order: "qevform"
+// (size: 0 normal, 1 minimized, 2 maximized; top, left, height and width only when not
+// maximized), "lastproject", the recent lists "MRU" and "MRUP", "editoptions" (recall,
+// orderfiles), "openfiles" (count, f1 ... fN, projectfile, currentfile), "default" (includes,
+// dir), "compiler" (index) and "findhistory" ("0" ...).
+#pragma once
+
+#include "RecentList.h"
+
+#include <string>
+#include <vector>
+
+namespace zul {
+
+class IniFile;
+
+struct MainSettings {
+    int windowState = 2;  // 0 normal, 1 minimized, 2 maximized
+    int top = 0, left = 0, height = 400, width = 500;
+    std::string lastProjectDir;
+    bool recallOpenFiles = false;
+    bool orderOpenFiles = false;
+    std::vector<std::string> openFiles;
+    std::string projectFile;
+    std::string currentFile;
+    std::string includes;
+    std::string currentFolder;
+    int compilerIndex = 1;
+    std::vector<std::string> findHistory;  // newest first, at most ten
+    RecentList recentFiles;
+    RecentList recentProjects;
+
+    // A missing key keeps its default; `installDir` ends with "/".
+    void Load(const IniFile& ini, const std::string& installDir);
+    void Save(IniFile& ini) const;
+};
+
+}  // namespace zul

@@ -1,0 +1,231 @@
+// The IDE's main window: the tab notebook of open files, the menus and their commands, the compiler
+// box, the status bar, the Output and Debug windows, and the main window's settings.
+//
+// In: the environment (install folder, settings file, message presenter, file dialogs, debugger
+// front end), the file named on the command line, the user's commands, the application becoming
+// active (files changed on disk), idle passes (which commands are enabled) and Escape presses.
+// Out: pages opened, saved and closed; the main compile file and the shared state other commands
+// read (MainState); qev.ini written when the window closes; the project's list of open files.
+//
+// The commands are split by topic: MainWindowFiles.cpp (opening by type, File menu),
+// MainWindowEdit.cpp (Edit menu, search, window commands), MainWindowView.cpp (View and Options
+// menus, editor settings), MainWindowPopup.cpp (the editor pop-up menu and the recent lists),
+// MainWindowMenus.cpp (the actions and menus).
+#pragma once
+
+#include "MainState.h"
+#include "MainSettings.h"
+#include "PageKinds.h"
+#include "RecentList.h"
+#include "SearchState.h"
+#include "ShellHooks.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+#include <array>
+#include <optional>
+#include <string>
+
+class QComboBox;
+class QDockWidget;
+class QPlainTextEdit;
+class QToolBar;
+
+namespace zul {
+
+class AboutBox;
+class DebuggerFrontEnd;
+class EditorPropertiesDialog;
+class FileDialogs;
+class FileViewer;
+class MainStatusBar;
+class MessagePresenter;
+class QevNotebook;
+class ReplaceDialog;
+class SettingsFile;
+class SyntaxEditor;
+struct EditorOptions;
+struct PageSituation;
+
+struct ShellEnvironment {
+    std::string installDir;  // ends with "/"
+    SettingsFile* settings = nullptr;
+    MessagePresenter* presenter = nullptr;
+    FileDialogs* dialogs = nullptr;
+    DebuggerFrontEnd* debugger = nullptr;
+};
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(const ShellEnvironment& environment, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // --- Set up before the window is first shown ------------------------------------------------
+    void setCommandLineFile(const QString& path) { state_.commandLineFile = path.toStdString(); }
+    void setEditorProperties(EditorPropertiesDialog* dialog) { editorProperties_ = dialog; }
+    void setAboutBox(AboutBox* box) { about_ = box; }
+    ShellHooks& hooks() { return hooks_; }
+
+    // Reads qev.ini, reopens files (Recall, or the command-line file) and shows the window.
+    void FormShow();
+
+    // --- Shared state and operations of other commands ------------------------------------------
+    MainState& state() { return state_; }
+    SearchState& search() { return search_; }
+    void SetMainFile(const QString& path);
+    // Kind 0 pages came or went, 1 the main file or its outputs changed, 2 the active page changed.
+    void UpdateCommandStates(int kind);
+    std::optional<bool> commandGroupEnabled(int group) const { return groups_[size_t(group)]; }
+    bool GetActivePosition(QString* fileName, int* line) const;
+    // Status panel 2 shows the text in red until the caret moves.
+    void ShowCompileError(const QString& text);
+    void saveenv();
+    // The application became active: offers to reload pages whose file changed on disk.
+    void qevActivated();
+    // Enables the Edit commands by the active page and moves the focus off the notebook.
+    void qevIdleHandler();
+
+    // --- Files -------------------------------------------------------------------------------------
+    // Modes: 'R' source editor, 'T' text editor, 'D' file-compare view. Page index or -1.
+    int doopenfile(const QString& path, char mode);
+    // Kinds: 'H' hexadecimal viewer, anything else a read-only editor. Page index or -1.
+    int doopenreadonly(const QString& path, char kind);
+    // Asks about unsaved changes; false when the page stays (its text could not be saved).
+    bool doclosefile(int index);
+    int OpenFileByType(const QString& path, bool searchIncludes);
+    int OpenFileAs(const QString& path, int openType);
+    int OpenSourceFile(const QString& name, bool searchIncludes);
+    int FindPageByFile(const QString& path) const;
+    void set_editor_pos(const QString& path, int line, int startColumn, int endColumn);
+    bool SavePage(int index);
+    void SaveOpenFileList();
+    void LoadOpenFileList();
+    void AddRecentFile(const QString& name);
+    void AddRecentProject(const QString& name);
+    const RecentList& recentFiles() const { return recentFiles_; }
+    const RecentList& recentProjects() const { return recentProjects_; }
+
+    void Open1Click();
+    void Close1Click();
+    void Save1Click();
+    void SaveAs1Click();
+    void SaveAll1Click();
+    void CloseAll1Click();
+    void New1Click();
+
+    // --- Edit ----------------------------------------------------------------------------------------
+    // Direction -1 backwards from the caret, 0 the whole file, 1 forwards.
+    bool FindText(const QString& text, bool matchCase, int direction);
+    std::vector<FindAllEntry> FindAllInFile(const QString& text, bool matchCase, int direction);
+    void Next1Click();
+    void Find1Click();
+    void Replace1Click();
+    void FindDialogFind();
+    void ReplaceDialogReplace(bool all);
+    void set_marker(int n);
+    void goto_marker(int n);
+    void InsertfileCtrlKR1Click();
+    void Pastetofile1Click();
+    void GotoLineExecute();
+    void StatusBarGotoLine();
+
+    // --- View and Options ------------------------------------------------------------------------------
+    int ShowListFile(const QString& path);
+    int ShowCallTree(const QString& path);
+    int ShowStatistics(const QString& path);
+    int doDebugFileOpen(const QString& path);
+    int doCoffDebugFileOpen(const QString& path);
+    void ApplyEditorSettings();
+    void ApplyViewerColours(FileViewer& viewer);
+    EditorOptions editorOptions() const;
+
+    // --- Pop-up menu ------------------------------------------------------------------------------------
+    // Fills the pop-up menu for the active page; `editorPoint` is where the user clicked in the
+    // editor's text area.
+    void PopupMenu1Popup(std::optional<QPoint> editorPoint);
+    QMenu* popupMenu() const { return popup_; }
+    const QString& popupWord() const { return popupWord_; }
+    const QString& popupIncludeFile() const { return popupIncludeFile_; }
+
+    // --- Parts of the window ---------------------------------------------------------------------------
+    QevNotebook* notebook() const { return notebook_; }
+    MainStatusBar* mainStatusBar() const { return status_; }
+    QComboBox* compilerBox() const { return compilerBox_; }
+    QToolBar* compilerToolBar() const { return compilerToolBar_; }
+    QDockWidget* outputWindow() const { return outputDock_; }
+    QDockWidget* debugWindow() const { return debugDock_; }
+    ReplaceDialog* replaceDialog() const { return replaceDialog_; }
+    // The action of that object name ("ActionFileOpen", "popup4", "MRUFile0" ...), or nullptr.
+    QAction* action(const QString& name) const { return actions_.value(name); }
+    // Makes an action another part created findable by name.
+    void registerAction(QAction* action);
+    // The top-level menu whose caption, without "&", is `title` ("File", "Edit" ...).
+    QMenu* menuNamed(const QString& title) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // MainWindowMenus.cpp
+    void createActions();
+    void createMenus();
+    void buildEditorPopupMenu();
+    QAction* newAction(const char* name, const QString& caption, const QString& hint = {},
+                       const QList<QKeySequence>& keys = {});
+    // MainWindowPopup.cpp
+    void FindReopenItems();
+    void refreshRecentMenu(QMenu* menu, const RecentList& list, const char* actionPrefix);
+    void popupFindNext();
+    // MainWindowFiles.cpp
+    int openByRoute(int route, const QString& path, bool searchIncludes);
+    void setUpEditor(SyntaxEditor& editor);
+    void setUpViewer(FileViewer& viewer);
+    int failedOpen(int index, const QString& path, const QString& error);
+    // MainWindowEdit.cpp
+    QPlainTextEdit* activeTextBox() const;
+    bool repeatFind();
+    void repeatReplace();
+    void showNotFound();
+    void scrollCaretNearTop(QPlainTextEdit& box);
+    // MainWindow.cpp
+    void showCaretAndFile();
+    // A page's caret moved: the status bar shows it, and the file name again in place of an error.
+    void onShowStatus(QWidget* page);
+    void showError(const std::string& text);
+    PageSituation situation() const;
+    void applyIdleStates();
+
+    ShellEnvironment env_;
+    ShellHooks hooks_;
+    MainState state_;
+    SearchState search_;
+    RecentList recentFiles_, recentProjects_;
+    QMenu* fileReopen_ = nullptr;
+    QMenu* projectReopen_ = nullptr;
+    std::vector<std::string> findHistory_;
+    std::array<std::optional<bool>, 8> groups_{};
+    std::string openDialogFolder_, saveDialogFolder_;
+
+    QevNotebook* notebook_ = nullptr;
+    MainStatusBar* status_ = nullptr;
+    QComboBox* compilerBox_ = nullptr;
+    QToolBar* compilerToolBar_ = nullptr;
+    QDockWidget* outputDock_ = nullptr;
+    QDockWidget* debugDock_ = nullptr;
+    QMenu* popup_ = nullptr;
+    ReplaceDialog* replaceDialog_ = nullptr;
+    EditorPropertiesDialog* editorProperties_ = nullptr;
+    AboutBox* about_ = nullptr;
+    QHash<QString, QAction*> actions_;
+    QString popupWord_, popupIncludeFile_;
+
+    bool escapeDown_ = false;
+    bool checkingFiles_ = false;
+    bool clipboardHasText_ = false;
+};
+
+}  // namespace zul

@@ -1,0 +1,74 @@
+#include "QevWindows.h"
+
+#include "AboutBox.h"
+#include "CompileDriver.h"
+#include "EditorPropertiesDialog.h"
+#include "MainWindow.h"
+#include "StandInWindow.h"
+#include "TraceLog.h"
+
+namespace zul {
+
+namespace {
+
+std::unique_ptr<QDialog> standIn(const char* caption, const char* name, QWidget* parent) {
+    return std::make_unique<StandInWindow>(QLatin1String(caption), QLatin1String(name), parent);
+}
+
+}  // namespace
+
+QevWindows::QevWindows(const ShellEnvironment& environment, CompileDriver& compileDriver, const QString& ideVersion,
+                       const QevCommandLine& commandLine)
+    : printLines_(commandLine.printLines) {
+    main_ = std::make_unique<MainWindow>(environment);
+    QWidget* owner = main_.get();
+    debugSnapshot_ = standIn("Snapshot", "fqevdbgsnap", owner);
+    editHint_ = standIn("", "FormEditHint", owner);
+    fileFormats_ = standIn("File Formats", "preferences", owner);
+    TraceLine("F");
+    compileStatus_ = standIn("Compiling", "fqevcomp", owner);
+    TraceLine("G");
+    // The About box asks every compiler of the table for its version, quietly: the ones not installed
+    // read "DLL Error" without a message at every start.
+    about_ = std::make_unique<AboutBox>(ideVersion, [&compileDriver](const std::string& base) {
+        return compileDriver.getCompilerDllVersion(base, false);
+    }, owner);
+    TraceLine("H");
+    wizard_ = standIn("PIC Wizard", "fqevwizard", owner);
+    TraceLine("J");
+    sxWizard_ = standIn("SX Wizard", "fqevsxwiz", owner);
+    TraceLine("Q");
+    findInFiles_ = standIn("Find", "fqevfif", owner);
+    TraceLine("R");
+    globalDefines_ = standIn("Global Defines", "fqevdef", owner);
+    TraceLine("U");
+    programmerOptions_ = standIn("Programmer Options", "fqevprgm", owner);
+    TraceLine("W");
+    customize_ = standIn("Customize", "fqevtools", owner);
+    TraceLine("X");
+    editorProperties_ = std::make_unique<EditorPropertiesDialog>(*environment.settings, owner);
+    editorProperties_->setObjectName(QStringLiteral("FrmEditorProperties"));
+
+    main_->setCommandLineFile(QString::fromStdString(commandLine.file));
+    main_->setAboutBox(about_.get());
+    main_->setEditorProperties(editorProperties_.get());
+}
+
+QevWindows::~QevWindows() {
+    // The other windows go before the main window that owns them as their parent.
+    editorProperties_.reset();
+    customize_.reset();
+    programmerOptions_.reset();
+    globalDefines_.reset();
+    findInFiles_.reset();
+    sxWizard_.reset();
+    wizard_.reset();
+    about_.reset();
+    compileStatus_.reset();
+    fileFormats_.reset();
+    editHint_.reset();
+    debugSnapshot_.reset();
+    main_.reset();
+}
+
+}  // namespace zul

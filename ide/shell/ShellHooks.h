@@ -1,0 +1,40 @@
+// Where the windows and commands of other parts of the IDE plug into the main window.
+//
+// In: nothing. Out: each hook is a function the part that owns the feature sets when the IDE starts
+// (the compile command, projects, find, help, the tools, the tool bars, the dock layout); the main
+// window calls it when set. A command whose hook is not set is hidden or does nothing.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace zul {
+
+class IniFile;
+
+struct ShellHooks {
+    // Projects: opens a project file; the page index of its main file, or -1.
+    std::function<int(const QString& projectFile)> openProject;
+    // The Compile command.
+    std::function<void()> compile;
+    // Find: the Find dialog on the active page, starting with the word at the caret; the search of
+    // the project's files for a word.
+    std::function<void(const QString& word)> showFindInFile;
+    std::function<void(const QString& word)> findWordInProject;
+    // Help on a word; the data sheet of the project's part.
+    std::function<void(const QString& word)> showHelpTopic;
+    std::function<void()> showDataSheet;
+    // The text dump of a COD file with its listing; false when it could not be written.
+    std::function<bool(const QString& codFile, const QString& listingFile, const QString& dumpFile)> dumpCodFile;
+    // Tool bars: built when the window is first shown, saved with the settings, their command
+    // groups (the tag of a button) enabled and disabled.
+    std::function<void()> buildToolbars;
+    std::function<void(IniFile& settings)> saveToolbars;
+    std::function<void(int group, bool enabled)> setToolbarGroupEnabled;
+    // The dock layout of the Output and Debug windows, read when first shown and written on close.
+    std::function<void(const IniFile& settings)> loadDockLayout;
+    std::function<void(IniFile& settings)> saveDockLayout;
+};
+
+}  // namespace zul

@@ -1,0 +1,10 @@
+#include "StandInWindow.h"
+
+namespace zul {
+
+StandInWindow::StandInWindow(const QString& caption, const QString& objectName, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(caption);
+    setObjectName(objectName);
+}
+
+}  // namespace zul

@@ -1,0 +1,51 @@
+// qev, the IDE: reads its command line, creates its windows and runs until the main window closes.
+//
+// In: the arguments ("+DEBUGLOG", "+DEBUG", "-TOOLBAR", "PRINTLINES=nn", a .c or .pjt file). Out:
+// the IDE's windows; qev.ini written when the main window closes; with "+DEBUG" the trace file
+// "qevdbg.txt" in the settings folder with the start-up checkpoints.
+#include "CompileDriver.h"
+#include "DebuggerFrontEnd.h"
+#include "FileDialogs.h"
+#include "InstallDirs.h"
+#include "MainWindow.h"
+#include "ProgramVersion.h"
+#include "QevWindows.h"
+#include "QtMessagePresenter.h"
+#include "SettingsFile.h"
+#include "TraceLog.h"
+
+#include <QApplication>
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    using namespace zul;
+    const QevCommandLine commandLine = ParseQevCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    for (const std::string& message : commandLine.messages) std::cerr << message << "\n";
+    for (int level : commandLine.traceLevels) SetTraceLevel(level);
+    TraceLine("A");
+    QApplication application(argc, argv);
+    TraceLine("B");
+    QApplication::setApplicationName(QStringLiteral("qev"));
+    QApplication::setApplicationDisplayName(QStringLiteral("ZUL C"));
+    const QString version = QString::fromStdString(ProgramVersionText(std::string(ZUL_FILE_VERSION)));
+    QApplication::setApplicationVersion(version);
+    TraceLine("D");
+
+    SettingsFile settings = ProcessSettingsFile();
+    QtMessagePresenter presenter;
+    QtFileDialogs dialogs;
+    NoDebugger debugger;
+    CompileDriver compileDriver(GetDllDir(), presenter);
+    ShellEnvironment environment{GetInstallDir(), &settings, &presenter, &dialogs, &debugger};
+    int status = 0;
+    {
+        QevWindows windows(environment, compileDriver, version, commandLine);
+        presenter.setParent(&windows.main());
+        dialogs.setParent(&windows.main());
+        windows.main().FormShow();
+        status = QApplication::exec();
+    }
+    TraceLine("Z");
+    return status;
+}

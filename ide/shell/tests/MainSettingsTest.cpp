@@ -1,0 +1,63 @@
+#include "IniFile.h"
+#include "MainSettings.h"
+
+#include <gtest/gtest.h>
+
+using namespace zul;
+
+TEST(MainSettings, AnEmptyFileGivesTheDefaults) {
+    IniFile ini;
+    MainSettings s;
+    s.Load(ini, "/opt/zul/");
+    EXPECT_EQ(s.windowState, 2);
+    EXPECT_EQ(s.width, 500);
+    EXPECT_EQ(s.height, 400);
+    EXPECT_EQ(s.includes, "/opt/zul/devices/;/opt/zul/drivers/");
+    EXPECT_EQ(s.currentFolder, "/opt/zul/examples/");
+    EXPECT_EQ(s.compilerIndex, 1);
+    EXPECT_FALSE(s.recallOpenFiles);
+    EXPECT_TRUE(s.openFiles.empty());
+}
+
+TEST(MainSettings, WritesItsKeysInOrderAndReadsThemBack) {
+    MainSettings s;
+    s.windowState = 0;
+    s.top = 10, s.left = 20, s.height = 300, s.width = 640;
+    s.lastProjectDir = "/w/";
+    s.recentFiles.add("/w/a.c");
+    s.recentProjects.add("/w/a.pjt");
+    s.recallOpenFiles = true;
+    s.openFiles = {"/w/a.c", "/w/b.h"};
+    s.projectFile = "/w/a.c";
+    s.currentFile = "/w/b.h";
+    s.includes = "/i/;";
+    s.currentFolder = "/w/";
+    s.compilerIndex = 2;
+    s.findHistory = {"count", "main"};
+    IniFile ini;
+    s.Save(ini);
+    EXPECT_EQ(ini.text(),
+              "[qevform]\nsize=0\ntop=10\nleft=20\nheight=300\nwidth=640\n\n"
+              "[lastproject]\ndir=/w/\n\n"
+              "[MRU]\ncount=1\n0=/w/a.c\n\n[MRUP]\ncount=1\n0=/w/a.pjt\n\n"
+              "[editoptions]\nrecall=1\norderfiles=0\n\n"
+              "[openfiles]\ncount=2\nf1=/w/a.c\nf2=/w/b.h\nprojectfile=/w/a.c\ncurrentfile=/w/b.h\n\n"
+              "[default]\nincludes=/i/;\ndir=/w/\n\n"
+              "[compiler]\nindex=2\n\n"
+              "[findhistory]\n0=count\n1=main\n");
+    MainSettings back;
+    back.Load(ini, "/opt/");
+    EXPECT_EQ(back.openFiles, s.openFiles);
+    EXPECT_EQ(back.currentFile, "/w/b.h");
+    EXPECT_EQ(back.recentFiles.names(), s.recentFiles.names());
+    EXPECT_EQ(back.findHistory, s.findHistory);
+    EXPECT_EQ(back.width, 640);
+    EXPECT_TRUE(back.recallOpenFiles);
+
+    // Maximized, the normal geometry is not written.
+    MainSettings maximized;
+    IniFile other;
+    maximized.Save(other);
+    EXPECT_FALSE(other.valueExists("qevform", "top"));
+    EXPECT_EQ(other.readString("qevform", "size"), "2");
+}

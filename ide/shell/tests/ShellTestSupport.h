@@ -1,0 +1,155 @@
+// Test helpers for the main window: stand-ins for the message boxes, the file dialogs and the
+// debugger, and a fixture that builds a real main window over a temporary install folder and its
+// own settings folder (XDG_CONFIG_HOME) holding qev.ini.
+#pragma once
+
+#include "DebuggerFrontEnd.h"
+#include "EditorPropertiesDialog.h"
+#include "FileDialogs.h"
+#include "MainWindow.h"
+#include "Messages.h"
+#include "QevNotebook.h"
+#include "SettingsFile.h"
+#include "SyntaxEditor.h"
+#include "WidgetGrabs.h"
+#include "TempFolder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zul::testing {
+
+// Records every message; questions take the queued answers, else the answer that does nothing.
+class FakePresenter : public MessagePresenter {
+public:
+    MessageAnswer show(const std::string& text, const std::string& caption, MessageKind, ButtonSet buttons) override {
+        messages.push_back(caption + ": " + text);
+        if (!answers.empty()) {
+            const MessageAnswer a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        return buttons == ButtonSet::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    }
+    std::optional<std::string> askText(const std::string& caption, const std::string& prompt) override {
+        messages.push_back(caption + ": " + prompt);
+        if (texts.empty()) return std::nullopt;
+        const std::optional<std::string> t = texts.front();
+        texts.pop_front();
+        return t;
+    }
+    std::vector<std::string> messages;
+    std::deque<MessageAnswer> answers;
+    std::deque<std::optional<std::string>> texts;
+};
+
+// Answers the open and save dialogs from queues and records which filter entry each started on.
+class FakeDialogs : public FileDialogs {
+public:
+    std::optional<OpenChoice> askOpenFile(const std::string&, int filterIndex, const std::string&) override {
+        openFilters.push_back(filterIndex);
+        if (opens.empty()) return std::nullopt;
+        const std::optional<OpenChoice> c = opens.front();
+        opens.pop_front();
+        return c;
+    }
+    std::optional<std::string> askSaveFile(const std::string&, int, const std::string&, const std::string&) override {
+        ++saveAsked;
+        if (saves.empty()) return std::nullopt;
+        const std::optional<std::string> s = saves.front();
+        saves.pop_front();
+        return s;
+    }
+    std::deque<std::optional<OpenChoice>> opens;
+    std::deque<std::optional<std::string>> saves;
+    std::vector<int> openFilters;
+    int saveAsked = 0;
+};
+
+// A debugger whose session runs until the test ends it.
+class FakeDebugger : public NoDebugger {
+public:
+    bool IsDebugging() const override { return debugging; }
+    void StopSession(bool closeWindow, std::function<void()> continuation) override {
+        stopAsked = true;
+        if (closeWindow) pending = std::move(continuation);
+    }
+    void EndSession() {
+        debugging = false;
+        if (pending) pending();
+    }
+    bool debugging = false;
+    bool stopAsked = false;
+    std::function<void()> pending;
+};
+
+inline QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// A main window over <temp>/install/ with qev.ini in <temp>/config/.
+class ShellTest : public ::testing::Test {
+protected:
+    // The editor font of the grabs: a font every test machine has.
+    static constexpr const char* kFontSettings = "[font]\nname=DejaVu Sans Mono\nsize=10\n";
+
+    void SetUp() override {
+        install = folder.makeFolder("install");
+        config = folder.makeFolder("config");
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config));
+        QDir::setCurrent(Q(folder.path()));
+    }
+    void TearDown() override {
+        properties.reset();
+        window.reset();
+    }
+
+    std::string iniPath() const { return config + "qev.ini"; }
+    void writeIni(const std::string& text) { folder.writeFile("config/qev.ini", text); }
+
+    MainWindow& make(DebuggerFrontEnd* debug = nullptr, SettingsFile::Writer writer = writeFileAtomically) {
+        properties.reset();
+        window.reset();
+        settings = std::make_unique<SettingsFile>(iniPath(), iniPath(), std::move(writer));
+        ShellEnvironment environment{install, settings.get(), &presenter, &dialogs, debug ? debug : &debugger};
+        window = std::make_unique<MainWindow>(environment);
+        properties = std::make_unique<EditorPropertiesDialog>(*settings, window.get());
+        window->setEditorProperties(properties.get());
+        return *window;
+    }
+
+    // Makes the window, shows it as the program does and waits until it is drawn and active.
+    MainWindow& start(DebuggerFrontEnd* debug = nullptr) {
+        MainWindow& w = make(debug);
+        w.FormShow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        return w;
+    }
+
+    std::string file(const std::string& relative, const std::string& text) { return folder.writeFile(relative, text); }
+
+    TempFolder folder;
+    std::string install, config;
+    FakePresenter presenter;
+    FakeDialogs dialogs;
+    NoDebugger debugger;
+    std::unique_ptr<SettingsFile> settings;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<EditorPropertiesDialog> properties;
+};
+
+// Waits (running the event loop) until the condition holds; false when it did not within the time.
+template <typename Condition>
+bool WaitUntil(Condition condition, int milliseconds = 2000) {
+    return QTest::qWaitFor(condition, milliseconds);
+}
+
+}  // namespace zul::testing
