@@ -304,7 +304,7 @@ Expr Generator::leaf(unsigned depth)
     const unsigned r = rng_.below(100);
     if (r < 25)
         return constant(anyType());
-    if (r < 35) {
+    if (r < 35 && depth < kMaxExprDepth) {
         const std::vector<const Function*> functions = callable(true);
         if (!functions.empty()) {
             const Function& f = chooseCall(functions);
@@ -411,7 +411,10 @@ std::string Generator::index(unsigned length, unsigned depth)
         if (!counters.empty())
             return rng_.pick(counters);
     }
-    // Any value: its low bits agree in both builds.
+    // Any value: its low bits agree in both builds. Past the deepest expression an index is a
+    // constant, so indices do not nest without end through the elements they read.
+    if (depth >= kMaxExprDepth)
+        return std::to_string(rng_.below(length));
     return expr(depth + 1).text + " & " + std::to_string(length - 1);
 }
 
