@@ -339,7 +339,9 @@ Expr Generator::divisor(Ty t, unsigned depth)
             v = 3;
         return castTo(t, {literal(v, t), t, true, false, true});
     }
-    const Expr e = expr(depth + 1);
+    Expr e = expr(depth + 1);
+    if (bytesOf(e.type) < bytesOf(t))
+        e = exact(e);  // the cast widens it
     return {"(" + spell(t) + ")((" + spell(t) + ")(" + e.text + " | 3) ^ 1)", t, true, false, e.constant};
 }
 
