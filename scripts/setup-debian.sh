@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev
   # test oracles: assembler, disassembler, COFF/COD readers and the simulator
   gputils gpsim
+  # the fuzz target of the compiler (libFuzzer and the sanitizers' run-time)
+  clang libclang-rt-14-dev
   # programs: GUI, firmware archives, USB debugger units
   qt6-base-dev libzip-dev libftdi1-dev
   # the font the window tests draw with on Qt's offscreen platform

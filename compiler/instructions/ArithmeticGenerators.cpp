@@ -89,10 +89,18 @@ void Translator::GenAdd(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c)
         std::swap(b, c);
 
     const unsigned n = std::min<unsigned>(SizeOf(a), std::max(SizeOf(b), SizeOf(c)));
+    // A result byte made in W waits in scratch byte 1, or in byte 2 when a source still to be read
+    // lies there (an address computed from a four-byte index).
+    auto readsLater = [&](const OPERAND_RECORD& o, uint16_t address) {
+        return o.kind == ok::Addr && !IsIndirect(o) && address > o.value && address < o.value + SizeOf(o);
+    };
+    const FileRef parking = readsLater(b, ScratchByte(1).address) || readsLater(c, ScratchByte(1).address)
+                                ? ScratchByte(2)
+                                : ScratchByte(1);
     bool carry = false;
     bool previousInW = false;
     for (unsigned i = 0; i < n; ++i) {
-        if (previousInW) EmitMovwfCached(w, ScratchByte(1));
+        if (previousInW) EmitMovwfCached(w, parking);
         const ByteTriple bytes = OperandBytes(a, b, c, i, w);
         GenAddOperands(bytes.a, bytes.b, bytes.c, carry);
         previousInW = bytes.a.isW();

@@ -278,7 +278,9 @@ void Translator::GenNot(ResolvedItem item, uint32_t& index)
         if (next.kind == pk::Move && next.b.kind == ok::W && next.label == 0 &&
             session_.types().TypeByteSize(next.b.type) == resultSize) {
             const OPERAND_RECORD store = ResolveItemOperands(procedure_, index + 1).a;
-            if (store.kind == ok::Addr) {
+            // Only into a location of the complement's own size: a wider one is zero- or
+            // sign-extended by the move.
+            if (store.kind == ok::Addr && SizeOf(store) == resultSize) {
                 a = store;
                 ++index;
             }

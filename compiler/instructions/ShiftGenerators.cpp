@@ -98,7 +98,8 @@ Translator::ShiftPlan Translator::PlanShift(bool left, const OPERAND_RECORD& a, 
     plan.source = b;
     const unsigned sizeA = std::max<unsigned>(SizeOf(a), 1);
     const unsigned sizeB = std::max<unsigned>(SizeOf(b), 1);
-    plan.throughBlock = isW(a) || (a.kind == ok::Addr && sizeA < sizeB);
+    // A value in W is shifted in the scratch block too: W itself has no shift or swap.
+    plan.throughBlock = isW(a) || isW(b) || (a.kind == ok::Addr && sizeA < sizeB);
     if (plan.throughBlock) {
         unsigned block = std::max(sizeA, sizeB);
         if (block == 3) block = 4;

@@ -101,6 +101,9 @@ void ExpressionParser::ParseCompoundAssignment(EXPR_RECORD& record, const EXPR_R
         left.operand = NewRegOperandTyped(indirect, location.operand.type);
         pointerLoadItem_ = pointerLoad;
     }
+    // A four-byte shift by a variable count keeps its counter in a scratch byte, as in x >> n.
+    if (operatorToken == token::ShiftLeftAssign || operatorToken == token::ShiftRightAssign)
+        PushLongScratchState(record, session_.types(), left.operand.type, record.topItem().a.type, status);
     if (operatorToken == token::PlusAssign || operatorToken == token::MinusAssign)
         operators_.AddOrSubtract(record, operatorToken == token::PlusAssign, left, status);
     else

@@ -416,9 +416,9 @@ void ConstantFolding::FoldCast(EXPR_RECORD& record, uint16_t type, uint16_t reso
     const auto value = static_cast<uint32_t>(fitted.value);
     const uint32_t masked = s >= 4 ? value : value & ((uint32_t{1} << (8 * s)) - 1);
     const uint32_t topBit = uint32_t{1} << (8 * s - 1);
-    // An unsigned type holds the low bytes; a signed one their sign-extended value (constants are
-    // read in their own type).
-    if (!toSigned || ((value & 0x80000000u) == 0 && (value & topBit) == 0))
+    // An unsigned type holds the low bytes; a signed one their value sign-extended from the type's
+    // top bit (constants are read in their own type): (signed int8)-200 is 56, as at run time.
+    if (!toSigned || (masked & topBit) == 0)
         fitted.value = static_cast<int32_t>(masked);
     else
         fitted.value = static_cast<int32_t>(masked | ~(topBit - 1));

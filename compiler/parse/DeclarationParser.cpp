@@ -1,6 +1,7 @@
 // The declaration parser: type specifiers, struct, union and enum definitions, declarators and
 // declaration lists, and function heads with their parameters.
 #include "DeclarationParser.h"
+#include "NestingDepth.h"
 
 #include "CodeLabels.h"
 #include "CompileSession.h"
@@ -215,6 +216,11 @@ uint16_t DeclarationParser::ParseStructOrUnion(uint8_t& status, uint8_t kind, ui
     if (status != code::NoErrors)
         return 0;
     Diagnostics& diagnostics = session_.diagnostics();
+    NestingDepth nesting(nesting_);
+    if (nesting.tooDeep()) {
+        diagnostics.SetError(status, code::CompilerLimitReached);
+        return 0;
+    }
     uint16_t id = 0;
     if (peek() == token::Identifier) {
         uint32_t name = 0;

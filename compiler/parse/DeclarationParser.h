@@ -105,6 +105,7 @@ private:
     uint16_t struct_ = 0;           // the struct or union being declared
     uint32_t structSize_ = 0;       // the largest member offset reached in it
     bool functionIsBank1_ = false;  // the function being declared has attribute bit 12
+    unsigned nesting_ = 0;          // structure definitions inside structure definitions now
 };
 
 }  // namespace zul::compiler

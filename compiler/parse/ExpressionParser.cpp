@@ -1,6 +1,7 @@
 // The expression parser: entry points, the precedence levels, the unary operators, casts, sizeof,
 // string literals and labels.
 #include "ExpressionParser.h"
+#include "NestingDepth.h"
 
 #include "CodeLabels.h"
 #include "CompileSession.h"
@@ -277,6 +278,12 @@ void ExpressionParser::ParseAssignment(EXPR_RECORD& record, uint8_t& status)
     forms_.ExprToLvalue(record, location, status);
     if (status != code::NoErrors)
         return;
+    // A chain a = b = c ... nests one level per assignment.
+    NestingDepth nesting(nesting_);
+    if (nesting.tooDeep()) {
+        session_.diagnostics().SetError(status, code::ExpressionTooComplex);
+        return;
+    }
     // The right side is parsed for this target; the target of an outer assignment comes back after.
     const uint16_t outerTarget = assignmentTargetType_;
     assignmentTargetType_ = location.operand.type;
@@ -323,6 +330,12 @@ void ExpressionParser::ParseConditional(EXPR_RECORD& record, uint8_t& status)
     take(status);
     if (status != code::NoErrors)
         return;
+    // A chain a ? b ? c ... nests one level per ?.
+    NestingDepth nesting(nesting_);
+    if (nesting.tooDeep()) {
+        session_.diagnostics().SetError(status, code::ExpressionTooComplex);
+        return;
+    }
     const uint16_t start = record.top;
     ++openConditionals_;
 
@@ -513,6 +526,11 @@ void ExpressionParser::ParseUnary(EXPR_RECORD& record, uint8_t& status)
 {
     if (status != code::NoErrors)
         return;
+    NestingDepth nesting(nesting_);
+    if (nesting.tooDeep()) {
+        session_.diagnostics().SetError(status, code::ExpressionTooComplex);
+        return;
+    }
     const uint8_t kind = peek() & 0x7F;
     if (kind == token::Sizeof) {
         ParseSizeof(record, status);

@@ -173,6 +173,8 @@ private:
     uint16_t assignmentTargetType_ = 0;
     // ?: whose : is still to come; an identifier followed by : inside one is no label.
     unsigned openConditionals_ = 0;
+    // How deep the levels recurse now (parentheses, unary operators, ?: and = chains).
+    unsigned nesting_ = 0;
     // Only the first token of an expression statement may be a label.
     bool labelAllowed_ = false;
     // The item after which FSR0 holds the pointer of the location of a compound assignment through a

@@ -391,6 +391,9 @@ void ExpressionParser::pushProgramCall(EXPR_RECORD& record, CallState& call, uin
     IdentifierTable& ids = session_.identifiers();
     Types& types = session_.types();
     uint16_t resultType = ids.entry(call.function).type;
+    // A typedef name as the result type stands for the type it names.
+    if (resultType > Void && !types.IsStructOrUnionType(resultType))
+        resultType = types.ResolveTypeChain(resultType);
     if (call.throughPointer) {
         // FSR0L holds the address of the pointer variable; the jump routine reads the target there.
         OPERAND_RECORD address = call.pointer;

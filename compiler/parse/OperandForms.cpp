@@ -597,16 +597,20 @@ void OperandForms::SpillOperandToScratch(EXPR_RECORD& record, OPERAND_RECORD& op
     const uint8_t position = AllocScratch(record, session_.types(), operand.type, status);
     if (status != code::NoErrors || record.top == 0)
         return;
+    // The operand is a source of the top item, which moves up by one: the moved item's source is
+    // the one that names the temporary.
+    OPERAND_RECORD PR_ITEM::*source = &operand == &record.topItem().b ? &PR_ITEM::b : &PR_ITEM::c;
+    const OPERAND_RECORD value = operand;
     const uint16_t old = record.top;
     PushExprItem(record);
     record.item(record.top) = record.item(old);
     record.item(record.top).label = 0;  // jumps reach the spill first
     PR_ITEM& spill = record.item(old);
     spill.kind = pr_kind::Move;
-    spill.a = NewScratchOperandTyped(position, operand.type);
-    spill.b = operand;
+    spill.a = NewScratchOperandTyped(position, value.type);
+    spill.b = value;
     spill.c = NewNoneOperand();
-    operand = spill.a;
+    record.topItem().*source = spill.a;
 }
 
 void OperandForms::ResultToWorkingSlot1(EXPR_RECORD& record)
@@ -778,9 +782,11 @@ void OperandForms::widenAndType(EXPR_RECORD& record, uint16_t type, uint16_t fun
             a = NewRegOperandTyped(pseudo_register::ScratchByte0, type);
         } else if (targetSize == 2 || a.kind != ok::W) {
             a.type = type;
-        } else if (record.top > 1 && record.item(record.top - 1).kind == pr_kind::Move &&
-                   record.item(record.top - 1).a.kind == ok::W) {
-            record.item(record.top - 1).a.type = type;
+        } else {
+            // One byte of a value in W: W holds it, and a wider store extends it from there.
+            if (record.top > 1 && record.item(record.top - 1).kind == pr_kind::Move &&
+                record.item(record.top - 1).a.kind == ok::W)
+                record.item(record.top - 1).a.type = type;
             a.type = type;
         }
     }

@@ -51,7 +51,8 @@ public:
     void PushAssignFromPointer(EXPR_RECORD& record, OPERAND_RECORD destination, OPERAND_RECORD pointer);
     // Retypes a wide value moved or added into W as a pointer to Byte.
     void AdjustWResultType(EXPR_RECORD& record);
-    // Moves the operand into a new temporary just below the top item; the operand then names it.
+    // Moves a source (B or C) of the top item into a new temporary just below that item, which then
+    // reads the temporary.
     void SpillOperandToScratch(EXPR_RECORD& record, OPERAND_RECORD& operand, uint8_t& status);
     // Makes the top item a MOVE of the value (in B, or in C for slot 2) into W.
     void ResultToWorkingSlot1(EXPR_RECORD& record);

@@ -33,6 +33,29 @@ bool isConstOperand(const EXPR_RESULT& result)
     return result.form == result_form::Simple && result.operand.kind == ok::Const;
 }
 
+// True when a source of some item names the label.
+bool labelUsed(const EXPR_RECORD& record, uint16_t label)
+{
+    for (uint16_t i = 1; i <= record.top; ++i)
+        for (const OPERAND_RECORD* source : {&record.item(i).b, &record.item(i).c})
+            if (source->kind == operand_kind::Lab && source->value == label)
+                return true;
+    return false;
+}
+
+// True when the items from..to (no label among them) only compute into W or temporaries.
+bool onlyTemporaries(const EXPR_RECORD& record, uint16_t from, uint16_t to)
+{
+    using namespace pr_kind;
+    for (uint16_t i = from; i <= to; ++i) {
+        const PR_ITEM& item = record.item(i);
+        const bool pure = IsAnyOf(item.kind, {Nop, Move, MoveSE, Not, Add, Sub, ShiftLeft, ShiftRight, BitAnd, Xor, BitOr});
+        if (item.label != 0 || !pure || !IsAnyOf(item.a.kind, {operand_kind::None, operand_kind::W, operand_kind::Dyn}))
+            return false;
+    }
+    return true;
+}
+
 // A test item that no longer tests anything: it keeps only its label.
 void makeEmpty(PR_ITEM& item)
 {
@@ -177,6 +200,27 @@ uint8_t OperatorItems::BuildBinaryItem(EXPR_RECORD& record, EXPR_RESULT& left, u
     return record.topItem().kind;
 }
 
+// A temporary for a value made before the items from `first` on and read after them: it keeps
+// clear of every temporary those items use, though they have given theirs back already.
+uint8_t OperatorItems::allocScratchBefore(EXPR_RECORD& record, uint16_t first, uint16_t type, uint8_t& status)
+{
+    const Types& types = session_.types();
+    const auto free = record.scratch;
+    for (uint16_t i = first; i <= record.top; ++i)
+        for (const OPERAND_RECORD* o : {&record.item(i).a, &record.item(i).b, &record.item(i).c})
+            if (o->kind == ok::Dyn)
+                for (unsigned q = o->value; q < o->value + std::max<unsigned>(types.TypeByteSize(o->type), 1); ++q)
+                    if (q < record.scratch.size())
+                        record.scratch.set(q);
+    const uint8_t position = AllocScratch(record, types, type, status);
+    record.scratch = free;
+    if (position != 0)
+        for (unsigned q = position; q < position + std::max<unsigned>(types.TypeByteSize(type), 1); ++q)
+            if (q < record.scratch.size())
+                record.scratch.set(q);
+    return position;
+}
+
 // A signed left operand narrower than the right one is sign-extended to the right's size first.
 void OperatorItems::signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint16_t rightType,
                                    uint16_t& extendedType, uint8_t& status)
@@ -184,12 +228,17 @@ void OperatorItems::signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint1
     const Types& types = session_.types();
     const uint16_t extended = SignedTypeOf(rightType);
     const uint16_t index = left.top;
-    if (index >= 1 && index <= record.top && record.item(index).kind == pr_kind::Move) {
+    // The MOVE at the left's recorded index made the left value only when it wrote the left operand
+    // (a variable taken as it is left an unrelated item there, such as an element address).
+    auto madeLeft = [&](const PR_ITEM& item) {
+        return item.kind == pr_kind::Move && item.a.kind == left.operand.kind && item.a.value == left.operand.value;
+    };
+    if (index >= 1 && index <= record.top && madeLeft(record.item(index))) {
         PR_ITEM& move = record.item(index);
         move.kind = pr_kind::MoveSE;
         if (move.a.kind == ok::Dyn && types.TypeByteSize(extended) > types.TypeByteSize(move.a.type)) {
             // The temporary was taken for the narrow value: the wide one needs a run of its own.
-            const uint8_t position = AllocScratch(record, types, extended, status);
+            const uint8_t position = allocScratchBefore(record, index + 1, extended, status);
             const bool leftIsTemporary = left.operand.kind == ok::Dyn && left.operand.value == move.a.value;
             move.a.value = position;
             if (leftIsTemporary)
@@ -201,7 +250,9 @@ void OperatorItems::signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint1
         extendedType = extended;
         return;
     }
-    if (left.operand.kind != ok::Var)
+    // A variable, or a value an earlier operation left in a temporary (the sum in (sb + sb) + w).
+    const bool inTemporary = left.operand.kind == ok::Dyn && left.form == result_form::Temporary;
+    if (left.operand.kind != ok::Var && !inTemporary)
         return;
     const bool rightIsOneItem = record.top == index + 1 && record.topItem().a.kind != ok::W;
     InsertEmptyItem(record, index + 1);
@@ -209,11 +260,13 @@ void OperatorItems::signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint1
     if (rightIsOneItem) {
         result = NewWOperandTyped(extended);
     } else {
-        const uint8_t position = AllocScratch(record, types, extended, status);
+        const uint8_t position = allocScratchBefore(record, index + 1, extended, status);
         result = NewScratchOperandTyped(position, extended);
         left.top = static_cast<uint16_t>(index + 1);
         left.form = result_form::Temporary;
     }
+    if (inTemporary)
+        FreeScratch(record, types, static_cast<uint8_t>(left.operand.value), left.operand.type);
     PR_ITEM& move = record.item(index + 1);
     move.kind = pr_kind::MoveSE;
     move.a = result;
@@ -416,11 +469,19 @@ void OperatorItems::LogicalOp(EXPR_RECORD& record, const EXPR_RESULT& left, uint
         else
             record.item(PushExprItem(record)).a = outcome;
         if (left.form == result_form::Complex) {
+            const PR_ITEM test = record.item(left.item);
             makeEmpty(record.item(left.item));
             const uint16_t before = left.item - 1;
             if (before >= 1 && (pr_kind::IsCompare(record.item(before).kind) ||
                                 record.item(before).kind == pr_kind::BitCompare))
                 makeEmpty(record.item(before));
+            // Inner tests of a left side such as (a || b) still jump to the dropped test's exits:
+            // both exits are placed where the dropped test was.
+            for (const OPERAND_RECORD& exit : {test.c, test.b})
+                if (exit.kind == ok::Lab && labelUsed(record, static_cast<uint16_t>(exit.value))) {
+                    InsertEmptyItem(record, static_cast<uint16_t>(left.item + 1));
+                    record.item(left.item + 1).label = static_cast<uint16_t>(exit.value);
+                }
         }
         return;
     }
@@ -440,7 +501,12 @@ void OperatorItems::LogicalOp(EXPR_RECORD& record, const EXPR_RESULT& left, uint
         record.item(t + 1).label = static_cast<uint16_t>(isOr ? leftTest.b.value : leftTest.c.value);
         return;
     }
-    // A constant right that does not decide: the left test is the result.
+    // A constant right that does not decide: the left test is the result. What the right side
+    // computed before it folded (the widened operand of a compare decided at compile time) is
+    // dropped when it only wrote temporaries, so the test stays next to its compare.
+    if (t + 1 < record.top && onlyTemporaries(record, t + 1, record.top - 1))
+        while (record.top > t + 1)
+            RemoveItem(record, t + 1);
     if (t == record.top - 1)
         RemoveItem(record, record.top);
     else

@@ -36,6 +36,7 @@ private:
     uint8_t BuildBinaryItem(EXPR_RECORD& record, EXPR_RESULT& left, uint8_t kind, uint8_t& status);
     void signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint16_t rightType, uint16_t& extendedType,
                         uint8_t& status);
+    uint8_t allocScratchBefore(EXPR_RECORD& record, uint16_t first, uint16_t type, uint8_t& status);
     void avoidTemporary(EXPR_RECORD& record, const EXPR_RESULT& left, uint16_t extendedType);
     static void MirrorGreaterCompare(PR_ITEM& item);
     void AddConditionTest(EXPR_RECORD& record, uint8_t& status);

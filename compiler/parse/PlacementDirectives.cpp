@@ -145,17 +145,22 @@ void TopLevelParser::HandleLocateDirective(uint8_t& status)
     const uint16_t size =
         session_.dataMemory().DeclareLocatedVariable(isBit, static_cast<uint16_t>(name), place.target, status, value);
     if (status == code::NoErrors && directive == token::Locate && place.target == 0 && size > 0)
-        reserveRamRange(place.address, place.address + size - 1u, status);
+        reserveRamRange(place.address, place.address + uint64_t{size} - 1u, status);
 }
 
 // Each address is kept from the allocator; one that cannot be is named with the reason.
-void TopLevelParser::reserveRamRange(uint32_t first, uint32_t last, uint8_t& status)
+// The range is counted in 64 bits, so a range that ends at or past 0xFFFFFFFF ends too; past the
+// data addresses every byte fails alike and the first one is reported.
+void TopLevelParser::reserveRamRange(uint64_t first, uint64_t last, uint8_t& status)
 {
     SelectedPart& part = session_.part();
     const uint32_t limit = session_.target().constants().dataAddressLimit;
-    for (uint32_t address = first; address <= last; ++address) {
+    for (uint64_t address64 = first; address64 <= last; ++address64) {
+        const uint32_t address = static_cast<uint32_t>(address64);
         if (part.ReserveRamByte(address) == ram_reserve::Done)
             continue;
+        if (address >= limit)
+            last = address64;
         const char* reason = part.IsIcdReservedRam(address) ? " is reserved by the ICD"
                              : address >= limit             ? " is out of the RAM range"
                                                             : " is reserved by the compiler";

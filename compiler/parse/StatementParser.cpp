@@ -1,6 +1,7 @@
 // The statement parser: dispatch, blocks, if, while, do, for, return, goto, break, continue, labels
 // and expression statements. The switch statement is in SwitchStatement.cpp, #asm in AsmBlock.cpp.
 #include "StatementParser.h"
+#include "NestingDepth.h"
 
 #include "CodeLabels.h"
 #include "CompileSession.h"
@@ -45,6 +46,22 @@ void StatementParser::skipToStatementEnd()
          kind = peek()) {
         uint8_t ignored = code::NoErrors;
         take(ignored);
+    }
+}
+
+// Up to the ";" or "}" that ends the statement at the look-ahead, over every block inside it.
+void StatementParser::skipBalancedStatement()
+{
+    unsigned open = 0;
+    for (uint8_t kind = peek(); kind != token::EndOfInput; kind = peek()) {
+        uint8_t ignored = code::NoErrors;
+        take(ignored);
+        if (kind == token::OpenBrace)
+            ++open;
+        else if (kind == token::CloseBrace && open > 0)
+            --open;
+        if (open == 0 && (kind == token::Semicolon || kind == token::CloseBrace))
+            return;
     }
 }
 
@@ -143,6 +160,17 @@ void StatementParser::ParseStatement(uint8_t& status, bool emit, uint16_t contin
         breakLabel_ = breakLabel;
     emission_ = emission_ && emit;
 
+    NestingDepth nesting(nesting_);
+    if (nesting.tooDeep()) {
+        // Reported once: the whole statement, blocks and all, is passed over.
+        session_.diagnostics().SetError(status, code::CompilerLimitReached);
+        status = session_.diagnostics().ReportError(status, report::AtErrorPosition);
+        skipBalancedStatement();
+        emission_ = savedEmission;
+        continueLabel_ = savedContinue;
+        breakLabel_ = savedBreak;
+        return;
+    }
     try {
         dispatchStatement(status);
     } catch (const Ecerror& error) {

@@ -72,6 +72,7 @@ private:
     void ParseReturn(uint8_t& status);
     void ParseGoto(uint8_t& status);
     void ParseBreakOrContinue(bool isBreak, uint8_t& status);
+    void skipBalancedStatement();
     void ParseLabeledOrExpressionStatement(uint8_t& status, bool emit, uint16_t continueLabel,
                                            uint16_t breakLabel);
     // "(" condition ")" of if, while and do; status 40 when "(" is missing.
@@ -110,6 +111,7 @@ private:
     uint16_t resultType_ = 0;
     bool returnSeen_ = false;
     bool endOfInputReported_ = false;
+    unsigned nesting_ = 0;  // statements inside statements now
 
     // The record of label-only and GOTO items.
     EXPR_RECORD statementRecord_;

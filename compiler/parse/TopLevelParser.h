@@ -60,7 +60,7 @@ private:
     // #bit, #byte, #locate: the place after "=" (PlacementDirectives.cpp).
     struct Place;
     void readPlace(bool isBit, Place& place, uint8_t& status);
-    void reserveRamRange(uint32_t first, uint32_t last, uint8_t& status);
+    void reserveRamRange(uint64_t first, uint64_t last, uint8_t& status);
     void claimRomWords(uint32_t first, uint32_t last, uint8_t& status);
 
     uint8_t peek() const;

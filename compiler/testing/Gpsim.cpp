@@ -1,5 +1,6 @@
 // Runs gpsim in batch mode with a command script:
 //   log on <file> / log w <register>   record every write to the UART transmit register
+//   break w <reg>, reg(<reg>) == <v>     stop at a write of that value (when asked)
 //   break c <cycles>, run               stop at that cycle
 //   dump r, quit                        print the file registers as rows "0300:  2a 00 ... --"
 #include "Gpsim.h"
@@ -71,6 +72,12 @@ SimResult runImage(const ScratchFolder& folder, std::vector<std::string> argv, c
     fs::path uartLog = folder.path() / "uart.log";
     std::ostringstream script;
     if (options.captureUart) script << "log on " << uartLog.string() << "\nlog w " << options.uartRegister << "\n";
+    if (options.stopRegister) {
+        char stop[64];
+        std::snprintf(stop, sizeof stop, "break w 0x%X, reg(0x%X) == 0x%X\n", *options.stopRegister,
+                      *options.stopRegister, options.stopValue);
+        script << stop;
+    }
     script << "break c " << cycles << "\nrun\ndump r\nquit\n";
     writeTextFile(folder.path() / "run.stc", script.str());
 
@@ -79,7 +86,8 @@ SimResult runImage(const ScratchFolder& folder, std::vector<std::string> argv, c
     ToolRun run = runTool(argv, folder.path(), options.timeLimit);
     if (auto failure = loadFailure(run.output, image.extension() == ".cod"))
         throw ToolError("gpsim refused the run (" + *failure + ") for " + original.string());
-    if (run.output.find("cycle break:") == std::string::npos)
+    const bool stoppedOnWrite = options.stopRegister && run.output.find("Hit a Breakpoint!") != std::string::npos;
+    if (!stoppedOnWrite && run.output.find("cycle break:") == std::string::npos)
         throw ToolError("gpsim stopped before cycle " + std::to_string(cycles) + " on " + original.string() +
                         "; the end of its output:\n" + lastLines(run.output, 20));
 
@@ -128,6 +136,8 @@ SimResult SimResult::parse(const std::string& simulatorOutput, const std::string
             if (cells[k] >= 0 && rowAddress + k < 0x1000) result.ram_[rowAddress + k] = static_cast<uint8_t>(cells[k]);
         result.dumped_ = true;
     }
+    // Only a write break (SimOptions::stopRegister) prints this; a cycle break does not.
+    result.stoppedOnWrite_ = simulatorOutput.find("Hit a Breakpoint!") != std::string::npos;
     // "  Wrote: 0x0048 to txreg(0x0FAD) was 0x0000"
     std::string marker = " to " + uartRegister + "(";
     std::istringstream log(uartLog);

@@ -8,8 +8,9 @@
 //   EXPECT_EQ(r.ram(0x20), 42);
 //   EXPECT_EQ(r.uartText(), "Hi!");
 //
-// gpsim missing, an image or part gpsim refuses, a run that stops before the cycle count and a run
-// longer than the time limit are errors (ToolError): a test never passes on a run that did not happen.
+// gpsim missing, an image or part gpsim refuses, a run that stops before the cycle count (other than
+// at the write it was asked to stop at) and a run longer than the time limit are errors (ToolError):
+// a test never passes on a run that did not happen.
 #pragma once
 
 #include "ToolRun.h"
@@ -27,6 +28,10 @@ struct SimOptions {
     std::chrono::milliseconds timeLimit{120000};  // gpsim is killed after this long
     bool captureUart = true;
     std::string uartRegister = "txreg";  // gpsim's name of the register whose writes are the output
+    // The run ends early, at the first write of `stopValue` to this file register (the cycle
+    // count stays the limit).
+    std::optional<uint16_t> stopRegister;
+    uint8_t stopValue = 0;
 };
 
 class SimResult {
@@ -42,6 +47,8 @@ public:
     const std::string& uartText() const { return uart_; }
     // True when gpsim's output held at least one row of file registers.
     bool hasRegisterDump() const { return dumped_; }
+    // True when the run ended at the write of SimOptions::stopRegister.
+    bool stoppedOnWrite() const { return stoppedOnWrite_; }
     // gpsim's whole output, for failure messages.
     const std::string& simulatorOutput() const { return output_; }
 
@@ -54,6 +61,7 @@ private:
     std::string uart_;
     std::string output_;
     bool dumped_ = false;
+    bool stoppedOnWrite_ = false;
 };
 
 SimResult runHex(const std::filesystem::path& hexPath, const std::string& part, uint64_t cycles,

@@ -165,6 +165,10 @@ TEST(ParseErrors, PlacementDirectives)
         {"#bit b = 0x06 x", {"3: Expecting a ."}},
         {"#reserve 0x30:0x2F", {"3: Constant out of the valid range  48 is not less than 47"}},
         {"int l2;\n#locate l2 = 0x1000", {"4: Constant out of the valid range  1000 is out of the RAM range"}},
+        // The last addresses end the range like any other (no endless count past 0xFFFFFFFF).
+        {"int l3;\n#locate l3 = 0xFFFFFFFF", {"4: Constant out of the valid range  FFFFFFFF is out of the RAM range"}},
+        {"int32 l4;\n#locate l4 = 0xFFFFFFFE", {"4: Constant out of the valid range  FFFFFFFE is out of the RAM range"}},
+        {"#reserve 0x1000:0x7FFFFFFF", {"3: Constant out of the valid range  1000 is out of the RAM range"}},
         {"#rom 0x100 1", {"3: Expecting ="}},
         {"#rom 0x100 = 1", {"3: Expecting a {"}},
         {"#rom 0x100 = {1 2}", {"3: Expect comma"}},
@@ -172,6 +176,42 @@ TEST(ParseErrors, PlacementDirectives)
         {"#org 0x100, 0x80", {"3: More info:   Segment at 00000-07FFE (0000 used)",
                               "3: More info:   Attempted to create: 00100-00080  for #org", "3: Invalid ORG range"}},
     });
+}
+
+// Nesting deeper than the parsers' bound ends with one error (thousands of levels would overflow the
+// caller's stack); the statement after it is compiled as usual. A hundred levels are fine.
+TEST(ParseErrors, NestingTooDeep)
+{
+    auto repeat = [](const std::string& text, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += text;
+        return out;
+    };
+    const std::string parens = "x = " + repeat("(", 300) + "1" + repeat(")", 300) + ";";
+    const std::string negations = "x = " + repeat("-", 300) + "1;";
+    const std::string assignments = repeat("x = ", 300) + "1;";
+    const std::string conditionals = "x = " + repeat("x ? ", 300) + "1" + repeat(" : 2", 300) + ";";
+    const std::string blocks = repeat("{", 300) + "x = 1;" + repeat("}", 300);
+    const std::string ifs = repeat("if (x) ", 300) + "x = 1;";
+    const std::string limit = "9: Internal compiler limit reached";
+    checkStatementErrors({
+        {parens.c_str(), {"9: Expression too complex"}},
+        {negations.c_str(), {"9: Expression too complex"}},
+        {assignments.c_str(), {"9: Expression too complex"}},
+        {conditionals.c_str(), {"9: Expression too complex"}},
+        {blocks.c_str(), {limit}},
+        {ifs.c_str(), {limit}},
+    });
+    const std::string hundred = "x = " + repeat("(", 100) + "1" + repeat(")", 100) + ";" + repeat("{", 100) +
+                                "x = 2;" + repeat("}", 100);
+    checkStatementErrors({{hundred.c_str(), {}}});
+
+    std::string structs;
+    for (int i = 0; i < 300; ++i)
+        structs += "struct n" + std::to_string(i) + " { ";
+    structs += "int v;" + repeat(" } m;", 300);
+    checkDeclarationErrors({{structs.c_str(), {"3: Internal compiler limit reached"}}});
 }
 
 }  // namespace

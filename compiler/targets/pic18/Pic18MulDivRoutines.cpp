@@ -480,8 +480,9 @@ void checkConstantRange(CompileSession& session, const OPERAND_RECORD& operand, 
     int64_t max = 0, min = 0;
     if (operand.kind != operand_kind::Const || !GetTypeRange(session.types(), operand.type, max, min))
         return;
-    if (operand.value < min || operand.value > max) {
-        session.diagnostics().SetErrorContext(std::to_string(operand.value) + " is not " + std::to_string(min) + ".." +
+    const int64_t value = ConstantValueInItsType(operand);
+    if (value < min || value > max) {
+        session.diagnostics().SetErrorContext(std::to_string(value) + " is not " + std::to_string(min) + ".." +
                                               std::to_string(max));
         status = code::ConstantOutOfRange;
     }

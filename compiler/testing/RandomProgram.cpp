@@ -1,0 +1,930 @@
+// Random programs in the dialect: see RandomProgram.h for what they hold and what they avoid.
+//
+// Every expression is generated with its type in the dialect and a flag `exact`: true when its C
+// value (computed on the host, in int or wider) is the very value the part computes; otherwise the
+// two only agree in the low bits of the dialect type's width, which is all a store into a variable of
+// that width or an operation of that width needs. Where a whole value counts, an expression that is
+// not exact is cast to its dialect type first.
+#include "RandomProgram.h"
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+namespace zul::testing {
+namespace {
+
+enum Ty { U8, S8, U16, S16, U32, S32 };
+
+struct TypeFacts {
+    const char* alias;    // the program's typedef name
+    const char* spelled;  // the dialect's own spelling
+    unsigned bytes;
+    bool isSigned;
+};
+
+const TypeFacts kTypes[] = {
+    {"u8", "unsigned int8", 1, false},  {"s8", "signed int8", 1, true},    {"u16", "unsigned int16", 2, false},
+    {"s16", "signed int16", 2, true},   {"u32", "unsigned int32", 4, false}, {"s32", "signed int32", 4, true},
+};
+
+const TypeFacts& facts(Ty t) { return kTypes[t]; }
+unsigned bytesOf(Ty t) { return facts(t).bytes; }
+unsigned bitsOf(Ty t) { return 8 * bytesOf(t); }
+bool isSigned(Ty t) { return facts(t).isSigned; }
+Ty typeOf(unsigned bytes, bool isSignedType)
+{
+    const Ty base = bytes == 1 ? U8 : bytes == 2 ? U16 : U32;
+    return static_cast<Ty>(base + (isSignedType ? 1 : 0));
+}
+Ty unsignedOf(Ty t) { return typeOf(bytesOf(t), false); }
+// The dialect's operation type: the wider size, signed when either operand is.
+Ty operationType(Ty a, Ty b) { return typeOf(std::max(bytesOf(a), bytesOf(b)), isSigned(a) || isSigned(b)); }
+int64_t minOf(Ty t) { return isSigned(t) ? -(int64_t{1} << (bitsOf(t) - 1)) : 0; }
+int64_t maxOf(Ty t) { return isSigned(t) ? (int64_t{1} << (bitsOf(t) - 1)) - 1 : (int64_t{1} << bitsOf(t)) - 1; }
+
+// splitmix64: the same numbers on every host and standard library.
+class Rng {
+public:
+    explicit Rng(uint64_t seed) : state_(seed) {}
+    uint64_t next()
+    {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    unsigned below(unsigned n) { return n == 0 ? 0 : static_cast<unsigned>(next() % n); }
+    bool percent(unsigned p) { return below(100) < p; }
+    template <typename T> const T& pick(const std::vector<T>& items) { return items[below(static_cast<unsigned>(items.size()))]; }
+
+private:
+    uint64_t state_;
+};
+
+struct Expr {
+    std::string text;
+    Ty type = U8;
+    bool exact = true;
+    bool isPlace = false;   // a variable read: its C type is the variable's type
+    bool constant = false;  // the dialect folds it into one constant
+};
+
+struct StructType {
+    std::string name;
+    std::vector<std::pair<std::string, Ty>> members;
+    unsigned bytes() const
+    {
+        unsigned n = 0;
+        for (const auto& m : members) n += bytesOf(m.second);
+        return n;
+    }
+};
+
+// A variable the program may read and write: a scalar, an array of scalars, a structure, an array of
+// structures, a pointer to a scalar or to a structure.
+struct Variable {
+    enum Kind { Scalar, Array, Struct, StructArray, Pointer, StructPointer } kind = Scalar;
+    std::string name;
+    Ty type = U8;         // the scalar, element or pointed-to type
+    unsigned length = 0;  // arrays: a power of two
+    int structType = -1;
+};
+
+struct Function {
+    std::string name;
+    bool hasResult = false;
+    Ty result = U8;
+    std::vector<std::pair<std::string, Ty>> params;
+    int pointerParam = -1;  // index of the one parameter that is a pointer to `params[i].second`
+    bool pure = true;       // writes no global and nothing through a pointer
+    unsigned loopDepth = 0; // deepest nesting of loops it runs, callees included
+};
+
+constexpr unsigned kMaxLoopDepth = 3;
+// Deeper expressions would need more than the 32 bytes of temporaries the dialect gives one
+// expression ("Expression too complex").
+constexpr unsigned kMaxExprDepth = 3;
+
+class Generator {
+public:
+    Generator(uint64_t seed, const RandomProgramTarget& target) : rng_(seed), target_(target) {}
+    std::string program();
+
+private:
+    // --- types and constants
+    Ty anyType() { return static_cast<Ty>(rng_.below(6)); }
+    std::string spell(Ty t) { return rng_.percent(60) ? facts(t).alias : facts(t).spelled; }
+    int64_t valueOf(Ty t);
+    std::string literal(int64_t value, Ty t);
+    Expr constant(Ty t);
+    std::string initialValue(Ty t);
+
+    // --- expressions
+    Expr exact(Expr e);
+    Expr castTo(Ty t, Expr e);
+    Expr expr(unsigned depth);
+    Expr exactExpr(unsigned depth) { return exact(expr(depth)); }
+    Expr leaf(unsigned depth);
+    Expr binary(unsigned depth);
+    Expr divide(unsigned depth);
+    Expr shift(unsigned depth);
+    Expr compare(unsigned depth);
+    Expr divisor(Ty t, unsigned depth);
+    Expr shiftCount(Ty t, unsigned depth);
+    std::string index(unsigned length, unsigned depth);
+    std::string argumentsOf(const Function& f, unsigned depth);
+    std::string convertedTo(Ty t, unsigned depth);
+
+    // --- places
+    struct Place {
+        std::string text;
+        Ty type;
+    };
+    std::vector<const Variable*> visible(bool writing) const;
+    Place place(bool writing, unsigned depth);
+    std::string addressOf(Ty t);
+
+    // --- statements
+    void block(unsigned depth, unsigned count);
+    void statement(unsigned depth);
+    void line(const std::string& text) { out_ << std::string(3 * indent_, ' ') << text << "\n"; }
+    void assignment(unsigned depth);
+    void compoundAssignment(unsigned depth);
+    void callStatement(unsigned depth);
+    void ifStatement(unsigned depth);
+    void loop(unsigned depth);
+    void switchStatement(unsigned depth);
+    std::vector<const Function*> callable(bool inExpression) const;
+    const Function& chooseCall(const std::vector<const Function*>& functions);
+
+    // --- program
+    void declareTypes();
+    void declareGlobals();
+    std::string declareLocals(const std::string& prefix);
+    void defineFunction(size_t index);
+    void defineMain();
+    std::vector<std::pair<std::string, std::string>> checkedValues() const;
+
+    Rng rng_;
+    RandomProgramTarget target_;
+    std::ostringstream out_;
+    unsigned indent_ = 0;
+
+    std::vector<StructType> structs_;
+    std::vector<Variable> globals_;
+    std::vector<Variable> locals_;  // of the function being written, parameters first
+    std::vector<Function> functions_;
+    Function* current_ = nullptr;   // null in main
+    size_t currentIndex_ = 0;       // functions before it may be called
+    unsigned loopDepth_ = 0;
+    std::vector<std::pair<std::string, unsigned>> loopCounters_;  // in scope: name and bound
+    unsigned counterCount_ = 0;
+    unsigned deepest_ = 0;  // deepest loop nesting the function being written reaches, callees included
+};
+
+int64_t Generator::valueOf(Ty t)
+{
+    const int64_t lo = minOf(t), hi = maxOf(t);
+    switch (rng_.below(8)) {
+    case 0: return 0;
+    case 1: return 1;
+    case 2: return hi;
+    case 3: return isSigned(t) ? lo : hi - 1;
+    case 4: return isSigned(t) ? -1 : 0x80ll << (bitsOf(t) - 8);
+    case 5: return static_cast<int64_t>(rng_.below(16));
+    default: return lo + static_cast<int64_t>(rng_.next() % static_cast<uint64_t>(hi - lo + 1));
+    }
+}
+
+// The value as a C literal that the host and the dialect both read as that value: a negative value
+// is the negation of a positive literal of the same byte size in the dialect (so -200 and -40000
+// are spelt through a cast of their own), and the most negative 32-bit value has no literal.
+std::string Generator::literal(int64_t value, Ty t)
+{
+    if (value >= 0)
+        return rng_.percent(30) ? ([&] {
+            std::ostringstream hex;
+            hex << "0x" << std::uppercase << std::hex << value;
+            return hex.str();
+        })()
+                                : std::to_string(value);
+    const int64_t magnitude = -value;
+    const bool sameSize = magnitude <= 0x80 || (magnitude >= 0x100 && magnitude <= 0x8000) ||
+                          (magnitude >= 0x10000 && magnitude <= 0x7FFFFFFF);
+    if (sameSize)
+        return "-" + std::to_string(magnitude);
+    // A pattern of the type's own width, cast to the type.
+    const uint64_t pattern = static_cast<uint64_t>(value) & ((uint64_t{1} << bitsOf(t)) - 1);
+    return "(" + std::string(facts(t).alias) + ")" + std::to_string(pattern);
+}
+
+Expr Generator::constant(Ty t)
+{
+    const int64_t v = valueOf(t);
+    if (v >= 0 && rng_.percent(50)) {
+        // A bare literal: the dialect types it by magnitude.
+        const Ty bare = v <= 0xFF ? U8 : v <= 0xFFFF ? U16 : U32;
+        return {literal(v, bare), bare, true, false, true};
+    }
+    std::string text = literal(v, t);
+    if (text[0] != '(')
+        text = "(" + spell(t) + ")" + (text[0] == '-' ? "(" + text + ")" : text);
+    return {text, t, true, false, true};
+}
+
+std::string Generator::initialValue(Ty t)
+{
+    const int64_t v = valueOf(t);
+    return literal(v, t);
+}
+
+Expr Generator::exact(Expr e)
+{
+    if (e.exact)
+        return e;
+    return {"(" + spell(e.type) + ")" + e.text, e.type, true, false, e.constant};
+}
+
+// The expression brought into type t: a cast that widens needs the whole value.
+Expr Generator::castTo(Ty t, Expr e)
+{
+    if (bytesOf(t) > bytesOf(e.type))
+        e = exact(e);
+    return {"(" + spell(t) + ")" + e.text, t, true, false, e.constant};
+}
+
+// An expression to be stored into (or passed as) a value of type t: a narrower one must be exact.
+// The dialect refuses a constant that its target cannot hold, where C converts it: a constant is
+// cast to the target's type.
+std::string Generator::convertedTo(Ty t, unsigned depth)
+{
+    Expr e = expr(depth);
+    if (e.constant)
+        return castTo(t, e).text;
+    if (bytesOf(e.type) < bytesOf(t))
+        e = exact(e);
+    return e.text;
+}
+
+Expr Generator::expr(unsigned depth)
+{
+    if (depth >= kMaxExprDepth || rng_.percent(25 + 10 * depth))
+        return leaf(depth);
+    switch (rng_.below(20)) {
+    case 0:
+    case 1: {
+        Expr e = expr(depth + 1);
+        return {std::string(rng_.percent(50) ? "(~" : "(-") + e.text + ")", e.type, false, false, e.constant};
+    }
+    case 2:
+    case 3: return castTo(anyType(), expr(depth + 1));
+    case 4: return divide(depth);
+    case 5:
+    case 6: return shift(depth);
+    case 7:
+    case 8:
+    case 9: return compare(depth);
+    case 10: {
+        // The dialect decides || and && at compile time by one constant side (1 || x is the
+        // constant 1): such an expression counts as a constant.
+        Expr a = exactExpr(depth + 1), b = exactExpr(depth + 1);
+        return {"(" + a.text + (rng_.percent(50) ? " && " : " || ") + b.text + ")", U8, true, false, a.constant || b.constant};
+    }
+    case 11: {
+        const Expr e = exactExpr(depth + 1);
+        return {"(!" + e.text + ")", U8, true, false, e.constant};
+    }
+    default: return binary(depth);
+    }
+}
+
+Expr Generator::leaf(unsigned depth)
+{
+    const unsigned r = rng_.below(100);
+    if (r < 25)
+        return constant(anyType());
+    if (r < 35 && depth < kMaxExprDepth) {
+        const std::vector<const Function*> functions = callable(true);
+        if (!functions.empty()) {
+            const Function& f = chooseCall(functions);
+            return {f.name + "(" + argumentsOf(f, depth + 1) + ")", f.result, true};
+        }
+    }
+    const Place p = place(false, depth);
+    return {p.text, p.type, true, true};
+}
+
+Expr Generator::binary(unsigned depth)
+{
+    static const char* const kOps[] = {" + ", " - ", " * ", " & ", " | ", " ^ "};
+    const unsigned op = rng_.below(6);
+    Expr a = expr(depth + 1), b = expr(depth + 1);
+    const Ty t = operationType(a.type, b.type);
+    if (bytesOf(a.type) < bytesOf(t))
+        a = exact(a);
+    if (bytesOf(b.type) < bytesOf(t))
+        b = exact(b);
+    const bool stays = op >= 3 && a.exact && b.exact && a.type == b.type;
+    return {"(" + a.text + kOps[op] + b.text + ")", t, stays, false, a.constant && b.constant};
+}
+
+// A divisor of type t that is never 0 and never -1: a constant, or a value with bit 1 set and bit 0
+// clear.
+Expr Generator::divisor(Ty t, unsigned depth)
+{
+    if (rng_.percent(40)) {
+        int64_t v = valueOf(t);
+        if (v == 0 || v == -1)
+            v = 3;
+        return castTo(t, {literal(v, t), t, true, false, true});
+    }
+    Expr e = expr(depth + 1);
+    if (bytesOf(e.type) < bytesOf(t))
+        e = exact(e);  // the cast widens it
+    return {"(" + spell(t) + ")((" + spell(t) + ")(" + e.text + " | 3) ^ 1)", t, true, false, e.constant};
+}
+
+Expr Generator::divide(unsigned depth)
+{
+    Expr a = expr(depth + 1);
+    const Ty t = operationType(a.type, anyType());
+    const std::string op = rng_.percent(50) ? " / " : " % ";
+    const Expr d = divisor(t, depth);
+    return {"(" + castTo(t, a).text + op + d.text + ")", t, true, false, a.constant && d.constant};
+}
+
+// A shift count of type unsigned int8 below the width of t.
+Expr Generator::shiftCount(Ty t, unsigned depth)
+{
+    const std::string mask = std::to_string(bitsOf(t) - 1);
+    const Expr fixed{std::to_string(rng_.below(bitsOf(t))), U8, true, false, true};
+    switch (rng_.below(3)) {
+    case 0: return fixed;
+    case 1: {
+        const Expr e = expr(depth + 1);
+        return {"(" + spell(U8) + ")(" + e.text + " & " + mask + ")", U8, true, false, e.constant};
+    }
+    default: {
+        for (int tries = 0; tries < 4; ++tries) {
+            const Place p = place(false, depth + 1);
+            if (p.type == U8)
+                return {"(" + p.text + " & " + mask + ")", U8};
+        }
+        return fixed;
+    }
+    }
+}
+
+Expr Generator::shift(unsigned depth)
+{
+    Expr a = expr(depth + 1);
+    const Ty t = unsignedOf(a.type);
+    // The shifted value is unsigned and whole, in C's int (or unsigned int for 32 bits).
+    const std::string value = a.isPlace && a.type == t ? a.text : "(" + spell(t) + ")" + a.text;
+    const bool left = rng_.percent(50);
+    const Expr count = shiftCount(t, depth);
+    return {"(" + value + (left ? " << " : " >> ") + count.text + ")", t, !left, false, a.constant && count.constant};
+}
+
+Expr Generator::compare(unsigned depth)
+{
+    static const char* const kOps[] = {" < ", " <= ", " > ", " >= ", " == ", " != "};
+    Expr a = exactExpr(depth + 1), b = exactExpr(depth + 1);
+    if (isSigned(a.type) != isSigned(b.type) && std::max(bytesOf(a.type), bytesOf(b.type)) == 4) {
+        // C would compare them as unsigned: both in one type instead.
+        const Ty t = rng_.percent(50) ? a.type : b.type;
+        a = castTo(t, a);
+        b = castTo(t, b);
+    }
+    return {"(" + a.text + kOps[rng_.below(6)] + b.text + ")", U8, true, false, a.constant && b.constant};
+}
+
+std::string Generator::index(unsigned length, unsigned depth)
+{
+    const unsigned r = rng_.below(10);
+    if (r < 3)
+        return std::to_string(rng_.below(length));
+    if (r < 6) {
+        std::vector<std::string> counters;
+        for (const auto& [name, bound] : loopCounters_)
+            if (bound <= length)
+                counters.push_back(name);
+        if (!counters.empty())
+            return rng_.pick(counters);
+    }
+    // Any value: its low bits agree in both builds. Past the deepest expression an index is a
+    // constant, so indices do not nest without end through the elements they read.
+    if (depth >= kMaxExprDepth)
+        return std::to_string(rng_.below(length));
+    return expr(depth + 1).text + " & " + std::to_string(length - 1);
+}
+
+std::vector<const Variable*> Generator::visible(bool writing) const
+{
+    std::vector<const Variable*> all;
+    for (const Variable& v : globals_)
+        if (!(writing && current_ && current_->pure))
+            all.push_back(&v);
+    for (const Variable& v : locals_)
+        if (!(writing && v.kind == Variable::Pointer && current_ && current_->pure))
+            all.push_back(&v);
+    return all;
+}
+
+Generator::Place Generator::place(bool writing, unsigned depth)
+{
+    const std::vector<const Variable*> vars = visible(writing);
+    const Variable& v = *rng_.pick(vars);
+    switch (v.kind) {
+    case Variable::Scalar: return {v.name, v.type};
+    case Variable::Array: return {v.name + "[" + index(v.length, depth) + "]", v.type};
+    case Variable::Pointer: return {"*" + v.name, v.type};
+    case Variable::Struct:
+    case Variable::StructArray:
+    case Variable::StructPointer: {
+        const StructType& s = structs_[v.structType];
+        const auto& member = s.members[rng_.below(static_cast<unsigned>(s.members.size()))];
+        std::string base = v.name;
+        if (v.kind == Variable::StructArray)
+            base += "[" + index(v.length, depth) + "]";
+        return {base + (v.kind == Variable::StructPointer ? "->" : ".") + member.first, member.second};
+    }
+    }
+    return {v.name, v.type};
+}
+
+// The address of a global scalar or array element of type t, if there is one.
+std::string Generator::addressOf(Ty t)
+{
+    std::vector<std::string> addresses;
+    for (const Variable& v : globals_) {
+        if (v.type != t)
+            continue;
+        if (v.kind == Variable::Scalar)
+            addresses.push_back("&" + v.name);
+        else if (v.kind == Variable::Array)
+            addresses.push_back("&" + v.name + "[" + std::to_string(rng_.below(v.length)) + "]");
+    }
+    return addresses.empty() ? std::string() : rng_.pick(addresses);
+}
+
+std::vector<const Function*> Generator::callable(bool inExpression) const
+{
+    std::vector<const Function*> list;
+    const size_t end = current_ ? currentIndex_ : functions_.size();
+    for (size_t i = 0; i < end; ++i) {
+        const Function& f = functions_[i];
+        if (inExpression && (!f.pure || !f.hasResult))
+            continue;
+        if (current_ && current_->pure && !f.pure)
+            continue;
+        if (loopDepth_ + f.loopDepth > kMaxLoopDepth)
+            continue;
+        list.push_back(&f);
+    }
+    return list;
+}
+
+// One of the functions, whose loops now nest inside the loops around the call.
+const Function& Generator::chooseCall(const std::vector<const Function*>& functions)
+{
+    const Function& f = *rng_.pick(functions);
+    deepest_ = std::max(deepest_, loopDepth_ + f.loopDepth);
+    return f;
+}
+
+std::string Generator::argumentsOf(const Function& f, unsigned depth)
+{
+    std::string text;
+    for (size_t i = 0; i < f.params.size(); ++i) {
+        if (i)
+            text += ", ";
+        if (static_cast<int>(i) == f.pointerParam)
+            text += addressOf(f.params[i].second);
+        else
+            text += convertedTo(f.params[i].second, depth);
+    }
+    return text;
+}
+
+void Generator::assignment(unsigned depth)
+{
+    const Place p = place(true, 1);
+    if (rng_.percent(10)) {
+        const Expr c = compare(2);
+        line(p.text + " = " + c.text + " ? " + castTo(p.type, expr(2)).text + " : " + castTo(p.type, expr(2)).text + ";");
+        return;
+    }
+    line(p.text + " = " + convertedTo(p.type, 0) + ";");
+}
+
+void Generator::compoundAssignment(unsigned depth)
+{
+    const Place p = place(true, 1);
+    const unsigned r = rng_.below(12);
+    if (r < 6) {
+        static const char* const kOps[] = {" += ", " -= ", " *= ", " &= ", " |= ", " ^= "};
+        line(p.text + kOps[r] + convertedTo(p.type, 1) + ";");
+    } else if (r < 8) {
+        line(p.text + (r == 6 ? " /= " : " %= ") + divisor(p.type, 1).text + ";");
+    } else if (r < 10 && !isSigned(p.type)) {
+        line(p.text + (r == 8 ? " <<= " : " >>= ") + shiftCount(p.type, 1).text + ";");
+    } else {
+        static const char* const kSteps[] = {"++", "--"};
+        const char* step = kSteps[rng_.below(2)];
+        line(rng_.percent(50) ? p.text + step + ";" : step + p.text + ";");
+    }
+}
+
+void Generator::callStatement(unsigned depth)
+{
+    const std::vector<const Function*> functions = callable(false);
+    if (functions.empty()) {
+        assignment(depth);
+        return;
+    }
+    const Function& f = chooseCall(functions);
+    const std::string call = f.name + "(" + argumentsOf(f, 1) + ")";
+    // A result goes to a local, which the callee cannot change behind the caller's back.
+    std::vector<const Variable*> targets;
+    for (const Variable& v : locals_)
+        if (v.kind == Variable::Scalar)
+            targets.push_back(&v);
+    if (f.hasResult && !targets.empty() && rng_.percent(70)) {
+        const Variable& v = *rng_.pick(targets);
+        line(v.name + " = " + call + ";");
+        return;
+    }
+    line(call + ";");
+}
+
+void Generator::ifStatement(unsigned depth)
+{
+    line("if (" + (rng_.percent(70) ? compare(1) : exactExpr(1)).text + ") {");
+    ++indent_;
+    block(depth + 1, 1 + rng_.below(3));
+    --indent_;
+    if (rng_.percent(50)) {
+        line("} else {");
+        ++indent_;
+        block(depth + 1, 1 + rng_.below(3));
+        --indent_;
+    }
+    line("}");
+}
+
+void Generator::loop(unsigned depth)
+{
+    const std::string counter = "i" + std::to_string(counterCount_++);
+    const unsigned bound = 1 + rng_.below(4);
+    // The counter is declared at the top of the function; the body may index with it but never
+    // writes it.
+    ++loopDepth_;
+    deepest_ = std::max(deepest_, loopDepth_);
+    const unsigned form = rng_.below(3);
+    if (form == 0) {
+        line("for (" + counter + " = 0; " + counter + " < " + std::to_string(bound) + "; " + counter + "++) {");
+    } else if (form == 1) {
+        line(counter + " = 0;");
+        line("while (" + counter + " < " + std::to_string(bound) + ") {");
+    } else {
+        line(counter + " = 0;");
+        line("do {");
+    }
+    ++indent_;
+    loopCounters_.push_back({counter, bound});
+    block(depth + 1, 1 + rng_.below(3));
+    if (form == 0 && rng_.percent(20))
+        line("if (" + compare(2).text + ") break;");
+    if (form != 0)
+        line(counter + "++;");
+    loopCounters_.pop_back();
+    --indent_;
+    line(form == 2 ? "} while (" + counter + " < " + std::to_string(bound) + ");" : "}");
+    --loopDepth_;
+}
+
+void Generator::switchStatement(unsigned depth)
+{
+    Expr e = exactExpr(1);
+    if (bytesOf(e.type) == 4)
+        e = castTo(rng_.percent(50) ? U16 : S8, e);
+    line("switch (" + e.text + ") {");
+    std::vector<int64_t> used;
+    const unsigned cases = 1 + rng_.below(3);
+    for (unsigned i = 0; i < cases; ++i) {
+        int64_t v = valueOf(e.type);
+        if (rng_.percent(50))
+            v = static_cast<int64_t>(rng_.below(4));
+        if (std::find(used.begin(), used.end(), v) != used.end())
+            continue;
+        used.push_back(v);
+        line("case " + std::to_string(v) + ":");
+        ++indent_;
+        block(depth + 1, 1 + rng_.below(2));
+        if (rng_.percent(80))
+            line("break;");
+        --indent_;
+    }
+    if (rng_.percent(60)) {
+        line("default:");
+        ++indent_;
+        block(depth + 1, 1);
+        --indent_;
+    }
+    line("}");
+}
+
+void Generator::statement(unsigned depth)
+{
+    const unsigned r = rng_.below(100);
+    if (r < 30)
+        assignment(depth);
+    else if (r < 50)
+        compoundAssignment(depth);
+    else if (r < 62)
+        callStatement(depth);
+    else if (r < 74 && depth < 3)
+        ifStatement(depth);
+    else if (r < 84 && depth < 3 && loopDepth_ + 1 <= kMaxLoopDepth)
+        loop(depth);
+    else if (r < 90 && depth < 3)
+        switchStatement(depth);
+    else if (r < 95 && current_ && current_->hasResult && depth > 0)
+        line("if (" + compare(1).text + ") return " + convertedTo(current_->result, 1) + ";");
+    else
+        assignment(depth);
+}
+
+void Generator::block(unsigned depth, unsigned count)
+{
+    for (unsigned i = 0; i < count; ++i)
+        statement(depth);
+}
+
+void Generator::declareTypes()
+{
+    const unsigned count = rng_.below(3);
+    for (unsigned i = 0; i < count; ++i) {
+        StructType s;
+        s.name = "st" + std::to_string(i);
+        const unsigned members = 1 + rng_.below(4);
+        for (unsigned m = 0; m < members; ++m)
+            s.members.push_back({"m" + std::to_string(m), anyType()});
+        structs_.push_back(s);
+        out_ << "struct " << s.name << " {";
+        for (const auto& [name, type] : s.members)
+            out_ << " " << spell(type) << " " << name << ";";
+        out_ << " };\n";
+    }
+}
+
+void Generator::declareGlobals()
+{
+    const unsigned count = 4 + rng_.below(8);
+    for (unsigned i = 0; i < count; ++i) {
+        Variable v;
+        v.type = anyType();
+        const unsigned r = rng_.below(100);
+        if (r < 50) {
+            v.kind = Variable::Scalar;
+            v.name = "g" + std::to_string(i);
+            out_ << spell(v.type) << " " << v.name << " = " << initialValue(v.type) << ";\n";
+        } else if (r < 75) {
+            v.kind = Variable::Array;
+            v.name = "a" + std::to_string(i);
+            v.length = 2u << rng_.below(3);
+            out_ << spell(v.type) << " " << v.name << "[" << v.length << "] = {";
+            for (unsigned k = 0; k < v.length; ++k)
+                out_ << (k ? ", " : "") << initialValue(v.type);
+            out_ << "};\n";
+        } else if (!structs_.empty()) {
+            v.structType = static_cast<int>(rng_.below(static_cast<unsigned>(structs_.size())));
+            const StructType& s = structs_[v.structType];
+            const bool array = rng_.percent(40);
+            v.kind = array ? Variable::StructArray : Variable::Struct;
+            v.name = "v" + std::to_string(i);
+            v.length = array ? 2u << rng_.below(2) : 1;
+            auto one = [&] {
+                std::string text = "{";
+                for (size_t m = 0; m < s.members.size(); ++m)
+                    text += (m ? ", " : "") + initialValue(s.members[m].second);
+                return text + "}";
+            };
+            out_ << "struct " << s.name << " " << v.name;
+            if (array) {
+                out_ << "[" << v.length << "] = {";
+                for (unsigned k = 0; k < v.length; ++k)
+                    out_ << (k ? ", " : "") << one();
+                out_ << "};\n";
+            } else {
+                out_ << " = " << one() << ";\n";
+            }
+        } else {
+            v.kind = Variable::Scalar;
+            v.name = "g" + std::to_string(i);
+            out_ << spell(v.type) << " " << v.name << " = " << initialValue(v.type) << ";\n";
+        }
+        globals_.push_back(v);
+    }
+    // Pointers to some of the scalars and structures, declared after what they point at.
+    const size_t scalars = globals_.size();
+    for (size_t i = 0; i < scalars; ++i) {
+        const Variable target = globals_[i];
+        if (!rng_.percent(30))
+            continue;
+        Variable p;
+        p.name = "p" + std::to_string(i);
+        p.type = target.type;
+        if (target.kind == Variable::Scalar || target.kind == Variable::Array) {
+            p.kind = Variable::Pointer;
+            const std::string address = addressOf(target.type);
+            out_ << spell(p.type) << " *" << p.name << " = " << address << ";\n";
+        } else {
+            p.kind = Variable::StructPointer;
+            p.structType = target.structType;
+            out_ << "struct " << structs_[p.structType].name << " *" << p.name << " = &" << target.name
+                 << (target.kind == Variable::StructArray ? "[" + std::to_string(rng_.below(target.length)) + "]" : "")
+                 << ";\n";
+        }
+        globals_.push_back(p);
+    }
+    out_ << "u32 crc = 0xFFFFFFFF;\nu8 done = 0;\n\n";
+}
+
+// One to three scalar locals with initial values, added to the variables in scope; their
+// declarations come back as text (the body is written into a fresh buffer after them).
+std::string Generator::declareLocals(const std::string& prefix)
+{
+    const unsigned count = 1 + rng_.below(3);
+    for (unsigned i = 0; i < count; ++i) {
+        Variable v;
+        v.type = anyType();
+        v.name = prefix + std::to_string(i);
+        line(spell(v.type) + " " + v.name + " = " + initialValue(v.type) + ";");
+        locals_.push_back(v);
+    }
+    const std::string declarations = out_.str();
+    out_.str("");
+    return declarations;
+}
+
+void Generator::defineFunction(size_t index)
+{
+    Function& f = functions_[index];
+    current_ = &f;
+    currentIndex_ = index;
+    locals_.clear();
+    counterCount_ = 0;
+    deepest_ = 0;
+
+    std::ostringstream header;
+    header << (f.hasResult ? spell(f.result) : std::string("void")) << " " << f.name << "(";
+    for (size_t i = 0; i < f.params.size(); ++i) {
+        const auto& [name, type] = f.params[i];
+        header << (i ? ", " : "") << spell(type) << (static_cast<int>(i) == f.pointerParam ? " *" : " ") << name;
+        locals_.push_back({static_cast<int>(i) == f.pointerParam ? Variable::Pointer : Variable::Scalar, name, type});
+    }
+    if (f.params.empty())
+        header << "void";
+    header << ")";
+
+    // The body is written first so that its loop counters can be declared above it.
+    std::ostringstream saved;
+    saved.swap(out_);
+    indent_ = 1;
+    const std::string declarations = declareLocals("l" + std::to_string(index) + "_");
+    block(0, 2 + rng_.below(5));
+    if (f.hasResult)
+        line("return " + convertedTo(f.result, 0) + ";");
+    const std::string body = out_.str();
+    out_.swap(saved);
+    f.loopDepth = deepest_;
+
+    out_ << header.str() << "\n{\n";
+    for (unsigned i = 0; i < counterCount_; ++i)
+        out_ << "   u8 i" << i << ";\n";
+    out_ << declarations << body << "}\n\n";
+    current_ = nullptr;
+}
+
+// NAME+OFFSET:BYTES and the C value of every global the checksum folds in, as the dialect lays out
+// structures (members in order, no padding).
+std::vector<std::pair<std::string, std::string>> Generator::checkedValues() const
+{
+    std::vector<std::pair<std::string, std::string>> values;
+    auto add = [&](const std::string& name, unsigned offset, Ty t, const std::string& value) {
+        std::string where = name;
+        if (offset)
+            where += "+" + std::to_string(offset);
+        if (bytesOf(t) > 1)
+            where += ":" + std::to_string(bytesOf(t));
+        values.push_back({where, value});
+    };
+    for (const Variable& v : globals_) {
+        switch (v.kind) {
+        case Variable::Scalar: add(v.name, 0, v.type, v.name); break;
+        case Variable::Array:
+            for (unsigned k = 0; k < v.length; ++k)
+                add(v.name, k * bytesOf(v.type), v.type, v.name + "[" + std::to_string(k) + "]");
+            break;
+        case Variable::Struct:
+        case Variable::StructArray: {
+            const StructType& s = structs_[v.structType];
+            for (unsigned k = 0; k < v.length; ++k) {
+                unsigned offset = k * s.bytes();
+                for (const auto& [member, type] : s.members) {
+                    const std::string element = v.kind == Variable::StructArray ? "[" + std::to_string(k) + "]" : "";
+                    add(v.name, offset, type, v.name + element + "." + member);
+                    offset += bytesOf(type);
+                }
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    return values;
+}
+
+void Generator::defineMain()
+{
+    currentIndex_ = functions_.size();
+    locals_.clear();
+    counterCount_ = 0;
+    std::ostringstream saved;
+    saved.swap(out_);
+    indent_ = 1;
+    const std::string declarations = declareLocals("m");
+    block(0, 6 + rng_.below(8));
+    const std::vector<std::pair<std::string, std::string>> values = checkedValues();
+    for (const auto& [where, value] : values)
+        line("mix(" + value + ");");
+    line("done = 0xA5;");
+    const std::string body = out_.str();
+    out_.swap(saved);
+
+    out_ << "void main()\n{\n";
+    for (unsigned i = 0; i < counterCount_; ++i)
+        out_ << "   u8 i" << i << ";\n";
+    out_ << declarations << body;
+    out_ << "#ifdef " << target_.compilerMacro << "\n   while (1) ;\n#else\n";
+    auto print = [&](const std::string& where, const std::string& value, unsigned bytes) {
+        const std::string mask = bytes == 1 ? "(unsigned long)(u8)" : bytes == 2 ? "(unsigned long)(u16)" : "(unsigned long)(u32)";
+        out_ << "   printf(\"// expect " << where << " %lu\\n\", " << mask << "(" << value << "));\n";
+    };
+    for (const auto& [where, value] : values) {
+        const size_t colon = where.find(':');
+        print(where, value, colon == std::string::npos ? 1 : static_cast<unsigned>(std::stoul(where.substr(colon + 1))));
+    }
+    print("crc:4", "crc", 4);
+    print("done", "done", 1);
+    out_ << "#endif\n}\n";
+}
+
+std::string Generator::program()
+{
+    out_ << "#ifdef " << target_.compilerMacro << "\n#device " << target_.device << "\n#fuses " << target_.fuses
+         << "\n#else\n#include <stdio.h>\n#define int8 char\n#define int16 short\n#define int32 int\n#endif\n";
+    for (const TypeFacts& t : kTypes)
+        out_ << "typedef " << t.spelled << " " << t.alias << ";\n";
+    out_ << "\n";
+    declareTypes();
+    declareGlobals();
+    out_ << "void mix(u32 v)\n{\n   crc = ((crc << 3) | (crc >> 29)) ^ v;\n}\n\n";
+
+    const unsigned count = 1 + rng_.below(5);
+    for (unsigned i = 0; i < count; ++i) {
+        Function f;
+        f.name = "f" + std::to_string(i);
+        f.hasResult = rng_.percent(70);
+        f.result = anyType();
+        f.pure = f.hasResult && rng_.percent(50);
+        const unsigned params = rng_.below(4);
+        for (unsigned k = 0; k < params; ++k)
+            f.params.push_back({"f" + std::to_string(i) + "_" + std::string(1, static_cast<char>('a' + k)), anyType()});
+        if (!f.pure && !f.params.empty() && rng_.percent(30)) {
+            const int k = static_cast<int>(rng_.below(static_cast<unsigned>(f.params.size())));
+            bool addressable = false;
+            for (const Variable& v : globals_)
+                addressable |= (v.kind == Variable::Scalar || v.kind == Variable::Array) && v.type == f.params[k].second;
+            if (addressable)
+                f.pointerParam = k;
+        }
+        functions_.push_back(f);
+    }
+    for (size_t i = 0; i < functions_.size(); ++i)
+        defineFunction(i);
+    defineMain();
+    return out_.str();
+}
+
+}  // namespace
+
+std::string generateRandomProgram(uint64_t seed, const RandomProgramTarget& target)
+{
+    return Generator(seed, target).program();
+}
+
+}  // namespace zul::testing

@@ -1,0 +1,45 @@
+// A C program that carries its expected results: the lines of the program corpus (see
+// ProgramCorpusTest.cpp) read from a file or a text, and the compare of a run's RAM with them.
+// In: the program's text, then the addresses of its .sym file and gpsim's run. Out: the
+// expectations, levels, options, cycles and UART text; the expectations the run does not meet.
+#pragma once
+
+#include "Gpsim.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zul::compiler::test {
+
+struct Expectation {
+    std::string name;
+    unsigned offset = 0;
+    unsigned bytes = 1;
+    uint32_t value = 0;
+    std::string line;
+};
+
+struct CorpusProgram {
+    std::filesystem::path path;
+    std::vector<Expectation> expectations;
+    std::vector<std::string> levels;  // zulc's +Y words; one empty word: zulc's default
+    std::vector<std::string> options;
+    uint64_t cycles = 200000;
+    std::optional<std::string> uart;
+};
+
+// The "// ..." lines of the text; throws std::runtime_error on a malformed expect line.
+CorpusProgram parseCorpusProgram(const std::string& text);
+CorpusProgram readCorpusProgram(const std::filesystem::path& path);
+
+// One line per expectation the run does not meet ("LINE: got VALUE"), or whose name the symbol
+// file lacks.
+std::vector<std::string> unmetExpectations(const std::vector<Expectation>& expectations,
+                                           const std::map<std::string, uint16_t>& addresses,
+                                           const zul::testing::SimResult& run);
+
+}  // namespace zul::compiler::test

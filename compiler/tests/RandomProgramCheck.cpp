@@ -1,0 +1,156 @@
+// Builds and runs one random program on the host and on the simulated part and compares them.
+#include "RandomProgramCheck.h"
+
+#include "CompileRunner.h"
+#include "CorpusProgram.h"
+#include "Gpsim.h"
+#include "RandomProgram.h"
+#include "ToolRun.h"
+
+#include <sstream>
+
+namespace zul::compiler::test {
+
+namespace {
+
+using zul::testing::ToolError;
+using zul::testing::runTool;
+
+constexpr uint64_t kCycleLimit = 10000000;  // below the watchdog's first reset
+constexpr uint8_t kDoneValue = 0xA5;
+
+std::string firstErrorLine(const std::string& errText)
+{
+    std::istringstream in(errText);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("Error") != std::string::npos)
+            return line;
+    return errText.substr(0, 200);
+}
+
+LevelOutcome runLevel(const TempFolder& folder, unsigned level, const std::vector<Expectation>& expectations)
+{
+    LevelOutcome outcome{level, Outcome::Agree, {}};
+    const std::string levelWord = level < 10 ? "+Y" + std::to_string(level) : "+Y=" + std::to_string(level);
+    zul::testing::ToolRun compile;
+    try {
+        compile = runTool({stageDirectory() + "zulc/zulc", "+FH", "-D", levelWord, "rp.c"}, folder.path(),
+                          std::chrono::seconds(120));
+    } catch (const ToolError& e) {
+        return {level, Outcome::CompilerFailed, e.what()};
+    }
+    if (compile.exitStatus != 0) {
+        const std::string err = readFile(folder.file("rp.err"));
+        if (compile.exitStatus != 1 || err.empty())
+            return {level, Outcome::CompilerFailed, "zulc exit status " + std::to_string(compile.exitStatus) + "\n" + compile.output};
+        const bool internal = err.find("Internal Error") != std::string::npos;
+        return {level, internal ? Outcome::InternalError : Outcome::Refused, firstErrorLine(err)};
+    }
+    const std::map<std::string, uint16_t> addresses = readSymbolAddresses(folder.file("rp.sym"));
+    const auto done = addresses.find("done");
+    if (done == addresses.end())
+        return {level, Outcome::CompilerFailed, "no address of done in the symbol file"};
+    zul::testing::SimOptions options;
+    options.captureUart = false;
+    options.stopRegister = done->second;
+    options.stopValue = kDoneValue;
+    try {
+        const zul::testing::SimResult run = zul::testing::runHex(folder.file("rp.hex"), "p18f452", kCycleLimit, options);
+        if (!run.stoppedOnWrite())
+            return {level, Outcome::DidNotFinish, "done not written within " + std::to_string(kCycleLimit) + " cycles"};
+        std::string unmet;
+        for (const std::string& line : unmetExpectations(expectations, addresses, run))
+            unmet += line + "\n";
+        if (!unmet.empty())
+            return {level, Outcome::WrongResult, unmet};
+    } catch (const std::exception& e) {
+        return {level, Outcome::DidNotFinish, e.what()};
+    }
+    return outcome;
+}
+
+}  // namespace
+
+const char* outcomeName(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Agree: return "agrees";
+    case Outcome::WrongResult: return "wrong result";
+    case Outcome::InternalError: return "internal error";
+    case Outcome::Refused: return "refused";
+    case Outcome::CompilerFailed: return "compiler failed";
+    case Outcome::DidNotFinish: return "did not finish";
+    case Outcome::HostFailed: return "host build failed";
+    }
+    return "?";
+}
+
+bool RandomProgramCheck::agrees() const
+{
+    for (const LevelOutcome& o : outcomes)
+        if (o.kind != Outcome::Agree)
+            return false;
+    return true;
+}
+
+std::string RandomProgramCheck::report() const
+{
+    std::ostringstream out;
+    out << "// Random program of seed " << seed << " (compiler/testing/RandomProgram.cpp).\n";
+    std::string levels;
+    for (const LevelOutcome& o : outcomes) {
+        out << "// level " << o.level << ": " << outcomeName(o.kind) << "\n";
+        std::istringstream detail(o.detail);
+        for (std::string line; std::getline(detail, line);)
+            out << "//    " << line << "\n";
+        levels += " " + std::to_string(o.level);
+    }
+    out << "// levels" << levels << "\n" << expectations << source;
+    return out.str();
+}
+
+RandomProgramCheck checkRandomProgram(uint64_t seed, const std::vector<unsigned>& levels)
+{
+    RandomProgramCheck check = checkProgramSource(zul::testing::generateRandomProgram(seed), levels);
+    check.seed = seed;
+    return check;
+}
+
+RandomProgramCheck checkProgramSource(const std::string& source, const std::vector<unsigned>& levels)
+{
+    RandomProgramCheck check;
+    check.source = source;
+    TempFolder folder;
+    folder.write("rp.c", check.source);
+    auto hostFailure = [&](const std::string& what) {
+        for (unsigned level : levels)
+            check.outcomes.push_back({level, Outcome::HostFailed, what});
+        return check;
+    };
+    try {
+        const zul::testing::ToolRun build =
+            runTool({"cc", "-std=gnu99", "-w", "-O1", "-fwrapv", "-fsanitize=undefined", "-fno-sanitize-recover=all",
+                     "-o", "host", "rp.c"},
+                    folder.path(), std::chrono::seconds(60));
+        if (build.exitStatus != 0)
+            return hostFailure("cc: " + build.output);
+        const zul::testing::ToolRun run = runTool({folder.file("host")}, folder.path(), std::chrono::seconds(20));
+        check.expectations = run.output;
+    } catch (const ToolError& e) {
+        return hostFailure(e.what());
+    }
+    CorpusProgram expected;
+    try {
+        expected = parseCorpusProgram(check.expectations);
+    } catch (const std::exception& e) {
+        return hostFailure(e.what());
+    }
+    if (expected.expectations.empty() || expected.expectations.back().name != "done" ||
+        check.expectations.find("runtime error") != std::string::npos)
+        return hostFailure("the host run did not end: " + check.expectations);
+    for (unsigned level : levels)
+        check.outcomes.push_back(runLevel(folder, level, expected.expectations));
+    return check;
+}
+
+}  // namespace zul::compiler::test

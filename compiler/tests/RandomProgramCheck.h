@@ -1,0 +1,44 @@
+// Differential testing with random programs: the program of a seed (compiler/testing's generator)
+// is built for the host with `cc -fwrapv` (and the undefined-behaviour sanitizer, so a program with
+// undefined behaviour is caught as the generator's fault), run there for its expectations, then
+// compiled by the staged `zulc` at each optimization level and run in gpsim until it writes `done`;
+// its RAM must meet every expectation.
+// In: a seed and optimization levels. Out: for each level whether the part agrees with the host, and
+// if not how: a wrong value, an internal error, a refused program, a compiler that crashed or hung,
+// a program that never finished.
+//
+//   RandomProgramCheck check = checkRandomProgram(7, {0, 9, 10});
+//   for (const LevelOutcome& o : check.outcomes) if (o.kind != Outcome::Agree) ...
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zul::compiler::test {
+
+enum class Outcome { Agree, WrongResult, InternalError, Refused, CompilerFailed, DidNotFinish, HostFailed };
+
+const char* outcomeName(Outcome outcome);
+
+struct LevelOutcome {
+    unsigned level = 0;
+    Outcome kind = Outcome::Agree;
+    std::string detail;  // the first error, the unmet expectations, or what failed
+};
+
+struct RandomProgramCheck {
+    uint64_t seed = 0;
+    std::string source;
+    std::string expectations;  // the host's lines, "// expect ..."
+    std::vector<LevelOutcome> outcomes;
+    bool agrees() const;
+    // The program with its seed, outcomes and expectations as comments: a corpus program as it stands.
+    std::string report() const;
+};
+
+RandomProgramCheck checkRandomProgram(uint64_t seed, const std::vector<unsigned>& levels);
+// The same for a program of the generator's form written elsewhere (a saved one, cut down by hand).
+RandomProgramCheck checkProgramSource(const std::string& source, const std::vector<unsigned>& levels);
+
+}  // namespace zul::compiler::test

@@ -1,0 +1,96 @@
+// random_programs: runs many random programs (RandomProgramCheck) in parallel and saves every one
+// that disagrees with the host, with its seed and outcomes, as DIR/seed-N.c.
+//
+//   random_programs [--first N] [--count N] [--levels 0,9,10] [--jobs N] [--save DIR]
+//   random_programs --check FILE [--levels 0,9,10]
+//
+// Prints one line per disagreeing seed and a table of outcomes per level; exits 1 when any seed
+// disagrees. --check runs one program of the generator's form (a saved one, cut down by hand) and
+// prints its report; it exits 1 when the program disagrees.
+#include "RandomProgramCheck.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace zul::compiler::test;
+
+int main(int argc, char** argv)
+{
+    uint64_t first = 1, count = 1000;
+    std::vector<unsigned> levels = {0, 9, 10};
+    unsigned jobs = 6;
+    std::string save = "random-disagreements";
+    std::string checkFile;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i], value = argv[i + 1];
+        if (option == "--first") first = std::stoull(value);
+        else if (option == "--count") count = std::stoull(value);
+        else if (option == "--jobs") jobs = static_cast<unsigned>(std::stoul(value));
+        else if (option == "--save") save = value;
+        else if (option == "--check") checkFile = value;
+        else if (option == "--levels") {
+            levels.clear();
+            std::istringstream words(value);
+            for (std::string level; std::getline(words, level, ',');)
+                levels.push_back(static_cast<unsigned>(std::stoul(level)));
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", option.c_str());
+            return 2;
+        }
+    }
+    if (!checkFile.empty()) {
+        std::ifstream in(checkFile);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const RandomProgramCheck check = checkProgramSource(text.str(), levels);
+        std::fputs(check.report().c_str(), stdout);
+        return check.agrees() ? 0 : 1;
+    }
+    std::filesystem::create_directories(save);
+    std::atomic<uint64_t> next{first};
+    std::mutex lock;
+    std::map<unsigned, std::map<Outcome, unsigned>> table;
+    unsigned disagreeing = 0;
+    auto worker = [&] {
+        for (uint64_t seed; (seed = next++) < first + count;) {
+            const RandomProgramCheck check = checkRandomProgram(seed, levels);
+            std::lock_guard<std::mutex> hold(lock);
+            std::string summary;
+            for (const LevelOutcome& o : check.outcomes) {
+                ++table[o.level][o.kind];
+                if (o.kind != Outcome::Agree)
+                    summary += " " + std::to_string(o.level) + ":" + outcomeName(o.kind);
+            }
+            if (!check.agrees()) {
+                ++disagreeing;
+                const std::string file = save + "/seed-" + std::to_string(seed) + ".c";
+                std::ofstream(file) << check.report();
+                std::printf("seed %llu:%s -> %s\n", static_cast<unsigned long long>(seed), summary.c_str(), file.c_str());
+                std::fflush(stdout);
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned j = 0; j < jobs; ++j)
+        threads.emplace_back(worker);
+    for (std::thread& t : threads)
+        t.join();
+    std::printf("%llu programs from seed %llu; %u disagree\n", static_cast<unsigned long long>(count),
+                static_cast<unsigned long long>(first), disagreeing);
+    for (const auto& [level, outcomes] : table) {
+        std::printf("level %2u:", level);
+        for (const auto& [kind, n] : outcomes)
+            std::printf("  %s %u", outcomeName(kind), n);
+        std::printf("\n");
+    }
+    return disagreeing == 0 ? 0 : 1;
+}
