@@ -20,7 +20,7 @@
 namespace zul::compiler {
 
 class CompileSession;
-struct PartModelConstants;
+class PartModelRules;
 struct PortRegisters;
 
 // The options #device sets, in the order the compiler keeps them.
@@ -108,7 +108,8 @@ public:
     // bank's special registers start at 0xF00 plus one more.
     uint8_t AccessBankSplit() const { return record_.get(device_field::access_split); }
     uint8_t HasSharedBankRam() const { return record_.get(device_field::has_shared_7x); }
-    uint16_t BankAddressOffset(int bank) const { return 0; }
+    // The base address of a bank for READ_BANK/WRITE_BANK.
+    uint16_t BankAddressOffset(int bank) const;
 
     // --- program memory ---
 
@@ -188,7 +189,7 @@ public:
     uint64_t GetInterruptSet() const { return record_.interruptSources(); }
 
 private:
-    const PartModelConstants& table() const;
+    const PartModelRules& table() const;
     const PortRegisters* portOfLetter(char letter) const;
     const PortRegisters* portOfAddress(uint16_t address) const;
     bool loadDebuggerRecord(DEBUGGER_RECORD& icd) const;
