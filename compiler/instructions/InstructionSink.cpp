@@ -103,7 +103,9 @@ void InstructionSink::EmitMoveFileToFile(FileRef source, FileRef destination)
 
 void InstructionSink::EmitJump(uint16_t label, uint16_t flags)
 {
-    AppendInstruction(MakeInsn(CodeOf(Op::JumpLabel), label, static_cast<uint16_t>(flags | flag::LabelOperand)));
+    // A core without a separate jump form jumps with its GOTO label form.
+    const uint8_t code = isa_.code(Op::JumpLabel).value_or(CodeOf(Op::GotoLabel));
+    AppendInstruction(MakeInsn(code, label, static_cast<uint16_t>(flags | flag::LabelOperand)));
 }
 
 void InstructionSink::EmitInsn(uint8_t code, uint16_t operand, uint16_t flags)

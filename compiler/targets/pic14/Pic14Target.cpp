@@ -1,6 +1,7 @@
 // The 14-bit-core build's constants, and what makes up its target.
 #include "Pic14Target.h"
 
+#include "pic14/isa/Pic14InstructionSet.h"
 #include "Pic14PartModel.h"
 
 namespace zul::compiler {
@@ -40,6 +41,12 @@ const PartModelRules& Pic14Target::partModel() const
 {
     static const Pic14PartModel kPartModel(4);
     return kPartModel;
+}
+
+const isa::InstructionSet* Pic14Target::instructionSet() const
+{
+    static const pic14::Pic14InstructionSet kInstructionSet;
+    return &kInstructionSet;
 }
 
 }  // namespace zul::compiler

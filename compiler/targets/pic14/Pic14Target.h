@@ -11,6 +11,7 @@ class Pic14Target final : public Target {
 public:
     const TargetConstants& constants() const override;
     const PartModelRules& partModel() const override;
+    const isa::InstructionSet* instructionSet() const override;
 };
 
 }  // namespace zul::compiler
