@@ -126,6 +126,27 @@ void InstructionSink::AppendRawJump(uint16_t label)
     AppendInsnTrackingW(MakeInsn(CodeOf(Op::GotoLabel), label, flag::LabelOperand));
 }
 
+// BTFSC/BTFSS: the test is inverted and jumps over the bank selection and the instruction:
+//     inverted test; GOTO G; selection; instruction; G:
+// Other skips: skip; GOTO L; GOTO G; L: selection; instruction; G:
+uint16_t InstructionSink::GuardSkippedInsn()
+{
+    isa::InsnEntry& skip = list_.entry(list_.count());
+    const std::optional<OpForm> form = FormOf(skip.code);
+    const uint16_t guard = labels_.NewLabel();
+    if (form && (form->op == Op::BTFSC || form->op == Op::BTFSS)) {
+        skip.code = CodeOf(form->op == Op::BTFSC ? Op::BTFSS : Op::BTFSC);
+        AppendRawJump(guard);
+    } else {
+        const uint16_t run = labels_.NewLabel();
+        AppendRawJump(run);
+        AppendRawJump(guard);
+        StartBlockWithBank(run, bankInForce_);
+    }
+    previousWasSkip_ = false;
+    return guard;
+}
+
 // --- storing ---
 
 void InstructionSink::AppendInsnTrackingW(const SinkInsn& insn)

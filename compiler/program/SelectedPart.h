@@ -5,7 +5,7 @@
 // #device sets, the RAM usage map that data-memory allocation starts from, and the small accessors
 // every other stage asks: memory sizes and pages, special-register addresses, ports and pins,
 // peripherals, configuration-fuse keywords and errata. What differs between the builds (port
-// addresses, register addresses, page rules, map size) comes from the target's part-model table.
+// addresses, register addresses, page rules, map size) comes from the target's part-model rules.
 //
 // A failed selection leaves no part: the record is emptied, nothing answers from the record of an
 // earlier search, and the RAM map has no free byte.

@@ -177,25 +177,4 @@ void Pic14InsnSink::SelectBank(uint8_t bank)
     bankInForce_ = bank;
 }
 
-// BTFSC/BTFSS: the test is inverted and jumps over the bank selection and the instruction:
-//     inverted test; GOTO G; selection; instruction; selection back; G:
-// DECFSZ/INCFSZ: skip; GOTO L; GOTO G; L: selection; instruction; selection back; G:
-uint16_t Pic14InsnSink::GuardSkippedInsn()
-{
-    isa::InsnEntry& skip = list().entry(list().count());
-    const std::optional<OpForm> form = FormOf(skip.code);
-    const uint16_t guard = labels().NewLabel();
-    if (form && (form->op == Op::BTFSC || form->op == Op::BTFSS)) {
-        skip.code = CodeOf(form->op == Op::BTFSC ? Op::BTFSS : Op::BTFSC);
-        AppendRawJump(guard);
-    } else {
-        const uint16_t run = labels().NewLabel();
-        AppendRawJump(run);
-        AppendRawJump(guard);
-        StartBlockWithBank(run, bankInForce_);
-    }
-    previousWasSkip_ = false;
-    return guard;
-}
-
 }  // namespace zul::compiler

@@ -44,9 +44,6 @@ private:
     BankNeed InsnBankNeeded(SinkInsn& insn, isa::OpForm form, uint16_t bankAddress);
     // The bank of a jump's label from level 8; may re-aim the jump past the selections at its label.
     uint8_t LabelJumpBank(SinkInsn& insn);
-    // Makes room for a bank selection after the skip just stored; answers the label where both
-    // paths meet.
-    uint16_t GuardSkippedInsn();
     void AppendBankBit(isa::Op op, uint16_t bit);
 
     bool sharedBankRam_ = false;
