@@ -103,7 +103,9 @@ void InstructionSink::EmitMoveFileToFile(FileRef source, FileRef destination)
 
 void InstructionSink::EmitJump(uint16_t label, uint16_t flags)
 {
-    AppendInstruction(MakeInsn(CodeOf(Op::JumpLabel), label, static_cast<uint16_t>(flags | flag::LabelOperand)));
+    // A core without a separate jump form jumps with its GOTO label form.
+    const uint8_t code = isa_.code(Op::JumpLabel).value_or(CodeOf(Op::GotoLabel));
+    AppendInstruction(MakeInsn(code, label, static_cast<uint16_t>(flags | flag::LabelOperand)));
 }
 
 void InstructionSink::EmitInsn(uint8_t code, uint16_t operand, uint16_t flags)
@@ -122,6 +124,27 @@ void InstructionSink::EmitInsnVar(uint8_t code, const OPERAND_RECORD& operand, u
 void InstructionSink::AppendRawJump(uint16_t label)
 {
     AppendInsnTrackingW(MakeInsn(CodeOf(Op::GotoLabel), label, flag::LabelOperand));
+}
+
+// BTFSC/BTFSS: the test is inverted and jumps over the bank selection and the instruction:
+//     inverted test; GOTO G; selection; instruction; G:
+// Other skips: skip; GOTO L; GOTO G; L: selection; instruction; G:
+uint16_t InstructionSink::GuardSkippedInsn()
+{
+    isa::InsnEntry& skip = list_.entry(list_.count());
+    const std::optional<OpForm> form = FormOf(skip.code);
+    const uint16_t guard = labels_.NewLabel();
+    if (form && (form->op == Op::BTFSC || form->op == Op::BTFSS)) {
+        skip.code = CodeOf(form->op == Op::BTFSC ? Op::BTFSS : Op::BTFSC);
+        AppendRawJump(guard);
+    } else {
+        const uint16_t run = labels_.NewLabel();
+        AppendRawJump(run);
+        AppendRawJump(guard);
+        StartBlockWithBank(run, bankInForce_);
+    }
+    previousWasSkip_ = false;
+    return guard;
 }
 
 // --- storing ---

@@ -141,6 +141,9 @@ protected:
     void StartBlockWithBank(uint16_t label, std::optional<uint8_t> bank);
     // Appends the jump without bank selection (inside the guard of a skipped instruction).
     void AppendRawJump(uint16_t label);
+    // Makes room for a bank selection after the skip just stored, so that the skip still skips the
+    // selection and the instruction; answers the label where both paths meet.
+    uint16_t GuardSkippedInsn();
     bool InScratchArea(uint16_t address) const;
 
     uint8_t bankInForce_ = 0;

@@ -15,8 +15,8 @@ namespace {
 
 constexpr uint8_t kUsed = 255;
 constexpr uint8_t kFree = 0;
-constexpr int kRamBanks = 16;
-constexpr int kBankSize = 256;
+// Addresses a 1-byte pointer reaches.
+constexpr size_t kBytePointerReach = 256;
 
 bool contains(const std::string& text, const char* option) { return text.find(option) != std::string::npos; }
 
@@ -29,7 +29,7 @@ char upperCase(char letter) { return letter >= 'a' && letter <= 'z' ? static_cas
 
 SelectedPart::SelectedPart(CompileSession& session) : session_(session) { InitRamMap(); }
 
-const PartModelConstants& SelectedPart::table() const { return session_.target().partModel(); }
+const PartModelRules& SelectedPart::table() const { return session_.target().partModel(); }
 
 uint8_t SelectedPart::CompilerFamily() const { return session_.target().constants().family; }
 
@@ -46,7 +46,7 @@ void SelectedPart::ResetTargetOptions()
 bool SelectedPart::SelectDevice(const std::string& name)
 {
     options_.clock = 4000000;
-    options_.pointerBits = 16;
+    options_.pointerBits = table().defaultPointerBits();
     options_.adcResultBits = 8;
     options_.asyncEepromWrite = false;
     options_.icdMode = false;
@@ -92,7 +92,8 @@ bool SelectedPart::ParseDeviceOptions(const std::string& text)
         matched = true;
     }
     if (contains(text, "*=8")) {
-        options_.pointerBits = 8;
+        if (table().eightBitPointerOptionSets())
+            options_.pointerBits = 8;
         matched = true;
     }
     if (keepsBytePointers(CoreType()) && options_.pointerBytes == 2)
@@ -176,16 +177,10 @@ void SelectedPart::InitRamMap()
     const size_t size = session_.target().constants().dataAddressLimit;
     ramMap_.assign(size, kUsed);
     if (options_.deviceSelected) {
-        for (int bank = 0; bank < kRamBanks; ++bank) {
-            if (!record_.bankPresent(bank))
-                continue;
-            const size_t first = static_cast<size_t>(bank) * kBankSize;
-            for (size_t a = first; a < first + kBankSize && a < size; ++a)
-                ramMap_[a] = kFree;
-        }
+        table().FreeRecordRam(record_, ramMap_);
         // Only the first 256 addresses can be reached by 1-byte pointers.
         if (options_.pointerBytes == 1)
-            std::fill(ramMap_.begin() + std::min<size_t>(kBankSize, size), ramMap_.end(), kUsed);
+            std::fill(ramMap_.begin() + std::min(kBytePointerReach, size), ramMap_.end(), kUsed);
         if (options_.icdMode) {
             for (int j = 0; j < DEBUGGER_RECORD::kReservedRamCount; ++j) {
                 const uint16_t reserved = debugger_.reservedRam(j);
@@ -231,7 +226,7 @@ uint8_t SelectedPart::RomPageCount() const
     if (size <= pageWords - 2)
         return 1;
     const uint32_t pages = (size + pageWords - 1) / pageWords;
-    return static_cast<uint8_t>(std::min<uint32_t>(pages, table().maxRomPages));
+    return static_cast<uint8_t>(std::min<uint32_t>(pages, table().maxRomPages()));
 }
 
 // Write types above 5 have no write or erase size: 0.
@@ -256,31 +251,22 @@ uint8_t SelectedPart::PowerPwmChannels() const
 
 // --- special registers ----------------------------------------------------------------------------
 
-uint16_t SelectedPart::CvrconAddress() const { return table().cvrcon; }
-uint16_t SelectedPart::CmconAddress() const { return table().cmcon; }
-uint16_t SelectedPart::Adcon0Address() const { return table().adcon0; }
-uint16_t SelectedPart::Adcon1Address() const { return table().adcon1; }
-uint16_t SelectedPart::AdreslAddress() const { return table().adresl; }
-uint16_t SelectedPart::AdreshAddress() const { return table().adresh; }
-
-uint16_t SelectedPart::PspControlAddress() const
-{
-    return (record_.portMask('E') & 0x80) != 0 ? table().pspControlWhenPortE7 : table().pspControl;
-}
-
-uint16_t SelectedPart::AnalogSelectAddress() const
-{
-    if (DeviceNumber() == 88)
-        return table().analogSelectOfDevice88;
-    return AdcType() == 13 ? table().analogSelectOfAdcType13 : table().analogSelect;
-}
+uint16_t SelectedPart::CvrconAddress() const { return table().RegisterAddress(PartRegister::Cvrcon, record_); }
+uint16_t SelectedPart::CmconAddress() const { return table().RegisterAddress(PartRegister::Cmcon, record_); }
+uint16_t SelectedPart::Adcon0Address() const { return table().RegisterAddress(PartRegister::Adcon0, record_); }
+uint16_t SelectedPart::Adcon1Address() const { return table().RegisterAddress(PartRegister::Adcon1, record_); }
+uint16_t SelectedPart::AdreslAddress() const { return table().RegisterAddress(PartRegister::Adresl, record_); }
+uint16_t SelectedPart::AdreshAddress() const { return table().RegisterAddress(PartRegister::Adresh, record_); }
+uint16_t SelectedPart::PspControlAddress() const { return table().RegisterAddress(PartRegister::PspControl, record_); }
+uint16_t SelectedPart::AnalogSelectAddress() const { return table().RegisterAddress(PartRegister::AnalogSelect, record_); }
+uint16_t SelectedPart::BankAddressOffset(int bank) const { return table().BankAddressOffset(record_, bank); }
 
 // --- ports and pins -------------------------------------------------------------------------------
 
 const PortRegisters* SelectedPart::portOfLetter(char letter) const
 {
     const char upper = upperCase(letter);
-    for (const PortRegisters& port : table().ports)
+    for (const PortRegisters& port : table().ports())
         if (port.letter == upper)
             return &port;
     return nullptr;
@@ -288,7 +274,7 @@ const PortRegisters* SelectedPart::portOfLetter(char letter) const
 
 const PortRegisters* SelectedPart::portOfAddress(uint16_t address) const
 {
-    for (const PortRegisters& port : table().ports)
+    for (const PortRegisters& port : table().ports())
         if (port.port == address)
             return &port;
     return nullptr;
@@ -309,7 +295,7 @@ char SelectedPart::PortLetterOfAddress(uint16_t address) const
 uint16_t SelectedPart::TrisAddressOfLetter(char letter) const
 {
     if (upperCase(letter) == 'Z')
-        return table().trisOfLetterZ;
+        return table().trisOfLetterZ();
     const PortRegisters* port = portOfLetter(letter);
     return port ? port->tris : 0;
 }
@@ -342,7 +328,7 @@ bool SelectedPart::PinExists(uint16_t portAddress, int bit) const
 
 bool SelectedPart::IsHardwareUartPins(uint32_t transmitBit, uint32_t receiveBit) const
 {
-    const uint32_t base = table().uartPinCodeBase;
+    const uint32_t base = table().uartPinCodeBase();
     auto pinsAre = [&](ByteField transmit, ByteField receive) {
         return transmitBit == record_.get(transmit) + base && receiveBit == record_.get(receive) + base;
     };

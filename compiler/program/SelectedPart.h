@@ -5,7 +5,7 @@
 // #device sets, the RAM usage map that data-memory allocation starts from, and the small accessors
 // every other stage asks: memory sizes and pages, special-register addresses, ports and pins,
 // peripherals, configuration-fuse keywords and errata. What differs between the builds (port
-// addresses, register addresses, page rules, map size) comes from the target's part-model table.
+// addresses, register addresses, page rules, map size) comes from the target's part-model rules.
 //
 // A failed selection leaves no part: the record is emptied, nothing answers from the record of an
 // earlier search, and the RAM map has no free byte.
@@ -20,7 +20,7 @@
 namespace zul::compiler {
 
 class CompileSession;
-struct PartModelConstants;
+class PartModelRules;
 struct PortRegisters;
 
 // The options #device sets, in the order the compiler keeps them.
@@ -108,7 +108,8 @@ public:
     // bank's special registers start at 0xF00 plus one more.
     uint8_t AccessBankSplit() const { return record_.get(device_field::access_split); }
     uint8_t HasSharedBankRam() const { return record_.get(device_field::has_shared_7x); }
-    uint16_t BankAddressOffset(int bank) const { return 0; }
+    // The base address of a bank for READ_BANK/WRITE_BANK.
+    uint16_t BankAddressOffset(int bank) const;
 
     // --- program memory ---
 
@@ -188,7 +189,7 @@ public:
     uint64_t GetInterruptSet() const { return record_.interruptSources(); }
 
 private:
-    const PartModelConstants& table() const;
+    const PartModelRules& table() const;
     const PortRegisters* portOfLetter(char letter) const;
     const PortRegisters* portOfAddress(uint16_t address) const;
     bool loadDebuggerRecord(DEBUGGER_RECORD& icd) const;

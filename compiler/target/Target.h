@@ -9,11 +9,11 @@
 #pragma once
 
 #include "CodeGenerator.h"
+#include "PartModelRules.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 
 namespace zul::isa {
 class InstructionSet;
@@ -58,40 +58,11 @@ struct TargetConstants {
     std::optional<uint32_t> coffLastSectionAddress;  // a .cof section header written after the others
 };
 
-// One port of a part: its PORT, LAT and TRIS register addresses and the part record's byte that holds
-// its pin mask.
-struct PortRegisters {
-    char letter;
-    uint16_t port;
-    uint16_t lat;
-    uint16_t tris;
-    uint16_t pinMaskOffset;
-};
-
-// The fixed addresses and rules of the selected-part model that differ between the builds.
-struct PartModelConstants {
-    std::span<const PortRegisters> ports = {};  // empty: the build has no port table yet
-    uint16_t trisOfLetterZ = 0;                // what TrisAddressOfLetter answers for the letter Z
-    uint16_t uartPinCodeBase = 0;              // the bit address of UART pin code c is c + this
-    uint8_t maxRomPages = 0;                   // program-memory pages counted at most
-    uint16_t cvrcon = 0;
-    uint16_t cmcon = 0;
-    uint16_t adcon0 = 0;
-    uint16_t adcon1 = 0;
-    uint16_t adresl = 0;
-    uint16_t adresh = 0;
-    uint16_t pspControl = 0;                   // the parallel-slave-port control register ...
-    uint16_t pspControlWhenPortE7 = 0;         // ... and where it is when port E has pin 7
-    uint16_t analogSelectOfDevice88 = 0;       // the analog-select register of part number 88 ...
-    uint16_t analogSelectOfAdcType13 = 0;      // ... of A/D variant 13 ...
-    uint16_t analogSelect = 0;                 // ... and of every other part
-};
-
 class Target {
 public:
     virtual ~Target() = default;
     virtual const TargetConstants& constants() const = 0;
-    virtual const PartModelConstants& partModel() const = 0;
+    virtual const PartModelRules& partModel() const = 0;
     // The core's instruction set; null while the build has none.
     virtual const isa::InstructionSet* instructionSet() const { return nullptr; }
     // How the core's program layout is written (start-up, interrupts, calls); null while the build

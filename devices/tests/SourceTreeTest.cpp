@@ -108,6 +108,9 @@ TEST(PartHeaders, NameThePartAndGiveEveryPinItsBitAddress) {
          {"PIN_A7", "PIN_B0"}},
         {"name = PIC16F877A\nfamily = 1\nport_b = 0x01\nport_e = 0x07\n", "16F877A.h",
          {"#device PIC16F877A\n", "#define PIN_B0  48\n", "#define PIN_E2  74\n"}, {"PIN_A0", "PIN_E3"}},
+        // Ports F and G of a 14-bit part are at addresses the compiler cannot name: no constants.
+        {"name = PIC16F946\nfamily = 1\nport_e = 0x0F\nport_f = 0xFF\nport_g = 0x3F\n", "16F946.h",
+         {"#define PIN_E3  75\n"}, {"PIN_F", "PIN_G"}},
         {"name = PIC12F509\nfamily = 0\nport_b = 0x3F\n", "12F509.h", {"#define PIN_B5  53\n"}, {"PIN_B6"}},
         {"name = RF509AF\nfamily = 0\n", "RF509AF.h", {"#device RF509AF\n"}, {"PIN_"}},
     };

@@ -12,12 +12,15 @@ namespace zul::devices {
 namespace {
 
 constexpr const char kPortLetters[] = "ABCDEFGHJK";
+// The 14-bit and 12-bit compilers address ports A..E at 5..9; F..K would name PCLATH, INTCON, PIR1,
+// PIR2 and a PIC18 address, so those letters give no pin constants there.
+constexpr const char kSmallCorePortLetters[] = "ABCDE";
 
 // The PORT register of a port letter as the compilers address it.
 unsigned portAddress(const DEVICE_RECORD& part, char letter) {
     size_t index = std::string_view(kPortLetters).find(letter);
     if (part.isPic18()) return letter == 'K' ? 0xF7D : 0xF80 + static_cast<unsigned>(index);
-    return letter == 'K' ? 0xF7D : 5 + static_cast<unsigned>(index);
+    return 5 + static_cast<unsigned>(index);
 }
 
 }  // namespace
@@ -32,7 +35,7 @@ std::string partHeaderText(const DEVICE_RECORD& part) {
     std::string text = "//////// Header for the " + part.name() + " ////////\n";
     text += "#device " + part.name() + "\n";
     text += "\n//////// Pins: the bit address of each pin (port address * 8 + bit)\n";
-    for (const char* p = kPortLetters; *p; ++p) {
+    for (const char* p = part.isPic18() ? kPortLetters : kSmallCorePortLetters; *p; ++p) {
         uint8_t mask = part.portMask(*p);
         for (int bit = 0; bit < 8; ++bit) {
             if (!(mask & (1 << bit))) continue;

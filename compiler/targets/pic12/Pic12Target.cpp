@@ -1,5 +1,7 @@
-// The 12-bit-core build's constants and what its part model has so far.
+// The 12-bit-core build's constants, and what makes up its target.
 #include "Pic12Target.h"
+
+#include "Pic14PartModel.h"
 
 namespace zul::compiler {
 
@@ -33,16 +35,15 @@ const TargetConstants kPic12Constants = {
     .coffRamWidthBits = 5,
     .coffLastSectionAddress = std::nullopt,
 };
-
-// The 12-bit core's port table and special registers come with that build's part model.
-const PartModelConstants kPic12PartModel = {
-    .uartPinCodeBase = 39,  // code 1, pin 0 of port A, is bit address 5 * 8
-    .maxRomPages = 8,
-};
 }  // namespace
 
 const TargetConstants& Pic12Target::constants() const { return kPic12Constants; }
 
-const PartModelConstants& Pic12Target::partModel() const { return kPic12PartModel; }
+// The 12-bit build keeps the 14-bit part-model rules, with up to eight 512-word pages.
+const PartModelRules& Pic12Target::partModel() const
+{
+    static const Pic14PartModel kPartModel(8);
+    return kPartModel;
+}
 
 }  // namespace zul::compiler

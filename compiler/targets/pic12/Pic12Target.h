@@ -10,7 +10,7 @@ namespace zul::compiler {
 class Pic12Target final : public Target {
 public:
     const TargetConstants& constants() const override;
-    const PartModelConstants& partModel() const override;
+    const PartModelRules& partModel() const override;
 };
 
 }  // namespace zul::compiler

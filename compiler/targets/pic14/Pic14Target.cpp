@@ -1,5 +1,8 @@
-// The 14-bit-core build's constants and what its part model has so far.
+// The 14-bit-core build's constants, and what makes up its target.
 #include "Pic14Target.h"
+
+#include "pic14/isa/Pic14InstructionSet.h"
+#include "Pic14PartModel.h"
 
 namespace zul::compiler {
 
@@ -33,16 +36,20 @@ const TargetConstants kPic14Constants = {
     .coffRamWidthBits = 7,
     .coffLastSectionAddress = 0x2000,  // the ID locations
 };
-
-// The 14-bit core's port table and special registers come with that build's part model.
-const PartModelConstants kPic14PartModel = {
-    .uartPinCodeBase = 39,  // code 1, pin 0 of port A, is bit address 5 * 8
-    .maxRomPages = 4,
-};
 }  // namespace
 
 const TargetConstants& Pic14Target::constants() const { return kPic14Constants; }
 
-const PartModelConstants& Pic14Target::partModel() const { return kPic14PartModel; }
+const PartModelRules& Pic14Target::partModel() const
+{
+    static const Pic14PartModel kPartModel(4);
+    return kPartModel;
+}
+
+const isa::InstructionSet* Pic14Target::instructionSet() const
+{
+    static const pic14::Pic14InstructionSet kInstructionSet;
+    return &kInstructionSet;
+}
 
 }  // namespace zul::compiler

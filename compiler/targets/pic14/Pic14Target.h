@@ -10,7 +10,8 @@ namespace zul::compiler {
 class Pic14Target final : public Target {
 public:
     const TargetConstants& constants() const override;
-    const PartModelConstants& partModel() const override;
+    const PartModelRules& partModel() const override;
+    const isa::InstructionSet* instructionSet() const override;
 };
 
 }  // namespace zul::compiler

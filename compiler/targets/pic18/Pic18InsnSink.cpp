@@ -125,25 +125,4 @@ void Pic18InsnSink::SelectBank(uint8_t bank)
     bankInForce_ = bank;
 }
 
-// BTFSC/BTFSS: the test is inverted and jumps over the bank selection and the instruction:
-//     inverted test; GOTO G; MOVLB; instruction; G:
-// Other skips: skip; GOTO L; GOTO G; L: MOVLB; instruction; G:
-uint16_t Pic18InsnSink::GuardSkippedInsn()
-{
-    isa::InsnEntry& skip = list().entry(list().count());
-    const std::optional<OpForm> form = FormOf(skip.code);
-    const uint16_t guard = labels().NewLabel();
-    if (form && (form->op == Op::BTFSC || form->op == Op::BTFSS)) {
-        skip.code = CodeOf(form->op == Op::BTFSC ? Op::BTFSS : Op::BTFSC);
-        AppendRawJump(guard);
-    } else {
-        const uint16_t run = labels().NewLabel();
-        AppendRawJump(run);
-        AppendRawJump(guard);
-        StartBlockWithBank(run, bankInForce_);
-    }
-    previousWasSkip_ = false;
-    return guard;
-}
-
 }  // namespace zul::compiler

@@ -29,8 +29,6 @@ private:
         bool change;
     };
     BankNeed InsnBankNeeded(const SinkInsn& insn, isa::OpForm form, uint16_t bankAddress);
-    // Makes room for a MOVLB after the skip just stored; answers the label where both paths meet.
-    uint16_t GuardSkippedInsn();
 
     uint16_t accessBankSplit_ = 0x7F;
 };

@@ -1,9 +1,10 @@
-// The PIC18 build's constants and the fixed addresses of its part model.
+// The PIC18 build's constants, and what makes up its target.
 #include "Pic18Target.h"
 
 #include "CodeGenerator.h"
 #include "pic18/isa/Pic18InstructionSet.h"
 #include "Pic18Layout.h"
+#include "Pic18PartModel.h"
 #include "Pic18Sequences.h"
 #include "Pic18Translator.h"
 
@@ -39,43 +40,15 @@ const TargetConstants kPic18Constants = {
     .coffRamWidthBits = 8,
     .coffLastSectionAddress = std::nullopt,
 };
-
-// Ports of the PIC18 parts; there is no port I. Port K's LAT is its PORT address.
-const PortRegisters kPic18Ports[] = {
-    {'A', 0xF80, 0xF89, 0xF92, 603},
-    {'B', 0xF81, 0xF8A, 0xF93, 604},
-    {'C', 0xF82, 0xF8B, 0xF94, 605},
-    {'D', 0xF83, 0xF8C, 0xF95, 606},
-    {'E', 0xF84, 0xF8D, 0xF96, 607},
-    {'F', 0xF85, 0xF8E, 0xF97, 608},
-    {'G', 0xF86, 0xF8F, 0xF98, 609},
-    {'H', 0xF87, 0xF90, 0xF99, 923},
-    {'J', 0xF88, 0xF91, 0xF9A, 924},
-    {'K', 0xF7D, 0xF7D, 0xF7F, 933},
-};
-
-const PartModelConstants kPic18PartModel = {
-    .ports = kPic18Ports,
-    .trisOfLetterZ = 0x90,
-    .uartPinCodeBase = 31743,  // code 1, pin 0 of port A, is bit address 0xF80 * 8
-    .maxRomPages = 9,
-    .cvrcon = 0xFB5,
-    .cmcon = 0xFB4,
-    .adcon0 = 0xFC2,
-    .adcon1 = 0xFC1,
-    .adresl = 0xFC3,
-    .adresh = 0xFC4,
-    .pspControl = 0xF96,
-    .pspControlWhenPortE7 = 0xFB0,
-    .analogSelectOfDevice88 = 155,
-    .analogSelectOfAdcType13 = 145,
-    .analogSelect = 157,
-};
 }  // namespace
 
 const TargetConstants& Pic18Target::constants() const { return kPic18Constants; }
 
-const PartModelConstants& Pic18Target::partModel() const { return kPic18PartModel; }
+const PartModelRules& Pic18Target::partModel() const
+{
+    static const Pic18PartModel kPartModel;
+    return kPartModel;
+}
 
 const isa::InstructionSet* Pic18Target::instructionSet() const
 {

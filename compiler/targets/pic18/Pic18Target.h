@@ -10,7 +10,7 @@ namespace zul::compiler {
 class Pic18Target final : public Target {
 public:
     const TargetConstants& constants() const override;
-    const PartModelConstants& partModel() const override;
+    const PartModelRules& partModel() const override;
     const isa::InstructionSet* instructionSet() const override;
     const TargetLayout* layout() const override;
     const TargetSequences* sequences() const override;

@@ -1,0 +1,58 @@
+// What the selected-part model asks of the build's core: the rules that differ between the builds.
+//
+// In: the selected part's record. Out: the core's ports, the part's RAM as the record gives it, the
+// pointer size a part starts with, the addresses of the special registers that move with the A/D or
+// comparator kind or the device number, the bank bases of READ_BANK/WRITE_BANK and the page limit.
+// The selected-part model (program/SelectedPart) owns the map and the options; it asks these rules.
+#pragma once
+
+#include "DeviceRecord.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace zul::compiler {
+
+// One port of a part: its PORT, LAT and TRIS register addresses and the part record's byte that holds
+// its pin mask. A core without LAT registers gives the PORT address as LAT.
+struct PortRegisters {
+    char letter;
+    uint16_t port;
+    uint16_t lat;
+    uint16_t tris;
+    uint16_t pinMaskOffset;
+};
+
+// The special registers whose address the rules give.
+enum class PartRegister : uint8_t { Cvrcon, Cmcon, Adcon0, Adcon1, Adresl, Adresh, PspControl, AnalogSelect };
+
+class PartModelRules {
+public:
+    virtual ~PartModelRules() = default;
+
+    // The core's ports; a letter that is not among them names no port.
+    virtual std::span<const PortRegisters> ports() const = 0;
+    // What TrisAddressOfLetter answers for the letter Z.
+    virtual uint16_t trisOfLetterZ() const = 0;
+    // The bit address of UART pin code c is c + this.
+    virtual uint16_t uartPinCodeBase() const = 0;
+    // Program-memory pages counted at most.
+    virtual uint8_t maxRomPages() const = 0;
+
+    // Pointer bits of a part just selected.
+    virtual uint8_t defaultPointerBits() const = 0;
+    // Whether "#device *=8" sets 8-bit pointers (a build whose default is 8 bits accepts it and
+    // changes nothing).
+    virtual bool eightBitPointerOptionSets() const = 0;
+
+    // Frees (0) the entries of the RAM usage map that the part record gives as general RAM; the map
+    // arrives with every entry used (255).
+    virtual void FreeRecordRam(const DEVICE_RECORD& record, std::vector<uint8_t>& map) const = 0;
+
+    virtual uint16_t RegisterAddress(PartRegister which, const DEVICE_RECORD& record) const = 0;
+    // The base address of a bank for READ_BANK/WRITE_BANK.
+    virtual uint16_t BankAddressOffset(const DEVICE_RECORD& record, int bank) const = 0;
+};
+
+}  // namespace zul::compiler

@@ -1,0 +1,180 @@
+// 14-bit bank selection in front of each instruction, the label-bank re-aiming of jumps and the
+// guard of a skipped instruction.
+#include "Pic14InsnSink.h"
+
+#include "CodeLabels.h"
+#include "OpClasses.h"
+
+namespace zul::compiler {
+
+using isa::Dest;
+using isa::Op;
+using isa::OpForm;
+namespace flag = isa::InsnFlag;
+
+namespace {
+const CoreRegisters kPic14Registers = {
+    .status = 3,
+    .statusCarryBit = 3 * 8 + 0,
+    .statusZeroBit = 3 * 8 + 2,
+    .indirect = 0,
+    .pointerLow = 4,
+    .pointerHigh = kNoRegister,
+    .preIncrement = kNoRegister,
+    .postIncrement = kNoRegister,
+    .postDecrement = kNoRegister,
+    .wreg = kNoRegister,
+    .pcl = 2,
+    .pclath = 10,
+    .tablat = kNoRegister,
+    .dataAddressLimit = 1024,
+};
+
+constexpr uint16_t kStatus = 3;
+constexpr uint16_t kRp0Bit = kStatus * 8 + 5;
+constexpr uint16_t kRp1Bit = kStatus * 8 + 6;
+constexpr uint16_t kBankSize = 0x80;
+constexpr uint8_t kUnknownBank = 255;
+// Jumps that do not stay inside the procedure (to a place that returns, a procedure entered by a jump).
+constexpr uint16_t kLeavingJumpFlags = flag::TargetReturns | flag::GotoCall;
+
+// Instructions that name a data address: file operations and bit operations.
+bool namesFile(Op op)
+{
+    return op_class::HasDestination(op) || op == Op::ClrF || op == Op::MovWF || op_class::IsBitOperation(op);
+}
+
+// Registers of every bank: INDF, STATUS, FSR, PCLATH.
+bool inEveryBank(uint16_t address)
+{
+    const uint16_t file = address % kBankSize;
+    return file == 0 || file == 3 || file == 4 || file == 10;
+}
+
+bool isGoto(Op op) { return op == Op::Goto || op == Op::GotoLabel || op == Op::PagedGotoLabel; }
+}  // namespace
+
+const CoreRegisters& Pic14Registers() { return kPic14Registers; }
+
+Pic14InsnSink::Pic14InsnSink(const isa::InstructionSet& isa, CodeLabels& labels)
+    : InstructionSink(isa, kPic14Registers, labels)
+{
+}
+
+Pic14InsnSink::BankAtPlace Pic14InsnSink::RecordInsnBank(uint8_t bank, uint32_t position) const
+{
+    for (int passed = 0; passed < 2 && position >= 1 && position <= list().count(); ++passed) {
+        const isa::InsnEntry& e = list().entry(position);
+        const std::optional<OpForm> form = FormOf(e.code);
+        if (!form || (form->op != Op::BCF && form->op != Op::BSF) || (e.operand != kRp0Bit && e.operand != kRp1Bit))
+            break;
+        const uint8_t bit = e.operand == kRp0Bit ? 1 : 2;
+        const uint8_t after = static_cast<uint8_t>(form->op == Op::BSF ? (bank | bit) : (bank & ~bit));
+        if (after == bank)
+            break;
+        bank = after;
+        ++position;
+    }
+    return {bank, position};
+}
+
+uint8_t Pic14InsnSink::LabelJumpBank(SinkInsn& insn)
+{
+    const uint16_t label = insn.fileAddress;
+    const uint8_t recorded = list().GetLabelBank(label);
+    if (recorded == kNoLabelBank) {
+        list().SetLabelBank(label, bankInForce_);
+        return bankInForce_;
+    }
+    if (recorded == bankInForce_)
+        return recorded;
+    const int64_t place = list().FindLabelInsn(label);
+    if (place < 0)
+        return recorded;
+    const BankAtPlace after = RecordInsnBank(recorded, static_cast<uint32_t>(place));
+    if (after.position == static_cast<uint32_t>(place) || after.bank != bankInForce_)
+        return recorded;
+    // The selections at the label lead to the bank in force: jump past them.
+    const uint16_t past = labels().NewLabel();
+    list().DefineInsnLabel(past, after.position);
+    list().SetLabelBank(past, bankInForce_);
+    insn.operand = insn.fileAddress = past;
+    return bankInForce_;
+}
+
+Pic14InsnSink::BankNeed Pic14InsnSink::InsnBankNeeded(SinkInsn& insn, OpForm form, uint16_t bankAddress)
+{
+    const BankNeed none{bankInForce_, false};
+    auto need = [&](uint8_t bank) { return BankNeed{bank, bank != bankInForce_}; };
+
+    const bool labelJump = form.op == Op::GotoLabel || (form.op == Op::Goto && (insn.flags & flag::LabelOperand));
+    if (labelJump && (insn.flags & kLeavingJumpFlags) == 0)
+        return settings().optimization <= 7 ? need(0) : need(LabelJumpBank(insn));
+    switch (form.op) {
+    case Op::Call: case Op::CallLabel: case Op::Goto: case Op::GotoLabel: case Op::PagedGotoLabel:
+    case Op::RetLW: case Op::Return:
+        return need(0);
+    default:
+        break;
+    }
+    if (!namesFile(form.op) || inEveryBank(bankAddress))
+        return none;
+    if (sharedBankRam_ && bankAddress % kBankSize >= 0x70)
+        return none;
+    return need(static_cast<uint8_t>(bankAddress / kBankSize));
+}
+
+void Pic14InsnSink::AppendInstruction(SinkInsn insn)
+{
+    const OpForm form = FormOf(insn.code).value_or(OpForm{Op::EmptySlot});
+    uint16_t bankAddress = kStatus;
+    if (namesFile(form.op)) {
+        bankAddress = insn.fileAddress;
+        if (InScratchArea(insn.fileAddress)) insn.flags |= flag::ScratchArea;
+        if (settings().absoluteAddresses) bankAddress &= 0x7F;
+    }
+
+    const BankNeed need = InsnBankNeeded(insn, form, bankAddress);
+    uint16_t guard = 0;
+    uint8_t guardBank = 0;
+    if (need.change) {
+        if (previousWasSkip_) {
+            guardBank = bankInForce_;
+            guard = GuardSkippedInsn();
+        }
+        SelectBank(need.bank);
+    }
+
+    AppendInsnTrackingW(insn);
+    previousWasSkip_ = op_class::IsSkip(form);
+
+    if (guard != 0) {
+        const bool leaves = isGoto(form.op) || form.op == Op::RetLW || form.op == Op::RetFIE || form.op == Op::Return;
+        if (!leaves) SelectBank(guardBank);
+        bankInForce_ = guardBank;
+        StartBlockWithBank(guard, guardBank);
+    }
+}
+
+void Pic14InsnSink::AppendBankBit(Op op, uint16_t bit)
+{
+    SinkInsn select;
+    select.code = CodeOf(op);
+    select.operand = bit;
+    select.fileAddress = kStatus;
+    select.line = settings().currentLine;
+    AppendInsnTrackingW(select);
+}
+
+void Pic14InsnSink::SelectBank(uint8_t bank)
+{
+    if (bank == bankInForce_) return;
+    if (bank != kUnknownBank) {
+        const bool unknown = bankInForce_ == kUnknownBank;
+        if (unknown || ((bank ^ bankInForce_) & 1)) AppendBankBit(bank & 1 ? Op::BSF : Op::BCF, kRp0Bit);
+        if (unknown || ((bank ^ bankInForce_) & 2)) AppendBankBit(bank & 2 ? Op::BSF : Op::BCF, kRp1Bit);
+    }
+    bankInForce_ = bank;
+}
+
+}  // namespace zul::compiler

@@ -1,0 +1,123 @@
+// 14-bit label resolution over every image.
+#include "Pic14LabelResolution.h"
+
+#include "CompileSession.h"
+#include "Diagnostics.h"
+#include "ErrorTable.h"
+#include "ProgramMemory.h"
+#include "SelectedPart.h"
+#include "pic14/isa/Pic14Table.h"
+
+#include <string>
+
+namespace zul::compiler {
+
+using isa::Op;
+
+namespace {
+
+uint8_t codeOf(Op op) { return *isa::codeOfOperation(pic14::codeTable(), op, isa::Dest::W); }
+
+class Resolver {
+public:
+    Resolver(CompileSession& session, uint8_t& status)
+        : session_(session), memory_(session.programMemory()), pages_(session.part().RomPageCount()), status_(status)
+    {
+    }
+
+    void ResolveAll()
+    {
+        for (int image = 0; image < memory_.ImageCount(); ++image) {
+            const CodeImage& held = memory_.Image(image);
+            if (held.page < 0) continue;
+            for (uint32_t slot = 0; slot < held.used; ++slot) ResolveSlot(image, static_cast<uint32_t>(held.page), slot);
+        }
+    }
+
+private:
+    void Fail(const std::string& what, const isa::InsnEntry& e)
+    {
+        session_.diagnostics().SetErrorContext(what + " SCR=" + std::to_string(e.sourceLine));
+        status_ = code::InternalError;
+    }
+
+    void ResolveSlot(int image, uint32_t imagePage, uint32_t slot)
+    {
+        const uint32_t address = memory_.fullAddress(imagePage, slot);
+        isa::InsnEntry e = memory_.GetCodeImageEntry(address);
+        const bool labelOperand = (e.flags & isa::InsnFlag::LabelOperand) != 0;
+        if (labelOperand && e.code == codeOf(Op::Goto)) e.code = codeOf(Op::GotoLabel);
+        const std::optional<isa::OpForm> form = isa::operationOfCode(pic14::codeTable(), e.code);
+        const Op op = form ? form->op : Op::EmptySlot;
+        const bool labelForm = op == Op::CallLabel || op == Op::GotoLabel || op == Op::PagedGotoLabel ||
+                               op == Op::MovPHW || op == Op::MovPLW;
+        if (!labelOperand && !labelForm) return;
+
+        uint32_t page = 0, within = 0;
+        if (!memory_.FindImageOfLabel(e.operand, op == Op::PagedGotoLabel ? 0 : image, page, within))
+            return Fail("LABEL", e);
+
+        switch (op) {
+        case Op::MovPLW:
+            Rewrite(e, Op::MovLW, within & 0xFF);
+            break;
+        case Op::MovPHW:
+            Rewrite(e, Op::MovLW, page * 8 + within / 256);
+            break;
+        case Op::GotoLabel:
+            Rewrite(e, Op::Goto, within);
+            break;
+        case Op::PagedGotoLabel:
+            Rewrite(e, Op::Goto, within);
+            if (pages_ > 2) {
+                if (!SetPlaceholder(imagePage, slot, 2, page & 1, e)) return;
+                if (!SetPlaceholder(imagePage, slot, 1, page & 2, e)) return;
+            } else if (pages_ == 2) {
+                if (!SetPlaceholder(imagePage, slot, 1, page & 1, e)) return;
+            }
+            break;
+        case Op::CallLabel:
+            Rewrite(e, Op::Call, within);
+            if (e.flags & isa::InsnFlag::AsmProcedureCall) {
+                if (!SetPlaceholder(imagePage, slot, 2, page & 2, e)) return;
+                if (!SetPlaceholder(imagePage, slot, 1, page & 1, e)) return;
+            }
+            break;
+        default:
+            e.operand = static_cast<uint16_t>(within);
+            break;
+        }
+        memory_.PutCodeImageEntry(e, address);
+    }
+
+    static void Rewrite(isa::InsnEntry& e, Op op, uint32_t operand)
+    {
+        e.code = codeOf(op);
+        e.operand = static_cast<uint16_t>(operand);
+    }
+
+    // The placeholder `back` slots before the jump becomes BSF when the page bit is set, else BCF.
+    bool SetPlaceholder(uint32_t imagePage, uint32_t slot, uint32_t back, uint32_t bit, const isa::InsnEntry& jump)
+    {
+        if (slot < back) {
+            Fail("PAGE SELECT", jump);
+            return false;
+        }
+        const uint32_t address = memory_.fullAddress(imagePage, slot - back);
+        isa::InsnEntry placeholder = memory_.GetCodeImageEntry(address);
+        placeholder.code = codeOf(bit != 0 ? Op::BSF : Op::BCF);
+        memory_.PutCodeImageEntry(placeholder, address);
+        return true;
+    }
+
+    CompileSession& session_;
+    ProgramMemory& memory_;
+    uint8_t pages_;
+    uint8_t& status_;
+};
+
+}  // namespace
+
+void ResolvePic14CodeLabels(CompileSession& session, uint8_t& status) { Resolver(session, status).ResolveAll(); }
+
+}  // namespace zul::compiler

@@ -1,0 +1,206 @@
+// The 14-bit peephole rules over one statement group.
+#include "Pic14Peephole.h"
+
+#include "InstructionSink.h"
+#include "OpClasses.h"
+
+#include <algorithm>
+
+namespace zul::compiler {
+
+using isa::Dest;
+using isa::Op;
+using isa::OpForm;
+namespace flag = isa::InsnFlag;
+
+namespace {
+constexpr uint16_t kIndf = 0;
+constexpr uint16_t kFsr = 4;
+
+bool namesFile(Op op)
+{
+    return op_class::HasDestination(op) || op == Op::ClrF || op == Op::MovWF || op_class::IsBitOperation(op);
+}
+
+// Instructions after which Z tells whether W is zero.
+bool setsZeroFromW(OpForm f)
+{
+    switch (f.op) {
+    case Op::AddWF: case Op::AndWF: case Op::ComF: case Op::DecF: case Op::IncF: case Op::IorWF: case Op::MovF:
+    case Op::SubWF: case Op::XorWF:
+        return f.dest == Dest::W;
+    case Op::AndLW: case Op::IorLW: case Op::XorLW: case Op::AddLW:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Instructions after which Z tells whether their file is zero.
+bool setsZeroFromFile(OpForm f)
+{
+    switch (f.op) {
+    case Op::AddWF: case Op::AndWF: case Op::ComF: case Op::DecF: case Op::IncF: case Op::IorWF: case Op::SubWF:
+    case Op::XorWF:
+        return f.dest == Dest::F;
+    case Op::MovF:
+        return true;
+    default:
+        return false;
+    }
+}
+}  // namespace
+
+std::optional<OpForm> Pic14Peephole::form(uint32_t index) const
+{
+    const InsnList& list = sink_.list();
+    if (index < 1 || index > list.count()) return std::nullopt;
+    return sink_.FormOf(list.entry(index).code);
+}
+
+bool Pic14Peephole::isSkip(uint32_t index) const
+{
+    const std::optional<OpForm> f = form(index);
+    return f && op_class::IsSkip(*f);
+}
+
+bool Pic14Peephole::InsnNotAfterSkip(uint32_t index) const
+{
+    if (index < 3 || (sink_.list().entry(index).flags & flag::BlockStart) != 0) return false;
+    return !isSkip(index - 1) && !isSkip(index - 2);
+}
+
+bool Pic14Peephole::isGeneralRam(uint32_t index) const
+{
+    return ram_.isGeneralRamByte(sink_.list().entry(index).fileAddress);
+}
+
+void Pic14Peephole::remove(uint32_t first, uint32_t last, uint32_t& rangeEnd)
+{
+    sink_.list().DeleteInsnRange(first, last);
+    rangeEnd -= last - first + 1;
+}
+
+void Pic14Peephole::PeepholePass(uint32_t first, uint32_t last, bool, uint16_t nextLabel)
+{
+    InsnList& list = sink_.list();
+    last = std::min(last, list.count());
+    if (first < 1 || first > last) return;
+    const uint16_t level = sink_.settings().optimization;
+    if (level >= 1) {
+        for (uint32_t i = first; i < last; ++i)
+            if (list.entry(i).flags & flag::ModeWord) return;
+        DropPointerSteps(first, last);
+    }
+
+    for (uint32_t i = first; i <= last;) {
+        if (Simplify(i, first, last, nextLabel))
+            i = std::max(first, i > first ? i - 1 : first);
+        else
+            ++i;
+    }
+
+    // A skip and a jump before the group's last entry: StartInsnBlock inverts the skip and drops the
+    // jump when the jump's label turns out to follow that entry.
+    if (level >= 1 && last >= first + 2) {
+        const std::optional<OpForm> test = form(last - 2);
+        const std::optional<OpForm> jump = form(last - 1);
+        if (test && jump && (test->op == Op::BTFSC || test->op == Op::BTFSS) && jump->op == Op::GotoLabel)
+            sink_.SetPendingSkipFix(last - 2, 1, list.entry(last - 1).operand);
+    }
+}
+
+// A run of pointer steps is dead when the pointer is loaded again (MOVWF FSR) before the next INDF
+// access, or when the group has no INDF access after it.
+void Pic14Peephole::DropPointerSteps(uint32_t first, uint32_t& last)
+{
+    InsnList& list = sink_.list();
+    for (uint32_t i = first; i <= last;) {
+        if ((list.entry(i).flags & flag::PointerStep) == 0) {
+            ++i;
+            continue;
+        }
+        uint32_t end = i;
+        while (end + 1 <= last && (list.entry(end + 1).flags & flag::PointerStep)) ++end;
+        bool dead = true;
+        for (uint32_t k = end + 1; k <= last; ++k) {
+            const std::optional<OpForm> f = form(k);
+            if (!f || !namesFile(f->op)) continue;
+            const uint16_t file = list.entry(k).fileAddress;
+            if (f->op == Op::MovWF && file == kFsr) break;
+            if (file == kIndf) {
+                dead = false;
+                break;
+            }
+        }
+        if (dead)
+            remove(i, end, last);
+        else
+            i = end + 1;
+    }
+}
+
+bool Pic14Peephole::Simplify(uint32_t i, uint32_t first, uint32_t& last, uint16_t nextLabel)
+{
+    InsnList& list = sink_.list();
+    const std::optional<OpForm> f = form(i);
+    if (!f) return false;
+    const isa::InsnEntry& e = list.entry(i);
+    const uint16_t level = sink_.settings().optimization;
+    const bool hasPrevious = i > first;
+    const std::optional<OpForm> before = hasPrevious ? form(i - 1) : std::nullopt;
+    const isa::InsnEntry* previous = hasPrevious ? &list.entry(i - 1) : nullptr;
+
+    // DECF f; BTFSS STATUS,Z -> DECFSZ f (every level).
+    if (before && before->op == Op::DecF && f->op == Op::BTFSS && e.operand == sink_.registers().statusZeroBit &&
+        (e.flags & flag::BlockStart) == 0 && !isSkip(i - 2)) {
+        list.entry(i - 1).code = sink_.CodeOf(Op::DecFSZ, before->dest);
+        remove(i, i, last);
+        return true;
+    }
+    if (level < 1) return false;
+
+    // A jump to the entry after it, or ending the group with a jump to the next group's label.
+    if (f->op == Op::GotoLabel && (e.flags & flag::BlockStart) == 0 && !(i > 1 && isSkip(i - 1))) {
+        const bool toNext = list.IsLabelOfInsn(i + 1, e.operand) || (i == last && nextLabel != 0 && e.operand == nextLabel);
+        if (toNext) {
+            remove(i, i, last);
+            return true;
+        }
+    }
+    if (!before || !previous) return false;
+    const bool sameFile = previous->fileAddress == e.fileAddress;
+
+    // MOVF f,W; MOVWF f: the store writes what f holds.
+    if (*before == OpForm{Op::MovF, Dest::W} && f->op == Op::MovWF && sameFile && (e.flags & flag::BlockStart) == 0 &&
+        isGeneralRam(i)) {
+        remove(i, i, last);
+        return true;
+    }
+    // MOVWF f; MOVF f,W: W holds f already; the load stays when a skip after it tests its Z.
+    if (before->op == Op::MovWF && *f == OpForm{Op::MovF, Dest::W} && sameFile && (e.flags & flag::BlockStart) == 0 &&
+        isGeneralRam(i) && (i == last || !isSkip(i + 1))) {
+        remove(i, i, last);
+        return true;
+    }
+    // MOVF a,W; MOVF b,W: the first load is overwritten.
+    if (*before == OpForm{Op::MovF, Dest::W} && *f == OpForm{Op::MovF, Dest::W} && InsnNotAfterSkip(i) &&
+        isGeneralRam(i - 1)) {
+        remove(i - 1, i - 1, last);
+        return true;
+    }
+    // IORLW 0 after an instruction that set Z from W.
+    if (f->op == Op::IorLW && (e.operand & 0xFF) == 0 && setsZeroFromW(*before) && InsnNotAfterSkip(i)) {
+        remove(i, i, last);
+        return true;
+    }
+    // MOVF f,F after an instruction that set Z from f.
+    if (*f == OpForm{Op::MovF, Dest::F} && sameFile && setsZeroFromFile(*before) && namesFile(before->op) &&
+        InsnNotAfterSkip(i)) {
+        remove(i, i, last);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace zul::compiler

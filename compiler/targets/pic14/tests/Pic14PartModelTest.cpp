@@ -1,0 +1,148 @@
+// The 14-bit part model: the RAM map from the record and the pointer size, pages, ports (no port
+// F..K), and the special registers and bank bases that follow the A/D kind, the comparator kind and
+// the device number.
+#include "CompileArguments.h"
+#include "CompileSession.h"
+#include "Pic14PartModel.h"
+#include "Pic14Target.h"
+#include "SelectedPart.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace zul::compiler {
+namespace {
+
+class Pic14Part : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        session.database().SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
+        part.ResetTargetOptions();
+    }
+    void select(const std::string& name) { ASSERT_TRUE(part.SelectDevice(name)) << name; }
+    bool freeFrom(uint16_t first, uint16_t last) const
+    {
+        return std::all_of(part.RamMap().begin() + first, part.RamMap().begin() + last + 1, [](uint8_t b) { return b == 0; });
+    }
+    bool usedFrom(uint16_t first, uint16_t last) const
+    {
+        return std::all_of(part.RamMap().begin() + first, part.RamMap().begin() + last + 1, [](uint8_t b) { return b != 0; });
+    }
+
+    Pic14Target target;
+    CompileArguments arguments;
+    CompileSession session{target, arguments, nullptr};
+    SelectedPart& part = session.part();
+};
+
+TEST_F(Pic14Part, RamMapFollowsTheRecordAndThePointerSize)
+{
+    select("PIC16F877A");
+    EXPECT_EQ(part.RamMap().size(), 1024u);
+    EXPECT_EQ(part.PointerBits(), 8);
+    EXPECT_TRUE(usedFrom(0x00, 0x1F));
+    EXPECT_TRUE(freeFrom(0x20, 0x7F));
+    EXPECT_TRUE(usedFrom(0x80, 0x9F));
+    EXPECT_TRUE(freeFrom(0xA0, 0xEF));
+    EXPECT_TRUE(usedFrom(0xF0, 0x3FF));  // 8-bit pointers reach nothing from 0x100 up
+    EXPECT_EQ(part.InitialRamMap(), part.RamMap());
+
+    part.ParseDeviceOptions("*=16");
+    EXPECT_EQ(part.PointerBits(), 16);
+    EXPECT_TRUE(freeFrom(0x110, 0x16F));
+    EXPECT_TRUE(freeFrom(0x190, 0x1EF));
+    EXPECT_TRUE(usedFrom(0x1F0, 0x3FF));
+    // *=8 is accepted and changes nothing in this build.
+    EXPECT_TRUE(part.ParseDeviceOptions("*=8"));
+    EXPECT_EQ(part.PointerBits(), 16);
+}
+
+TEST_F(Pic14Part, PagesOf2048Words)
+{
+    const struct {
+        const char* name;
+        uint8_t pages;
+        bool large;
+    } cases[] = {{"PIC16F628A", 1, false}, {"PIC16F873A", 2, false}, {"PIC16F877A", 4, true}};
+    for (const auto& c : cases) {
+        part.ResetTargetOptions();
+        select(c.name);
+        EXPECT_EQ(part.RomPageCount(), c.pages) << c.name;
+        EXPECT_EQ(part.IsLargeCore14Part(), c.large) << c.name;
+    }
+}
+
+TEST_F(Pic14Part, PortsAToEOnlyAndNoLatRegisters)
+{
+    select("PIC16F877A");
+    EXPECT_EQ(part.PortAddressOfLetter('A'), 5);
+    EXPECT_EQ(part.PortAddressOfLetter('e'), 9);
+    EXPECT_EQ(part.TrisAddressOfLetter('E'), 0x89);
+    EXPECT_EQ(part.TrisAddressOfLetter('e'), 0x89);
+    EXPECT_EQ(part.TrisAddressOfLetter('Z'), 0x90);
+    EXPECT_EQ(part.PortLetterOfAddress(7), 'C');
+    EXPECT_EQ(part.LatAddressOfPort(6), 6);
+    EXPECT_EQ(part.PinBitAddress("B3"), 6u * 8 + 3);
+    EXPECT_TRUE(part.PinExists(6, 7));
+    // F..K would be PCLATH, INTCON, PIR1, PIR2 and a PIC18 address: no port.
+    for (char letter : {'F', 'G', 'H', 'I', 'J', 'K', 'f', 'k'}) {
+        SCOPED_TRACE(letter);
+        EXPECT_EQ(part.PortAddressOfLetter(letter), 0);
+        EXPECT_EQ(part.TrisAddressOfLetter(letter), 0);
+        EXPECT_EQ(part.PinBitAddress(std::string(1, letter) + "0"), 0u);
+    }
+    for (uint16_t address : {10, 11, 12, 13, 0xF7D}) EXPECT_EQ(part.PortLetterOfAddress(address), '@');
+    EXPECT_EQ(part.PspControlAddress(), 0x89);
+}
+
+TEST(Pic14PartRules, RegistersFollowTheRecord)
+{
+    const Pic14PartModel rules(4);
+    const struct {
+        uint8_t adc, comparator;
+        uint16_t device;
+        uint16_t adcon0, adcon1, adresl, adresh, cmcon, cvrcon, analogSelect;
+    } cases[] = {
+        {0, 0, 877, 0x1F, 0x9F, 0x9E, 0x1E, 0x1F, 0x9F, 0x9D},
+        {10, 2, 100, 8, 0x88, 9, 9, 0x19, 0x99, 0x9D},
+        {11, 4, 100, 0x1F, 0x9F, 0x9E, 0x1E, 0x9C, 0x99, 0x9D},
+        {4, 5, 100, 0x1F, 0x9F, 0x9E, 0x1E, 0x119, 0x9D, 0x9D},
+        {13, 9, 100, 0x1F, 0x9F, 0x9E, 0x1E, 0x9C, 0x9C, 0x91},
+        {6, 6, 676, 0x1F, 0x9F, 0x9E, 0x1E, 0x19, 0x99, 0x9D},
+        {0, 0, 88, 0x1F, 0x9F, 0x9E, 0x1E, 0x1F, 0x9F, 0x9B},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.adc) + " " + std::to_string(c.comparator) + " " + std::to_string(c.device));
+        DEVICE_RECORD record;
+        record.set(device_field::ad_kind, c.adc);
+        record.set(device_field::has_cmcon, c.comparator);
+        record.set(device_field::device_base, c.device);
+        EXPECT_EQ(rules.RegisterAddress(PartRegister::Adcon0, record), c.adcon0);
+        EXPECT_EQ(rules.RegisterAddress(PartRegister::Adcon1, record), c.adcon1);
+        EXPECT_EQ(rules.RegisterAddress(PartRegister::Adresl, record), c.adresl);
+        EXPECT_EQ(rules.RegisterAddress(PartRegister::Adresh, record), c.adresh);
+        EXPECT_EQ(rules.RegisterAddress(PartRegister::Cmcon, record), c.cmcon);
+        EXPECT_EQ(rules.RegisterAddress(PartRegister::Cvrcon, record), c.cvrcon);
+        EXPECT_EQ(rules.RegisterAddress(PartRegister::AnalogSelect, record), c.analogSelect);
+    }
+}
+
+TEST(Pic14PartRules, BankBasesByDeviceNumber)
+{
+    const Pic14PartModel rules(4);
+    DEVICE_RECORD record;
+    const struct {
+        uint16_t device;
+        uint16_t bank1, bank2;
+    } cases[] = {{877, 0xA0, 0x90}, {76, 0xA0, 0x90}, {71, 0xFF, 0xFF}, {2509, 0xFF, 0xFF}, {628, 0xA0, 0xA0}};
+    for (const auto& c : cases) {
+        record.set(device_field::device_base, c.device);
+        EXPECT_EQ(rules.BankAddressOffset(record, 1), c.bank1) << c.device;
+        EXPECT_EQ(rules.BankAddressOffset(record, 2), c.bank2) << c.device;
+    }
+}
+
+}  // namespace
+}  // namespace zul::compiler
