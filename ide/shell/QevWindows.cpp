@@ -2,9 +2,12 @@
 
 #include "AboutBox.h"
 #include "CompileDriver.h"
+#include "CustomizeWindow.h"
 #include "EditorPropertiesDialog.h"
 #include "MainWindow.h"
+#include "SettingsFile.h"
 #include "StandInWindow.h"
+#include "ToolbarManager.h"
 #include "TraceLog.h"
 
 namespace zul {
@@ -44,7 +47,14 @@ QevWindows::QevWindows(const ShellEnvironment& environment, CompileDriver& compi
     TraceLine("U");
     programmerOptions_ = standIn("Programmer Options", "fqevprgm", owner);
     TraceLine("W");
-    customize_ = standIn("Customize", "fqevtools", owner);
+    toolbars_ = std::make_unique<ToolbarManager>(*main_);
+    customize_ = std::make_unique<CustomizeWindow>(*toolbars_, *environment.settings, owner);
+    ShellHooks& hooks = main_->hooks();
+    SettingsFile* settings = environment.settings;
+    hooks.buildToolbars = [this, settings] { toolbars_->BuildToolbars(settings->read()); };
+    hooks.saveToolbars = [this](IniFile& ini) { toolbars_->SaveToolbars(ini); };
+    hooks.setToolbarGroupEnabled = [this](int group, bool enabled) { toolbars_->SetToolbarGroupEnabled(group, enabled); };
+    hooks.showCustomize = [this] { customize_->exec(); };
     TraceLine("X");
     editorProperties_ = std::make_unique<EditorPropertiesDialog>(*environment.settings, owner);
     editorProperties_->setObjectName(QStringLiteral("FrmEditorProperties"));
@@ -52,6 +62,7 @@ QevWindows::QevWindows(const ShellEnvironment& environment, CompileDriver& compi
     main_->setCommandLineFile(QString::fromStdString(commandLine.file));
     main_->setAboutBox(about_.get());
     main_->setEditorProperties(editorProperties_.get());
+    main_->printSetup().printLinesOverride = printLines_.value_or(0);
 }
 
 QevWindows::~QevWindows() {

@@ -20,6 +20,8 @@
 namespace zul {
 
 class AboutBox;
+class CustomizeWindow;
+class ToolbarManager;
 class CompileDriver;
 class EditorPropertiesDialog;
 class MainWindow;
@@ -34,6 +36,8 @@ public:
     MainWindow& main() { return *main_; }
     AboutBox& about() { return *about_; }
     EditorPropertiesDialog& editorProperties() { return *editorProperties_; }
+    ToolbarManager& toolbars() { return *toolbars_; }
+    CustomizeWindow& customize() { return *customize_; }
     // The lines per printed page given with "PRINTLINES=", for the source printing.
     std::optional<int> printLines() const { return printLines_; }
 
@@ -41,7 +45,9 @@ private:
     std::unique_ptr<MainWindow> main_;
     std::unique_ptr<QDialog> debugSnapshot_, editHint_, fileFormats_, compileStatus_;
     std::unique_ptr<AboutBox> about_;
-    std::unique_ptr<QDialog> wizard_, sxWizard_, findInFiles_, globalDefines_, programmerOptions_, customize_;
+    std::unique_ptr<QDialog> wizard_, sxWizard_, findInFiles_, globalDefines_, programmerOptions_;
+    std::unique_ptr<ToolbarManager> toolbars_;
+    std::unique_ptr<CustomizeWindow> customize_;
     std::unique_ptr<EditorPropertiesDialog> editorProperties_;
     std::optional<int> printLines_;
 };
