@@ -33,8 +33,10 @@ TEST(PreviewLayout, FitPageAndFitWidthFillTheClientLessTwentyPixels) {
     const PreviewLayout page = LayOutPreview(Input(kZoomFitPage));
     EXPECT_TRUE(page.fitPageDown);
     EXPECT_EQ(page.panel.height(), 780);
-    EXPECT_EQ(page.container, QSize(999, 799));  // smaller than the client: the client less one
-    EXPECT_EQ(page.firstPanel, QPoint(999 / 2 - page.panel.width() / 2, 799 / 2 - 780 / 2));
+    // Narrower than the client: its width less one, centred; exactly as high as the client less 20:
+    // the panel's height and 20, at the top.
+    EXPECT_EQ(page.container, QSize(999, 800));
+    EXPECT_EQ(page.firstPanel, QPoint(999 / 2 - page.panel.width() / 2, 10));
     const PreviewLayout width = LayOutPreview(Input(kZoomFitWidth));
     EXPECT_TRUE(width.fitWidthDown);
     EXPECT_EQ(width.panel.width(), 980);
@@ -44,10 +46,13 @@ TEST(PreviewLayout, FitPageAndFitWidthFillTheClientLessTwentyPixels) {
 }
 
 TEST(PreviewLayout, TwoPagesSitSideBySideOnlyWhenFittingThePage) {
-    const PreviewLayout two = LayOutPreview(Input(kZoomFitPage, true));
+    PreviewLayoutInput wide = Input(kZoomFitPage, true);
+    wide.client = QSize(1600, 800);
+    const PreviewLayout two = LayOutPreview(wide);
     EXPECT_TRUE(two.twoPages);
     EXPECT_EQ(two.secondPanel, two.firstPanel + QPoint(two.panel.width() + 20, 0));
-    EXPECT_EQ(two.firstPanel.x(), 999 / 2 - (2 * two.panel.width() + 20) / 2);
+    EXPECT_EQ(two.firstPanel.x(), 1599 / 2 - (2 * two.panel.width() + 20) / 2);
+    EXPECT_EQ(LayOutPreview(Input(kZoomFitPage, true)).firstPanel.x(), 10);  // wider than the client
     EXPECT_FALSE(LayOutPreview(Input(6, true)).twoPages);
 }
 
