@@ -12,8 +12,12 @@ packages=(
   gputils gpsim
   # the fuzz target of the compiler (libFuzzer and the sanitizers' run-time)
   clang libclang-rt-14-dev
+  # printed pages: page count, text and pixels of the PDF files the printing tests write
+  poppler-utils
   # programs: GUI, firmware archives, USB debugger units
   qt6-base-dev libzip-dev libftdi1-dev
+  # the SVG icons of qev's toolbars
+  libqt6svg6
   # the font the window tests draw with on Qt's offscreen platform
   fonts-dejavu-core
 )

@@ -18,6 +18,7 @@
 #include "MainSettings.h"
 #include "OutputNavigator.h"
 #include "PageKinds.h"
+#include "PrintFileDialog.h"
 #include "RecentList.h"
 #include "SearchState.h"
 #include "ShellHooks.h"
@@ -72,6 +73,9 @@ public:
     void setCommandLineFile(const QString& path) { state_.commandLineFile = path.toStdString(); }
     void setEditorProperties(EditorPropertiesDialog* dialog) { editorProperties_ = dialog; }
     void setAboutBox(AboutBox* box) { about_ = box; }
+    // How pages are printed: the lines per page of "PRINTLINES=", and (tests) the printer and the
+    // running of the Print File dialog. Settings, messages, the editor font and colours are added.
+    PrintEnvironment& printSetup() { return printSetup_; }
     ShellHooks& hooks() { return hooks_; }
 
     // Reads qev.ini, reopens files (Recall, or the command-line file) and shows the window.
@@ -125,6 +129,9 @@ public:
     void SaveAll1Click();
     void CloseAll1Click();
     void New1Click();
+    // File > Print: the Print File dialog for the active editor or viewer page.
+    void Print1Click();
+    PrintEnvironment printEnvironment() const;
 
     // --- Edit ----------------------------------------------------------------------------------------
     // Direction -1 backwards from the caret, 0 the whole file, 1 forwards.
@@ -251,6 +258,7 @@ private:
     QMenu* popup_ = nullptr;
     ReplaceDialog* replaceDialog_ = nullptr;
     EditorPropertiesDialog* editorProperties_ = nullptr;
+    PrintEnvironment printSetup_;
     AboutBox* about_ = nullptr;
     ProgrammerOptionsDialog* programmerOptions_ = nullptr;
     QHash<QString, QAction*> actions_;

@@ -13,9 +13,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFile>
+#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+
+// The icon set lives in this static library: its resource is registered before the first action.
+static void InitIconResource() { Q_INIT_RESOURCE(qev_icons); }
 
 namespace zul {
 
@@ -34,11 +39,15 @@ QAction* MainWindow::newAction(const char* name, const QString& caption, const Q
         a->setToolTip(hint);
     }
     if (!shortcuts.isEmpty()) a->setShortcuts(shortcuts);
+    // Commands with an icon of the set get a toolbar button.
+    if (const QString icon = QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)); QFile::exists(icon))
+        a->setIcon(QIcon(icon));
     registerAction(a);
     return a;
 }
 
 void MainWindow::createActions() {
+    InitIconResource();
     const auto ctrl = Qt::ControlModifier;
     const auto shift = Qt::ShiftModifier;
     const auto on = [this](QAction* a, auto handler) { connect(a, &QAction::triggered, this, handler); };
@@ -58,6 +67,7 @@ void MainWindow::createActions() {
        &MainWindow::Close1Click);
     on(newAction("ActionFileCloseAll", QStringLiteral("C&lose All"), QStringLiteral("Close All Files")),
        &MainWindow::CloseAll1Click);
+    on(newAction("ActionFilePrint", QStringLiteral("&Print"), QStringLiteral("Print File")), &MainWindow::Print1Click);
     on(newAction("ActionFileExit", QStringLiteral("e&Xit"), QStringLiteral("Exit QEV")), &QWidget::close);
 
     // Edit
@@ -169,6 +179,9 @@ void MainWindow::createActions() {
     QAction* order = newAction("ActionOrderOpenFiles", QStringLiteral("Order Open Files"));
     order->setCheckable(true);
     connect(order, &QAction::toggled, notebook_, &QevNotebook::setSortTabs);
+    on(newAction("Customize1", QStringLiteral("&Customize...")), [this] {
+        if (hooks_.showCustomize) hooks_.showCustomize();
+    });
     on(newAction("EditorProperties", QStringLiteral("Editor Properties...")), [this] {
         if (editorProperties_ && editorProperties_->exec() == QDialog::Accepted) ApplyEditorSettings();
     });
@@ -201,6 +214,8 @@ void MainWindow::createMenus() {
     for (const char* name : {"ActionFileNew", "ActionFileOpen", "ActionFileSave", "ActionFileSaveAs",
                              "ActionFileSaveAll", "ActionFileClose", "ActionFileCloseAll"})
         add(file, name);
+    file->addSeparator();
+    add(file, "ActionFilePrint");
     file->addSeparator();
     file->addMenu(QStringLiteral("&Reopen"))->setObjectName(QStringLiteral("Reopen1"));
     file->addSeparator();
@@ -241,7 +256,7 @@ void MainWindow::createMenus() {
     project->addMenu(QStringLiteral("&Reopen"))->setObjectName(QStringLiteral("Reopen2"));
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
-    for (const char* name : {"recallopenfilesaction", "ActionOrderOpenFiles", "EditorProperties", "PrgmerOptions1"})
+    for (const char* name : {"recallopenfilesaction", "ActionOrderOpenFiles", "Customize1", "EditorProperties", "PrgmerOptions1"})
         add(options, name);
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));

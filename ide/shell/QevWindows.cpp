@@ -4,6 +4,7 @@
 #include "CompileCommand.h"
 #include "CompileDriver.h"
 #include "CompileStatusWindow.h"
+#include "CustomizeWindow.h"
 #include "EditorPropertiesDialog.h"
 #include "FileFormatsDialog.h"
 #include "GlobalDefinesDialog.h"
@@ -12,7 +13,9 @@
 #include "MainWindow.h"
 #include "ProgrammerOptionsDialog.h"
 #include "QtProgramLauncher.h"
+#include "SettingsFile.h"
 #include "StandInWindow.h"
+#include "ToolbarManager.h"
 #include "TraceLog.h"
 
 #include <QAction>
@@ -78,7 +81,14 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
     tools.settingsDir = processInstallDirs().userSettingsDir();
     programmerOptions_ = std::make_unique<ProgrammerOptionsDialog>(tools, GetIcdDir(), owner);
     TraceLine("W");
-    customize_ = standIn("Customize", "fqevtools", owner);
+    toolbars_ = std::make_unique<ToolbarManager>(*main_);
+    customize_ = std::make_unique<CustomizeWindow>(*toolbars_, *environment.settings, owner);
+    ShellHooks& hooks = main_->hooks();
+    SettingsFile* settings = environment.settings;
+    hooks.buildToolbars = [this, settings] { toolbars_->BuildToolbars(settings->read()); };
+    hooks.saveToolbars = [this](IniFile& ini) { toolbars_->SaveToolbars(ini); };
+    hooks.setToolbarGroupEnabled = [this](int group, bool enabled) { toolbars_->SetToolbarGroupEnabled(group, enabled); };
+    hooks.showCustomize = [this] { customize_->exec(); };
     TraceLine("X");
     editorProperties_ = std::make_unique<EditorPropertiesDialog>(*environment.settings, owner);
     editorProperties_->setObjectName(QStringLiteral("FrmEditorProperties"));
@@ -98,6 +108,7 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
     main_->setAboutBox(about_.get());
     main_->setEditorProperties(editorProperties_.get());
     main_->setProgrammerOptions(programmerOptions_.get());
+    main_->printSetup().printLinesOverride = printLines_.value_or(0);
 }
 
 QevWindows::~QevWindows() {

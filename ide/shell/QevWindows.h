@@ -24,6 +24,8 @@ namespace zul {
 
 class AboutBox;
 class CompileCommand;
+class CustomizeWindow;
+class ToolbarManager;
 class CompileDriver;
 class CompileStatusWindow;
 class EditorPropertiesDialog;
@@ -57,6 +59,8 @@ public:
     CompileStatusWindow& compileStatus() { return *compileStatus_; }
     GlobalDefinesDialog& globalDefines() { return *globalDefines_; }
     CompileCommand& compileCommand() { return *compileCommand_; }
+    ToolbarManager& toolbars() { return *toolbars_; }
+    CustomizeWindow& customize() { return *customize_; }
     // The lines per printed page given with "PRINTLINES=", for the source printing.
     std::optional<int> printLines() const { return printLines_; }
 
@@ -70,7 +74,8 @@ private:
     std::unique_ptr<GlobalDefinesDialog> globalDefines_;
     std::unique_ptr<QtProgramLauncher> launcher_;
     std::unique_ptr<ProgrammerOptionsDialog> programmerOptions_;
-    std::unique_ptr<QDialog> customize_;
+    std::unique_ptr<ToolbarManager> toolbars_;
+    std::unique_ptr<CustomizeWindow> customize_;
     std::unique_ptr<EditorPropertiesDialog> editorProperties_;
     std::unique_ptr<CompileCommand> compileCommand_;
     std::optional<int> printLines_;

@@ -40,6 +40,8 @@ struct ShellHooks {
     std::function<void()> buildToolbars;
     std::function<void(IniFile& settings)> saveToolbars;
     std::function<void(int group, bool enabled)> setToolbarGroupEnabled;
+    // Options > Customize...: the customize window.
+    std::function<void()> showCustomize;
     // The dock layout of the Output and Debug windows, read when first shown and written on close.
     std::function<void(const IniFile& settings)> loadDockLayout;
     std::function<void(IniFile& settings)> saveDockLayout;

@@ -1,0 +1,271 @@
+// The Print File dialog printing to PDF files, read back as a person would: pdfinfo for the pages,
+// pdftotext for the text, pdftoppm for the pixels.
+#include "Messages.h"
+#include "NumericEdit.h"
+#include "PageSetupDialog.h"
+#include "PreviewPrinter.h"
+#include "PrintFileDialog.h"
+#include "PrintTarget.h"
+#include "SettingsFile.h"
+#include "SyntaxEditor.h"
+#include "TempFolder.h"
+#include "WidgetGrabs.h"
+
+#include <QCheckBox>
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zul {
+namespace {
+
+class RecordingPresenter : public MessagePresenter {
+public:
+    MessageAnswer show(const std::string& text, const std::string&, MessageKind, ButtonSet) override {
+        messages.push_back(text);
+        return answer;
+    }
+    MessageAnswer answer = MessageAnswer::Ok;
+    std::optional<std::string> askText(const std::string&, const std::string&) override { return std::nullopt; }
+    std::vector<std::string> messages;
+};
+
+QString RunTool(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString() << " did not run";
+    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int PdfPages(const QString& pdf) {
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
+    for (const QString& line : info.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Pages:"))) return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+// The text of one page (from 1).
+QString PdfText(const QString& pdf, int page) {
+    const QString n = QString::number(page);
+    return RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), n, QStringLiteral("-l"), n,
+                                             pdf, QStringLiteral("-")});
+}
+
+QString NumberedSource(int lines) {
+    QStringList text;
+    for (int n = 1; n <= lines; ++n) text << QStringLiteral("int value%1 = %1;").arg(n);
+    return text.join(QLatin1Char('\n'));
+}
+
+class PrintFileTest : public ::testing::Test {
+protected:
+    PrintFileTest() : settings_(folder_ / "qev.ini", "") {
+        environment_.settings = &settings_;
+        environment_.presenter = &presenter_;
+        environment_.editorFont = [] { return QFont(QStringLiteral("DejaVu Sans Mono")); };
+        environment_.openPrinter = [this] { return PrintTarget::PdfFile(pdf_, 150); };
+        environment_.runDialog = [this](QDialog& dialog) {
+            auto& print = static_cast<PrintFileDialog&>(dialog);
+            print.FormShow();
+            if (setUp_) setUp_(print);
+            print.btnOKClick();
+            return dialog.result();
+        };
+        editor_.SetEditorType(EditorType::SyntaxColoringEditor);
+        editor_.setFileName(QStringLiteral("/work/demo.c"));
+    }
+
+    void print(const QString& text, std::function<void(PrintFileDialog&)> setUp = {}) {
+        editor_.setPlainText(text);
+        setUp_ = std::move(setUp);
+        PrintEditorFile(environment_, QString(), QString(), 3, &editor_, nullptr);
+    }
+
+    testing::TempFolder folder_;
+    SettingsFile settings_;
+    RecordingPresenter presenter_;
+    PrintEnvironment environment_;
+    SyntaxEditor editor_;
+    QString pdf_ = QString::fromStdString(folder_ / "out.pdf");
+    std::function<void(PrintFileDialog&)> setUp_;
+};
+
+TEST_F(PrintFileTest, PagesCarryTheTitlePageNumbersAndTheLineNumberColumn) {
+    environment_.printLinesOverride = 51;
+    print(NumberedSource(120), [](PrintFileDialog& dialog) { dialog.lineNumbers()->setChecked(true); });
+    QFile::remove(QStringLiteral(ZUL_TEST_BINARY_DIR "/numbered.pdf"));
+    QFile::copy(pdf_, QStringLiteral(ZUL_TEST_BINARY_DIR "/numbered.pdf"));
+    ASSERT_EQ(PdfPages(pdf_), 3);
+    for (int page = 1; page <= 3; ++page) {
+        const QString text = PdfText(pdf_, page);
+        EXPECT_TRUE(text.contains(QStringLiteral("/work/demo.c"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of 3").arg(page))) << text.toStdString();
+    }
+    const QString first = PdfText(pdf_, 1);
+    EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("\\d\\d-[A-Z][a-z][a-z]-\\d\\d \\d\\d:\\d\\d [ap]m"))));
+    EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("1 +: *int value1 = 1;"))));
+    EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("50 +: int value50 = 50;"))));
+    EXPECT_FALSE(first.contains(QStringLiteral("value51 ")));
+    EXPECT_TRUE(PdfText(pdf_, 3).contains(QStringLiteral("120: int value120 = 120;")));
+    // The margins go to qev.ini with OK, the check boxes when the dialog goes.
+    const IniFile ini = settings_.read();
+    EXPECT_EQ(ini.readString("printer", "margin_left"), "1");
+    EXPECT_EQ(ini.readString("printer", "margin_top"), "0.5");
+    EXPECT_TRUE(ini.readBool("Print", "PrintLineNumber", false));
+}
+
+TEST_F(PrintFileTest, AFullLastPageIsNotFollowedByAnEmptyOne) {
+    environment_.printLinesOverride = 51;
+    print(NumberedSource(100));
+    EXPECT_EQ(PdfPages(pdf_), 2);
+    EXPECT_TRUE(PdfText(pdf_, 2).contains(QStringLiteral("Page 2 of 2")));
+}
+
+TEST_F(PrintFileTest, PrintLinesSixtyGivesFiftyNinePerPage) {
+    // 59 lines whatever the font and margins: here more than the sheet holds, so the last ones of
+    // page 1 fall off its foot, and page 2 starts with line 60.
+    environment_.printLinesOverride = 60;
+    print(NumberedSource(120));
+    ASSERT_EQ(PdfPages(pdf_), 3);
+    const QString second = PdfText(pdf_, 2);
+    EXPECT_TRUE(second.contains(QStringLiteral("value60 ")));
+    EXPECT_FALSE(second.contains(QStringLiteral("value59 ")));
+    EXPECT_TRUE(second.contains(QStringLiteral("value110 ")));
+    EXPECT_TRUE(PdfText(pdf_, 3).contains(QStringLiteral("value119 ")));
+}
+
+TEST_F(PrintFileTest, ASelectionEndingInColumnOnePrintsToTheLineBefore) {
+    editor_.setPlainText(NumberedSource(40));
+    editor_.setSelection({5, 1}, {20, 1});
+    setUp_ = [](PrintFileDialog& dialog) { EXPECT_TRUE(dialog.printSelected()->isChecked()); };
+    PrintEditorFile(environment_, QString(), QString(), 3, &editor_, nullptr);
+    const QString text = PdfText(pdf_, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("value5 ")));
+    EXPECT_TRUE(text.contains(QStringLiteral("value19 ")));
+    EXPECT_FALSE(text.contains(QStringLiteral("value20 ")));
+    EXPECT_FALSE(text.contains(QStringLiteral("value4 ")));
+}
+
+TEST_F(PrintFileTest, NoRoomForALineIsRefusedAndNothingPrints) {
+    environment_.printLinesOverride = 1;
+    print(NumberedSource(10));
+    EXPECT_FALSE(QFile::exists(pdf_));
+    ASSERT_EQ(presenter_.messages.size(), 1u);
+    EXPECT_NE(presenter_.messages[0].find("no room for a line"), std::string::npos);
+    EXPECT_FALSE(settings_.read().valueExists("printer", "margin_left"));
+}
+
+TEST_F(PrintFileTest, WithoutAPrinterOkSaysSoAndPreviewStillRecords) {
+    environment_.openPrinter = [] { return std::unique_ptr<PrintTarget>(); };
+    editor_.setPlainText(NumberedSource(10));
+    PrintFileDialog dialog(environment_);
+    dialog.setEditor(&editor_, QString());
+    dialog.FormShow();
+    dialog.btnOKClick();
+    ASSERT_EQ(presenter_.messages.size(), 1u);
+    EXPECT_EQ(presenter_.messages[0], "No printer is installed");
+    EXPECT_TRUE(dialog.BuildPages());
+    EXPECT_EQ(dialog.printer().PageCount(), 1);
+    EXPECT_EQ(dialog.printer().metrics(), ScreenSheetMetrics());
+}
+
+TEST_F(PrintFileTest, AFileListPrintsEachFileFromANewPage) {
+    QStringList files;
+    for (const char* name : {"one.c", "two.c", "three.c"})
+        files << QString::fromStdString(folder_.writeFile(name, NumberedSource(5).toStdString()));
+    setUp_ = [](PrintFileDialog& dialog) { EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Print Project")); };
+    PrintFileList(environment_, files, 3, nullptr);
+    ASSERT_EQ(PdfPages(pdf_), 3);
+    for (int page = 1; page <= 3; ++page) {
+        const QString text = PdfText(pdf_, page);
+        EXPECT_TRUE(text.contains(files[page - 1])) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of 1")));
+    }
+}
+
+TEST_F(PrintFileTest, SyntaxPrintOfADarkSchemeUsesTheDefaultColours) {
+    ColorSet twilight;
+    twilight.LoadScheme(2);
+    ASSERT_STREQ(ColorSchemeName(2), "Twilight");
+    environment_.colorPairs = [&] { return twilight.GetColorPairs(); };
+    editor_.SetColors(twilight.GetColorPairs());
+    print(QStringLiteral("while while while while while while"),
+          [](PrintFileDialog& dialog) { dialog.syntaxPrint()->setChecked(true); });
+    ASSERT_EQ(PdfPages(pdf_), 1);
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                                     QStringLiteral("-singlefile"), pdf_, QString::fromStdString(folder_ / "page")});
+    const QImage page(QString::fromStdString(folder_ / "page.png"));
+    ASSERT_FALSE(page.isNull());
+    page.save(QStringLiteral(ZUL_TEST_BINARY_DIR "/syntax-print.png"));
+    int blue = 0, cyan = 0, black = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.blue() > 200 && c.red() < 80 && c.green() < 80) ++blue;
+            if (c.blue() > 200 && c.green() > 200 && c.red() < 80) ++cyan;
+            if (c.red() < 30 && c.green() < 30 && c.blue() < 30) ++black;
+        }
+    EXPECT_GT(blue, 50);   // the keywords in the Default scheme's blue
+    EXPECT_EQ(cyan, 0);    // not in Twilight's
+    EXPECT_LT(black, page.width() * 30);  // no black background behind the line: only the header's ink
+    EXPECT_EQ(editor_.colors(), twilight.GetColorPairs());
+}
+
+TEST_F(PrintFileTest, SetDefaultStoresThePageSetupThatANewPrintDialogPicksUp) {
+    QApplication::setApplicationDisplayName(QStringLiteral("ZUL C"));
+    {
+        PreviewPrinter printer;
+        PageSetupDialog dialog(printer, settings_, &presenter_);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(dialog.marginEdit(0)->text(), QLocale().toString(1.0, 'f', 3));
+        dialog.landBut()->click();
+        dialog.centBut()->click();
+        dialog.headerEdit()->setText(QStringLiteral("Hello"));
+        testing::SaveGrab(dialog, QStringLiteral("page-setup"));
+        presenter_.answer = MessageAnswer::No;
+        dialog.SetDefaultButClick();
+        EXPECT_FALSE(settings_.read().sectionExists("Registry"));
+        presenter_.answer = MessageAnswer::Yes;
+        dialog.SetDefaultButClick();
+        EXPECT_TRUE(dialog.isVisible());
+    }
+    const IniFile ini = settings_.read();
+    const auto value = [&](const char* name) {
+        return ini.readString("Registry", std::string("HKEY_CURRENT_USER\\Software\\ZUL C\\PageSetupForm\\") + name);
+    };
+    EXPECT_EQ(value("Values\\LandBut"), "1");
+    EXPECT_EQ(value("Values\\PortBut"), "0");
+    EXPECT_EQ(value("Values\\CentBut"), "1");
+    EXPECT_EQ(value("Values\\HeaderEdit"), "Hello");
+    EXPECT_EQ(value("Values\\HeaderFontDialog_Bold"), "1");
+    EXPECT_EQ(value("Position\\WindowState"), "NORMAL");
+    EXPECT_FALSE(value("Position\\Width").empty());
+
+    // A new Print File dialog's printer carries the stored values before anything is shown.
+    PrintFileDialog print(environment_);
+    EXPECT_EQ(print.printer().orientation, QPageLayout::Landscape);
+    EXPECT_EQ(print.printer().units, PrintUnits::Centimeters);
+    EXPECT_EQ(print.printer().textOptions.header, QStringLiteral("Hello"));
+    // The pages are laid out on the landscape sheet.
+    editor_.setPlainText(NumberedSource(3));
+    print.setEditor(&editor_, QString());
+    ASSERT_TRUE(print.BuildPages());
+    EXPECT_GT(print.printer().metrics().pageWidth, print.printer().metrics().pageHeight);
+}
+
+TEST(FormSettings, WindowStatesReadInAnyCase) {
+    EXPECT_EQ(FormSettings::StrToWindowState(QStringLiteral("maximized")), Qt::WindowMaximized);
+    EXPECT_EQ(FormSettings::StrToWindowState(QStringLiteral("Minimized")), Qt::WindowMinimized);
+    EXPECT_EQ(FormSettings::StrToWindowState(QStringLiteral("Normal")), Qt::WindowNoState);
+    EXPECT_EQ(FormSettings::WindowStateToStr(Qt::WindowMaximized), QStringLiteral("MAXIMIZED"));
+}
+
+}  // namespace
+}  // namespace zul

@@ -1,0 +1,133 @@
+// The toolbars built from the main menu, their stored visibility and rows, the key assignments and
+// the customize window, on a real main window.
+#include "CustomizeWindow.h"
+#include "ShellTestSupport.h"
+#include "ToolbarManager.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeySequenceEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolBar>
+
+namespace zul::testing {
+namespace {
+
+class CustomizeTest : public ShellTest {
+protected:
+    MainWindow& startWithToolbars() {
+        MainWindow& w = make();
+        toolbars = std::make_unique<ToolbarManager>(w);
+        customize = std::make_unique<CustomizeWindow>(*toolbars, *settings, &w);
+        w.hooks().buildToolbars = [this] { toolbars->BuildToolbars(settings->read()); };
+        w.hooks().saveToolbars = [this](IniFile& ini) { toolbars->SaveToolbars(ini); };
+        w.FormShow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        return w;
+    }
+    void TearDown() override {
+        customize.reset();
+        toolbars.reset();
+        ShellTest::TearDown();
+    }
+    std::unique_ptr<ToolbarManager> toolbars;
+    std::unique_ptr<CustomizeWindow> customize;
+};
+
+TEST_F(CustomizeTest, FirstStartShowsTheDefaultToolbarsWithEditOnTheSecondRow) {
+    MainWindow& w = startWithToolbars();
+    for (const char* name : {"General", "Edit", "View", "General New", "General Print", "Edit Undo", "View C/ASM List"})
+        EXPECT_TRUE(toolbars->IsToolbarVisible(QLatin1String(name))) << name;
+    for (const char* name : {"General Save As", "General eXit", "Edit Select All", "Tools", "Nonsense"})
+        EXPECT_FALSE(toolbars->IsToolbarVisible(QLatin1String(name))) << name;
+    QToolBar* general = toolbars->toolbar(QStringLiteral("General"));
+    QToolBar* edit = toolbars->toolbar(QStringLiteral("Edit"));
+    ASSERT_TRUE(general && edit);
+    EXPECT_TRUE(w.toolBarBreak(edit));
+    EXPECT_FALSE(w.toolBarBreak(general));
+    EXPECT_GT(edit->y(), general->y());
+    // A button triggers its menu command and follows its state.
+    QAction* print = w.action(QStringLiteral("ActionFilePrint"));
+    print->setEnabled(false);
+    EXPECT_FALSE(toolbars->find(QStringLiteral("General Print"))->button->isEnabled());
+    print->setEnabled(true);
+    SaveGrab(w, QStringLiteral("toolbars-first-start"));
+}
+
+TEST_F(CustomizeTest, StoredValuesHideButtonsAndToolbarsAndRestoreShortcuts) {
+    writeIni("[Toolbar]\nFile New=0\nView=0\n[Shortcuts]\nFile Close=Ctrl+F4\\tShift+F11\\tShift+Ctrl+W\nFile Open=\n");
+    MainWindow& w = startWithToolbars();
+    EXPECT_FALSE(toolbars->IsToolbarVisible(QStringLiteral("General New")));
+    EXPECT_TRUE(toolbars->IsToolbarVisible(QStringLiteral("General Open")));
+    EXPECT_FALSE(toolbars->IsToolbarVisible(QStringLiteral("View")));
+    EXPECT_EQ(w.action(QStringLiteral("ActionFileClose"))->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::SHIFT | Qt::Key_F11),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W)}));
+    // An empty value keeps the menu's own key.
+    EXPECT_EQ(w.action(QStringLiteral("ActionFileOpen"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+}
+
+TEST_F(CustomizeTest, ResetThenOkRestoresTheDefaultsAndWritesTheKeys) {
+    writeIni("[Toolbar]\nFile New=0\nEdit=0\n");
+    startWithToolbars();
+    EXPECT_FALSE(toolbars->IsToolbarVisible(QStringLiteral("Edit")));
+    customize->FormShow();
+    customize->ResetToolbarsButtonClick();
+    customize->BitBtn1Click();
+    EXPECT_TRUE(toolbars->IsToolbarVisible(QStringLiteral("General New")));
+    EXPECT_TRUE(toolbars->IsToolbarVisible(QStringLiteral("Edit")));
+    const IniFile ini = settings->read();
+    EXPECT_EQ(ini.readString("Toolbar", "File New"), "1");
+    EXPECT_EQ(ini.readString("Toolbar", "File Save As"), "0");
+    EXPECT_EQ(ini.readString("Toolbar", "Edit"), "1");
+    EXPECT_EQ(ini.readString("Toolbar Position", "File docked"), "1");
+    EXPECT_TRUE(ini.valueExists("Toolbar Position", "Edit top"));
+    EXPECT_TRUE(ini.valueExists("Toolbar Position", "Edit width"));
+    EXPECT_EQ(ini.readString("Shortcuts", "File Close"), "Ctrl+F4\\tShift+F11");
+    EXPECT_EQ(ini.readString("Shortcuts", "Toggle Bookmark 3"), "Ctrl+Shift+3");
+}
+
+TEST_F(CustomizeTest, TogglingInTheWindowAppliesOnlyWithOk) {
+    startWithToolbars();
+    customize->FormShow();
+    customize->toolbarList()->setCurrentRow(0);  // General
+    QListWidget* commands = customize->toolbarCommands();
+    ASSERT_GT(commands->count(), 0);
+    EXPECT_EQ(commands->item(0)->text(), QStringLiteral("New"));
+    commands->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_TRUE(toolbars->IsToolbarVisible(QStringLiteral("General New")));
+    SaveGrab(*customize, QStringLiteral("customize-toolbars"));
+    customize->BitBtn1Click();
+    EXPECT_FALSE(toolbars->IsToolbarVisible(QStringLiteral("General New")));
+    EXPECT_EQ(settings->read().readString("Toolbar", "File New"), "0");
+}
+
+TEST_F(CustomizeTest, KeysAreAssignedAndRemovedOnTheKeyboardPage) {
+    MainWindow& w = startWithToolbars();
+    QAction* close = w.action(QStringLiteral("ActionFileClose"));
+    customize->CategoryCBSelect(customize->categories()->findText(QStringLiteral("File")));
+    QListWidget* commands = customize->commandsList();
+    const QList<QListWidgetItem*> found = commands->findItems(QStringLiteral("Close"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    commands->setCurrentItem(found[0]);
+    EXPECT_EQ(customize->currentKeys()->count(), 2);
+    customize->hotKey()->setKeySequence(QKeySequence(Qt::CTRL | Qt::Key_W));
+    EXPECT_TRUE(customize->assignButton()->isEnabled());
+    customize->AssignBClick();
+    EXPECT_EQ(close->shortcuts().size(), 3);
+    EXPECT_EQ(close->shortcuts().last(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    // The two secondary keys removed, the second one first: the primary key stays alone.
+    customize->currentKeys()->setCurrentRow(2);
+    customize->RemoveBClick();
+    customize->currentKeys()->setCurrentRow(1);
+    customize->RemoveBClick();
+    EXPECT_EQ(close->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_F4)});
+    // Bookmark commands are not listed.
+    customize->CategoryCBSelect(customize->categories()->findText(QStringLiteral("Edit")));
+    EXPECT_TRUE(commands->findItems(QStringLiteral("0"), Qt::MatchExactly).isEmpty());
+    EXPECT_FALSE(commands->findItems(QStringLiteral("Undo"), Qt::MatchExactly).isEmpty());
+}
+
+}  // namespace
+}  // namespace zul::testing
