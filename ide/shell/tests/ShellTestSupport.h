@@ -1,13 +1,14 @@
-// Test helpers for the main window: stand-ins for the message boxes, the file dialogs and the
-// debugger, and a fixture that builds a real main window over a temporary install folder and its
-// own settings folder (XDG_CONFIG_HOME) holding qev.ini.
+// Test helpers for the main window: a stand-in for the debugger (those of the message boxes and
+// the file dialogs are shared: FakePresenter.h, FakeDialogs.h), and a fixture that builds a real
+// main window over a temporary install folder and its own settings folder (XDG_CONFIG_HOME)
+// holding qev.ini.
 #pragma once
 
 #include "DebuggerFrontEnd.h"
 #include "EditorPropertiesDialog.h"
-#include "FileDialogs.h"
+#include "FakeDialogs.h"
+#include "FakePresenter.h"
 #include "MainWindow.h"
-#include "Messages.h"
 #include "QevNotebook.h"
 #include "SettingsFile.h"
 #include "SyntaxEditor.h"
@@ -20,59 +21,11 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace zul::testing {
-
-// Records every message; questions take the queued answers, else the answer that does nothing.
-class FakePresenter : public MessagePresenter {
-public:
-    MessageAnswer show(const std::string& text, const std::string& caption, MessageKind, ButtonSet buttons) override {
-        messages.push_back(caption + ": " + text);
-        if (!answers.empty()) {
-            const MessageAnswer a = answers.front();
-            answers.pop_front();
-            return a;
-        }
-        return buttons == ButtonSet::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
-    }
-    std::optional<std::string> askText(const std::string& caption, const std::string& prompt) override {
-        messages.push_back(caption + ": " + prompt);
-        if (texts.empty()) return std::nullopt;
-        const std::optional<std::string> t = texts.front();
-        texts.pop_front();
-        return t;
-    }
-    std::vector<std::string> messages;
-    std::deque<MessageAnswer> answers;
-    std::deque<std::optional<std::string>> texts;
-};
-
-// Answers the open and save dialogs from queues and records which filter entry each started on.
-class FakeDialogs : public FileDialogs {
-public:
-    std::optional<OpenChoice> askOpenFile(const std::string&, int filterIndex, const std::string&) override {
-        openFilters.push_back(filterIndex);
-        if (opens.empty()) return std::nullopt;
-        const std::optional<OpenChoice> c = opens.front();
-        opens.pop_front();
-        return c;
-    }
-    std::optional<std::string> askSaveFile(const std::string&, int, const std::string&, const std::string&) override {
-        ++saveAsked;
-        if (saves.empty()) return std::nullopt;
-        const std::optional<std::string> s = saves.front();
-        saves.pop_front();
-        return s;
-    }
-    std::deque<std::optional<OpenChoice>> opens;
-    std::deque<std::optional<std::string>> saves;
-    std::vector<int> openFilters;
-    int saveAsked = 0;
-};
 
 // A debugger whose session runs until the test ends it.
 class FakeDebugger : public NoDebugger {

@@ -1,0 +1,37 @@
+// Test helper: a message presenter that records every message and answers from queues.
+#pragma once
+
+#include "Messages.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zul::testing {
+
+// Records every message; questions take the queued answers, else the answer that does nothing.
+class FakePresenter : public MessagePresenter {
+public:
+    MessageAnswer show(const std::string& text, const std::string& caption, MessageKind, ButtonSet buttons) override {
+        messages.push_back(caption + ": " + text);
+        if (!answers.empty()) {
+            const MessageAnswer a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        return buttons == ButtonSet::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    }
+    std::optional<std::string> askText(const std::string& caption, const std::string& prompt) override {
+        messages.push_back(caption + ": " + prompt);
+        if (texts.empty()) return std::nullopt;
+        const std::optional<std::string> t = texts.front();
+        texts.pop_front();
+        return t;
+    }
+    std::vector<std::string> messages;
+    std::deque<MessageAnswer> answers;
+    std::deque<std::optional<std::string>> texts;
+};
+
+}  // namespace zul::testing
