@@ -1,8 +1,8 @@
 // The #use dispatcher and #task, answering for the libraries that this build does not have yet.
-#include "builtins/BuiltinLibrary.h"
+#include "BuiltinLibrary.h"
 
-#include "frontend/Ecerror.h"
-#include "frontend/ErrorTable.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
 
 #include "AsciiCase.h"
 

@@ -10,7 +10,7 @@
 // directive is ever taken as done when nothing was configured. A name that is no library is error 88.
 #pragma once
 
-#include "codegen/ExprRecord.h"
+#include "ExprRecord.h"
 
 #include <cstdint>
 #include <functional>

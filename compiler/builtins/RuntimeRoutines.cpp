@@ -1,13 +1,15 @@
 // Run-time routines: the stand-ins of the float routines, routine calls and compiler-made routines.
-#include "builtins/RuntimeRoutines.h"
+#include "RuntimeRoutines.h"
 
-#include "codegen/ProcedureStore.h"
-#include "frontend/CompileSession.h"
-#include "frontend/Diagnostics.h"
-#include "frontend/Ecerror.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/IdentifierTable.h"
-#include "frontend/UserNames.h"
+#include "CompileSession.h"
+#include "Diagnostics.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "IdentifierTable.h"
+#include "ProcedureStore.h"
+#include "Target.h"
+#include "TargetSequences.h"
+#include "UserNames.h"
 
 namespace zul::compiler {
 
@@ -23,6 +25,18 @@ void notAvailable(CompileSession& session, const std::string& what, uint8_t& sta
 }
 
 }  // namespace
+
+void ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status)
+{
+    const TargetSequences* sequences = session.target().sequences();
+    if (sequences == nullptr) {
+        session.diagnostics().SetErrorContext(std::string(ItemKindText(record.topItem().kind)) +
+                                              " needs run-time routines not in this compiler build");
+        status = code::InternalError;
+        return;
+    }
+    sequences->ExpandMulDivOperator(session, record, status);
+}
 
 void ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status)
 {

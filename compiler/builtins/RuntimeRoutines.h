@@ -8,7 +8,7 @@
 // into wrong code.
 #pragma once
 
-#include "codegen/ExprRecord.h"
+#include "ExprRecord.h"
 
 #include <cstdint>
 #include <span>
@@ -18,17 +18,9 @@ namespace zul::compiler {
 
 class CompileSession;
 
-// MUL, DIV or MOD on top whose result is not a float: the operation's code or routine call.
+// MUL, DIV or MOD on top whose result is not a float: the operation's code or routine call, as the
+// core writes them (TargetSequences); internal error 36 in a build without them.
 void ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status);
-// The name numbers of the integer routines, each written the first time it is asked for in a compile.
-uint16_t Mul8Routine(CompileSession& session, uint8_t& status);
-uint16_t Mul16Routine(CompileSession& session, uint8_t& status);
-uint16_t Div8Routine(CompileSession& session, bool isSigned, uint8_t& status);
-uint16_t Div16Routine(CompileSession& session, bool isSigned, uint8_t& status);
-uint16_t Mul32Routine(CompileSession& session, uint8_t& status);
-// The 4-byte divide leaves the quotient in the four scratch bytes and the remainder in its first
-// parameter (the identifier after the routine's own).
-uint16_t Div32Routine(CompileSession& session, bool isSigned, uint8_t& status);
 // MUL, ADD, DIV, SUB or a compare on top whose result is a float: the routine call (and for a
 // compare the whole condition test).
 void ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status);

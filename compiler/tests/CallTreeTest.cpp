@@ -2,11 +2,11 @@
 // stack depths and the Inline/Separate decision, merged constant tables and calls through pointers.
 #include "TestProgram.h"
 
-#include "codegen/CallTree.h"
-#include "codegen/TargetLayout.h"
-#include "frontend/DataMemory.h"
-#include "frontend/InterruptSources.h"
-#include "targets/Target.h"
+#include "CallTree.h"
+#include "DataMemory.h"
+#include "InterruptSources.h"
+#include "Target.h"
+#include "TargetLayout.h"
 
 namespace zul::compiler::test {
 namespace {

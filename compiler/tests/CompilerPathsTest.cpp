@@ -1,7 +1,7 @@
 // SetCompilerPaths, the project include list and the IDE's record of MPLAB.
 #include "CompileRunner.h"
 
-#include "frontend/CompilerPaths.h"
+#include "CompilerPaths.h"
 
 #include <gtest/gtest.h>
 

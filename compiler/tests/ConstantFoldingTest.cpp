@@ -3,12 +3,12 @@
 #include "DialectArithmetic.h"
 #include "ExpressionHarness.h"
 
-#include "codegen/OperandForms.h"
-#include "frontend/CompileSession.h"
-#include "frontend/Diagnostics.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/OperatorItems.h"
-#include "frontend/PicFloat.h"
+#include "CompileSession.h"
+#include "Diagnostics.h"
+#include "ErrorTable.h"
+#include "OperandForms.h"
+#include "OperatorItems.h"
+#include "PicFloat.h"
 
 #include <gtest/gtest.h>
 

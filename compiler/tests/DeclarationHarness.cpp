@@ -2,14 +2,14 @@
 // one-token stand-in for constant expressions.
 #include "DeclarationHarness.h"
 
-#include "frontend/DataMemory.h"
-#include "frontend/Diagnostics.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/IdentifierTable.h"
-#include "frontend/Scanner.h"
-#include "frontend/StartupCode.h"
-#include "frontend/Token.h"
-#include "frontend/UserNames.h"
+#include "DataMemory.h"
+#include "Diagnostics.h"
+#include "ErrorTable.h"
+#include "IdentifierTable.h"
+#include "Scanner.h"
+#include "StartupCode.h"
+#include "Token.h"
+#include "UserNames.h"
 
 namespace zul::compiler::test {
 

@@ -12,7 +12,7 @@
 
 #include "ScanHarness.h"
 
-#include "frontend/DeclarationParser.h"
+#include "DeclarationParser.h"
 
 #include <string>
 

@@ -3,12 +3,12 @@
 // their prototypes, old-style parameters, and the errors of each.
 #include "DeclarationHarness.h"
 
-#include "codegen/ItemCodes.h"
-#include "codegen/ProcedureStore.h"
-#include "frontend/IdentifierTable.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/SelectedPart.h"
-#include "frontend/StartupCode.h"
+#include "ErrorTable.h"
+#include "IdentifierTable.h"
+#include "ItemCodes.h"
+#include "ProcedureStore.h"
+#include "SelectedPart.h"
+#include "StartupCode.h"
 
 #include <gtest/gtest.h>
 

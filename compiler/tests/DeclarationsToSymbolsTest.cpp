@@ -6,9 +6,9 @@
 // of free bytes.
 #include "DeclarationHarness.h"
 
-#include "frontend/DataMemory.h"
-#include "frontend/ErrorTable.h"
-#include "output/SymbolMap.h"
+#include "DataMemory.h"
+#include "ErrorTable.h"
+#include "SymbolMap.h"
 
 #include <gtest/gtest.h>
 

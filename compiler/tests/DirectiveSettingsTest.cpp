@@ -3,10 +3,10 @@
 // directives, and what becomes of a line the dispatcher does not know.
 #include "ScanExpectations.h"
 
-#include "frontend/Directives.h"
-#include "frontend/InterruptSources.h"
-#include "frontend/Scanner.h"
-#include "frontend/Token.h"
+#include "Directives.h"
+#include "InterruptSources.h"
+#include "Scanner.h"
+#include "Token.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // what becomes of an Ecerror or an unexpected exception in the output stage.
 #include "CompileRunner.h"
 
-#include "codegen/LinkPhases.h"
-#include "frontend/CompileDriver.h"
-#include "frontend/CompileSession.h"
-#include "frontend/Diagnostics.h"
-#include "frontend/Ecerror.h"
-#include "output/OutputWriters.h"
-#include "targets/pic18/Pic18Target.h"
+#include "CompileDriver.h"
+#include "CompileSession.h"
+#include "Diagnostics.h"
+#include "Ecerror.h"
+#include "LinkPhases.h"
+#include "OutputWriters.h"
+#include "Pic18Target.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The error table, the error-file line styles and the small pure rules beside them.
 #include "CompileRunner.h"
 
-#include "frontend/CompileDriver.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/OutputFiles.h"
-#include "frontend/SelectedPart.h"
+#include "CompileDriver.h"
+#include "ErrorTable.h"
+#include "OutputFiles.h"
+#include "SelectedPart.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // the text dump.
 #include "Pic18Session.h"
 
-#include "codegen/CodeLabels.h"
-#include "codegen/ExprRecord.h"
-#include "frontend/CompileSession.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/SelectedPart.h"
-#include "frontend/Types.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "ErrorTable.h"
+#include "ExprRecord.h"
+#include "SelectedPart.h"
+#include "Types.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 
 #include "ItemText.h"
 
-#include "frontend/CompileSession.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/ExpressionParser.h"
-#include "frontend/IdentifierTable.h"
-#include "frontend/Scanner.h"
-#include "frontend/Token.h"
-#include "frontend/UserNames.h"
+#include "CompileSession.h"
+#include "ErrorTable.h"
+#include "ExpressionParser.h"
+#include "IdentifierTable.h"
+#include "Scanner.h"
+#include "Token.h"
+#include "UserNames.h"
 
 namespace zul::compiler::test {
 

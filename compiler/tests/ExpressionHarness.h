@@ -11,7 +11,7 @@
 
 #include "ScanHarness.h"
 
-#include "codegen/ExprRecord.h"
+#include "ExprRecord.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,14 +3,14 @@
 // Each row is an expression over the harness's variables and its items (see ExpressionHarness.h).
 #include "ExpressionHarness.h"
 
-#include "builtins/RuntimeRoutines.h"
-#include "codegen/ProcedureStore.h"
-#include "frontend/CompileSession.h"
-#include "frontend/Diagnostics.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/ExpressionParser.h"
-#include "frontend/PicFloat.h"
-#include "frontend/UserNames.h"
+#include "CompileSession.h"
+#include "Diagnostics.h"
+#include "ErrorTable.h"
+#include "ExpressionParser.h"
+#include "PicFloat.h"
+#include "ProcedureStore.h"
+#include "RuntimeRoutines.h"
+#include "UserNames.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // definitions, statements of one step, and the constant entry points.
 #include "ExpressionHarness.h"
 
-#include "frontend/CompileSession.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/ExpressionParser.h"
-#include "frontend/PicFloat.h"
+#include "CompileSession.h"
+#include "ErrorTable.h"
+#include "ExpressionParser.h"
+#include "PicFloat.h"
 
 #include <gtest/gtest.h>
 

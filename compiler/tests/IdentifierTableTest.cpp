@@ -1,13 +1,13 @@
 // The identifier table: scopes and blocks, look-up tie-breaks, labels, the compiler's own
 // identifiers, the packed entry, the table's limit and its dump.
-#include "codegen/CodeLabels.h"
-#include "frontend/CompileSession.h"
-#include "frontend/Diagnostics.h"
-#include "frontend/Ecerror.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/IdentifierTable.h"
-#include "frontend/UserNames.h"
-#include "targets/pic18/Pic18Target.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "Diagnostics.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "IdentifierTable.h"
+#include "Pic18Target.h"
+#include "UserNames.h"
 
 #include <gtest/gtest.h>
 

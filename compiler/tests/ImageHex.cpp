@@ -3,10 +3,10 @@
 
 #include "HexFile.h"
 
-#include "codegen/ProgramMemory.h"
-#include "frontend/SelectedPart.h"
-#include "targets/Target.h"
-#include "targets/isa/ProgramWords.h"
+#include "isa/ProgramWords.h"
+#include "ProgramMemory.h"
+#include "SelectedPart.h"
+#include "Target.h"
 
 namespace zul::compiler::test {
 

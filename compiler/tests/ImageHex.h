@@ -9,7 +9,7 @@
 #include "Gputils.h"
 #include "HexFile.h"
 
-#include "frontend/CompileSession.h"
+#include "CompileSession.h"
 
 #include <filesystem>
 #include <string>

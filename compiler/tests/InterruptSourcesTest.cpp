@@ -1,6 +1,6 @@
 // The interrupt sources: finding a source in a family's list by name and the part's set, the
 // #priority order, handler slots and options, and the bit tables.
-#include "frontend/InterruptSources.h"
+#include "InterruptSources.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // FUNCTION item's trailing "name/highest/id" written as "name/highest".
 #pragma once
 
-#include "codegen/ExprRecord.h"
+#include "ExprRecord.h"
 
 #include <cstdint>
 #include <functional>

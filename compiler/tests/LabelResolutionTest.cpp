@@ -3,8 +3,8 @@
 #include "ImageHex.h"
 #include "TestProgram.h"
 
-#include "codegen/TargetLayout.h"
-#include "targets/Target.h"
+#include "Target.h"
+#include "TargetLayout.h"
 
 namespace zul::compiler::test {
 namespace {

@@ -2,7 +2,7 @@
 // options and its file.
 #include "ScanExpectations.h"
 
-#include "frontend/BuildControl.h"
+#include "BuildControl.h"
 
 #include <gtest/gtest.h>
 

@@ -2,17 +2,17 @@
 // conversion, checked through the item dumps they leave.
 #include "Pic18Session.h"
 
-#include "codegen/CodeLabels.h"
-#include "codegen/ExprRecord.h"
-#include "codegen/OperandForms.h"
-#include "codegen/ProcedureStore.h"
-#include "frontend/CompileSession.h"
-#include "frontend/Diagnostics.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/IdentifierTable.h"
-#include "frontend/PicFloat.h"
-#include "frontend/SelectedPart.h"
-#include "frontend/UserNames.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "Diagnostics.h"
+#include "ErrorTable.h"
+#include "ExprRecord.h"
+#include "IdentifierTable.h"
+#include "OperandForms.h"
+#include "PicFloat.h"
+#include "ProcedureStore.h"
+#include "SelectedPart.h"
+#include "UserNames.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // each leaves in main's procedure.
 #include "ProgramHarness.h"
 
-#include "builtins/BuiltinLibrary.h"
-#include "codegen/ProcedureStore.h"
-#include "frontend/IdentifierTable.h"
-#include "frontend/UserNames.h"
+#include "BuiltinLibrary.h"
+#include "IdentifierTable.h"
+#include "ProcedureStore.h"
+#include "UserNames.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // following statement or declaration is read as usual.
 #include "ProgramHarness.h"
 
-#include "builtins/BuiltinLibrary.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/UserNames.h"
+#include "BuiltinLibrary.h"
+#include "ErrorTable.h"
+#include "UserNames.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 
 #include "Gpsim.h"
 
-#include "codegen/CodegenLinkPhases.h"
-#include "frontend/Diagnostics.h"
-#include "frontend/IdentifierTable.h"
-#include "frontend/SelectedPart.h"
-#include "frontend/TopLevelParser.h"
+#include "CodegenLinkPhases.h"
+#include "Diagnostics.h"
+#include "IdentifierTable.h"
+#include "SelectedPart.h"
+#include "TopLevelParser.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 #include "ScanExpectations.h"
 #include "TokenText.h"
 
-#include "frontend/ConfigurationWords.h"
-#include "frontend/Directives.h"
-#include "frontend/IdentifierTable.h"
-#include "frontend/SelectedPart.h"
-#include "frontend/UserNames.h"
+#include "ConfigurationWords.h"
+#include "Directives.h"
+#include "IdentifierTable.h"
+#include "SelectedPart.h"
+#include "UserNames.h"
 
 #include <gtest/gtest.h>
 

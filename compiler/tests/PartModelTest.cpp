@@ -3,12 +3,12 @@
 // fuses, the #device options and what a failed selection leaves.
 #include "CompileRunner.h"
 
-#include "frontend/CompileSession.h"
-#include "frontend/Ecerror.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/InterruptSources.h"
-#include "frontend/SelectedPart.h"
-#include "targets/pic18/Pic18Target.h"
+#include "CompileSession.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "InterruptSources.h"
+#include "Pic18Target.h"
+#include "SelectedPart.h"
 
 #include "DeviceDatabase.h"
 

@@ -2,10 +2,10 @@
 // devices.dat, for tests of the compiler's units without a source.
 #pragma once
 
-#include "frontend/CompileArguments.h"
-#include "frontend/CompileSession.h"
-#include "frontend/SelectedPart.h"
-#include "targets/pic18/Pic18Target.h"
+#include "CompileArguments.h"
+#include "CompileSession.h"
+#include "Pic18Target.h"
+#include "SelectedPart.h"
 
 #include <stdexcept>
 #include <string>

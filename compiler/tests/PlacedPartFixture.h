@@ -3,13 +3,13 @@
 // run the file-level allocation.
 #pragma once
 
-#include "frontend/CompileSession.h"
-#include "frontend/DataMemory.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/IdentifierTable.h"
-#include "frontend/SelectedPart.h"
-#include "frontend/UserNames.h"
-#include "targets/pic18/Pic18Target.h"
+#include "CompileSession.h"
+#include "DataMemory.h"
+#include "ErrorTable.h"
+#include "IdentifierTable.h"
+#include "Pic18Target.h"
+#include "SelectedPart.h"
+#include "UserNames.h"
 
 #include "DeviceDatabase.h"
 

@@ -2,10 +2,10 @@
 // leaves in the identifier table, the RAM map and the segment table, and the Mach Code items of #asm.
 #include "ProgramHarness.h"
 
-#include "codegen/ProcedureStore.h"
-#include "codegen/ProgramMemory.h"
-#include "frontend/IdentifierTable.h"
-#include "frontend/SelectedPart.h"
+#include "IdentifierTable.h"
+#include "ProcedureStore.h"
+#include "ProgramMemory.h"
+#include "SelectedPart.h"
 
 #include <gtest/gtest.h>
 
@@ -54,11 +54,11 @@ TEST(PlacementDirectives, OrgSegments)
     harness.parse("#org 0x1000, 0x10FF {}\n#org 0x2000, 0x20FF\nvoid inorg(void) { }\n"
                   "#org 0x3000, 0x3FFF default\nvoid d1(void) { }\nvoid d2(void) { }\n#org default\nvoid main() { }\n");
     EXPECT_EQ(harness.diagnostics(), std::vector<std::string>{});
-    ProgramMemory& memory = harness.session().programMemory();
+    SegmentMap& segments = harness.session().segmentMap();
     auto segmentAt = [&](uint32_t word) -> const ORG_SEGMENT* {
-        for (uint16_t n = 1; n <= memory.SegmentCount(); ++n)
-            if (memory.SegmentStartAddress(n) == word)
-                return &memory.Segment(n);
+        for (uint16_t n = 1; n <= segments.SegmentCount(); ++n)
+            if (segments.SegmentStartAddress(n) == word)
+                return &segments.Segment(n);
         return nullptr;
     };
     // Byte addresses are halved into word addresses. "{}" reserves the range for no code.
@@ -85,11 +85,11 @@ TEST(PlacementDirectives, RomDataTakesItsWordsFromTheSegments)
 {
     ProgramHarness harness;
     harness.parse("#rom 0x2000 = {1, 2}\n");
-    ProgramMemory& memory = harness.session().programMemory();
+    SegmentMap& segments = harness.session().segmentMap();
     bool claimed = false;
-    for (uint16_t n = 1; n <= memory.SegmentCount(); ++n)
-        claimed = claimed || (memory.SegmentStartAddress(n) == 0x1000 && memory.SegmentEndAddress(n) == 0x1001 &&
-                              memory.Segment(n).owner == kOrgReserved && memory.Segment(n).used == 2);
+    for (uint16_t n = 1; n <= segments.SegmentCount(); ++n)
+        claimed = claimed || (segments.SegmentStartAddress(n) == 0x1000 && segments.SegmentEndAddress(n) == 0x1001 &&
+                              segments.Segment(n).owner == kOrgReserved && segments.Segment(n).used == 2);
     EXPECT_TRUE(claimed);
 
     // Data over words that are in use already is an error, with the segments listed.
@@ -103,7 +103,7 @@ TEST(PlacementDirectives, RomDataTakesItsWordsFromTheSegments)
     // Data outside program memory (EEPROM data) takes no words.
     ProgramHarness eeprom;
     eeprom.parse("#rom 0xF00000 = {1, 2}\n");
-    EXPECT_EQ(eeprom.session().programMemory().SegmentCount(), 1);
+    EXPECT_EQ(eeprom.session().segmentMap().SegmentCount(), 1);
 }
 
 struct AsmCase {

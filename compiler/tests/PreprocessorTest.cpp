@@ -3,7 +3,7 @@
 #include "ScanHarness.h"
 #include "TokenText.h"
 
-#include "frontend/Preprocessor.h"
+#include "Preprocessor.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 // constant tables and interrupt handlers.
 #include "Pic18Session.h"
 
-#include "codegen/ExprRecord.h"
-#include "codegen/ProcedureStore.h"
-#include "frontend/CompileSession.h"
-#include "frontend/Diagnostics.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/IdentifierTable.h"
-#include "frontend/InterruptSources.h"
-#include "frontend/SelectedPart.h"
-#include "frontend/UserNames.h"
+#include "CompileSession.h"
+#include "Diagnostics.h"
+#include "ErrorTable.h"
+#include "ExprRecord.h"
+#include "IdentifierTable.h"
+#include "InterruptSources.h"
+#include "ProcedureStore.h"
+#include "SelectedPart.h"
+#include "UserNames.h"
 
 #include <gtest/gtest.h>
 

@@ -3,16 +3,16 @@
 
 #include "ItemText.h"
 
-#include "codegen/CodeLabels.h"
-#include "codegen/ProcedureStore.h"
-#include "frontend/CompileSession.h"
-#include "frontend/Diagnostics.h"
-#include "frontend/IdentifierTable.h"
-#include "frontend/Scanner.h"
-#include "frontend/StartupCode.h"
-#include "frontend/TopLevelParser.h"
-#include "frontend/Token.h"
-#include "frontend/UserNames.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "Diagnostics.h"
+#include "IdentifierTable.h"
+#include "ProcedureStore.h"
+#include "Scanner.h"
+#include "StartupCode.h"
+#include "Token.h"
+#include "TopLevelParser.h"
+#include "UserNames.h"
 
 #include <regex>
 

@@ -8,7 +8,7 @@
 
 #include "ScanHarness.h"
 
-#include "codegen/ProcedureStore.h"
+#include "ProcedureStore.h"
 
 #include <cstdint>
 #include <functional>

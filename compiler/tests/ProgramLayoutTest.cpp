@@ -5,13 +5,14 @@
 
 #include "Gpsim.h"
 
-#include "codegen/CallTree.h"
-#include "codegen/CallGenerators.h"
-#include "codegen/CodegenLinkPhases.h"
-#include "codegen/OperandForms.h"
-#include "output/HexDigits.h"
-#include "codegen/ProgramLayout.h"
-#include "codegen/TargetLayout.h"
+#include "CallGenerators.h"
+#include "CallTree.h"
+#include "CodegenLinkPhases.h"
+#include "HexDigits.h"
+#include "OperandForms.h"
+#include "ProgramLayout.h"
+#include "SourceReader.h"
+#include "TargetLayout.h"
 
 #include <map>
 #include <memory>
@@ -66,6 +67,7 @@ public:
     }
     std::string errorFileText()
     {
+        session.reader().CloseIntermediateFile(false);
         session.diagnostics().CloseDiagnostics(false);
         return readFile(folder.file("prog.err"));
     }
@@ -490,19 +492,20 @@ TEST(ProgramLayout, OrgRomAndReservePlacementsAreKept)
 {
     LinkedProgram p;
     ProgramMemory& memory = p.session.programMemory();
+    SegmentMap& segments = p.session.segmentMap();
     const uint16_t r = p.global("r");
     p.function("placed");
     // #reserve of words 0x20..0x3F, #rom data at 0x40, and the function bound to an #org range at 0x300.
-    ASSERT_TRUE(memory.FindOrgSegment(0x20, 0x3F));
-    memory.CloseOrgSegmentFull();
-    ASSERT_TRUE(memory.FindOrgSegment(0x40, 0x41));
-    const uint16_t rom = memory.CurrentOrgSegment();
+    ASSERT_TRUE(segments.FindOrgSegment(0x20, 0x3F));
+    segments.CloseOrgSegmentFull();
+    ASSERT_TRUE(segments.FindOrgSegment(0x40, 0x41));
+    const uint16_t rom = segments.CurrentOrgSegment();
     memory.PutDataWordInImage(rom, 0x40, 0x1234);
     memory.PutDataWordInImage(rom, 0x41, 0x5678);
-    memory.CloseOrgSegmentFull();
-    ASSERT_TRUE(memory.FindOrgSegment(0x300, 0x37F));
+    segments.CloseOrgSegmentFull();
+    ASSERT_TRUE(segments.FindOrgSegment(0x300, 0x37F));
     const uint16_t placed = ProcedureBuilder(p, "placed").Move(p.var(r), Constant(0x77)).Done();
-    memory.AttachProcedureToOrg(placed);
+    p.session.procedures().AttachProcedureToOrg(placed);
     ProcedureBuilder(p, "main").Call("placed").Done();
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
 
@@ -528,13 +531,13 @@ TEST(ProgramLayout, AProcedureThatFitsNowhereIsError60WithTheSegmentsTried)
 {
     LinkedProgram p;
     p.openErrorFile();
-    ProgramMemory& memory = p.session.programMemory();
+    SegmentMap& segments = p.session.segmentMap();
     p.function("big");
-    ASSERT_TRUE(memory.FindOrgSegment(0x200, 0x203));
+    ASSERT_TRUE(segments.FindOrgSegment(0x200, 0x203));
     ProcedureBuilder big(p, "big");
     for (int k = 0; k < 8; ++k)
         big.Move(NewRegOperand(static_cast<uint16_t>(0x20 + k)), Constant(k + 1));
-    memory.AttachProcedureToOrg(big.Done());
+    p.session.procedures().AttachProcedureToOrg(big.Done());
     ProcedureBuilder(p, "main").Call("big").Done();
     EXPECT_EQ(p.link(), code::OutOfRom);
     const std::string text = p.errorFileText();
@@ -546,9 +549,9 @@ TEST(ProgramLayout, VectorsThatCannotBePlacedAreError111)
 {
     LinkedProgram p;
     p.openErrorFile();
-    ProgramMemory& memory = p.session.programMemory();
-    ASSERT_TRUE(memory.FindOrgSegment(0, 0x0F));
-    memory.CloseOrgSegmentFull();
+    SegmentMap& segments = p.session.segmentMap();
+    ASSERT_TRUE(segments.FindOrgSegment(0, 0x0F));
+    segments.CloseOrgSegmentFull();
     ProcedureBuilder(p, "main").Done();
     EXPECT_EQ(p.link(), code::InvalidOrgRange);
     const std::string text = p.errorFileText();

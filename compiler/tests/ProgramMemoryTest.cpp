@@ -4,16 +4,17 @@
 #include "CompileRunner.h"
 #include "ScanHarness.h"
 
-#include "codegen/CodeLabels.h"
-#include "codegen/ProcedureStore.h"
-#include "codegen/ProgramMemory.h"
-#include "frontend/CompileSession.h"
-#include "frontend/Diagnostics.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/IdentifierTable.h"
-#include "frontend/SelectedPart.h"
-#include "frontend/UserNames.h"
-#include "targets/pic18/Pic18Target.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "Diagnostics.h"
+#include "ErrorTable.h"
+#include "IdentifierTable.h"
+#include "Pic18Target.h"
+#include "ProcedureStore.h"
+#include "ProgramMemory.h"
+#include "SelectedPart.h"
+#include "SourceReader.h"
+#include "UserNames.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,8 @@ protected:
     std::vector<Range> segments() const
     {
         std::vector<Range> all;
-        for (uint16_t n = 1; n <= memory.SegmentCount(); ++n) {
-            const ORG_SEGMENT& s = memory.Segment(n);
+        for (uint16_t n = 1; n <= map.SegmentCount(); ++n) {
+            const ORG_SEGMENT& s = map.Segment(n);
             all.push_back({s.page, s.start, s.end, s.used, s.owner});
         }
         return all;
@@ -78,6 +79,7 @@ protected:
     CompileArguments arguments;
     CompileSession session{target, arguments, nullptr};
     ProgramMemory& memory = session.programMemory();
+    SegmentMap& map = session.segmentMap();
     uint8_t status = code::NoErrors;
 };
 
@@ -98,9 +100,9 @@ TEST_F(ProgramMemoryTest, EveryPageGetsOneFreeSegmentEndingAtTheLastWordOfMemory
     for (const Case& c : cases) {
         select(c.part);
         EXPECT_EQ(segments(), c.segments) << c.part;
-        for (uint16_t n = 1; n <= memory.SegmentCount(); ++n)
-            EXPECT_EQ(memory.ImageOfPage(memory.Segment(n).page), n - 1) << c.part;
-        EXPECT_EQ(memory.ImageOfPage(memory.SegmentCount()), -1) << c.part;
+        for (uint16_t n = 1; n <= map.SegmentCount(); ++n)
+            EXPECT_EQ(memory.ImageOfPage(map.Segment(n).page), n - 1) << c.part;
+        EXPECT_EQ(memory.ImageOfPage(map.SegmentCount()), -1) << c.part;
     }
 }
 
@@ -108,9 +110,9 @@ TEST_F(ProgramMemoryTest, SegmentIdsAreFreshLabels)
 {
     select("PIC18F8722");
     const uint16_t next = session.labels().NewLabel();
-    EXPECT_NE(memory.Segment(1).id, memory.Segment(2).id);
-    EXPECT_LT(memory.Segment(2).id, next);
-    EXPECT_EQ(memory.FindSegmentById(memory.Segment(2).id), 2);
+    EXPECT_NE(map.Segment(1).id, map.Segment(2).id);
+    EXPECT_LT(map.Segment(2).id, next);
+    EXPECT_EQ(map.FindSegmentById(map.Segment(2).id), 2);
 }
 
 TEST_F(ProgramMemoryTest, DeviceAndBuildDirectivesSetTheSegmentsUp)
@@ -118,14 +120,14 @@ TEST_F(ProgramMemoryTest, DeviceAndBuildDirectivesSetTheSegmentsUp)
     test::ScanHarness harness;
     harness.scan("#device PIC18F452\n");
     ASSERT_TRUE(harness.errors().empty());
-    EXPECT_EQ(harness.session().programMemory().SegmentCount(), 1);
-    EXPECT_EQ(harness.session().programMemory().Segment(1).end, 0x3FFF);
+    EXPECT_EQ(harness.session().segmentMap().SegmentCount(), 1);
+    EXPECT_EQ(harness.session().segmentMap().Segment(1).end, 0x3FFF);
 
     // A part with external program memory: the range's pages above the internal ones (byte
     // addresses 0x20000 to 0x2FFFF are words 0x10000 to 0x17FFF, page 2).
     harness.scan("#device PIC18F8720\n#build(MEMORY=0x20000:0x2FFFF)\n");
     ASSERT_TRUE(harness.errors().empty());
-    ProgramMemory& external = harness.session().programMemory();
+    SegmentMap& external = harness.session().segmentMap();
     ASSERT_EQ(external.SegmentCount(), 3);
     EXPECT_EQ(external.Segment(3).page, 2);
     EXPECT_EQ(external.Segment(3).start, 0);
@@ -134,12 +136,12 @@ TEST_F(ProgramMemoryTest, DeviceAndBuildDirectivesSetTheSegmentsUp)
 
     // A range ending inside a page ends its segment there; a part without external memory ignores it.
     harness.scan("#device PIC18F8720\n#build(MEMORY=0x21000:0x22FFF)\n");
-    ProgramMemory& part = harness.session().programMemory();
+    SegmentMap& part = harness.session().segmentMap();
     ASSERT_EQ(part.SegmentCount(), 3);
     EXPECT_EQ(part.Segment(3).start, 0x800);
     EXPECT_EQ(part.Segment(3).end, 0x17FF);
     harness.scan("#device PIC18F452\n#build(MEMORY=0x20000:0x2FFFF)\n");
-    EXPECT_EQ(harness.session().programMemory().SegmentCount(), 1);
+    EXPECT_EQ(harness.session().segmentMap().SegmentCount(), 1);
 }
 
 // --- #org -----------------------------------------------------------------------------------------
@@ -147,32 +149,32 @@ TEST_F(ProgramMemoryTest, DeviceAndBuildDirectivesSetTheSegmentsUp)
 TEST_F(ProgramMemoryTest, AnOrgRangeSplitsItsFreeSegmentInThree)
 {
     select("PIC18F452");
-    memory.SetOrgLocalsBase(0x40);
-    ASSERT_TRUE(memory.FindOrgSegment(0x80, 0xFF));  // #org 0x100, 0x1FF
+    map.SetOrgLocalsBase(0x40);
+    ASSERT_TRUE(map.FindOrgSegment(0x80, 0xFF));  // #org 0x100, 0x1FF
     EXPECT_EQ(segments(), (std::vector<Range>{{0, 0, 0x7F, 0, 0}, {0, 0x80, 0xFF, 0, kOrgReserved}, {0, 0x100, 0x3FFF, 0, 0}}));
-    EXPECT_EQ(memory.CurrentOrgSegment(), 2);
-    EXPECT_EQ(memory.PendingLocalsBase(), 0);
+    EXPECT_EQ(map.CurrentOrgSegment(), 2);
+    EXPECT_EQ(map.PendingLocalsBase(), 0);
 
     // A range at the very start or end of a segment splits it in two.
-    ASSERT_TRUE(memory.FindOrgSegment(0x3F00, 0x3FFF));
+    ASSERT_TRUE(map.FindOrgSegment(0x3F00, 0x3FFF));
     EXPECT_EQ(segments().back(), (Range{0, 0x3F00, 0x3FFF, 0, kOrgReserved}));
-    EXPECT_EQ(memory.SegmentCount(), 4);
-    ASSERT_TRUE(memory.FindOrgSegment(0, 0x7F));
-    EXPECT_EQ(memory.SegmentCount(), 4);
-    EXPECT_EQ(memory.CurrentOrgSegment(), 1);
+    EXPECT_EQ(map.SegmentCount(), 4);
+    ASSERT_TRUE(map.FindOrgSegment(0, 0x7F));
+    EXPECT_EQ(map.SegmentCount(), 4);
+    EXPECT_EQ(map.CurrentOrgSegment(), 1);
 
     // end 0: the segment starting there becomes current.
-    memory.CloseOrgSegment();
-    EXPECT_FALSE(memory.InOrgSegment());
-    EXPECT_TRUE(memory.FindOrgSegment(0x80, 0));
-    EXPECT_EQ(memory.CurrentOrgSegment(), 2);
-    EXPECT_FALSE(memory.FindOrgSegment(0x81, 0));
+    map.CloseOrgSegment();
+    EXPECT_FALSE(map.InOrgSegment());
+    EXPECT_TRUE(map.FindOrgSegment(0x80, 0));
+    EXPECT_EQ(map.CurrentOrgSegment(), 2);
+    EXPECT_FALSE(map.FindOrgSegment(0x81, 0));
 }
 
 TEST_F(ProgramMemoryTest, OrgRangesThatDoNotLieInOneFreeSegmentFail)
 {
     select("PIC18F8722");
-    ASSERT_TRUE(memory.FindOrgSegment(0x80, 0xFF));
+    ASSERT_TRUE(map.FindOrgSegment(0x80, 0xFF));
     const std::vector<Range> before = segments();
     struct Case {
         const char* what;
@@ -186,7 +188,7 @@ TEST_F(ProgramMemoryTest, OrgRangesThatDoNotLieInOneFreeSegmentFail)
         {"lies past the memory", 0x20000, 0x20010},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(memory.FindOrgSegment(c.start, c.end)) << c.what;
+        EXPECT_FALSE(map.FindOrgSegment(c.start, c.end)) << c.what;
         EXPECT_EQ(segments(), before) << c.what;
     }
 }
@@ -195,11 +197,11 @@ TEST_F(ProgramMemoryTest, OrgRefusesANewRangeOnceAHundredSegmentsExist)
 {
     select("PIC18F4620");
     uint32_t start = 0x100;
-    while (memory.SegmentCount() < kMaxOrgSegments) {
-        ASSERT_TRUE(memory.FindOrgSegment(start, start + 1));
+    while (map.SegmentCount() < kMaxOrgSegments) {
+        ASSERT_TRUE(map.FindOrgSegment(start, start + 1));
         start += 0x10;
     }
-    EXPECT_FALSE(memory.FindOrgSegment(start, start + 1));
+    EXPECT_FALSE(map.FindOrgSegment(start, start + 1));
 }
 
 TEST_F(ProgramMemoryTest, TheOverlapReportListsEverySegmentAndTheAttempt)
@@ -209,9 +211,10 @@ TEST_F(ProgramMemoryTest, TheOverlapReportListsEverySegmentAndTheAttempt)
     diagnostics.Reset(0x8002);
     ASSERT_FALSE(diagnostics.OpenErrorFile(folder.file("prog")).empty());
     select("PIC18F452");
-    ASSERT_TRUE(memory.FindOrgSegment(0x80, 0xFF));
-    memory.CloseOrgSegmentFull();
-    EXPECT_EQ(memory.ReportOrgOverlap(0x90, 0xA0, "for reset"), code::InvalidOrgRange);
+    ASSERT_TRUE(map.FindOrgSegment(0x80, 0xFF));
+    map.CloseOrgSegmentFull();
+    EXPECT_EQ(map.ReportOrgOverlap(0x90, 0xA0, "for reset"), code::InvalidOrgRange);
+    session.reader().CloseIntermediateFile(false);
     diagnostics.CloseDiagnostics(false);
     const std::string text = test::readFile(folder.file("prog.err"));
     EXPECT_NE(text.find("More info:   Segment at 00000-000FE (0000 used)"), std::string::npos) << text;
@@ -225,30 +228,30 @@ TEST_F(ProgramMemoryTest, ProceduresBindToTheCurrentOrgSegment)
 {
     select("PIC18F452");
     const uint16_t f = procedure("f");
-    memory.SetOrgLocalsBase(0x31);
-    ASSERT_TRUE(memory.FindOrgSegment(0x200, 0x2FF));
-    memory.SetOrgLocalsBase(0x31);
-    memory.AttachProcedureToOrg(f);
-    EXPECT_EQ(memory.Segment(2).owner, f);
-    EXPECT_EQ(session.procedures().procedure(f).orgSegment, memory.Segment(2).id);
+    map.SetOrgLocalsBase(0x31);
+    ASSERT_TRUE(map.FindOrgSegment(0x200, 0x2FF));
+    map.SetOrgLocalsBase(0x31);
+    session.procedures().AttachProcedureToOrg(f);
+    EXPECT_EQ(map.Segment(2).owner, f);
+    EXPECT_EQ(session.procedures().procedure(f).orgSegment, map.Segment(2).id);
     EXPECT_EQ(session.procedures().procedure(f).orgLocalsBase, 0x31);
-    EXPECT_FALSE(memory.InOrgSegment());
-    EXPECT_EQ(memory.PendingLocalsBase(), 0);
+    EXPECT_FALSE(map.InOrgSegment());
+    EXPECT_EQ(map.PendingLocalsBase(), 0);
 
     // Inside a DEFAULT block every routine made joins the segment, which stays current.
-    ASSERT_TRUE(memory.FindOrgSegment(0x400, 0x4FF));
-    memory.SetOrgDefault(true);
-    EXPECT_EQ(memory.GetInternalLabelPrefix(), "@@");
+    ASSERT_TRUE(map.FindOrgSegment(0x400, 0x4FF));
+    map.SetOrgDefault(true);
+    EXPECT_EQ(map.GetInternalLabelPrefix(), "@@");
     const uint16_t g = procedure("g");
     const uint16_t h = procedure("h");
-    memory.CloseOrgSegment();
-    EXPECT_TRUE(memory.InOrgSegment());
-    const uint16_t id = memory.Segment(memory.CurrentOrgSegment()).id;
+    map.CloseOrgSegment();
+    EXPECT_TRUE(map.InOrgSegment());
+    const uint16_t id = map.Segment(map.CurrentOrgSegment()).id;
     EXPECT_EQ(session.procedures().procedure(g).orgSegment, id);
     EXPECT_EQ(session.procedures().procedure(h).orgSegment, id);
-    memory.SetOrgDefault(false);
-    EXPECT_FALSE(memory.InOrgSegment());
-    EXPECT_EQ(memory.GetInternalLabelPrefix(), "@");
+    map.SetOrgDefault(false);
+    EXPECT_FALSE(map.InOrgSegment());
+    EXPECT_EQ(map.GetInternalLabelPrefix(), "@");
     EXPECT_EQ(session.procedures().procedure(procedure("k")).orgSegment, 0);
 }
 
@@ -257,32 +260,32 @@ TEST_F(ProgramMemoryTest, ProceduresBindToTheCurrentOrgSegment)
 TEST_F(ProgramMemoryTest, FreeRoomIsFoundInFreeSegmentsOnly)
 {
     select("PIC18F8722");
-    ASSERT_TRUE(memory.FindOrgSegment(0, 0xFF));
-    memory.CloseOrgSegment();
-    memory.Segment(2).used = 0x7E00;  // page 0's free segment 0x100..0x7FFF nearly full
+    ASSERT_TRUE(map.FindOrgSegment(0, 0xFF));
+    map.CloseOrgSegment();
+    map.Segment(2).used = 0x7E00;  // page 0's free segment 0x100..0x7FFF nearly full
 
-    EXPECT_EQ(memory.FindSegmentWithRoom(1, 0x100), 2);
-    EXPECT_EQ(memory.FindSegmentWithRoom(1, 0x101), 3);
-    EXPECT_EQ(memory.FindSegmentWithRoom(3, 0x8001), 4);
-    EXPECT_EQ(memory.FindFreeSegmentInPage(0), 2);
-    EXPECT_EQ(memory.FindFreeSegmentInPage(1), 3);
-    EXPECT_EQ(memory.FindFreeSegmentInPage(2), 4);
+    EXPECT_EQ(map.FindSegmentWithRoom(1, 0x100), 2);
+    EXPECT_EQ(map.FindSegmentWithRoom(1, 0x101), 3);
+    EXPECT_EQ(map.FindSegmentWithRoom(3, 0x8001), 4);
+    EXPECT_EQ(map.FindFreeSegmentInPage(0), 2);
+    EXPECT_EQ(map.FindFreeSegmentInPage(1), 3);
+    EXPECT_EQ(map.FindFreeSegmentInPage(2), 4);
 
     uint32_t address = 0, size = 0;
-    ASSERT_TRUE(memory.GetSegmentFree(2, address, size));
+    ASSERT_TRUE(map.GetSegmentFree(2, address, size));
     EXPECT_EQ(address, 0x7F00u);
     EXPECT_EQ(size, 0x100u);
-    ASSERT_TRUE(memory.GetSegmentFree(1, address, size));
+    ASSERT_TRUE(map.GetSegmentFree(1, address, size));
     EXPECT_EQ(size, 0u);  // reserved
-    EXPECT_FALSE(memory.GetSegmentFree(0, address, size));
-    EXPECT_FALSE(memory.GetSegmentFree(4, address, size));
+    EXPECT_FALSE(map.GetSegmentFree(0, address, size));
+    EXPECT_FALSE(map.GetSegmentFree(4, address, size));
 
-    EXPECT_EQ(memory.FindFreeInPage(0, size), 0x7F00u);
+    EXPECT_EQ(map.FindFreeInPage(0, size), 0x7F00u);
     EXPECT_EQ(size, 0xFFu);
-    memory.Segment(2).used = 0x7EFE;  // two words left: not enough
-    EXPECT_EQ(memory.FindFreeInPage(0, size), 0u);
+    map.Segment(2).used = 0x7EFE;  // two words left: not enough
+    EXPECT_EQ(map.FindFreeInPage(0, size), 0u);
     EXPECT_EQ(size, 0u);
-    EXPECT_EQ(memory.FindFreeInPage(1, size), 0x8000u);
+    EXPECT_EQ(map.FindFreeInPage(1, size), 0x8000u);
 }
 
 // --- images and labels ----------------------------------------------------------------------------
@@ -310,17 +313,17 @@ TEST_F(ProgramMemoryTest, ImagesAnswerEmptyWordsPastWhatTheyHold)
 TEST_F(ProgramMemoryTest, DataWordsAreRawAndCountAsUsed)
 {
     select("PIC18F452");
-    ASSERT_TRUE(memory.FindOrgSegment(0x100, 0x1FF));
-    memory.CloseOrgSegment();
+    ASSERT_TRUE(map.FindOrgSegment(0x100, 0x1FF));
+    map.CloseOrgSegment();
     memory.PutDataWordInImage(2, 0x100, 0x1234);
     memory.PutDataWordInImage(2, 0x103, 0xABCD);
     const isa::InsnEntry word = memory.GetCodeImageEntry(0x103);
     EXPECT_EQ(word.code, kDataWord);
     EXPECT_EQ(word.operand, 0xABCD);
     EXPECT_EQ(word.flags, isa::InsnFlag::RawWord);
-    EXPECT_EQ(memory.Segment(2).used, 4);
+    EXPECT_EQ(map.Segment(2).used, 4);
     memory.PutDataWordInImage(2, 0x101, 0);
-    EXPECT_EQ(memory.Segment(2).used, 4);
+    EXPECT_EQ(map.Segment(2).used, 4);
 }
 
 TEST_F(ProgramMemoryTest, StoredListsBringTheirLabelsAndFillGapsWithEmptyWords)
@@ -412,11 +415,11 @@ TEST_F(ProgramMemoryTest, AddressRangesEndAtTheLastInstruction)
 TEST_F(ProgramMemoryTest, RomUsageCountsUsedWordsAndTheRoomLeftBehind)
 {
     select("PIC18F8722");  // two segments of 0x8000 words
-    EXPECT_EQ(memory.ComputeRomUsage().percent, 0u);
-    EXPECT_EQ(memory.ComputeRomUsage().largestFreeFragment, 0x8000u);
-    memory.Segment(1).used = 0x7000;
-    memory.Segment(2).used = 0x1000;
-    const RomUsage usage = memory.ComputeRomUsage();
+    EXPECT_EQ(map.ComputeRomUsage().percent, 0u);
+    EXPECT_EQ(map.ComputeRomUsage().largestFreeFragment, 0x8000u);
+    map.Segment(1).used = 0x7000;
+    map.Segment(2).used = 0x1000;
+    const RomUsage usage = map.ComputeRomUsage();
     EXPECT_EQ(usage.usedBytes, 0x10000u);
     EXPECT_EQ(usage.percent, 50u);
     // Page 0's last 0x1000 words were passed over for page 1.

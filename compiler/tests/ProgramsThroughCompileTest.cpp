@@ -2,12 +2,12 @@
 // find every procedure in the store, and errors come back as COMPILE's first error.
 #include "CompileRunner.h"
 
-#include "codegen/LinkPhases.h"
-#include "codegen/ProcedureStore.h"
-#include "frontend/CompileDriver.h"
-#include "frontend/CompileSession.h"
-#include "frontend/UserNames.h"
-#include "targets/pic18/Pic18Target.h"
+#include "CompileDriver.h"
+#include "CompileSession.h"
+#include "LinkPhases.h"
+#include "Pic18Target.h"
+#include "ProcedureStore.h"
+#include "UserNames.h"
 
 #include <gtest/gtest.h>
 

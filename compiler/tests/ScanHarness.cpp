@@ -1,16 +1,16 @@
 // The scan harness: the per-compile set-up of the units the scanner needs, then GetToken to the end.
 #include "ScanHarness.h"
 
-#include "frontend/CompilerPaths.h"
-#include "frontend/Diagnostics.h"
-#include "frontend/Directives.h"
-#include "frontend/InterruptSources.h"
-#include "frontend/Preprocessor.h"
-#include "frontend/Scanner.h"
-#include "frontend/SelectedPart.h"
-#include "frontend/SourceReader.h"
-#include "frontend/UserNames.h"
-#include "targets/pic18/Pic18Target.h"
+#include "CompilerPaths.h"
+#include "Diagnostics.h"
+#include "Directives.h"
+#include "InterruptSources.h"
+#include "Pic18Target.h"
+#include "Preprocessor.h"
+#include "Scanner.h"
+#include "SelectedPart.h"
+#include "SourceReader.h"
+#include "UserNames.h"
 
 namespace zul::compiler::test {
 
@@ -57,6 +57,7 @@ void ScanHarness::finish()
 {
     const std::string base = folder_.file("prog");
     session_->reader().CloseSourceFiles();
+    session_->reader().CloseIntermediateFile(false);
     session_->diagnostics().CloseDiagnostics(false);
     intermediate_ = readLines(base + ".$$$");
     errors_ = readLines(base + ".err");

@@ -7,8 +7,8 @@
 
 #include "CompileRunner.h"
 
-#include "frontend/CompileArguments.h"
-#include "frontend/CompileSession.h"
+#include "CompileArguments.h"
+#include "CompileSession.h"
 
 #include <cstdint>
 #include <functional>

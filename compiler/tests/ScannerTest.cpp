@@ -3,12 +3,12 @@
 #include "ScanHarness.h"
 #include "TokenText.h"
 
-#include "frontend/PicFloat.h"
-#include "frontend/Scanner.h"
-#include "frontend/Token.h"
-#include "frontend/UserNames.h"
-#include "targets/isa/AsmTable.h"
-#include "targets/pic18/Pic18Target.h"
+#include "isa/AsmTable.h"
+#include "Pic18Target.h"
+#include "PicFloat.h"
+#include "Scanner.h"
+#include "Token.h"
+#include "UserNames.h"
 
 #include <gtest/gtest.h>
 

@@ -8,16 +8,17 @@
 // code on the simulator belongs to the tests of code generation.
 #include "DeclarationHarness.h"
 
-#include "codegen/ItemCodes.h"
-#include "codegen/ProcedureStore.h"
-#include "frontend/DataMemory.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/IdentifierTable.h"
-#include "frontend/InterruptSources.h"
-#include "frontend/SelectedPart.h"
-#include "frontend/StartupCode.h"
-#include "frontend/UserNames.h"
-#include "targets/Target.h"
+#include "DataMemory.h"
+#include "ErrorTable.h"
+#include "IdentifierTable.h"
+#include "InterruptSources.h"
+#include "ItemCodes.h"
+#include "ProcedureStore.h"
+#include "SelectedPart.h"
+#include "StartupCode.h"
+#include "Target.h"
+#include "TargetSequences.h"
+#include "UserNames.h"
 
 #include <gtest/gtest.h>
 
@@ -160,8 +161,8 @@ TEST_F(Startup, EachRunIsClearedExactlyWhateverItsLengthAndPlace)
         EXPR_RECORD record;
         InitExprRecord(record);
         // A run that ends above 0xFF leaves the pointer's high byte behind for the next one.
-        session().startup().GenClearRamRange(record, 0x100, 0x100);
-        session().startup().GenClearRamRange(record, run.first, run.last);
+        session().target().sequences()->PushClearRamRange(session(), record, 0x100, 0x100);
+        session().target().sequences()->PushClearRamRange(session(), record, run.first, run.last);
         ItemMachine machine(session());
         machine.run(itemsOf(record));
         for (uint32_t a = 0x002; a < 0xF80; ++a) {
@@ -178,7 +179,7 @@ TEST_F(Startup, ARunFromTheCounterKeepsTheCounterAndASlowClockFeedsTheWatchdog)
     session().part().SetClock(32768);
     EXPR_RECORD record;
     InitExprRecord(record);
-    session().startup().GenClearRamRange(record, 0x000, 0x00F);
+    session().target().sequences()->PushClearRamRange(session(), record, 0x000, 0x00F);
     ItemMachine machine(session());
     machine.run(itemsOf(record));
     for (uint32_t a = 0x002; a <= 0x00F; ++a)

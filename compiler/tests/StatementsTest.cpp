@@ -3,8 +3,8 @@
 // start-up call in main and the end of a body.
 #include "ProgramHarness.h"
 
-#include "frontend/TopLevelParser.h"
-#include "frontend/UserNames.h"
+#include "TopLevelParser.h"
+#include "UserNames.h"
 
 #include <gtest/gtest.h>
 

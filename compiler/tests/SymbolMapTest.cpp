@@ -6,12 +6,12 @@
 
 #include "CompileRunner.h"
 
-#include "codegen/LinkPhases.h"
-#include "codegen/ProcedureStore.h"
-#include "frontend/Diagnostics.h"
-#include "frontend/OutputFiles.h"
-#include "frontend/SourceReader.h"
-#include "output/SymbolMap.h"
+#include "Diagnostics.h"
+#include "LinkPhases.h"
+#include "OutputFiles.h"
+#include "ProcedureStore.h"
+#include "SourceReader.h"
+#include "SymbolMap.h"
 
 #include <sstream>
 

@@ -1,8 +1,8 @@
 // Tokens as text.
 #include "TokenText.h"
 
-#include "frontend/Scanner.h"
-#include "frontend/Token.h"
+#include "Scanner.h"
+#include "Token.h"
 
 namespace zul::compiler::test {
 

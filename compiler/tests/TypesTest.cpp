@@ -1,13 +1,13 @@
 // Types: sizes, the walks along TYPE links, type descriptions, struct members and function-pointer
 // signatures, on identifiers declared the way the declaration parser declares them.
-#include "codegen/CodeLabels.h"
-#include "frontend/CompileSession.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/IdentifierTable.h"
-#include "frontend/SelectedPart.h"
-#include "frontend/Types.h"
-#include "frontend/UserNames.h"
-#include "targets/pic18/Pic18Target.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "ErrorTable.h"
+#include "IdentifierTable.h"
+#include "Pic18Target.h"
+#include "SelectedPart.h"
+#include "Types.h"
+#include "UserNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Entry file of dll/qoa.so: names the 12-bit-core target as the library's target. The exported
-// entry points themselves are in frontend/LibraryExports.cpp.
-#include "targets/pic12/Pic12Target.h"
+// entry points themselves are in driver/LibraryExports.cpp.
+#include "Pic12Target.h"
 
 namespace zul::compiler {
 

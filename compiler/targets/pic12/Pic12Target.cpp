@@ -1,11 +1,12 @@
 // The 12-bit-core build's constants and what its part model has so far.
-#include "targets/pic12/Pic12Target.h"
+#include "Pic12Target.h"
 
 namespace zul::compiler {
 
 namespace {
 const TargetConstants kPic12Constants = {
     .productName = "QOA",
+    .coreName = "the 12-bit core",
     .versionMacro = "__QOA__",
     .compilerOptionLetter = 'B',
     .interruptTableLetter = 'B',
@@ -19,6 +20,14 @@ const TargetConstants kPic12Constants = {
     .pageWords = 512,
     .largeRecordItems = 700,
     .emptyWordCode = 53,
+    .instructionBits = 12,
+    .programAddressesInBytes = false,
+    .jumpTableDataWords = false,
+    .bank1Start = 0x30,
+    .largePartsKeepBankEnds = false,
+    .debugFuseWord = 1,
+    .debugFuseBit = 0x800,
+    .writesConfigurationData = false,
     .lineSymbolAddressUnit = 1,
 };
 

@@ -3,7 +3,7 @@
 // In: nothing. Out: the 12-bit-core build's constants through the Target interface.
 #pragma once
 
-#include "targets/Target.h"
+#include "Target.h"
 
 namespace zul::compiler {
 

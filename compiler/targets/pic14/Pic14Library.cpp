@@ -1,6 +1,6 @@
 // Entry file of dll/qoe.so: names the 14-bit-core target as the library's target. The exported
-// entry points themselves are in frontend/LibraryExports.cpp.
-#include "targets/pic14/Pic14Target.h"
+// entry points themselves are in driver/LibraryExports.cpp.
+#include "Pic14Target.h"
 
 namespace zul::compiler {
 

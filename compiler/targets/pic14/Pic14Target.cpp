@@ -1,11 +1,12 @@
 // The 14-bit-core build's constants and what its part model has so far.
-#include "targets/pic14/Pic14Target.h"
+#include "Pic14Target.h"
 
 namespace zul::compiler {
 
 namespace {
 const TargetConstants kPic14Constants = {
     .productName = "QOE",
+    .coreName = "the 14-bit core",
     .versionMacro = "__QOE__",
     .compilerOptionLetter = 'M',
     .interruptTableLetter = 'M',
@@ -19,6 +20,14 @@ const TargetConstants kPic14Constants = {
     .pageWords = 2048,
     .largeRecordItems = 700,
     .emptyWordCode = 57,
+    .instructionBits = 14,
+    .programAddressesInBytes = false,
+    .jumpTableDataWords = false,
+    .bank1Start = 0x80,
+    .largePartsKeepBankEnds = true,
+    .debugFuseWord = 1,
+    .debugFuseBit = 0x800,
+    .writesConfigurationData = false,
     .lineSymbolAddressUnit = 1,
 };
 

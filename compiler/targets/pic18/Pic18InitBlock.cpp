@@ -11,12 +11,12 @@
 // the table); flags (bit 7: no address follows, go on where the last record ended; bit 6: one value
 // byte written n times; bits 3..0: data address bits 11..8); the address's low byte (only when bit 7
 // is clear); then the value byte, or the n data bytes.
-#include "targets/pic18/Pic18Layout.h"
+#include "Pic18Layout.h"
 
-#include "codegen/CodeLabels.h"
-#include "codegen/InstructionSink.h"
-#include "codegen/Translator.h"
-#include "frontend/CompileSession.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "InstructionSink.h"
+#include "Translator.h"
 
 #include <algorithm>
 #include <map>

@@ -1,10 +1,10 @@
 // PIC18 bank selection in front of each instruction, and the guard of a skipped instruction.
-#include "targets/pic18/Pic18InsnSink.h"
+#include "Pic18InsnSink.h"
 
-#include "codegen/CodeLabels.h"
-#include "codegen/OpClasses.h"
-#include "frontend/Ecerror.h"
-#include "frontend/ErrorTable.h"
+#include "CodeLabels.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "OpClasses.h"
 
 namespace zul::compiler {
 

@@ -7,7 +7,7 @@
 // skip instruction and the instruction it skips is guarded so that the skip still skips both.
 #pragma once
 
-#include "codegen/InstructionSink.h"
+#include "InstructionSink.h"
 
 namespace zul::compiler {
 

@@ -3,14 +3,14 @@
 // In: the images after layout, imported code and configuration data. Out: the same images with the
 // label forms replaced by the instructions the part executes. A branch whose target lies beyond its
 // reach, and a label no image holds, are internal error 36: a wrong jump is never written.
-#include "targets/pic18/Pic18Layout.h"
+#include "Pic18Layout.h"
 
-#include "codegen/OpClasses.h"
-#include "codegen/ProgramMemory.h"
-#include "frontend/CompileSession.h"
-#include "frontend/Diagnostics.h"
-#include "frontend/ErrorTable.h"
-#include "targets/pic18/isa/Pic18Table.h"
+#include "CompileSession.h"
+#include "Diagnostics.h"
+#include "ErrorTable.h"
+#include "OpClasses.h"
+#include "ProgramMemory.h"
+#include "pic18/isa/Pic18Table.h"
 
 #include <string>
 #include <vector>

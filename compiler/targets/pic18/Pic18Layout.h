@@ -12,7 +12,7 @@
 // from main-line and interrupt code.
 #pragma once
 
-#include "codegen/TargetLayout.h"
+#include "TargetLayout.h"
 
 namespace zul::pic18 {
 

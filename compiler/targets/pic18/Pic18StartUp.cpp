@@ -4,20 +4,20 @@
 // In: the layout in progress (its sink, the interrupt save area, the interrupt address) and the
 // interrupt handlers with their options and priority order. Out: the jump to main; the interrupt
 // entry (fast-handler jumps, context save, dispatch by priority, restore); each procedure's ending.
-#include "targets/pic18/Pic18Layout.h"
+#include "Pic18Layout.h"
 
-#include "codegen/CallGenerators.h"
-#include "codegen/CodeLabels.h"
-#include "codegen/InstructionSink.h"
-#include "codegen/ProcedureStore.h"
-#include "codegen/ProgramLayout.h"
-#include "codegen/Translator.h"
-#include "frontend/CompileSession.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/InterruptSources.h"
-#include "frontend/SelectedPart.h"
-#include "frontend/UserNames.h"
-#include "targets/pic18/isa/Pic18Table.h"
+#include "CallGenerators.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "ErrorTable.h"
+#include "InstructionSink.h"
+#include "InterruptSources.h"
+#include "ProcedureStore.h"
+#include "ProgramLayout.h"
+#include "SelectedPart.h"
+#include "pic18/isa/Pic18Table.h"
+#include "Translator.h"
+#include "UserNames.h"
 
 #include <array>
 

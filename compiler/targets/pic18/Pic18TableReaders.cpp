@@ -8,18 +8,18 @@
 // labels once everything is placed, so no count of the reader's words is ever relied on and
 // shortening branches elsewhere cannot put the reader out of step with its data. A jump table's
 // entry number is doubled into 16 bits, so tables of 128 entries and more reach every entry.
-#include "targets/pic18/Pic18Layout.h"
+#include "Pic18Layout.h"
 
-#include "codegen/CallGenerators.h"
-#include "codegen/CodeLabels.h"
-#include "codegen/InstructionSink.h"
-#include "codegen/ProcedureStore.h"
-#include "codegen/ProgramLayout.h"
-#include "codegen/Translator.h"
-#include "frontend/CompileSession.h"
-#include "frontend/Ecerror.h"
-#include "frontend/ErrorTable.h"
-#include "frontend/SelectedPart.h"
+#include "CallGenerators.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "InstructionSink.h"
+#include "ProcedureStore.h"
+#include "ProgramLayout.h"
+#include "SelectedPart.h"
+#include "Translator.h"
 
 namespace zul::pic18 {
 

@@ -1,16 +1,18 @@
 // The PIC18 build's constants and the fixed addresses of its part model.
-#include "targets/pic18/Pic18Target.h"
+#include "Pic18Target.h"
 
-#include "codegen/CodeGenerator.h"
+#include "CodeGenerator.h"
 #include "pic18/isa/Pic18InstructionSet.h"
-#include "targets/pic18/Pic18Layout.h"
-#include "targets/pic18/Pic18Translator.h"
+#include "Pic18Layout.h"
+#include "Pic18Sequences.h"
+#include "Pic18Translator.h"
 
 namespace zul::compiler {
 
 namespace {
 const TargetConstants kPic18Constants = {
     .productName = "QOI",
+    .coreName = "the PIC18 core",
     .versionMacro = "__QOI__",
     .compilerOptionLetter = 'H',
     .interruptTableLetter = 'H',
@@ -24,6 +26,14 @@ const TargetConstants kPic18Constants = {
     .pageWords = 32768,
     .largeRecordItems = 2000,
     .emptyWordCode = 113,
+    .instructionBits = 16,
+    .programAddressesInBytes = true,
+    .jumpTableDataWords = true,
+    .bank1Start = 0x100,
+    .largePartsKeepBankEnds = false,
+    .debugFuseWord = 4,
+    .debugFuseBit = 0x80,
+    .writesConfigurationData = true,
     .lineSymbolAddressUnit = 2,
 };
 
@@ -79,6 +89,12 @@ const TargetLayout* Pic18Target::layout() const
 {
     static const pic18::Pic18Layout kLayout;
     return &kLayout;
+}
+
+const TargetSequences* Pic18Target::sequences() const
+{
+    static const pic18::Pic18Sequences kSequences;
+    return &kSequences;
 }
 
 }  // namespace zul::compiler

@@ -3,7 +3,7 @@
 // In: nothing. Out: the PIC18 build's constants through the Target interface.
 #pragma once
 
-#include "targets/Target.h"
+#include "Target.h"
 
 namespace zul::compiler {
 
@@ -13,6 +13,7 @@ public:
     const PartModelConstants& partModel() const override;
     const isa::InstructionSet* instructionSet() const override;
     const TargetLayout* layout() const override;
+    const TargetSequences* sequences() const override;
     std::unique_ptr<CodeGenerator> MakeCodeGenerator(CompileSession& session) const override;
 };
 

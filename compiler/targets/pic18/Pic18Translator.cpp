@@ -1,11 +1,11 @@
 // The PIC18 steps of the translator, the PIC18 register table and the PIC18 code generator.
-#include "targets/pic18/Pic18Translator.h"
+#include "Pic18Translator.h"
 
-#include "codegen/CodeLabels.h"
-#include "frontend/CompileSession.h"
-#include "frontend/SelectedPart.h"
-#include "targets/Target.h"
-#include "targets/pic18/Pic18InsnSink.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "Pic18InsnSink.h"
+#include "SelectedPart.h"
+#include "Target.h"
 
 namespace zul::compiler {
 

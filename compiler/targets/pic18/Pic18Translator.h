@@ -7,8 +7,8 @@
 // (sink and translator) the PIC18 build makes for a compile.
 #pragma once
 
-#include "codegen/CodeGenerator.h"
-#include "codegen/Translator.h"
+#include "CodeGenerator.h"
+#include "Translator.h"
 
 namespace zul::compiler {
 

@@ -2,10 +2,10 @@
 // decrement-test fusion, second words and fillers, labels and the code-generation settings.
 #include "TranslatorHarness.h"
 
-#include "codegen/CodeGenerator.h"
-#include "codegen/CodeLabels.h"
-#include "codegen/InstructionSink.h"
-#include "frontend/Ecerror.h"
+#include "CodeGenerator.h"
+#include "CodeLabels.h"
+#include "Ecerror.h"
+#include "InstructionSink.h"
 
 #include <gtest/gtest.h>
 

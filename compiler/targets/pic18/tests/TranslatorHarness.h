@@ -4,12 +4,12 @@
 // vector, the code, an endless loop; labels resolved) and runs it in gpsim.
 #pragma once
 
-#include "codegen/ExprRecord.h"
-#include "codegen/InsnList.h"
-#include "codegen/ProcedureStore.h"
-#include "frontend/CompileArguments.h"
-#include "frontend/CompileSession.h"
-#include "targets/pic18/Pic18Target.h"
+#include "CompileArguments.h"
+#include "CompileSession.h"
+#include "ExprRecord.h"
+#include "InsnList.h"
+#include "Pic18Target.h"
+#include "ProcedureStore.h"
 
 #include "Gpsim.h"
 

@@ -4,11 +4,11 @@
 // and unsigned, with operands spread over the banks, at optimization levels 0, 5, 9 and 10.
 #include "TranslatorHarness.h"
 
-#include "codegen/CodeGenerator.h"
-#include "codegen/InstructionSink.h"
-#include "codegen/Translator.h"
-#include "frontend/Diagnostics.h"
-#include "frontend/ErrorTable.h"
+#include "CodeGenerator.h"
+#include "Diagnostics.h"
+#include "ErrorTable.h"
+#include "InstructionSink.h"
+#include "Translator.h"
 
 #include "DialectArithmetic.h"
 

@@ -2,10 +2,10 @@
 // grouping, pre-pass, constant folding and internal errors.
 #include "TranslatorHarness.h"
 
-#include "codegen/CodeGenerator.h"
-#include "codegen/Translator.h"
-#include "frontend/Diagnostics.h"
-#include "frontend/ErrorTable.h"
+#include "CodeGenerator.h"
+#include "Diagnostics.h"
+#include "ErrorTable.h"
+#include "Translator.h"
 
 #include <gtest/gtest.h>
 

@@ -12,10 +12,10 @@
 #include "pic18/isa/Pic18InstructionSet.h"
 #include "pic18/isa/Pic18Table.h"
 
-#include "isa/AsmTable.h"
-#include "IsaChecks.h"
 #include "Gputils.h"
 #include "HexFile.h"
+#include "isa/AsmTable.h"
+#include "IsaChecks.h"
 #include "ToolRun.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,469 @@
+// The compile driver: PrepareCompile, StartCompile, CompileSetup, CompileTopLevel, the guarded link
+// and output phases, the memory summary and ReturnCompileResults.
+#include "CompileDriver.h"
+
+#include "BuiltinLibrary.h"
+#include "CompilerPaths.h"
+#include "CompilerVersion.h"
+#include "CompileSession.h"
+#include "DebugLog.h"
+#include "Diagnostics.h"
+#include "Directives.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "ExprRecord.h"
+#include "FilePaths.h"
+#include "InterruptSources.h"
+#include "LinkPhases.h"
+#include "OutputFiles.h"
+#include "OutputWriters.h"
+#include "Preprocessor.h"
+#include "ProcedureStore.h"
+#include "RomData.h"
+#include "Scanner.h"
+#include "SelectedPart.h"
+#include "SourceReader.h"
+#include "StartupCode.h"
+#include "Target.h"
+#include "TopLevelParser.h"
+#include "Types.h"
+#include "UserNames.h"
+
+#include "AsciiCase.h"
+#include "IniFile.h"
+
+#include <ctime>
+#include <filesystem>
+
+namespace zul::compiler {
+
+unsigned SecondsOfDay()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return static_cast<unsigned>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+}
+
+unsigned ElapsedCompileSeconds(unsigned startSecondsOfDay, unsigned nowSecondsOfDay)
+{
+    constexpr unsigned kSecondsPerDay = 24 * 3600;
+    return (nowSecondsOfDay + kSecondsPerDay - startSecondsOfDay) % kSecondsPerDay + 1;
+}
+
+namespace {
+
+class CompileDriver {
+public:
+    explicit CompileDriver(CompileSession& session)
+        : session_(session),
+          args_(session.arguments()),
+          diagnostics_(session.diagnostics()),
+          reader_(session.reader()),
+          scanner_(session.scanner())
+    {
+    }
+
+    CompileOutcome run();
+
+private:
+    void PrepareCompile();
+    void StartCompile();
+    void CompileSetup();
+    void readProjectIncludes();
+    void CompileTopLevel();
+    void GuardedCompileAndWrite();
+    bool ProgramHasWideValues() const;
+    void RunCompileAndWrite(const std::string& name);
+    void WriteTreeFile();
+    void WriteStatisticsFile();
+    void ReportMemoryUsage();
+    CompileOutcome ReturnCompileResults();
+
+    bool clean() const { return diagnostics_.errorCount() == 0; }
+    bool enterPhase(char letter, bool runs);
+    void reportEcerror(const Ecerror& error);
+    void reportUnexpected(const std::string& message, const std::string& where);
+    void writing(uint32_t code, const std::string& path) const;
+    unsigned elapsedSeconds() const { return ElapsedCompileSeconds(startSeconds_, SecondsOfDay()); }
+
+    CompileSession& session_;
+    const CompileArguments& args_;
+    Diagnostics& diagnostics_;
+    SourceReader& reader_;
+    Scanner& scanner_;
+
+    // The frame of one call.
+    std::string sourcePath_;
+    std::string sourceBasePath_;
+    std::string sourceExtension_;
+    std::string sourceName_;  // the file name without folder and extension
+    std::string outputExtension_;
+    std::string listingExtension_;
+    std::string outputBasePath_;
+    std::string summary_;
+    std::string debuggerSuffix_;
+    uint8_t status_ = code::NoErrors;
+    unsigned startSeconds_ = 0;
+    bool symbolFileWritten_ = false;
+    char phase_ = ' ';
+};
+
+CompileOutcome CompileDriver::run()
+{
+    PrepareCompile();
+    try {
+        StartCompile();
+        if (status_ == code::NoErrors)
+            CompileTopLevel();
+    } catch (const Ecerror& error) {
+        reportEcerror(error);
+    } catch (const std::exception& error) {
+        reportUnexpected(error.what(), "COMPILE SOURCE");
+    } catch (...) {
+        reportUnexpected("unknown exception", "COMPILE SOURCE");
+    }
+    reader_.CloseSourceFiles();
+    if (clean())
+        GuardedCompileAndWrite();
+    WriteTreeFile();
+    WriteStatisticsFile();
+    diagnostics_.SetErrorContext("");
+    if (clean() && args_.errorFormat < 2)
+        diagnostics_.ReportError(code::NoErrors, report::AtErrorPosition);
+    if (clean() && session_.buildControl().exportMode == 0)
+        ReportMemoryUsage();
+    session_.debugLog().Close();
+    return ReturnCompileResults();
+}
+
+void CompileDriver::PrepareCompile()
+{
+    symbolFileWritten_ = false;
+    startSeconds_ = SecondsOfDay();
+    CompilerPaths& paths = session_.paths();
+    paths.SetCompilerPaths(args_.compilerDirectory, args_.includeDirectories, args_.defaultIncludeDirectories);
+    session_.database().SetDeviceFile(paths.deviceDatabasePath());
+    sourcePath_ = ToInternalPath(args_.sourcePath);
+    outputExtension_ = zul::LowerCaseAscii(args_.hexExtension);
+    listingExtension_ = zul::LowerCaseAscii(args_.listingExtension);
+}
+
+void CompileDriver::StartCompile()
+{
+    // The extension: up to three characters after a "." among the last four of the file name.
+    const std::string name = FileNameOf(sourcePath_);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && name.size() - dot <= 4) {
+        sourceExtension_ = name.substr(dot + 1);
+        sourceBasePath_ = sourcePath_.substr(0, sourcePath_.size() - (name.size() - dot));
+    } else {
+        sourceExtension_ = "C";
+        sourceBasePath_ = sourcePath_;
+    }
+    sourceName_ = FileNameOf(sourceBasePath_);
+    const Progress& progress = session_.progress();
+    progress.send(kShowLine, "Compiling: " + sourceName_ + "." + sourceExtension_, progress::Compiling);
+    progress.send(kShowLine, "in " + DirectoryOf(sourceBasePath_), progress::SourceFolder);
+    progress.send(kShowLine, "  ", progress::Blank);
+
+    debuggerSuffix_ = (args_.outputFlags & output_flag::ForDebugger) ? " ICD=1" : "";
+    status_ = code::NoErrors;
+    CompileSetup();
+    if (status_ == code::NoErrors) {
+        session_.startup().InitGlobalAllocation();
+        session_.userNames().markSourceStart();
+        uint8_t kind;
+        uint32_t value;
+        while (scanner_.PeekTokenKind() == token::Nothing && status_ == code::NoErrors)
+            scanner_.GetToken(kind, value, status_);
+    }
+    if (status_ == code::NoErrors && scanner_.PeekTokenKind() != token::Error && !session_.part().IsDeviceSelected())
+        status_ = code::DeviceRequired;
+    if (status_ != code::NoErrors)
+        status_ = diagnostics_.ReportError(status_, report::AtErrorPosition);
+}
+
+// The per-compile set-up. The error file is created before anything that can report, so every
+// early error has a place to go.
+void CompileDriver::CompileSetup()
+{
+    diagnostics_.Reset(args_.errorFormat);
+    reader_.Reset();
+    scanner_.Reset();
+    session_.userNames().Reset();
+    session_.directives().Reset(debuggerSuffix_, args_.optimization);
+    session_.part().ResetTargetOptions();
+    session_.builtins().ParseUseRtos("");
+    session_.interrupts().LoadInterruptTable(session_.target().constants().interruptTableLetter);
+    session_.outputFiles().RemoveOutputFile("");
+    session_.buildControl() = BUILD_CONTROL_RECORD{};
+
+    if (sourceBasePath_.empty()) {
+        // No source named: there is nothing to read and no place for an error file.
+        diagnostics_.SetRequestText("D");
+        status_ = code::FileCannotBeOpened;
+        return;
+    }
+    std::error_code ec;
+    const std::string absolute = std::filesystem::absolute(sourceBasePath_, ec).string();
+    if (!ec)
+        sourceBasePath_ = absolute;
+    const std::string mainSource = sourceBasePath_ + "." + sourceExtension_;
+    reader_.setMainSourcePath(mainSource);
+
+    const std::string errorFile = diagnostics_.OpenErrorFile(sourceBasePath_);
+    if (errorFile.empty()) {
+        diagnostics_.SetErrorName(sourceBasePath_ + ".err");
+        status_ = code::CannotOpenForWrite;
+        return;
+    }
+    readProjectIncludes();
+
+    const std::string opened = FindInputFile(mainSource).value_or(mainSource);
+    if (!reader_.OpenMainSource(opened)) {
+        diagnostics_.SetRequestText("D" + mainSource);
+        status_ = code::FileCannotBeOpened;
+    } else {
+        session_.preprocessor().Reset(args_.defines);
+        std::string intermediate = sourceBasePath_ + ".$$$";
+        if (session_.outputFiles().CreateOutputFile(intermediate, "Diagnostics") != 0 ||
+            !reader_.OpenIntermediateFile(intermediate)) {
+            diagnostics_.SetErrorName(intermediate);
+            status_ = code::CannotOpenForWrite;
+        }
+    }
+    session_.outputFiles().AddListLine("Errors", errorFile);
+}
+
+// The project file "<base>.pjt" is a settings file: its [Directories] Include list goes in front
+// of the include search path.
+void CompileDriver::readProjectIncludes()
+{
+    const std::optional<std::string> project = FindInputFile(sourceBasePath_ + ".pjt");
+    if (!project)
+        return;
+    zul::IniFile settings(*project);
+    if (!settings.load())
+        return;
+    session_.paths().PrependProjectIncludes(settings.readString("Directories", "Include"));
+}
+
+void CompileDriver::CompileTopLevel() { session_.topLevel().CompileTopLevel(); }
+
+// An Ecerror of the output stage is reported and counted like any other error, so the error file
+// and the status agree.
+void CompileDriver::GuardedCompileAndWrite()
+{
+    try {
+        if (session_.buildControl().exportMode == 0)
+            RunCompileAndWrite(session_.buildControl().file);
+        else
+            throw Ecerror(code::LinkerFunctionNotAvailable);
+    } catch (const Ecerror& error) {
+        reportEcerror(error);
+    } catch (const std::exception& error) {
+        reportUnexpected(error.what(), std::string("OUTPUT FILE ") + phase_);
+    } catch (...) {
+        reportUnexpected("unknown exception", std::string("OUTPUT FILE ") + phase_);
+    }
+}
+
+void CompileDriver::reportEcerror(const Ecerror& error)
+{
+    status_ = error.code();
+    diagnostics_.SetErrorContext(error.what());
+    diagnostics_.ReportError(error.code(), report::AtErrorPosition);
+}
+
+void CompileDriver::reportUnexpected(const std::string& message, const std::string& where)
+{
+    diagnostics_.SetErrorContext(message);
+    diagnostics_.ReportError(code::MoreInfo, report::AtErrorPosition);
+    diagnostics_.SetErrorContext(where);
+    diagnostics_.ReportError(code::InternalError, report::AtErrorPosition);
+}
+
+bool CompileDriver::enterPhase(char letter, bool runs)
+{
+    phase_ = letter;
+    return runs;
+}
+
+void CompileDriver::writing(uint32_t code, const std::string& path) const
+{
+    session_.progress().send(kShowLine, "     Writing " + path, code);
+}
+
+bool CompileDriver::ProgramHasWideValues() const
+{
+    const Types& types = session_.types();
+    auto wide = [&](const OPERAND_RECORD& operand) {
+        return operand.kind != operand_kind::None && types.TypeByteSize(operand.type) >= 2;
+    };
+    for (const PR_ITEM& item : session_.procedures().store().items)
+        if (item.kind != pr_kind::MachCode && (wide(item.a) || wide(item.b) || wide(item.c)))
+            return true;
+    return false;
+}
+
+void CompileDriver::RunCompileAndWrite(const std::string& name)
+{
+    const std::string hexPath = name.empty() ? sourceBasePath_ + "." + outputExtension_ : ToInternalPath(name);
+    outputBasePath_ = WithoutExtension(hexPath);
+    const uint8_t debugKind = args_.debugKind;
+    LinkPhases& link = session_.linkPhases();
+    OutputWriters& writers = session_.outputWriters();
+    const TargetConstants& target = session_.target().constants();
+
+    // Values of two bytes or more pass through scratch bytes 2 and 3 (a 2-byte W value's high byte is
+    // byte 3): the large scratch area is reserved before any variable is placed, for two-byte
+    // pointers and for any such value the program computes (a constant table's index, for one).
+    if (session_.part().PointerSize() > 1 || ProgramHasWideValues())
+        session_.part().UseLargeScratch();
+    session_.progress().send(kShowLine, "     Linking", progress::Linking);
+    if (enterPhase('A', true))
+        link.BuildCallTree();
+    if (enterPhase('B', clean()))
+        link.AllocateProcedureRam();
+    if (enterPhase('C', clean()))
+        link.PlaceReturnAndAliases();
+    if (enterPhase('D', clean()))
+        link.PlaceImportedRam();
+    if (enterPhase('E', clean()))
+        link.BuildCinitRoutine(session_.topLevel().mainDefinitionLine() + 1);
+    if (enterPhase('F', session_.debugLog().isOpen()))
+        link.DumpProcedureTable();
+    if (enterPhase('G', clean()))
+        link.LayoutProgram();
+    if (enterPhase('H', clean()))
+        session_.romData().AddFuseAndIdData();
+    if (enterPhase('I', clean()))
+        link.PlaceImportedCode();
+    if (enterPhase('J', clean()))
+        link.WriteImportedCode();
+    if (enterPhase('K', clean()))
+        link.ResolveCodeLabels();
+    // The ID checksum of phase H sums the program as the image holds it: labels resolved, imported
+    // code written.
+    if (enterPhase('H', clean()))
+        session_.romData().CompleteIdChecksum();
+    if (enterPhase('L', clean() && args_.hexKind != 255)) {
+        writing(progress::WritingHex, hexPath);
+        writers.WriteHexOutput(hexPath, args_.hexKind);
+    }
+    const bool symbolsWanted = !(args_.outputFlags & output_flag::NoSymbolFile) || debugKind == 1 || debugKind == 3;
+    if (enterPhase('M', (clean() || diagnostics_.GetDiagnosticCount(3) != 0) && symbolsWanted)) {
+        writing(progress::WritingSymbols, sourceName_ + ".sym");
+        writers.WriteSymbolFile(outputBasePath_ + ".sym", debugKind == 2);
+        symbolFileWritten_ = true;
+    }
+    if (enterPhase('N', clean() && args_.listingFormat != 255)) {
+        writing(progress::WritingListing, sourceName_ + "." + listingExtension_);
+        writers.WriteListingFile(outputBasePath_ + "." + listingExtension_, outputBasePath_ + ".sym",
+                                 args_.listingFormat, target.productName, kCompilerVersion);
+    }
+    if (enterPhase('O', clean() && (debugKind == 1 || debugKind == 3 || debugKind == 4))) {
+        if (debugKind == 4)
+            writing(progress::WritingCoff, outputBasePath_ + ".cof");
+        else
+            writing(progress::WritingCod, outputBasePath_ + ".cod");
+        writers.WriteDebugFile(outputBasePath_, sourceExtension_, debugKind);
+    }
+    if (enterPhase('P', clean() && !(args_.outputFlags & output_flag::NoProjectFile))) {
+        writing(progress::WritingProject, sourceBasePath_ + ".pjt");
+        writers.WriteProjectFile(sourceBasePath_, sourceExtension_, kCompilerVersion, debugKind, target.productName);
+    }
+    if (enterPhase('Q', clean() && debugKind == 2)) {
+        writing(progress::WritingMap, outputBasePath_ + ".map");
+        writers.WriteDebugFile(outputBasePath_, sourceExtension_, 2);
+    }
+}
+
+void CompileDriver::WriteTreeFile()
+{
+    if (!(args_.outputFlags & output_flag::CallTree) || session_.buildControl().exportMode != 0)
+        return;
+    if (!clean() && diagnostics_.GetFirstError().code != code::OutOfRom)
+        return;
+    writing(progress::WritingTree, sourceName_ + ".tre");
+    session_.outputWriters().WriteTreeOrStatsFile(sourceBasePath_ + ".tre", false);
+}
+
+void CompileDriver::WriteStatisticsFile()
+{
+    if (!clean() || session_.buildControl().exportMode != 0 || !(args_.outputFlags & output_flag::Statistics))
+        return;
+    writing(progress::WritingStatistics, sourceName_ + ".sta");
+    session_.outputWriters().WriteTreeOrStatsFile(sourceBasePath_ + ".sta", true);
+}
+
+void CompileDriver::ReportMemoryUsage()
+{
+    LinkPhases& link = session_.linkPhases();
+    const unsigned romPercent = link.ComputeRomUsage();
+    const std::string rom = std::to_string(romPercent);
+    const RamUsage ram = link.ComputeRamUsage();
+    const std::string ramText = std::to_string(ram.mainLevel) + "%" + " - " + std::to_string(ram.worstCase) + "%";
+    summary_ = "No errors.\r\n\nMemory usage:  \r\n          ROM=" + rom + "%\r\n      RAM=" + ramText;
+
+    const Progress& progress = session_.progress();
+    progress.send(kShowHeading, "Memory usage:", progress::MemoryHeading);
+    progress.send(romPercent, "          ROM=" + rom + "%", progress::RomUsage);
+    progress.send(ram.worstCase, "      RAM=" + ramText, progress::RamUsage);
+    if (args_.errorFormat > 1)
+        diagnostics_.WriteErrorFileLine("      Memory usage:   ROM=" + rom + "%      RAM=" + ramText);
+    if (progress.reportsOn()) {
+        const CompileStatistics statistics = reader_.GetCompileStatistics();
+        progress.send(kShowLine,
+                      "Files: " + std::to_string(statistics.files) + ",  Statements: " +
+                          std::to_string(statistics.statements) + ",  Time: " + std::to_string(elapsedSeconds()) +
+                          " Sec" + ",  Lines: " + std::to_string(statistics.lines),
+                      progress::Summary);
+    }
+}
+
+CompileOutcome CompileDriver::ReturnCompileResults()
+{
+    const uint16_t flags = args_.outputFlags;
+    const FirstError first = diagnostics_.GetFirstError();
+    CompileOutcome outcome;
+    CompileResults& results = outcome.results;
+    results.status = clean() ? code::NoErrors : first.code;
+    results.line = first.line;
+    results.column = first.firstColumn;
+    results.lastColumn = first.lastColumn;
+    if (flags & output_flag::KeepIntermediate)
+        session_.progress().send(kShowLine, "     Keeping " + sourceName_ + ".$$$", progress::KeepingIntermediate);
+    const bool deleteIntermediate = !(flags & output_flag::KeepIntermediate);
+    session_.reader().CloseIntermediateFile(deleteIntermediate);
+    const std::string counts = diagnostics_.CloseDiagnostics(deleteIntermediate);
+    if (symbolFileWritten_)
+        session_.outputFiles().AppendOutputFileList(outputBasePath_ + ".sym");
+    session_.progress().sendWhenOn(kShowLine, counts + ",  Time: " + std::to_string(elapsedSeconds()) + " Seconds",
+                                   progress::End);
+    results.deviceId = session_.part().ProcessorId();
+    if (clean()) {
+        results.firstErrorText = session_.buildControl().exportMode == 0 ? summary_ : "";
+        results.firstErrorFile = "";
+    } else {
+        results.firstErrorText = first.message;
+        results.firstErrorFile = first.file.empty() ? "???" : first.file;
+    }
+    outcome.linesRead = reader_.linesRead();
+    return outcome;
+}
+
+}  // namespace
+
+CompileOutcome RunCompile(const Target& target, const CompileArguments& arguments, TCompileStatusProc callback,
+                          const SessionHook& hook)
+{
+    CompileSession session(target, arguments, callback);
+    if (hook)
+        hook(session);
+    CompileDriver driver(session);
+    return driver.run();
+}
+
+}  // namespace zul::compiler

@@ -1,0 +1,76 @@
+// Writing the HEX or binary file of a compile.
+#include "HexOutput.h"
+
+#include "CompileSession.h"
+#include "Directives.h"
+#include "EncodedProgram.h"
+#include "HexImage.h"
+#include "RomData.h"
+#include "SelectedPart.h"
+#include "WrittenFile.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace zul::compiler {
+
+namespace {
+
+constexpr char kTableRequest = 30;
+
+}  // namespace
+
+HexComments SplitHexComments(const std::vector<std::string>& list,
+                             const std::function<std::string(uint16_t)>& constTableRange)
+{
+    HexComments comments;
+    for (const std::string& entry : list) {
+        if (entry.empty())
+            continue;
+        if (static_cast<unsigned char>(entry[0]) >= 32) {
+            comments.leading.push_back(entry);
+        } else if (entry[0] == kTableRequest) {
+            const size_t blank = entry.find(' ');
+            const std::string number = entry.substr(1, blank == std::string::npos ? std::string::npos : blank - 1);
+            const uint16_t table = static_cast<uint16_t>(std::strtoul(number.c_str(), nullptr, 10));
+            comments.trailing.push_back("BURNTIME " + constTableRange(table) +
+                                        (blank == std::string::npos ? std::string() : entry.substr(blank)));
+        } else {
+            comments.trailing.push_back(entry.substr(1));
+        }
+    }
+    return comments;
+}
+
+void WriteHexOutput(CompileSession& session, const std::string& hexPath, uint16_t hexKind,
+                    const std::function<std::string(uint16_t)>& constTableRange)
+{
+    const bool binary = hexKind == 2;
+    const HexForm form = hexKind == 0 ? HexForm::Inhx32 : HexForm::Inhx16;
+    std::string path = hexPath;
+    if (!CreateListedFile(session, path, binary ? "Binary" : form == HexForm::Inhx32 ? "INHX32" : "INHX16"))
+        return;
+    const EncodedProgram program = EncodeProgramMemory(session);
+    const RomData& rom = session.romData();
+    std::string bytes;
+    if (binary) {
+        const std::vector<uint8_t> image = BinaryImageBytes(program.image, rom.records());
+        bytes.assign(image.begin(), image.end());
+    } else {
+        const HexComments comments = SplitHexComments(session.directives().hexComments(), constTableRange);
+        std::ostringstream text;
+        WriteHexText(text,
+                     HexFileContents{.program = program.image,
+                                     .fill = rom.fillValue(),
+                                     .memoryStart = session.buildControl().memoryStart,
+                                     .romData = rom.records(),
+                                     .leadingComments = comments.leading,
+                                     .trailingComments = comments.trailing,
+                                     .partName = session.part().DeviceName()},
+                     form);
+        bytes = text.str();
+    }
+    WriteWholeFile(session, path, bytes);
+}
+
+}  // namespace zul::compiler

@@ -1,0 +1,24 @@
+// An identifier as the debug files describe it: its entry with the program-memory address of what
+// lies in program memory.
+//
+// In: the identifier table and the placed program. Out: a copy of an identifier's entry in which a
+// function's LOCATION is the word address of its entry in program memory (where the symbol map shows
+// it) and a constant's LOCATION the word address of the first data word of its table routine
+// ("@const" + the constant's id); either is 0xFFFF when nothing was placed. The ".cod" writer reads
+// every identifier from 17 on through it.
+#pragma once
+
+#include "IdentifierTable.h"
+
+#include <cstdint>
+
+namespace zul::compiler {
+
+class CompileSession;
+
+// False for an id past the table.
+bool GetIdRomInfo(CompileSession& session, uint16_t id, ID_ENTRY& entry);
+// The id of the table routine "@const<n>" of constant identifier n; 0 when it has none.
+uint16_t ConstTableRoutineOf(CompileSession& session, uint16_t n);
+
+}  // namespace zul::compiler

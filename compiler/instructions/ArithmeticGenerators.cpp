@@ -1,0 +1,269 @@
+// Addition, subtraction, negation and bitwise logic.
+//
+// In: resolved ADD, SUB, BIT AND, XOR and BIT OR items (A := B op C) on values of 1, 2 or 4 bytes.
+// Out: byte-by-byte code from byte 0 up, the carry or borrow passed along; shortcuts for constants,
+// W, results computed in place and single-bit masks; the bytes of A beyond the computed ones cleared
+// or sign-filled.
+#include "Translator.h"
+
+#include "CompileSession.h"
+#include "SelectedPart.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zul::compiler {
+
+using isa::Dest;
+using isa::Op;
+namespace ok = operand_kind;
+namespace pk = pr_kind;
+
+namespace {
+
+bool sameLocation(const OPERAND_RECORD& a, const OPERAND_RECORD& b)
+{
+    return a.kind == ok::Addr && b.kind == ok::Addr && a.value == b.value;
+}
+
+uint32_t applyLogic(uint8_t kind, uint32_t b, uint32_t c)
+{
+    switch (kind) {
+    case pk::BitAnd: return b & c;
+    case pk::Xor: return b ^ c;
+    default: return b | c;
+    }
+}
+
+bool isSingleBit(unsigned v) { return v != 0 && (v & (v - 1)) == 0; }
+
+unsigned bitNumber(unsigned singleBit)
+{
+    unsigned n = 0;
+    while ((singleBit >> n) != 1) ++n;
+    return n;
+}
+
+}  // namespace
+
+Translator::ByteTriple Translator::OperandBytes(const OPERAND_RECORD& a, const OPERAND_RECORD& b,
+                                                const OPERAND_RECORD& c, unsigned i, WRecord& w)
+{
+    ByteTriple bytes;
+    bytes.a = IsIndirect(a) ? PositionedByte(a, i, w) : GetOperandByte(a, i, w);
+    bytes.b = sameLocation(a, b) && a.type == b.type ? bytes.a : GetOperandByte(b, i, w);
+    bytes.c = sameLocation(a, c) && a.type == c.type ? bytes.a : GetOperandByte(c, i, w);
+    return bytes;
+}
+
+bool Translator::MoveConstantResult(uint8_t kind, const OPERAND_RECORD& a, const OPERAND_RECORD& b,
+                                    const OPERAND_RECORD& c)
+{
+    if (b.kind != ok::Const || c.kind != ok::Const) return false;
+    const uint32_t x = static_cast<uint32_t>(b.value);
+    const uint32_t y = static_cast<uint32_t>(c.value);
+    uint32_t r = 0;
+    switch (kind) {
+    case pk::Add: r = x + y; break;
+    case pk::Sub: r = x - y; break;
+    default: r = applyLogic(kind, x, y); break;
+    }
+    const unsigned size = SizeOf(a);
+    const uint16_t type = size == 4 ? type_code::DWord : size == 2 ? type_code::Word : type_code::Byte;
+    GenMove(pk::Move, a, NewConstOperandTyped(static_cast<int32_t>(r), type), NewNoneOperand());
+    return true;
+}
+
+// --- addition ---
+
+void Translator::GenAdd(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c)
+{
+    WRecord w;
+    if (session_.part().PointerSize() == 2 && a.kind == ok::Addr && a.value == regs_.pointerLow) a.type = type_code::Word;
+    if (MoveConstantResult(pk::Add, a, b, c)) return;
+    const std::optional<OPERAND_RECORD> field = TakeBitFieldTarget(a);
+    const bool bIsVariable = b.kind == ok::Addr;
+    const bool cIsVariable = c.kind == ok::Addr;
+    if (sameLocation(a, c) || (b.kind == ok::Const && (cIsVariable || isW(c))) ||
+        (bIsVariable && cIsVariable && SizeOf(b) < SizeOf(c)))
+        std::swap(b, c);
+
+    const unsigned n = std::min<unsigned>(SizeOf(a), std::max(SizeOf(b), SizeOf(c)));
+    bool carry = false;
+    bool previousInW = false;
+    for (unsigned i = 0; i < n; ++i) {
+        if (previousInW) EmitMovwfCached(w, ScratchByte(1));
+        const ByteTriple bytes = OperandBytes(a, b, c, i, w);
+        GenAddOperands(bytes.a, bytes.b, bytes.c, carry);
+        previousInW = bytes.a.isW();
+    }
+    GenExtendResult(a, n, IsSignedType(a.type) && (IsSignedType(b.type) || IsSignedType(c.type)), w);
+    GenAdjustFsr(w);
+    if (w.wFile >= 0) sink_.EmitFile(Op::MovF, Dest::W, {static_cast<uint16_t>(w.wFile), 0});
+    StoreBitFieldTarget(field, w);
+}
+
+void Translator::GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPending)
+{
+    if (b.isConst() || (b.isW() && c.isFile()) || c.sameFileAs(a)) std::swap(b, c);
+    if (b.isConst() && c.isConst()) {
+        const uint16_t sum = (b.value + c.value) & 0xFF;
+        if (a.isW()) {
+            sink_.Emit(Op::MovLW, sum);
+            if (carryPending) {
+                EmitBitAddress(Op::BTFSC, regs_.statusCarryBit);
+                sink_.Emit(Op::AddLW, 1);
+            }
+            return;
+        }
+        GenMoveByteViaW(a, ByteRef::Constant(sum));
+        if (carryPending) {
+            EmitBitAddress(Op::BTFSC, regs_.statusCarryBit);
+            EmitOnByte(Op::IncF, Dest::F, a);
+        }
+        return;
+    }
+    if (b.isW() && c.isConst()) {
+        const uint16_t k = c.value & 0xFF;
+        if (k != 0) sink_.Emit(Op::AddLW, k);
+        StoreW(a);
+        carryPending = k != 0;
+        return;
+    }
+    if (carryPending) {
+        AddWithCarry(a, b, c);
+        return;
+    }
+    if (c.isConst() && (c.value & 0xFF) == 0) {
+        if (!a.sameFileAs(b)) {
+            LoadToW(b);
+            StoreW(a);
+        }
+        return;
+    }
+    LoadToW(c);
+    if (a.sameFileAs(b)) {
+        EmitOnByte(Op::AddWF, Dest::F, b);
+    } else {
+        EmitOnByte(Op::AddWF, Dest::W, b);
+        StoreW(a);
+    }
+    carryPending = true;
+}
+
+// --- subtraction ---
+
+void Translator::GenSubtract(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c)
+{
+    WRecord w;
+    if (MoveConstantResult(pk::Sub, a, b, c)) return;
+    const std::optional<OPERAND_RECORD> field = TakeBitFieldTarget(a);
+    if (b.kind == ok::Const && b.value == 0 && a.kind == ok::Addr && c.kind == ok::Addr && !IsIndirect(a) &&
+        !IsIndirect(c)) {
+        const unsigned n = std::min(SizeOf(a), SizeOf(c));
+        GenNegate(a, c, n, w);
+        GenExtendResult(a, n, IsSignedType(a.type) && IsSignedType(c.type), w);
+        GenAdjustFsr(w);
+        StoreBitFieldTarget(field, w);
+        return;
+    }
+    const unsigned n = std::min<unsigned>(SizeOf(a), std::max(SizeOf(b), SizeOf(c)));
+    for (unsigned i = 0; i < n; ++i) {
+        const ByteTriple bytes = OperandBytes(a, b, c, i, w);
+        GenSubtractOperands(bytes.a, bytes.b, bytes.c, i > 0, i + 1 < n);
+        if (i == 0 && n > 1 && isW(a) && SizeOf(a) == 2) EmitMovwfCached(w, ScratchByte(0));
+    }
+    const bool sameSources = sameLocation(b, c);
+    GenExtendResult(a, n, !sameSources && IsSignedType(a.type) && (IsSignedType(b.type) || IsSignedType(c.type)), w);
+    GenAdjustFsr(w);
+    if (w.wFile >= 0) sink_.EmitFile(Op::MovF, Dest::W, {static_cast<uint16_t>(w.wFile), 0});
+    StoreBitFieldTarget(field, w);
+}
+
+void Translator::GenSubtractOperands(ByteRef a, ByteRef b, ByteRef c, bool borrowIn, bool moreBytes)
+{
+    if (b.isConst() && c.isW()) {
+        const uint16_t k = b.value & 0xFF;
+        if (k != 255) {
+            sink_.Emit(Op::XorLW, 0xFF);
+            sink_.Emit(Op::AddLW, static_cast<uint16_t>(k + 1));
+        } else {
+            sink_.Emit(Op::SubLW, 0xFF);
+        }
+        StoreW(a);
+        return;
+    }
+    if (b.isW() && c.isConst()) {
+        const uint16_t k = c.value & 0xFF;
+        if (k != 0)
+            sink_.Emit(Op::AddLW, static_cast<uint16_t>(256 - k));
+        else if (moreBytes)
+            EmitBitAddress(Op::BSF, regs_.statusCarryBit);  // subtracting 0 borrows nothing
+        StoreW(a);
+        return;
+    }
+    SubtractByte(a, b, c, borrowIn);
+}
+
+// --- logic ---
+
+void Translator::GenLogic(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c)
+{
+    WRecord w;
+    const std::optional<OPERAND_RECORD> field = TakeBitFieldTarget(a);
+    if (c.kind == ok::Const || (b.kind == ok::Addr && isW(c)) || sameLocation(a, b)) std::swap(b, c);
+    const unsigned size = std::max<unsigned>(SizeOf(a), 1);
+    for (unsigned i = 0; i < size; ++i) {
+        const ByteTriple bytes = OperandBytes(a, b, c, i, w);
+        GenLogicByte(kind, bytes.a, bytes.b, bytes.c);
+        if (i == 0 && size == 2 && isW(a)) EmitMovwfCached(w, ScratchByte(0));
+    }
+    GenAdjustFsr(w);
+    if (w.wFile >= 0) sink_.EmitFile(Op::MovF, Dest::W, {static_cast<uint16_t>(w.wFile), 0});
+    StoreBitFieldTarget(field, w);
+}
+
+void Translator::GenLogicByte(uint8_t kind, ByteRef a, ByteRef b, ByteRef c)
+{
+    if (c.isConst()) std::swap(b, c);
+    if (b.isConst() && c.isConst()) {
+        const uint16_t r = static_cast<uint16_t>(applyLogic(kind, b.value, c.value) & 0xFF);
+        if (a.isW())
+            sink_.Emit(Op::MovLW, r);
+        else
+            GenMoveByteViaW(a, ByteRef::Constant(r));
+        return;
+    }
+    const bool inPlace = a.isFile() && a.sameFileAs(c);
+    const Op fileOp = kind == pk::BitAnd ? Op::AndWF : kind == pk::Xor ? Op::XorWF : Op::IorWF;
+    if (inPlace && b.isConst()) {
+        const unsigned k = b.value & 0xFF;
+        if ((kind == pk::BitAnd && k == 0xFF) || (kind != pk::BitAnd && k == 0)) return;
+        if (kind == pk::BitOr && isSingleBit(k)) {
+            sink_.EmitBit(Op::BSF, a.file(), bitNumber(k));
+            return;
+        }
+        if (kind == pk::BitAnd && isSingleBit(~k & 0xFF)) {
+            sink_.EmitBit(Op::BCF, a.file(), bitNumber(~k & 0xFF));
+            return;
+        }
+    }
+    if (!b.isConst() || inPlace) {
+        LoadToW(b);
+        if (inPlace) {
+            EmitOnByte(fileOp, Dest::F, c);
+        } else {
+            EmitOnByte(fileOp, Dest::W, c);
+            StoreW(a);
+        }
+        return;
+    }
+    const unsigned k = b.value & 0xFF;
+    LoadToW(c);
+    if (kind == pk::BitAnd && k != 0xFF) sink_.Emit(Op::AndLW, static_cast<uint16_t>(k));
+    if (kind == pk::Xor && k != 0) sink_.Emit(Op::XorLW, static_cast<uint16_t>(k));
+    if (kind == pk::BitOr && k != 0) sink_.Emit(Op::IorLW, static_cast<uint16_t>(k));
+    StoreW(a);
+}
+
+}  // namespace zul::compiler

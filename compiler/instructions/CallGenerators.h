@@ -1,0 +1,79 @@
+// The control items of the translator: calls, inline expansion, returns, jumps, switch chains and
+// in-line machine code.
+//
+// In: a FUNCTION item with its argument items up to End Func, a Return, GOTO, DISP, Switch (with
+// its Case and Default items) or Mach Code item of the procedure being translated, and what the call
+// tree decided about the callee (Inline, Separate, called once, called from interrupts). Out: the
+// instructions, through the translator and its instruction sink:
+//   - arguments moved into the callee's own parameter variables (there is no data stack);
+//   - a CALL; or, for a procedure with one call site, a GOTO whose return jump in the callee's
+//     placed code is patched to come back here; a call of an interrupt handler sets its flag;
+//   - an Inline callee's items copied, its reference parameters replaced by the arguments, its
+//     labels renamed, and the copy translated in place;
+//   - interrupts disabled around a main-line call of a procedure that interrupt code also runs;
+//   - 1- and 2-byte results in scratch bytes 1 and 2, 4-byte results in scratch bytes 0 to 3.
+// Errors: warning 144 once per protected callee; error 119 for a protected call when interrupts are
+// served by a #INT_GLOBAL routine.
+#pragma once
+
+#include "ProcedureStore.h"
+#include "Translator.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zul::compiler {
+
+class CompileSession;
+class InterruptLayout;
+class TargetLayout;
+
+class CallGenerators final : public ControlItemGenerators {
+public:
+    CallGenerators(CompileSession& session, const InterruptLayout& layout);
+
+    void GenFunctionItem(Translator& translator, uint16_t procedure, uint32_t& index) override;
+    void GenGoto(Translator& translator, const ResolvedItem& item) override;
+    void GenMachCode(Translator& translator, const ResolvedItem& item, uint32_t& index) override;
+    void GenSwitch(Translator& translator, const ResolvedItem& item, uint32_t& index) override;
+    void GenReturn(Translator& translator, const ResolvedItem& item, uint32_t index) override;
+    void GenOptimizedBlock(Translator& translator, uint32_t& index) override;
+
+private:
+    // The procedure a FUNCTION item calls and the function whose parameters receive the arguments.
+    struct Callee {
+        uint16_t procedure = 0;
+        uint16_t parameterOwner = 0;  // identifier id; its parameters follow it in the table
+    };
+    // One argument of an inline expansion: the operand a reference parameter stands for.
+    struct Substitute {
+        bool substituted = false;
+        bool aggregate = false;
+        OPERAND_RECORD operand;
+    };
+
+    Callee FindCallee(const PR_ITEM& call) const;
+    bool NeedsInterruptProtection(uint16_t caller, uint16_t callee) const;
+    bool GenCallArguments(Translator& translator, uint16_t caller, const Callee& callee, uint32_t& index);
+    void GenArgumentMove(Translator& translator, uint16_t caller, uint16_t parameter, const PR_ITEM& argument,
+                         bool alwaysPlain);
+    void GenProcedureCall(Translator& translator, uint16_t caller, const Callee& callee, uint32_t& index,
+                          bool interruptsDisabled);
+    bool IsGotoCall(uint16_t callee) const;
+    void GenGotoCall(Translator& translator, uint16_t caller, uint16_t callee, uint32_t& index,
+                     const OPERAND_RECORD& target);
+    void ExpandInline(Translator& translator, uint16_t caller, const Callee& callee, uint32_t& index);
+    void SubstituteInlineOperand(OPERAND_RECORD& operand, const Callee& callee,
+                                 const std::vector<Substitute>& substitutes) const;
+    uint16_t ParameterCount(uint16_t function) const;
+    OPERAND_RECORD CalleeLabelOperand(Translator& translator, uint16_t callee);
+
+    CompileSession& session_;
+    const InterruptLayout& layout_;
+    const TargetLayout& target_;
+};
+
+// A constant table read by a computed jump (the jump table of a switch statement).
+bool IsJumpTable(CompileSession& session, uint16_t procedure);
+
+}  // namespace zul::compiler

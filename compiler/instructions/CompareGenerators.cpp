@@ -1,0 +1,587 @@
+// Relational compares.
+//
+// In: a relational item (<, <=, < signed, <= signed, ==, <>) and the BIT TEST or NOT BIT TST after
+// it with the two labels, or a ==0 item with its own labels. Out: a compare-and-branch; no truth
+// value is made. One-byte compares subtract and branch on STATUS.C or STATUS.Z; signed ones flip or
+// test the sign bits first; wider values are compared byte by byte from the top (== and <> from the
+// bottom), each byte going on to the next only while the bytes so far are equal.
+#include "Translator.h"
+
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "OperandForms.h"
+#include "SelectedPart.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zul::compiler {
+
+using isa::Dest;
+using isa::Op;
+namespace ok = operand_kind;
+namespace pk = pr_kind;
+
+namespace {
+
+constexpr uint8_t kLess = pk::Less;
+constexpr uint8_t kLessEqual = pk::LessEqual;
+constexpr uint8_t kEqual = pk::Equal;
+constexpr uint8_t kNotEqual = pk::NotEqual;
+
+// Byte i of a constant's value (negative values carry their sign into every byte).
+ByteRef constantByte(const OPERAND_RECORD& constant, unsigned i)
+{
+    return ByteRef::Constant(i >= 4 ? (constant.value < 0 ? 0xFF : 0)
+                                    : (static_cast<uint32_t>(constant.value) >> (8 * i)) & 0xFF);
+}
+
+struct Range {
+    int64_t min;
+    int64_t max;
+};
+
+Range rangeOf(uint16_t type, unsigned size)
+{
+    const unsigned bits = 8 * std::max(size, 1u);
+    if (IsSignedType(type)) return {-(int64_t{1} << (bits - 1)), (int64_t{1} << (bits - 1)) - 1};
+    return {0, (int64_t{1} << bits) - 1};
+}
+
+}  // namespace
+
+void Translator::MakeRel(uint8_t relation, ByteRef x, ByteRef y, const CompareLabels& labels, const ThreeWay* threeWay)
+{
+    if (relation == kEqual || relation == kNotEqual)
+        GenEqualityCompare(relation == kEqual, x, y, labels);
+    else if (x.isConst() || y.isConst())
+        GenCompareWithConstant(relation == kLessEqual, x, y, labels, threeWay);
+    else
+        GenCompareVariables(relation == kLessEqual, x, y, labels, threeWay);
+}
+
+void Translator::GenEqualityCompare(bool equal, ByteRef x, ByteRef y, const CompareLabels& labels)
+{
+    if (x.isConst()) std::swap(x, y);
+    if (x.isConst()) {
+        GenJumpUnlessNext((x.value == y.value) == equal ? labels.trueLabel : labels.falseLabel, labels.next);
+        return;
+    }
+    if (y.isConst() && y.value == 0) {
+        if (x.isFile()) {
+            EmitOnByte(Op::MovF, Dest::F, x);
+        } else {
+            const InsnList& list = sink_.list();
+            const bool zeroSet = list.count() > 0 && list.PeekInsnOpcode(0) == sink_.CodeOf(Op::MovF, Dest::W) &&
+                                 !list.HasLabelAt(list.count() + 1);
+            if (!zeroSet) sink_.Emit(Op::XorLW, 0);
+        }
+    } else if (y.isConst() && (y.value == 1 || y.value == 255) && x.isFile()) {
+        uint16_t whenTrue = labels.trueLabel;
+        uint16_t whenFalse = labels.falseLabel;
+        if (!equal) std::swap(whenTrue, whenFalse);
+        EmitOnByte(y.value == 1 ? Op::DecFSZ : Op::IncFSZ, Dest::W, x);
+        EmitExitJump(whenFalse);
+        if (!IsFallThroughLabel(labels.here, labels.next, whenTrue)) EmitExitJump(whenTrue);
+        return;
+    } else if (y.isConst()) {
+        LoadToW(x);
+        sink_.Emit(Op::SubLW, y.value & 0xFF);
+    } else {
+        if (x.isW()) std::swap(x, y);
+        LoadToW(y);
+        EmitOnByte(Op::SubWF, Dest::W, x);
+    }
+    GenBitBranch(regs_.statusZeroBit, labels.trueLabel, labels.falseLabel, !equal, labels.here, labels.next);
+}
+
+void Translator::GenCompareVariables(bool lessEqual, ByteRef x, ByteRef y, const CompareLabels& labels,
+                                     const ThreeWay* threeWay)
+{
+    if (x.isFile() && y.isFile()) {
+        if (lessEqual) {
+            LoadToW(x);
+            x = ByteRef::InW();
+        } else {
+            LoadToW(y);
+            y = ByteRef::InW();
+        }
+    }
+    EmitOnByte(Op::SubWF, Dest::W, x.isFile() ? x : y);
+    // With W = Y the carry means X >= Y, with W = X it means Y >= X.
+    const bool otherWay = lessEqual ? y.isW() : x.isW();
+    const bool sense = x.isFile();
+    if (threeWay == nullptr) {
+        if (otherWay) {
+            EmitBitAddress(Op::BTFSC, regs_.statusZeroBit);
+            EmitExitJump(lessEqual ? labels.trueLabel : labels.falseLabel);
+        }
+        GenBitBranch(regs_.statusCarryBit, labels.trueLabel, labels.falseLabel, sense, labels.here, labels.next);
+        return;
+    }
+    if (otherWay) {
+        // The carry also holds on equality: equality first.
+        EmitBitAddress(Op::BTFSC, regs_.statusZeroBit);
+        EmitExitJump(threeWay->equal);
+        EmitBitAddress(Op::BTFSC, regs_.statusCarryBit);
+        EmitExitJump(threeWay->carry);
+        EmitExitJump(threeWay->notEqual);
+        return;
+    }
+    EmitBitAddress(sense ? Op::BTFSC : Op::BTFSS, regs_.statusCarryBit);
+    EmitExitJump(threeWay->carry);
+    EmitBitAddress(Op::BTFSS, regs_.statusZeroBit);
+    EmitExitJump(threeWay->notEqual);
+    if (!IsFallThroughLabel(labels.here, labels.next, threeWay->equal)) EmitExitJump(threeWay->equal);
+}
+
+void Translator::GenCompareWithConstant(bool lessEqual, ByteRef x, ByteRef y, const CompareLabels& labels,
+                                        const ThreeWay* threeWay)
+{
+    auto decide = [&](uint16_t label) { GenJumpUnlessNext(label, labels.next); };
+    if (x.isConst() && y.isConst()) {
+        const bool holds = lessEqual ? x.value <= y.value : x.value < y.value;
+        if (threeWay == nullptr)
+            decide(holds ? labels.trueLabel : labels.falseLabel);
+        else
+            decide(x.value > y.value ? threeWay->carry : x.value < y.value ? threeWay->notEqual : threeWay->equal);
+        return;
+    }
+    const bool constantFirst = x.isConst();
+    const ByteRef value = constantFirst ? y : x;
+    int k = constantFirst ? x.value : y.value;
+    bool decremented = false;
+
+    // X < k is X <= k - 1; k <= Y is k - 1 < Y.
+    if (!lessEqual && !constantFirst) {
+        if (k == 0) {  // never below 0
+            decide(labels.falseLabel);
+            return;
+        }
+        --k;
+        lessEqual = true;
+        decremented = true;
+    } else if (lessEqual && constantFirst) {
+        if (k == 0) {  // 0 <= Y always; in a wider compare Y = 0 goes on with the next byte
+            if (threeWay == nullptr) {
+                decide(labels.trueLabel);
+                return;
+            }
+            if (value.isW())
+                sink_.Emit(Op::XorLW, 0);
+            else
+                EmitOnByte(Op::MovF, Dest::F, value);
+            GenBitBranch(regs_.statusZeroBit, threeWay->notEqual, threeWay->equal, true, labels.here, labels.next);
+            return;
+        }
+        --k;
+        lessEqual = false;
+        decremented = true;
+    }
+    if (!constantFirst && k >= 256) {  // X <= 256 and more: always, and never equal
+        decide(threeWay ? threeWay->notEqual : labels.trueLabel);
+        return;
+    }
+    if (constantFirst && k >= 255) {  // 255 < Y: never
+        decide(threeWay ? threeWay->carry : labels.falseLabel);
+        return;
+    }
+    LoadToW(value);
+    sink_.Emit(Op::SubLW, static_cast<uint16_t>(k & 0xFF));
+    if (threeWay == nullptr) {
+        GenBitBranch(regs_.statusCarryBit, labels.trueLabel, labels.falseLabel, constantFirst, labels.here, labels.next);
+        return;
+    }
+    EmitBitAddress(constantFirst ? Op::BTFSC : Op::BTFSS, regs_.statusCarryBit);
+    EmitExitJump(threeWay->carry);
+    if (decremented) sink_.Emit(Op::XorLW, 0xFF);
+    EmitBitAddress(Op::BTFSS, regs_.statusZeroBit);
+    EmitExitJump(threeWay->notEqual);
+    if (!IsFallThroughLabel(labels.here, labels.next, threeWay->equal)) EmitExitJump(threeWay->equal);
+}
+
+void Translator::GenRelational(const ResolvedItem& item, uint32_t& index)
+{
+    const uint32_t testIndex = index + 1;
+    if (testIndex > last_ || !pr_kind::IsConditionTest(items_->at(testIndex).kind))
+        InternalError("GENOP SCR=" + std::to_string(line_), "GEN_OP");
+    const PR_ITEM& test = items_->at(testIndex);
+    uint8_t kind = item.kind;
+    CompareLabels labels;
+    labels.next = testIndex + 1;
+    if (test.kind == pk::BitTest || kind == pk::NotEqual) {
+        if (test.kind == pk::NotBitTest) kind = pk::Equal;  // <> inverted is ==
+        labels.trueLabel = static_cast<uint16_t>(test.c.value);
+        labels.falseLabel = static_cast<uint16_t>(test.b.value);
+    } else {
+        labels.trueLabel = static_cast<uint16_t>(test.b.value);
+        labels.falseLabel = static_cast<uint16_t>(test.c.value);
+    }
+    index = testIndex;
+
+    const OPERAND_RECORD& b = item.b;
+    const OPERAND_RECORD& c = item.c;
+    if (b.kind == ok::Const && c.kind == ok::Const) {
+        const bool isSigned = kind == pk::LessSigned || kind == pk::LessEqualSigned;
+        const int64_t x = isSigned ? int64_t{b.value} : int64_t{static_cast<uint32_t>(b.value)};
+        const int64_t y = isSigned ? int64_t{c.value} : int64_t{static_cast<uint32_t>(c.value)};
+        bool holds = false;
+        switch (kind) {
+        case pk::Less: case pk::LessSigned: holds = x < y; break;
+        case pk::LessEqual: case pk::LessEqualSigned: holds = x <= y; break;
+        case pk::Equal: holds = x == y; break;
+        default: holds = x != y; break;
+        }
+        GenJumpUnlessNext(holds ? labels.trueLabel : labels.falseLabel, labels.next);
+        return;
+    }
+
+    WRecord w;
+    const bool indirect = IsIndirect(b) || IsIndirect(c);
+    compareExit_ = {};
+    compareExit_.active = indirect && (indirectStillUsed_ || session_.part().PointerSize() <= 1);
+    compareExit_.w = &w;
+    compareExit_.trueLabel = labels.trueLabel;
+    compareExit_.falseLabel = labels.falseLabel;
+
+    const unsigned sizeB = std::max<unsigned>(SizeOf(b), 1);
+    const unsigned sizeC = std::max<unsigned>(SizeOf(c), 1);
+    if ((kind == pk::Equal || kind == pk::NotEqual) && GenMixedSignEquality(kind == pk::Equal, b, c, labels, w)) {
+        // decided by the sign alone
+    } else if (sizeB == 1 && sizeC == 1)
+        GenByteRelational(kind, b, c, labels, w);
+    else if (kind == pk::Equal || kind == pk::NotEqual)
+        GenMultiByteEquality(kind == pk::Equal, b, c, labels, w);
+    else
+        GenMultiByteRelational(kind, b, c, labels, w);
+
+    if (compareExit_.active) {
+        // The way out that falls through moves the pointer back here; the others through stubs.
+        MovePointerTo(w, 0);
+        if (!compareExit_.stubs.empty()) {
+            const uint16_t after = sink_.labels().NewLabel();
+            sink_.EmitJump(after);
+            for (const CompareExit::Stub& stub : compareExit_.stubs) {
+                sink_.StartInsnBlock(stub.stub);
+                StepPointer(-stub.step, 0);
+                sink_.EmitJump(stub.label);
+            }
+            sink_.StartInsnBlock(after);
+        }
+    }
+    compareExit_ = {};
+}
+
+void Translator::GenByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_RECORD c, const CompareLabels& labels, WRecord& w)
+{
+    const bool isSigned = kind == pk::LessSigned || kind == pk::LessEqualSigned;
+    const uint8_t relation = kind == pk::LessSigned ? kLess : kind == pk::LessEqualSigned ? kLessEqual : kind;
+    for (OPERAND_RECORD* operand : {&b, &c})
+        if (operand->kind == ok::Const && operand->value >= 0) operand->type = type_code::Byte;
+    ByteRef x = GetOperandByte(b, 0, w);
+    ByteRef y = GetOperandByte(c, 0, w);
+    const bool xSigned = isSigned && IsSignedType(b.type);
+    const bool ySigned = isSigned && IsSignedType(c.type);
+    const FileRef scratch = ScratchByte(0);
+
+    if (xSigned && ySigned) {
+        // With both sign bits flipped an unsigned compare orders them.
+        auto flip = [&](ByteRef& byte, ByteRef& other) {
+            if (byte.isConst()) {
+                byte.value ^= 0x80;
+                return;
+            }
+            if (byte.isFile() && other.isW()) {
+                sink_.EmitFile(Op::MovWF, scratch);
+                other = ByteRef::File(scratch.address);
+            }
+            LoadToW(byte);
+            sink_.Emit(Op::XorLW, 0x80);
+            byte = ByteRef::InW();
+        };
+        if (y.isW()) {
+            flip(y, x);
+            flip(x, y);
+        } else {
+            flip(x, y);
+            flip(y, x);
+        }
+    } else if (xSigned) {
+        if (x.isConst()) {  // a negative constant is below every unsigned value
+            GenJumpUnlessNext(labels.trueLabel, labels.next);
+            return;
+        }
+        if (x.isW()) {
+            sink_.EmitFile(Op::MovWF, scratch);
+            x = ByteRef::File(scratch.address);
+        }
+        sink_.EmitBit(Op::BTFSC, x.file(), 7);
+        EmitExitJump(labels.trueLabel);
+    } else if (ySigned) {
+        if (y.isConst()) {
+            GenJumpUnlessNext(labels.falseLabel, labels.next);
+            return;
+        }
+        if (y.isW()) {
+            sink_.EmitFile(Op::MovWF, scratch);
+            y = ByteRef::File(scratch.address);
+        }
+        sink_.EmitBit(Op::BTFSC, y.file(), 7);
+        EmitExitJump(labels.falseLabel);
+    }
+    MakeRel(relation, x, y, labels);
+}
+
+void Translator::GenMultiByteEquality(bool equal, const OPERAND_RECORD& b, const OPERAND_RECORD& c,
+                                      const CompareLabels& labels, WRecord& w)
+{
+    const unsigned n = std::max(SizeOf(b), SizeOf(c));
+    auto byteOf = [&](const OPERAND_RECORD& operand, unsigned i) {
+        return operand.kind == ok::Const ? constantByte(operand, i) : GetOperandByte(operand, i, w);
+    };
+    for (unsigned i = 0; i + 1 < n; ++i) {
+        const uint16_t next = sink_.labels().NewLabel();
+        CompareLabels step = labels;
+        step.here = next;
+        step.next = 0;  // what follows this byte is the next byte, not the next item
+        if (equal) {
+            step.trueLabel = next;
+        } else {
+            step.falseLabel = next;
+        }
+        const ByteRef x = byteOf(b, i);
+        MakeRel(equal ? kEqual : kNotEqual, x, byteOf(c, i), step);
+        sink_.StartInsnBlock(next);
+    }
+    const ByteRef x = byteOf(b, n - 1);
+    MakeRel(equal ? kEqual : kNotEqual, x, byteOf(c, n - 1), labels);
+}
+
+ByteRef Translator::SignByte(const OPERAND_RECORD& operand, WRecord& w)
+{
+    const unsigned top = std::max<unsigned>(SizeOf(operand), 1) - 1;
+    const ByteRef byte = IsIndirect(operand) ? PositionedByte(operand, top, w) : GetOperandByte(operand, top, w);
+    if (!byte.isW()) return byte;
+    const FileRef scratch = ScratchByte(0);
+    sink_.EmitFile(Op::MovWF, scratch);
+    return ByteRef::File(scratch.address);
+}
+
+bool Translator::GenMixedSignEquality(bool equal, const OPERAND_RECORD& b, const OPERAND_RECORD& c,
+                                      const CompareLabels& labels, WRecord& w)
+{
+    if (IsSignedType(b.type) == IsSignedType(c.type)) return false;
+    const OPERAND_RECORD& s = IsSignedType(b.type) ? b : c;
+    const OPERAND_RECORD& u = IsSignedType(b.type) ? c : b;
+    const uint16_t differ = equal ? labels.falseLabel : labels.trueLabel;
+    const unsigned n = std::max<unsigned>({SizeOf(b), SizeOf(c), 1});
+    if (s.kind == ok::Const) {
+        if (s.value >= 0) return false;
+        GenJumpUnlessNext(differ, labels.next);
+        return true;
+    }
+    if (u.kind == ok::Const) {
+        // An unsigned constant with the top bit of the compared width set is above every signed value.
+        if (n >= 4 ? static_cast<uint32_t>(u.value) < 0x80000000u : u.value < (int64_t{1} << (8 * n - 1))) return false;
+        GenJumpUnlessNext(differ, labels.next);
+        return true;
+    }
+    // A narrower unsigned value has a clear top bit in the compared width: the bytes decide.
+    if (SizeOf(u) < n) return false;
+    sink_.EmitBit(Op::BTFSC, SignByte(s, w).file(), 7);
+    EmitExitJump(differ);
+    return false;
+}
+
+bool Translator::GenSignedPrecheck(OPERAND_RECORD& b, OPERAND_RECORD& c, uint8_t& relation, const CompareLabels& labels,
+                                   WRecord& w)
+{
+    const bool lessEqual = relation == kLessEqual;
+    auto decide = [&](bool holds) {
+        GenJumpUnlessNext(holds ? labels.trueLabel : labels.falseLabel, labels.next);
+        return true;
+    };
+    // A constant at the end of the other operand's range decides alone; otherwise <= becomes <.
+    if (c.kind == ok::Const) {
+        const Range r = rangeOf(b.type, SizeOf(b));
+        const int64_t k = ConstantValueInItsType(c);
+        if (lessEqual ? k < r.min : k <= r.min) return decide(false);
+        if (lessEqual ? k >= r.max : k > r.max) return decide(true);
+        if (lessEqual) {
+            ++c.value;
+            relation = kLess;
+        }
+    } else if (b.kind == ok::Const) {
+        const Range r = rangeOf(c.type, SizeOf(c));
+        const int64_t k = ConstantValueInItsType(b);
+        if (lessEqual ? k > r.max : k >= r.max) return decide(false);
+        if (lessEqual ? k <= r.min : k < r.min) return decide(true);
+        if (lessEqual) {
+            // 0 <= C is -1 < C: the constant is then negative, whatever its type was.
+            if (b.value == 0 && !IsSignedType(b.type)) b.type = SignedTypeOf(b.type);
+            --b.value;
+            relation = kLess;
+        }
+    }
+
+    auto signByte = [&](const OPERAND_RECORD& operand) { return SignByte(operand, w); };
+    const bool bSigned = b.kind != ok::Const && IsSignedType(b.type);
+    const bool cSigned = c.kind != ok::Const && IsSignedType(c.type);
+    if (b.kind == ok::Const) {
+        if (cSigned) {
+            const bool negative = ConstantValueInItsType(b) < 0;
+            sink_.EmitBit(negative ? Op::BTFSS : Op::BTFSC, signByte(c).file(), 7);
+            EmitExitJump(negative ? labels.trueLabel : labels.falseLabel);
+        }
+    } else if (c.kind == ok::Const) {
+        if (bSigned) {
+            const bool negative = ConstantValueInItsType(c) < 0;
+            sink_.EmitBit(negative ? Op::BTFSS : Op::BTFSC, signByte(b).file(), 7);
+            EmitExitJump(negative ? labels.falseLabel : labels.trueLabel);
+        }
+    } else if (bSigned && cSigned) {
+        // Different signs decide; equal signs go on to the unsigned compare.
+        const ByteRef bSign = signByte(b);
+        const ByteRef cSign = signByte(c);
+        const uint16_t bPositive = sink_.labels().NewLabel();
+        const uint16_t sameSign = sink_.labels().NewLabel();
+        sink_.EmitBit(Op::BTFSS, bSign.file(), 7);
+        sink_.EmitJump(bPositive);
+        sink_.EmitBit(Op::BTFSS, cSign.file(), 7);
+        EmitExitJump(labels.trueLabel);
+        sink_.EmitJump(sameSign);
+        sink_.StartInsnBlock(bPositive);
+        sink_.EmitBit(Op::BTFSC, cSign.file(), 7);
+        EmitExitJump(labels.falseLabel);
+        sink_.StartInsnBlock(sameSign);
+    } else if (bSigned) {  // a negative B is below every unsigned C
+        sink_.EmitBit(Op::BTFSC, signByte(b).file(), 7);
+        EmitExitJump(labels.trueLabel);
+    } else if (cSigned) {
+        sink_.EmitBit(Op::BTFSC, signByte(c).file(), 7);
+        EmitExitJump(labels.falseLabel);
+    }
+    return false;
+}
+
+void Translator::GenMultiByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_RECORD c, const CompareLabels& labels,
+                                        WRecord& w)
+{
+    const FileRef s1 = ScratchByte(1);
+    bool signFillUsed = false;
+    for (OPERAND_RECORD* operand : {&b, &c}) {
+        if (operand->kind == ok::Const && operand->value >= 0 && operand->value <= 255) operand->type = type_code::Byte;
+        if (!isW(*operand)) continue;
+        const unsigned size = SizeOf(*operand);
+        if (size == 2) {
+            EmitMovwfCached(w, s1);
+        } else if (size == 1) {
+            // The higher bytes' compares load W: the value waits in scratch byte 1.
+            sink_.EmitFile(Op::MovWF, s1);
+            *operand = NewRegOperandTyped(s1.address, operand->type);
+        }
+    }
+    uint8_t relation = kind == pk::LessSigned ? kLess : kind == pk::LessEqualSigned ? kLessEqual : kind;
+    const bool isSigned = kind == pk::LessSigned || kind == pk::LessEqualSigned;
+    if (isSigned && GenSignedPrecheck(b, c, relation, labels, w)) return;
+
+    const unsigned n = std::max(SizeOf(b), SizeOf(c));
+    // After the signs were compared, a narrower signed variable's higher bytes are its sign.
+    ByteRef signFill;
+    for (const OPERAND_RECORD* operand : {&b, &c}) {
+        if (!isSigned || operand->kind == ok::Const || !IsSignedType(operand->type) || SizeOf(*operand) >= n) continue;
+        const bool blockInScratch = (isW(b) && SizeOf(b) == 4) || (isW(c) && SizeOf(c) == 4);
+        if (blockInScratch || signFillUsed)
+            InternalError("COMPARE SCR=" + std::to_string(line_), "signed compare of unequal sizes");
+        const FileRef fill = ScratchByte(0);
+        const ByteRef top = GetOperandByte(*operand, SizeOf(*operand) - 1, w);
+        sink_.Emit(Op::MovLW, 0);
+        sink_.EmitBit(Op::BTFSC, top.file(), 7);
+        sink_.Emit(Op::MovLW, 0xFF);
+        sink_.EmitFile(Op::MovWF, fill);
+        signFill = ByteRef::File(fill.address);
+        signFillUsed = true;
+    }
+    auto hasByte = [&](const OPERAND_RECORD& operand, unsigned i) {
+        return operand.kind == ok::Const || i < SizeOf(operand) || (isSigned && IsSignedType(operand.type));
+    };
+    auto byteOf = [&](const OPERAND_RECORD& operand, unsigned i) {
+        if (operand.kind == ok::Const) return constantByte(operand, i);
+        if (i >= SizeOf(operand)) return isSigned && IsSignedType(operand.type) ? signFill : ByteRef::Constant(0);
+        return IsIndirect(operand) ? PositionedByte(operand, i, w) : GetOperandByte(operand, i, w);
+    };
+    auto lowerBytes = [&](const OPERAND_RECORD& constant, unsigned i) {
+        return static_cast<uint32_t>(constant.value) & ((uint32_t{1} << (8 * i)) - 1);
+    };
+
+    for (unsigned i = n - 1; i >= 1; --i) {
+        const uint16_t next = sink_.labels().NewLabel();
+        CompareLabels step = labels;
+        step.here = next;
+        step.next = 0;  // what follows this byte is the next byte, not the next item
+        const uint32_t allOnes = (uint32_t{1} << (8 * i)) - 1;
+        // A constant whose lower bytes are all 0 or all 1 decides at this byte.
+        if ((relation == kLess && c.kind == ok::Const && lowerBytes(c, i) == 0) ||
+            (relation == kLessEqual && b.kind == ok::Const && lowerBytes(b, i) == 0)) {
+            const ByteRef x = byteOf(b, i);
+            MakeRel(relation, x, byteOf(c, i), labels);
+            return;
+        }
+        if (relation == kLessEqual && c.kind == ok::Const && lowerBytes(c, i) == allOnes) {
+            const ByteRef x = byteOf(b, i);
+            ByteRef y = byteOf(c, i);
+            y.value = static_cast<uint16_t>(y.value + 1);
+            MakeRel(kLess, x, y, labels);
+            return;
+        }
+        if (relation == kLess && b.kind == ok::Const && lowerBytes(b, i) == allOnes) {
+            ByteRef x = byteOf(b, i);
+            x.value = static_cast<uint16_t>(x.value + 1);
+            MakeRel(kLessEqual, x, byteOf(c, i), labels);
+            return;
+        }
+        if (!hasByte(b, i)) {
+            step.falseLabel = next;
+            MakeRel(kNotEqual, ByteRef::Constant(0), byteOf(c, i), step);
+        } else if (!hasByte(c, i)) {
+            step.trueLabel = next;
+            MakeRel(kEqual, byteOf(b, i), ByteRef::Constant(0), step);
+        } else {
+            const ByteRef x = byteOf(b, i);
+            const ByteRef y = byteOf(c, i);
+            if (y.isConst() && y.value == 0) {
+                step.trueLabel = next;
+                MakeRel(kEqual, ByteRef::Constant(0), x, step);
+            } else {
+                const ThreeWay threeWay{labels.falseLabel, labels.trueLabel, next};
+                MakeRel(kLessEqual, x, y, step, &threeWay);
+            }
+        }
+        sink_.StartInsnBlock(next);
+    }
+    const ByteRef x = byteOf(b, 0);
+    MakeRel(relation, x, byteOf(c, 0), labels);
+}
+
+// ==0: A is zero (all of its bytes) goes to the C label, else to the B label.
+void Translator::GenZeroTest(const ResolvedItem& item, uint32_t index)
+{
+    const OPERAND_RECORD& a = item.a;
+    const CompareLabels labels{static_cast<uint16_t>(item.c.value), static_cast<uint16_t>(item.b.value), index + 1, 0};
+    WRecord w;
+    const unsigned size = std::max<unsigned>(SizeOf(a), 1);
+    if (size == 1 || a.kind == ok::Const) {
+        GenEqualityCompare(true, GetOperandByte(a, 0, w), ByteRef::Constant(0), labels);
+        GenPendingFsrStep(w);
+        return;
+    }
+    LoadToW(GetOperandByte(a, 0, w));
+    for (unsigned i = 1; i < size; ++i) EmitOnByte(Op::IorWF, Dest::W, GetOperandByte(a, i, w));
+    if (w.fsrStep != 0 && (indirectStillUsed_ || session_.part().PointerSize() <= 1)) {
+        MovePointerTo(w, 0);
+        sink_.Emit(Op::IorLW, 0);  // the steps changed Z
+    }
+    GenBitBranch(regs_.statusZeroBit, labels.trueLabel, labels.falseLabel, false, 0, labels.next);
+}
+
+}  // namespace zul::compiler

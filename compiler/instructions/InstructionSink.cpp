@@ -1,0 +1,373 @@
+// The core-neutral half of the instruction sink: emitters, W tracking, storing entries with their
+// second words and fillers, the decrement-test fusion, labels and the code-generation settings.
+#include "InstructionSink.h"
+
+#include "CodeLabels.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "ExprRecord.h"
+#include "OpClasses.h"
+
+namespace zul::compiler {
+
+using isa::Dest;
+using isa::Op;
+using isa::OpForm;
+namespace flag = isa::InsnFlag;
+
+namespace {
+// The label-run list holds at most this many places.
+constexpr size_t kLabelRunPlaces = 15;
+// Registers below this address take part in the decrement-test fusion.
+constexpr uint16_t kFusionFileLimit = 0x100;
+}  // namespace
+
+InstructionSink::InstructionSink(const isa::InstructionSet& isa, const CoreRegisters& registers, CodeLabels& labels)
+    : isa_(isa), registers_(registers), labels_(labels)
+{
+}
+
+void InstructionSink::SetScratchArea(uint16_t address, uint16_t size)
+{
+    scratchAddress_ = address;
+    scratchSize_ = size;
+}
+
+bool InstructionSink::InScratchArea(uint16_t address) const
+{
+    return address >= scratchAddress_ && address < scratchAddress_ + scratchSize_;
+}
+
+uint8_t InstructionSink::CodeOf(Op op, Dest dest) const
+{
+    const std::optional<uint8_t> code = isa_.code(op, dest);
+    if (!code)
+        throw Ecerror(code::InternalError, std::string("no such instruction in ") + std::string(isa_.coreName()));
+    return *code;
+}
+
+// --- emitters ---
+
+SinkInsn InstructionSink::MakeInsn(uint8_t code, uint16_t operand, uint16_t flags) const
+{
+    SinkInsn insn;
+    insn.code = code;
+    insn.operand = operand;
+    insn.flags = flags;
+    insn.line = settings_.currentLine;
+    const std::optional<OpForm> form = FormOf(code);
+    insn.fileAddress = form && op_class::IsBitOperation(form->op) ? static_cast<uint16_t>(operand / 8) : operand;
+    return insn;
+}
+
+void InstructionSink::ApplyReference(SinkInsn& insn, uint16_t reference) const
+{
+    const SCRATCH_REF* ref = list_.scratchRef(reference);
+    if (ref == nullptr) return;
+    insn.line = ref->line;
+    insn.referenceType = ref->type;
+    insn.flags |= ref->kind;
+}
+
+void InstructionSink::Emit(Op op, Dest dest, uint16_t operand, uint16_t flags)
+{
+    AppendInstruction(MakeInsn(CodeOf(op, dest), operand, flags));
+}
+
+void InstructionSink::EmitFile(Op op, Dest dest, FileRef file, uint16_t flags)
+{
+    SinkInsn insn = MakeInsn(CodeOf(op, dest), file.address, flags);
+    ApplyReference(insn, file.reference);
+    AppendInstruction(insn);
+}
+
+void InstructionSink::EmitBit(Op op, FileRef file, unsigned bit, uint16_t flags)
+{
+    SinkInsn insn = MakeInsn(CodeOf(op), static_cast<uint16_t>(file.address * 8 + (bit & 7)), flags);
+    ApplyReference(insn, file.reference);
+    AppendInstruction(insn);
+}
+
+void InstructionSink::EmitMoveFileToFile(FileRef source, FileRef destination)
+{
+    SinkInsn insn = MakeInsn(CodeOf(Op::MovFF), source.address, 0);
+    ApplyReference(insn, source.reference);
+    insn.hasSecond = true;
+    insn.secondOperand = destination.address;
+    if (const SCRATCH_REF* ref = list_.scratchRef(destination.reference)) {
+        insn.secondFlags = ref->kind;
+        insn.secondReferenceType = ref->type;
+    }
+    AppendInstruction(insn);
+}
+
+void InstructionSink::EmitJump(uint16_t label, uint16_t flags)
+{
+    AppendInstruction(MakeInsn(CodeOf(Op::JumpLabel), label, static_cast<uint16_t>(flags | flag::LabelOperand)));
+}
+
+void InstructionSink::EmitInsn(uint8_t code, uint16_t operand, uint16_t flags)
+{
+    AppendInstruction(MakeInsn(code, operand, flags));
+}
+
+void InstructionSink::EmitInsnVar(uint8_t code, const OPERAND_RECORD& operand, uint16_t flags, int byteOffset)
+{
+    if (operand.kind == operand_kind::Lab) flags |= flag::LabelOperand;
+    SinkInsn insn = MakeInsn(code, static_cast<uint16_t>(operand.value + byteOffset), flags);
+    ApplyReference(insn, static_cast<uint16_t>(operand.offset));
+    AppendInstruction(insn);
+}
+
+void InstructionSink::AppendRawJump(uint16_t label)
+{
+    AppendInsnTrackingW(MakeInsn(CodeOf(Op::GotoLabel), label, flag::LabelOperand));
+}
+
+// --- storing ---
+
+void InstructionSink::AppendInsnTrackingW(const SinkInsn& insn)
+{
+    const OpForm form = FormOf(insn.code).value_or(OpForm{Op::EmptySlot});
+    if (settings_.optimization < 6) {
+        // Nothing is known of W while it is not tracked, so tracking can resume safely later.
+        wContent_ = kWUnknown;
+        StoreInsnEntry(insn);
+        return;
+    }
+    if (op_class::WritesW(form)) {
+        uint16_t content = kWUnknown;
+        if (form.op == Op::MovLW)
+            content = static_cast<uint16_t>(kWHoldsLiteral + (insn.operand & 0xFF));
+        else if (form.op == Op::ClrW)
+            content = kWHoldsLiteral;
+        else if (form.op == Op::MovF)
+            content = static_cast<uint16_t>(kWHoldsFile + (insn.fileAddress & 0xFF));
+        if ((form.op == Op::MovLW || form.op == Op::ClrW) && content == wContent_) return;
+        wContent_ = content;
+    } else if ((op_class::WritesFile(form) && insn.fileAddress == registers_.wreg) ||
+               (insn.hasSecond && insn.secondOperand == registers_.wreg)) {
+        // W written as a file register (CLRF WREG, INCF WREG,F, MOVFF x,WREG ...).
+        wContent_ = kWUnknown;
+    }
+    StoreInsnEntry(insn);
+}
+
+// The list entry of an instruction, under the bank in force.
+isa::InsnEntry InstructionSink::entryOf(const SinkInsn& insn) const
+{
+    isa::InsnEntry entry;
+    entry.code = insn.code;
+    entry.bank = bankInForce_;
+    entry.flags = insn.flags;
+    entry.operand = insn.operand;
+    entry.sourceLine = insn.line;
+    entry.referenceType = insn.referenceType;
+    entry.fileAddress = insn.fileAddress;
+    return entry;
+}
+
+void InstructionSink::StoreInsnEntry(SinkInsn insn)
+{
+    const OpForm form = FormOf(insn.code).value_or(OpForm{Op::EmptySlot});
+    if (settings_.modeWord != 0) insn.flags |= flag::ModeWord;
+    if (form.op == Op::DataWord || form.op == Op::DataLabel) insn.flags |= flag::DataWord;
+
+    const uint32_t index = list_.Append(entryOf(insn));
+    if (index == blockStart_) {
+        list_.entry(index).flags |= flag::BlockStart;
+        blockStart_ = 0;
+    }
+
+    // What the instruction after a skip leaves in W depends on the skip.
+    const bool afterSkip = skipJustStored_;
+    skipJustStored_ = false;
+    if (afterSkip) wContent_ = kWUnknown;
+    if (op_class::IsSkip(form)) {
+        wContent_ = kWUnknown;
+        skipJustStored_ = true;
+    }
+    if (op_class::EndsStraightCode(form.op)) wContent_ = kWUnknown;
+
+    if (afterSkip)
+        fusion_ = Fusion::None;  // a counter changed only on one path is no counter to test
+    else
+        FuseCounterTest(insn, form);
+    if (list_.count() < index) return;  // the entry was fused away
+
+    if (isa_.isTwoWord(insn.code) && (insn.flags & flag::RawWord) == 0) {
+        SinkInsn second;
+        second.code = CodeOf(Op::SecondWord);
+        second.line = insn.line;
+        if (insn.hasSecond) {
+            second.operand = second.fileAddress = insn.secondOperand;
+            second.flags = insn.secondFlags;
+            second.referenceType = insn.secondReferenceType;
+            if (InScratchArea(insn.secondOperand)) second.flags |= flag::ScratchArea;
+        }
+        if (settings_.modeWord != 0) second.flags |= flag::ModeWord;
+        list_.Append(entryOf(second));
+    }
+    if (tableReadFiller_ && op_class::IsTableRead(form.op)) {
+        isa::InsnEntry filler;
+        filler.code = CodeOf(Op::FNop);
+        filler.bank = bankInForce_;
+        filler.sourceLine = insn.line;
+        list_.Append(filler);
+    }
+}
+
+// DECF f,F (or INCF f,F), MOVF f,F, BTFSS STATUS,Z become DECFSZ f,F (INCFSZ f,F).
+void InstructionSink::FuseCounterTest(const SinkInsn& insn, OpForm form)
+{
+    const bool counter = insn.fileAddress < kFusionFileLimit;
+    if (form == OpForm{Op::DecF, Dest::F} && counter) {
+        fusion_ = Fusion::Dec;
+        fusionFile_ = insn.fileAddress;
+    } else if (form == OpForm{Op::IncF, Dest::F} && counter) {
+        fusion_ = Fusion::Inc;
+        fusionFile_ = insn.fileAddress;
+    } else if (form == OpForm{Op::MovF, Dest::F} && (fusion_ == Fusion::Dec || fusion_ == Fusion::Inc) &&
+               insn.fileAddress == fusionFile_) {
+        fusion_ = fusion_ == Fusion::Dec ? Fusion::DecTested : Fusion::IncTested;
+    } else if (form.op == Op::BTFSS && insn.operand == registers_.statusZeroBit &&
+               (fusion_ == Fusion::DecTested || fusion_ == Fusion::IncTested)) {
+        const uint32_t last = list_.count();
+        list_.entry(last - 2).code = CodeOf(fusion_ == Fusion::DecTested ? Op::DecFSZ : Op::IncFSZ, Dest::F);
+        list_.DeleteInsnRange(last - 1, last);
+        // The fused instruction is a skip: the next instruction may not run.
+        skipJustStored_ = true;
+        previousWasSkip_ = true;
+        wContent_ = kWUnknown;
+        fusion_ = Fusion::None;
+    } else {
+        fusion_ = Fusion::None;
+    }
+}
+
+// --- labels and settings ---
+
+void InstructionSink::StartInsnBlock(uint16_t label) { StartBlockWithBank(label, std::nullopt); }
+
+void InstructionSink::InvertSkipForPendingFix(uint16_t label)
+{
+    PendingSkipFix fix = list_.pendingSkipFix;
+    const uint32_t jumpEnd = fix.testIndex + fix.jumpEntries;
+    if (list_.count() <= jumpEnd) return;  // nothing follows the jump yet: keep waiting
+    list_.pendingSkipFix = {};
+    uint32_t after = list_.count() - jumpEnd;
+    const uint8_t firstAfter = list_.entry(jumpEnd + 1).code;
+    if (after == 2 && isa_.isTwoWord(firstAfter)) after = 1;
+    if (after != 1 || fix.label != label) return;
+    isa::InsnEntry& test = list_.entry(fix.testIndex);
+    const std::optional<OpForm> form = FormOf(test.code);
+    if (!form || (form->op != Op::BTFSC && form->op != Op::BTFSS)) return;
+    test.code = CodeOf(form->op == Op::BTFSC ? Op::BTFSS : Op::BTFSC);
+    list_.DeleteInsnRange(fix.testIndex + 1, jumpEnd);
+}
+
+void InstructionSink::StartBlockWithBank(uint16_t label, std::optional<uint8_t> bank)
+{
+    if (list_.count() != countAtLastLabel_) labelRuns_.clear();
+    fusion_ = Fusion::None;
+    if (list_.pendingSkipFix.active) InvertSkipForPendingFix(label);
+
+    blockStart_ = list_.count() + 1;
+    uint8_t labelBank = 0;
+    if (bank) {
+        labelBank = *bank;
+        if (settings_.optimization >= 8 && list_.GetLabelBank(label) == kNoLabelBank) list_.SetLabelBank(label, labelBank);
+    } else if (settings_.optimization >= 8) {
+        labelBank = list_.GetLabelBank(label);
+        if (labelBank == kNoLabelBank) {
+            labelBank = bankInForce_;
+            list_.SetLabelBank(label, labelBank);
+        }
+    }
+
+    uint32_t place = 0;
+    if (labelBank != bankInForce_) {
+        for (const BankPlace& run : labelRuns_)
+            if (run.bank == labelBank) place = run.index;
+        if (place == 0) {
+            if (labelRuns_.size() < kLabelRunPlaces) labelRuns_.push_back({bankInForce_, list_.count() + 1});
+            SelectBank(labelBank);
+            if (labelRuns_.size() < kLabelRunPlaces) labelRuns_.push_back({labelBank, list_.count() + 1});
+            blockStart_ = list_.count() + 1;
+        }
+    }
+    wContent_ = kWUnknown;
+    list_.DefineInsnLabel(label, place != 0 ? place : blockStart_);
+    countAtLastLabel_ = list_.count();
+}
+
+void InstructionSink::SetCodeGenState(uint8_t selector, int32_t value)
+{
+    switch (selector) {
+    case 1:
+        SelectBank(static_cast<uint8_t>(value));
+        break;
+    case 2:
+        announcedScratchSlot_ = value;
+        break;
+    case 3:
+        if (value == 1) {
+            settings_.savedOptimization = settings_.optimization;
+            settings_.optimization = 0;
+            settings_.absoluteAddresses = true;
+        } else {
+            settings_.absoluteAddresses = false;
+            settings_.optimization = settings_.savedOptimization;
+        }
+        break;
+    case 4:
+        settings_.modeWord = static_cast<uint16_t>(value);
+        break;
+    case 5:
+        bankInForce_ = static_cast<uint8_t>(value);
+        break;
+    case 6:
+        if (value == 1) {
+            settings_.savedOptimization = settings_.optimization;
+            settings_.optimization = 0;
+        } else {
+            settings_.optimization = settings_.savedOptimization;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+std::optional<int32_t> InstructionSink::TakeAnnouncedScratchSlot()
+{
+    std::optional<int32_t> slot = announcedScratchSlot_;
+    announcedScratchSlot_.reset();
+    return slot;
+}
+
+uint16_t InstructionSink::AddScratchRef(uint16_t address, uint8_t size, uint16_t type, uint8_t kind)
+{
+    return list_.AddScratchRef(address, size, type, kind, settings_.currentLine);
+}
+
+void InstructionSink::SetPendingSkipFix(uint32_t testIndex, uint32_t jumpEntries, uint16_t label)
+{
+    list_.pendingSkipFix = {true, testIndex, jumpEntries, label};
+}
+
+void InstructionSink::ClearInsnList()
+{
+    list_.Clear();
+    bankInForce_ = 0;
+    previousWasSkip_ = false;
+    wContent_ = kWUnknown;
+    skipJustStored_ = false;
+    blockStart_ = 0;
+    fusion_ = Fusion::None;
+    labelRuns_.clear();
+    countAtLastLabel_ = 0;
+    announcedScratchSlot_.reset();
+}
+
+}  // namespace zul::compiler

@@ -1,0 +1,20 @@
+// What the call generators read of the program layout.
+//
+// In: nothing. Out: the byte where a protected call keeps the interrupt enable, and whether a
+// #INT_GLOBAL routine of the program's own serves the interrupts. The program layout answers.
+#pragma once
+
+#include <cstdint>
+
+namespace zul::compiler {
+
+class InterruptLayout {
+public:
+    virtual ~InterruptLayout() = default;
+    // The interrupt-enable save byte of protected calls.
+    virtual uint16_t InterruptEnableSaveByte() const = 0;
+    // Interrupts are served by a #INT_GLOBAL routine of the program's own.
+    virtual bool InterruptsHandledByGlobalRoutine() const = 0;
+};
+
+}  // namespace zul::compiler

@@ -1,0 +1,340 @@
+// Shifts.
+//
+// In: resolved >> and << items: A := B shifted by C. Out: for a constant count, byte moves, nibble
+// swaps and rotations through the carry with a final mask; for a variable count, a loop. Right
+// shifts are logical for every type. The result is B, zero-extended, shifted and cut to A's size.
+#include "Translator.h"
+
+#include "CodeLabels.h"
+#include "CompileSession.h"
+
+#include <algorithm>
+
+namespace zul::compiler {
+
+using isa::Dest;
+using isa::Op;
+namespace ok = operand_kind;
+
+namespace {
+
+bool isFieldType(uint16_t type) { return type >= type_code::Bit && type <= 7; }
+
+bool sameLocation(const OPERAND_RECORD& a, const OPERAND_RECORD& b)
+{
+    return a.kind == ok::Addr && b.kind == ok::Addr && a.value == b.value;
+}
+
+uint16_t typeOfSize(unsigned size)
+{
+    return size >= 4 ? type_code::DWord : size == 2 ? type_code::Word : type_code::Byte;
+}
+
+}  // namespace
+
+void Translator::CopyByte(const OPERAND_RECORD& a, unsigned i, const OPERAND_RECORD& b, unsigned j, WRecord& w)
+{
+    if (IsIndirect(a) && IsIndirect(b)) {
+        // One pointer reaches both: through W.
+        if (i == j) return;
+        LoadToW(PositionedByte(b, j, w));
+        StoreW(PositionedByte(a, i, w));
+        return;
+    }
+    const ByteRef destination = IsIndirect(a) ? PositionedByte(a, i, w) : GetOperandByte(a, i, w);
+    GenMoveByteViaW(destination, GetOperandByte(b, j, w));
+}
+
+void Translator::GenShift(bool left, OPERAND_RECORD a, OPERAND_RECORD b, const OPERAND_RECORD& c)
+{
+    WRecord w;
+    const std::optional<OPERAND_RECORD> field = TakeBitFieldTarget(a);
+    if (isFieldType(b.type)) {
+        GetOperandByte(b, 0, w);  // the field, right-aligned in W
+        b = NewWOperandTyped(type_code::Byte);
+    }
+    if (c.kind != ok::Const) {
+        GenShiftVariable(left, a, b, c, w);
+    } else {
+        const uint32_t n = static_cast<uint32_t>(c.value);
+        const unsigned sizeA = SizeOf(a);
+        const unsigned sizeB = SizeOf(b);
+        if (n == 0) {
+            GenShiftByBytes(a, b, 0, 0, w);
+        } else if ((!left && n > 8 * sizeB - 1) || (left && n > 8 * sizeA - 1)) {
+            for (unsigned i = 0; i < sizeA; ++i) GenMoveByteViaW(GetOperandByte(a, i, w), ByteRef::Constant(0));
+        } else if (n == 8 || n == 16 || n == 24) {
+            GenShiftByBytes(a, b, left ? 0 : n / 8, left ? n / 8 : 0, w);
+        } else {
+            GenShiftConstant(left, a, b, n, w);
+        }
+    }
+    StoreBitFieldTarget(field, w);
+    GenAdjustFsr(w);
+}
+
+void Translator::GenShiftByBytes(const OPERAND_RECORD& a, const OPERAND_RECORD& b, unsigned right, unsigned left,
+                                 WRecord& w)
+{
+    const int sizeA = SizeOf(a);
+    const int sizeB = SizeOf(b);
+    auto clear = [&](int i) { CopyByte(a, i, NewConstOperand(0), 0, w); };
+    if (right > 0) {
+        for (int d = right; d < sizeB; ++d)
+            if (d - static_cast<int>(right) < sizeA) CopyByte(a, d - right, b, d, w);
+        for (int i = std::max(sizeB - static_cast<int>(right), 0); i < sizeA; ++i) clear(i);
+        return;
+    }
+    const int top = std::min(sizeB - 1, sizeA - static_cast<int>(left) - 1);
+    for (int k = top; k >= 0; --k) CopyByte(a, left + k, b, k, w);
+    for (int i = 0; i < static_cast<int>(left) && i < sizeA; ++i) clear(i);
+    for (int i = left + top + 1; i < sizeA; ++i) clear(i);
+}
+
+Translator::ShiftPlan Translator::PlanShift(bool left, const OPERAND_RECORD& a, const OPERAND_RECORD& b)
+{
+    ShiftPlan plan;
+    plan.destination = a;
+    plan.source = b;
+    const unsigned sizeA = std::max<unsigned>(SizeOf(a), 1);
+    const unsigned sizeB = std::max<unsigned>(SizeOf(b), 1);
+    plan.throughBlock = isW(a) || (a.kind == ok::Addr && sizeA < sizeB);
+    if (plan.throughBlock) {
+        unsigned block = std::max(sizeA, sizeB);
+        if (block == 3) block = 4;
+        // W values are held in scratch: bytes 2 and 3 for two bytes, from byte 0 otherwise.
+        OPERAND_RECORD destination;
+        destination.kind = ok::Addr;
+        destination.value = ScratchByte(block == 2 ? 2 : 0).address;
+        destination.type = typeOfSize(block);
+        plan.destination = destination;
+        if (isW(b)) {
+            WRecord none;
+            if (sizeB == 4) {
+                // already the block
+            } else if (sizeB == 2 && block == 2) {
+                sink_.EmitFile(Op::MovWF, ScratchByte(2));
+            } else {
+                sink_.EmitFile(Op::MovWF, ScratchByte(block == 2 ? 2 : 0));
+                if (sizeB == 2) GenMoveByteViaW(ByteRef::File(ScratchByte(1).address), ByteRef::File(ScratchByte(3).address));
+                for (unsigned i = sizeB; i < block; ++i)
+                    GenMoveByteViaW(GetOperandByte(destination, i, none), ByteRef::Constant(0));
+            }
+            plan.source = destination;
+        }
+    }
+    const unsigned sizeD = SizeOf(plan.destination);
+    plan.width = left ? std::max(sizeD, static_cast<unsigned>(SizeOf(plan.source))) : SizeOf(plan.source);
+    if (plan.width == 3) plan.width = 4;
+    return plan;
+}
+
+// The result into A when it was computed in a block: W by its convention, or a narrower variable.
+void Translator::FinishShift(const ShiftPlan& plan, const OPERAND_RECORD& a, WRecord& w)
+{
+    if (!plan.throughBlock) return;
+    const unsigned block = SizeOf(plan.destination);
+    const FileRef low = {static_cast<uint16_t>(plan.destination.value), 0};
+    if (isW(a)) {
+        const unsigned size = SizeOf(a);
+        if (size >= 4) return;
+        if (size == 2) {
+            if (block == 4) {
+                sink_.EmitFile(Op::MovF, Dest::W, ScratchByte(1));
+                sink_.EmitFile(Op::MovWF, ScratchByte(3));
+            }
+            sink_.EmitFile(Op::MovF, Dest::W, low);
+            return;
+        }
+        const InsnList& list = sink_.list();
+        const uint32_t last = list.count();
+        const bool storedLast = last > 1 && list.entry(last).code == sink_.CodeOf(Op::MovWF) &&
+                                list.entry(last).operand == low.address &&
+                                (list.entry(last).flags & isa::InsnFlag::BlockStart) == 0 && !list.HasLabelAt(last + 1);
+        const std::optional<isa::OpForm> before = sink_.FormOf(list.entry(last > 1 ? last - 1 : 1).code);
+        const bool afterSkip = before && (before->op == Op::BTFSC || before->op == Op::BTFSS);
+        if (storedLast && !afterSkip)
+            sink_.list().DeleteInsnRange(last, last);  // W still holds the value
+        else
+            sink_.EmitFile(Op::MovF, Dest::W, low);
+        return;
+    }
+    for (unsigned i = 0; i < SizeOf(a); ++i) {
+        LoadToW(GetOperandByte(plan.destination, i, w));
+        StoreW(IsIndirect(a) ? PositionedByte(a, i, w) : GetOperandByte(a, i, w));
+    }
+}
+
+void Translator::GenShiftConstant(bool left, const OPERAND_RECORD& a, const OPERAND_RECORD& b, unsigned n, WRecord& w)
+{
+    const ShiftPlan plan = PlanShift(left, a, b);
+    const OPERAND_RECORD& d = plan.destination;
+    const OPERAND_RECORD& s = plan.source;
+    const unsigned width = plan.width;
+    const unsigned sizeD = SizeOf(d);
+    const unsigned sizeS = SizeOf(s);
+    const bool inPlace = sameLocation(d, s);
+    const Op rotate = left ? RotateLeftOp() : RotateRightOp();
+    auto dest = [&](unsigned i) { return IsIndirect(d) ? PositionedByte(d, i, w) : GetOperandByte(d, i, w); };
+    auto src = [&](unsigned k) { return inPlace && IsIndirect(s) ? PositionedByte(s, k, w) : GetOperandByte(s, k, w); };
+    auto clearDest = [&](unsigned i) { EmitOnByte(Op::ClrF, Dest::W, dest(i)); };
+
+    unsigned bytes = n / 8;
+    const unsigned bits = n % 8;
+    if (n == 8 * width - 1) {
+        // Every byte 0 and one bit carried over.
+        const unsigned top = width - 1;
+        if (inPlace) {
+            EmitOnByte(left ? RotateRightOp() : RotateLeftOp(), Dest::W, src(left ? 0 : top));
+            for (unsigned i = 0; i < sizeD; ++i) clearDest(i);
+            const ByteRef target = dest(left ? top : 0);
+            EmitBitAddress(Op::BTFSC, regs_.statusCarryBit);
+            sink_.EmitBit(Op::BSF, target.file(), left ? 7 : 0);
+        } else {
+            for (unsigned i = 0; i < sizeD; ++i) clearDest(i);
+            const ByteRef target = dest(left ? top : 0);
+            const ByteRef from = src(left ? 0 : sizeS - 1);
+            sink_.EmitBit(Op::BTFSC, from.file(), left ? 0 : 7);
+            sink_.EmitBit(Op::BSF, target.file(), left ? 7 : 0);
+        }
+        FinishShift(plan, a, w);
+        return;
+    }
+
+    if (!left && inPlace && bytes > 0 && width > 1) {
+        for (unsigned i = 0; i < width; ++i) {
+            if (i + bytes >= sizeS) {
+                clearDest(i);
+            } else {
+                LoadToW(src(i + bytes));
+                StoreW(dest(i));
+            }
+        }
+        bytes = 0;
+    }
+    const uint8_t mask = left ? static_cast<uint8_t>(0xFF << bits) : static_cast<uint8_t>(0xFF >> bits);
+    const unsigned maskIndex = left ? bytes : width - bytes - 1;
+
+    unsigned done = 0;
+    if (bits > 3 && width == bytes + 1) {
+        // Four bits by a nibble swap of the one byte that remains.
+        const unsigned target = left ? width - 1 : 0;
+        if (inPlace && width == 1) {
+            EmitOnByte(Op::SwapF, Dest::F, dest(0));
+        } else {
+            EmitOnByte(Op::SwapF, Dest::W, src(left ? 0 : width - 1));
+            StoreW(dest(target));
+            for (unsigned i = 0; i < sizeD; ++i)
+                if (i != target) clearDest(i);
+        }
+        done = 4;
+    } else {
+        if (bits == 1) EmitBitAddress(Op::BCF, regs_.statusCarryBit);
+        if ((bytes > 0 || !inPlace) && bits > 0) {
+            if (left && inPlace) {
+                GenShiftByBytes(d, s, 0, bytes, w);
+            } else if (left) {
+                for (unsigned i = 0; i < width; ++i) {
+                    if (i < bytes) {
+                        clearDest(i);
+                    } else if (i - bytes >= sizeS) {
+                        const ByteRef byte = dest(i);
+                        EmitOnByte(Op::ClrF, Dest::W, byte);
+                        EmitOnByte(rotate, Dest::F, byte);
+                    } else {
+                        EmitOnByte(rotate, Dest::W, src(i - bytes));
+                        StoreW(dest(i));
+                    }
+                }
+                done = 1;
+            } else {
+                for (unsigned i = width; i-- > 0;) {
+                    if (i + bytes >= sizeS) {
+                        clearDest(i);
+                    } else {
+                        EmitOnByte(rotate, Dest::W, src(i + bytes));
+                        StoreW(dest(i));
+                    }
+                }
+                done = 1;
+            }
+        }
+    }
+    for (unsigned r = done; r < bits; ++r) {
+        if (left) {
+            for (unsigned i = bytes; i < width; ++i) EmitOnByte(rotate, Dest::F, dest(i));
+        } else {
+            for (unsigned i = width - bytes; i-- > 0;) EmitOnByte(rotate, Dest::F, dest(i));
+        }
+    }
+    if (bits != 1 && maskIndex < sizeD) {
+        sink_.Emit(Op::MovLW, mask);
+        EmitOnByte(Op::AndWF, Dest::F, dest(maskIndex));
+    }
+    if (!left && !inPlace)
+        for (unsigned i = width; i < sizeD; ++i) clearDest(i);
+    FinishShift(plan, a, w);
+}
+
+void Translator::GenShiftVariable(bool left, const OPERAND_RECORD& a, const OPERAND_RECORD& b, const OPERAND_RECORD& c,
+                                  WRecord& w)
+{
+    const ShiftPlan plan = PlanShift(left, a, b);
+    const OPERAND_RECORD& d = plan.destination;
+    const OPERAND_RECORD& s = plan.source;
+    const unsigned sizeD = SizeOf(d);
+    const bool countIsDestination = sameLocation(c, d);
+
+    FileRef counter;
+    if (sizeD == 2) {
+        counter = ScratchByte(0);
+    } else if (sizeD <= 1 || countIsDestination) {
+        counter = ScratchByte(1);
+    } else {
+        const std::optional<int32_t> slot = sink_.TakeAnnouncedScratchSlot();
+        if (!slot) InternalError("SHIFT SCR=" + std::to_string(line_), "bad SHIFT");
+        const PROC_RECORD& procedure = session_.procedures().procedure(procedure_);
+        const uint16_t address = *slot == 0 ? procedure.localsStart : procedure.scratchSlots.at(static_cast<size_t>(*slot));
+        counter = {address, 0};
+    }
+    const uint16_t end = sink_.labels().NewLabel();
+    const uint16_t loop = sink_.labels().NewLabel();
+    auto copySource = [&]() {
+        if (sameLocation(d, s) && d.type == s.type) return;
+        for (unsigned i = 0; i < sizeD; ++i) CopyByte(d, i, s, i, w);
+    };
+
+    if (isW(c)) {
+        sink_.EmitFile(Op::MovWF, counter);
+        copySource();
+        sink_.EmitFile(Op::MovF, Dest::F, counter);
+    } else if (countIsDestination) {
+        LoadToW(GetOperandByte(c, 0, w));
+        sink_.EmitFile(Op::MovWF, counter);
+        copySource();
+        sink_.EmitFile(Op::MovF, Dest::W, counter);
+    } else {
+        copySource();
+        LoadToW(GetOperandByte(c, 0, w));
+        sink_.EmitFile(Op::MovWF, counter);
+    }
+    const int loopStep = w.fsrStep;
+    EmitBitAddress(Op::BTFSC, regs_.statusZeroBit);
+    sink_.EmitJump(end);
+    sink_.StartInsnBlock(loop);
+    EmitBitAddress(Op::BCF, regs_.statusCarryBit);
+    const Op rotate = left ? RotateLeftOp() : RotateRightOp();
+    auto dest = [&](unsigned i) { return IsIndirect(d) ? PositionedByte(d, i, w) : GetOperandByte(d, i, w); };
+    if (left) {
+        for (unsigned i = 0; i < sizeD; ++i) EmitOnByte(rotate, Dest::F, dest(i));
+    } else {
+        for (unsigned i = sizeD; i-- > 0;) EmitOnByte(rotate, Dest::F, dest(i));
+    }
+    MovePointerTo(w, loopStep);  // every pass starts where the first did
+    sink_.EmitFile(Op::DecFSZ, Dest::F, counter);
+    sink_.EmitJump(loop);
+    sink_.StartInsnBlock(end);
+    FinishShift(plan, a, w);
+}
+
+}  // namespace zul::compiler

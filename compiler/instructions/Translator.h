@@ -1,0 +1,354 @@
+// The translator: intermediate items of one procedure into machine instructions.
+//
+// In: a range of PR_ITEMs (the procedure's items in the global store, or an inline copy), the
+// procedure's record (its scratch slots), the identifier table and the selected part. Out:
+// instructions appended through the instruction sink, item by item; the status byte (147, or the
+// code of an internal error with its context text set).
+//
+// The driver (TranslatorDriver.cpp) walks the range, groups items into statements for the peephole
+// pass, applies the pre-pass and constant folding, and dispatches on the item kind to the generators:
+// operand resolution and byte access (OperandAccess.cpp), moves (MoveGenerators.cpp), addition,
+// subtraction and logic (ArithmeticGenerators.cpp), increments (IncDecGenerators.cpp), shifts
+// (ShiftGenerators.cpp), bit tests and branches (BranchGenerators.cpp) and compares
+// (CompareGenerators.cpp). Every instruction is named by symbolic operation; the steps that differ
+// between cores (indirect access, carries, the file-to-file move, negation, increments through the
+// pointer, the bit toggle) are virtual and supplied by the core's translator (targets/<core>/).
+// The control items (calls, jumps, switch, returns, in-line machine code, initial-value blocks) and
+// the peephole pass are supplied by the stages that own them (ControlItemGenerators, StatementPass).
+#pragma once
+
+#include "ExprRecord.h"
+#include "InstructionSink.h"
+#include "ProcedureStore.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zul::compiler {
+
+class CompileSession;
+class Translator;
+
+// An item whose operands have been resolved to Const, Addr, W or Lab.
+struct ResolvedItem {
+    uint8_t kind = 0;
+    OPERAND_RECORD a;
+    OPERAND_RECORD b;
+    OPERAND_RECORD c;
+};
+
+// One byte of an operand, as an instruction names it: a constant, a file, or W.
+struct ByteRef {
+    enum class Kind : uint8_t { Const, File, W };
+    Kind kind = Kind::Const;
+    uint16_t value = 0;      // the constant (0..255, or above for compares) or the file address
+    uint16_t reference = 0;  // scratch reference of a file
+
+    static ByteRef Constant(uint32_t v) { return {Kind::Const, static_cast<uint16_t>(v), 0}; }
+    static ByteRef File(uint16_t address, uint16_t reference = 0) { return {Kind::File, address, reference}; }
+    static ByteRef InW() { return {Kind::W, 0, 0}; }
+    bool isConst() const { return kind == Kind::Const; }
+    bool isFile() const { return kind == Kind::File; }
+    bool isW() const { return kind == Kind::W; }
+    FileRef file() const { return {value, reference}; }
+    bool sameFileAs(const ByteRef& other) const { return isFile() && other.isFile() && value == other.value; }
+};
+
+// The W record of one generator call: how far byte accesses have moved the pointer register past
+// the base of the pointed-to value, and which file holds a copy of the low byte of a W value.
+struct WRecord {
+    int fsrStep = 0;
+    int wFile = -1;
+};
+
+// Where a bit field lies: the byte, its lowest bit, its mask (right-aligned).
+struct FieldPlace {
+    ByteRef byte;
+    unsigned position = 0;
+    uint8_t mask = 1;
+};
+
+// The generators of the control items, owned by the stage that places procedures and calls.
+class ControlItemGenerators {
+public:
+    virtual ~ControlItemGenerators() = default;
+    // FUNCTION (kind 33) with its arguments up to End Func; leaves the index on the last item taken.
+    // The driver has started the instruction block at the item's label already.
+    virtual void GenFunctionItem(Translator& translator, uint16_t procedure, uint32_t& index) = 0;
+    // GOTO (7) and DISP (44).
+    virtual void GenGoto(Translator& translator, const ResolvedItem& item) = 0;
+    // Mach Code (35).
+    // May take the next item too: the second word of a two-word instruction.
+    virtual void GenMachCode(Translator& translator, const ResolvedItem& item, uint32_t& index) = 0;
+    // Switch (36) with its Case and Default items.
+    virtual void GenSwitch(Translator& translator, const ResolvedItem& item, uint32_t& index) = 0;
+    // Return (39).
+    virtual void GenReturn(Translator& translator, const ResolvedItem& item, uint32_t index) = 0;
+    // The block of global initialisations (45), above optimization level 10.
+    virtual void GenOptimizedBlock(Translator& translator, uint32_t& index) = 0;
+};
+
+// The pass run over the instructions of each statement group.
+class StatementPass {
+public:
+    virtual ~StatementPass() = default;
+    // first..last: the group's entries; closing: the group ends the procedure or a Return was
+    // translated in it; nextLabel: the label of the item that begins the next group (0 none).
+    virtual void PeepholePass(uint32_t first, uint32_t last, bool closing, uint16_t nextLabel) = 0;
+};
+
+class Translator {
+public:
+    Translator(CompileSession& session, InstructionSink& sink, const CoreRegisters& registers);
+    virtual ~Translator() = default;
+    Translator(const Translator&) = delete;
+    Translator& operator=(const Translator&) = delete;
+
+    void SetControlItemGenerators(ControlItemGenerators* generators) { control_ = generators; }
+    void SetStatementPass(StatementPass* pass) { statementPass_ = pass; }
+
+    // --- driver ---
+
+    // Translates items index..last of the array; the index ends past the last item translated.
+    void TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t& index, uint8_t& status, uint32_t last);
+    // Translates one item; a generator that consumes further items leaves the index on the last.
+    void GenerateOp(uint16_t procedure, uint32_t last, uint32_t& index);
+    // The label defined where the next statement group begins, 0 when none.
+    uint16_t NextItemLabel() const;
+
+    // --- what the generators of other stages use ---
+
+    CompileSession& session() { return session_; }
+    InstructionSink& sink() { return sink_; }
+    const CoreRegisters& registers() const { return regs_; }
+    PR_TYPE& items() { return *items_; }
+    uint32_t lastIndex() const { return last_; }
+    uint16_t currentProcedure() const { return procedure_; }
+    bool indirectStillUsed() const { return indirectStillUsed_; }
+
+    // The array an inline expansion copies the callee's items into; emptied per compile.
+    PR_TYPE& InlineWorkArray() { return inlineWork_; }
+    void ResetInlineWorkArray();
+
+    ResolvedItem ResolveItemOperands(uint16_t procedure, uint32_t index);
+    OPERAND_RECORD ResolveOperand(uint16_t procedure, OPERAND_RECORD operand, int16_t line);
+    // Byte n of a resolved operand; may emit pointer steps or a bit-field load.
+    ByteRef GetOperandByte(const OPERAND_RECORD& operand, unsigned n, WRecord& w);
+    // A one-byte move: CLRF, MOVLW/MOVWF, MOVF, MOVWF or the file-to-file move.
+    void GenMoveByteViaW(ByteRef destination, ByteRef source);
+    // Stores a one- or two-byte value into two files.
+    void GenCopyToFile(FileRef low, FileRef high, uint16_t type, const OPERAND_RECORD& operand);
+    void GenMove(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, const OPERAND_RECORD& c);
+    // true when label L is reached anyway from here (next: the next item's index).
+    bool IsFallThroughLabel(uint16_t here, uint32_t next, uint16_t label) const;
+    void GenJumpUnlessNext(uint16_t label, uint32_t next);
+    // With sense 1: to label2 when the bit is set, to label1 when clear; sense 0 the reverse.
+    void GenBitBranch(uint16_t bitAddress, uint16_t label1, uint16_t label2, bool sense, uint16_t here, uint32_t next,
+                      uint16_t reference = 0);
+    FileRef ScratchByte(unsigned n) const;
+    uint8_t SizeOf(const OPERAND_RECORD& operand) const;
+
+protected:
+    // --- the steps each core does its own way ---
+
+    // Byte n of the value the pointer register points at (s = the W record's step).
+    virtual ByteRef IndirectByte(unsigned n, WRecord& w) = 0;
+    // Moves the pointer register by delta bytes with dummy accesses (flags on each).
+    virtual void StepPointer(int delta, uint16_t flags) = 0;
+    // File to file.
+    virtual void MoveFileToFile(ByteRef destination, ByteRef source) = 0;
+    // One byte of an addition with a carry pending from the byte below.
+    virtual void AddWithCarry(ByteRef a, ByteRef b, ByteRef c) = 0;
+    // One byte of a subtraction b - c (reversed: the operands were exchanged).
+    virtual void SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowIn) = 0;
+    // A := -C on variables (not through the pointer), over n bytes.
+    virtual void GenNegate(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w) = 0;
+    // Increments and decrements of a 2- and 4-byte value behind the pointer register.
+    virtual void GenIncDecIndirect16(bool increment, bool post, uint32_t step, WRecord& w) = 0;
+    virtual void GenIncDecIndirect32(bool increment, bool post, uint32_t step, WRecord& w) = 0;
+    // A bit := NOT itself.
+    virtual void ToggleBit(uint16_t bitAddress, uint16_t reference) = 0;
+    // Rotations through the carry.
+    virtual isa::Op RotateLeftOp() const = 0;
+    virtual isa::Op RotateRightOp() const = 0;
+
+    // --- operand access (OperandAccess.cpp) ---
+
+    bool IsIndirect(const OPERAND_RECORD& operand) const;
+    bool IsIndirectByte(const ByteRef& byte) const;
+    // Byte n with the pointer moved onto it, named through the plain indirect register: usable
+    // more than once and under a skip.
+    ByteRef PositionedByte(const OPERAND_RECORD& operand, unsigned n, WRecord& w);
+    // Byte n whatever the type's size (blocks of bytes).
+    ByteRef RawByte(const OPERAND_RECORD& operand, unsigned n, WRecord& w);
+    void LoadToW(ByteRef source);
+    void StoreW(ByteRef destination);
+    void GenLoadFieldToW(const OPERAND_RECORD& operand, WRecord& w);
+    void GenStoreBitField(const FieldPlace& field, const OPERAND_RECORD& source, WRecord& w, bool resultInW = false);
+    FieldPlace FieldOf(const OPERAND_RECORD& operand, WRecord& w);
+    static uint8_t OperandBitMask(uint16_t type);
+    // A bit-field result is computed as a W byte and stored into the field at the end.
+    std::optional<OPERAND_RECORD> TakeBitFieldTarget(OPERAND_RECORD& result);
+    void StoreBitFieldTarget(const std::optional<OPERAND_RECORD>& field, WRecord& w);
+    void EmitMovwfCached(WRecord& w, FileRef file);
+    void GenAdjustFsr(WRecord& w);
+    void GenPendingFsrStep(WRecord& w);
+    // Moves the pointer so that the W record's step becomes `step`.
+    void MovePointerTo(WRecord& w, int step);
+    bool IsPortPinOperand(const OPERAND_RECORD& bit) const;
+    // The bit address of a resolved one-bit operand (W: bit 0 of WREG).
+    uint16_t BitAddressOf(const OPERAND_RECORD& bit) const;
+    uint16_t BitReference(const OPERAND_RECORD& bit) const;
+    void EmitBitAddress(isa::Op op, uint16_t bitAddress, uint16_t reference = 0);
+    void EmitOnByte(isa::Op op, isa::Dest dest, ByteRef file);
+    // True when the bit lies in one of the operand's bytes.
+    bool BitLiesIn(uint16_t bitAddress, const OPERAND_RECORD& operand) const;
+
+    // --- moves (MoveGenerators.cpp) ---
+
+    void GenBitToValue(const OPERAND_RECORD& a, const OPERAND_RECORD& bit, bool invert, WRecord& w);
+    // Sign-extends A's bytes from n to its size; the upper bytes hold 0.
+    void GenSignExtend(const OPERAND_RECORD& a, unsigned n, WRecord& w);
+    void GenMoveBytes(const OPERAND_RECORD& a, const OPERAND_RECORD& b, uint32_t count, WRecord& w);
+    void GenMovePart(const ResolvedItem& item, uint32_t& index);
+    // Byte moves that may each need W: moves out of W go first, a move into W last, and a value
+    // that stays in W is kept there.
+    struct BytePair {
+        ByteRef destination;
+        ByteRef source;
+    };
+    void GenParallelMove(const std::vector<BytePair>& pairs);
+    void GenNot(ResolvedItem item, uint32_t& index);
+    // Bytes from..size(A)-1 of A: 0, or the sign of byte from-1 when signExtend.
+    void GenExtendResult(const OPERAND_RECORD& a, unsigned from, bool signExtend, WRecord& w);
+
+    // --- addition, subtraction, logic (ArithmeticGenerators.cpp) ---
+
+    void GenAdd(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c);
+    void GenSubtract(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c);
+    void GenLogic(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c);
+    void GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPending);
+    void GenSubtractOperands(ByteRef a, ByteRef b, ByteRef c, bool borrowIn, bool moreBytes);
+    void GenLogicByte(uint8_t kind, ByteRef a, ByteRef b, ByteRef c);
+    // Byte i of A (placed for repeated access when A is behind the pointer) and of B and C, an
+    // operand that is A itself named by the same byte.
+    struct ByteTriple {
+        ByteRef a, b, c;
+    };
+    ByteTriple OperandBytes(const OPERAND_RECORD& a, const OPERAND_RECORD& b, const OPERAND_RECORD& c, unsigned i, WRecord& w);
+    // A := a constant, for items whose two sources are constants.
+    bool MoveConstantResult(uint8_t kind, const OPERAND_RECORD& a, const OPERAND_RECORD& b, const OPERAND_RECORD& c);
+
+    // --- increments (IncDecGenerators.cpp) ---
+
+    void INCDEC(const ResolvedItem& item, uint32_t index);
+
+    // --- shifts (ShiftGenerators.cpp) ---
+
+    void GenShift(bool left, OPERAND_RECORD a, OPERAND_RECORD b, const OPERAND_RECORD& c);
+    // Where a shift computes: A itself, or a block of scratch bytes for a W result or for a
+    // variable narrower than the source; the source (a W source stored into the block); the width.
+    struct ShiftPlan {
+        OPERAND_RECORD destination;
+        OPERAND_RECORD source;
+        bool throughBlock = false;
+        unsigned width = 1;
+    };
+    ShiftPlan PlanShift(bool left, const OPERAND_RECORD& a, const OPERAND_RECORD& b);
+    void FinishShift(const ShiftPlan& plan, const OPERAND_RECORD& a, WRecord& w);
+    void GenShiftByBytes(const OPERAND_RECORD& a, const OPERAND_RECORD& b, unsigned right, unsigned left, WRecord& w);
+    void GenShiftConstant(bool left, const OPERAND_RECORD& a, const OPERAND_RECORD& b, unsigned n, WRecord& w);
+    void GenShiftVariable(bool left, const OPERAND_RECORD& a, const OPERAND_RECORD& b, const OPERAND_RECORD& c, WRecord& w);
+    // Byte i of A := byte j of B (both may lie behind the pointer).
+    void CopyByte(const OPERAND_RECORD& a, unsigned i, const OPERAND_RECORD& b, unsigned j, WRecord& w);
+
+    // --- bit tests and branches (BranchGenerators.cpp) ---
+
+    void GenBitTest(const ResolvedItem& item, uint32_t index);
+    void GenBitAssign(uint8_t kind, const OPERAND_RECORD& a, const OPERAND_RECORD& b);
+    void GenBitCompare(const ResolvedItem& item, uint32_t& index);
+
+    // --- compares (CompareGenerators.cpp) ---
+
+    void GenRelational(const ResolvedItem& item, uint32_t& index);
+    void GenZeroTest(const ResolvedItem& item, uint32_t index);
+    // Where a compare goes: the true and false labels, the next item and the label defined here
+    // (both for IsFallThroughLabel).
+    struct CompareLabels {
+        uint16_t trueLabel = 0;
+        uint16_t falseLabel = 0;
+        uint32_t next = 0;
+        uint16_t here = 0;
+    };
+    // The three ways out of one byte of a multi-byte compare.
+    struct ThreeWay {
+        uint16_t carry = 0;     // decided by the carry: the first operand's byte is greater
+        uint16_t notEqual = 0;  // the first operand's byte is smaller
+        uint16_t equal = 0;     // go on with the next byte
+    };
+    // make_rel: one byte compared, relation 15 <, 17 <=, 21 ==, 22 <>.
+    void MakeRel(uint8_t relation, ByteRef x, ByteRef y, const CompareLabels& labels, const ThreeWay* threeWay = nullptr);
+    void GenEqualityCompare(bool equal, ByteRef x, ByteRef y, const CompareLabels& labels);
+    void GenCompareVariables(bool lessEqual, ByteRef x, ByteRef y, const CompareLabels& labels, const ThreeWay* threeWay);
+    void GenCompareWithConstant(bool lessEqual, ByteRef x, ByteRef y, const CompareLabels& labels, const ThreeWay* threeWay);
+    void GenByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_RECORD c, const CompareLabels& labels, WRecord& w);
+    void GenMultiByteEquality(bool equal, const OPERAND_RECORD& b, const OPERAND_RECORD& c, const CompareLabels& labels, WRecord& w);
+    void GenMultiByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_RECORD c, const CompareLabels& labels, WRecord& w);
+    // == and <> of a signed and an unsigned value: a negative value equals no unsigned one; true when
+    // that decided the compare for every value (no code follows).
+    bool GenMixedSignEquality(bool equal, const OPERAND_RECORD& b, const OPERAND_RECORD& c, const CompareLabels& labels,
+                              WRecord& w);
+    // The top byte of a value, where its sign bit is tested (a W byte is stored in scratch byte 0).
+    ByteRef SignByte(const OPERAND_RECORD& operand, WRecord& w);
+    // The signs decide first; true when they decided the compare for every value (no code follows).
+    bool GenSignedPrecheck(OPERAND_RECORD& b, OPERAND_RECORD& c, uint8_t& relation, const CompareLabels& labels, WRecord& w);
+    // A jump that leaves a compare: through a stub that moves the pointer back when it stands off
+    // the value's base and the pointer must be kept.
+    void EmitExitJump(uint16_t label);
+    struct CompareExit {
+        bool active = false;
+        WRecord* w = nullptr;
+        uint16_t trueLabel = 0;
+        uint16_t falseLabel = 0;
+        struct Stub {
+            uint16_t label;
+            int step;
+            uint16_t stub;
+        };
+        std::vector<Stub> stubs;
+    };
+    CompareExit compareExit_;
+
+    // --- driver helpers (TranslatorDriver.cpp) ---
+
+    [[noreturn]] void InternalError(const std::string& context, const std::string& message);
+    const PR_ITEM& ItemAt(uint32_t index) const { return items_->at(index); }
+    int16_t currentLine() const { return line_; }
+    bool isW(const OPERAND_RECORD& operand) const { return operand.kind == operand_kind::W; }
+
+    CompileSession& session_;
+    InstructionSink& sink_;
+    const CoreRegisters& regs_;
+
+private:
+    void PrepareItem(uint32_t index);
+    bool FoldConstantItem(const ResolvedItem& item, uint32_t index, uint32_t last);
+    void DispatchItem(const ResolvedItem& item, uint32_t& index);
+    uint32_t IndirectHorizon(uint32_t first, uint32_t last) const;
+    OPERAND_RECORD ScratchSlotOperand(uint16_t procedure, OPERAND_RECORD operand);
+
+    PR_TYPE inlineWork_;
+    ControlItemGenerators* control_ = nullptr;
+    StatementPass* statementPass_ = nullptr;
+    PR_TYPE* items_ = nullptr;
+    uint32_t first_ = 0;
+    uint32_t last_ = 0;
+    uint16_t procedure_ = 0;
+    int16_t line_ = 0;
+    bool indirectStillUsed_ = false;
+    uint32_t groupNextIndex_ = 0;
+};
+
+}  // namespace zul::compiler

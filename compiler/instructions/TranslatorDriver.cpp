@@ -1,0 +1,317 @@
+// The translator driver: walks a range of items, groups them into statements for the peephole pass,
+// applies the pre-pass and constant folding to each item and dispatches on its kind.
+//
+// In: the item range of one procedure. Out: its instructions in the list; the status byte.
+#include "Translator.h"
+
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "Diagnostics.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "Types.h"
+
+#include <stdexcept>
+
+namespace zul::compiler {
+
+namespace ok = operand_kind;
+namespace pk = pr_kind;
+
+namespace {
+// Items the inline work array has room for when it is made.
+constexpr size_t kInlineWorkItems = 1200;
+}  // namespace
+
+Translator::Translator(CompileSession& session, InstructionSink& sink, const CoreRegisters& registers)
+    : session_(session), sink_(sink), regs_(registers)
+{
+    ResetInlineWorkArray();
+}
+
+void Translator::ResetInlineWorkArray()
+{
+    inlineWork_.items.resize(1);
+    inlineWork_.items.reserve(kInlineWorkItems + 1);
+}
+
+[[noreturn]] void Translator::InternalError(const std::string& context, const std::string& message)
+{
+    session_.diagnostics().SetErrorContext(context);
+    throw Ecerror(code::InternalError, message);
+}
+
+uint8_t Translator::SizeOf(const OPERAND_RECORD& operand) const { return session_.types().TypeByteSize(operand.type); }
+
+uint32_t Translator::IndirectHorizon(uint32_t first, uint32_t last) const
+{
+    auto namesIndirect = [&](const OPERAND_RECORD& o) { return o.kind == ok::Addr && o.value == regs_.indirect; };
+    for (uint32_t i = last; i >= first && i > 0; --i) {
+        const PR_ITEM& item = items_->at(i);
+        if (namesIndirect(item.a) || namesIndirect(item.b) || namesIndirect(item.c)) return i;
+    }
+    return first;
+}
+
+void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t& index, uint8_t& status, uint32_t last)
+{
+    // An inline expansion translates a nested range: the caller's range is restored afterwards.
+    PR_TYPE* const callerItems = items_;
+    const uint32_t callerFirst = first_, callerLast = last_;
+    const uint16_t callerProcedure = procedure_;
+
+    items_ = &items;
+    first_ = index;
+    last_ = last;
+    procedure_ = procedure;
+    InsnList& list = sink_.list();
+    list.groupStart = list.count() + 1;
+    int16_t groupLine = index <= last ? items.at(index).line : 0;
+    const uint32_t horizon = index <= last ? IndirectHorizon(index, last) : index;
+    bool returnInGroup = false;
+
+    while (status == code::NoErrors && index <= last) {
+        indirectStillUsed_ = index < horizon;
+        list.ClearScratchRefs();
+        try {
+            if (items.at(index).label != 0) sink_.StartInsnBlock(items.at(index).label);
+            PrepareItem(index);
+            if (items.at(index).kind == pk::Function) {
+                if (control_ == nullptr) InternalError("GENOP SCR=" + std::to_string(items.at(index).line), "GEN_OP");
+                control_->GenFunctionItem(*this, procedure, index);
+            } else {
+                GenerateOp(procedure, last, index);
+            }
+        } catch (const Ecerror& error) {
+            status = error.code();
+            break;
+        } catch (const std::exception&) {
+            session_.diagnostics().SetErrorContext("PR-CODE at " + std::to_string(procedure) + ":" + std::to_string(index));
+            status = code::InternalError;
+            break;
+        }
+        if (items.at(index).kind == pk::Return) returnInGroup = true;
+        ++index;
+        if (index <= last && items.at(index).line == groupLine) continue;
+
+        groupNextIndex_ = index;
+        if (statementPass_ != nullptr)
+            statementPass_->PeepholePass(list.groupStart, list.count(), index > last || returnInGroup, NextItemLabel());
+        list.groupStart = list.count() + 1;
+        if (index < items.items.size()) groupLine = items.at(index).line;
+        returnInGroup = false;
+    }
+
+    items_ = callerItems;
+    first_ = callerFirst;
+    last_ = callerLast;
+    procedure_ = callerProcedure;
+}
+
+uint16_t Translator::NextItemLabel() const
+{
+    if (items_ == nullptr || groupNextIndex_ > last_) return 0;
+    return items_->at(groupNextIndex_).label;
+}
+
+// The pre-pass: both targets of a zero test get a label, and an addition into W that is stored at
+// once is computed straight into its destination.
+void Translator::PrepareItem(uint32_t index)
+{
+    PR_ITEM& item = items_->at(index);
+    if (item.kind == pk::EqualZero && (item.b.value == 0 || item.c.value == 0)) {
+        if (index + 1 > last_)
+            InternalError("GENOP SCR=" + std::to_string(item.line), "GEN_OP");
+        PR_ITEM& following = items_->at(index + 1);
+        if (following.label == 0) following.label = sink_.labels().NewLabel();
+        OPERAND_RECORD& open = item.b.value == 0 ? item.b : item.c;
+        open = NewLabelOperand(following.label);
+        return;
+    }
+    if (item.kind != pk::Add || item.a.kind != ok::W || index + 1 > last_) return;
+    PR_ITEM& move = items_->at(index + 1);
+    auto isIndirect = [&](const OPERAND_RECORD& o) { return o.kind == ok::Addr && o.value == regs_.indirect; };
+    if (move.kind != pk::Move || move.b.kind != ok::W || move.a.kind != ok::Addr) return;
+    if (isIndirect(item.b) || isIndirect(item.c)) return;
+    // A label on the store is a way in that must still find the sum stored; and an item after the
+    // store that reads W expects the sum there, which the fused addition does not leave.
+    if (move.label != 0) return;
+    if (index + 2 <= last_) {
+        const PR_ITEM& after = items_->at(index + 2);
+        if (after.b.kind == ok::W || after.c.kind == ok::W) return;
+    }
+    item.a = move.a;
+    item.a.type = move.b.type;
+    move.kind = pk::Nop;
+}
+
+void Translator::GenerateOp(uint16_t procedure, uint32_t last, uint32_t& index)
+{
+    const ResolvedItem item = ResolveItemOperands(procedure, index);
+    procedure_ = procedure;
+    if (FoldConstantItem(item, index, last)) return;
+    DispatchItem(item, index);
+}
+
+namespace {
+
+bool isFoldable(uint8_t kind)
+{
+    return (kind >= pk::Mul && kind <= pk::ShiftLeft) || (kind >= pk::BitAnd && kind <= pk::BitOr);
+}
+
+uint32_t byteMask(unsigned bytes) { return bytes >= 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1; }
+
+}  // namespace
+
+// Items whose two sources are constants: the result is moved into A, or, for a result in W, also
+// put into the W operands of the next item.
+bool Translator::FoldConstantItem(const ResolvedItem& item, uint32_t index, uint32_t last)
+{
+    if (!isFoldable(item.kind) || item.b.kind != ok::Const || item.c.kind != ok::Const) return false;
+    // 16-bit arithmetic, or 32-bit when a 4-byte value takes part.
+    const bool wide = SizeOf(item.a) == 4 || SizeOf(item.b) == 4 || SizeOf(item.c) == 4;
+    const uint32_t mask = wide ? 0xFFFFFFFFu : 0xFFFFu;
+    const uint32_t b = static_cast<uint32_t>(item.b.value) & mask;
+    const uint32_t c = static_cast<uint32_t>(item.c.value) & mask;
+    const uint32_t shift = c & 31;
+    uint32_t r = 0;
+    switch (item.kind) {
+    case pk::Mul: r = b * c; break;
+    case pk::Add: r = b + c; break;
+    case pk::Div: r = c == 0 ? 0 : b / c; break;
+    case pk::Mod:
+        if (c == 0) throw std::domain_error("constant modulo by zero");
+        r = b % c;
+        break;
+    case pk::Sub: r = b - c; break;
+    // Right shifts are logical on the value's own width.
+    case pk::ShiftRight: r = shift >= 32 ? 0 : (b & byteMask(SizeOf(item.b) == 0 ? 1 : SizeOf(item.b))) >> shift; break;
+    case pk::ShiftLeft: r = shift >= 32 ? 0 : b << shift; break;
+    case pk::BitAnd: r = b & c; break;
+    case pk::Xor: r = b ^ c; break;
+    case pk::BitOr: r = b | c; break;
+    default: break;
+    }
+    r &= mask;
+
+    const bool nextIsMachCode = index + 1 <= last && items_->at(index + 1).kind == pk::MachCode;
+    if (item.a.kind != ok::W || nextIsMachCode) {
+        OPERAND_RECORD constant = NewConstOperandTyped(static_cast<int32_t>(r), item.b.type);
+        if (r > 255 && SizeOf(item.b) <= 1) constant.type = type_code::Word;
+        if (r > 65535) constant.type = type_code::DWord;
+        GenMove(pk::Move, item.a, constant, NewNoneOperand());
+        return true;
+    }
+    // The result in W: what the item leaves in W (its own width) replaces W in the next item.
+    const unsigned width = SizeOf(item.a) == 0 ? 1 : SizeOf(item.a);
+    const uint32_t inW = r & byteMask(width);
+    for (uint32_t next = index + 1; next <= last; ++next) {
+        PR_ITEM& user = items_->at(next);
+        if (user.kind == pk::Nop) continue;
+        for (OPERAND_RECORD* operand : {&user.b, &user.c}) {
+            if (operand->kind != ok::W) continue;
+            const unsigned size = session_.types().TypeByteSize(operand->type);
+            int64_t value = inW & byteMask(size == 0 ? 1 : size);
+            if (IsSignedType(operand->type) && size < 4 && (value >> (8 * size - 1)) != 0) value -= int64_t{1} << (8 * size);
+            *operand = NewConstOperandTyped(static_cast<int32_t>(value), operand->type);
+        }
+        break;
+    }
+    return false;
+}
+
+void Translator::DispatchItem(const ResolvedItem& item, uint32_t& index)
+{
+    auto needControl = [&]() -> ControlItemGenerators& {
+        if (control_ == nullptr) InternalError("GENOP SCR=" + std::to_string(line_), "GEN_OP");
+        return *control_;
+    };
+    switch (item.kind) {
+    case pk::Nop:
+    case pk::PendingAccess:
+        return;
+    case pk::Move:
+    case pk::MoveSE:
+        GenMove(item.kind, item.a, item.b, item.c);
+        return;
+    case pk::MovePart:
+        GenMovePart(item, index);
+        return;
+    case pk::Not:
+        GenNot(item, index);
+        return;
+    case pk::BitTest:
+    case pk::NotBitTest:
+        GenBitTest(item, index);
+        return;
+    case pk::Goto:
+    case pk::Disp:
+        needControl().GenGoto(*this, item);
+        return;
+    case pk::Add:
+        GenAdd(item.a, item.b, item.c);
+        return;
+    case pk::Sub:
+        GenSubtract(item.a, item.b, item.c);
+        return;
+    case pk::ShiftRight:
+    case pk::ShiftLeft:
+        GenShift(item.kind == pk::ShiftLeft, item.a, item.b, item.c);
+        return;
+    case pk::Less:
+    case pk::LessEqual:
+    case pk::LessSigned:
+    case pk::LessEqualSigned:
+    case pk::Equal:
+    case pk::NotEqual:
+        GenRelational(item, index);
+        return;
+    case pk::EqualZero:
+        GenZeroTest(item, index);
+        return;
+    case pk::BitAnd:
+    case pk::Xor:
+    case pk::BitOr:
+        GenLogic(item.kind, item.a, item.b, item.c);
+        return;
+    case pk::Inc:
+    case pk::Dec:
+    case pk::IncPrel:
+    case pk::DecPrel:
+        INCDEC(item, index);
+        return;
+    case pk::MachCode:
+        needControl().GenMachCode(*this, item, index);
+        return;
+    case pk::Switch:
+        needControl().GenSwitch(*this, item, index);
+        return;
+    case pk::Return:
+        needControl().GenReturn(*this, item, index);
+        return;
+    case pk::BitToBit:
+    case pk::BitToNotBit:
+        GenBitAssign(item.kind, item.a, item.b);
+        return;
+    case pk::BitCompare:
+        GenBitCompare(item, index);
+        return;
+    case pk::InitBlock:
+        if (sink_.settings().optimization > 10) needControl().GenOptimizedBlock(*this, index);
+        return;
+    case pk::CodeGenState: {
+        const int32_t selector = items_->at(index).b.value;
+        if (selector == 255) {
+            items_->at(index).b.value = 254;
+            return;
+        }
+        sink_.SetCodeGenState(static_cast<uint8_t>(selector), items_->at(index).c.value);
+        return;
+    }
+    default:
+        InternalError("GENOP SCR=" + std::to_string(line_), "GEN_OP");
+    }
+}
+
+}  // namespace zul::compiler

@@ -1,0 +1,118 @@
+// The link phases A to K of this compiler and the figures and addresses they leave.
+#include "CodegenLinkPhases.h"
+
+#include "CallGenerators.h"
+#include "CallTree.h"
+#include "CodeGenerator.h"
+#include "CompileSession.h"
+#include "DataMemory.h"
+#include "DebugLog.h"
+#include "Diagnostics.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "IdentifierTable.h"
+#include "ProcedureStore.h"
+#include "ProgramLayout.h"
+#include "ProgramMemory.h"
+#include "StartupCode.h"
+#include "Target.h"
+#include "Translator.h"
+
+#include <sstream>
+
+namespace zul::compiler {
+
+CodegenLinkPhases::CodegenLinkPhases(CompileSession& session) : session_(session) {}
+
+CodegenLinkPhases::~CodegenLinkPhases() = default;
+
+ProgramLayout& CodegenLinkPhases::layout()
+{
+    if (!layout_) {
+        if (session_.target().layout() == nullptr)
+            throw Ecerror(code::InternalError, "no program layout in this build");
+        CodeGenerator& generator = session_.codeGenerator();
+        generator.ConfigureForPart();
+        layout_ = std::make_unique<ProgramLayout>(session_, generator.sink(), generator.translator());
+        calls_ = std::make_unique<CallGenerators>(session_, *layout_);
+        generator.translator().SetControlItemGenerators(calls_.get());
+    }
+    return *layout_;
+}
+
+// An interrupt handler that needs more stack than the part has is an error of its own: the tree is
+// otherwise sound, and the compile must not go on as if the stack sufficed.
+void CodegenLinkPhases::BuildCallTree()
+{
+    uint8_t status = code::NoErrors;
+    session_.callTree().BuildCallTree(status);
+    if (status == code::InterruptStackTooDeep)
+        session_.diagnostics().ReportError(status, report::AtErrorPosition);
+}
+
+void CodegenLinkPhases::AllocateProcedureRam() { session_.callTree().AllocateProcedureRam(); }
+
+void CodegenLinkPhases::PlaceReturnAndAliases() { session_.dataMemory().PlaceReturnAndAliases(); }
+
+void CodegenLinkPhases::PlaceImportedRam() { session_.dataMemory().PlaceImportedRam(false); }
+
+void CodegenLinkPhases::BuildCinitRoutine(unsigned mainLine)
+{
+    session_.startup().BuildCinitRoutine(static_cast<int16_t>(mainLine));
+}
+
+void CodegenLinkPhases::DumpProcedureTable()
+{
+    std::ostringstream dump;
+    const CallTree& tree = session_.callTree();
+    session_.procedures().DumpProcedureTable(dump, [&tree](const PROC_RECORD& p) { return tree.Callees(p); });
+    std::istringstream lines(dump.str());
+    for (std::string line; std::getline(lines, line);)
+        session_.debugLog().WriteLine(line);
+}
+
+void CodegenLinkPhases::LayoutProgram() { layout().LayoutProgram(); }
+
+void CodegenLinkPhases::ResolveCodeLabels() { layout().ResolveCodeLabels(); }
+
+unsigned CodegenLinkPhases::ComputeRomUsage() { return session_.segmentMap().ComputeRomUsage().percent; }
+
+RamUsage CodegenLinkPhases::ComputeRamUsage()
+{
+    const RamFigures figures = session_.callTree().ComputeRamUsage();
+    return {figures.mainPercent, figures.worstPercent};
+}
+
+bool CodegenLinkPhases::FindImageOfLabel(uint16_t label, uint32_t& codeAddress) const
+{
+    const int64_t address = session_.programMemory().LabelImageAddress(label);
+    if (address < 0)
+        return false;
+    codeAddress = static_cast<uint32_t>(address);
+    return true;
+}
+
+bool CodegenLinkPhases::FindConstTableData(uint16_t tableFunction, uint32_t& firstDataWord, uint8_t& lastByte) const
+{
+    const IdentifierTable& ids = session_.identifiers();
+    if (!ids.IsDeclaredId(tableFunction))
+        return false;
+    const ProcedureStore& store = session_.procedures();
+    const uint16_t n = store.FindProcedure(ids.entry(tableFunction).name);
+    if (n == 0)
+        return false;
+    const PROC_RECORD& table = store.procedure(n);
+    const int64_t data = session_.programMemory().LabelImageAddress(table.tableDataLabel);
+    if (data < 0 || table.itemCount < 2)
+        return false;
+    firstDataWord = static_cast<uint32_t>(data);
+    lastByte = static_cast<uint8_t>(store.store().at(table.firstItem + table.itemCount - 1).c.value & 0xFF);
+    return true;
+}
+
+void CodegenLinkPhases::WriteProcedureAddressList(std::ostream& out, bool old)
+{
+    compiler::WriteProcedureAddressList(session_, out, old);
+}
+
+}  // namespace zul::compiler

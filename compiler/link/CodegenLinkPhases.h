@@ -1,0 +1,50 @@
+// The link phases of a compile, as this compiler runs them: the call tree and the local data memory
+// (A, B), the return value and aliases, imported data and the start-up routine of data memory and
+// the start-up code (C to E), the procedure dump (F), the program layout (G) and label resolution
+// (K), with the ROM and RAM figures and what the symbol map reads of the placed program.
+//
+// In: the compile session after parsing. Out: the phases' work on the session's units; errors are
+// reported by each phase. The layout, the call generators and the target's code generator are made
+// when the layout first needs them, once the part is known.
+#pragma once
+
+#include "LinkPhases.h"
+
+#include <memory>
+
+namespace zul::compiler {
+
+class CallGenerators;
+class CompileSession;
+class ProgramLayout;
+
+class CodegenLinkPhases final : public LinkPhases {
+public:
+    explicit CodegenLinkPhases(CompileSession& session);
+    ~CodegenLinkPhases() override;
+
+    void BuildCallTree() override;
+    void AllocateProcedureRam() override;
+    void PlaceReturnAndAliases() override;
+    void PlaceImportedRam() override;
+    void BuildCinitRoutine(unsigned mainLine) override;
+    void DumpProcedureTable() override;
+    void LayoutProgram() override;
+    void ResolveCodeLabels() override;
+
+    unsigned ComputeRomUsage() override;
+    RamUsage ComputeRamUsage() override;
+
+    bool FindImageOfLabel(uint16_t label, uint32_t& codeAddress) const override;
+    bool FindConstTableData(uint16_t tableFunction, uint32_t& firstDataWord, uint8_t& lastByte) const override;
+    void WriteProcedureAddressList(std::ostream& out, bool old) override;
+
+    ProgramLayout& layout();
+
+private:
+    CompileSession& session_;
+    std::unique_ptr<ProgramLayout> layout_;
+    std::unique_ptr<CallGenerators> calls_;
+};
+
+}  // namespace zul::compiler

@@ -1,0 +1,431 @@
+// Program layout: vectors and interrupt entry, first-fit placement of every procedure after its
+// callees, the procedure address records, label resolution and the address list of the symbol map.
+#include "ProgramLayout.h"
+
+#include "CallTree.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "DebugLog.h"
+#include "Diagnostics.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "HexDigits.h"
+#include "IdentifierTable.h"
+#include "InstructionSink.h"
+#include "InterruptSources.h"
+#include "ProcedureStore.h"
+#include "SelectedPart.h"
+#include "Target.h"
+#include "TargetLayout.h"
+#include "Translator.h"
+#include "UserNames.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace zul::compiler {
+
+namespace {
+
+// Erratum "Skip 800-807": the part must not execute these words.
+constexpr unsigned kSkipWordsErratum = 7;
+constexpr uint32_t kSkippedFirst = 0x800;
+constexpr uint32_t kSkippedLast = 0x807;
+
+}  // namespace
+
+ProgramLayout::ProgramLayout(CompileSession& session, InstructionSink& sink, Translator& translator)
+    : session_(session), sink_(sink), translator_(translator), segments_(session.segmentMap()),
+      memory_(session.programMemory()),
+      target_(*session.target().layout())
+{
+}
+
+// --- what the target and the call generators read ---------------------------------------------------
+
+uint16_t ProgramLayout::SaveArea() const { return session_.callTree().InterruptSaveArea(); }
+
+uint16_t ProgramLayout::InterruptEnableSaveByte() const
+{
+    return static_cast<uint16_t>(SaveArea() + target_.InterruptEnableSaveOffset(session_));
+}
+
+uint32_t ProgramLayout::InterruptAddress() const { return session_.buildControl().interruptAddress; }
+
+bool ProgramLayout::AnyInterruptHandler() const { return session_.interrupts().AnyInterruptHandler(true, false, true); }
+
+bool ProgramLayout::InterruptsHandledByGlobalRoutine() const { return session_.interrupts().HasInterruptHandler(0); }
+
+uint16_t ProgramLayout::MainProcedure() const
+{
+    const uint16_t main = session_.userNames().MainProcId();
+    return main == 0 ? 0 : session_.procedures().FindProcedure(main);
+}
+
+std::string ProgramLayout::ProcedureName(uint16_t n) const
+{
+    return session_.userNames().GetUserIdName(session_.procedures().procedure(n).identifier);
+}
+
+int64_t ProgramLayout::GetLabelAddress(uint16_t label) const
+{
+    const int64_t inImage = memory_.LabelImageAddress(label);
+    if (inImage >= 0)
+        return inImage;
+    const uint32_t index = sink_.list().LabelInsnIndex(label);
+    if (index != 0)
+        return int64_t{index} + procedureStart_ - 1;
+    return -1;
+}
+
+// --- phase G --------------------------------------------------------------------------------------
+
+void ProgramLayout::LayoutProgram()
+{
+    uint8_t status = code::NoErrors;
+    ProcedureStore& store = session_.procedures();
+    try {
+        const SelectedPart& part = session_.part();
+        currentImage_ = 0;
+        const uint16_t main = MainProcedure();
+        if (main != 0)
+            store.procedure(main).kind = proc_kind::Main;
+
+        if (part.HasErratum(kSkipWordsErratum)) {
+            segments_.FindOrgSegment(kSkippedFirst, kSkippedLast);
+            segments_.CloseOrgSegment();
+        }
+        currentSegment_ = segments_.FindSegmentWithRoom(1, 4);
+
+        GenerateStartupCode(status);
+        PlaceOwnedConstTables(-1, status);
+
+        if (main == 0 && status == code::NoErrors)
+            status = code::NoMainFunction;
+        for (uint16_t n = 1; n <= store.count() && status == code::NoErrors; ++n) {
+            const PROC_RECORD& p = store.procedure(n);
+            if (p.placed == 0 && (p.kind == proc_kind::ConstBT || p.kind == proc_kind::Root))
+                PlaceProcedureTree(n, status);
+        }
+        for (uint16_t n = 1; n <= store.count() && status == code::NoErrors; ++n)
+            if (store.procedure(n).placed == 0 && store.procedure(n).kind == proc_kind::Main)
+                PlaceProcedureTree(n, status);
+        if (status == code::NoErrors)
+            FinishImagePlacement();
+    } catch (const Ecerror& error) {
+        status = error.code();
+        if (*error.what() != '\0')
+            session_.diagnostics().SetErrorContext(error.what());
+    } catch (const std::exception&) {
+        session_.diagnostics().SetErrorContext("QO_PR");
+        status = code::InternalError;
+    }
+    if (status != code::NoErrors)
+        session_.diagnostics().ReportError(status, report::AtErrorPosition);
+}
+
+void ProgramLayout::GenerateStartupCode(uint8_t& status)
+{
+    const BUILD_CONTROL_RECORD& build = session_.buildControl();
+    sink_.SetCurrentLine(0);
+    sink_.ClearInsnList();
+    target_.EmitResetVector(*this);
+    if (build.resetAddress != kNoVectors)
+        PlaceVectorCode(build.resetAddress, "for reset", status);
+
+    sink_.ClearInsnList();
+    if (status == code::NoErrors && AnyInterruptHandler()) {
+        target_.EmitInterruptEntry(*this, status);
+        if (status == code::NoErrors && build.resetAddress != kNoVectors)
+            PlaceVectorCode(InterruptAddress(), "for ISR", status);
+    }
+    if (status == code::NoErrors && InterruptsHandledByGlobalRoutine())
+        BindGlobalInterruptHandler(status);
+}
+
+// The list at a vector address: the range becomes a reserved segment holding it. An address in a
+// page above the first goes into the image of its own page.
+void ProgramLayout::PlaceVectorCode(uint32_t address, const std::string& context, uint8_t& status)
+{
+    const uint32_t count = sink_.list().count();
+    if (count == 0)
+        return;
+    const uint32_t last = address + count - 1;
+    if (!segments_.FindOrgSegment(address, last)) {
+        status = segments_.ReportOrgOverlap(address, last, context);
+        return;
+    }
+    PlaceInsnsInImage(segments_.CurrentOrgSegment());
+    segments_.CloseOrgSegment();
+}
+
+// #INT_GLOBAL code starts at the interrupt vector with no context save of the compiler's: it is
+// generated there once to learn its size, and the range is bound to it.
+void ProgramLayout::BindGlobalInterruptHandler(uint8_t& status)
+{
+    if (AnyInterruptHandler()) {
+        status = code::DuplicateInterruptFunction;
+        return;
+    }
+    const uint16_t handler = session_.interrupts().GetInterruptHandler(0);
+    const uint32_t address = InterruptAddress();
+    currentImage_ = memory_.ImageOfPage(memory_.pageOf(address));
+    if (currentImage_ < 0)
+        currentImage_ = 0;
+    const uint32_t lineRecords = memory_.LineRecordCount();
+    GenerateProcedureCode(handler, address, status);
+    memory_.TruncateLineRecords(lineRecords);
+    if (status != code::NoErrors)
+        return;
+    const uint32_t last = address + std::max<uint32_t>(sink_.list().count(), 1) - 1;
+    if (!segments_.FindOrgSegment(address, last)) {
+        status = segments_.ReportOrgOverlap(address, last, "for ISR");
+        return;
+    }
+    session_.procedures().AttachProcedureToOrg(handler);
+    segments_.CloseOrgSegment();
+}
+
+void ProgramLayout::PlaceInsnsInImage(uint16_t segment)
+{
+    const InsnList& list = sink_.list();
+    const uint32_t start = segments_.SegmentNextFree(segment);
+    std::vector<isa::InsnEntry> entries;
+    for (uint32_t i = 1; i <= list.count(); ++i)
+        entries.push_back(list.entry(i));
+    std::vector<ListLabel> labels;
+    for (const InsnList::LabelPlace& place : list.labels())
+        labels.push_back({place.label, static_cast<uint16_t>(place.index)});
+    const int image = memory_.ImageOfPage(memory_.pageOf(start));
+    if (image < 0)
+        throw Ecerror(code::InternalError, "vector outside program memory");
+    memory_.StoreInsnsInImage(image, memory_.withinPage(start), entries, labels);
+    segments_.Segment(segment).used = static_cast<uint16_t>(segments_.Segment(segment).used + list.count());
+}
+
+void ProgramLayout::PlaceOwnedConstTables(int32_t owner, uint8_t& status)
+{
+    ProcedureStore& store = session_.procedures();
+    for (uint16_t t = 1; t <= store.count() && status == code::NoErrors; ++t) {
+        const PROC_RECORD& p = store.procedure(t);
+        if (!IsConstTable(p) || p.owner != owner || TotalCalls(p) == 0 || p.placed != 0)
+            continue;
+        if (owner < 0)
+            PlaceProcedureTree(t, status);
+        else
+            PlaceProcedure(t, status);
+    }
+}
+
+void ProgramLayout::PlaceProcedureTree(uint16_t n, uint8_t& status)
+{
+    ProcedureStore& store = session_.procedures();
+    if (status != code::NoErrors || store.procedure(n).placed != 0)
+        return;
+    if (session_.callTree().CountCallsExpanded(n) > 0 || store.procedure(n).kind == proc_kind::ConstBT) {
+        for (uint16_t callee : session_.callTree().Callees(store.procedure(n)))
+            if (callee != 0 && store.procedure(callee).ownedTable == 0)
+                PlaceProcedureTree(callee, status);
+    }
+    const PROC_RECORD& p = store.procedure(n);
+    if (status != code::NoErrors || p.kind == proc_kind::Inline || p.kind == proc_kind::SeparateAsm || p.ownedTable != 0)
+        return;
+    PlaceProcedure(n, status);
+    if (status == code::NoErrors && store.procedure(n).ownsTables != 0)
+        PlaceOwnedConstTables(n, status);
+}
+
+void ProgramLayout::PlaceProcedure(uint16_t n, uint8_t& status)
+{
+    ProcedureStore& store = session_.procedures();
+    const PROC_RECORD& p = store.procedure(n);
+    if (p.ownedTable != 0 && p.owner > 0 && store.procedure(static_cast<uint16_t>(p.owner)).imageIndex != kNoImage &&
+        store.procedure(static_cast<uint16_t>(p.owner)).placed != 0) {
+        const CodeImage& image = memory_.Image(store.procedure(static_cast<uint16_t>(p.owner)).imageIndex);
+        currentSegment_ = segments_.FindFreeSegmentInPage(static_cast<uint8_t>(image.page));
+    } else if (currentSegment_ == 0 || currentSegment_ > segments_.SegmentCount() || segments_.Segment(currentSegment_).owner != 0) {
+        currentSegment_ = segments_.FindSegmentWithRoom(1, 4);
+    }
+
+    std::string segmentsTried;
+    bool retry = false;
+    // The inline expansions of a generation that is thrown away leave no address records behind.
+    const uint32_t lineRecords = memory_.LineRecordCount();
+    do {
+        memory_.TruncateLineRecords(lineRecords);
+        if (store.procedure(n).orgSegment != 0)
+            currentSegment_ = segments_.FindSegmentById(store.procedure(n).orgSegment);
+        if (currentSegment_ == 0 || currentSegment_ > segments_.SegmentCount())
+            currentSegment_ = 1;
+        currentImage_ = memory_.ImageOfPage(segments_.Segment(currentSegment_).page);
+        GenerateProcedureCode(n, segments_.SegmentNextFree(currentSegment_), status);
+        retry = status == code::NoErrors && FitProcedureInSegment(n, status, segmentsTried);
+    } while (status == code::NoErrors && retry);
+
+    if (status == code::OutOfRom)
+        session_.diagnostics().WriteErrorFileLine("  " + ProcedureName(n) + "\n" + segmentsTried);
+    if (status == code::NoErrors)
+        StoreProcedureInImage(n);
+}
+
+uint32_t ProgramLayout::NeededWords(uint16_t n) const
+{
+    const ProcedureStore& store = session_.procedures();
+    uint32_t words = sink_.list().count();
+    if (store.procedure(n).ownsTables != 0)
+        words += store.OwnedConstTablesSize(n);
+    return words;
+}
+
+// Answers whether the procedure is to be generated again at the new current segment.
+bool ProgramLayout::FitProcedureInSegment(uint16_t n, uint8_t& status, std::string& segmentsTried)
+{
+    PROC_RECORD& p = session_.procedures().procedure(n);
+    p.placed = 1;
+    const uint32_t words = NeededWords(n);
+    if (currentSegment_ > segments_.SegmentCount())
+        currentSegment_ = 1;
+    const ORG_SEGMENT& current = segments_.Segment(currentSegment_);
+    const uint32_t size = uint32_t{current.end} - current.start + 1;
+
+    if (current.used + words <= size) {
+        // First fit: code moves down, once, to the lowest segment with room.
+        if (movedOnce_.count(n) != 0 || p.ownedTable != 0 || IsConstTable(p) || p.orgSegment != 0)
+            return false;
+        movedOnce_.insert(n);
+        const uint16_t lower = segments_.FindSegmentWithRoom(1, words);
+        if (lower < currentSegment_) {
+            currentSegment_ = lower;
+            return true;
+        }
+        return false;
+    }
+
+    const uint16_t count = segments_.SegmentCount();
+    uint16_t segment = currentSegment_;
+    uint16_t found = 0;
+    do {
+        const ORG_SEGMENT& s = segments_.Segment(segment);
+        const uint32_t free = uint32_t{s.end} - s.start + 1 - std::min<uint32_t>(s.used, uint32_t{s.end} - s.start + 1);
+        segmentsTried += "  Seg " + ToHex4(segments_.SegmentStartAddress(segment) * 2) + "-" +
+                         ToHex4(segments_.SegmentEndAddress(segment) * 2) + ", " + ToHex4(free * 2) + " left, need " +
+                         ToHex4(words * 2) + "\n";
+        if (s.owner == 0 && segments_.SegmentFreeWords(segment) > words) {
+            found = segment;
+            break;
+        }
+        segment = segment >= count ? 1 : static_cast<uint16_t>(segment + 1);
+    } while (segment != currentSegment_);
+
+    if (found != 0 && p.orgSegment == 0) {
+        currentSegment_ = found;
+        return true;
+    }
+    status = code::OutOfRom;
+    p.imageIndex = kNoImage;
+    p.codeWords = static_cast<uint16_t>(words);
+    return false;
+}
+
+void ProgramLayout::StoreProcedureInImage(uint16_t n)
+{
+    PROC_RECORD& p = session_.procedures().procedure(n);
+    const InsnList& list = sink_.list();
+    const uint32_t start = segments_.SegmentNextFree(currentSegment_);
+    DebugLog& log = session_.debugLog();
+    if (log.isOpen())
+        log.WriteLine("ID: " + std::to_string(n) + "  Page: " + std::to_string(segments_.Segment(currentSegment_).page) +
+                 "  Start: " + std::to_string(memory_.withinPage(start)) + "  Len: " + std::to_string(list.count()));
+    std::vector<isa::InsnEntry> entries;
+    entries.reserve(list.count());
+    for (uint32_t i = 1; i <= list.count(); ++i)
+        entries.push_back(list.entry(i));
+    std::vector<ListLabel> labels;
+    for (const InsnList::LabelPlace& place : list.labels())
+        labels.push_back({place.label, static_cast<uint16_t>(place.index)});
+    memory_.StoreInsnsInImage(currentImage_, memory_.withinPage(start), entries, labels);
+    ORG_SEGMENT& segment = segments_.Segment(currentSegment_);
+    segment.used = static_cast<uint16_t>(segment.used + list.count());
+    p.placed = 1;
+    p.imageIndex = static_cast<uint8_t>(currentImage_);
+    p.codeWords = static_cast<uint16_t>(list.count());
+}
+
+void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& status)
+{
+    ProcedureStore& store = session_.procedures();
+    procedureStart_ = start;
+    sink_.ClearInsnList();
+    const PROC_RECORD& p = store.procedure(n);
+    const int16_t firstLine = p.itemCount != 0 ? store.store().at(p.firstItem).line : 0;
+    sink_.SetCurrentLine(static_cast<uint16_t>(firstLine));
+    sink_.StartInsnBlock(p.entryLabel);
+    target_.EmitProcedureStart(*this, n);
+    if (p.ownsTables != 0)
+        store.SetOwnedConstTablesFlag(n, static_cast<uint8_t>(currentImage_));
+
+    if (IsConstTable(p)) {
+        target_.EmitTableReader(*this, n);
+    } else if (p.itemCount != 0) {
+        uint32_t index = p.firstItem;
+        translator_.TranslateFunction(n, store.store(), index, status, p.firstItem + p.itemCount - 1);
+    }
+    if (status == code::NoErrors)
+        target_.EmitProcedureEnding(*this, n);
+}
+
+void ProgramLayout::FinishImagePlacement()
+{
+    ProcedureStore& store = session_.procedures();
+    IdentifierTable& ids = session_.identifiers();
+    sink_.SetCurrentLine(0);
+    const uint16_t main = MainProcedure();
+    auto functionOf = [&](uint16_t n) {
+        uint8_t status = code::NoErrors;
+        return ids.FindFunctionOrError(store.procedure(n).identifier, status);
+    };
+    for (uint16_t n = 1; n <= store.count(); ++n) {
+        const PROC_RECORD& p = store.procedure(n);
+        const uint32_t start = memory_.ProcedureImageAddress(n);
+        if (p.placed == 0 || p.kind == proc_kind::Inline || start == kNoImageAddress)
+            continue;
+        uint16_t reference = 0;
+        if (p.jumpedFrom != 0)
+            reference = static_cast<uint16_t>(kJumpedFromReference + functionOf(p.jumpedFrom));
+        if (p.kind == proc_kind::Root && n != main)
+            reference = static_cast<uint16_t>(reference + kOtherRootReference);
+        memory_.AddLineRecord(functionOf(n), reference, start, start + p.codeWords - 1);
+    }
+}
+
+// --- phase K and the symbol map ---------------------------------------------------------------------
+
+void ProgramLayout::ResolveCodeLabels()
+{
+    uint8_t status = code::NoErrors;
+    target_.ResolveCodeLabels(session_, status);
+    if (status != code::NoErrors)
+        session_.diagnostics().ReportError(status, report::AtErrorPosition);
+}
+
+void WriteProcedureAddressList(CompileSession& session, std::ostream& out, bool column)
+{
+    if (!column)
+        out << "\n";
+    const ProcedureStore& store = session.procedures();
+    const ProgramMemory& memory = session.programMemory();
+    for (uint16_t n = 1; n <= store.count(); ++n) {
+        const uint32_t address = memory.ProcedureImageAddress(n);
+        if (address == kNoImageAddress)
+            continue;
+        const uint32_t bytes = address * 2;
+        const std::string text = ToHexDigits(bytes, bytes >= 0x10000 ? 6 : 4);
+        const std::string name = session.userNames().GetUserIdName(store.procedure(n).identifier);
+        if (column)
+            out << name << std::string(name.size() < 60 ? 60 - name.size() : 0, ' ') << " ADDR   " << text << "\n";
+        else
+            out << text << "  " << name << "\n";
+    }
+}
+
+}  // namespace zul::compiler

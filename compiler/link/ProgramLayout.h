@@ -1,0 +1,99 @@
+// Program layout (link phase G) and label resolution (phase K).
+//
+// In: the procedure store after the call tree and data memory are done (every procedure's kind,
+// calls and frame), the program-memory segments, the interrupt handlers and the build's reset and
+// interrupt addresses. Out: the reset vector and the interrupt entry placed at their addresses,
+// every procedure translated at the address where it will live and copied into the image of its
+// page, callees before their callers, constant tables after the procedure that owns them; the
+// procedure address records; then, in phase K, every label operand in the images resolved.
+//
+// Placement is first fit: a procedure goes into the current segment; when an earlier segment has
+// room it moves there (once), and when the current one has no room the next one with room is
+// tried, the procedure being generated again for its new address. A procedure nothing fits is error
+// 60, with every segment tried written to the error file first.
+//
+// What is written in the core's own instructions (vectors, context save, table readers, endings,
+// the final jump forms) comes from the target's TargetLayout.
+#pragma once
+
+#include "InterruptLayout.h"
+#include "ProgramMemory.h"
+
+#include <cstdint>
+#include <ostream>
+#include <set>
+#include <string>
+
+namespace zul::compiler {
+
+class CompileSession;
+class InstructionSink;
+class TargetLayout;
+class Translator;
+struct PROC_RECORD;
+
+// The reset address that places no vectors.
+inline constexpr uint32_t kNoVectors = 0xFFFFFFFF;
+
+class ProgramLayout final : public InterruptLayout {
+public:
+    ProgramLayout(CompileSession& session, InstructionSink& sink, Translator& translator);
+
+    // Phase G. Errors are reported here.
+    void LayoutProgram();
+    // Phase K. The last failing status is reported after every slot was looked at.
+    void ResolveCodeLabels();
+    // A label's full word address from the images, else from the list being generated; -1 when
+    // neither holds it.
+    int64_t GetLabelAddress(uint16_t label) const;
+
+    // --- what the target's code and the call generators read ---
+
+    CompileSession& session() { return session_; }
+    InstructionSink& sink() { return sink_; }
+    Translator& translator() { return translator_; }
+    // The interrupt save area (S) and the interrupt-enable save byte of protected calls.
+    uint16_t SaveArea() const;
+    uint16_t InterruptEnableSaveByte() const override;
+    uint32_t InterruptAddress() const;
+    uint32_t InterruptExitAddress() const { return interruptExit_; }
+    void SetInterruptExitAddress(uint32_t address) { interruptExit_ = address; }
+    // Full word address where the procedure being generated starts.
+    uint32_t ProcedureStart() const { return procedureStart_; }
+    bool InterruptsHandledByGlobalRoutine() const override;
+    bool AnyInterruptHandler() const;
+
+private:
+    void GenerateStartupCode(uint8_t& status);
+    void PlaceVectorCode(uint32_t address, const std::string& context, uint8_t& status);
+    void BindGlobalInterruptHandler(uint8_t& status);
+    void PlaceInsnsInImage(uint16_t segment);
+    void PlaceOwnedConstTables(int32_t owner, uint8_t& status);
+    void PlaceProcedureTree(uint16_t n, uint8_t& status);
+    void PlaceProcedure(uint16_t n, uint8_t& status);
+    bool FitProcedureInSegment(uint16_t n, uint8_t& status, std::string& segmentsTried);
+    void StoreProcedureInImage(uint16_t n);
+    void GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& status);
+    void FinishImagePlacement();
+    uint32_t NeededWords(uint16_t n) const;
+    uint16_t MainProcedure() const;
+    std::string ProcedureName(uint16_t n) const;
+
+    CompileSession& session_;
+    InstructionSink& sink_;
+    Translator& translator_;
+    SegmentMap& segments_;
+    ProgramMemory& memory_;
+    const TargetLayout& target_;
+    uint16_t currentSegment_ = 0;
+    int currentImage_ = 0;
+    uint32_t procedureStart_ = 0;
+    uint32_t interruptExit_ = 0;
+    std::set<uint16_t> movedOnce_;
+};
+
+// The procedure address list of the symbol map: with column, name, blanks to column 60, " ADDR   "
+// and the byte address; without, an empty line first, then address, two blanks, name.
+void WriteProcedureAddressList(CompileSession& session, std::ostream& out, bool column);
+
+}  // namespace zul::compiler

@@ -1,0 +1,442 @@
+// Constant folding: binary, unary, cast and logical folds, and the simplifications with one constant.
+#include "ConstantFolding.h"
+
+#include "CompileSession.h"
+#include "Diagnostics.h"
+#include "ErrorTable.h"
+#include "OperandForms.h"
+#include "PicFloat.h"
+#include "Token.h"
+#include "Types.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zul::compiler {
+
+namespace ok = operand_kind;
+using namespace type_code;
+
+namespace {
+
+constexpr int64_t kLowWord = 0xFFFF;
+constexpr int64_t kLowByte = 0xFF;
+
+int64_t lowBits(int64_t value, unsigned bytes)
+{
+    return bytes >= 8 ? value : static_cast<int64_t>(static_cast<uint64_t>(value) & ((uint64_t{1} << (8 * bytes)) - 1));
+}
+
+// The type of a folded integer: by its magnitude, or the wider operand's type when that is at
+// least as large; one- and two-byte results are signed exactly when they are negative, and so is a
+// four-byte result that no operand type asked for.
+uint16_t foldedType(const Types& types, int64_t r, uint16_t candidate)
+{
+    const uint64_t magnitude = r < 0 ? 0 - static_cast<uint64_t>(r) : static_cast<uint64_t>(r);
+    uint16_t type = magnitude > kLowWord ? DWord : magnitude > kLowByte ? Word : Byte;
+    if (types.TypeByteSize(candidate) >= types.TypeByteSize(type))
+        type = candidate;
+    else if (type == DWord && r < 0)
+        return SDWord;
+    switch (types.TypeByteSize(type)) {
+    case 1: return r < 0 ? SByte : Byte;
+    case 2: return r < 0 ? SWord : Word;
+    default: return type;
+    }
+}
+
+double floatValue(const OPERAND_RECORD& constant)
+{
+    if (constant.type == Float)
+        return PicFloatToFloat(static_cast<uint32_t>(constant.value));
+    return static_cast<double>(ConstantValueInItsType(constant));
+}
+
+bool isMirrorable(uint8_t kind)
+{
+    return kind == pr_kind::Less || kind == pr_kind::Greater || kind == pr_kind::LessEqual ||
+           kind == pr_kind::GreaterEqual;
+}
+
+uint8_t mirrored(uint8_t kind)
+{
+    switch (kind) {
+    case pr_kind::Less: return pr_kind::Greater;
+    case pr_kind::Greater: return pr_kind::Less;
+    case pr_kind::LessEqual: return pr_kind::GreaterEqual;
+    default: return pr_kind::LessEqual;
+    }
+}
+
+bool isCompareKind(uint8_t kind) { return isMirrorable(kind) || kind == pr_kind::Equal || kind == pr_kind::NotEqual; }
+
+// A compare against a constant k at or beyond an end of the other operand's range, in the order the
+// rules are tried: it becomes an equality test against that end, or it is decided.
+enum class Test { Equal, Below, AtMost, Above, AtLeast };
+enum class Bound { Min, Max };
+enum class Action { EqualBound, NotEqualBound, Zero, One };
+
+struct CompareRule {
+    uint8_t kind;
+    Test test;  // k against the bound
+    Bound bound;
+    Action action;
+};
+
+constexpr CompareRule kCompareRules[] = {
+    {pr_kind::Less, Test::Equal, Bound::Max, Action::NotEqualBound},
+    {pr_kind::Greater, Test::Equal, Bound::Min, Action::NotEqualBound},
+    {pr_kind::LessEqual, Test::Equal, Bound::Min, Action::EqualBound},
+    {pr_kind::GreaterEqual, Test::Equal, Bound::Max, Action::EqualBound},
+    {pr_kind::Less, Test::AtMost, Bound::Min, Action::Zero},
+    {pr_kind::LessEqual, Test::Below, Bound::Min, Action::Zero},
+    {pr_kind::GreaterEqual, Test::AtMost, Bound::Min, Action::One},
+    {pr_kind::LessEqual, Test::AtLeast, Bound::Max, Action::One},
+    {pr_kind::Greater, Test::Below, Bound::Min, Action::One},
+    {pr_kind::Less, Test::Above, Bound::Max, Action::One},
+    {pr_kind::Greater, Test::AtLeast, Bound::Max, Action::Zero},
+    {pr_kind::GreaterEqual, Test::Above, Bound::Max, Action::Zero},
+};
+
+bool holds(Test test, int64_t k, int64_t bound)
+{
+    switch (test) {
+    case Test::Equal: return k == bound;
+    case Test::Below: return k < bound;
+    case Test::AtMost: return k <= bound;
+    case Test::Above: return k > bound;
+    case Test::AtLeast: return k >= bound;
+    }
+    return false;
+}
+
+}  // namespace
+
+ConstantFolding::ConstantFolding(CompileSession& session) : session_(session) {}
+
+void ConstantFolding::FoldIntegerBinary(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind, uint8_t& status)
+{
+    const Types& types = session_.types();
+    OPERAND_RECORD& right = record.topItem().a;
+    if (left.operand.type == Float || right.type == Float) {
+        // Only * + / - and the compares take floats, as in code made for variables.
+        status = code::FloatNotSupported;
+        return;
+    }
+    const int64_t a = ConstantValueInItsType(left.operand);
+    const int64_t b = ConstantValueInItsType(right);
+    const uint8_t leftSize = types.TypeByteSize(left.operand.type);
+    const uint8_t rightSize = types.TypeByteSize(right.type);
+    const uint16_t candidate = leftSize > rightSize ? left.operand.type : right.type;
+    const auto ua = static_cast<uint64_t>(a);
+    const auto ub = static_cast<uint64_t>(b);
+    // A count is the whole value, as a constant count of a compiled shift is.
+    const uint64_t count = b < 0 ? ~uint64_t{0} : static_cast<uint64_t>(b);
+    int64_t r = 0;
+    switch (kind) {
+    case pr_kind::Mul: r = static_cast<int64_t>(ua * ub); break;
+    case pr_kind::Add: r = static_cast<int64_t>(ua + ub); break;
+    case pr_kind::Sub: r = static_cast<int64_t>(ua - ub); break;
+    case pr_kind::Div:
+    case pr_kind::Mod:
+        if (b == 0) {
+            status = code::DivideByZero;
+            return;
+        }
+        r = kind == pr_kind::Div ? a / b : a % b;
+        break;
+    case pr_kind::ShiftRight: {
+        // Logical within the width of the operation, as the code shifts a variable.
+        const unsigned width = 8u * std::max(leftSize, rightSize);
+        r = count >= width ? 0 : static_cast<int64_t>(static_cast<uint64_t>(lowBits(a, width / 8)) >> count);
+        break;
+    }
+    case pr_kind::ShiftLeft: r = count >= 64 ? 0 : static_cast<int64_t>(ua << count); break;
+    case pr_kind::Less: r = a < b; break;
+    case pr_kind::Greater: r = a > b; break;
+    case pr_kind::LessEqual: r = a <= b; break;
+    case pr_kind::GreaterEqual: r = a >= b; break;
+    case pr_kind::Equal: r = a == b; break;
+    case pr_kind::NotEqual: r = a != b; break;
+    case pr_kind::BitAnd: r = a & b; break;
+    case pr_kind::Xor: r = a ^ b; break;
+    case pr_kind::BitOr: r = a | b; break;
+    default:
+        session_.diagnostics().SetErrorContext("BOP");
+        status = code::InternalError;
+        return;
+    }
+    right.value = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r)));
+    right.type = foldedType(types, r, candidate);
+}
+
+void ConstantFolding::FoldFloatBinary(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind, uint8_t& status)
+{
+    OPERAND_RECORD& right = record.topItem().a;
+    const long double a = floatValue(left.operand);
+    const long double b = floatValue(right);
+    long double r = 0;
+    bool truth = false;
+    bool compare = true;
+    switch (kind) {
+    case pr_kind::Mul: r = a * b; compare = false; break;
+    case pr_kind::Add: r = a + b; compare = false; break;
+    case pr_kind::Sub: r = a - b; compare = false; break;
+    case pr_kind::Div:
+        if (b == 0) {
+            status = code::DivideByZero;
+            return;
+        }
+        r = a / b;
+        compare = false;
+        break;
+    case pr_kind::Less: truth = a < b; break;
+    case pr_kind::Greater: truth = a > b; break;
+    case pr_kind::LessEqual: truth = a <= b; break;
+    case pr_kind::GreaterEqual: truth = a >= b; break;
+    case pr_kind::Equal: truth = a == b; break;
+    case pr_kind::NotEqual: truth = a != b; break;
+    default:
+        session_.diagnostics().SetErrorContext("BOP");
+        status = code::InternalError;
+        return;
+    }
+    if (compare)
+        right = NewConstOperandTyped(truth ? 1 : 0, Byte);
+    else
+        right = NewConstOperandTyped(static_cast<int32_t>(FloatToPicFloat(static_cast<double>(r))), Float);
+}
+
+void ConstantFolding::FoldAddressOffset(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind)
+{
+    const uint16_t constant = static_cast<uint16_t>(record.topItem().a.value);
+    OPERAND_RECORD address = left.operand;
+    const uint16_t step = kind == pr_kind::Add ? constant : static_cast<uint16_t>(0x10000 - constant);
+    address.offset = static_cast<int16_t>(static_cast<uint16_t>(address.offset + step));
+    record.topItem().a = address;
+}
+
+void ConstantFolding::SimplifyConstantCompare(EXPR_RECORD& record, uint8_t& status)
+{
+    const Types& types = session_.types();
+    PR_ITEM& item = record.topItem();
+    enum class Side { None, Left, Right } side;
+    int64_t k = 0;
+    uint16_t type = 0;
+    int64_t max = 0, min = 0;
+    if (item.b.kind == ok::Const) {
+        k = ConstantValueInItsType(item.b);
+        type = item.c.type;
+        side = GetTypeRange(types, type, max, min) ? Side::Left : Side::None;
+        if (isMirrorable(item.kind)) {
+            std::swap(item.b, item.c);
+            item.kind = mirrored(item.kind);
+        }
+    } else if (item.c.kind == ok::Const) {
+        k = ConstantValueInItsType(item.c);
+        type = item.b.type;
+        side = GetTypeRange(types, type, max, min) ? Side::Right : Side::None;
+    } else {
+        return;
+    }
+    // The constant counts with its own value, as folded compares and the compare code take it: an
+    // unsigned 200 against a signed 8-bit value stays 200, above every value of that type.
+    if (side == Side::None)
+        return;
+
+    const bool right = side == Side::Right;
+    const uint8_t kindBefore = item.kind;
+    OPERAND_RECORD& constant = right ? item.c : item.b;
+    OPERAND_RECORD& other = right ? item.b : item.c;
+    enum class Outcome { Item, Zero, One, Other } outcome = Outcome::Item;
+    switch (item.kind) {
+    case pr_kind::Add:
+        if (k == 0)
+            outcome = Outcome::Other;
+        break;
+    case pr_kind::Sub:
+        if (k == 0 && right)
+            outcome = Outcome::Other;
+        break;
+    case pr_kind::Mul:
+        if (k == 0) {
+            outcome = Outcome::Zero;
+        } else if (k == 1) {
+            outcome = Outcome::Other;
+        } else if (min >= 0 && IsPowerOfTwo(k) && (types.TypeByteSize(type) >= 2 || k == 2)) {
+            item.kind = pr_kind::ShiftLeft;
+            if (!right)
+                item.b = item.c;
+            uint16_t countType = TypeForConstant(k);
+            if (types.TypeByteSize(countType) == 1 && types.TypeByteSize(item.a.type) == 2)
+                countType = item.a.type;
+            item.c = NewConstOperandTyped(Log2Floor(k), countType);
+        }
+        break;
+    case pr_kind::Div:
+    case pr_kind::Mod:
+        if (k == 0) {
+            if (right) {
+                status = code::DivideByZero;
+                return;
+            }
+            outcome = Outcome::Zero;
+        } else if (item.kind == pr_kind::Div && k == 1 && right) {
+            outcome = Outcome::Other;
+        } else if (right && min >= 0 && IsPowerOfTwo(k)) {
+            if (item.kind == pr_kind::Div && !IsSignedType(item.b.type)) {
+                item.kind = pr_kind::ShiftRight;
+                item.c = NewConstOperandTyped(Log2Floor(k), TypeForConstant(k));
+            } else if (item.kind == pr_kind::Mod) {
+                item.kind = pr_kind::BitAnd;
+                item.c = NewConstOperandTyped(static_cast<int32_t>(k - 1), TypeForConstant(k - 1));
+            }
+        }
+        break;
+    case pr_kind::Equal:
+    case pr_kind::NotEqual:
+        // A constant outside the other operand's range equals none of its values.
+        if (k < min || k > max)
+            outcome = item.kind == pr_kind::Equal ? Outcome::Zero : Outcome::One;
+        break;
+    default:
+        if (!right || !isMirrorable(item.kind))
+            break;
+        if (item.kind == pr_kind::Less && k == 1 && min == 0) {
+            item.kind = pr_kind::Equal;
+            item.c = NewConstOperand(0);
+            break;
+        }
+        for (const CompareRule& rule : kCompareRules) {
+            const int64_t bound = rule.bound == Bound::Min ? min : max;
+            if (rule.kind != item.kind || !holds(rule.test, k, bound))
+                continue;
+            if (rule.action == Action::Zero || rule.action == Action::One) {
+                outcome = rule.action == Action::One ? Outcome::One : Outcome::Zero;
+            } else {
+                item.kind = rule.action == Action::EqualBound ? pr_kind::Equal : pr_kind::NotEqual;
+                item.c = NewConstOperandTyped(static_cast<int32_t>(bound), type);
+            }
+            break;
+        }
+        break;
+    }
+
+    if (right && isCompareKind(kindBefore)) {
+        const bool neverLess = kindBefore == pr_kind::Less && k <= min;
+        const bool neverGreater = (kindBefore == pr_kind::Greater && k >= max) ||
+                                  (kindBefore == pr_kind::GreaterEqual && k > max);
+        Diagnostics& diagnostics = session_.diagnostics();
+        if (neverLess)
+            diagnostics.ReportError(code::NeverLessThanZero, report::AtErrorLine);
+        if (neverGreater)
+            diagnostics.ReportError(code::NeverGreaterThanConstant, report::AtErrorLine);
+    }
+    if (outcome == Outcome::Item) {
+        // The constant takes the other operand's type only where that keeps its value.
+        if (isCompareKind(item.kind) && (right || !isMirrorable(kindBefore)) && k >= min && k <= max)
+            constant.type = type;
+        return;
+    }
+    const OPERAND_RECORD kept = other;
+    item.kind = pr_kind::Nop;
+    item.a = outcome == Outcome::Other ? kept : NewConstOperand(outcome == Outcome::One ? 1 : 0);
+    item.b = NewNoneOperand();
+    item.c = NewNoneOperand();
+}
+
+void ConstantFolding::FoldUnary(EXPR_RECORD& record, uint8_t operatorToken, uint8_t& status)
+{
+    const Types& types = session_.types();
+    OPERAND_RECORD& a = record.topItem().a;
+    const uint8_t size = types.TypeByteSize(a.type);
+    switch (operatorToken) {
+    case token::Plus: return;
+    case token::Star: {
+        const uint16_t type = IsPointerType(a.type) ? PointedType(a.type) : Byte;
+        a = NewRegOperandTyped(static_cast<uint16_t>(a.value), type);
+        return;
+    }
+    case token::Ampersand: status = code::ExpectingIdentifier; return;
+    case token::Minus:
+        if (a.type == Float) {
+            a.value = static_cast<int32_t>(FloatToPicFloat(-PicFloatToFloat(static_cast<uint32_t>(a.value))));
+            return;
+        }
+        a.value = static_cast<int32_t>(static_cast<uint32_t>(0 - static_cast<uint64_t>(ConstantValueInItsType(a))));
+        a.type = size == 1 ? SByte : size == 2 ? SWord : SDWord;
+        return;
+    case token::Not:
+        if (a.type == Float) {
+            status = code::FloatNotSupported;
+            return;
+        }
+        a.value = a.value == 0 ? 1 : 0;
+        return;
+    case token::Complement: {
+        if (a.type == Float) {
+            status = code::FloatNotSupported;
+            return;
+        }
+        const unsigned bits = size == 1 ? 8 : size == 2 ? 16 : 32;
+        int64_t inverted = lowBits(~ConstantValueInItsType(a), bits / 8);
+        // A signed constant keeps its sign-extended form, as the complement of a variable reads.
+        if (IsSignedType(a.type) && bits < 32 && (inverted >> (bits - 1)) != 0)
+            inverted -= int64_t{1} << bits;
+        a.value = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(inverted)));
+        return;
+    }
+    default: return;
+    }
+}
+
+void ConstantFolding::FoldCast(EXPR_RECORD& record, uint16_t type, uint16_t resolved, uint8_t& status)
+{
+    const Types& types = session_.types();
+    OPERAND_RECORD& a = record.topItem().a;
+    const uint8_t ownSize = types.TypeByteSize(a.type);
+    const bool toSigned = IsSignedType(resolved);
+    // A signed constant keeps its sign into a wider type, as a signed variable does.
+    if (!toSigned && resolved != Float && !IsSignedType(a.type)) {
+        if (ownSize == 1 || ownSize == 2)
+            a.value = static_cast<int32_t>(lowBits(a.value, ownSize));
+    } else if (toSigned && ownSize > types.TypeByteSize(resolved) && a.value < 0) {
+        const unsigned bits = 8u * types.TypeByteSize(resolved);
+        const uint32_t above = ~((uint32_t{1} << bits) - 1);
+        if ((static_cast<uint32_t>(a.value) & above) != above && (ownSize == 1 || ownSize == 2))
+            a.value = static_cast<int32_t>(lowBits(a.value, ownSize));
+    }
+    OperandForms(session_).ConvertToType(record, resolved, type, status);
+    if (status != code::ConstantOutOfRange)
+        return;
+    status = code::NoErrors;
+    session_.diagnostics().SetErrorContext("");
+    OPERAND_RECORD& fitted = record.topItem().a;
+    const unsigned s = std::clamp<unsigned>(types.TypeByteSize(resolved), 1, 4);
+    const auto value = static_cast<uint32_t>(fitted.value);
+    const uint32_t masked = s >= 4 ? value : value & ((uint32_t{1} << (8 * s)) - 1);
+    const uint32_t topBit = uint32_t{1} << (8 * s - 1);
+    // An unsigned type holds the low bytes; a signed one their sign-extended value (constants are
+    // read in their own type).
+    if (!toSigned || ((value & 0x80000000u) == 0 && (value & topBit) == 0))
+        fitted.value = static_cast<int32_t>(masked);
+    else
+        fitted.value = static_cast<int32_t>(masked | ~(topBit - 1));
+}
+
+void ConstantFolding::FoldLogical(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind, uint8_t& status)
+{
+    OPERAND_RECORD& right = record.topItem().a;
+    const bool a = left.operand.value != 0;
+    const bool b = right.value != 0;
+    if (kind == pr_kind::LogOr) {
+        right.value = a || b ? 1 : 0;
+    } else if (kind == pr_kind::LogAnd) {
+        right.value = a && b ? 1 : 0;
+    } else {
+        session_.diagnostics().SetErrorContext("BINREL");
+        status = code::InternalError;
+    }
+}
+
+}  // namespace zul::compiler

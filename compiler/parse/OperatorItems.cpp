@@ -1,0 +1,450 @@
+// Operator items: folding or building a binary operation, condition tests, && and ||, pointer
+// arithmetic.
+#include "OperatorItems.h"
+
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "ErrorTable.h"
+#include "RuntimeRoutines.h"
+#include "SelectedPart.h"
+#include "Types.h"
+
+namespace zul::compiler {
+
+namespace ok = operand_kind;
+using namespace type_code;
+
+namespace {
+
+// The kinds that fold as floats when an operand is a float.
+bool isFloatKind(uint8_t kind)
+{
+    return IsAnyOf(kind, {pr_kind::Mul, pr_kind::Add, pr_kind::Div, pr_kind::Sub, pr_kind::Less, pr_kind::Greater,
+                          pr_kind::LessEqual, pr_kind::GreaterEqual, pr_kind::Equal, pr_kind::NotEqual});
+}
+
+bool isTestedCompare(uint8_t kind)
+{
+    return IsAnyOf(kind, {pr_kind::Less, pr_kind::LessEqual, pr_kind::Equal, pr_kind::NotEqual});
+}
+
+bool isConstOperand(const EXPR_RESULT& result)
+{
+    return result.form == result_form::Simple && result.operand.kind == ok::Const;
+}
+
+// A test item that no longer tests anything: it keeps only its label.
+void makeEmpty(PR_ITEM& item)
+{
+    const uint16_t label = item.label;
+    item = PR_ITEM{};
+    item.label = label;
+}
+
+}  // namespace
+
+OperatorItems::OperatorItems(CompileSession& session) : session_(session), forms_(session), folding_(session) {}
+
+uint16_t OperatorItems::arrayElementType(uint16_t arrayType) const
+{
+    const Types& types = session_.types();
+    const uint16_t element = types.ReferencedType(arrayType);
+    if (IsPointerType(element) || session_.identifiers().IdHasAttribute(id_attr::Ptr, element))
+        return session_.part().PointerSize() == 1 ? Byte : Word;
+    return types.BaseTypeOf(element);
+}
+
+// The higher of two types by their codes, a pointer counting as the integer of its size; on equal
+// codes the second. A pointer type wins over any other.
+uint16_t OperatorItems::higherType(uint16_t first, uint16_t second) const
+{
+    const uint16_t pointerAsInteger = session_.part().PointerSize() == 1 ? Byte : Word;
+    auto rank = [&](uint16_t t) { return IsPointerType(t) ? pointerAsInteger : t; };
+    if (IsPointerType(second))
+        return second;
+    if (IsPointerType(first))
+        return first;
+    return rank(first) > rank(second) ? first : second;
+}
+
+void OperatorItems::BinaryOp(EXPR_RECORD& record, EXPR_RESULT left, uint8_t kind, uint8_t& status)
+{
+    if (status != code::NoErrors || record.top == 0)
+        return;
+    const Types& types = session_.types();
+
+    bool arraySeen = false;
+    uint16_t elementType = 0;
+    if (types.IsArrayType(record.topItem().a.type)) {
+        elementType = record.topItem().a.type = arrayElementType(record.topItem().a.type);
+        arraySeen = true;
+    }
+    if (types.IsArrayType(left.operand.type)) {
+        elementType = left.operand.type = arrayElementType(left.operand.type);
+        arraySeen = true;
+    }
+    if (record.topItem().a.kind == ok::Funct) {
+        status = code::ExpectingOpenParen;
+        return;
+    }
+    uint16_t rightType = record.topItem().a.type;
+    uint16_t leftType = left.operand.type;
+    if (ResolveToUserType(types, rightType) || ResolveToUserType(types, leftType)) {
+        status = code::StructureFieldRequired;
+        return;
+    }
+
+    const bool rightConst = IsConstItem(record);
+    if (rightConst && isConstOperand(left)) {
+        const bool anyFloat = left.operand.type == Float || record.topItem().a.type == Float;
+        if (anyFloat && isFloatKind(kind))
+            folding_.FoldFloatBinary(record, left, kind, status);
+        else
+            folding_.FoldIntegerBinary(record, left, kind, status);
+        return;
+    }
+    if (rightConst && left.form == result_form::Simple && left.operand.kind == ok::VarAddress &&
+        (kind == pr_kind::Add || kind == pr_kind::Sub)) {
+        folding_.FoldAddressOffset(record, left, kind);
+        return;
+    }
+
+    const OPERAND_RECORD& right = record.topItem().a;
+    const bool bitEquality = (kind == pr_kind::Equal || kind == pr_kind::NotEqual) && right.type == Bit &&
+                             right.kind != ok::Const && record.top == left.top + 1 && left.bitItem != 0;
+    kind = bitEquality ? BuildBitEquality(record, left, kind) : BuildBinaryItem(record, left, kind, status);
+    if (status != code::NoErrors)
+        return;
+    PR_ITEM& item = record.topItem();
+    if (kind == pr_kind::Greater || kind == pr_kind::GreaterEqual) {
+        MirrorGreaterCompare(item);
+        kind = item.kind;
+    }
+    const bool operation = item.kind == kind && kind != pr_kind::Nop;
+    const bool floatResult = operation && item.a.type == Float;
+    if (floatResult) {
+        if (IsAnyOf(kind, {pr_kind::Mul, pr_kind::Add, pr_kind::Div, pr_kind::Sub, pr_kind::Less, pr_kind::LessEqual,
+                           pr_kind::Equal, pr_kind::NotEqual}))
+            ExpandFloatOperator(session_, record, status);
+        else
+            status = code::FloatNotSupported;
+    } else if (operation && IsAnyOf(kind, {pr_kind::Mul, pr_kind::Div, pr_kind::Mod})) {
+        ExpandMulDivOperator(session_, record, status);
+    }
+    if (status != code::NoErrors)
+        return;
+    if (operation && isTestedCompare(kind)) {
+        if (!floatResult)
+            AddConditionTest(record, status);
+    } else if (record.topItem().kind != pr_kind::Nop && kind != pr_kind::BitCompare) {
+        DupTopOperand(record);
+    }
+    if (arraySeen)
+        record.topItem().a.type = PointerTypeTo(elementType);
+}
+
+uint8_t OperatorItems::BuildBinaryItem(EXPR_RECORD& record, EXPR_RESULT& left, uint8_t kind, uint8_t& status)
+{
+    const Types& types = session_.types();
+    forms_.LoadOperandForUse(record, status);
+    if (status != code::NoErrors)
+        return pr_kind::Nop;
+
+    const uint8_t leftSize = types.TypeByteSize(left.operand.type);
+    const uint16_t rightType = record.topItem().a.type;
+    if (leftSize == 2 && rightType == SByte)
+        forms_.ConvertToType(record, SWord, 0, status);
+    else if (leftSize == 4 && (rightType == SByte || rightType == SWord))
+        forms_.ConvertToType(record, SDWord, 0, status);
+    if (status != code::NoErrors)
+        return pr_kind::Nop;
+
+    uint16_t extendedType = 0;
+    const uint16_t widenedRight = record.topItem().a.type;
+    if (IsSignedType(left.operand.type) && leftSize < types.TypeByteSize(widenedRight))
+        signExtendLeft(record, left, widenedRight, extendedType, status);
+    if (status != code::NoErrors)
+        return pr_kind::Nop;
+
+    forms_.ResultToWorkingSlot2(record);
+    PR_ITEM& item = record.topItem();
+    item.b = left.operand;
+    item.kind = kind;
+    item.a = NewWOperandTyped(higherType(item.b.type, item.c.type));
+
+    avoidTemporary(record, left, extendedType);
+    folding_.SimplifyConstantCompare(record, status);
+    return record.topItem().kind;
+}
+
+// A signed left operand narrower than the right one is sign-extended to the right's size first.
+void OperatorItems::signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint16_t rightType,
+                                   uint16_t& extendedType, uint8_t& status)
+{
+    const Types& types = session_.types();
+    const uint16_t extended = SignedTypeOf(rightType);
+    const uint16_t index = left.top;
+    if (index >= 1 && index <= record.top && record.item(index).kind == pr_kind::Move) {
+        PR_ITEM& move = record.item(index);
+        move.kind = pr_kind::MoveSE;
+        if (move.a.kind == ok::Dyn && types.TypeByteSize(extended) > types.TypeByteSize(move.a.type)) {
+            // The temporary was taken for the narrow value: the wide one needs a run of its own.
+            const uint8_t position = AllocScratch(record, types, extended, status);
+            const bool leftIsTemporary = left.operand.kind == ok::Dyn && left.operand.value == move.a.value;
+            move.a.value = position;
+            if (leftIsTemporary)
+                left.operand.value = position;
+        }
+        // The right operand keeps its own type: an unsigned right value compares as unsigned.
+        move.a.type = extended;
+        left.operand.type = extended;
+        extendedType = extended;
+        return;
+    }
+    if (left.operand.kind != ok::Var)
+        return;
+    const bool rightIsOneItem = record.top == index + 1 && record.topItem().a.kind != ok::W;
+    InsertEmptyItem(record, index + 1);
+    OPERAND_RECORD result;
+    if (rightIsOneItem) {
+        result = NewWOperandTyped(extended);
+    } else {
+        const uint8_t position = AllocScratch(record, types, extended, status);
+        result = NewScratchOperandTyped(position, extended);
+        left.top = static_cast<uint16_t>(index + 1);
+        left.form = result_form::Temporary;
+    }
+    PR_ITEM& move = record.item(index + 1);
+    move.kind = pr_kind::MoveSE;
+    move.a = result;
+    move.b = left.operand;
+    left.operand = result;
+    extendedType = extended;
+}
+
+// A one-byte left value that the item just before the operation put into a temporary is read from
+// where it came from instead.
+void OperatorItems::avoidTemporary(EXPR_RECORD& record, const EXPR_RESULT& left, uint16_t extendedType)
+{
+    if (left.form != result_form::Temporary || record.top < 2 || left.top != record.top - 1 ||
+        session_.types().TypeByteSize(left.operand.type) != 1)
+        return;
+    PR_ITEM& previous = record.item(record.top - 1);
+    PR_ITEM& operation = record.topItem();
+    if (previous.kind == pr_kind::Move && previous.b.type < Byte) {
+        if (operation.c.kind != ok::W) {
+            previous.a = NewWOperandTyped(previous.a.type);
+            operation.b = NewWOperandTyped(operation.b.type);
+        }
+    } else if (previous.kind == pr_kind::Move) {
+        operation.b = previous.b;
+        RemoveItem(record, record.top - 1);
+    } else if (previous.kind != pr_kind::Nop && operation.label == 0) {
+        const uint16_t type = extendedType != 0 ? extendedType : operation.b.type;
+        previous.a = NewWOperandTyped(type);
+        operation.b = NewWOperandTyped(type);
+    }
+}
+
+void OperatorItems::MirrorGreaterCompare(PR_ITEM& item)
+{
+    std::swap(item.b, item.c);
+    item.kind = item.kind == pr_kind::Greater ? pr_kind::Less : pr_kind::LessEqual;
+}
+
+void OperatorItems::AddConditionTest(EXPR_RECORD& record, uint8_t& status)
+{
+    CodeLabels& labels = session_.labels();
+    const uint16_t falseLabel = labels.NewLabel();
+    const uint16_t trueLabel = labels.NewLabel();
+    PushOp3(record, pr_kind::BitTest, NewNoneOperand(), NewLabelOperand(falseLabel), NewLabelOperand(trueLabel));
+    if (record.top < 2)
+        return;
+    PR_ITEM& compare = record.item(record.top - 1);
+    if (IsSignedType(compare.b.type) || IsSignedType(compare.c.type)) {
+        if (compare.kind == pr_kind::Less)
+            compare.kind = pr_kind::LessSigned;
+        else if (compare.kind == pr_kind::LessEqual)
+            compare.kind = pr_kind::LessEqualSigned;
+    }
+    for (OPERAND_RECORD* source : {&compare.b, &compare.c})
+        if (IsPointerType(source->type))
+            source->type = PointerToByteType;
+    if (compare.b.type == Float)
+        ExpandFloatCompare(record, status);
+}
+
+// == or <> of two float values whose item is typed as a pointer: four byte compares, each with its
+// own test, chained so that == holds when every byte is equal and <> when any differs.
+void OperatorItems::ExpandFloatCompare(EXPR_RECORD& record, uint8_t& status)
+{
+    const Types& types = session_.types();
+    const PR_ITEM compare = record.item(record.top - 1);
+    const PR_ITEM test = record.topItem();
+    if (compare.kind != pr_kind::Equal && compare.kind != pr_kind::NotEqual) {
+        status = code::FloatNotSupported;
+        return;
+    }
+    CutBackTo(record, record.top - 2);
+    std::vector<uint8_t> temporaries;
+    auto fromMemory = [&](OPERAND_RECORD operand) {
+        if (operand.kind != ok::W)
+            return operand;
+        const uint8_t position = AllocScratch(record, types, Float, status);
+        temporaries.push_back(position);
+        const OPERAND_RECORD temporary = NewScratchOperandTyped(position, Float);
+        PushOp3(record, pr_kind::Move, temporary, operand, NewConstOperand(4));
+        return temporary;
+    };
+    const OPERAND_RECORD b = fromMemory(compare.b);
+    const OPERAND_RECORD c = fromMemory(compare.c);
+    if (status != code::NoErrors)
+        return;
+    const bool equal = compare.kind == pr_kind::Equal;
+    uint16_t nextLabel = 0;
+    for (unsigned byte = 0; byte < 4; ++byte) {
+        OPERAND_RECORD bByte = OperandPart(b, byte);
+        OPERAND_RECORD cByte = OperandPart(c, byte);
+        bByte.type = cByte.type = Byte;
+        PushOp3(record, compare.kind, NewWOperand(), bByte, cByte);
+        if (nextLabel != 0)
+            SetItemLabel(record, nextLabel);
+        if (byte == 3) {
+            PushOp3(record, pr_kind::BitTest, NewNoneOperand(), test.b, test.c);
+            break;
+        }
+        nextLabel = session_.labels().NewLabel();
+        const OPERAND_RECORD next = NewLabelOperand(nextLabel);
+        PushOp3(record, pr_kind::BitTest, NewNoneOperand(), equal ? test.b : next, equal ? next : test.c);
+    }
+    for (uint8_t position : temporaries)
+        FreeScratch(record, types, position, Float);
+}
+
+uint8_t OperatorItems::BuildBitEquality(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind)
+{
+    const PR_ITEM right = record.topItem();
+    if (right.kind == pr_kind::NotBitTest)
+        kind = kind == pr_kind::Equal ? pr_kind::NotEqual : pr_kind::Equal;
+    PR_ITEM& comparison = record.item(left.bitItem);
+    comparison.kind = pr_kind::BitCompare;
+    comparison.a = NewNoneOperand();
+    comparison.c = right.a;
+    CutBackTo(record, left.bitItem);
+    CodeLabels& labels = session_.labels();
+    const uint16_t falseLabel = labels.NewLabel();
+    const uint16_t trueLabel = labels.NewLabel();
+    PushOp3(record, kind == pr_kind::Equal ? pr_kind::BitTest : pr_kind::NotBitTest, NewNoneOperand(),
+            NewLabelOperand(falseLabel), NewLabelOperand(trueLabel));
+    return pr_kind::BitCompare;
+}
+
+// --- + and - with pointers ---
+
+uint8_t OperatorItems::elementSize(OPERAND_RECORD& operand) const
+{
+    const Types& types = session_.types();
+    if (operand.kind != ok::Var && operand.kind != ok::VarAddress)
+        return 1;
+    if (operand.kind == ok::VarAddress && types.IsArrayType(PointedType(operand.type))) {
+        const uint16_t array = PointedType(operand.type);
+        const uint16_t element = arrayElementType(array);
+        operand.type = PointerTypeTo(element);
+        return static_cast<uint8_t>(types.ElementBitSize(array) / 8);
+    }
+    const uint16_t pointed = types.ReferencedType(operand.type);
+    if (pointed == 0)
+        return 1;
+    return static_cast<uint8_t>((types.TypeBitSize(pointed) + 7) / 8);
+}
+
+void OperatorItems::AddOrSubtract(EXPR_RECORD& record, bool isPlus, EXPR_RESULT left, uint8_t& status)
+{
+    if (status != code::NoErrors || record.top == 0)
+        return;
+    const uint8_t rightSize = elementSize(record.topItem().a);
+    const uint8_t leftSize = elementSize(left.operand);
+    if (rightSize > 1 && leftSize == 1) {
+        EXPR_RESULT pointer;
+        forms_.EvalToSimpleOperand(record, pointer, status);
+        SetConstOperandSlot(record, 3, rightSize, Byte);
+        BinaryOp(record, left, pr_kind::Mul, status);
+        left = pointer;
+    } else if (leftSize > 1 && rightSize == 1) {
+        EXPR_RESULT index;
+        forms_.EvalToSimpleOperand(record, index, status);
+        SetConstOperandSlot(record, 3, leftSize, Byte);
+        BinaryOp(record, index, pr_kind::Mul, status);
+    }
+    BinaryOp(record, left, isPlus ? pr_kind::Add : pr_kind::Sub, status);
+    if (!isPlus && leftSize == rightSize && leftSize > 1 && status == code::NoErrors) {
+        EXPR_RESULT difference;
+        forms_.EvalToSimpleOperand(record, difference, status);
+        SetConstOperandSlot(record, 3, leftSize, Byte);
+        BinaryOp(record, difference, pr_kind::Div, status);
+        if (status == code::NoErrors)
+            record.topItem().a.type = session_.part().PointerSize() == 2 ? Word : Byte;
+    }
+}
+
+// --- && and || ---
+
+void OperatorItems::RenameLabel(EXPR_RECORD& record, uint16_t oldLabel, uint16_t newLabel)
+{
+    for (uint16_t i = 1; i <= record.top; ++i)
+        for (OPERAND_RECORD* source : {&record.item(i).b, &record.item(i).c})
+            if (source->kind == ok::Lab && source->value == oldLabel)
+                source->value = newLabel;
+}
+
+void OperatorItems::LogicalOp(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind, uint8_t& status)
+{
+    if (status != code::NoErrors || record.top == 0)
+        return;
+    const bool leftConst = isConstOperand(left);
+    const bool rightConst = IsConstItem(record);
+    if (leftConst && rightConst) {
+        folding_.FoldLogical(record, left, kind, status);
+        return;
+    }
+    const bool isOr = kind == pr_kind::LogOr;
+    auto decides = [&](bool isConst, int32_t value) { return isConst && (isOr ? value != 0 : value == 0); };
+    if (decides(leftConst, left.operand.value) || decides(rightConst, record.topItem().a.value)) {
+        const OPERAND_RECORD outcome = NewConstOperand(isOr ? 1 : 0);
+        if (IsTopPlain(record))
+            record.topItem().a = outcome;
+        else
+            record.item(PushExprItem(record)).a = outcome;
+        if (left.form == result_form::Complex) {
+            makeEmpty(record.item(left.item));
+            const uint16_t before = left.item - 1;
+            if (before >= 1 && (pr_kind::IsCompare(record.item(before).kind) ||
+                                record.item(before).kind == pr_kind::BitCompare))
+                makeEmpty(record.item(before));
+        }
+        return;
+    }
+
+    forms_.FinishExpression(record, status);
+    if (status != code::NoErrors || leftConst)
+        return;  // a constant left that does not decide leaves the right side as the result
+    const uint16_t t = left.item;
+    const PR_ITEM leftTest = record.item(t);
+    if (pr_kind::IsConditionTest(record.topItem().kind)) {
+        // The right side is reached only when the left does not decide: its exits join the left's.
+        const OPERAND_RECORD& rightTest = isOr ? record.topItem().c : record.topItem().b;
+        RenameLabel(record, static_cast<uint16_t>(rightTest.value),
+                    static_cast<uint16_t>(isOr ? leftTest.c.value : leftTest.b.value));
+        if (record.item(t + 1).label != 0)
+            InsertEmptyItem(record, t + 1);
+        record.item(t + 1).label = static_cast<uint16_t>(isOr ? leftTest.b.value : leftTest.c.value);
+        return;
+    }
+    // A constant right that does not decide: the left test is the result.
+    if (t == record.top - 1)
+        RemoveItem(record, record.top);
+    else
+        record.topItem() = leftTest;
+}
+
+}  // namespace zul::compiler

@@ -1,0 +1,544 @@
+// Data-memory allocation: first-fit placement of bits and bytes on the working map, the file-level
+// and per-procedure passes, fixed addresses and aliases, and the #TYPEMOD memory types.
+#include "DataMemory.h"
+
+#include "CompileSession.h"
+#include "Diagnostics.h"
+#include "ErrorTable.h"
+#include "IdentifierTable.h"
+#include "SelectedPart.h"
+#include "Target.h"
+#include "UserNames.h"
+
+#include <algorithm>
+
+namespace zul::compiler {
+
+namespace {
+
+constexpr uint8_t kFree = 0;
+constexpr uint8_t kUsedByte = 255;
+// An allocation that starts exactly here never raises the high mark (the 14-bit core's Bank1
+// variables, which must not move the start of the locals).
+constexpr uint16_t kNoMarkStart = 0x80;
+
+// The large parts of a core that keeps bank ends keep the last byte of each of the first four banks
+// for the compiler.
+constexpr uint16_t kLargeCore14Reserved[] = {0x7F, 0xFF, 0x17F, 0x1FF};
+
+bool has(const ID_ENTRY& e, int bit) { return (e.attributes & AttributeBit(bit)) != 0; }
+
+unsigned countFree(const std::vector<uint8_t>& map)
+{
+    return static_cast<unsigned>(std::count(map.begin(), map.end(), kFree));
+}
+
+}  // namespace
+
+DataMemory::DataMemory(CompileSession& session) : session_(session) { Reset(); }
+
+void DataMemory::Reset()
+{
+    const size_t size = UsedRamExtent();
+    working_.assign(size, kUsedByte);
+    committed_ = working_;
+    saved_ = working_;
+    everUsed_.assign(size, kFree);
+    top_ = 0;
+    highMark_ = 0;
+    committedMark_ = 0;
+    savedMark_ = 0;
+    interruptAddress_ = 0;
+    interruptSize_ = 0;
+}
+
+uint16_t DataMemory::UsedRamExtent() const { return session_.target().constants().dataAddressLimit; }
+
+uint16_t DataMemory::bank1Start() const { return session_.target().constants().bank1Start; }
+
+// --- first fit -------------------------------------------------------------------------------------
+
+void DataMemory::raiseHighMark(uint16_t address, uint16_t start)
+{
+    if (start != kNoMarkStart && address > highMark_)
+        highMark_ = address;
+}
+
+uint32_t DataMemory::AllocateBit(uint16_t start, uint16_t end, uint8_t& status)
+{
+    const uint32_t last = std::min<uint32_t>(end, static_cast<uint32_t>(working_.size()) - 1);
+    uint32_t address = start;
+    while (address <= last && working_[address] == kUsedByte)
+        ++address;
+    if (address > last) {
+        status = code::NotEnoughRam;
+        return 0;
+    }
+    uint8_t& byte = working_[address];
+    int bit = 0;
+    while ((byte >> bit & 1) != 0)
+        ++bit;
+    byte = static_cast<uint8_t>(byte | 1u << bit);
+    if (address > highMark_)
+        highMark_ = static_cast<uint16_t>(address);
+    return address * 8 + static_cast<uint32_t>(bit);
+}
+
+// Candidates from start upward; each candidate that has some free bytes but not enough counts as one
+// skip. After a run of n free bytes that was too short, the n candidates inside it fail as well and
+// count n skips, so the search goes on past the run at once.
+uint16_t DataMemory::AllocateBytes(uint16_t start, uint16_t end, uint16_t count, uint8_t& status, uint16_t& skips)
+{
+    if (count == 0)
+        return 0;
+    const uint32_t last = std::min<uint32_t>(end, static_cast<uint32_t>(working_.size()) - 1);
+    uint32_t localSkips = 0;
+    uint32_t found = UINT32_MAX;
+    for (uint32_t i = start; i <= last && found == UINT32_MAX; ++i) {
+        uint32_t run = 0;
+        while (run < count && i + run <= last && working_[i + run] == kFree)
+            ++run;
+        if (run == count) {
+            found = i;
+        } else {
+            localSkips += run;
+            i += run;
+        }
+    }
+    skips = static_cast<uint16_t>(std::max<uint32_t>(skips, std::min<uint32_t>(localSkips, 0xFFFF)));
+    if (found == UINT32_MAX) {
+        status = code::NotEnoughRam;
+        return 0;
+    }
+    std::fill_n(working_.begin() + found, count, kUsedByte);
+    raiseHighMark(static_cast<uint16_t>(found + count - 1u), start);
+    return static_cast<uint16_t>(found);
+}
+
+void DataMemory::CommitRamMap()
+{
+    committed_ = working_;
+    committedMark_ = highMark_;
+    UnionUsedMap();
+}
+
+void DataMemory::UnionUsedMap()
+{
+    for (size_t a = 0; a < everUsed_.size() && a < working_.size(); ++a)
+        everUsed_[a] = static_cast<uint8_t>(everUsed_[a] | working_[a]);
+}
+
+// One variable at the first place from start: a bit when it is one bit wide, else whole bytes.
+// A variable without room is marked so; the status keeps the failure, but the variables after it
+// are placed on their own merits.
+void DataMemory::placeVariable(uint16_t id, uint16_t start, uint8_t& status, uint16_t& skips)
+{
+    IdentifierTable& ids = session_.identifiers();
+    const uint32_t bits = ids.GetIdBitSize(id);
+    uint8_t placed = code::NoErrors;
+    uint32_t location;
+    if (bits == 1)
+        location = AllocateBit(start, top_, placed);
+    else
+        location = AllocateBytes(start, top_, static_cast<uint16_t>(std::min<uint32_t>((bits + 7) / 8, 0xFFFF)), placed,
+                                 skips);
+    ID_ENTRY& e = ids.entry(id);
+    if (placed != code::NoErrors) {
+        e.attributes |= AttributeBit(id_attr::NoRoom);
+        e.location = 0;
+        if (status == code::NoErrors)
+            status = placed;
+        return;
+    }
+    e.location = static_cast<uint16_t>(location);
+}
+
+// --- the file-level pass ---------------------------------------------------------------------------
+
+// File-level and static variables, and Bank1 ones wherever declared. Variables placed by the
+// directives, aliases, constants and variables of a #TYPEMOD memory type with access functions (whose
+// LOCATION is an address in that memory) are not placed here.
+bool DataMemory::allocatedByGlobals(uint16_t id) const
+{
+    const ID_ENTRY& e = session_.identifiers().entry(id);
+    if (e.kind != id_kind::Var || has(e, id_attr::All) || has(e, id_attr::Al) || has(e, id_attr::Const) ||
+        has(e, id_attr::TypeM))
+        return false;
+    return e.scope == 0 || has(e, id_attr::Static) || has(e, id_attr::Bank1);
+}
+
+uint16_t DataMemory::AllocateGlobalVariables(uint16_t interruptSize, uint8_t& status)
+{
+    SelectedPart& part = session_.part();
+    interruptAddress_ = 0;
+    interruptSize_ = 0;
+    working_ = part.RamMap();
+    working_.resize(UsedRamExtent(), kUsedByte);
+
+    top_ = static_cast<uint16_t>(working_.size() - 1);
+    while (top_ > 0 && working_[top_] == kUsedByte)
+        --top_;
+    for (uint32_t a = part.ScratchAddress(); a < part.ScratchAddress() + part.ScratchSize() && a < working_.size(); ++a)
+        working_[a] = kUsedByte;
+    PlaceImportedRam(true);
+
+    highMark_ = top_;
+    for (size_t a = 0; a + 2 < working_.size(); ++a) {
+        if (working_[a] == kFree && working_[a + 1] == kFree && working_[a + 2] == kFree) {
+            highMark_ = static_cast<uint16_t>(a);
+            break;
+        }
+    }
+
+    uint16_t result = kNoInterruptArea;
+    if (interruptSize > 0) {
+        uint16_t skips = 0;
+        uint8_t placed = code::NoErrors;
+        result = AllocateBytes(0, top_, interruptSize, placed, skips);
+        if (placed == code::NoErrors) {
+            interruptAddress_ = result;
+            interruptSize_ = interruptSize;
+        } else if (status == code::NoErrors) {
+            status = placed;
+        }
+    }
+    saved_ = working_;
+    savedMark_ = highMark_;
+
+    IdentifierTable& ids = session_.identifiers();
+    for (uint16_t id = kFirstId; id <= ids.count(); ++id) {
+        if (!allocatedByGlobals(id))
+            continue;
+        uint16_t skips = 0;
+        placeVariable(id, ids.IdHasAttribute(id_attr::Bank1, id) ? bank1Start() : 0, status, skips);
+    }
+
+    if (session_.target().constants().largePartsKeepBankEnds && part.IsLargeCore14Part())
+        for (uint16_t a : kLargeCore14Reserved)
+            if (a < working_.size())
+                working_[a] = kUsedByte;
+    CommitRamMap();
+    return result;
+}
+
+// --- the per-procedure pass ------------------------------------------------------------------------
+
+// The function's own locals and parameters that get memory here (not static, Bank1, placed, aliased,
+// constant or of an accessed memory type; no reference parameter without memory).
+bool DataMemory::allocatedWithLocals(uint16_t id, uint16_t function) const
+{
+    const IdentifierTable& ids = session_.identifiers();
+    const ID_ENTRY& e = ids.entry(id);
+    if (e.kind != id_kind::Var && e.kind != id_kind::Para)
+        return false;
+    const uint16_t owner = ids.entry(function).entries;
+    const bool ownScope = (e.scope & ~(kInnerBlockScope | kClosedBlockScope)) == owner;
+    if (!ownScope && !(e.parent == function && e.scope == 0))
+        return false;
+    for (int bit : {id_attr::Static, id_attr::Bank1, id_attr::All, id_attr::Al, id_attr::Const, id_attr::TypeM})
+        if (has(e, bit))
+            return false;
+    return !(e.kind == id_kind::Para && has(e, id_attr::Refi));
+}
+
+void DataMemory::AllocateFunctionLocals(uint16_t function, uint16_t skipCount, uint8_t& status, uint16_t& skips,
+                                        std::vector<uint16_t>& scratch, uint8_t n)
+{
+    skips = 0;
+    uint16_t start;
+    if (skipCount == kLocalsFromSavedMap) {
+        working_ = saved_;
+        start = static_cast<uint16_t>(savedMark_ + 1);
+    } else {
+        working_ = committed_;
+        start = static_cast<uint16_t>(committedMark_ + 1);
+        // The bytes of the procedures active while this one runs.
+        uint16_t last = start;
+        bool taken = false;
+        for (uint16_t k = 0; k < skipCount; ++k) {
+            uint16_t unreported = 0;
+            uint8_t placed = code::NoErrors;
+            const uint16_t address = AllocateBytes(start, top_, 1, placed, unreported);
+            if (placed != code::NoErrors) {
+                if (status == code::NoErrors)
+                    status = placed;
+                break;
+            }
+            last = address;
+            taken = true;
+        }
+        if (taken)
+            start = static_cast<uint16_t>(last + 1);
+    }
+
+    IdentifierTable& ids = session_.identifiers();
+    const bool clean = status == code::NoErrors;
+    for (uint16_t id = kFirstId; id <= ids.count(); ++id) {
+        if (!allocatedWithLocals(id, function))
+            continue;
+        if (clean) {
+            placeVariable(id, start, status, skips);
+        } else {
+            // No frame for this procedure: its locals have no memory, and the map says so.
+            ID_ENTRY& e = ids.entry(id);
+            e.attributes |= AttributeBit(id_attr::NoRoom);
+            e.location = 0;
+        }
+    }
+
+    scratch.assign(n, 0);
+    if (n > 0 && session_.part().LargeScratchUsed()) {
+        const uint16_t address = AllocateBytes(start, top_, n, status, skips);
+        for (uint8_t k = 0; k < n; ++k)
+            scratch[k] = static_cast<uint16_t>(address + k);
+    } else {
+        for (uint8_t k = 0; k < n; ++k) {
+            uint16_t unreported = 0;
+            scratch[k] = AllocateBytes(start, top_, 1, status, unreported);
+        }
+    }
+    UnionUsedMap();
+}
+
+// --- fixed addresses and aliases -------------------------------------------------------------------
+
+uint16_t DataMemory::DeclareLocatedVariable(bool bit, uint16_t name, uint16_t target, uint8_t& status, uint32_t value)
+{
+    IdentifierTable& ids = session_.identifiers();
+    Diagnostics& diagnostics = session_.diagnostics();
+    uint16_t targetId = 0;
+    if (target != 0) {
+        targetId = ids.FindIdentifier(target, true, 0, true);
+        if (targetId == 0) {
+            diagnostics.SetErrorName("?");
+            diagnostics.SetError(status, code::UndefinedIdentifier);
+            return 0;
+        }
+        const uint8_t kind = ids.entry(targetId).kind;
+        if (kind != id_kind::Var && kind != id_kind::Para) {
+            // A function, constant or type has no data address to alias.
+            diagnostics.SetError(status, code::ExpectingVariable);
+            return 0;
+        }
+        if (ids.GetIdBitSize(targetId) == 1) {
+            diagnostics.SetError(status, code::BitNotPermitted);
+            return 0;
+        }
+    }
+
+    uint16_t id = ids.FindIdentifier(name, true, 0, true);
+    // Only variables and parameters have a data address: a function's LOCATION is its code label and
+    // a constant's its value, and neither is ever rewritten here.
+    const bool isVariable = id != 0 && (ids.entry(id).kind == id_kind::Var || ids.entry(id).kind == id_kind::Para);
+    if (id != 0 && !isVariable) {
+        diagnostics.SetError(status, code::IdentifierAlreadyUsed);
+        return 0;
+    }
+    if (id != 0 && target == 0) {
+        ID_ENTRY& e = ids.entry(id);
+        e.location = static_cast<uint16_t>(value);
+        e.attributes |= AttributeBit(id_attr::All);
+        e.attributes &= ~AttributeBit(id_attr::Al);  // at a fixed address now, no longer an alias
+        if (e.bits >= 2 && e.bits <= 7 && ids.side(id).bitsHigh == 0)
+            e.bits = 8;
+        return static_cast<uint16_t>((ids.GetIdBitSize(id) + 7) / 8);
+    }
+    if (id == 0) {
+        id = bit ? ids.DeclareFileLevelIdentifier(name, id_kind::Var, type_code::Bit, 1, AttributeBit(id_attr::Al))
+                 : ids.DeclareFileLevelIdentifier(name, id_kind::Var, type_code::Byte, 8, AttributeBit(id_attr::Al));
+    } else if (ids.IdHasAttribute(id_attr::All, id) || ids.IdHasAttribute(id_attr::Al, id)) {
+        diagnostics.SetError(status, code::IdentifierAlreadyUsed);
+        return 0;
+    } else {
+        ids.SetIdAttribute(id_attr::Al, id);
+    }
+
+    ID_ENTRY& e = ids.entry(id);
+    if (target == 0) {
+        e.attributes = AttributeBit(id_attr::All);
+        e.location = static_cast<uint16_t>(value);
+    } else {
+        ids.side(id).aliasOffset = static_cast<uint8_t>(value);
+        e.location = targetId;
+    }
+    return 1;
+}
+
+// The address an alias stands for: its target's (times 8 for a one-bit alias) plus its offset. A
+// target that is itself an alias not yet placed is placed first; a circle of aliases, or a target
+// without memory, leaves the alias without memory.
+uint16_t DataMemory::aliasLocation(uint16_t id, unsigned depth) const
+{
+    const IdentifierTable& ids = session_.identifiers();
+    const ID_ENTRY& e = ids.entry(id);
+    const ID_ENTRY& target = ids.entry(e.location);
+    uint32_t base = target.location;
+    if (has(target, id_attr::Al) && ids.IsDeclaredId(target.location) &&
+        (target.kind == id_kind::Var || target.kind == id_kind::Para)) {
+        if (depth > ids.count())
+            return kNotPlaced;
+        base = aliasLocation(e.location, depth + 1);
+    }
+    if (base == kNotPlaced || has(target, id_attr::NoRoom))
+        return kNotPlaced;
+    if (ids.GetIdBitSize(id) == 1)
+        base *= 8;
+    return static_cast<uint16_t>(base + ids.side(id).aliasOffset);
+}
+
+void DataMemory::PlaceReturnAndAliases()
+{
+    IdentifierTable& ids = session_.identifiers();
+    UserNames& names = session_.userNames();
+    uint16_t returnId = 0;
+    for (const char* spelling : {"_RETURN_", "_return_"}) {
+        const uint16_t name = names.FindUserId(false, spelling);
+        if (returnId == 0 && name != 0)
+            returnId = ids.FindIdentifierForward(name, true);
+    }
+    if (returnId != 0) {
+        ID_ENTRY& e = ids.entry(returnId);
+        e.location = static_cast<uint16_t>(session_.part().ScratchAddress() + 1);
+        e.attributes = AttributeBit(id_attr::All);
+    }
+
+    // Targets are read before any alias is rewritten, so that an alias of an alias finds the id.
+    std::vector<std::pair<uint16_t, uint16_t>> placed;
+    for (uint16_t id = kFirstId; id <= ids.count(); ++id) {
+        const ID_ENTRY& e = ids.entry(id);
+        if (has(e, id_attr::Al) && (e.kind == id_kind::Var || e.kind == id_kind::Para) && ids.IsDeclaredId(e.location))
+            placed.emplace_back(id, aliasLocation(id, 0));
+    }
+    for (const auto& [id, location] : placed) {
+        ID_ENTRY& e = ids.entry(id);
+        if (location == kNotPlaced) {
+            e.attributes |= AttributeBit(id_attr::NoRoom);
+            e.location = 0;
+        } else {
+            e.location = location;
+        }
+    }
+}
+
+// --- imported data ---------------------------------------------------------------------------------
+
+void DataMemory::PlaceImportedRam(bool absolute)
+{
+    if (importedRamPlacer_)
+        importedRamPlacer_(absolute, working_);
+}
+
+void DataMemory::SetImportedSymbolAddress(uint16_t id, uint16_t address)
+{
+    IdentifierTable& ids = session_.identifiers();
+    if (ids.IsDeclaredId(id))
+        ids.entry(id).location = address;
+}
+
+// --- #TYPEMOD ---------------------------------------------------------------------------------------
+
+namespace {
+
+bool rangesOverlap(const MEMORY_TYPE_RECORD::Range& a, const MEMORY_TYPE_RECORD::Range& b)
+{
+    // Two ranges that start at the same address overlap as well.
+    return b.start >= a.start && b.start <= a.start + a.length;
+}
+
+}  // namespace
+
+void DataMemory::DeclareTypemod(uint16_t name, MEMORY_TYPE_RECORD record, uint8_t& status)
+{
+    if (status != code::NoErrors)
+        return;
+    IdentifierTable& ids = session_.identifiers();
+    Diagnostics& diagnostics = session_.diagnostics();
+    record.name = name;
+    record.rangeCount = std::min<uint8_t>(record.rangeCount, static_cast<uint8_t>(record.ranges.size()));
+    const uint8_t index = ids.AppendMemoryType(record);
+
+    if ((record.kind == 0 && record.writeFunction != 0) || (record.kind == 1 && record.readFunction != 0)) {
+        diagnostics.SetError(status, code::TypemodFunctionIncorrect);
+        return;
+    }
+    for (uint8_t i = 0; i < record.rangeCount; ++i)
+        for (uint8_t j = 0; j < record.rangeCount; ++j)
+            if (i != j && rangesOverlap(record.ranges[i], record.ranges[j]))
+                diagnostics.SetError(status, code::TypemodRangeInvalid);
+    for (uint16_t function : {record.readFunction, record.writeFunction}) {
+        if (function == 0)
+            continue;
+        const uint16_t id = ids.FindIdentifier(function, true, 0, false);
+        bool takesThree = ids.IsFunctionId(id);
+        for (uint16_t k = 1; takesThree && k <= 3; ++k)
+            takesThree = ids.IsDeclaredId(static_cast<uint16_t>(id + k)) && ids.entry(id + k).kind == id_kind::Para;
+        if (!takesThree)
+            diagnostics.SetError(status, code::TypemodRangeInvalid);
+    }
+    if (status != code::NoErrors)
+        return;
+    if (ids.FindIdentifier(name, true, 0, true) != 0) {
+        diagnostics.SetError(status, code::IdentifierAlreadyUsed);
+        return;
+    }
+    const uint16_t id = ids.DeclareIdentifier(name, id_kind::TypeM, 0, 0, 0, 0);
+    ids.entry(id).location = index;
+
+    if (record.readFunction != 0 || record.writeFunction != 0)
+        return;
+    // Ordinary RAM: the allocator must not use it for anything else.
+    bool failed = false;
+    for (uint8_t r = 0; r < record.rangeCount && !failed; ++r) {
+        const MEMORY_TYPE_RECORD::Range& range = record.ranges[r];
+        for (uint32_t k = 0; k < range.length && !failed; ++k)
+            failed = session_.part().ReserveRamByte(range.start + k) != ram_reserve::Done;
+    }
+    if (failed)
+        diagnostics.ReportError(code::MemoryNotAvailable, report::AtErrorPosition);
+}
+
+void DataMemory::PlaceInTypemod(uint16_t id, uint8_t& status)
+{
+    IdentifierTable& ids = session_.identifiers();
+    const uint8_t index = ids.CurrentMemoryType();
+    ID_ENTRY& e = ids.entry(id);
+    bool found = false;
+    if (index != 0 && index <= ids.MemoryTypeCount()) {
+        ids.side(id).memoryType = index;
+        MEMORY_TYPE_RECORD& record = ids.MemoryType(index);
+        const uint32_t bits = ids.GetIdBitSize(id);
+        const uint32_t bytes = (bits + 7) / 8;
+        for (uint8_t r = 0; r < record.rangeCount && !found; ++r) {
+            MEMORY_TYPE_RECORD::Range& range = record.ranges[r];
+            if (range.length - range.used < bytes)
+                continue;
+            const uint32_t address = range.start + range.used;
+            e.location = static_cast<uint16_t>(bits == 1 ? address * 8 : address);
+            range.used += bytes;
+            found = true;
+        }
+        if (record.readFunction == 0 && record.writeFunction == 0) {
+            e.attributes &= ~AttributeBit(id_attr::TypeM);
+            e.attributes |= AttributeBit(id_attr::All);
+        }
+    }
+    if (!found) {
+        e.attributes |= AttributeBit(id_attr::NoRoom);
+        e.location = 0;
+        session_.diagnostics().SetError(status, code::NotEnoughRam);
+    }
+}
+
+// --- counts ----------------------------------------------------------------------------------------
+
+RamUsageCounts DataMemory::GetRamUsageCounts() const
+{
+    const SelectedPart& part = session_.part();
+    RamUsageCounts counts;
+    counts.freeAfterGlobals = countFree(committed_);
+    counts.neverUsed = countFree(everUsed_);
+    counts.total = part.UsedRamCount() + countFree(part.RamMap());
+    return counts;
+}
+
+}  // namespace zul::compiler

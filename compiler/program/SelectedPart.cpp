@@ -1,0 +1,433 @@
+// The selected part: selection, #device options, the RAM usage map and the part's accessors.
+#include "SelectedPart.h"
+
+#include "CompileSession.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "Target.h"
+
+#include <algorithm>
+#include <array>
+
+namespace zul::compiler {
+
+namespace {
+
+constexpr uint8_t kUsed = 255;
+constexpr uint8_t kFree = 0;
+constexpr int kRamBanks = 16;
+constexpr int kBankSize = 256;
+
+bool contains(const std::string& text, const char* option) { return text.find(option) != std::string::npos; }
+
+// On 12-bit-core and AVR parts a pointer that has grown to 2 bytes is taken back to 8 bits.
+bool keepsBytePointers(uint8_t family) { return family == Family12Bit || family == FamilyAVR; }
+
+char upperCase(char letter) { return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter; }
+
+}  // namespace
+
+SelectedPart::SelectedPart(CompileSession& session) : session_(session) { InitRamMap(); }
+
+const PartModelConstants& SelectedPart::table() const { return session_.target().partModel(); }
+
+uint8_t SelectedPart::CompilerFamily() const { return session_.target().constants().family; }
+
+// --- selection and options ------------------------------------------------------------------------
+
+void SelectedPart::ResetTargetOptions()
+{
+    options_.deviceLocked = false;
+    options_.deviceSelected = false;
+    options_.largeScratch = false;
+    options_.pointerBytes = 1;
+}
+
+bool SelectedPart::SelectDevice(const std::string& name)
+{
+    options_.clock = 4000000;
+    options_.pointerBits = 16;
+    options_.adcResultBits = 8;
+    options_.asyncEepromWrite = false;
+    options_.icdMode = false;
+    options_.emulator = false;
+    debugger_ = DEBUGGER_RECORD();
+
+    const bool found = session_.database().FindDeviceRecord(name, record_);
+    if (found) {
+        stackDepth_ = record_.get(device_field::stacksize);
+        options_.deviceLocked = false;
+        options_.deviceSelected = true;
+        if (keepsBytePointers(CoreType()) && options_.pointerBytes == 2)
+            options_.pointerBits = 8;
+        options_.pointerBytes = options_.pointerBits > 8 ? 2 : 1;
+    } else {
+        // No part: nothing may answer from whatever record the search read last.
+        record_ = DEVICE_RECORD();
+        stackDepth_ = 0;
+        options_.deviceSelected = false;
+    }
+    InitRamMap();
+    usedRam_ = 0;
+    return found;
+}
+
+bool SelectedPart::ParseDeviceOptions(const std::string& text)
+{
+    if (!options_.deviceSelected)
+        return false;
+    // The debugger record is looked up first, so that a missing one changes nothing.
+    DEBUGGER_RECORD icd;
+    const bool icdAsked = (contains(text, "ICD=TRUE") || contains(text, "ICD=1")) && PartHasIcd();
+    if (icdAsked && !loadDebuggerRecord(icd))
+        throw Ecerror(code::UnknownDeviceType, "\"@ICD" + std::string(1, static_cast<char>('@' + IcdType())) + "\"");
+
+    bool matched = false;
+    if (contains(text, "WRITE_EEPROM=ASYNC")) {
+        options_.asyncEepromWrite = true;
+        matched = true;
+    }
+    if (contains(text, "*=16")) {
+        options_.pointerBits = 16;
+        matched = true;
+    }
+    if (contains(text, "*=8")) {
+        options_.pointerBits = 8;
+        matched = true;
+    }
+    if (keepsBytePointers(CoreType()) && options_.pointerBytes == 2)
+        options_.pointerBits = 8;
+    options_.pointerBytes = options_.pointerBits > 8 ? 2 : 1;
+
+    // Tested in this order, so that ADC=8 wins when several are given.
+    const std::array<std::pair<const char*, uint8_t>, 5> adcOptions = {
+        {{"ADC=16", 16}, {"ADC=10", 10}, {"ADC=11", 10}, {"ADC=12", 10}, {"ADC=8", 8}}};
+    for (const auto& [option, bits] : adcOptions) {
+        if (contains(text, option)) {
+            options_.adcResultBits = bits;
+            matched = true;
+        }
+    }
+    if (icdAsked) {
+        options_.icdMode = true;
+        debugger_ = icd;
+        endProgramMemoryAtDebugger();
+        matched = true;
+    }
+    if (contains(text, "EMULATOR=TRUE") || contains(text, "EMULATOR=1")) {
+        options_.emulator = true;
+        matched = true;
+    }
+    InitRamMap();
+    return matched;
+}
+
+bool SelectedPart::loadDebuggerRecord(DEBUGGER_RECORD& icd) const
+{
+    return session_.database().FindDebuggerRecord(IcdType(), icd);
+}
+
+// The part's program memory ends where the debugger's reserved program memory begins (a byte
+// address). A debugger that reserves none, or reserves it past the part's end, leaves the size alone.
+void SelectedPart::endProgramMemoryAtDebugger()
+{
+    const uint32_t reservedFrom = debugger_.get(debugger_field::rrstart);
+    if (reservedFrom == 0)
+        return;
+    const uint32_t words = reservedFrom / 2;
+    if (words < record_.maxCodeSize())
+        record_.setMaxCodeSize(words);
+}
+
+// --- debugging support ----------------------------------------------------------------------------
+
+bool SelectedPart::IsIcdReservedRam(uint32_t address) const
+{
+    if (!options_.icdMode)
+        return false;
+    for (int j = 0; j < DEBUGGER_RECORD::kReservedRamCount; ++j) {
+        const uint16_t reserved = debugger_.reservedRam(j);
+        if (reserved != DEBUGGER_RECORD::kNoAddress && reserved == address)
+            return true;
+    }
+    return false;
+}
+
+std::string SelectedPart::IcdForcedFusesText() const
+{
+    std::string text;
+    for (int j = 0; j < DEBUGGER_RECORD::kForcedFuseCount; ++j) {
+        const uint8_t keyword = debugger_.forcedFuse(j);
+        if (keyword == 0)
+            continue;
+        const std::string name = session_.database().GetKeywordName(keyword);
+        uint16_t mask, value;
+        uint8_t word;
+        if (FindFuseKeyword(name, mask, value, word) && word > 0)
+            text += "," + name;
+    }
+    return text;
+}
+
+// --- data memory ----------------------------------------------------------------------------------
+
+void SelectedPart::InitRamMap()
+{
+    const size_t size = session_.target().constants().dataAddressLimit;
+    ramMap_.assign(size, kUsed);
+    if (options_.deviceSelected) {
+        for (int bank = 0; bank < kRamBanks; ++bank) {
+            if (!record_.bankPresent(bank))
+                continue;
+            const size_t first = static_cast<size_t>(bank) * kBankSize;
+            for (size_t a = first; a < first + kBankSize && a < size; ++a)
+                ramMap_[a] = kFree;
+        }
+        // Only the first 256 addresses can be reached by 1-byte pointers.
+        if (options_.pointerBytes == 1)
+            std::fill(ramMap_.begin() + std::min<size_t>(kBankSize, size), ramMap_.end(), kUsed);
+        if (options_.icdMode) {
+            for (int j = 0; j < DEBUGGER_RECORD::kReservedRamCount; ++j) {
+                const uint16_t reserved = debugger_.reservedRam(j);
+                if (reserved != DEBUGGER_RECORD::kNoAddress && reserved < size)
+                    ramMap_[reserved] = kUsed;
+            }
+        }
+    }
+    initialRamMap_ = ramMap_;
+}
+
+uint8_t SelectedPart::ReserveRamByte(uint32_t address)
+{
+    uint8_t result = ram_reserve::Done;
+    const uint32_t scratch = ScratchAddress();
+    if (address >= ramMap_.size() || (address >= scratch && address < scratch + ScratchSize())) {
+        result = ram_reserve::OutOfRange;
+    } else {
+        if (ramMap_[address] == kFree)
+            ++usedRam_;
+        ramMap_[address] = kUsed;
+    }
+    if (IsIcdReservedRam(address))
+        result = ram_reserve::IcdReserved;
+    return result;
+}
+
+// --- program memory -------------------------------------------------------------------------------
+
+uint32_t SelectedPart::RomSize() const
+{
+    if (record_.get(device_field::has_extmem) != 0 && options_.romOverride > 0)
+        return options_.romOverride;
+    return record_.maxCodeSize();
+}
+
+uint16_t SelectedPart::RomPointerType() const { return RomSize() <= 65536 ? 10 : 12; }
+
+uint8_t SelectedPart::RomPageCount() const
+{
+    const uint32_t pageWords = session_.target().constants().pageWords;
+    const uint32_t size = RomSize();
+    if (size <= pageWords - 2)
+        return 1;
+    const uint32_t pages = (size + pageWords - 1) / pageWords;
+    return static_cast<uint8_t>(std::min<uint32_t>(pages, table().maxRomPages));
+}
+
+// Write types above 5 have no write or erase size: 0.
+uint8_t SelectedPart::FlashWriteSize() const
+{
+    const uint8_t type = ProgramWriteType();
+    return type == 1 ? 2 : (type >= 2 && type <= 5) ? 8 : 0;
+}
+
+uint8_t SelectedPart::FlashEraseSize() const
+{
+    const uint8_t type = ProgramWriteType();
+    return type == 1 ? 2 : type == 2 ? 8 : (type >= 3 && type <= 5) ? 64 : 0;
+}
+
+uint8_t SelectedPart::PowerPwmChannels() const
+{
+    if (record_.get(device_field::has_motorcon) == 0)
+        return 0;
+    return DeviceNumber() / 1000 == 2 ? 6 : 8;
+}
+
+// --- special registers ----------------------------------------------------------------------------
+
+uint16_t SelectedPart::CvrconAddress() const { return table().cvrcon; }
+uint16_t SelectedPart::CmconAddress() const { return table().cmcon; }
+uint16_t SelectedPart::Adcon0Address() const { return table().adcon0; }
+uint16_t SelectedPart::Adcon1Address() const { return table().adcon1; }
+uint16_t SelectedPart::AdreslAddress() const { return table().adresl; }
+uint16_t SelectedPart::AdreshAddress() const { return table().adresh; }
+
+uint16_t SelectedPart::PspControlAddress() const
+{
+    return (record_.portMask('E') & 0x80) != 0 ? table().pspControlWhenPortE7 : table().pspControl;
+}
+
+uint16_t SelectedPart::AnalogSelectAddress() const
+{
+    if (DeviceNumber() == 88)
+        return table().analogSelectOfDevice88;
+    return AdcType() == 13 ? table().analogSelectOfAdcType13 : table().analogSelect;
+}
+
+// --- ports and pins -------------------------------------------------------------------------------
+
+const PortRegisters* SelectedPart::portOfLetter(char letter) const
+{
+    const char upper = upperCase(letter);
+    for (const PortRegisters& port : table().ports)
+        if (port.letter == upper)
+            return &port;
+    return nullptr;
+}
+
+const PortRegisters* SelectedPart::portOfAddress(uint16_t address) const
+{
+    for (const PortRegisters& port : table().ports)
+        if (port.port == address)
+            return &port;
+    return nullptr;
+}
+
+uint16_t SelectedPart::PortAddressOfLetter(char letter) const
+{
+    const PortRegisters* port = portOfLetter(letter);
+    return port ? port->port : 0;
+}
+
+char SelectedPart::PortLetterOfAddress(uint16_t address) const
+{
+    const PortRegisters* port = portOfAddress(address);
+    return port ? port->letter : '@';
+}
+
+uint16_t SelectedPart::TrisAddressOfLetter(char letter) const
+{
+    if (upperCase(letter) == 'Z')
+        return table().trisOfLetterZ;
+    const PortRegisters* port = portOfLetter(letter);
+    return port ? port->tris : 0;
+}
+
+uint16_t SelectedPart::LatAddressOfPort(uint16_t portAddress) const
+{
+    const PortRegisters* port = portOfAddress(portAddress);
+    return port ? port->lat : 0;
+}
+
+uint32_t SelectedPart::LatBitOfPortBit(uint32_t bitAddress) const
+{
+    const uint16_t lat = LatAddressOfPort(static_cast<uint16_t>(bitAddress / 8));
+    return lat != 0 ? lat * 8u + bitAddress % 8 : 0;
+}
+
+uint32_t SelectedPart::PinBitAddress(const std::string& pin) const
+{
+    if (pin.size() != 2 || pin[1] < '0' || pin[1] > '7')
+        return 0;
+    const uint16_t port = PortAddressOfLetter(pin[0]);
+    return port != 0 ? port * 8u + static_cast<uint32_t>(pin[1] - '0') : 0;
+}
+
+bool SelectedPart::PinExists(uint16_t portAddress, int bit) const
+{
+    const PortRegisters* port = portOfAddress(portAddress);
+    return port && bit >= 0 && bit <= 7 && (record_.bytes[port->pinMaskOffset] >> bit & 1) != 0;
+}
+
+bool SelectedPart::IsHardwareUartPins(uint32_t transmitBit, uint32_t receiveBit) const
+{
+    const uint32_t base = table().uartPinCodeBase;
+    auto pinsAre = [&](ByteField transmit, ByteField receive) {
+        return transmitBit == record_.get(transmit) + base && receiveBit == record_.get(receive) + base;
+    };
+    return (UartCount() != 0 && pinsAre(device_field::uartx1, device_field::uartr1)) ||
+           (SecondUartCount() != 0 && pinsAre(device_field::uartx2, device_field::uartr2));
+}
+
+// --- configuration fuses --------------------------------------------------------------------------
+//
+// The part's keyword slots are in use from slot 1 up to the first slot whose keyword has no name.
+
+std::string SelectedPart::keywordOfSlot(int slot) const
+{
+    return session_.database().GetKeywordName(record_.keywordSlot(slot).keyword);
+}
+
+bool SelectedPart::FindFuseKeyword(const std::string& name, uint16_t& mask, uint16_t& value, uint8_t& word) const
+{
+    for (int i = 1; i <= kPic18Slots; ++i) {
+        const std::string keyword = keywordOfSlot(i);
+        if (keyword.empty())
+            break;
+        if (keyword != name)
+            continue;
+        const KEYWORD_SLOT slot = record_.keywordSlot(i);
+        mask = slot.mask;
+        value = slot.value;
+        word = slot.fuseWord;
+        return true;
+    }
+    return false;
+}
+
+uint8_t SelectedPart::FuseWordCount() const
+{
+    uint8_t count = 1;
+    for (int i = 1; i <= kPic18Slots && !keywordOfSlot(i).empty(); ++i) {
+        const uint8_t word = record_.keywordSlot(i).fuseWord;
+        if (word != 255)
+            count = std::max(count, word);
+    }
+    return count;
+}
+
+std::string SelectedPart::FuseNamesForWord(uint8_t word, uint16_t value) const
+{
+    std::string text;
+    for (int i = 1; i <= kPic18Slots; ++i) {
+        const std::string keyword = keywordOfSlot(i);
+        if (keyword.empty())
+            break;
+        const KEYWORD_SLOT slot = record_.keywordSlot(i);
+        if (slot.fuseWord == word && slot.mask != 0 && (value & slot.mask) == slot.value)
+            text += " " + keyword;
+    }
+    return text;
+}
+
+// Every bit some keyword of the word can set starts as 1; the RESERVED keywords of the word then
+// give their bits the values they must have.
+uint16_t SelectedPart::FuseWordDefault(uint8_t word) const
+{
+    uint16_t bits = 0;
+    std::vector<KEYWORD_SLOT> reserved;
+    for (int i = 1; i <= kPic18Slots; ++i) {
+        const std::string keyword = keywordOfSlot(i);
+        if (keyword.empty())
+            break;
+        const KEYWORD_SLOT slot = record_.keywordSlot(i);
+        if (slot.fuseWord != word)
+            continue;
+        bits |= slot.mask;
+        if (keyword == "RESERVED")
+            reserved.push_back(slot);
+    }
+    for (const KEYWORD_SLOT& slot : reserved)
+        bits = static_cast<uint16_t>((bits & ~slot.mask) | slot.value);
+    return bits;
+}
+
+std::string FamilyProductName(uint8_t family)
+{
+    static const std::array<const char*, 7> kProducts = {"QOA", "QOE", "QOR", "QOI", "QOW", "QOV", "QOUXA"};
+    const unsigned index = family & 0x7F;
+    return index < kProducts.size() ? kProducts[index] : "";
+}
+
+}  // namespace zul::compiler

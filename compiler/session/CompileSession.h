@@ -1,0 +1,154 @@
+// CompileSession: everything one COMPILE call works on.
+//
+// In: the library's target, the copied arguments and the progress callback.
+// Out: one object that owns every table of the compile — the device database, diagnostics, the
+// source reader, the scanner, the user names, the preprocessor, the directives, the selected part
+// with its interrupt sources and configuration words, the built-in library, the identifier table
+// and types, the code labels, the procedures, the segment map, program memory and call tree, the paths and output
+// files, the link and output phases — each reachable from the session. A session is made fresh for
+// every COMPILE, so nothing of one compile can reach the next.
+#pragma once
+
+#include "BuildControl.h"
+#include "CompileArguments.h"
+#include "Progress.h"
+
+#include "DeviceDatabase.h"
+
+#include <memory>
+
+namespace zul::compiler {
+
+class BuiltinLibrary;
+class CallTree;
+class CodeGenerator;
+class CodeLabels;
+class CompilerPaths;
+class ConfigurationWords;
+class DataMemory;
+class DebugLog;
+class EnvironmentQuery;
+class DeclarationParser;
+class Diagnostics;
+class ExpressionParser;
+class DirectiveHandler;
+class Directives;
+class IdentifierTable;
+class InterruptSources;
+class LineMap;
+class LinkPhases;
+class OutputFiles;
+class OutputWriters;
+class Preprocessor;
+class ProcedureStore;
+class ProgramMemory;
+class ReportPlaces;
+class RomData;
+class Scanner;
+class SegmentMap;
+class SelectedPart;
+class SourceReader;
+class StartupCode;
+class Target;
+class TopLevelParser;
+class Types;
+class UserNames;
+
+class CompileSession {
+public:
+    CompileSession(const Target& target, const CompileArguments& arguments, TCompileStatusProc callback);
+    ~CompileSession();
+    CompileSession(const CompileSession&) = delete;
+    CompileSession& operator=(const CompileSession&) = delete;
+
+    const Target& target() const { return target_; }
+    const CompileArguments& arguments() const { return arguments_; }
+    const Progress& progress() const { return progress_; }
+    DeviceDatabase& database() { return database_; }
+
+    CompilerPaths& paths() { return *paths_; }
+    OutputFiles& outputFiles() { return *outputFiles_; }
+    Diagnostics& diagnostics() { return *diagnostics_; }
+    // What diagnostics ask of the scanner and the reader.
+    ReportPlaces& reportPlaces() { return *reportPlaces_; }
+    SourceReader& reader() { return *reader_; }
+    Scanner& scanner() { return *scanner_; }
+    UserNames& userNames() { return *userNames_; }
+    Preprocessor& preprocessor() { return *preprocessor_; }
+    // What GETENV in the source asks.
+    EnvironmentQuery& environment() { return *environment_; }
+    Directives& directives() { return *directives_; }
+    // The directives as the scanner and the preprocessor hand them a "#" line.
+    DirectiveHandler& directiveHandler() { return *directiveHandler_; }
+    SelectedPart& part() { return *part_; }
+    InterruptSources& interrupts() { return *interrupts_; }
+    ConfigurationWords& configurationWords() { return *configurationWords_; }
+    BuiltinLibrary& builtins() { return *builtins_; }
+    DebugLog& debugLog() { return *debugLog_; }
+    IdentifierTable& identifiers() { return *identifiers_; }
+    Types& types() { return *types_; }
+    DataMemory& dataMemory() { return *dataMemory_; }
+    StartupCode& startup() { return *startup_; }
+    DeclarationParser& declarations() { return *declarations_; }
+    CodeLabels& labels() { return *labels_; }
+    ProcedureStore& procedures() { return *procedures_; }
+    ExpressionParser& expressions() { return *expressions_; }
+    SegmentMap& segmentMap() { return *segmentMap_; }
+    ProgramMemory& programMemory() { return *programMemory_; }
+    CallTree& callTree() { return *callTree_; }
+    TopLevelParser& topLevel() { return *topLevel_; }
+    LinkPhases& linkPhases() { return *linkPhases_; }
+    OutputWriters& outputWriters() { return *outputWriters_; }
+    RomData& romData() { return *romData_; }
+    LineMap& lineMap() { return *lineMap_; }
+    // The target's instruction sink and translator, made on first use (once the part is known);
+    // internal error 36 for a build without one.
+    CodeGenerator& codeGenerator();
+    BUILD_CONTROL_RECORD& buildControl() { return buildControl_; }
+
+    // The stages that later work fills in can be replaced as a whole (tests use this too).
+    void setLinkPhases(std::unique_ptr<LinkPhases> phases);
+    void setOutputWriters(std::unique_ptr<OutputWriters> writers);
+
+private:
+    const Target& target_;
+    const CompileArguments& arguments_;
+    Progress progress_;
+    DeviceDatabase database_;
+    std::unique_ptr<CompilerPaths> paths_;
+    std::unique_ptr<OutputFiles> outputFiles_;
+    std::unique_ptr<Diagnostics> diagnostics_;
+    std::unique_ptr<ReportPlaces> reportPlaces_;
+    std::unique_ptr<SourceReader> reader_;
+    std::unique_ptr<Scanner> scanner_;
+    std::unique_ptr<UserNames> userNames_;
+    std::unique_ptr<Preprocessor> preprocessor_;
+    std::unique_ptr<EnvironmentQuery> environment_;
+    std::unique_ptr<Directives> directives_;
+    DirectiveHandler* directiveHandler_ = nullptr;
+    std::unique_ptr<SelectedPart> part_;
+    std::unique_ptr<InterruptSources> interrupts_;
+    std::unique_ptr<ConfigurationWords> configurationWords_;
+    std::unique_ptr<BuiltinLibrary> builtins_;
+    std::unique_ptr<DebugLog> debugLog_;
+    std::unique_ptr<IdentifierTable> identifiers_;
+    std::unique_ptr<Types> types_;
+    std::unique_ptr<DataMemory> dataMemory_;
+    std::unique_ptr<StartupCode> startup_;
+    std::unique_ptr<DeclarationParser> declarations_;
+    std::unique_ptr<CodeLabels> labels_;
+    std::unique_ptr<ProcedureStore> procedures_;
+    std::unique_ptr<ExpressionParser> expressions_;
+    std::unique_ptr<SegmentMap> segmentMap_;
+    std::unique_ptr<ProgramMemory> programMemory_;
+    std::unique_ptr<CallTree> callTree_;
+    std::unique_ptr<TopLevelParser> topLevel_;
+    std::unique_ptr<LinkPhases> linkPhases_;
+    std::unique_ptr<OutputWriters> outputWriters_;
+    std::unique_ptr<RomData> romData_;
+    std::unique_ptr<LineMap> lineMap_;
+    std::unique_ptr<CodeGenerator> codeGenerator_;
+    BUILD_CONTROL_RECORD buildControl_;
+};
+
+}  // namespace zul::compiler

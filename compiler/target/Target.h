@@ -1,0 +1,104 @@
+// The target seam: what differs between the three compiler builds.
+//
+// In: nothing. Out: the per-build constants (product name, option letter, family code, the register
+// addresses and sizes and the rules that several stages use) of one core family, its part model, its
+// instruction set, its layout and sequences and its code generator. The compiler core is written
+// against this interface only and never asks for a family number; each library (dll/qoi.so,
+// dll/qoe.so, dll/qoa.so) links the core with one implementation and names it through
+// libraryTarget().
+#pragma once
+
+#include "CodeGenerator.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace zul::isa {
+class InstructionSet;
+}
+
+namespace zul::compiler {
+
+class CompileSession;
+class TargetLayout;
+class TargetSequences;
+
+struct TargetConstants {
+    const char* productName;      // "QOI", "QOE", "QOA"
+    const char* coreName;         // how messages name the core: "the PIC18 core", "the 14-bit core" ...
+    const char* versionMacro;     // predefined version name: "__QOI__", "__QOE__", "__QOA__"
+    char compilerOptionLetter;    // the letter after "+F" in the project's option text: H, M, B
+    char interruptTableLetter;    // which family interrupt table is loaded: H, M, B
+    uint8_t family;               // DEVICE_FAMILY this build compiles: 3 PIC18, 1 14-bit, 0 12-bit
+    uint16_t statusCarryBit;      // bit address of STATUS.C
+    uint16_t statusZeroBit;       // bit address of STATUS.Z
+    uint16_t indirectRegister;    // INDF0 / INDF
+    uint16_t pointerRegister;     // FSR0L / FSR
+    uint16_t pclRegister;         // PCL
+    uint16_t dataAddressLimit;    // data addresses lie below this
+    uint32_t pageWords;           // program-memory page size in words
+    uint16_t largeRecordItems;    // items of a large expression record
+    uint8_t emptyWordCode;        // instruction code of an empty program-memory word
+    uint8_t instructionBits;      // bits of a program word: 16, 14, 12
+    bool programAddressesInBytes; // program addresses in the source (#org, #rom, #build, #asm) and in
+                                  // GETENV count bytes, two to a word; otherwise words
+    bool jumpTableDataWords;      // a switch's jump table holds its targets as data words, else GOTOs
+    uint16_t bank1Start;          // where Bank1 variables start
+    bool largePartsKeepBankEnds;  // the large parts keep the last byte of each of the first four banks
+    uint8_t debugFuseWord;        // the DEBUG fuse when the part's fuse table does not name it: its
+    uint16_t debugFuseBit;        // configuration word (from 1) and its bit
+    bool writesConfigurationData; // the configuration, PAR and ID words go into the image (RomData)
+    uint8_t lineSymbolAddressUnit; // a word's address in the line symbols of a .cod file: 2 its byte
+                                   // address, 1 its word address
+};
+
+// One port of a part: its PORT, LAT and TRIS register addresses and the part record's byte that holds
+// its pin mask.
+struct PortRegisters {
+    char letter;
+    uint16_t port;
+    uint16_t lat;
+    uint16_t tris;
+    uint16_t pinMaskOffset;
+};
+
+// The fixed addresses and rules of the selected-part model that differ between the builds.
+struct PartModelConstants {
+    std::span<const PortRegisters> ports = {};  // empty: the build has no port table yet
+    uint16_t trisOfLetterZ = 0;                // what TrisAddressOfLetter answers for the letter Z
+    uint16_t uartPinCodeBase = 0;              // the bit address of UART pin code c is c + this
+    uint8_t maxRomPages = 0;                   // program-memory pages counted at most
+    uint16_t cvrcon = 0;
+    uint16_t cmcon = 0;
+    uint16_t adcon0 = 0;
+    uint16_t adcon1 = 0;
+    uint16_t adresl = 0;
+    uint16_t adresh = 0;
+    uint16_t pspControl = 0;                   // the parallel-slave-port control register ...
+    uint16_t pspControlWhenPortE7 = 0;         // ... and where it is when port E has pin 7
+    uint16_t analogSelectOfDevice88 = 0;       // the analog-select register of part number 88 ...
+    uint16_t analogSelectOfAdcType13 = 0;      // ... of A/D variant 13 ...
+    uint16_t analogSelect = 0;                 // ... and of every other part
+};
+
+class Target {
+public:
+    virtual ~Target() = default;
+    virtual const TargetConstants& constants() const = 0;
+    virtual const PartModelConstants& partModel() const = 0;
+    // The core's instruction set; null while the build has none.
+    virtual const isa::InstructionSet* instructionSet() const { return nullptr; }
+    // How the core's program layout is written (start-up, interrupts, calls); null while the build
+    // has none, and then the core cannot link.
+    virtual const TargetLayout* layout() const { return nullptr; }
+    // What the parser side writes in the core's own instructions; null while the build has none.
+    virtual const TargetSequences* sequences() const { return nullptr; }
+    // The core's instruction sink and translator for one compile; null while the build has none.
+    virtual std::unique_ptr<CodeGenerator> MakeCodeGenerator(CompileSession& session) const { return nullptr; }
+};
+
+// The target of the library being built; defined by each library's entry file.
+const Target& libraryTarget();
+
+}  // namespace zul::compiler

@@ -1,0 +1,56 @@
+// The sequences seam: what the parser side writes in a core's own instructions.
+//
+// In: the compile session and the expression record being built. Out: items of the core's own
+// instructions for integer multiply, divide and remainder (inline, or a call of a run-time routine
+// written once per compile, its result in W); for the run-time read of a constant table's element;
+// for the start-up routine's first settings, its RAM clear and the interrupt save area's flag; and
+// for the inline assembler's two-word instructions. The parser decides what is needed; a core's
+// TargetSequences writes it. A build without one reports internal error 36 where it would be needed.
+#pragma once
+
+#include <cstdint>
+
+namespace zul::compiler {
+
+class CompileSession;
+struct EXPR_RECORD;
+struct OPERAND_RECORD;
+
+// A constant table's element read at run time; the table routine's call needs the index in W (and,
+// for a large table, its high byte in scratch byte 3).
+struct TableElementRead {
+    uint16_t table = 0;     // the table's identifier
+    uint16_t type = 0;      // the element's type
+    uint8_t bitOffset = 0;  // a bit field's first bit
+    bool large = false;     // the table is indexed by two bytes
+};
+
+class TargetSequences {
+public:
+    virtual ~TargetSequences() = default;
+
+    // MUL, DIV or MOD on top whose result is not a float: the operation's code or routine call.
+    virtual void ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const = 0;
+    // The element's value, read from the table at run time, becomes the top value.
+    virtual void GenTableElementRead(CompileSession& session, EXPR_RECORD& record, const TableElementRead& element,
+                                     uint8_t& status) const = 0;
+
+    // What the start-up routine sets first: the table pointer's upper byte, the pointer's high byte
+    // under one-byte pointers, the interrupt priorities.
+    virtual void PushStartupSettings(CompileSession& session, EXPR_RECORD& record) const = 0;
+    // Clears first..last; the two bytes at the part's scratch address may count the clear and are
+    // never in a range the start-up routine asks for.
+    virtual void PushClearRamRange(CompileSession& session, EXPR_RECORD& record, uint16_t first,
+                                   uint16_t last) const = 0;
+    // Marks the interrupt save area that starts at saveArea as not serving an interrupt.
+    virtual void PushSaveAreaFlag(CompileSession& session, EXPR_RECORD& record, uint16_t saveArea) const = 0;
+
+    // An inline-assembler instruction that takes two words (both operands files, or the FSR load):
+    // its items, the second word an item of its own; false for any other instruction, which is one
+    // item.
+    virtual bool PushTwoWordAsmInstruction(CompileSession& session, EXPR_RECORD& record, uint8_t instruction,
+                                           const OPERAND_RECORD& first, const OPERAND_RECORD& second,
+                                           bool bothFiles) const = 0;
+};
+
+}  // namespace zul::compiler

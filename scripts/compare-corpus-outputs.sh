@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Compiles every program of compiler/tests/programs/*.c with the staged zulc at optimization levels
+# 0, 9 and 10 (as the program corpus test does: +FH -D, plus the program's own "// options" words)
+# and keeps the HEX, listing and symbol files of each compile in one folder, to compare the output of
+# two builds byte for byte (the temporary folder's name, which the files carry, reads WORK).
+#
+#   scripts/compare-corpus-outputs.sh OUT-FOLDER [BUILD-FOLDER]          write the files
+#   scripts/compare-corpus-outputs.sh OUT-FOLDER [BUILD-FOLDER] REFERENCE  write them and diff
+#
+# BUILD-FOLDER defaults to build/ (its stage/zulc/zulc is run). With REFERENCE, the exit status is
+# 0 only when every file is byte-identical to the one kept there.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+out="${1:?usage: $0 OUT-FOLDER [BUILD-FOLDER] [REFERENCE]}"
+build="${2:-$root/build}"
+reference="${3:-}"
+zulc="$build/stage/zulc/zulc"
+[ -x "$zulc" ] || { echo "no staged zulc at $zulc" >&2; exit 3; }
+
+rm -rf "$out"
+mkdir -p "$out"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+failed=0
+for program in "$root"/compiler/tests/programs/*.c; do
+    name="$(basename "$program" .c)"
+    read -r -a options <<<"$(sed -n 's|^// options ||p' "$program" | tr '\n' ' ')"
+    for level in 0 9 10; do
+        dir="$work/$name-$level"
+        mkdir -p "$dir"
+        cp "$program" "$dir/"
+        if [ "$level" = 10 ]; then levelword="+Y=10"; else levelword="+Y$level"; fi
+        if ! "$zulc" +FH -D "$levelword" "${options[@]}" "$dir/$name.c" >"$dir/zulc.out" 2>&1; then
+            echo "$name at level $level: zulc failed" >&2
+            failed=1
+        fi
+        # The files name the temporary folder they were written in: it reads WORK here.
+        for ext in hex lst sym; do
+            [ -f "$dir/$name.$ext" ] && sed "s|$work|WORK|g" "$dir/$name.$ext" >"$out/$name-Y$level.$ext"
+        done
+    done
+done
+echo "$(ls "$out" | wc -l) files in $out"
+
+if [ -n "$reference" ]; then
+    if diff -r "$reference" "$out"; then
+        echo "byte-identical to $reference"
+    else
+        failed=1
+    fi
+fi
+exit "$failed"
