@@ -6,6 +6,8 @@
 #include "FormRules.h"
 #include "Messages.h"
 
+#include <filesystem>
+
 namespace zul {
 
 namespace {
@@ -18,25 +20,35 @@ DeviceTableEditor::DeviceTableEditor(std::string deviceFile, MessagePresenter& p
     : deviceFile_(std::move(deviceFile)), presenter_(presenter), dialogs_(dialogs) {}
 
 std::vector<std::string> DeviceTableEditor::List(ListMode mode) const {
-    DeviceDatabase database(deviceFile_);
     std::vector<std::string> items;
-    if (mode == ListMode::DebuggerStyles) {
-        database.ForEachDebuggerRecord([&](const DEBUGGER_RECORD& r) {
-            items.push_back(r.name().substr(1));
-            return true;
-        });
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(deviceFile_, error)) {
+        ShowErrorMessage(presenter_, deviceFile_ + " cannot be found; there are no records to list.");
         return items;
     }
-    const FamilySet families = mode == ListMode::Parts ? familyBit(Family12Bit) | familyBit(Family14Bit) |
-                                                             familyBit(FamilyUC) | familyBit(FamilyPic18) |
-                                                             familyBit(FamilySX)
-                                                       : familyBit(FamilyMemory);
-    database.ForEachDeviceRecord(
-        [&](const DEVICE_RECORD& r) {
-            items.push_back(r.name());
-            return true;
-        },
-        families);
+    try {
+        DeviceDatabase database(deviceFile_);
+        if (mode == ListMode::DebuggerStyles) {
+            database.ForEachDebuggerRecord([&](const DEBUGGER_RECORD& r) {
+                items.push_back(r.name().substr(1));
+                return true;
+            });
+            return items;
+        }
+        const FamilySet families = mode == ListMode::Parts ? familyBit(Family12Bit) | familyBit(Family14Bit) |
+                                                                 familyBit(FamilyUC) | familyBit(FamilyPic18) |
+                                                                 familyBit(FamilySX)
+                                                           : familyBit(FamilyMemory);
+        database.ForEachDeviceRecord(
+            [&](const DEVICE_RECORD& r) {
+                items.push_back(r.name());
+                return true;
+            },
+            families);
+    } catch (const DeviceDatabaseError& e) {
+        // A damaged file: the records before the damage are listed, and the user is told why the rest is not.
+        ShowErrorMessage(presenter_, e.what());
+    }
     return items;
 }
 

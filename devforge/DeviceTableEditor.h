@@ -38,7 +38,8 @@ public:
     const std::string& deviceFile() const { return deviceFile_; }
 
     // The items of a list mode: part records of the families 12-bit, 14-bit, UC, PIC18 and SX;
-    // debugger records without "@"; memory devices.
+    // debugger records without "@"; memory devices. A missing or damaged file is reported, and the
+    // records before the damage are listed.
     std::vector<std::string> List(ListMode mode) const;
     // Opens the item's dialog; the item's text afterwards.
     std::string Edit(ListMode mode, const std::string& item);

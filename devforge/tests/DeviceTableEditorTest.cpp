@@ -62,6 +62,21 @@ TEST_F(DeviceTableEditorTest, EachListModeListsItsRecords) {
     EXPECT_EQ(editor.List(ListMode::MemoryDevices), (std::vector<std::string>{"24LC256"}));
 }
 
+TEST_F(DeviceTableEditorTest, AMissingOrDamagedFileIsReportedAndListsWhatCanBeRead) {
+    std::string bytes = db.bytes();
+    bytes[5 * 1024 + 512] = char(200);  // PIC18F452's name length, past the name's room
+    db.folder.writeFile("devices.dat", bytes);
+    EXPECT_EQ(editor.List(ListMode::Parts), (std::vector<std::string>{"PIC16F84A"}));
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    EXPECT_EQ(presenter.messages[0], "Error: " + db.path + ": record 5 has a name of 200 characters, more than 15; "
+                                     "the device database is damaged");
+
+    DeviceTableEditor missing(db.folder / "nothing.dat", presenter, dialogs);
+    EXPECT_TRUE(missing.List(ListMode::DebuggerStyles).empty());
+    EXPECT_EQ(presenter.messages.back(),
+              "Error: " + (db.folder / "nothing.dat") + " cannot be found; there are no records to list.");
+}
+
 TEST_F(DeviceTableEditorTest, EditOpensTheDialogOfTheModeOnTheRecordName) {
     EXPECT_EQ(editor.Edit(ListMode::Parts, "PIC18F452"), "PIC18F452");
     EXPECT_EQ(editor.Edit(ListMode::DebuggerStyles, "ICDF"), "ICDF");
