@@ -5,12 +5,12 @@
 #include "DevforgeTestSupport.h"
 #include "ExecutiveLoader.h"
 #include "FakePresenter.h"
+#include "Gputils.h"
+#include "HexFile.h"
 #include "LoadDate.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <random>
 
 using namespace zul;
@@ -44,22 +44,6 @@ std::vector<uint16_t> Addresses(const DebuggerForm& form, int count) {
     std::vector<uint16_t> a;
     for (int e = 0; e < count; ++e) a.push_back(form.values.entries[size_t(e)].address);
     return a;
-}
-
-// One Intel HEX record line with its check byte.
-std::string HexLine(uint16_t address, uint8_t type, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> bytes{uint8_t(data.size()), uint8_t(address >> 8), uint8_t(address), type};
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    uint8_t sum = 0;
-    std::string line = ":";
-    char hex[3];
-    for (uint8_t b : bytes) {
-        sum = uint8_t(sum + b);
-        std::snprintf(hex, sizeof hex, "%02X", b);
-        line += hex;
-    }
-    std::snprintf(hex, sizeof hex, "%02X", uint8_t(-sum));
-    return line + hex + "\n";
 }
 
 }  // namespace
@@ -205,10 +189,7 @@ TEST(ExecutiveLoader, GpasmWordsAtTheEndOfA14BitPartLoadIntoTheWindow) {
     std::string source = "\tprocessor 16f877a\n\torg 0x1F00\n";
     for (int w = 0; w < 256; ++w) source += "\tdw 0x" + std::to_string(1000 + w) + "\n";
     source += "\tend\n";
-    folder.writeFile("exec.asm", source);
-    const std::string command = "cd '" + folder.path() + "' && gpasm -q exec.asm >gpasm.out 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "gpasm (gputils) is needed: " << readFile(folder / "gpasm.out");
-    const std::string hex = readFile(folder / "exec.hex");
+    const std::string hex = readFile(assembleWithGpasm(source, "16f877a", folder.path(), "exec"));
 
     DEBUGGER_RECORD record = StyleRecord("@ICDC");
     const ExecutiveLoad load = LoadExecutiveHex(hex, 0x1F00, 0x100, false, record);
@@ -230,13 +211,13 @@ TEST(ExecutiveLoader, GpasmWordsAtTheEndOfA14BitPartLoadIntoTheWindow) {
 
 TEST(ExecutiveLoader, ExtendedAddressesPlaceBytesAndTheWindowEndsAt640Bytes) {
     DEBUGGER_RECORD record = StyleRecord("@ICDF");
-    std::string hex = "; a comment line\n" + HexLine(0, 0x04, {0x00, 0x01}) + HexLine(0x0000, 0x00, {1, 2, 3, 4});
+    std::string hex = "; a comment line\n" + hexRecordLine(0, 0x04, {0x00, 0x01}) + hexRecordLine(0x0000, 0x00, {1, 2, 3, 4});
     std::vector<uint8_t> block(16);
     for (int k = 0; k < 48; ++k) {  // 768 bytes from 0x10000: only 640 fit
         for (int i = 0; i < 16; ++i) block[size_t(i)] = uint8_t(k * 16 + i);
-        hex += HexLine(uint16_t(k * 16), 0x00, block);
+        hex += hexRecordLine(uint16_t(k * 16), 0x00, block);
     }
-    hex += HexLine(0, 0x01, {}) + HexLine(0x0000, 0x00, {9});  // after the end record: not read
+    hex += hexRecordLine(0, 0x01, {}) + hexRecordLine(0x0000, 0x00, {9});  // after the end record: not read
     const ExecutiveLoad load = LoadExecutiveHex(hex, 0x10000, 0x400, true, record);
     EXPECT_EQ(load.error, "");
     EXPECT_EQ(load.count, 4 + 640);
@@ -245,9 +226,9 @@ TEST(ExecutiveLoader, ExtendedAddressesPlaceBytesAndTheWindowEndsAt640Bytes) {
     EXPECT_EQ(record.bytes[896 + 127], uint8_t(639));  // image byte 639 at record offset 1023
 
     DEBUGGER_RECORD damaged = StyleRecord("@ICDF");
-    std::string bad = HexLine(0, 0x00, {1, 2, 3});
+    std::string bad = hexRecordLine(0, 0x00, {1, 2, 3});
     bad[bad.size() - 2] ^= 1;  // a wrong check byte
-    const ExecutiveLoad refused = LoadExecutiveHex(HexLine(0, 0x00, {7}) + bad, 0, 0x10, true, damaged);
+    const ExecutiveLoad refused = LoadExecutiveHex(hexRecordLine(0, 0x00, {7}) + bad, 0, 0x10, true, damaged);
     EXPECT_EQ(refused.error, "Line 2 of the HEX file has a wrong check byte; nothing was loaded.");
     EXPECT_EQ(damaged, StyleRecord("@ICDF"));
 }
@@ -257,10 +238,10 @@ TEST(DebuggerForm, ALoadChangesDateAndCountOnlyWhenBytesWereLoaded) {
     record.set(d::debug_start, 0x1F00);
     record.set(d::debug_size, 0x100);
     DebuggerForm form(record, kKeywords, {{"PIC16F877A"}, false});
-    EXPECT_EQ(form.LoadExecutive(HexLine(0x0000, 0x00, {1, 2}), 45000.5).count, 0);
+    EXPECT_EQ(form.LoadExecutive(hexRecordLine(0x0000, 0x00, {1, 2}), 45000.5).count, 0);
     std::vector<std::string> messages;
     EXPECT_EQ(form.Apply(messages), record);
-    EXPECT_EQ(form.LoadExecutive(HexLine(0x3E00, 0x00, {1, 2}), 45000.5).count, 2);
+    EXPECT_EQ(form.LoadExecutive(hexRecordLine(0x3E00, 0x00, {1, 2}), 45000.5).count, 2);
     EXPECT_EQ(form.LoadDateText(), "15-Mar-23  12:00");
     EXPECT_EQ(form.LoadCountText(), "002h bytes");
     const DEBUGGER_RECORD written = form.Apply(messages);
