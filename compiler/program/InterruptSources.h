@@ -9,7 +9,7 @@
 // Handler slots: -1 the #INT_DEFAULT handler, 0 the #INT_GLOBAL handler, 1 to 51 the sources.
 #pragma once
 
-#include "InterruptLists.h"
+#include "InterruptPriorityBits.h"
 
 #include <array>
 #include <cstdint>

@@ -14,22 +14,6 @@
 namespace zul::testing {
 namespace {
 
-std::string recordText(uint16_t address, uint8_t type, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> bytes{static_cast<uint8_t>(data.size()), static_cast<uint8_t>(address >> 8),
-                               static_cast<uint8_t>(address & 0xFF), type};
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    uint8_t sum = 0;
-    std::string text = ":";
-    char hex[3];
-    for (uint8_t b : bytes) {
-        sum = static_cast<uint8_t>(sum + b);
-        std::snprintf(hex, sizeof hex, "%02X", b);
-        text += hex;
-    }
-    std::snprintf(hex, sizeof hex, "%02X", static_cast<uint8_t>(-sum));
-    return text + hex + "\n";
-}
-
 std::vector<uint8_t> recordBytes(const std::string& line, int lineNumber) {
     auto fail = [&](const std::string& why) {
         return std::runtime_error("HEX line " + std::to_string(lineNumber) + ": " + why);
@@ -55,6 +39,22 @@ std::vector<uint8_t> recordBytes(const std::string& line, int lineNumber) {
 }
 
 }  // namespace
+
+std::string hexRecordLine(uint16_t address, uint8_t type, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> bytes{static_cast<uint8_t>(data.size()), static_cast<uint8_t>(address >> 8),
+                               static_cast<uint8_t>(address & 0xFF), type};
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    uint8_t sum = 0;
+    std::string text = ":";
+    char hex[3];
+    for (uint8_t b : bytes) {
+        sum = static_cast<uint8_t>(sum + b);
+        std::snprintf(hex, sizeof hex, "%02X", b);
+        text += hex;
+    }
+    std::snprintf(hex, sizeof hex, "%02X", static_cast<uint8_t>(-sum));
+    return text + hex + "\n";
+}
 
 HexImage imageOfWords(std::span<const uint16_t> words, uint32_t firstWordAddress) {
     HexImage image;
@@ -82,7 +82,7 @@ std::string inhx32Text(const HexImage& image) {
         uint32_t start = it->first;
         if (int64_t(start >> 16) != upper) {
             upper = start >> 16;
-            text += recordText(0, 4, {static_cast<uint8_t>(upper >> 8), static_cast<uint8_t>(upper & 0xFF)});
+            text += hexRecordLine(0, 4, {static_cast<uint8_t>(upper >> 8), static_cast<uint8_t>(upper & 0xFF)});
         }
         std::vector<uint8_t> data;
         uint32_t next = start;
@@ -92,9 +92,9 @@ std::string inhx32Text(const HexImage& image) {
             ++it;
             ++next;
         }
-        text += recordText(static_cast<uint16_t>(start & 0xFFFF), 0, data);
+        text += hexRecordLine(static_cast<uint16_t>(start & 0xFFFF), 0, data);
     }
-    return text + recordText(0, 1, {});
+    return text + hexRecordLine(0, 1, {});
 }
 
 void writeInhx32(const std::filesystem::path& path, const HexImage& image) {

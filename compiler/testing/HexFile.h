@@ -8,6 +8,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace zul::testing {
 
@@ -19,6 +20,9 @@ HexImage imageOfWords(std::span<const uint16_t> words, uint32_t firstWordAddress
 
 // The 16-bit word at word address `wordAddress` (a missing byte reads as 0xFF, as in erased memory).
 uint16_t wordAt(const HexImage& image, uint32_t wordAddress);
+
+// One HEX record line: ":", byte count, address, type, data and the check byte, then a line end.
+std::string hexRecordLine(uint16_t address, uint8_t type, const std::vector<uint8_t>& data);
 
 // INHX32 text: data records of up to 16 bytes, an extended linear address record whenever the
 // upper 16 address bits change, and the end record.

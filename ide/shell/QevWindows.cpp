@@ -116,6 +116,7 @@ QevWindows::~QevWindows() {
     compileCommand_.reset();
     editorProperties_.reset();
     customize_.reset();
+    toolbars_.reset();
     programmerOptions_.reset();
     launcher_.reset();
     globalDefines_.reset();

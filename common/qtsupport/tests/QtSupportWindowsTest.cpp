@@ -1,4 +1,5 @@
 #include "EnterNumber.h"
+#include "ModalWindows.h"
 #include "NumericEdit.h"
 #include "QtMessagePresenter.h"
 #include "SupportDialog.h"
@@ -16,19 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace zul;
-
-namespace {
-
-// Runs `act` on the modal window that the next call opens.
-void OnNextModal(std::function<void(QWidget*)> act) {
-    QTimer::singleShot(0, [act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        act(modal);
-    });
-}
-
-}  // namespace
+using zul::testing::OnNextModal;
 
 TEST(NumericEdit, TypedKeysFollowTheRulesOnTheRealField) {
     QWidget window;

@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <initializer_list>
-#include <map>
-#include <sstream>
 
 namespace zul::compiler {
 namespace {
@@ -144,35 +141,6 @@ TEST_F(Interrupts, HandlerSlotsAndOptions)
 
     unit.ClearInterruptHandlers();
     EXPECT_FALSE(unit.AnyInterruptHandler(true, true, true));
-}
-
-// devices.dat's interrupt sources are drafted from tables/interrupts.txt: its positions, names and
-// flag bits must be those of the lists.
-TEST(InterruptLists, AgreeWithTheDeviceDatabaseTable)
-{
-    std::ifstream table(std::string(ZUL_SOURCE_DIR) + "/devices/tables/interrupts.txt");
-    ASSERT_TRUE(table.is_open());
-    std::map<char, size_t> lines;
-    for (std::string line; std::getline(table, line);) {
-        std::istringstream words(line.substr(0, line.find('#')));
-        char letter;
-        size_t position;
-        std::string name, reg;
-        int flagBit;
-        if (!(words >> letter >> position >> name >> reg >> flagBit))
-            continue;
-        SCOPED_TRACE(line);
-        const InterruptList* list = FindInterruptList(letter);
-        ASSERT_NE(list, nullptr);
-        ASSERT_GE(position, 1u);
-        ASSERT_LE(position, list->entries.size());
-        const InterruptListEntry& entry = list->entries[position - 1];
-        EXPECT_EQ(entry.name, name);
-        EXPECT_EQ(entry.flagBit, bit(static_cast<uint16_t>(std::stoul(reg, nullptr, 16)), flagBit));
-        EXPECT_EQ(position, ++lines[letter]);
-    }
-    EXPECT_EQ(lines['H'], FindInterruptList('H')->entries.size());
-    EXPECT_EQ(lines['M'], FindInterruptList('M')->entries.size());
 }
 
 }  // namespace

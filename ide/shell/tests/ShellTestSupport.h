@@ -1,14 +1,14 @@
-// Test helpers for the main window: stand-ins for the message boxes, the file dialogs and the
-// debugger, and a fixture that builds a real main window over a temporary install folder and its
-// own settings folder (XDG_CONFIG_HOME) holding qev.ini.
+// Test helpers for the main window: a stand-in for the debugger (those of the message boxes and
+// the file dialogs are shared: FakePresenter.h, FakeDialogs.h), and a fixture that builds a real
+// main window over a temporary install folder and its own settings folder (XDG_CONFIG_HOME)
+// holding qev.ini.
 #pragma once
 
 #include "DebuggerFrontEnd.h"
 #include "EditorPropertiesDialog.h"
+#include "FakeDialogs.h"
 #include "FakePresenter.h"
-#include "FileDialogs.h"
 #include "MainWindow.h"
-#include "Messages.h"
 #include "QevNotebook.h"
 #include "SettingsFile.h"
 #include "SyntaxEditor.h"
@@ -21,35 +21,11 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace zul::testing {
-
-// Answers the open and save dialogs from queues and records which filter entry each started on.
-class FakeDialogs : public FileDialogs {
-public:
-    std::optional<OpenChoice> askOpenFile(const std::string&, int filterIndex, const std::string&) override {
-        openFilters.push_back(filterIndex);
-        if (opens.empty()) return std::nullopt;
-        const std::optional<OpenChoice> c = opens.front();
-        opens.pop_front();
-        return c;
-    }
-    std::optional<std::string> askSaveFile(const std::string&, int, const std::string&, const std::string&) override {
-        ++saveAsked;
-        if (saves.empty()) return std::nullopt;
-        const std::optional<std::string> s = saves.front();
-        saves.pop_front();
-        return s;
-    }
-    std::deque<std::optional<OpenChoice>> opens;
-    std::deque<std::optional<std::string>> saves;
-    std::vector<int> openFilters;
-    int saveAsked = 0;
-};
 
 // A debugger whose session runs until the test ends it.
 class FakeDebugger : public NoDebugger {

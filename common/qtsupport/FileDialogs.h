@@ -1,4 +1,4 @@
-// The main window's open and save dialogs.
+// The open and save dialogs of the GUI programs (the IDE's main window, devforge).
 //
 // In: a filter in the form "text|patterns|text|patterns..." (patterns separated by ";"), the
 // 1-based filter entry to start on, the folder to start in and the name to propose. Out: the chosen

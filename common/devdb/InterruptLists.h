@@ -1,0 +1,45 @@
+// The interrupt-source lists of the part families.
+//
+// In: a family letter: "H" PIC18, "M" 14-bit core, "U" UC, "S" SX (the 12-bit core's "B" has no
+// list). Out: the family's list of interrupt sources in position order (position 1 first), each
+// with the code byte of its entry and its name, and, except for "S", the bit addresses (register
+// address * 8 + bit) of its flag and enable bits. Bit p of a part record's set of interrupt sources
+// (intchecks) stands for position p of its family's list. The compilers, the devices tool and the
+// device-database editor share these lists.
+#pragma once
+
+#include "DeviceRecord.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace zul {
+
+// Positions 1 to 51 index every per-source table; a part's set of sources has bits for 1 to 47 only.
+inline constexpr int kInterruptPositions = 51;
+inline constexpr int kLastMatchablePosition = 47;
+
+struct InterruptListEntry {
+    uint8_t code;
+    const char* name;
+    uint16_t flagBit;    // 0 = none
+    uint16_t enableBit;  // 0 = none
+};
+
+struct InterruptList {
+    char letter;
+    std::span<const InterruptListEntry> entries;
+    bool hasBitTables;
+};
+
+// The list of a family letter; nullptr for a letter without one (the 12-bit core's "B" among them).
+const InterruptList* FindInterruptList(char letter);
+
+// The letter of the list a part record's family uses: "U" UC, "M" 14-bit, "H" PIC18, "S" SX, "B"
+// every other family.
+char InterruptTableLetter(uint8_t family);
+// The name of a position of a letter's list; empty for a position the list does not have.
+std::string InterruptName(char letter, int position);
+
+}  // namespace zul

@@ -1,0 +1,31 @@
+// devforge, the device-database editor: edits utils/devices.dat of the install folder.
+//
+// In: the first argument "+S" (only the Device Selection Tool; closing it ends the program) or
+// "+ICD" (start in the "ICD Styles" list). Out: the edited devices.dat.
+#include "DevforgeWindows.h"
+#include "FileDialogs.h"
+#include "InstallDirs.h"
+#include "QtMessagePresenter.h"
+#include "SelectionToolWindow.h"
+#include "DeviceTableWindow.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    using namespace zul;
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("devforge"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Device Table Editor"));
+    const DevforgeStart start = ParseDevforgeCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+
+    QtMessagePresenter presenter;
+    QtFileDialogs files;
+    DevforgeWindows windows(GetUtilsDir() + "devices.dat", presenter, files, start);
+    QWidget* shown = start.selectionToolOnly ? static_cast<QWidget*>(&windows.selectionTool())
+                                             : static_cast<QWidget*>(&windows.main());
+    presenter.setParent(shown);
+    files.setParent(shown);
+    QObject::connect(static_cast<QDialog*>(shown), &QDialog::finished, &application, &QApplication::quit);
+    windows.Show();
+    return QApplication::exec();
+}

@@ -1,0 +1,357 @@
+// devforge's real windows on the offscreen platform, over a copy of the built devices.dat: the list
+// modes, Copy and Delete from the main window, "+S", and each dialog shown, grabbed, typed into and
+// saved.
+#include "DevforgeTestSupport.h"
+#include "DevforgeWindows.h"
+#include "DeviceTableWindow.h"
+#include "EditDeviceDialog.h"
+#include "FakeDialogs.h"
+#include "FakePresenter.h"
+#include "HexEdit.h"
+#include "IcdInformationDialog.h"
+#include "MemoryDeviceDialog.h"
+#include "ModalWindows.h"
+#include "NumericEdit.h"
+#include "SelectionToolWindow.h"
+#include "WidgetGrabs.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace zul;
+using namespace zul::testing;
+
+namespace {
+
+class DevforgeWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy_file(BuiltDeviceFile(), path);
+        original = readFile(path);
+    }
+
+    DevforgeWindows& make(DevforgeStart start = {}) {
+        windows = std::make_unique<DevforgeWindows>(path, presenter, files, start);
+        return *windows;
+    }
+
+    // Shows a window and waits until it is drawn.
+    static void ShowAndWait(QWidget& window) {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // The record of that name as the file holds it now.
+    DeviceFileRecord record(const std::string& name) const {
+        DeviceDatabase database(path);
+        DeviceFileRecord r;
+        EXPECT_TRUE(database.FindNamedRecord(name, r)) << name;
+        return r;
+    }
+
+    TempFolder folder;
+    std::string path = folder / "devices.dat";
+    std::string original;
+    FakePresenter presenter;
+    FakeDialogs files;
+    std::unique_ptr<DevforgeWindows> windows;
+};
+
+// Clicks a check box or radio button on its indicator (its middle may lie past its text).
+void Click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+QStringList Items(const QListWidget* list) {
+    QStringList items;
+    for (int k = 0; k < list->count(); ++k) items << list->item(k)->text();
+    return items;
+}
+
+}  // namespace
+
+TEST_F(DevforgeWindowsTest, TheMainWindowListsTheRecordsOfEachMode) {
+    DeviceTableWindow& main = make().main();
+    ShowAndWait(main);
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Device Table Editor"));
+    EXPECT_TRUE(main.modeButton(ListMode::Parts)->isChecked());
+    EXPECT_EQ(main.list()->count(), 513);
+    EXPECT_EQ(main.list()->currentRow(), 0);
+    SaveGrab(main, QStringLiteral("devforge-main-parts"));
+
+    Click(main.modeButton(ListMode::DebuggerStyles));
+    EXPECT_EQ(Items(main.list()), (QStringList{QStringLiteral("ICDC"), QStringLiteral("ICDF")}));
+    SaveGrab(main, QStringLiteral("devforge-main-icd"));
+    Click(main.modeButton(ListMode::MemoryDevices));
+    EXPECT_EQ(main.list()->count(), 0);
+
+    windows.reset();
+    DeviceTableWindow& icd = make({false, ListMode::DebuggerStyles}).main();  // "+ICD"
+    EXPECT_EQ(Items(icd.list()), (QStringList{QStringLiteral("ICDC"), QStringLiteral("ICDF")}));
+}
+
+TEST_F(DevforgeWindowsTest, CopyInIcdStylesWithTheAnswerDStoresIcdd) {
+    DeviceTableWindow& main = make({false, ListMode::DebuggerStyles}).main();
+    ShowAndWait(main);
+    main.list()->setCurrentRow(0);  // ICDC
+    presenter.texts = {"d"};
+    QString caption;
+    OnNextModal([&](QWidget* modal) {
+        caption = modal->windowTitle();
+        auto* dialog = qobject_cast<IcdInformationDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->nameField()->text(), QStringLiteral("ICDD"));
+        dialog->reject();
+    });
+    QTest::mouseClick(main.copyButton(), Qt::LeftButton);
+    EXPECT_EQ(caption, QStringLiteral("ICD Information "));
+    EXPECT_EQ(Items(main.list()), (QStringList{QStringLiteral("ICDC"), QStringLiteral("ICDF"), QStringLiteral("ICDD")}));
+    DeviceFileRecord copy = record("@ICDD");
+    copy.setName("@ICDC");
+    EXPECT_EQ(copy, record("@ICDC"));
+    EXPECT_EQ(readFile(path).size(), original.size() + 1024);
+}
+
+TEST_F(DevforgeWindowsTest, DeleteFreesExactlyTheSelectedRecord) {
+    DeviceTableWindow& main = make({false, ListMode::DebuggerStyles}).main();
+    ShowAndWait(main);
+    main.list()->setCurrentRow(1);  // ICDF
+    presenter.answers = {MessageAnswer::Yes};
+    QTest::mouseClick(main.deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(presenter.messages, (std::vector<std::string>{"Confirm: Delete ICDF?"}));
+    EXPECT_EQ(Items(main.list()), (QStringList{QStringLiteral("ICDC")}));
+
+    const std::string after = readFile(path);
+    ASSERT_EQ(after.size(), original.size());
+    std::vector<size_t> changed;
+    for (size_t k = 0; k < after.size() / 1024; ++k)
+        if (after.compare(k * 1024, 1024, original, k * 1024, 1024) != 0) changed.push_back(k);
+    ASSERT_EQ(changed.size(), 1u);
+    DEBUGGER_RECORD freed;
+    std::copy_n(after.data() + changed[0] * 1024, 1024, freed.bytes.begin());
+    EXPECT_EQ(freed.name(), "@UNUSED");
+    freed.setName("@ICDF");
+    EXPECT_EQ(0, std::memcmp(freed.bytes.data(), original.data() + changed[0] * 1024, 1024));
+}
+
+TEST_F(DevforgeWindowsTest, PlusSShowsOnlyTheSelectionTool) {
+    DevforgeWindows& w = make({true, ListMode::Parts});
+    w.Show();
+    SelectionToolWindow& tool = w.selectionTool();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
+    EXPECT_FALSE(w.main().isVisible());
+    EXPECT_EQ(tool.windowTitle(), QStringLiteral("Device Selection Tool"));
+    EXPECT_GT(tool.table()->rowCount(), 0);
+    EXPECT_TRUE(tool.selectedLabel()->text().startsWith(QString::number(tool.table()->rowCount()) + " Selected"));
+    SaveGrab(tool, QStringLiteral("devforge-selection-tool"));
+
+    // Every change of a filter control filters again.
+    const int before = tool.table()->rowCount();
+    Click(tool.featureBox(QStringLiteral("EEPROM")));
+    Click(tool.familyBox(FamilyPic18));
+    const int eepromNoPic18 = tool.table()->rowCount();
+    EXPECT_LT(eepromNoPic18, before);
+    tool.minimumRomField()->setFocus();
+    tool.minimumRomField()->selectAll();
+    QTest::keyClicks(tool.minimumRomField(), QStringLiteral("4096"));
+    EXPECT_LT(tool.table()->rowCount(), eepromNoPic18);
+    for (int row = 0; row < tool.table()->rowCount(); ++row) {
+        EXPECT_GE(tool.table()->item(row, 3)->text().toInt(), 4096);
+        EXPECT_NE(tool.table()->item(row, 5)->text().indexOf(QStringLiteral("EEPROM(")), -1);
+        EXPECT_NE(tool.table()->item(row, 1)->text(), QStringLiteral("QOI"));
+    }
+    SaveGrab(tool, QStringLiteral("devforge-selection-tool-filtered"));
+}
+
+TEST_F(DevforgeWindowsTest, ADoubleClickOnAShortenedRowOpensItsOwnRecord) {
+    SelectionToolWindow& tool = make().selectionTool();
+    ShowAndWait(tool);
+    int shortened = -1;
+    for (int row = 0; row < tool.table()->rowCount() && shortened < 0; ++row)
+        if (tool.RecordNameOf(row) != tool.table()->item(row, 0)->text().toStdString()) shortened = row;
+    ASSERT_GE(shortened, 0);
+    const QString recordName = QString::fromStdString(tool.RecordNameOf(shortened));
+    const QModelIndex cell = tool.table()->model()->index(shortened, 0);
+    tool.table()->scrollTo(cell);
+    QCoreApplication::processEvents();
+    QString opened;
+    OnNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<EditDeviceDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        opened = QString::fromStdString(dialog->Collect().name);
+        dialog->reject();
+    });
+    // The view takes a double-click on the index a press chose.
+    QTest::mouseClick(tool.table()->viewport(), Qt::LeftButton, {}, tool.table()->visualRect(cell).center());
+    QTest::mouseDClick(tool.table()->viewport(), Qt::LeftButton, {}, tool.table()->visualRect(cell).center());
+    EXPECT_EQ(opened, recordName);
+    EXPECT_TRUE(presenter.messages.empty());
+}
+
+TEST_F(DevforgeWindowsTest, EditDeviceShowsAMidRangePartWithItsScratchCellsAndSavesTypedValues) {
+    EditDeviceDialog& dialog = make().editDevice();
+    ASSERT_TRUE(dialog.Open("PIC16F877A"));
+    ShowAndWait(dialog);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Device"));
+    EXPECT_TRUE(dialog.familyButton(1)->isChecked());
+    EXPECT_FALSE(dialog.familyButton(6)->isEnabled());
+    EXPECT_EQ(dialog.legend()->text(), QStringLiteral("1 indicates memory may be used by C"));
+    EXPECT_TRUE(dialog.ramTable()->isVisible());
+    EXPECT_FALSE(dialog.bankTable()->isVisible());
+    EXPECT_TRUE(dialog.slotTable()->isRowHidden(50));
+    EXPECT_EQ(dialog.ramTable()->verticalHeaderItem(31)->text(), QStringLiteral("1F0:"));
+    EXPECT_EQ(dialog.uartList(Rcv1)->currentText(), QStringLiteral("na"));
+    EXPECT_EQ(dialog.interruptList()->item(0)->text(), QStringLiteral("RTCC"));
+    // The C scratch bytes: two red, three yellow.
+    const int scratch = int(static_cast<HexEdit*>(dialog.Field("Scratch_start"))->value());
+    auto background = [&](int address) {
+        return dialog.ramTable()->item(address / 16, address % 16)->background().color();
+    };
+    EXPECT_EQ(background(scratch), QColor(Qt::red));
+    EXPECT_EQ(background(scratch + 1), QColor(Qt::red));
+    EXPECT_EQ(background(scratch + 2), QColor(Qt::yellow));
+    EXPECT_EQ(background(scratch + 4), QColor(Qt::yellow));
+    EXPECT_NE(background(scratch + 5), QColor(Qt::yellow));
+    const QImage grab = SaveGrab(dialog, QStringLiteral("devforge-edit-device-16f877a"));
+    const QTableWidget* ram = dialog.ramTable();
+    const QPoint redCell = ram->viewport()->mapTo(&dialog, ram->visualItemRect(ram->item(scratch / 16, scratch % 16)).center());
+    EXPECT_EQ(QColor(grab.pixel(redCell.x() + 8, redCell.y())), QColor(Qt::red));
+
+    // A new keyword typed into an empty slot with a mask, and a typed program size.
+    int row = 0;
+    while (!dialog.slotTable()->item(row, 0)->text().isEmpty()) ++row;
+    dialog.slotTable()->setCurrentCell(row, 0);
+    dialog.slotTable()->editItem(dialog.slotTable()->item(row, 0));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("newfuse"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0040"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    dialog.maxCodeSizeField()->setFocus();
+    dialog.maxCodeSizeField()->selectAll();
+    QTest::keyClicks(dialog.maxCodeSizeField(), QStringLiteral("4096"));
+    ASSERT_TRUE(dialog.Save());
+    EXPECT_TRUE(presenter.messages.empty()) << presenter.messages.front();
+
+    DeviceDatabase database(path);
+    DEVICE_RECORD saved;
+    ASSERT_TRUE(database.FindDeviceRecord("PIC16F877A", saved));
+    const std::vector<std::string> keywords = KeywordNames(database.keywordText());
+    EXPECT_EQ(keywords.back(), "NEWFUSE");
+    EXPECT_EQ(saved.keywordSlot(row + 1).keyword, keywords.size());
+    EXPECT_EQ(saved.keywordSlot(row + 1).mask, 0x0040);
+    EXPECT_EQ(saved.maxCodeSize(), 4096u);
+}
+
+TEST_F(DevforgeWindowsTest, EditDeviceShowsAPic18PartWithItsBanks) {
+    EditDeviceDialog& dialog = make().editDevice();
+    ASSERT_TRUE(dialog.Open("PIC18F452"));
+    ShowAndWait(dialog);
+    EXPECT_TRUE(dialog.familyButton(3)->isChecked());
+    EXPECT_FALSE(dialog.ramTable()->isVisible());
+    EXPECT_TRUE(dialog.bankTable()->isVisible());
+    EXPECT_EQ(dialog.legend()->text(), QStringLiteral("Check indicates 256 byte RAM bank exists"));
+    EXPECT_FALSE(dialog.slotTable()->isRowHidden(79));
+    for (int b = 0; b < 16; ++b)
+        EXPECT_EQ(dialog.bankTable()->item(0, b)->checkState() == Qt::Checked, b < 6) << b;
+    SaveGrab(dialog, QStringLiteral("devforge-edit-device-18f452"));
+
+    // The SX layout: no A/D group, Emul #, only Timer1 of the features.
+    Click(dialog.familyButton(4));
+    EXPECT_FALSE(dialog.adGroup()->isVisible());
+    EXPECT_FALSE(dialog.Field("HAS_TIMER2")->isVisible());
+    EXPECT_TRUE(dialog.Field("HAS_TIMER1")->isVisible());
+    SaveGrab(dialog, QStringLiteral("devforge-edit-device-sx-layout"));
+
+    // "...": the data sheet's file name without its folder.
+    files.opens = {OpenChoice{"/somewhere/sheets/39564c.pdf", 1}};
+    QTest::mouseClick(dialog.pdfButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.pdfField()->text(), QStringLiteral("39564c.pdf"));
+    EXPECT_EQ(files.openFilters, (std::vector<int>{1}));
+}
+
+TEST_F(DevforgeWindowsTest, IcdInformationLoadsTheExecutiveFromAHexFileAndSaves) {
+    IcdInformationDialog& dialog = make().icdInformation();
+    ASSERT_TRUE(dialog.Open("@ICDF"));
+    ShowAndWait(dialog);
+    EXPECT_EQ(dialog.nameField()->text(), QStringLiteral("ICDF"));
+    EXPECT_EQ(dialog.startField()->text(), QStringLiteral("007DC0"));
+    EXPECT_EQ(dialog.forcedFusesField()->text(), QStringLiteral("NOPROTECT, NOLVP"));
+    EXPECT_EQ(Items(dialog.chipList()).first(), QStringLiteral("PIC18F252"));
+    EXPECT_EQ(dialog.reservedRamTable()->item(0, 0)->text(), QStringLiteral("05F4"));
+    EXPECT_EQ(dialog.readAlgorithmTable()->rowCount(), 48);
+    SaveGrab(dialog, QStringLiteral("devforge-icd-information"));
+
+    dialog.sizeField()->setText(QStringLiteral("0240"));
+    // PIC18 byte addresses: 0x7DC0 and on, with an extended linear address record first.
+    const std::string hex = ":020000040000FA\n:047DC0001122334415\n:00000001FF\n";
+    files.opens = {OpenChoice{folder.writeFile("exec.hex", hex), 1}};
+    dialog.LoadFromHexFile();
+    EXPECT_EQ(presenter.messages, (std::vector<std::string>{"ICD Information: 4 bytes loaded."}));
+    EXPECT_EQ(dialog.countLabel()->text(), QStringLiteral("004h bytes"));
+    EXPECT_NE(dialog.dateLabel()->text(), QStringLiteral("30-Dec-99  00:00"));
+
+    dialog.readAlgorithmTable()->setCurrentCell(0, 0);
+    dialog.InsertRow();
+    auto* how = qobject_cast<QComboBox*>(dialog.readAlgorithmTable()->cellWidget(0, 2));
+    ASSERT_NE(how, nullptr);
+    how->setCurrentIndex(6);
+    emit how->activated(6);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.readAlgorithmTable()->rowCount(), 47);  // the alias pair is one row
+    dialog.forcedFusesField()->setText(QStringLiteral("NOLVP, NOSUCH"));
+    presenter.messages.clear();
+    ASSERT_TRUE(dialog.Save());
+    EXPECT_EQ(presenter.messages, (std::vector<std::string>{"ICD Information: NOSUCH is not a valid fuse"}));
+
+    const DEBUGGER_RECORD saved(record("@ICDF"));
+    EXPECT_EQ(saved.executiveByte(0), 0x11);
+    EXPECT_EQ(saved.executiveByte(3), 0x44);
+    EXPECT_EQ(saved.get(debugger_field::load_count), 4);
+    EXPECT_EQ(saved.get(debugger_field::debug_size), 0x240);
+    EXPECT_EQ(saved.readAlgorithm(1).how, kHowUseAlias);
+    EXPECT_NE(saved.forcedFuse(0), 0);
+    EXPECT_EQ(saved.forcedFuse(1), 0);
+}
+
+TEST_F(DevforgeWindowsTest, MemoryDeviceShowsAndSavesAMemoryChip) {
+    {
+        DeviceDatabase database(path);
+        DEVICE_RECORD chip = PartRecord("24LC256", FamilyMemory);
+        chip.setMaxCodeSize(32768);
+        chip.set(device_field::osccal_location, 0x33);
+        database.AddRecord(chip);
+    }
+    DevforgeWindows& w = make({false, ListMode::MemoryDevices});
+    EXPECT_EQ(Items(w.main().list()), (QStringList{QStringLiteral("24LC256")}));
+    MemoryDeviceDialog& dialog = w.memoryDevice();
+    ASSERT_TRUE(dialog.Open("24LC256"));
+    ShowAndWait(dialog);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Memory Device"));
+    EXPECT_EQ(dialog.sizeField()->text(), QStringLiteral("32768"));
+    EXPECT_EQ(dialog.algorithmList()->count(), 17);
+    SaveGrab(dialog, QStringLiteral("devforge-memory-device"));
+
+    dialog.sizeField()->setFocus();
+    dialog.sizeField()->selectAll();
+    QTest::keyClicks(dialog.sizeField(), QStringLiteral("70000"));
+    dialog.algorithmList()->setCurrentIndex(16);
+    ASSERT_TRUE(dialog.Save());
+    const DEVICE_RECORD saved(record("24LC256"));
+    EXPECT_EQ(saved.readWord(532), 4464);
+    EXPECT_EQ(saved.bytes[931], 1);
+    EXPECT_EQ(saved.get(device_field::programming_algorithm), 16);
+    EXPECT_EQ(saved.get(device_field::osccal_location), 0);
+}
