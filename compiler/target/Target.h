@@ -63,6 +63,19 @@ struct PortRegisters {
     uint16_t pinMaskOffset;
 };
 
+// The registers the built-in functions' inline sequences work on.
+struct BuiltinRegisters {
+    uint16_t status;
+    uint16_t intcon;      // bit 7 the global enable, bit 6 the peripheral (low-priority) enable
+    uint16_t intcon2;     // bit 7 the port-B pull-up disable, bits 6, 5, 4 the external edges
+    uint16_t rcon;
+    uint16_t fsr0l, indf0, postinc0, postdec0, preinc0;
+    uint16_t fsr1l, fsr1h, indf1, postinc1;
+    uint16_t tablat, tblptrh;
+    uint16_t sfrBase;     // an interrupt constant's register byte names an address from here
+    uint16_t sfrBaseOfZeroByte;  // where an interrupt constant whose register byte is 0 points
+};
+
 // The fixed addresses and rules of the selected-part model that differ between the builds.
 struct PartModelConstants {
     std::span<const PortRegisters> ports = {};  // empty: the build has no port table yet
@@ -80,6 +93,7 @@ struct PartModelConstants {
     uint16_t analogSelectOfDevice88 = 0;       // the analog-select register of part number 88 ...
     uint16_t analogSelectOfAdcType13 = 0;      // ... of A/D variant 13 ...
     uint16_t analogSelect = 0;                 // ... and of every other part
+    const BuiltinRegisters* builtins = nullptr; // null: the build has no built-in functions yet
 };
 
 class Target {

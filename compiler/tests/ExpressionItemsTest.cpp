@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace zul::compiler::test {
 namespace {
 
@@ -23,12 +25,18 @@ struct Row {
     uint8_t status = code::NoErrors;
 };
 
+// A routine call's name number follows the names the part's built-ins took: "FUNCTION n/".
+std::string withRoutineNumberHidden(const std::string& items)
+{
+    return std::regex_replace(items, std::regex("FUNCTION [0-9]+/"), "FUNCTION n/");
+}
+
 void checkRows(std::initializer_list<Row> rows)
 {
     for (const Row& row : rows) {
         ExpressionHarness harness;
         const ParsedExpression parsed = harness.parseOne(row.expression);
-        EXPECT_EQ(parsed.items, row.items) << row.expression;
+        EXPECT_EQ(withRoutineNumberHidden(parsed.items), withRoutineNumberHidden(row.items)) << row.expression;
         EXPECT_EQ(parsed.status, row.status) << row.expression;
     }
 }
@@ -345,8 +353,8 @@ TEST(ExpressionItems, RoutineCallsReportAConstantOutsideItsType)
     const ParsedExpression first = harness.next(divideByBigByte);
     EXPECT_EQ(first.status, code::ConstantOutOfRange);
     EXPECT_EQ(harness.session().diagnostics().errorContext(), "300 is not 0..255");
-    EXPECT_EQ(first.items, "FUNCTION 23/0/32 | NOP Var(w16):Word | NOP Const(300):Byte | L1: End Func W:Byte W:Byte | "
-                           "MOVE W:Word Addr(4098):Word | NOP W:Word");
+    EXPECT_EQ(withRoutineNumberHidden(first.items), "FUNCTION n/0/32 | NOP Var(w16):Word | NOP Const(300):Byte | L1: End Func W:Byte W:Byte | "
+                     "MOVE W:Word Addr(4098):Word | NOP W:Word");
     const ParsedExpression second = harness.next(divideByBigByte);
     EXPECT_EQ(second.status, code::ConstantOutOfRange);
     EXPECT_EQ(second.items, first.items);

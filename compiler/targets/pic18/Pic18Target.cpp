@@ -51,6 +51,18 @@ const PortRegisters kPic18Ports[] = {
     {'K', 0xF7D, 0xF7D, 0xF7F, 933},
 };
 
+const BuiltinRegisters kPic18BuiltinRegisters = {
+    .status = 0xFD8,
+    .intcon = 0xFF2,
+    .intcon2 = 0xFF1,
+    .rcon = 0xFD0,
+    .fsr0l = 0xFE9, .indf0 = 0xFEF, .postinc0 = 0xFEE, .postdec0 = 0xFED, .preinc0 = 0xFEC,
+    .fsr1l = 0xFE1, .fsr1h = 0xFE2, .indf1 = 0xFE7, .postinc1 = 0xFE6,
+    .tablat = 0xFF5, .tblptrh = 0xFF7,
+    .sfrBase = 0xF00,
+    .sfrBaseOfZeroByte = 0xFF2,  // INTCON
+};
+
 const PartModelConstants kPic18PartModel = {
     .ports = kPic18Ports,
     .trisOfLetterZ = 0x90,
@@ -67,6 +79,7 @@ const PartModelConstants kPic18PartModel = {
     .analogSelectOfDevice88 = 155,
     .analogSelectOfAdcType13 = 145,
     .analogSelect = 157,
+    .builtins = &kPic18BuiltinRegisters,
 };
 }  // namespace
 
