@@ -1,8 +1,9 @@
 #include "CompileDriver.h"
 
+#include "TextFileLines.h"
+
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 namespace zul {
@@ -42,28 +43,6 @@ std::string textOf(std::array<char, N>& buffer) {
 std::string tooLong(const char* what, size_t length, size_t limit) {
     return std::string(what) + " is too long (" + std::to_string(length) + " characters, at most " +
            std::to_string(limit) + ")";
-}
-
-// Reads a text file line by line, accepting CR LF, CR or LF line ends.
-std::vector<std::string> readLines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    char c;
-    bool pending = false;
-    while (in.get(c)) {
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            pending = false;
-            if (c == '\r' && in.peek() == '\n') in.get(c);
-        } else {
-            line += c;
-            pending = true;
-        }
-    }
-    if (pending) lines.push_back(line);
-    return lines;
 }
 
 }  // namespace
@@ -220,7 +199,7 @@ CompileResult CompileDriver::compileFile(const CompileRequest& request) {
 }
 
 void CompileDriver::copyErrorFileToStdErr(const std::string& path) {
-    for (const auto& line : readLines(path)) writeStdErr_(line);
+    for (const auto& line : ReadTextFileLines(path).value_or(std::vector<std::string>{})) writeStdErr_(line);
 }
 
 }  // namespace zul

@@ -133,17 +133,25 @@ const std::string& InstallDirs::icdDir() {
     return *icd_;
 }
 
+std::string XdgUserFolder(const EnvironmentLookup& environment, const std::string& variable,
+                          const std::string& underHome) {
+    std::string dir;
+    auto xdg = environment(variable);
+    auto home = environment("HOME");
+    if (xdg && !xdg->empty() && (*xdg)[0] == '/') dir = *xdg;
+    else if (home && !home->empty()) dir = *home + "/" + underHome;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
 const std::string& InstallDirs::userSettingsDir() {
-    if (!userSettings_) {
-        std::string dir;
-        auto xdg = environment_("XDG_CONFIG_HOME");
-        auto home = environment_("HOME");
-        if (xdg && !xdg->empty() && (*xdg)[0] == '/') dir = *xdg;
-        else if (home && !home->empty()) dir = *home + "/.config";
-        if (!dir.empty() && dir.back() != '/') dir += '/';
-        userSettings_ = dir;
-    }
+    if (!userSettings_) userSettings_ = XdgUserFolder(environment_, "XDG_CONFIG_HOME", ".config");
     return *userSettings_;
+}
+
+const std::string& InstallDirs::userDataDir() {
+    if (!userData_) userData_ = XdgUserFolder(environment_, "XDG_DATA_HOME", ".local/share");
+    return *userData_;
 }
 
 const std::string& InstallDirs::iniFilePath() {

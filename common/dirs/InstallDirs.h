@@ -36,6 +36,7 @@ public:
     const std::string& icdDir();              // install + "icd/" when it exists, else install
     const std::string& iniFilePath();         // qev.ini: per-user file when present, else compiler folder
     const std::string& userSettingsDir();     // $XDG_CONFIG_HOME/ or ~/.config/; empty when neither is known
+    const std::string& userDataDir();         // $XDG_DATA_HOME/ or ~/.local/share/; empty when neither is known
 
     // The device database every program reads: utilsDir() + "devices.dat".
     std::string deviceDatabasePath();
@@ -51,13 +52,18 @@ private:
     std::string programPath_;
     EnvironmentLookup environment_;
     std::optional<std::string> install_, dll_, profiles_, utils_, compiler_, cmdCompiler_, sermix_,
-        watch_, icd_, ini_, userSettings_;
+        watch_, icd_, ini_, userSettings_, userData_;
 };
 
 // The name of the entry of `folder` called `name`: the exact name when it exists, else the first
 // entry whose name matches without regard to case, else nullopt. `folder` may be empty (current
 // directory) and ends with "/" otherwise.
 std::optional<std::string> findEntryNoCase(const std::string& folder, const std::string& name);
+
+// A per-user folder of the XDG base directories: the variable's value when it is an absolute path, else
+// $HOME/<underHome>; ends with "/"; empty when neither is known.
+std::string XdgUserFolder(const EnvironmentLookup& environment, const std::string& variable,
+                          const std::string& underHome);
 
 // Cuts `path` back to its folder: removes characters from the end until it is empty or ends with "/".
 std::string cutToFolder(std::string path);

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QUrlQuery>
@@ -24,8 +23,6 @@ const char kSupportHints[] =
     "{1234}, into the subject.";
 
 }  // namespace
-
-bool OpenUrlWithDesktop(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
 QUrl SupportMailUrl(const QString& product, bool respond) {
     QUrl url;

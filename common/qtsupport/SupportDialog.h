@@ -5,19 +5,14 @@
 // the product and ending in "{?}" when a response with a tracking number is asked for.
 #pragma once
 
+#include "UrlOpener.h"
+
 #include <QDialog>
 #include <QString>
-#include <QUrl>
-
-#include <functional>
 
 class QCheckBox;
 
 namespace zul {
-
-// Opens a URL in the user's program for it; the default is QDesktopServices.
-using UrlOpener = std::function<bool(const QUrl& url)>;
-bool OpenUrlWithDesktop(const QUrl& url);
 
 QUrl SupportMailUrl(const QString& product, bool respond);
 

@@ -8,6 +8,7 @@
 #include "MainStatusBar.h"
 #include "Messages.h"
 #include "OpenPolicy.h"
+#include "OutputWindow.h"
 #include "QevNotebook.h"
 #include "ReplaceDialog.h"
 #include "SettingsFile.h"
@@ -77,10 +78,20 @@ MainWindow::MainWindow(const ShellEnvironment& environment, QWidget* parent)
     qApp->installEventFilter(this);
     TraceLine("MD");
 
-    // The dockable Output window (filled by the compile command) and the debugger's Debug window.
+    // The dockable Output window (filled by the compile and find commands) and the debugger's Debug window.
     outputDock_ = new QDockWidget(QStringLiteral("Output"), this);
     outputDock_->setObjectName(QStringLiteral("OutputForm"));
-    outputDock_->setWidget(new QWidget(outputDock_));
+    outputForm_ = new OutputWindow(outputDock_);
+    outputForm_->navigator() = {
+        [this](const QString& file) { return doopenfile(file, 'R'); },
+        [this](int page, int line, int first, int last, ColumnCount columns) {
+            ShowSourcePosition(page, line, first, last, columns);
+        },
+        [this](int number) {
+            if (hooks_.showMessageHelp) hooks_.showMessageHelp(number);
+        },
+    };
+    outputDock_->setWidget(outputForm_);
     addDockWidget(Qt::BottomDockWidgetArea, outputDock_);
     debugDock_ = new QDockWidget(QStringLiteral("Debug"), this);
     debugDock_->setObjectName(QStringLiteral("DebugForm"));

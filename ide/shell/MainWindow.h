@@ -15,6 +15,7 @@
 
 #include "MainState.h"
 #include "MainSettings.h"
+#include "OutputNavigator.h"
 #include "PageKinds.h"
 #include "RecentList.h"
 #include "SearchState.h"
@@ -41,6 +42,7 @@ class FileDialogs;
 class FileViewer;
 class MainStatusBar;
 class MessagePresenter;
+class OutputWindow;
 class QevNotebook;
 class ReplaceDialog;
 class SettingsFile;
@@ -100,6 +102,11 @@ public:
     int OpenSourceFile(const QString& name, bool searchIncludes);
     int FindPageByFile(const QString& path) const;
     void set_editor_pos(const QString& path, int line, int startColumn, int endColumn);
+    // Makes the editor page active and selects columns `firstColumn` to `lastColumn` (one past the
+    // last; -1: the line's start or end) of `line`, counted as `columns` says, with `line` − 10 on top.
+    // Nothing for a page that is not an editor.
+    void ShowSourcePosition(int page, int line, int firstColumn, int lastColumn,
+                            ColumnCount columns = ColumnCount::Characters);
     bool SavePage(int index);
     void SaveOpenFileList();
     void LoadOpenFileList();
@@ -156,6 +163,8 @@ public:
     QComboBox* compilerBox() const { return compilerBox_; }
     QToolBar* compilerToolBar() const { return compilerToolBar_; }
     QDockWidget* outputWindow() const { return outputDock_; }
+    // The Output window's lists.
+    OutputWindow* outputForm() const { return outputForm_; }
     QDockWidget* debugWindow() const { return debugDock_; }
     ReplaceDialog* replaceDialog() const { return replaceDialog_; }
     // The action of that object name ("ActionFileOpen", "popup4", "MRUFile0" ...), or nullptr.
@@ -215,6 +224,7 @@ private:
     QComboBox* compilerBox_ = nullptr;
     QToolBar* compilerToolBar_ = nullptr;
     QDockWidget* outputDock_ = nullptr;
+    OutputWindow* outputForm_ = nullptr;
     QDockWidget* debugDock_ = nullptr;
     QMenu* popup_ = nullptr;
     ReplaceDialog* replaceDialog_ = nullptr;

@@ -9,6 +9,7 @@
 #include "MainStatusBar.h"
 #include "Messages.h"
 #include "OpenPolicy.h"
+#include "OutputLines.h"
 #include "QevNotebook.h"
 #include "SettingsFile.h"
 #include "SyntaxEditor.h"
@@ -228,6 +229,26 @@ void MainWindow::set_editor_pos(const QString& path, int line, int startColumn, 
         viewer->gotoLine(line);
     }
     QCoreApplication::processEvents();
+}
+
+void MainWindow::ShowSourcePosition(int page, int line, int firstColumn, int lastColumn, ColumnCount columns) {
+    SyntaxEditor* editor = (notebook_->PageKind(page) & pkEditor) ? notebook_->EditorAt(page) : nullptr;
+    if (!editor) return;
+    notebook_->setCurrentIndex(page);
+    editor->setFocus();
+    if (columns == ColumnCount::Compiler && line >= 1 && line <= editor->lineCount()) {
+        const QString text = editor->lineText(line);
+        const bool utf8 = editor->encoding() == TextEncoding::Utf8;
+        // The end is one past the last reported column: the character after the token, not a tab after it.
+        const int first = firstColumn < 0 ? firstColumn : CharacterColumnOfCompilerColumn(text, firstColumn, utf8);
+        const int last = lastColumn < 0              ? lastColumn
+                         : lastColumn <= firstColumn ? first
+                                                     : CharacterColumnOfCompilerColumn(text, lastColumn - 1, utf8) + 1;
+        firstColumn = first;
+        lastColumn = last;
+    }
+    editor->SelectInLine(line, firstColumn, lastColumn);
+    editor->setTopLine(std::max(line - 10, 1));
 }
 
 // --- File menu --------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "OpenPolicy.h"
 
 #include "AsciiCase.h"
+#include "HexText.h"
 #include "IniFile.h"
 
 #include <filesystem>
@@ -212,6 +213,16 @@ std::vector<std::string> LoadOpenFileList(const std::string& projectFile) {
         names.push_back(name);
     }
     return names;
+}
+
+bool WriteProjectProcessor(const std::string& projectFile, uint16_t deviceId, std::string* errorText) {
+    IniFile project(projectFile);
+    if (!project.load()) {
+        if (errorText) *errorText = "cannot read " + projectFile;
+        return false;
+    }
+    project.writeString("PROJECT", "Processor", "0x" + WordToHex(deviceId));
+    return !project.modified() || project.save(errorText);
 }
 
 }  // namespace zul

@@ -76,4 +76,8 @@ bool SaveOpenFileList(const std::string& projectFile, const std::vector<std::str
 // The names in key order up to the first empty value; nothing when the project file does not exist.
 std::vector<std::string> LoadOpenFileList(const std::string& projectFile);
 
+// [PROJECT] Processor = "0x" and the part's id in four upper-case hexadecimal digits; false with
+// errorText when the project file cannot be read or written.
+bool WriteProjectProcessor(const std::string& projectFile, uint16_t deviceId, std::string* errorText = nullptr);
+
 }  // namespace zul

@@ -1,11 +1,19 @@
 #include "QevWindows.h"
 
 #include "AboutBox.h"
+#include "CompileCommand.h"
 #include "CompileDriver.h"
+#include "CompileStatusWindow.h"
 #include "EditorPropertiesDialog.h"
+#include "FileFormatsDialog.h"
+#include "GlobalDefinesDialog.h"
+#include "HelpTopics.h"
 #include "MainWindow.h"
 #include "StandInWindow.h"
 #include "TraceLog.h"
+
+#include <QAction>
+#include <QMenu>
 
 namespace zul {
 
@@ -15,23 +23,37 @@ std::unique_ptr<QDialog> standIn(const char* caption, const char* name, QWidget*
     return std::make_unique<StandInWindow>(QLatin1String(caption), QLatin1String(name), parent);
 }
 
+// An Options menu entry that shows a dialog modally.
+void addOptionsEntry(MainWindow& main, const char* name, const QString& caption, QDialog& dialog) {
+    auto* action = new QAction(caption, &main);
+    action->setObjectName(QLatin1String(name));
+    QObject::connect(action, &QAction::triggered, &dialog, [&dialog] { dialog.exec(); });
+    main.registerAction(action);
+    if (QMenu* options = main.menuNamed(QStringLiteral("Options"))) options->addAction(action);
+}
+
 }  // namespace
 
-QevWindows::QevWindows(const ShellEnvironment& environment, CompileDriver& compileDriver, const QString& ideVersion,
+QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& services, const QString& ideVersion,
                        const QevCommandLine& commandLine)
     : printLines_(commandLine.printLines) {
     main_ = std::make_unique<MainWindow>(environment);
+    MainWindow& main = *main_;
     QWidget* owner = main_.get();
+    services.help.SetHelpFile("zulc");
     debugSnapshot_ = standIn("Snapshot", "fqevdbgsnap", owner);
     editHint_ = standIn("", "FormEditHint", owner);
-    fileFormats_ = standIn("File Formats", "preferences", owner);
+    fileFormats_ = std::make_unique<FileFormatsDialog>(*environment.settings, services.associations,
+                                                       *environment.presenter, owner);
     TraceLine("F");
-    compileStatus_ = standIn("Compiling", "fqevcomp", owner);
+    compileStatus_ = std::make_unique<CompileStatusWindow>(services.compileDriver.status(), *environment.settings,
+                                                           &services.help, owner);
     TraceLine("G");
     // The About box asks every compiler of the table for its version, quietly: the ones not installed
     // read "DLL Error" without a message at every start.
-    about_ = std::make_unique<AboutBox>(ideVersion, [&compileDriver](const std::string& base) {
-        return compileDriver.getCompilerDllVersion(base, false);
+    CompileDriver& driver = services.compileDriver;
+    about_ = std::make_unique<AboutBox>(ideVersion, [&driver](const std::string& base) {
+        return driver.getCompilerDllVersion(base, false);
     }, owner);
     TraceLine("H");
     wizard_ = standIn("PIC Wizard", "fqevwizard", owner);
@@ -40,7 +62,9 @@ QevWindows::QevWindows(const ShellEnvironment& environment, CompileDriver& compi
     TraceLine("Q");
     findInFiles_ = standIn("Find", "fqevfif", owner);
     TraceLine("R");
-    globalDefines_ = standIn("Global Defines", "fqevdef", owner);
+    globalDefines_ = std::make_unique<GlobalDefinesDialog>(*environment.settings, *environment.dialogs,
+                                                           *environment.presenter,
+                                                           [&main] { return main.state().mainFolder(); }, owner);
     TraceLine("U");
     programmerOptions_ = standIn("Programmer Options", "fqevprgm", owner);
     TraceLine("W");
@@ -49,6 +73,17 @@ QevWindows::QevWindows(const ShellEnvironment& environment, CompileDriver& compi
     editorProperties_ = std::make_unique<EditorPropertiesDialog>(*environment.settings, owner);
     editorProperties_->setObjectName(QStringLiteral("FrmEditorProperties"));
 
+    FileFormatsDialog& formats = *fileFormats_;
+    GlobalDefinesDialog& defines = *globalDefines_;
+    compileCommand_ = std::make_unique<CompileCommand>(
+        main, driver, *environment.debugger, *environment.presenter, environment.installDir,
+        CompileSettings{[&formats] { return formats.formats(); }, [&defines] { return defines.GetGlobalDefines(); }});
+    addOptionsEntry(main, "fileformatsaction", QStringLiteral("&File Formats"), formats);
+    addOptionsEntry(main, "GlobalDefines1", QStringLiteral("&Global Defines..."), defines);
+    HelpTopics& help = services.help;
+    main.hooks().showHelpTopic = [&help](const QString& word) { help.ShowHelpTopic(word.toStdString()); };
+    main.hooks().showMessageHelp = [&help](int number) { help.ShowMessageHelp(number); };
+
     main_->setCommandLineFile(QString::fromStdString(commandLine.file));
     main_->setAboutBox(about_.get());
     main_->setEditorProperties(editorProperties_.get());
@@ -56,6 +91,7 @@ QevWindows::QevWindows(const ShellEnvironment& environment, CompileDriver& compi
 
 QevWindows::~QevWindows() {
     // The other windows go before the main window that owns them as their parent.
+    compileCommand_.reset();
     editorProperties_.reset();
     customize_.reset();
     programmerOptions_.reset();

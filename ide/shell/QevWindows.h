@@ -5,8 +5,10 @@
 // stand-ins; those parts replace them here.
 //
 // In: the command line, the message presenter, the file dialogs, the debugger front end, the
-// settings file and the compile driver. Out: the windows, wired to the main window; trace
-// checkpoints "F" (after the first four), "G" ... "X" (after each of the next eight).
+// settings file, the compile driver, the help and the file associations. Out: the windows, wired to
+// the main window (the Compile command, the Options menu's File Formats and Global Defines, help on a
+// word and on a message); trace checkpoints "F" (after the first four), "G" ... "X" (after each of
+// the next eight).
 #pragma once
 
 #include "QevCommandLine.h"
@@ -20,29 +22,51 @@
 namespace zul {
 
 class AboutBox;
+class CompileCommand;
 class CompileDriver;
+class CompileStatusWindow;
 class EditorPropertiesDialog;
+class FileAssociations;
+class FileFormatsDialog;
+class GlobalDefinesDialog;
+class HelpTopics;
 class MainWindow;
 struct ShellEnvironment;
 
+// What the windows share with the rest of the program.
+struct QevServices {
+    CompileDriver& compileDriver;
+    HelpTopics& help;
+    FileAssociations* associations = nullptr;  // null: the File Formats dialog changes no association
+};
+
 class QevWindows {
 public:
-    QevWindows(const ShellEnvironment& environment, CompileDriver& compileDriver, const QString& ideVersion,
+    QevWindows(const ShellEnvironment& environment, const QevServices& services, const QString& ideVersion,
                const QevCommandLine& commandLine);
     ~QevWindows();
 
     MainWindow& main() { return *main_; }
     AboutBox& about() { return *about_; }
     EditorPropertiesDialog& editorProperties() { return *editorProperties_; }
+    FileFormatsDialog& fileFormats() { return *fileFormats_; }
+    CompileStatusWindow& compileStatus() { return *compileStatus_; }
+    GlobalDefinesDialog& globalDefines() { return *globalDefines_; }
+    CompileCommand& compileCommand() { return *compileCommand_; }
     // The lines per printed page given with "PRINTLINES=", for the source printing.
     std::optional<int> printLines() const { return printLines_; }
 
 private:
     std::unique_ptr<MainWindow> main_;
-    std::unique_ptr<QDialog> debugSnapshot_, editHint_, fileFormats_, compileStatus_;
+    std::unique_ptr<QDialog> debugSnapshot_, editHint_;
+    std::unique_ptr<FileFormatsDialog> fileFormats_;
+    std::unique_ptr<CompileStatusWindow> compileStatus_;
     std::unique_ptr<AboutBox> about_;
-    std::unique_ptr<QDialog> wizard_, sxWizard_, findInFiles_, globalDefines_, programmerOptions_, customize_;
+    std::unique_ptr<QDialog> wizard_, sxWizard_, findInFiles_;
+    std::unique_ptr<GlobalDefinesDialog> globalDefines_;
+    std::unique_ptr<QDialog> programmerOptions_, customize_;
     std::unique_ptr<EditorPropertiesDialog> editorProperties_;
+    std::unique_ptr<CompileCommand> compileCommand_;
     std::optional<int> printLines_;
 };
 

@@ -22,8 +22,10 @@ struct ShellHooks {
     // the project's files for a word.
     std::function<void(const QString& word)> showFindInFile;
     std::function<void(const QString& word)> findWordInProject;
-    // Help on a word; the data sheet of the project's part.
+    // Help on a word; the help page of a compiler message (its number + 1000); the data sheet of the
+    // project's part.
     std::function<void(const QString& word)> showHelpTopic;
+    std::function<void(int number)> showMessageHelp;
     std::function<void()> showDataSheet;
     // The text dump of a COD file with its listing; false when it could not be written.
     std::function<bool(const QString& codFile, const QString& listingFile, const QString& dumpFile)> dumpCodFile;

@@ -5,7 +5,9 @@
 // "qevdbg.txt" in the settings folder with the start-up checkpoints.
 #include "CompileDriver.h"
 #include "DebuggerFrontEnd.h"
+#include "FileAssociations.h"
 #include "FileDialogs.h"
+#include "HelpTopics.h"
 #include "InstallDirs.h"
 #include "MainWindow.h"
 #include "ProgramVersion.h"
@@ -15,6 +17,8 @@
 #include "TraceLog.h"
 
 #include <QApplication>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <iostream>
 
@@ -37,10 +41,23 @@ int main(int argc, char** argv) {
     QtFileDialogs dialogs;
     NoDebugger debugger;
     CompileDriver compileDriver(GetDllDir(), presenter);
+    HelpTopics help(GetCompilerDir(), OpenUrlWithDesktop, &presenter);
+    // File associations: the desktop file, our MIME types and mimeapps.list of this user; the MIME
+    // database is rebuilt when update-mime-database is installed.
+    const std::string dataHome = processInstallDirs().userDataDir();
+    const std::string configHome = processInstallDirs().userSettingsDir();
+    const auto rebuildMimeDatabase = [](const std::string& folder) {
+        const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
+        if (!tool.isEmpty()) QProcess::execute(tool, {QString::fromStdString(folder)});
+    };
+    FileAssociations associations(dataHome, configHome, QCoreApplication::applicationFilePath().toStdString(),
+                                  rebuildMimeDatabase);
+    const bool userFolders = !dataHome.empty() && !configHome.empty();
     ShellEnvironment environment{GetInstallDir(), &settings, &presenter, &dialogs, &debugger};
     int status = 0;
     {
-        QevWindows windows(environment, compileDriver, version, commandLine);
+        QevWindows windows(environment, QevServices{compileDriver, help, userFolders ? &associations : nullptr}, version,
+                           commandLine);
         presenter.setParent(&windows.main());
         dialogs.setParent(&windows.main());
         windows.main().FormShow();

@@ -2,7 +2,9 @@
 //
 // In: the 21 arguments of COMPILE, and the script "fake.ini" in the source's folder (optional):
 //   [result]   errorText, errorFile, line, column, lastColumn, deviceId, status (147 when absent),
-//              writeErrorFile (1 when absent), errorLines (lines of the error file, separated by "|")
+//              writeErrorFile (1 when absent), errorLines (lines of the error file, separated by "|");
+//              a section [result.<name>] is read instead when the library was loaded as <name>.so
+//              (one stand-in can play several compilers)
 //   [progress] keys in order, each "code show text" ("-" for no text); a realistic clean sequence
 //              when the section is absent
 // Out: "fake-args.txt" in the source's folder with one "N=value" line per argument (TAB, LF and "\"
@@ -14,6 +16,7 @@
 #include "IniFile.h"
 
 #include <cstring>
+#include <dlfcn.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -89,6 +92,18 @@ std::vector<Report> scriptedReports(const zul::IniFile& script) {
 
 uint16_t lastLines = 0;
 
+// "result.<name>" when the script has that section for the file this library was loaded from.
+std::string resultSection(const zul::IniFile& script) {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&resultSection), &info) && info.dli_fname) {
+        std::string name = info.dli_fname;
+        name = name.substr(name.rfind('/') + 1);
+        name = name.substr(0, name.find('.'));
+        if (script.sectionExists("result." + name)) return "result." + name;
+    }
+    return "result";
+}
+
 }  // namespace
 
 extern "C" {
@@ -118,21 +133,22 @@ ZUL_EXPORT void COMPILE(const char* sourcePath, const char* compilerDir, const c
     auto reports = script.sectionExists("progress") ? scriptedReports(script) : defaultReports(source, hexExtension);
     for (const auto& r : reports) progress(r.show, r.hasText ? r.text.c_str() : nullptr, r.code);
 
-    if (script.readInteger("result", "writeErrorFile", 1) != 0) {
-        std::string lines = script.readString("result", "errorLines", "No Errors|0 Errors, 0 Warnings.");
+    const std::string result = resultSection(script);
+    if (script.readInteger(result, "writeErrorFile", 1) != 0) {
+        std::string lines = script.readString(result, "errorLines", "No Errors|0 Errors, 0 Warnings.");
         for (char& c : lines)
             if (c == '|') c = '\n';
         std::ofstream(baseOf(source) + ".err", std::ios::binary) << lines << "\n";
     }
 
-    copyOut(firstErrorText, script.readString("result", "errorText", "No errors."));
-    copyOut(firstErrorFile, script.readString("result", "errorFile", ""));
-    *line = static_cast<uint16_t>(script.readInteger("result", "line", 1));
-    *column = static_cast<uint16_t>(script.readInteger("result", "column", 1));
-    *protocolOrLastColumn = static_cast<uint16_t>(script.readInteger("result", "lastColumn", 1));
-    *deviceId = static_cast<uint16_t>(script.readInteger("result", "deviceId", 0x452));
-    *status = static_cast<uint16_t>(script.readInteger("result", "status", ZUL_STATUS_NO_ERROR));
-    lastLines = static_cast<uint16_t>(script.readInteger("result", "linesRead", 12));
+    copyOut(firstErrorText, script.readString(result, "errorText", "No errors."));
+    copyOut(firstErrorFile, script.readString(result, "errorFile", ""));
+    *line = static_cast<uint16_t>(script.readInteger(result, "line", 1));
+    *column = static_cast<uint16_t>(script.readInteger(result, "column", 1));
+    *protocolOrLastColumn = static_cast<uint16_t>(script.readInteger(result, "lastColumn", 1));
+    *deviceId = static_cast<uint16_t>(script.readInteger(result, "deviceId", 0x452));
+    *status = static_cast<uint16_t>(script.readInteger(result, "status", ZUL_STATUS_NO_ERROR));
+    lastLines = static_cast<uint16_t>(script.readInteger(result, "linesRead", 12));
 }
 
 ZUL_EXPORT uint16_t GET_LINES(void) { return lastLines; }

@@ -109,6 +109,16 @@ TEST(InstallDirs, SettingsFilePrefersThePerUserFile) {
     EXPECT_EQ(viaHome.userSettingsDir(), home / ".config/");
 }
 
+TEST(InstallDirs, PerUserDataFolderFollowsXdgDataHome) {
+    TempFolder tree;
+    EXPECT_EQ(dirsFor(tree / "prog", {{"XDG_DATA_HOME", "/data/share"}, {"HOME", "/home/u"}}).userDataDir(),
+              "/data/share/");
+    // A relative value is not a base directory: the default under the home folder.
+    EXPECT_EQ(dirsFor(tree / "prog", {{"XDG_DATA_HOME", "share"}, {"HOME", "/home/u"}}).userDataDir(),
+              "/home/u/.local/share/");
+    EXPECT_EQ(dirsFor(tree / "prog").userDataDir(), "");
+}
+
 TEST(InstallDirs, ListsDebuggerLibrariesFromThePluginFoldersOrTheDllFolder) {
     TempFolder tree;
     tree.makeFolder("dll");

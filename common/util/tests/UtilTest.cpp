@@ -1,6 +1,7 @@
 #include "DeviceList.h"
 #include "HexText.h"
 #include "Messages.h"
+#include "TextFileLines.h"
 #include "ProgramVersion.h"
 #include "TempFolder.h"
 #include "TinyDeviceFile.h"
@@ -112,4 +113,13 @@ TEST(ProgramVersion, CutsTheFileVersionAtItsSecondDot) {
     EXPECT_EQ(ProgramVersionText("4.110"), "4.110");
     EXPECT_EQ(ProgramVersionText(""), "");
     EXPECT_EQ(ProgramVersionText(std::nullopt), "???");
+}
+
+TEST(TextFileLines, ReadsEveryFormOfLineEnd) {
+    zul::testing::TempFolder folder;
+    const std::string path = folder.writeFile("e.err", "a\r\nb\rc\n\nlast");
+    EXPECT_EQ(ReadTextFileLines(path), (std::vector<std::string>{"a", "b", "c", "", "last"}));
+    std::string error;
+    EXPECT_FALSE(ReadTextFileLines(folder / "missing.err", &error));
+    EXPECT_EQ(error, "Cannot read " + folder / "missing.err" + ": No such file or directory");
 }

@@ -1,5 +1,6 @@
 #include "AboutBox.h"
 #include "CompileDriver.h"
+#include "HelpTopics.h"
 #include "IniFile.h"
 #include "MainStatusBar.h"
 #include "QevWindows.h"
@@ -251,7 +252,8 @@ TEST_F(ShellTest, TheStartUpCreatesItsWindowsInOrderAndTracesItsCheckpoints) {
     ShellEnvironment environment{install, settings.get(), &presenter, &dialogs, &debugger};
     QevCommandLine commandLine = ParseQevCommandLine({"PRINTLINES=58", file("blink.c", "")});
     {
-        QevWindows windows(environment, driver, QStringLiteral("3.190"), commandLine);
+        HelpTopics help(install, [](const QUrl&) { return true; });
+        QevWindows windows(environment, QevServices{driver, help}, QStringLiteral("3.190"), commandLine);
         EXPECT_EQ(windows.printLines(), 58);
         QStringList names;
         for (QObject* child : windows.main().children())

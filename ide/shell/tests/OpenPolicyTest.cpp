@@ -122,3 +122,12 @@ TEST(OpenPolicy, TheProjectKeepsItsOpenFilesEndedByAnEmptyKey) {
     EXPECT_FALSE(FileExists(folder / "none.pjt"));
     EXPECT_TRUE(LoadOpenFileList(folder / "none.pjt").empty());
 }
+
+TEST(OpenPolicy, TheCompiledPartIsRecordedInTheProject) {
+    TempFolder folder;
+    const std::string project = folder.writeFile("blink.pjt", "[PROJECT]\nProcessor=0x7F70\n[Target Data]\nFileList=blink.c\n");
+    ASSERT_TRUE(WriteProjectProcessor(project, 0x452F));
+    EXPECT_EQ(readFile(project), "[PROJECT]\nProcessor=0x452F\n[Target Data]\nFileList=blink.c\n");
+    ASSERT_TRUE(WriteProjectProcessor(folder / "new.pjt", 0x0A));
+    EXPECT_EQ(readFile(folder / "new.pjt"), "[PROJECT]\nProcessor=0x000A\n");
+}

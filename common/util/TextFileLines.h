@@ -1,0 +1,15 @@
+// A text file as its lines.
+//
+// In: a path. Out: the file's lines without their ends (CR LF, CR or LF; a last line without an end
+// counts), or nullopt with the reason when the file cannot be read.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zul {
+
+std::optional<std::vector<std::string>> ReadTextFileLines(const std::string& path, std::string* errorText = nullptr);
+
+}  // namespace zul
