@@ -127,9 +127,7 @@ void PortDirections::EmitPinDirection(EXPR_RECORD& record, uint32_t pin, bool in
         PushBitInstruction(session_, record, setOrClear, tris, bit);
         break;
     case io_mode::Fixed:
-        PushInstruction(session_, record, Op::MovLW, NewConstOperand(ports_.at(index(letter)).fixedMask));
-        if (WritesTrisWithMovwf(letter))
-            PushInstruction(session_, record, Op::MovWF, NewRegOperand(tris));
+        emitFixedMask(record, letter, tris);
         break;
     default:
         break;
@@ -148,13 +146,18 @@ void PortDirections::EmitPortDirection(EXPR_RECORD& record, uint16_t portAddress
         PushInstruction(session_, record, Op::MovWF, NewRegOperand(tris));
         break;
     case io_mode::Fixed:
-        PushInstruction(session_, record, Op::MovLW, NewConstOperand(ports_.at(index(letter)).fixedMask));
-        if (WritesTrisWithMovwf(letter))
-            PushInstruction(session_, record, Op::MovWF, NewRegOperand(tris));
+        emitFixedMask(record, letter, tris);
         break;
     default:
         break;
     }
+}
+
+void PortDirections::emitFixedMask(EXPR_RECORD& record, char letter, uint16_t tris)
+{
+    PushInstruction(session_, record, Op::MovLW, NewConstOperand(ports_.at(index(letter)).fixedMask));
+    if (WritesTrisWithMovwf(letter))
+        PushInstruction(session_, record, Op::MovWF, NewRegOperand(tris));
 }
 
 void PortDirections::emitPortBit(EXPR_RECORD& record, uint32_t pin, bool set)

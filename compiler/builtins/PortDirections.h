@@ -65,6 +65,8 @@ private:
     // The mode a direction request uses (a port without a mode gets its STANDARD_IO variant).
     uint8_t effectiveMode(char letter);
     void emitPortBit(EXPR_RECORD& record, uint32_t pin, bool set);
+    // FIXED_IO: the port's fixed mask to its TRIS register.
+    void emitFixedMask(EXPR_RECORD& record, char letter, uint16_t tris);
 
     CompileSession& session_;
     std::array<PortState, 12> ports_{};  // '@', then 'A' to 'K'

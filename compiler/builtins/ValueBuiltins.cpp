@@ -117,24 +117,24 @@ void fileOp(CompileSession& session, EXPR_RECORD& record, Op op, const OPERAND_R
 
 }  // namespace
 
-void BitSetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+// BSF or BCF on the bit of the location.
+static void changeBit(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, Op op)
 {
     if (!IsLocation(arguments[0]))
         throw Ecerror(code::ExpectingLvalue);
     const int32_t bit = ConstantArgument(arguments, 1, code::MustBeConstant);
-    const OPERAND_RECORD byte = bitLocation(session, arguments[0], bit);
-    PushBitInstruction(session, record, Op::BSF, byte, static_cast<uint8_t>(bit % 8));
+    PushBitInstruction(session, record, op, bitLocation(session, arguments[0], bit), static_cast<uint8_t>(bit % 8));
     PushNoValue(record);
+}
+
+void BitSetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    changeBit(session, record, arguments, Op::BSF);
 }
 
 void BitClearHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
-    if (!IsLocation(arguments[0]))
-        throw Ecerror(code::ExpectingLvalue);
-    const int32_t bit = ConstantArgument(arguments, 1, code::MustBeConstant);
-    const OPERAND_RECORD byte = bitLocation(session, arguments[0], bit);
-    PushBitInstruction(session, record, Op::BCF, byte, static_cast<uint8_t>(bit % 8));
-    PushNoValue(record);
+    changeBit(session, record, arguments, Op::BCF);
 }
 
 // The bit as a condition.
