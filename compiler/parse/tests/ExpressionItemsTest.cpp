@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 namespace zul::compiler::test {
 namespace {
@@ -24,12 +23,6 @@ struct Row {
     const char* items;
     uint8_t status = code::NoErrors;
 };
-
-// A routine call's name number follows the names the part's built-ins took: "FUNCTION n/".
-std::string withRoutineNumberHidden(const std::string& items)
-{
-    return std::regex_replace(items, std::regex("FUNCTION [0-9]+/"), "FUNCTION n/");
-}
 
 void checkRows(std::initializer_list<Row> rows)
 {
