@@ -3,14 +3,15 @@
 // In: the parenthesized directive text, macros replaced. Out: the build-control record (#export's
 // output file, export mode and symbol list; #build's reset and interrupt addresses and program
 // memory range), or errors reported at the directive: 13, 40, 43, 49, 120, 121, 122. The record keeps
-// what was set before an error. Importing objects is not in this build yet: #import, once its
-// options and file check out, reports error 122.
+// what was set before an error. #import with the keyword COFF hands the object to the COFF import;
+// without it, once its options and file check out, it reports error 122 (no object linker here).
 #include "CompileSession.h"
 #include "Diagnostics.h"
 #include "Directives.h"
 #include "DirectiveWords.h"
 #include "ErrorTable.h"
 #include "FilePaths.h"
+#include "ObjectImport.h"
 #include "ProgramMemory.h"
 #include "SelectedPart.h"
 #include "SourceReader.h"
@@ -97,6 +98,7 @@ void Directives::HandleImportDirective()
         return;
     std::string file;
     bool listGiven = false;
+    bool coff = false;
     for (const std::string& item : items) {
         const std::vector<DirectiveWord> words = SplitWords(item, "+,=");
         const std::string key = keyOf(words);
@@ -110,7 +112,9 @@ void Directives::HandleImportDirective()
             const std::string how = words.size() > 1 ? zul::UpperCaseAscii(words[1].text) : "";
             if (how != "IGNORE" && how != "OVERRIDE" && how != "RENAME" && how != "ERROR")
                 return reportDirective(code::UnknownLinkerKeyword);
-        } else if (key != "COFF") {
+        } else if (key == "COFF") {
+            coff = true;
+        } else {
             return reportDirective(code::UnknownLinkerKeyword);
         }
     }
@@ -120,7 +124,9 @@ void Directives::HandleImportDirective()
         diagnostics.SetRequestText("D" + file);
         return reportDirective(code::FileCannotBeOpened);
     }
-    reportDirective(code::LinkerFunctionNotAvailable);
+    if (!coff)
+        return reportDirective(code::LinkerFunctionNotAvailable);
+    session_.objectImport().ImportCoffFile(path, file);
 }
 
 void Directives::HandleExportDirective()

@@ -6,6 +6,7 @@
 #include "CodeGenerator.h"
 #include "CodegenLinkPhases.h"
 #include "CodeLabels.h"
+#include "CoffImport.h"
 #include "CompilerPaths.h"
 #include "ConfigurationWords.h"
 #include "DataMemory.h"
@@ -91,9 +92,11 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       linkPhases_(std::make_unique<LinkPhases>()),
       outputWriters_(std::make_unique<OutputFileWriters>(*this)),
       romData_(std::make_unique<RomData>(*this)),
-      lineMap_(std::make_unique<LineMap>(*this))
+      lineMap_(std::make_unique<LineMap>(*this)),
+      coffImport_(std::make_unique<CoffImport>(*this))
 {
     directiveHandler_ = directives_.get();
+    objectImport_ = coffImport_.get();
     // The declarations' constant expressions are read by the expression parser.
     declarations_->setConstantExpressions(expressions_.get());
     // A core whose code generation is built links through it; any other core says so at linking

@@ -2,6 +2,7 @@
 #include "OutputFileWriters.h"
 
 #include "CodFile.h"
+#include "CoffFile.h"
 #include "CompileSession.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
@@ -76,12 +77,9 @@ void OutputFileWriters::WriteDebugFile(const std::string& outputBasePath, const 
     case 2:
         WriteMapFile(session_, outputBasePath);
         break;
-    case 4: {
-        Diagnostics& diagnostics = session_.diagnostics();
-        diagnostics.SetErrorContext("DEBUG FILE the COFF writer is not available");
-        diagnostics.ReportError(code::InternalError, report::AtErrorPosition);
+    case 4:
+        WriteCoffFile(session_, outputBasePath);
         break;
-    }
     default:
         break;
     }

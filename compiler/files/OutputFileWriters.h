@@ -3,8 +3,7 @@
 //
 // In: the compile session after a clean link (the symbol map also after error 63). Out: the HEX or
 // binary image, the symbol map, the listing, the project file, the call-tree and statistics
-// reports, and the COD or MAP debug file. The COFF debug file, which this build does not have yet,
-// reports internal error 36 naming its writer rather than pretending the file was written.
+// reports, and the COD, MAP or COFF debug file.
 #pragma once
 
 #include "OutputWriters.h"

@@ -4,6 +4,7 @@
 #include "CallGenerators.h"
 #include "CallTree.h"
 #include "CodeGenerator.h"
+#include "CoffImport.h"
 #include "CompileSession.h"
 #include "DataMemory.h"
 #include "DebugLog.h"
@@ -55,6 +56,10 @@ void CodegenLinkPhases::AllocateProcedureRam() { session_.callTree().AllocatePro
 void CodegenLinkPhases::PlaceReturnAndAliases() { session_.dataMemory().PlaceReturnAndAliases(); }
 
 void CodegenLinkPhases::PlaceImportedRam() { session_.dataMemory().PlaceImportedRam(false); }
+
+void CodegenLinkPhases::PlaceImportedCode() { session_.coffImport().PlaceImportedCode(); }
+
+void CodegenLinkPhases::WriteImportedCode() { session_.coffImport().WriteImportedCode(); }
 
 void CodegenLinkPhases::BuildCinitRoutine(unsigned mainLine)
 {

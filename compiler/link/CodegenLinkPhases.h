@@ -1,7 +1,8 @@
 // The link phases of a compile, as this compiler runs them: the call tree and the local data memory
 // (A, B), the return value and aliases, imported data and the start-up routine of data memory and
-// the start-up code (C to E), the procedure dump (F), the program layout (G) and label resolution
-// (K), with the ROM and RAM figures and what the symbol map reads of the placed program.
+// the start-up code (C to E), the procedure dump (F), the program layout (G), imported code (I, J)
+// and label resolution (K), with the ROM and RAM figures and what the symbol map reads of the
+// placed program.
 //
 // In: the compile session after parsing. Out: the phases' work on the session's units; errors are
 // reported by each phase. The layout, the call generators and the target's code generator are made
@@ -30,6 +31,8 @@ public:
     void BuildCinitRoutine(unsigned mainLine) override;
     void DumpProcedureTable() override;
     void LayoutProgram() override;
+    void PlaceImportedCode() override;
+    void WriteImportedCode() override;
     void ResolveCodeLabels() override;
 
     unsigned ComputeRomUsage() override;

@@ -4,9 +4,9 @@
 // Out: one object that owns every table of the compile — the device database, diagnostics, the
 // source reader, the scanner, the user names, the preprocessor, the directives, the selected part
 // with its interrupt sources and configuration words, the built-in library, the identifier table
-// and types, the code labels, the procedures, the segment map, program memory and call tree, the paths and output
-// files, the link and output phases — each reachable from the session. A session is made fresh for
-// every COMPILE, so nothing of one compile can reach the next.
+// and types, the code labels, the procedures, the segment map, program memory and call tree, the paths
+// and output files, the link and output phases, the imported COFF objects — each reachable from the
+// session. A session is made fresh for every COMPILE, so nothing of one compile can reach the next.
 #pragma once
 
 #include "BuildControl.h"
@@ -23,6 +23,7 @@ class BuiltinLibrary;
 class CallTree;
 class CodeGenerator;
 class CodeLabels;
+class CoffImport;
 class CompilerPaths;
 class ConfigurationWords;
 class DataMemory;
@@ -37,6 +38,7 @@ class IdentifierTable;
 class InterruptSources;
 class LineMap;
 class LinkPhases;
+class ObjectImport;
 class OutputFiles;
 class OutputWriters;
 class Preprocessor;
@@ -101,6 +103,9 @@ public:
     OutputWriters& outputWriters() { return *outputWriters_; }
     RomData& romData() { return *romData_; }
     LineMap& lineMap() { return *lineMap_; }
+    // The COFF objects of #import (none until the first), and what the directive asks of them.
+    CoffImport& coffImport() { return *coffImport_; }
+    ObjectImport& objectImport() { return *objectImport_; }
     // The target's instruction sink and translator, made on first use (once the part is known);
     // internal error 36 for a build without one.
     CodeGenerator& codeGenerator();
@@ -147,6 +152,8 @@ private:
     std::unique_ptr<OutputWriters> outputWriters_;
     std::unique_ptr<RomData> romData_;
     std::unique_ptr<LineMap> lineMap_;
+    std::unique_ptr<CoffImport> coffImport_;
+    ObjectImport* objectImport_ = nullptr;
     std::unique_ptr<CodeGenerator> codeGenerator_;
     BUILD_CONTROL_RECORD buildControl_;
 };

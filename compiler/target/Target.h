@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace zul::isa {
@@ -50,7 +51,11 @@ struct TargetConstants {
     uint16_t debugFuseBit;        // configuration word (from 1) and its bit
     bool writesConfigurationData; // the configuration, PAR and ID words go into the image (RomData)
     uint8_t lineSymbolAddressUnit; // a word's address in the line symbols of a .cod file: 2 its byte
-                                   // address, 1 its word address
+                                   // address, 1 its word address; the same unit holds for
+                                   // program-memory addresses in a .cof file
+    uint8_t coffRomWidthBits;     // the .cof optional header's program and data memory widths
+    uint8_t coffRamWidthBits;
+    std::optional<uint32_t> coffLastSectionAddress;  // a .cof section header written after the others
 };
 
 // One port of a part: its PORT, LAT and TRIS register addresses and the part record's byte that holds

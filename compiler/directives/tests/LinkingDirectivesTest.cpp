@@ -84,8 +84,10 @@ TEST(LinkingDirectives, Errors)
         {"#import(FILE=obj.o, COFF", {"Expecting a close paren"}},
         {"#import(FILE=\"missing.o\", COFF)", {"File can not be opened", "     File: missing.o"}},
         {"#import(FILE=empty.o, COFF)", {"File can not be opened", "     File: empty.o"}},
+        // With COFF the object is read (the ONLY list and DUPLICATES mode are accepted): this one is no
+        // COFF file.
         {"#import(FILE=\"obj.o\", COFF, DUPLICATES=RENAME, ONLY=f+g)",
-         {"This linker function is not available in this compiler version"}},
+         {"Linker Error: COFF file 'obj.o' is corrupt; recompile module."}},
         {"#import(FILE=obj.o)", {"This linker function is not available in this compiler version"}},
     });
     // The record keeps what was set before an error.

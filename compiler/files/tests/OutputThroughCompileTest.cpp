@@ -286,19 +286,6 @@ TEST_F(OutputThroughCompile, CodSymbolOfAnotherRangeHasAQuestionMark)
     EXPECT_EQ(cod.symbols(directories[1]).count("?main"), 1u);
 }
 
-// The COFF file this build cannot write yet is an internal error naming its writer, never a file
-// reported as written.
-TEST_F(OutputThroughCompile, CoffFileNotYetWrittenIsAnInternalError)
-{
-    CompileRequest request;
-    request.source = folder.write("prog.c", kFusesAndId);
-    request.debugKind = 4;
-    const CompileReply reply = library.compile(request);
-    EXPECT_EQ(reply.status, 36);
-    EXPECT_NE(reply.firstErrorText.find("COFF"), std::string::npos) << reply.firstErrorText;
-    EXPECT_FALSE(std::filesystem::exists(folder.file("prog.cof")));
-}
-
 // Each debug-file kind writes its file and lists it in the symbol file; kind 5 writes none. A debug
 // file that cannot be written (here a folder of its name) is error 114 naming it.
 TEST_F(OutputThroughCompile, DebugFilesOfEachKind)
@@ -307,7 +294,8 @@ TEST_F(OutputThroughCompile, DebugFilesOfEachKind)
         uint32_t kind;
         const char* file;
         const char* label;
-    } cases[] = {{1, "prog.cod", "Debug/COD"}, {3, "prog.cod", "Debug/eCOD"}, {2, "prog.map", "Debug/MAP"}};
+    } cases[] = {{1, "prog.cod", "Debug/COD"}, {3, "prog.cod", "Debug/eCOD"}, {2, "prog.map", "Debug/MAP"},
+                 {4, "prog.cof", "Debug/COFF"}};
     for (const auto& c : cases) {
         CompileRequest request;
         request.source = folder.write("prog.c", kFusesAndId);

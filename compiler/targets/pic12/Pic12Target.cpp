@@ -29,6 +29,9 @@ const TargetConstants kPic12Constants = {
     .debugFuseBit = 0x800,
     .writesConfigurationData = false,
     .lineSymbolAddressUnit = 1,
+    .coffRomWidthBits = 12,
+    .coffRamWidthBits = 5,
+    .coffLastSectionAddress = std::nullopt,
 };
 
 // The 12-bit core's port table and special registers come with that build's part model.

@@ -29,6 +29,9 @@ const TargetConstants kPic14Constants = {
     .debugFuseBit = 0x800,
     .writesConfigurationData = false,
     .lineSymbolAddressUnit = 1,
+    .coffRomWidthBits = 14,
+    .coffRamWidthBits = 7,
+    .coffLastSectionAddress = 0x2000,  // the ID locations
 };
 
 // The 14-bit core's port table and special registers come with that build's part model.

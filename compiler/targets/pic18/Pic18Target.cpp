@@ -35,6 +35,9 @@ const TargetConstants kPic18Constants = {
     .debugFuseBit = 0x80,
     .writesConfigurationData = true,
     .lineSymbolAddressUnit = 2,
+    .coffRomWidthBits = 8,
+    .coffRamWidthBits = 8,
+    .coffLastSectionAddress = std::nullopt,
 };
 
 // Ports of the PIC18 parts; there is no port I. Port K's LAT is its PORT address.

@@ -1,0 +1,717 @@
+// COFF through the outside tools: gpvo reads the .cof of every corpus program (zulc +DF) and agrees
+// with our reader field for field, as it does on gpasm objects and gplink .cof files; the code
+// sections hold the HEX words; gpasm objects imported with #import(FILE=..., COFF) run right in
+// gpsim; the relocators write the words gplink writes for the same objects at the same addresses;
+// and the import's errors.
+#include "HexDecoding.h"
+
+#include "CompileRunner.h"
+#include "Gpsim.h"
+#include "Gpvo.h"
+#include "ToolRun.h"
+
+#include "Coff.h"
+#include "CoffExt.h"
+#include "CoffRelocation.h"
+#include "DeviceDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <regex>
+#include <set>
+
+namespace zul::compiler {
+namespace {
+
+namespace fs = std::filesystem;
+using coff::TCoff;
+using test::readFile;
+using test::TempFolder;
+
+std::string devicesDat()
+{
+    return test::stageDirectory() + "utils/devices.dat";
+}
+
+std::string sectionNameOf(const TCoff& coff, int16_t n)
+{
+    if (n > 0)
+        return coff.GetSymbolName(coff.GetSection(static_cast<uint32_t>(n - 1)).header.s_name);
+    return n == 0 ? "UNDEFINED" : n == -1 ? "ABSOLUTE" : "DEBUG";
+}
+
+// Our reader and gpvo on one file: every section header, its data words and line numbers, and
+// every symbol. unit: 2 when gpvo shows byte addresses (PIC18), 1 when it shows word addresses.
+void expectReaderAgreesWithGpvo(const std::string& path, unsigned unit)
+{
+    DeviceDatabase database(devicesDat());
+    TCoff coff(&database);
+    coff.Open(path);
+    const testing::GpvoDump gpvo = testing::readCoffWithGpvo(path);
+    SCOPED_TRACE(path);
+    std::string part = coff.partName();
+    std::transform(part.begin(), part.end(), part.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_EQ("pic" + gpvo.processor, part);
+    ASSERT_EQ(gpvo.sections.size(), coff.SectionCount()) << gpvo.output;
+    for (uint32_t n = 0; n < coff.SectionCount(); ++n) {
+        const coff::tSectionInfo& s = coff.GetSection(n);
+        const testing::GpvoSection& g = gpvo.sections[n];
+        EXPECT_EQ(g.name, coff.GetSymbolName(s.header.s_name));
+        EXPECT_EQ(g.paddr, s.header.s_paddr);
+        // gpvo shows a code section's vaddr halved on the word-addressed cores.
+        const bool halved = unit == 1 && (s.header.s_flags & coff::section_flag::Code);
+        EXPECT_EQ(g.vaddr * (halved ? 2 : 1), s.header.s_vaddr);
+        EXPECT_EQ(g.size, s.header.s_size);
+        EXPECT_EQ(g.relocations, s.header.s_nreloc);
+        EXPECT_EQ(g.lineNumbers, s.header.s_nlnno);
+        EXPECT_EQ(g.flags, s.header.s_flags);
+        for (const auto& [address, word] : g.words) {
+            const size_t offset = (address - s.header.s_paddr) * 2 / unit;
+            ASSERT_LT(offset + 1, s.data.size()) << g.name;
+            EXPECT_EQ(word, coff::GetU16(&s.data[offset])) << g.name << " at " << address;
+        }
+        ASSERT_EQ(g.lines.size(), s.lineNumbers.size()) << g.name;
+        for (size_t i = 0; i < g.lines.size(); ++i) {
+            EXPECT_EQ(g.lines[i].first, s.lineNumbers[i].l_lnno);
+            EXPECT_EQ(g.lines[i].second, s.lineNumbers[i].l_paddr);
+        }
+    }
+    size_t symbols = 0;
+    for (uint32_t i = 0; i < coff.SymbolCount(); ++i)
+        symbols += coff.GetSymbol(i).kind == coff::entry_kind::Symbol;
+    ASSERT_EQ(gpvo.symbols.size(), symbols) << gpvo.output;
+    for (const testing::GpvoSymbol& g : gpvo.symbols) {
+        const coff::CoffSymbolEntry& e = coff.GetSymbol(g.index - 1);
+        EXPECT_EQ(e.kind, coff::entry_kind::Symbol) << g.index;
+        EXPECT_EQ(g.name, coff.GetSymbolName(e.name())) << g.index;
+        EXPECT_EQ(g.value, e.n_value()) << g.name;
+        EXPECT_EQ(g.section, sectionNameOf(coff, e.n_scnum())) << g.name;
+        EXPECT_EQ(g.sclass, e.n_sclass()) << g.name;
+        EXPECT_EQ(g.numaux, e.n_numaux()) << g.name;
+    }
+}
+
+class CoffOfCorpusProgram : public ::testing::TestWithParam<fs::path> {
+protected:
+    TempFolder folder;
+};
+
+TEST_P(CoffOfCorpusProgram, GpvoReadsItAsOurReaderDoesAndTheCodeIsTheHexImage)
+{
+    const std::string source = folder.write("prog.c", readFile(GetParam().string()));
+    ASSERT_EQ(test::runZulc(source, {"+DF"}, folder.file("zulc.out")), 0) << readFile(folder.file("zulc.out"));
+    const std::string path = folder.file("prog.cof");
+    const testing::GpvoDump gpvo = testing::readCoffWithGpvo(path);
+    EXPECT_EQ(gpvo.complaints,
+              (std::vector<std::string>{"error: Invalid optional magic number (0x1b78) in \"" + path + "\".",
+                                        "error: Invalid assembler version (12688) in \"" + path + "\"."}));
+    expectReaderAgreesWithGpvo(path, 2);
+
+    // The code sections hold the words of the HEX image at their addresses, and every line number
+    // lies in code the listing shows.
+    const test::DecodedHex hex = test::decodeHex(readFile(folder.file("prog.hex")), HexForm::Inhx32);
+    std::set<uint32_t> listed;
+    static const std::regex codeLine("^([0-9A-F]{4,5}):  .*$");
+    for (const std::string& line : test::readLines(folder.file("prog.lst"))) {
+        std::smatch m;
+        if (std::regex_match(line, m, codeLine))
+            listed.insert(static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16)));
+    }
+    TCoff coff;
+    coff.Open(path);
+    size_t textBytes = 0;
+    for (uint32_t n = 0; n < coff.SectionCount(); ++n) {
+        const coff::tSectionInfo& s = coff.GetSection(n);
+        if (!(s.header.s_flags & coff::section_flag::Code))
+            continue;
+        for (uint32_t i = 0; i < s.data.size(); ++i)
+            EXPECT_EQ(hex.bytes.count(s.header.s_paddr + i) ? hex.bytes.at(s.header.s_paddr + i) : -1, s.data[i])
+                << "byte " << s.header.s_paddr + i;
+        if (coff.GetSymbolName(s.header.s_name).rfind(".text", 0) == 0)
+            textBytes += s.data.size();
+        for (const coff::coff_lineno& l : s.lineNumbers)
+            EXPECT_TRUE(listed.count(l.l_paddr)) << "line " << l.l_lnno << " at " << l.l_paddr;
+    }
+    EXPECT_GT(textBytes, 0u);
+}
+
+// The symbol table of a program with every kind of type, a bit variable, blocks, a label and
+// #defines, read back with our reader.
+TEST(CoffOfAProgram, SymbolsOfTypesBitsBlocksAndDefines)
+{
+    TempFolder folder;
+    const std::string source = folder.write("prog.c",
+                                            "#device PIC18F452\n"
+                                            "#define NOTHING\n"
+                                            "#define LONGNAME12 5\n"
+                                            "struct point { int8 x; int8 y; };\n"
+                                            "struct { int8 a; int1 flag; } anon;\n"
+                                            "enum colour { RED, GREEN = 5 };\n"
+                                            "int1 ready;\n"
+                                            "int8 table[3][2];\n"
+                                            "struct point where;\n"
+                                            "enum colour c;\n"
+                                            "void work(int8 n) {\n"
+                                            "   if (n) {\n"
+                                            "      int8 inner;\n"
+                                            "      inner = n + 1;\n"
+                                            "      where.x = inner;\n"
+                                            "   }\n"
+                                            "again:\n"
+                                            "   ready = 1;\n"
+                                            "   if (!ready) goto again;\n"
+                                            "}\n"
+                                            "void main() { work(3); table[1][1] = 4; }\n");
+    const uint32_t before = static_cast<uint32_t>(std::time(nullptr));
+    ASSERT_EQ(test::runZulc(source, {"+DF"}, folder.file("zulc.out")), 0) << readFile(folder.file("zulc.out"));
+    DeviceDatabase database(devicesDat());
+    TCoff coff(&database);
+    coff.Open(folder.file("prog.cof"));
+    EXPECT_GE(coff.fileHeader().f_timdat, before);
+    EXPECT_LE(coff.fileHeader().f_timdat, static_cast<uint32_t>(std::time(nullptr)));
+    EXPECT_EQ(coff.partName(), "PIC18F452");
+    EXPECT_EQ(coff.GetSymbolName(coff.GetSection(0).header.s_name), ".udata");
+    EXPECT_EQ(coff.GetSection(0).header.s_size, 4096u);
+
+    std::map<std::string, uint32_t> index;
+    for (uint32_t i = 0; i < coff.SymbolCount(); ++i)
+        if (coff.GetSymbol(i).kind == coff::entry_kind::Symbol)
+            index.emplace(coff.GetSymbolName(coff.GetSymbol(i).name()), i);
+    auto symbol = [&](const std::string& name) -> const coff::CoffSymbolEntry& {
+        return coff.GetSymbol(index.at(name));
+    };
+    auto aux = [&](const std::string& name) -> const coff::CoffSymbolEntry& {
+        return coff.GetSymbol(index.at(name) + 1);
+    };
+
+    EXPECT_EQ(symbol("point").n_sclass(), coff::storage_class::StructTag);
+    EXPECT_EQ(aux("point").u16(6), 2u);
+    EXPECT_EQ(coff.GetSymbol(aux("point").u32(12) - 2).n_sclass(), coff::storage_class::EndOfStruct);
+    EXPECT_EQ(symbol(".1fake").n_sclass(), coff::storage_class::StructTag);  // the unnamed structure
+    EXPECT_EQ(symbol("flag").n_sclass(), coff::storage_class::Field);
+    EXPECT_EQ(symbol("GREEN").n_value(), 5u);
+    EXPECT_EQ(symbol("colour").n_sclass(), coff::storage_class::EnumTag);
+    EXPECT_EQ(symbol("c").n_type() & 0xF, 10u);  // T_ENUM
+    EXPECT_EQ(symbol("where").n_type(), 8u);     // T_STRUCT
+    EXPECT_EQ(aux("where").u32(0), index.at("point"));
+    EXPECT_EQ(symbol("table").n_type(), 0xF0 | 12u);  // array of array of uchar
+    EXPECT_EQ(aux("table").u16(8), 3u);
+    EXPECT_EQ(aux("table").u16(10), 2u);
+    EXPECT_EQ(symbol("ready").n_type(), 8u);  // a bit: a .tbit structure
+    EXPECT_EQ(coff.GetSymbolName(coff.GetSymbol(aux("ready").u32(0)).name()).rfind(".tbit", 0), 0u);
+    EXPECT_EQ(symbol("again").n_sclass(), coff::storage_class::Label);
+    EXPECT_EQ(symbol("inner").n_sclass(), coff::storage_class::Static);
+    EXPECT_EQ(symbol("work").n_type() & 0x30, 0x20u);  // a function
+    EXPECT_EQ(coff.GetStringAt(symbol("NOTHING").n_value()), " ");
+    EXPECT_EQ(coff.GetStringAt(symbol("LONGNAME12").n_value()), "5");
+    EXPECT_EQ(symbol("LONGNAME12").u32(0), 0u);  // an 8-character name and more
+    // The extension header lies right after the string table, where .zulext says.
+    ASSERT_TRUE(coff.HasExtension());
+    const uint32_t strings = coff.StringCount() == 0
+                                 ? 4
+                                 : coff.StringEntry(coff.StringCount() - 1).offset +
+                                       static_cast<uint32_t>(coff.StringEntry(coff.StringCount() - 1).text.size()) + 1;
+    EXPECT_EQ(coff.Extension()->headerPosition,
+              int64_t(coff.fileHeader().f_symptr) + 18 * int64_t(coff.SymbolCount()) + strings);
+    EXPECT_EQ(coff.Extension()->listingFile, folder.file("prog") + ".lst");
+    EXPECT_FALSE(coff.Extension()->listLines.empty());
+    EXPECT_EQ(coff.Extension()->functions.size(), 3u);  // @cinit, work, main
+}
+
+std::string testName(const ::testing::TestParamInfo<fs::path>& info)
+{
+    std::string name = info.param.stem().string();
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, CoffOfCorpusProgram, ::testing::ValuesIn(test::corpusPrograms()), testName);
+
+// gpasm objects: a routine with a data section for each core, in the forms the relocators patch.
+struct CoreObject {
+    std::string part;      // gpasm's and gplink's name
+    std::string partName;  // the database's
+    unsigned unit;         // gpvo's address unit
+    std::string source;
+    std::string script;  // gplink's linker script: where the sections go
+};
+
+// A 14-bit or 12-bit object: "fn" with the instructions of `body` and one byte "var".
+std::string wordCoreSource(const std::string& part, const std::string& body)
+{
+    return "        list p=" + part + "\n        global  fn, var\n        udata\nvar     res 1\n        code\nfn:\n" + body +
+           "        end\n";
+}
+
+const std::vector<CoreObject> kObjects = {
+    {"18f452", "PIC18F452", 2,
+     "        list p=18f452\n"
+     "        #include <p18f452.inc>\n"
+     "        global  bump, total\n"
+     "        udata\n"
+     "total   res 2\n"
+     "        udata_acs\n"
+     "fast    res 1\n"
+     "        code\n"
+     "bump:\n"
+     "        banksel total\n"
+     "        incf    total, f, BANKED\n"
+     "        movff   total, total+1\n"
+     "        lfsr    0, total\n"
+     "        movlw   LOW(bump)\n"
+     "        movlw   HIGH(bump)\n"
+     "        movlw   UPPER(bump)\n"
+     "        movwf   fast\n"
+     "        movwf   total\n"
+     "        call    bump\n"
+     "        goto    bump\n"
+     "        rcall   helper\n"
+     "        bra     done\n"
+     "helper:\n"
+     "        bz      done\n"
+     "        incf    total+1, f, BANKED\n"
+     "        return\n"
+     "done:\n"
+     "        movlb   0\n"
+     "        return\n"
+     "        end\n",
+     "CODEPAGE NAME=low START=0x0 END=0x3FF\n"
+     "CODEPAGE NAME=high START=0x400 END=0x7FFF\n"
+     "ACCESSBANK NAME=acs START=0x0 END=0x7F\n"
+     "DATABANK NAME=gpr1 START=0x100 END=0x1FF\n"
+     "ACCESSBANK NAME=sfr START=0xF80 END=0xFFF PROTECTED\n"
+     "SECTION NAME=.code ROM=high\n"
+     "SECTION NAME=.udata RAM=gpr1\n"
+     "SECTION NAME=.udata_acs RAM=acs\n"},
+    {"16f877a", "PIC16F877A", 1,
+     wordCoreSource("16f877a", "        banksel var\n        incf    var, f\n        pagesel fn\n        call    fn\n"
+                               "        goto    fn\n        movlw   HIGH(fn)\n        movlw   LOW(fn)\n"
+                               "        bankisel var\n        return\n"),
+     "CODEPAGE NAME=page0 START=0x0 END=0x7FF\nCODEPAGE NAME=page2 START=0x1000 END=0x17FF\n"
+     "DATABANK NAME=gpr3 START=0x190 END=0x1EF\nSECTION NAME=.code ROM=page2\nSECTION NAME=.udata RAM=gpr3\n"},
+    {"16f84a", "PIC16F84A", 1,
+     wordCoreSource("16f84a", "        banksel var\n        incf    var, f\n        call    fn\n        goto    fn\n"
+                              "        return\n"),
+     "CODEPAGE NAME=page0 START=0x0 END=0x3FF\nDATABANK NAME=gpr0 START=0x0C END=0x4F\n"
+     "SECTION NAME=.code ROM=page0\nSECTION NAME=.udata RAM=gpr0\n"},
+    {"16f57", "PIC16F57", 1,
+     wordCoreSource("16f57", "        banksel var\n        incf    var, f\n        pagesel fn\n        call    fn\n"
+                             "        goto    fn\n        movlw   LOW(fn)\n        retlw   0\n"),
+     "CODEPAGE NAME=page0 START=0x0 END=0x1FF\nCODEPAGE NAME=page3 START=0x600 END=0x7FF\n"
+     "DATABANK NAME=gpr3 START=0x70 END=0x7F\nSECTION NAME=.code ROM=page3\nSECTION NAME=.udata RAM=gpr3\n"},
+    {"12f509", "PIC12F509", 1,
+     wordCoreSource("12f509", "        banksel var\n        incf    var, f\n        pagesel fn\n        call    fn\n"
+                              "        goto    fn\n        retlw   0\n"),
+     "CODEPAGE NAME=page0 START=0x0 END=0x1FF\nCODEPAGE NAME=page1 START=0x200 END=0x3FF\n"
+     "DATABANK NAME=gpr1 START=0x30 END=0x3F\nSECTION NAME=.code ROM=page1\nSECTION NAME=.udata RAM=gpr1\n"},
+};
+
+// Assembles the source as the v1 object "<name>.o" (gpasm -c -C).
+void assembleObject(const TempFolder& folder, const std::string& name, const std::string& source)
+{
+    testing::writeTextFile(folder.file(name + ".asm"), source);
+    const testing::ToolRun gpasm =
+        testing::runTool({"gpasm", "-c", "-C", name + ".asm"}, folder.path(), std::chrono::seconds(60));
+    ASSERT_EQ(gpasm.exitStatus, 0) << gpasm.output;
+}
+
+// Assembles the object and links it (gplink -c): "obj.o" and "linked.cof".
+void assembleAndLink(const TempFolder& folder, const CoreObject& object)
+{
+    ASSERT_NO_FATAL_FAILURE(assembleObject(folder, "obj", object.source));
+    testing::writeTextFile(folder.file("script.lkr"), object.script);
+    const testing::ToolRun gplink = testing::runTool({"gplink", "-c", "-s", "script.lkr", "-o", "linked.hex", "obj.o"},
+                                                     folder.path(), std::chrono::seconds(60));
+    ASSERT_EQ(gplink.exitStatus, 0) << gplink.output;
+}
+
+class CoffOfGputils : public ::testing::TestWithParam<CoreObject> {
+protected:
+    TempFolder folder;
+};
+
+TEST_P(CoffOfGputils, ReaderAgreesWithGpvoOnObjectsAndLinkedFiles)
+{
+    ASSERT_NO_FATAL_FAILURE(assembleAndLink(folder, GetParam()));
+    expectReaderAgreesWithGpvo(folder.file("obj.o"), GetParam().unit);
+    expectReaderAgreesWithGpvo(folder.file("linked.cof"), GetParam().unit);
+}
+
+// Each relocation of the object applied with the symbol values and section addresses gplink chose
+// gives gplink's words.
+TEST_P(CoffOfGputils, RelocatorsWriteTheWordsGplinkWrites)
+{
+    const CoreObject& object = GetParam();
+    ASSERT_NO_FATAL_FAILURE(assembleAndLink(folder, object));
+    DeviceDatabase database(devicesDat());
+    DEVICE_RECORD record;
+    ASSERT_TRUE(database.FindDeviceRecord(object.partName, record));
+    const CoffPartFacts part = PartFactsOf(record);
+    TCoff obj, linked;
+    obj.Open(folder.file("obj.o"));
+    linked.Open(folder.file("linked.cof"));
+    std::map<std::string, uint32_t> values;
+    for (uint32_t i = 0; i < linked.SymbolCount(); ++i)
+        if (linked.GetSymbol(i).kind == coff::entry_kind::Symbol)
+            values.emplace(linked.GetSymbolName(linked.GetSymbol(i).name()), linked.GetSymbol(i).n_value());
+    unsigned relocated = 0;
+    for (uint32_t n = 0; n < obj.SectionCount(); ++n) {
+        coff::tSectionInfo& s = obj.GetSection(n);
+        if (s.relocations.empty())
+            continue;
+        const std::string name = obj.GetSymbolName(s.header.s_name);
+        const coff::tSectionInfo* target = nullptr;
+        for (uint32_t m = 0; m < linked.SectionCount(); ++m)
+            if (linked.GetSymbolName(linked.GetSection(m).header.s_name) == name)
+                target = &linked.GetSection(m);
+        ASSERT_NE(target, nullptr) << name;
+        for (const coff::coff_reloc& r : s.relocations) {
+            const std::string symbol = obj.GetSymbolName(obj.GetSymbol(r.r_symndx).name());
+            uint16_t w = coff::GetU16(&s.data[r.r_vaddr]);
+            uint16_t w2 = r.r_vaddr + 4 <= s.data.size() ? coff::GetU16(&s.data[r.r_vaddr + 2]) : 0;
+            const CoffRelocationSite site{.type = r.r_type,
+                                          .value = int64_t(values.at(symbol)) + r.r_offset,
+                                          .offset = r.r_offset,
+                                          .sectionAddress = target->header.s_paddr,
+                                          .sectionSize = s.header.s_size,
+                                          .place = r.r_vaddr};
+            const RelocationOutcome outcome = ApplyCoffRelocation(part, site, w, w2);
+            ASSERT_EQ(outcome.result, RelocationResult::Done) << "type " << r.r_type;
+            coff::SetU16(&s.data[r.r_vaddr], w);
+            if (outcome.secondWord)
+                coff::SetU16(&s.data[r.r_vaddr + 2], w2);
+            ++relocated;
+        }
+        EXPECT_EQ(s.data, target->data) << name;
+    }
+    EXPECT_GE(relocated, 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, CoffOfGputils, ::testing::ValuesIn(kObjects),
+                         [](const ::testing::TestParamInfo<CoreObject>& info) {
+                             return std::string("p") + info.param.part;
+                         });
+
+// The PIC18 relocator's edges: relative branches at the ends of their range and to themselves,
+// the access bit on both sides of the split, MOVFF destinations and an unknown type.
+TEST(CoffRelocators, Pic18Edges)
+{
+    const CoffPartFacts pic18{.family = 3, .programPages = 1, .ramBanks = 16, .accessSplit = 0x7F};
+    struct Case {
+        uint16_t type;
+        int64_t value;
+        uint16_t word;  // before
+        RelocationResult result;
+        uint16_t expected;
+        const char* registerName = "";
+    };
+    // The word lies at 0x100 + 0x10; a branch's distance counts from 0x112.
+    const Case cases[] = {
+        {19, 0x110, 0xD000, RelocationResult::Done, 0xD7FF},  // to itself: d = -2
+        {19, 0x112 + 2046, 0xD000, RelocationResult::Done, 0xD3FF},
+        {19, 0x112 + 2048, 0xD000, RelocationResult::OutOfRange, 0xD000},
+        {19, 0x112 - 2050, 0xD000, RelocationResult::OutOfRange, 0xD000},
+        {19, 0x113, 0xD000, RelocationResult::NotWordAligned, 0xD000},
+        {20, 0x112 + 254, 0xE000, RelocationResult::Done, 0xE07F},
+        {20, 0x112 + 256, 0xE000, RelocationResult::OutOfRange, 0xE000},
+        {20, 0x112 - 256, 0xE000, RelocationResult::Done, 0xE080},
+        {1, 0x201, 0xEC00, RelocationResult::NotWordAligned, 0xEC00},
+        {22, 0x7F, 0x6F05, RelocationResult::Done, 0x6E05},  // access bank: a = 0
+        {22, 0x80, 0x6E05, RelocationResult::Done, 0x6F05},  // banked: a = 1
+        {22, 0xF7F, 0x6E05, RelocationResult::Done, 0x6F05},
+        {22, 0xF80, 0x6F05, RelocationResult::Done, 0x6E05},
+        {16, 0xFF9, 0xF000, RelocationResult::MovffDestination, 0xF000, "PCL"},
+        {16, 0xFFF, 0xF000, RelocationResult::MovffDestination, 0xF000, "TOSU"},
+        {16, 0xFFA, 0xF000, RelocationResult::Done, 0xFFFA},
+        {99, 0, 0x1234, RelocationResult::Unsupported, 0x1234},
+    };
+    for (const Case& c : cases) {
+        uint16_t w = c.word, w2 = 0;
+        const RelocationOutcome outcome = ApplyCoffRelocation(
+            pic18, {.type = c.type, .value = c.value, .sectionAddress = 0x100, .sectionSize = 0x40, .place = 0x10}, w,
+            w2);
+        EXPECT_EQ(outcome.result, c.result) << c.type << " " << c.value;
+        EXPECT_EQ(w, c.expected) << c.type << " " << c.value;
+        EXPECT_EQ(outcome.registerName, c.registerName);
+    }
+    uint16_t w = 0, w2 = 0;
+    EXPECT_EQ(ApplyCoffRelocation({.family = 6}, {.type = 1}, w, w2).result, RelocationResult::NoRelocator);
+}
+
+class CoffImportThroughZulc : public ::testing::Test {
+protected:
+    // Assembles each (name, source) as an object, compiles prog.c with them; answers zulc's status.
+    int compile(const std::vector<std::pair<std::string, std::string>>& objects, const std::string& program)
+    {
+        for (const auto& [name, source] : objects)
+            assembleObject(folder, name, source);
+        return test::runZulc(folder.write("prog.c", program), {"+DF", "+EA"}, folder.file("zulc.out"));
+    }
+    std::string errors() const { return readFile(folder.file("prog.err")); }
+
+    TempFolder folder;
+};
+
+// A PIC18 routine called twice from C: BANKSEL, banked and access operands, MOVFF, LFSR,
+// HIGH/LOW, CALL, GOTO, RCALL, BRA and BZ, run on the chip; its initialized data is set up by the
+// program's start-up code.
+const char* const kRunnablePic18 =
+    "        list p=18f452\n"
+    "        #include <p18f452.inc>\n"
+    "        global  bump, total\n"
+    "        udata\n"
+    "total   res 2\n"
+    "where   res 2\n"
+    "        global  where\n"
+    "        udata_acs\n"
+    "fast    res 1\n"
+    "        global  seed\n"
+    "        idata\n"
+    "seed    db 0x5A, 0xA5\n"
+    "        code\n"
+    "bump:\n"
+    "        banksel total\n"
+    "        incf    total, f, BANKED\n"
+    "        movff   total, total+1\n"
+    "        lfsr    0, where\n"
+    "        movlw   LOW(bump)\n"
+    "        movwf   POSTINC0\n"
+    "        movlw   HIGH(bump)\n"
+    "        movwf   INDF0\n"
+    "        call    helper\n"
+    "        goto    next\n"
+    "helper:\n"
+    "        incf    total+1, f, BANKED\n"
+    "        return\n"
+    "next:\n"
+    "        rcall   nothing\n"
+    "        bra     check\n"
+    "nothing:\n"
+    "        return\n"
+    "check:\n"
+    "        clrf    fast\n"
+    "        movf    fast, f\n"
+    "        bz      done\n"
+    "        incf    total+1, f, BANKED\n"
+    "done:\n"
+    "        movlb   0\n"
+    "        return\n"
+    "        end\n";
+
+TEST_F(CoffImportThroughZulc, AnImportedPic18RoutineRunsInGpsim)
+{
+    ASSERT_EQ(compile({{"lib", kRunnablePic18}},
+                      "#device PIC18F452\n"
+                      "#import(FILE=lib.o, COFF)\n"
+                      "int8 after;\n"
+                      "void main() {\n"
+                      "   bump();\n"
+                      "   bump();\n"
+                      "   after = 7;\n"
+                      "   while (1) ;\n"
+                      "}\n"),
+              0)
+        << readFile(folder.file("zulc.out")) << errors();
+    const std::map<std::string, uint16_t> symbols = test::readSymbolAddresses(folder.file("prog.sym"));
+    const testing::SimResult run = testing::runCompiled(folder.file("prog.hex"), "p18f452", 20000);
+    // bump: total += 1, total+1 := total, then total+1 += 1 in helper (the BZ skips the second).
+    EXPECT_EQ(run.ramValue(symbols.at("total"), 1), 2u);
+    EXPECT_EQ(run.ramValue(symbols.at("total") + 1, 1), 3u);
+    EXPECT_EQ(run.ramValue(symbols.at("after"), 1), 7u);
+    EXPECT_EQ(run.ramValue(symbols.at("seed"), 2), 0xA55Au);
+    // The .cof carries the object's sections under their new names, and bump where it was placed.
+    DeviceDatabase database(devicesDat());
+    TCoff coff(&database);
+    coff.Open(folder.file("prog.cof"));
+    bool renamed = false;
+    for (uint32_t n = 0; n < coff.SectionCount(); ++n)
+        renamed |= coff.GetSymbolName(coff.GetSection(n).header.s_name) == ".code_lib.o";
+    EXPECT_TRUE(renamed);
+    std::optional<uint32_t> bump;
+    for (uint32_t i = 0; i < coff.SymbolCount(); ++i)
+        if (coff.GetSymbol(i).kind == coff::entry_kind::Symbol &&
+            coff.GetSymbolName(coff.GetSymbol(i).name()) == "bump")
+            bump = coff.GetSymbol(i).n_value();
+    ASSERT_TRUE(bump);
+    EXPECT_EQ(run.ramValue(symbols.at("where"), 2), *bump);
+    expectReaderAgreesWithGpvo(folder.file("prog.cof"), 2);
+}
+
+TEST_F(CoffImportThroughZulc, ErrorsOfTheImport)
+{
+    const std::string head = "        list p=18f452\n        #include <p18f452.inc>\n        global  f\n        code\n";
+    struct Case {
+        const char* what;
+        std::string source;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unresolved", head + "        extern  missing\nf:\n        call    missing\n        return\n        end\n",
+         "Unresolved external symbol 'missing' inside the module 'lib.o'."},
+        {"odd call target", head + "f:\n        call    f+1\n        return\n        end\n",
+         "('lib.o') Symbol 'f' is not word-aligned."},
+        {"branch out of range", head + "f:\n        bra     f+0x1000\n        return\n        end\n",
+         "('lib.o') Symbol 'f' out of range of relative branch instruction."},
+        {"MOVFF to PCL", head + "        extern  dest\nf:\n        movff   WREG, dest\n        return\n        end\n",
+         "('lib.o') 'PCL' cannot be used as the destination of a MOVFF instruction."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<std::string, std::string>> objects = {{"lib", c.source}};
+        if (std::string(c.what) == "MOVFF to PCL")
+            objects.emplace_back("pcl",
+                                 "        list p=18f452\n        global  dest\nsfr     udata   0xFF9\n"
+                                 "dest    res 1\n        end\n");
+        const std::string program = std::string("#device PIC18F452\n#import(FILE=lib.o, COFF)\n") +
+                                    (objects.size() > 1 ? "#import(FILE=pcl.o, COFF)\n" : "") +
+                                    "void main() { f(); }\n";
+        EXPECT_NE(compile(objects, program), 0);
+        EXPECT_NE(errors().find(c.message), std::string::npos) << errors();
+    }
+}
+
+// Replaces every occurrence of `from` in a file by `to` (of the same length).
+void patchFile(const std::string& path, const std::string& from, const std::string& to)
+{
+    std::string bytes = readFile(path);
+    for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size()))
+        bytes.replace(at, from.size(), to);
+    testing::writeTextFile(path, bytes);
+}
+
+// The value of a symbol of the .cof file.
+uint32_t coffSymbolValue(const std::string& path, const std::string& name)
+{
+    TCoff coff;
+    coff.Open(path);
+    for (uint32_t i = 0; i < coff.SymbolCount(); ++i)
+        if (coff.GetSymbol(i).kind == coff::entry_kind::Symbol && coff.GetSymbolName(coff.GetSymbol(i).name()) == name)
+            return coff.GetSymbol(i).n_value();
+    throw std::runtime_error("no symbol " + name);
+}
+
+std::string pic18Object(const std::string& body)
+{
+    return "        list p=18f452\n        #include <p18f452.inc>\n" + body + "        end\n";
+}
+
+// Sections of one name share one gap: one after the other, the larger first, or all at one address
+// when they overlay.
+TEST_F(CoffImportThroughZulc, SectionsOfOneNameShareAGap)
+{
+    const std::string program =
+        "#device PIC18F452\n#import(FILE=a.o, COFF)\n#import(FILE=b.o, COFF)\n"
+        "void main() { while (1) ; }\n";
+    ASSERT_EQ(compile({{"a", pic18Object("        global  six\nshared  udata\nsix     res 6\n")},
+                       {"b", pic18Object("        global  ten\nshared  udata\nten     res .10\n")}},
+                      program),
+              0)
+        << errors();
+    EXPECT_EQ(coffSymbolValue(folder.file("prog.cof"), "six"), coffSymbolValue(folder.file("prog.cof"), "ten") + 10);
+
+    ASSERT_EQ(compile({{"a", pic18Object("        global  six\nshared  udata_ovr\nsix     res 6\n")},
+                       {"b", pic18Object("        global  ten\nshared  udata_ovr\nten     res .10\n")}},
+                      program),
+              0)
+        << errors();
+    EXPECT_EQ(coffSymbolValue(folder.file("prog.cof"), "six"), coffSymbolValue(folder.file("prog.cof"), "ten"));
+}
+
+// Warnings leave the compile clean; errors end it. Each case: the objects, a change to a.o's
+// bytes, and the message.
+TEST_F(CoffImportThroughZulc, WarningsAndErrorsOfPlacement)
+{
+    struct Case {
+        const char* what;
+        std::string a, b;
+        std::pair<std::string, std::string> patch;
+        bool clean;
+        const char* message;
+    };
+    const std::string code = "        global  f\n        code\nf:\n        return\n";
+    const Case cases[] = {
+        {"sections of one name and two types",
+         pic18Object("        global  x\nbuf     udata\nx       res 1\n"),
+         pic18Object("        global  y\nbuf     udata_ovr\ny       res 1\n"),
+         {},
+         false,
+         "Section 'buf' is found in the modules 'a.o' and 'b.o' with different section types."},
+        {"no room",
+         pic18Object("        global  x\nbig     udata\nx       res 0x5FE\n"),
+         "",
+         {},
+         false,
+         "Not enough memory in the target to reallocate the section 'big' in the module 'a.o'."},
+        {"another part",
+         "        list p=18f4520\n" + code + "        end\n",
+         "",
+         {},
+         true,
+         "The target chip 'PIC18F4520' of the imported module 'a.o' doesn't match the target chip 'PIC18F452' of "
+         "the source."},
+        {"overlapping absolute section",
+         pic18Object("        global  x\nlowram  udata   0x0\nx       res 1\n"),
+         "",
+         {},
+         false,
+         "Cannot allocate memory for the section 'lowram' in the module 'a.o', because it overlaps"},
+        {"beyond RAM",
+         pic18Object("        global  x\nfar     udata   0xE00\nx       res 1\n"),
+         "",
+         {},
+         true,
+         "Address and size of section 'far' in module 'a.o' exceeds maximum range for this processor."},
+        {"no chip",
+         pic18Object(code),
+         "",
+         {std::string("\x2F\x45", 2), std::string("\x34\x12", 2)},
+         true,
+         "The module 'a.o' doesn't have a valid chip id. The module will be considered for the target chip "
+         "'PIC18F452'."},
+        {"exported twice",
+         pic18Object("        global  aaaa, bbbb\n        code\naaaa:\nbbbb:\n        return\n"),
+         "",
+         {"bbbb", "aaaa"},
+         true,
+         "'aaaa' already defined in object 'a.o'; second definition ignored."},
+        {"shared section on a part without shared RAM",
+         pic18Object("        global  x\n        udata_shr\nx       res 1\n"), "", {}, true,
+         "Section '.udata_shr' in module 'a.o' is declared as shared but there is no shared memory in the target chip."},
+        // The CALL's relocation (symbol 4, offset 0, type 1) gets type 99.
+        {"unknown relocation", "        list p=18f452\n        global  f\n        code\nf:\n        call    f\n        end\n", "",
+         {std::string("\x04\x00\x00\x00\x00\x00\x01\x00", 8), std::string("\x04\x00\x00\x00\x00\x00\x63\x00", 8)},
+         true, "Unsupported relocation type in module 'a.o'."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<std::string, std::string>> objects = {{"a", c.a}};
+        if (!c.b.empty())
+            objects.emplace_back("b", c.b);
+        for (const auto& [name, source] : objects)
+            ASSERT_NO_FATAL_FAILURE(assembleObject(folder, name, source));
+        if (!c.patch.first.empty())
+            patchFile(folder.file("a.o"), c.patch.first, c.patch.second);
+        const std::string program = std::string("#device PIC18F452\n#import(FILE=a.o, COFF)\n") +
+                                    (c.b.empty() ? "" : "#import(FILE=b.o, COFF)\n") + "void main() { }\n";
+        const int status = test::runZulc(folder.write("prog.c", program), {"+DF", "+EA"}, folder.file("zulc.out"));
+        EXPECT_EQ(status == 0, c.clean) << errors();
+        EXPECT_NE(errors().find(c.message), std::string::npos) << errors();
+    }
+}
+
+TEST_F(CoffImportThroughZulc, ObjectsThatCannotBeImported)
+{
+    testing::writeTextFile(folder.file("v2.asm"),
+                           "        list p=18f452\n        code\nf:\n        return\n        end\n");
+    ASSERT_EQ(testing::runTool({"gpasm", "-c", "v2.asm"}, folder.path(), std::chrono::seconds(60)).exitStatus, 0);
+    EXPECT_NE(compile({}, "#device PIC18F452\n#import(FILE=v2.o, COFF)\nvoid main() {}\n"), 0);
+    EXPECT_NE(errors().find("COFF file 'v2.o' is corrupt; recompile module."), std::string::npos) << errors();
+
+    EXPECT_NE(compile({}, "#device PIC18F452\n#import(FILE=v2.o)\nvoid main() {}\n"), 0);
+    EXPECT_NE(errors().find("This linker function is not available in this compiler version"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zul::compiler
