@@ -1,28 +1,34 @@
-// The built-in function library as the directives see it: #use and #task hand their text here, and
-// #device registers the selected part's built-in functions.
+// The built-in function library as the front end sees it: #device registers the selected part's
+// built-in functions, #use and #task hand their text here, and a call of a built-in reaches its
+// generator through CallBuiltin.
 //
-// In: the #use text with every blank and tab removed ("delay(clock=20000000)"), the #task text after
-// its "(", and the line index of the directive. Out: the library configured, or an Ecerror with an
-// error-table code and a message, which the directive reports with the message as the error name.
+// In: the #use text with every blank and tab removed ("fast_io(B)"), the #task text after its "(",
+// the line index of the directive; for a call, the built-in's name number and its argument operands.
+// Out: the library configured, or the call's items appended to the caller's expression record. A
+// directive's problem is an Ecerror with an error-table code and a message; a call's problem comes
+// back as the status, its text as the report's context.
 //
-// The libraries themselves (delays, RS-232, I2C, the I/O modes, the real-time kernel, dynamic memory)
-// are not in this build yet: each of them answers with internal error 36 naming itself, so that no
-// directive is ever taken as done when nothing was configured. A name that is no library is error 88.
+// The libraries of #use delay, rs232, i2c and rtos and the peripheral built-ins are not in this build
+// yet: their directives answer internal error 36 naming themselves, so that no directive is ever taken
+// as done when nothing was configured. A name that is no library is error 88.
 #pragma once
 
 #include "ExprRecord.h"
+#include "PortDirections.h"
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace zul::compiler {
 
-// Generates a built-in's items from its argument operands; the result is left as the top item.
-using BuiltinHandler = std::function<void(EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                                          uint16_t extra, uint8_t& status)>;
+class CompileSession;
+
+// Generates a built-in's items from its argument operands and leaves its value as the top item;
+// problems are raised as Ecerror. extra is the entry's extra word.
+using BuiltinHandler = void (*)(CompileSession& session, EXPR_RECORD& record,
+                                std::span<const OPERAND_RECORD> arguments, uint16_t extra);
 
 // Argument-count bytes of a built-in: below 16 the exact count; 16 and above the most arguments in
 // the high nibble and the least in the low one, or one of these special forms.
@@ -34,29 +40,46 @@ inline constexpr uint8_t Variable = 254;         // any number
 inline constexpr uint8_t ShiftForm = 255;        // two arguments, then one taken as a whole expression
 }  // namespace builtin_count
 
+// The entries the table holds; registering one more is error 99.
+inline constexpr size_t kBuiltinTableSize = 255;
+
 // A built-in function of the selected part.
 struct BuiltinEntry {
     uint16_t name = 0;          // user-name number
     uint8_t countByte = 0;
-    std::string letters;        // one type letter per argument; L: read through a pointer
+    std::string letters;        // one type letter per argument (at most 3); L: an assignable location
     uint16_t extra = 0;         // the handler's extra word
-    BuiltinHandler handler;
+    BuiltinHandler handler = nullptr;
 };
 
 class BuiltinLibrary {
 public:
+    explicit BuiltinLibrary(CompileSession& session) : session_(session), ports_(session) {}
+
     // After each part selection: empties the built-in function table and every #use state, then
-    // registers the part's built-in functions (none in this build yet).
+    // registers the part's built-in functions and appends the start-up settings they need.
     void RegisterBuiltins(uint16_t lineIndex);
-    // Adds a built-in function to the table of the selected part.
+    // Appends an entry (the name lower-cased); Ecerror 99 once the table is full.
+    void AddBuiltinEx(BuiltinHandler handler, const std::string& name, uint8_t countByte, uint16_t extra,
+                      const std::string& letters);
+    void AddBuiltin(BuiltinHandler handler, const std::string& name, uint8_t countByte, const std::string& letters)
+    {
+        AddBuiltinEx(handler, name, countByte, 0, letters);
+    }
+    // Adds an entry whose name is already a user name (tests' own built-ins).
     void RegisterBuiltin(BuiltinEntry entry);
     bool IsBuiltinId(uint16_t name) const { return find(name) != nullptr; }
+    bool IsBuiltinHandlerRegistered(BuiltinHandler handler) const;
+    const std::vector<BuiltinEntry>& entries() const { return builtins_; }
     // The argument-count byte and the type letters of a built-in; status 9 for another name.
     uint8_t GetBuiltinTypeLetters(uint16_t name, std::string& letters, uint8_t& status) const;
-    // Runs the built-in's handler on the arguments. The handler's exceptions pass through: the caller
-    // reports them.
+    // Runs the built-in's handler on the arguments. An Ecerror becomes the status and its text the
+    // report's context; any other exception status 36 with "Built in call fail, " and the name.
     void CallBuiltin(EXPR_RECORD& record, uint16_t name, std::span<const OPERAND_RECORD> arguments,
-                     uint8_t& status) const;
+                     uint8_t& status);
+    // The line index of the #device line that registered the built-ins.
+    uint16_t RegistrationLine() const { return registrationLine_; }
+
     void ParseUseDirective(const std::string& text, uint16_t lineIndex);
     // Empty text: forgets the #use rtos state (compile set-up).
     void ParseUseRtos(const std::string& text);
@@ -72,10 +95,17 @@ public:
     // the RS-232 library is built.
     std::string GetDebugStreamAddresses() const { return std::string(8, '\0'); }
 
+    // Each port's I/O mode and the direction emitters.
+    PortDirections& ports() { return ports_; }
+
 private:
     const BuiltinEntry* find(uint16_t name) const;
+    void registerPartBuiltins();
 
+    CompileSession& session_;
     std::vector<BuiltinEntry> builtins_;
+    uint16_t registrationLine_ = 0;
+    PortDirections ports_;
 };
 
 }  // namespace zul::compiler

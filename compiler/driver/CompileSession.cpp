@@ -75,7 +75,7 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       part_(std::make_unique<SelectedPart>(*this)),
       interrupts_(std::make_unique<InterruptSources>()),
       configurationWords_(std::make_unique<ConfigurationWords>(*this)),
-      builtins_(std::make_unique<BuiltinLibrary>()),
+      builtins_(std::make_unique<BuiltinLibrary>(*this)),
       debugLog_(std::make_unique<DebugLog>()),
       identifiers_(std::make_unique<IdentifierTable>(*this)),
       types_(std::make_unique<Types>(*this)),

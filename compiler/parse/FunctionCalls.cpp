@@ -369,15 +369,7 @@ void ExpressionParser::callBuiltin(EXPR_RECORD& record, CallState& call, uint8_t
     std::vector<OPERAND_RECORD> operands;
     for (const CallArgument& argument : call.arguments)
         operands.push_back(argument.operand);
-    try {
-        session_.builtins().CallBuiltin(record, call.name, operands, status);
-    } catch (const Ecerror& error) {
-        session_.diagnostics().SetErrorContext(error.what());
-        status = error.code();
-    } catch (const std::exception&) {
-        session_.diagnostics().SetErrorContext("Built in call fail, " + session_.userNames().GetUserIdName(call.name));
-        status = code::InternalError;
-    }
+    session_.builtins().CallBuiltin(record, call.name, operands, status);
     if (status != code::NoErrors || (record.top != 0 && record.topItem().kind == pr_kind::MovePart))
         return;
     for (const CallArgument& argument : call.arguments)

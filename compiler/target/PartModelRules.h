@@ -1,7 +1,7 @@
 // What the selected-part model asks of the build's core: the rules that differ between the builds.
 //
 // In: the selected part's record. Out: the core's ports, the part's RAM as the record gives it, the
-// pointer size a part starts with, the addresses of the special registers that move with the A/D or
+// pointer size a part starts with, the registers of the built-in functions, the addresses of the special registers that move with the A/D or
 // comparator kind or the device number, the bank bases of READ_BANK/WRITE_BANK and the page limit.
 // The selected-part model (program/SelectedPart) owns the map and the options; it asks these rules.
 #pragma once
@@ -22,6 +22,19 @@ struct PortRegisters {
     uint16_t lat;
     uint16_t tris;
     uint16_t pinMaskOffset;
+};
+
+// The registers the built-in functions' inline sequences work on.
+struct BuiltinRegisters {
+    uint16_t status;
+    uint16_t intcon;      // bit 7 the global enable, bit 6 the peripheral (low-priority) enable
+    uint16_t intcon2;     // bit 7 the port-B pull-up disable, bits 6, 5, 4 the external edges
+    uint16_t rcon;
+    uint16_t fsr0l, indf0, postinc0, postdec0, preinc0;
+    uint16_t fsr1l, fsr1h, indf1, postinc1;
+    uint16_t tablat, tblptrh;
+    uint16_t sfrBase;     // an interrupt constant's register byte names an address from here
+    uint16_t sfrBaseOfZeroByte;  // where an interrupt constant whose register byte is 0 points
 };
 
 // The special registers whose address the rules give.
@@ -53,6 +66,8 @@ public:
     virtual uint16_t RegisterAddress(PartRegister which, const DEVICE_RECORD& record) const = 0;
     // The base address of a bank for READ_BANK/WRITE_BANK.
     virtual uint16_t BankAddressOffset(const DEVICE_RECORD& record, int bank) const = 0;
+    // The registers of the built-in functions; null: the build has no built-in functions yet.
+    virtual const BuiltinRegisters* builtinRegisters() const { return nullptr; }
 };
 
 }  // namespace zul::compiler

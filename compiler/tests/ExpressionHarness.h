@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 
 namespace zul::compiler::test {
@@ -55,5 +56,11 @@ private:
     std::map<std::string, uint16_t> ids_;
     std::map<uint16_t, std::string> names_;
 };
+
+// A routine call's name number follows the names the part's built-ins took: "FUNCTION n/".
+inline std::string withRoutineNumberHidden(const std::string& items)
+{
+    return std::regex_replace(items, std::regex("FUNCTION [0-9]+/"), "FUNCTION n/");
+}
 
 }  // namespace zul::compiler::test

@@ -284,7 +284,7 @@ TEST(CompareSimplification, TheSimplificationTable)
     for (const auto& row : rows) {
         ExpressionHarness harness;
         const ParsedExpression parsed = harness.parseOne(row.expression);
-        EXPECT_EQ(parsed.items, row.items) << row.expression;
+        EXPECT_EQ(withRoutineNumberHidden(parsed.items), withRoutineNumberHidden(row.items)) << row.expression;
         EXPECT_EQ(parsed.status, row.status) << row.expression;
         EXPECT_EQ(harness.errors().size(), row.warnings) << row.expression;
     }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+
 namespace zul::compiler::test {
 namespace {
 
@@ -28,7 +29,7 @@ void checkRows(std::initializer_list<Row> rows)
     for (const Row& row : rows) {
         ExpressionHarness harness;
         const ParsedExpression parsed = harness.parseOne(row.expression);
-        EXPECT_EQ(parsed.items, row.items) << row.expression;
+        EXPECT_EQ(withRoutineNumberHidden(parsed.items), withRoutineNumberHidden(row.items)) << row.expression;
         EXPECT_EQ(parsed.status, row.status) << row.expression;
     }
 }
@@ -345,8 +346,8 @@ TEST(ExpressionItems, RoutineCallsReportAConstantOutsideItsType)
     const ParsedExpression first = harness.next(divideByBigByte);
     EXPECT_EQ(first.status, code::ConstantOutOfRange);
     EXPECT_EQ(harness.session().diagnostics().errorContext(), "300 is not 0..255");
-    EXPECT_EQ(first.items, "FUNCTION 23/0/32 | NOP Var(w16):Word | NOP Const(300):Byte | L1: End Func W:Byte W:Byte | "
-                           "MOVE W:Word Addr(4098):Word | NOP W:Word");
+    EXPECT_EQ(withRoutineNumberHidden(first.items), "FUNCTION n/0/32 | NOP Var(w16):Word | NOP Const(300):Byte | L1: End Func W:Byte W:Byte | "
+                     "MOVE W:Word Addr(4098):Word | NOP W:Word");
     const ParsedExpression second = harness.next(divideByBigByte);
     EXPECT_EQ(second.status, code::ConstantOutOfRange);
     EXPECT_EQ(second.items, first.items);

@@ -34,7 +34,7 @@ void checkStatementErrors(const std::vector<ErrorCase>& cases)
             BuiltinEntry label;
             label.name = session.userNames().InternUserId("label_of");
             label.countByte = builtin_count::Label;
-            label.handler = [](EXPR_RECORD&, std::span<const OPERAND_RECORD>, uint16_t, uint8_t&) {};
+            label.handler = [](CompileSession&, EXPR_RECORD&, std::span<const OPERAND_RECORD>, uint16_t) {};
             session.builtins().RegisterBuiltin(label);
         });
         harness.parse(std::string(kPrelude) + c.statements + "\nafter = 1;\n}\n");

@@ -20,11 +20,25 @@ const PortRegisters kPic18Ports[] = {
     {'K', 0xF7D, 0xF7D, 0xF7F, 933},
 };
 
+const BuiltinRegisters kPic18BuiltinRegisters = {
+    .status = 0xFD8,
+    .intcon = 0xFF2,
+    .intcon2 = 0xFF1,
+    .rcon = 0xFD0,
+    .fsr0l = 0xFE9, .indf0 = 0xFEF, .postinc0 = 0xFEE, .postdec0 = 0xFED, .preinc0 = 0xFEC,
+    .fsr1l = 0xFE1, .fsr1h = 0xFE2, .indf1 = 0xFE7, .postinc1 = 0xFE6,
+    .tablat = 0xFF5, .tblptrh = 0xFF7,
+    .sfrBase = 0xF00,
+    .sfrBaseOfZeroByte = 0xFF2,  // INTCON
+};
+
 constexpr int kRamBanks = 16;
 constexpr size_t kBankSize = 256;
 }  // namespace
 
 std::span<const PortRegisters> Pic18PartModel::ports() const { return kPic18Ports; }
+
+const BuiltinRegisters* Pic18PartModel::builtinRegisters() const { return &kPic18BuiltinRegisters; }
 
 void Pic18PartModel::FreeRecordRam(const DEVICE_RECORD& record, std::vector<uint8_t>& map) const
 {

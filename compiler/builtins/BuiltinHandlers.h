@@ -1,0 +1,60 @@
+// The generators of the built-in functions, one family to a file.
+//
+// In: the compile session, the caller's expression record, the argument operands and the entry's
+// extra word (the port letter, a direction flag ...). Out: the built-in's items with its value as the
+// top item, or an Ecerror with the error-table code (and context) of the problem.
+#pragma once
+
+#include "ExprRecord.h"
+
+#include <cstdint>
+#include <span>
+
+namespace zul::compiler {
+
+class CompileSession;
+
+// Every handler has this type; BuiltinHandler points to one.
+using BuiltinHandlerFunction = void(CompileSession& session, EXPR_RECORD& record,
+                                    std::span<const OPERAND_RECORD> arguments, uint16_t extra);
+
+// PinBuiltins.cpp: pins and ports.
+BuiltinHandlerFunction OutputHighHandler;
+BuiltinHandlerFunction OutputLowHandler;
+BuiltinHandlerFunction OutputFloatHandler;
+BuiltinHandlerFunction OutputToggleHandler;
+BuiltinHandlerFunction OutputBitHandler;
+BuiltinHandlerFunction InputHandler;
+BuiltinHandlerFunction OutputPortHandler;
+BuiltinHandlerFunction InputPortHandler;
+BuiltinHandlerFunction SetTrisHandler;
+BuiltinHandlerFunction SetTrisEHandler;
+BuiltinHandlerFunction PortPullupsHandler;
+
+// ValueBuiltins.cpp: bits, bytes, values and processor control.
+BuiltinHandlerFunction BitSetHandler;
+BuiltinHandlerFunction BitClearHandler;
+BuiltinHandlerFunction BitTestHandler;
+BuiltinHandlerFunction SwapHandler;
+BuiltinHandlerFunction ShiftHandler;
+BuiltinHandlerFunction RotateHandler;
+BuiltinHandlerFunction Make8Handler;
+BuiltinHandlerFunction Make16Handler;
+BuiltinHandlerFunction Make32Handler;
+BuiltinHandlerFunction AbsHandler;
+BuiltinHandlerFunction CaseHandler;
+BuiltinHandlerFunction LabelAddressHandler;
+BuiltinHandlerFunction ReadBankHandler;
+BuiltinHandlerFunction WriteBankHandler;
+BuiltinHandlerFunction SleepHandler;
+BuiltinHandlerFunction RestartWdtHandler;
+BuiltinHandlerFunction ResetCpuHandler;
+BuiltinHandlerFunction RestartCauseHandler;
+
+// InterruptBuiltins.cpp.
+BuiltinHandlerFunction EnableInterruptsHandler;
+BuiltinHandlerFunction DisableInterruptsHandler;
+BuiltinHandlerFunction ClearInterruptHandler;
+BuiltinHandlerFunction ExtIntEdgeHandler;
+
+}  // namespace zul::compiler

@@ -1,0 +1,74 @@
+// The small pieces the built-in handlers share.
+#include "BuiltinSupport.h"
+
+#include "CompileSession.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "ItemCodes.h"
+#include "Target.h"
+
+namespace zul::compiler {
+
+namespace ok = operand_kind;
+
+const BuiltinRegisters& BuiltinRegistersOf(CompileSession& session)
+{
+    const BuiltinRegisters* registers = session.target().partModel().builtinRegisters();
+    if (registers == nullptr)
+        throw Ecerror(code::InternalError, std::string("built-in functions for ") + session.target().constants().coreName +
+                                               " are not available in this compiler build");
+    return *registers;
+}
+
+uint8_t InstructionCode(CompileSession& session, isa::Op op, isa::Dest dest)
+{
+    return InstructionCodeOf(session.target(), op, dest);
+}
+
+void PushInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op, const OPERAND_RECORD& operand,
+                     isa::Dest dest)
+{
+    PushPrInsnOp(record, InstructionCode(session, op, dest), operand);
+}
+
+void PushBitInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op, uint16_t address, uint8_t bit)
+{
+    PushPrBitInsn(record, InstructionCode(session, op), NewRegOperand(address), bit);
+}
+
+void PushBitInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op,
+                        const OPERAND_RECORD& location, uint8_t bit)
+{
+    PushPrBitInsn(record, InstructionCode(session, op), location, bit);
+}
+
+void PushJump(CompileSession& session, EXPR_RECORD& record, uint16_t label)
+{
+    PushJumpToLabel(record, ItemCodesOf(session.target()).jumpToLabel, label);
+}
+
+void PushLabelHere(EXPR_RECORD& record, uint16_t label)
+{
+    PushExprItem(record);
+    SetItemLabel(record, label);
+}
+
+void PushNoValue(EXPR_RECORD& record) { PushWorkingItem(record, type_code::Byte); }
+
+int32_t ConstantArgument(std::span<const OPERAND_RECORD> arguments, size_t slot, uint8_t error)
+{
+    if (slot >= arguments.size() || arguments[slot].kind != ok::Const)
+        throw Ecerror(error);
+    return arguments[slot].value;
+}
+
+bool IsLocation(const OPERAND_RECORD& operand) { return IsAnyOf(operand.kind, {ok::Var, ok::Addr, ok::Dyn}); }
+
+OPERAND_RECORD RegisterBitOperand(uint16_t address, uint8_t bit)
+{
+    OPERAND_RECORD operand = NewRegOperandTyped(address, type_code::Bit);
+    operand.bit = bit;
+    return operand;
+}
+
+}  // namespace zul::compiler

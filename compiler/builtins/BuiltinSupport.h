@@ -1,0 +1,48 @@
+// What the built-in handlers share: the core's instruction codes and built-in registers, the pushes
+// of single instructions, and the checks of their arguments.
+//
+// In: the compile session and the record being built. Out: Mach Code items in the core's numbering;
+// an argument's constant value, or the Ecerror the handler raises when it is not one.
+#pragma once
+
+#include "ExprRecord.h"
+#include "isa/InstructionSet.h"
+
+#include <cstdint>
+#include <span>
+
+namespace zul::compiler {
+
+class CompileSession;
+struct BuiltinRegisters;
+
+// Errata bits of the part record that change the built-ins' sequences.
+namespace erratum_bit {
+inline constexpr unsigned DontRmwTrisc = 1;     // "Don't RMW on TRISC"
+inline constexpr unsigned NopAfterGieClear = 10; // "NOP after GIE=0"
+}  // namespace erratum_bit
+
+// The registers of the build's built-ins; internal error 36 in a build without them.
+const BuiltinRegisters& BuiltinRegistersOf(CompileSession& session);
+
+uint8_t InstructionCode(CompileSession& session, isa::Op op, isa::Dest dest = isa::Dest::W);
+// One instruction on an operand (a file register, a literal or nothing).
+void PushInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op,
+                     const OPERAND_RECORD& operand = NewNoneOperand(), isa::Dest dest = isa::Dest::W);
+// BSF, BCF, BTFSS, BTFSC or BTG on a bit of a file register or of a location operand.
+void PushBitInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op, uint16_t address, uint8_t bit);
+void PushBitInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op,
+                        const OPERAND_RECORD& location, uint8_t bit);
+void PushJump(CompileSession& session, EXPR_RECORD& record, uint16_t label);
+// An empty item that carries label (the place a jump lands).
+void PushLabelHere(EXPR_RECORD& record, uint16_t label);
+// The built-in's value when it has none: W.
+void PushNoValue(EXPR_RECORD& record);
+
+// The argument's constant value; Ecerror(error) when it is not a constant.
+int32_t ConstantArgument(std::span<const OPERAND_RECORD> arguments, size_t slot, uint8_t error);
+bool IsLocation(const OPERAND_RECORD& operand);
+// A Bit operand on bit of a file register.
+OPERAND_RECORD RegisterBitOperand(uint16_t address, uint8_t bit);
+
+}  // namespace zul::compiler

@@ -1,0 +1,166 @@
+// The pin and port built-ins: OUTPUT_HIGH/LOW/FLOAT/TOGGLE/BIT, INPUT, OUTPUT_x, INPUT_x, SET_TRIS_x
+// and the port pull-ups. Outputs are written to the LAT registers, inputs read from the PORT
+// registers; every direction change goes through the port's I/O mode.
+#include "BuiltinHandlers.h"
+
+#include "BuiltinLibrary.h"
+#include "BuiltinSupport.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "ErrorTable.h"
+#include "SelectedPart.h"
+#include "Target.h"
+
+namespace zul::compiler {
+
+using isa::Op;
+namespace ok = operand_kind;
+
+namespace {
+
+constexpr uint8_t kPullupDisableBit = 7;  // INTCON2: the port-B pull-ups are off while it is set
+constexpr uint16_t kTrisELowBits = 0x07;  // TRISE bits of a port E without pin 7
+constexpr uint8_t kTrisEKeepMask = 0xF8;
+
+uint32_t pinArgument(std::span<const OPERAND_RECORD> arguments)
+{
+    return static_cast<uint32_t>(ConstantArgument(arguments, 0, code::MustBeConstant)) & 0xFFFF;
+}
+
+PortDirections& ports(CompileSession& session) { return session.builtins().ports(); }
+
+void pushLatBit(CompileSession& session, EXPR_RECORD& record, Op op, uint32_t pin)
+{
+    const uint32_t lat = session.part().LatBitOfPortBit(pin & ~kKeepDirectionBit);
+    PushBitInstruction(session, record, op, static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8));
+}
+
+}  // namespace
+
+void OutputHighHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    ports(session).EmitPortBitSet(record, pinArgument(arguments));
+    PushNoValue(record);
+}
+
+void OutputLowHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    ports(session).EmitPortBitClear(record, pinArgument(arguments));
+    PushNoValue(record);
+}
+
+void OutputFloatHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    ports(session).EmitTrisInput(record, pinArgument(arguments));
+    PushNoValue(record);
+}
+
+void OutputToggleHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const uint32_t pin = pinArgument(arguments);
+    ports(session).EmitPinDirection(record, pin, false);
+    pushLatBit(session, record, Op::BTG, pin);
+    PushNoValue(record);
+}
+
+// The pin's state as a condition.
+void InputHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const uint32_t pin = pinArgument(arguments);
+    ports(session).EmitTrisInput(record, pin);
+    CodeLabels& labels = session.labels();
+    PushOp3(record, pr_kind::BitTest, RegisterBitOperand(static_cast<uint16_t>(pin / 8), static_cast<uint8_t>(pin % 8)),
+            NewLabelOperand(labels.NewLabel()), NewLabelOperand(labels.NewLabel()));
+}
+
+// OUTPUT_BIT(pin, value): the value (a constant or a condition) is already on the record. The LAT bit
+// is written first, the direction after it, reached from both branches.
+void OutputBitHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const uint32_t pin = pinArgument(arguments);
+    const uint16_t after = session.labels().NewLabel();
+    const PR_ITEM value = record.topItem();
+    if (value.kind == pr_kind::Nop && value.a.kind == ok::Const) {
+        RemoveItem(record, record.top);
+        pushLatBit(session, record, value.a.value != 0 ? Op::BSF : Op::BCF, pin);
+    } else if (pr_kind::IsConditionTest(value.kind)) {
+        pushLatBit(session, record, Op::BCF, pin);
+        SetItemLabel(record, static_cast<uint16_t>(value.b.value));
+        PushJump(session, record, after);
+        pushLatBit(session, record, Op::BSF, pin);
+        SetItemLabel(record, static_cast<uint16_t>(value.c.value));
+    } else {
+        throw Ecerror(code::InvalidBuiltinParameters);
+    }
+    const uint16_t writeEnd = record.top;
+    ports(session).EmitPinDirection(record, pin & ~kKeepDirectionBit, false);
+    if (record.top == writeEnd)
+        PushExprItem(record);
+    record.item(static_cast<uint16_t>(writeEnd + 1)).label = after;
+    PushNoValue(record);
+}
+
+// OUTPUT_x(value): every pin an output, then the value to LATx.
+void OutputPortHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                       uint16_t letter)
+{
+    const uint16_t port = session.part().PortAddressOfLetter(static_cast<char>(letter));
+    ports(session).EmitPortDirection(record, port, 0);
+    PushAssign(record, NewRegOperand(session.part().LatAddressOfPort(port)), arguments[0]);
+    PushNoValue(record);
+}
+
+// INPUT_x(): every pin an input, then PORTx's value.
+void InputPortHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t letter)
+{
+    const uint16_t port = session.part().PortAddressOfLetter(static_cast<char>(letter));
+    ports(session).EmitPortDirection(record, port, 0xFF);
+    PushAssign(record, NewWOperand(), NewRegOperand(port));
+    PushNoValue(record);
+}
+
+// SET_TRIS_x(value): the value to TRISx (and to the port's shadow byte when it has one).
+void SetTrisHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                    uint16_t letter)
+{
+    const char port = static_cast<char>(letter);
+    PushAssign(record, NewWOperand(), arguments[0]);
+    const uint16_t tris = session.part().TrisAddressOfLetter(port);
+    if (ports(session).WritesTrisWithMovwf(port))
+        PushInstruction(session, record, Op::MovWF, NewRegOperand(tris));
+    else
+        PushInstruction(session, record, Op::Tris, NewConstOperand(tris));
+    ports(session).TrisWriteGoesToShadow(port);
+    PushNoValue(record);
+}
+
+// SET_TRIS_E on a port E of three pins: TRISE bits 3 to 7 keep their value.
+void SetTrisEHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const uint16_t trise = session.part().TrisAddressOfLetter('E');
+    if (arguments[0].kind == ok::Const) {
+        for (uint8_t bit = 0; bit < 3; ++bit)
+            PushBitInstruction(session, record, (arguments[0].value >> bit & 1) != 0 ? Op::BSF : Op::BCF, trise, bit);
+        PushNoValue(record);
+        return;
+    }
+    const OPERAND_RECORD s1 = NewRegOperand(pseudo_register::ScratchByte1);
+    PushInstruction(session, record, Op::MovF, NewRegOperand(trise));
+    PushInstruction(session, record, Op::AndLW, NewConstOperand(kTrisEKeepMask));
+    PushInstruction(session, record, Op::MovWF, s1);
+    PushAssign(record, NewWOperand(), arguments[0]);
+    PushInstruction(session, record, Op::AndLW, NewConstOperand(kTrisELowBits));
+    PushInstruction(session, record, Op::IorWF, s1);
+    PushInstruction(session, record, Op::MovWF, NewRegOperand(trise));
+    PushNoValue(record);
+}
+
+// PORT_B_PULLUPS(flag): a nonzero flag turns the pull-ups on.
+void PortPullupsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const int32_t on = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
+    PushBitInstruction(session, record, on != 0 ? Op::BCF : Op::BSF, BuiltinRegistersOf(session).intcon2, kPullupDisableBit);
+    PushNoValue(record);
+}
+
+}  // namespace zul::compiler

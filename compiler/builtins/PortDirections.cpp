@@ -1,0 +1,172 @@
+// The I/O-mode directives and the direction emitters of the pin and port built-ins.
+#include "PortDirections.h"
+
+#include "BuiltinSupport.h"
+#include "CompileSession.h"
+#include "DirectiveArguments.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "ExprRecord.h"
+#include "SelectedPart.h"
+
+namespace zul::compiler {
+
+using isa::Op;
+
+namespace {
+
+// The pseudo-port whose direction bits are the register itself.
+constexpr uint16_t kPortZAddress = 0x90;
+constexpr uint8_t kPortEMissingBit = 4;  // FIXED_IO on port E also makes bit 4 of TRISE an output
+constexpr char kErratumPort = 'C';
+
+}  // namespace
+
+void PortDirections::Reset()
+{
+    ports_.fill(PortState{});
+    forceStandardIo_ = false;
+}
+
+bool PortDirections::WritesTrisWithMovwf(char letter) const
+{
+    return letter > 'C' || !session_.part().HasTrisInstruction();
+}
+
+uint8_t PortDirections::standardMode(char letter) const
+{
+    const SelectedPart& part = session_.part();
+    const bool shadow = !part.IsCore14Or18() || (letter == kErratumPort && part.HasErratum(erratum_bit::DontRmwTrisc));
+    return shadow ? io_mode::StandardShadow : io_mode::StandardDirect;
+}
+
+void PortDirections::enterMode(char letter, uint8_t mode)
+{
+    if (mode == io_mode::StandardShadow)
+        throw Ecerror(code::InternalError, std::string("the TRIS shadow byte of port ") + letter +
+                                               " is not available in this compiler build");
+    ports_.at(index(letter)).mode = mode;
+}
+
+uint8_t PortDirections::effectiveMode(char letter)
+{
+    PortState& port = ports_.at(index(letter));
+    if (port.mode == io_mode::None)
+        enterMode(letter, standardMode(letter));
+    if (forceStandardIo_ && (port.mode == io_mode::Fast || port.mode == io_mode::Fixed))
+        return session_.part().IsCore14Or18() ? io_mode::StandardDirect : io_mode::StandardShadow;
+    return port.mode;
+}
+
+bool PortDirections::TrisWriteGoesToShadow(char letter)
+{
+    PortState& port = ports_.at(index(letter));
+    if (port.mode == io_mode::None && standardMode(letter) == io_mode::StandardShadow)
+        enterMode(letter, io_mode::StandardShadow);
+    return port.mode == io_mode::StandardShadow;
+}
+
+// FIXED_IO(x_OUTPUTS=pin,...), STANDARD_IO(x), FAST_IO(x).
+void PortDirections::ParseUseIoMode(std::string text, const std::string& keyword)
+{
+    SelectedPart& part = session_.part();
+    auto portExists = [&](char letter) { return part.PinExists(part.PortAddressOfLetter(letter), 0); };
+    std::string word;
+    if (keyword == "FIXED_IO") {
+        ScanWordUntil(text, "=", word);
+        const char letter = word.empty() ? ' ' : word[0];
+        if (word.size() != 9 || word.compare(1, 8, "_OUTPUTS") != 0 || !portExists(letter))
+            throw Ecerror(code::OptionInvalid, "Not a valid port: " + word);
+        PortState& port = ports_.at(index(letter));
+        port.fixedMask = 0xFF;
+        port.mode = io_mode::Fixed;
+        if (!text.empty() && text[0] == ')')
+            text.erase(0, 1);
+        while (!text.empty()) {
+            const uint32_t pin = ParseNumberArg(text, ",)");
+            if (pin / 8 != part.PortAddressOfLetter(letter))
+                throw Ecerror(code::UseValueOutOfRange, "Not a valid pin: " + word);
+            port.fixedMask &= static_cast<uint8_t>(~(1u << (pin % 8)));
+        }
+        if (letter == 'E')
+            port.fixedMask &= static_cast<uint8_t>(~(1u << kPortEMissingBit));
+        CheckArgsConsumed(text);
+        return;
+    }
+    ScanWordUntil(text, ")", word);
+    if (keyword == "FAST_IO") {
+        if (word.empty())
+            word = " ";
+        if (word.size() > 2)
+            text = word.substr(1) + text;
+    }
+    const char letter = word.empty() ? ' ' : word[0];
+    if (!portExists(letter))
+        throw Ecerror(code::OptionInvalid, "Not a valid port: " + word);
+    ports_.at(index(letter)).fixedMask = 0xFF;
+    enterMode(letter, keyword == "FAST_IO" ? io_mode::Fast : standardMode(letter));
+    CheckArgsConsumed(text);
+}
+
+void PortDirections::EmitPinDirection(EXPR_RECORD& record, uint32_t pin, bool input)
+{
+    const SelectedPart& part = session_.part();
+    const uint16_t address = static_cast<uint16_t>(pin / 8);
+    const uint8_t bit = static_cast<uint8_t>(pin % 8);
+    const Op setOrClear = input ? Op::BSF : Op::BCF;
+    if (address == kPortZAddress) {
+        PushBitInstruction(session_, record, setOrClear, address, bit);
+        return;
+    }
+    const char letter = part.PortLetterOfAddress(address);
+    if (letter == '@')
+        return;
+    const uint16_t tris = part.TrisAddressOfLetter(letter);
+    switch (effectiveMode(letter)) {
+    case io_mode::StandardDirect:
+        PushBitInstruction(session_, record, setOrClear, tris, bit);
+        break;
+    case io_mode::Fixed:
+        emitFixedMask(record, letter, tris);
+        break;
+    default:
+        break;
+    }
+}
+
+void PortDirections::EmitPortDirection(EXPR_RECORD& record, uint16_t portAddress, uint8_t value)
+{
+    const char letter = session_.part().PortLetterOfAddress(portAddress);
+    if (letter == '@')
+        return;
+    const uint16_t tris = session_.part().TrisAddressOfLetter(letter);
+    switch (effectiveMode(letter)) {
+    case io_mode::StandardDirect:
+        PushInstruction(session_, record, Op::MovLW, NewConstOperand(value));
+        PushInstruction(session_, record, Op::MovWF, NewRegOperand(tris));
+        break;
+    case io_mode::Fixed:
+        emitFixedMask(record, letter, tris);
+        break;
+    default:
+        break;
+    }
+}
+
+void PortDirections::emitFixedMask(EXPR_RECORD& record, char letter, uint16_t tris)
+{
+    PushInstruction(session_, record, Op::MovLW, NewConstOperand(ports_.at(index(letter)).fixedMask));
+    if (WritesTrisWithMovwf(letter))
+        PushInstruction(session_, record, Op::MovWF, NewRegOperand(tris));
+}
+
+void PortDirections::emitPortBit(EXPR_RECORD& record, uint32_t pin, bool set)
+{
+    if ((pin & kKeepDirectionBit) == 0)
+        EmitPinDirection(record, pin, false);
+    const uint32_t lat = session_.part().LatBitOfPortBit(pin & ~kKeepDirectionBit);
+    PushBitInstruction(session_, record, set ? Op::BSF : Op::BCF, static_cast<uint16_t>(lat / 8),
+                       static_cast<uint8_t>(lat % 8));
+}
+
+}  // namespace zul::compiler

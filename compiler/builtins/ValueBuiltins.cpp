@@ -1,0 +1,419 @@
+// The bit, byte, value and processor-control built-ins: BIT_SET, BIT_CLEAR, BIT_TEST, SWAP,
+// SHIFT_LEFT/RIGHT, ROTATE_LEFT/RIGHT, MAKE8, MAKE16, MAKE32, ABS, TOUPPER, TOLOWER, ISAMONG,
+// LABEL_ADDRESS, READ_BANK, WRITE_BANK, SLEEP, RESTART_WDT, RESET_CPU and RESTART_CAUSE. Constant
+// arguments are folded where the result is known at compile time.
+#include "BuiltinHandlers.h"
+
+#include "BuiltinSupport.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "ItemCodes.h"
+#include "SelectedPart.h"
+#include "Target.h"
+#include "Types.h"
+
+#include <vector>
+
+namespace zul::compiler {
+
+using isa::Dest;
+using isa::Op;
+namespace ok = operand_kind;
+using namespace type_code;
+
+namespace {
+
+constexpr uint8_t kCarryBit = 0;
+constexpr uint8_t kRestartCauseMask = 0x0E;
+constexpr uint8_t kRconPowerOnBit = 1;
+constexpr uint8_t kUpperCaseMask = 0xDF;
+constexpr uint8_t kLowerCaseBit = 0x20;
+constexpr int32_t kLetters = 26;
+
+uint8_t sizeOf(CompileSession& session, const OPERAND_RECORD& operand)
+{
+    return operand.kind == ok::Const ? static_cast<uint8_t>(operand.value > 0xFFFF ? 4 : operand.value > 0xFF ? 2 : 1)
+                                     : session.types().TypeByteSize(operand.type);
+}
+
+bool isValueOperand(const OPERAND_RECORD& operand) { return IsAnyOf(operand.kind, {ok::Const, ok::Var, ok::Dyn}); }
+
+// The byte n (from 0, the lowest) of a location, as a Byte operand.
+OPERAND_RECORD byteOf(const OPERAND_RECORD& operand, unsigned n)
+{
+    OPERAND_RECORD part = OperandPart(operand, n);
+    part.type = Byte;
+    return part;
+}
+
+// The W convention of a value of size bytes: W (and S4) for two, S1 to S4 for four.
+void pushValueInW(EXPR_RECORD& record, const std::vector<OPERAND_RECORD>& bytesLowFirst, uint16_t type)
+{
+    if (bytesLowFirst.size() == 2) {
+        PushAssign(record, NewRegOperand(pseudo_register::ScratchByte3), bytesLowFirst[1]);
+        PushAssign(record, NewWOperand(), bytesLowFirst[0]);
+    } else {
+        for (size_t k = 0; k < bytesLowFirst.size(); ++k)
+            PushAssign(record, NewRegOperand(static_cast<uint16_t>(pseudo_register::ScratchByte0 + k)), bytesLowFirst[k]);
+    }
+    PushWorkingItem(record, type);
+}
+
+void pushConstantResult(EXPR_RECORD& record, int32_t value)
+{
+    PushExprItem(record);
+    record.topItem().a = NewConstOperandTyped(value, TypeForConstant(value));
+}
+
+void singleInstruction(CompileSession& session, EXPR_RECORD& record, Op op)
+{
+    PushInstruction(session, record, op);
+    PushNoValue(record);
+}
+
+// The bit argument's byte and bit of a location; Ecerror 29 past the location's bytes.
+OPERAND_RECORD bitLocation(CompileSession& session, const OPERAND_RECORD& location, int32_t bit)
+{
+    if (bit < 0 || bit >= 8 * sizeOf(session, location))
+        throw Ecerror(code::BitCountOutOfRange);
+    return byteOf(location, static_cast<unsigned>(bit / 8));
+}
+
+// SHIFT and ROTATE address argument: the variable itself (&Var), or a pointer held in a location.
+struct ShiftTarget {
+    bool direct;
+    OPERAND_RECORD variable;  // direct: the variable
+    unsigned bytes;
+};
+
+ShiftTarget shiftTarget(std::span<const OPERAND_RECORD> arguments)
+{
+    if (arguments.size() < 2 || arguments[1].kind != ok::Const || arguments[1].value < 1 || arguments[1].value > 255 ||
+        !IsAnyOf(arguments[0].kind, {ok::VarAddress, ok::Var, ok::Dyn}))
+        throw Ecerror(code::InvalidBuiltinParameters);
+    ShiftTarget target{arguments[0].kind == ok::VarAddress, arguments[0], static_cast<unsigned>(arguments[1].value)};
+    if (target.direct) {
+        target.variable.kind = ok::Var;
+        target.variable.type = Byte;
+    }
+    return target;
+}
+
+void loadFsr0(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& pointer)
+{
+    OPERAND_RECORD fsr = NewRegOperand(BuiltinRegistersOf(session).fsr0l);
+    if (session.part().PointerSize() == 2)
+        fsr.type = PointerTypeTo(Byte);
+    PushAssign(record, fsr, pointer);
+    record.fsrItem = 0;
+}
+
+void fileOp(CompileSession& session, EXPR_RECORD& record, Op op, const OPERAND_RECORD& file, Dest dest = Dest::F)
+{
+    PushInstruction(session, record, op, file, dest);
+}
+
+}  // namespace
+
+// BSF or BCF on the bit of the location.
+static void changeBit(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, Op op)
+{
+    if (!IsLocation(arguments[0]))
+        throw Ecerror(code::ExpectingLvalue);
+    const int32_t bit = ConstantArgument(arguments, 1, code::MustBeConstant);
+    PushBitInstruction(session, record, op, bitLocation(session, arguments[0], bit), static_cast<uint8_t>(bit % 8));
+    PushNoValue(record);
+}
+
+void BitSetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    changeBit(session, record, arguments, Op::BSF);
+}
+
+void BitClearHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    changeBit(session, record, arguments, Op::BCF);
+}
+
+// The bit as a condition.
+void BitTestHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    if (!IsLocation(arguments[0]))
+        throw Ecerror(code::ExpectingLvalue);
+    const int32_t bit = ConstantArgument(arguments, 1, code::MustBeConstant);
+    OPERAND_RECORD tested = bitLocation(session, arguments[0], bit);
+    tested.type = Bit;
+    tested.bit = static_cast<uint8_t>(bit % 8);
+    CodeLabels& labels = session.labels();
+    PushOp3(record, pr_kind::BitTest, tested, NewLabelOperand(labels.NewLabel()), NewLabelOperand(labels.NewLabel()));
+}
+
+void SwapHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    if (!IsLocation(arguments[0]))
+        throw Ecerror(code::ExpectingLvalue);
+    fileOp(session, record, Op::SwapF, byteOf(arguments[0], 0));
+    PushNoValue(record);
+}
+
+// SHIFT_LEFT/RIGHT(address, bytes, bit): the bit (a constant or a condition, already on the record)
+// enters through the carry; the value is the bit shifted out.
+void ShiftHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t left)
+{
+    const ShiftTarget target = shiftTarget(arguments);
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    const PR_ITEM in = record.topItem();
+    if (in.kind == pr_kind::Nop && in.a.kind == ok::Const) {
+        RemoveItem(record, record.top);
+        PushBitInstruction(session, record, in.a.value != 0 ? Op::BSF : Op::BCF, registers.status, kCarryBit);
+    } else if (pr_kind::IsConditionTest(in.kind)) {
+        const uint16_t past = session.labels().NewLabel();
+        PushBitInstruction(session, record, Op::BCF, registers.status, kCarryBit);
+        SetItemLabel(record, static_cast<uint16_t>(in.b.value));
+        PushJump(session, record, past);
+        PushBitInstruction(session, record, Op::BSF, registers.status, kCarryBit);
+        SetItemLabel(record, static_cast<uint16_t>(in.c.value));
+        PushLabelHere(record, past);
+    } else {
+        throw Ecerror(code::InvalidBuiltinParameters);
+    }
+    if (!target.direct) {
+        // The pointer's moves leave the carry alone (MOVF PREINC0,F steps to the last byte).
+        loadFsr0(session, record, target.variable);
+        if (!left)
+            for (unsigned k = 1; k < target.bytes; ++k)
+                fileOp(session, record, Op::MovF, NewRegOperand(registers.preinc0));
+    }
+    const unsigned n = target.bytes;
+    if (target.direct) {
+        for (unsigned k = 0; k < n; ++k)
+            fileOp(session, record, left ? Op::RLCF : Op::RRCF, byteOf(target.variable, left ? k : n - 1 - k));
+    } else if (left) {
+        fileOp(session, record, Op::RLCF, NewRegOperand(registers.indf0));
+        for (unsigned k = 1; k < n; ++k)
+            fileOp(session, record, Op::RLCF, NewRegOperand(registers.preinc0));
+    } else {
+        for (unsigned k = 0; k < n; ++k)
+            fileOp(session, record, Op::RRCF, NewRegOperand(registers.postdec0));
+    }
+    PushExprItem(record);
+    record.topItem().a = RegisterBitOperand(registers.status, kCarryBit);
+}
+
+// ROTATE_LEFT/RIGHT(address, bytes): the value rotates through itself.
+void RotateHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t left)
+{
+    const ShiftTarget target = shiftTarget(arguments);
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    const unsigned n = target.bytes;
+    record.fsrItem = 0;
+    if (n == 1) {
+        if (!target.direct) {
+            loadFsr0(session, record, target.variable);
+            fileOp(session, record, left ? Op::RLNCF : Op::RRNCF, NewRegOperand(registers.indf0));
+        } else {
+            fileOp(session, record, left ? Op::RLNCF : Op::RRNCF, byteOf(target.variable, 0));
+        }
+        PushNoValue(record);
+        return;
+    }
+    if (target.direct) {
+        // The bit that leaves one end enters the carry first, then the other end.
+        fileOp(session, record, left ? Op::RLCF : Op::RRCF, byteOf(target.variable, left ? n - 1 : 0), Dest::W);
+        for (unsigned k = 0; k < n; ++k)
+            fileOp(session, record, left ? Op::RLCF : Op::RRCF, byteOf(target.variable, left ? k : n - 1 - k));
+        PushNoValue(record);
+        return;
+    }
+    // The pointer steps between the carry's read and the rotation with MOVF POSTINC0/POSTDEC0,F,
+    // which leave the carry alone (INCF and DECF would change it).
+    loadFsr0(session, record, target.variable);
+    if (left) {
+        PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(n - 1)));
+        fileOp(session, record, Op::AddWF, NewRegOperand(registers.fsr0l));
+        fileOp(session, record, Op::RLCF, NewRegOperand(registers.indf0), Dest::W);
+        for (unsigned k = 1; k < n; ++k)
+            fileOp(session, record, Op::MovF, NewRegOperand(registers.postdec0));
+        fileOp(session, record, Op::RLCF, NewRegOperand(registers.indf0));
+        for (unsigned k = 1; k < n; ++k)
+            fileOp(session, record, Op::RLCF, NewRegOperand(registers.preinc0));
+    } else {
+        fileOp(session, record, Op::RRCF, NewRegOperand(registers.indf0), Dest::W);
+        for (unsigned k = 1; k < n; ++k)
+            fileOp(session, record, Op::MovF, NewRegOperand(registers.postinc0));
+        for (unsigned k = 0; k < n; ++k)
+            fileOp(session, record, Op::RRCF, NewRegOperand(registers.postdec0));
+    }
+    PushNoValue(record);
+}
+
+void Make8Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const OPERAND_RECORD& value = arguments[0];
+    if (!isValueOperand(value) || value.type < Byte || value.type > SDWord || arguments[1].kind != ok::Const)
+        throw Ecerror(code::InvalidBuiltinParameters);
+    const int32_t n = arguments[1].value;
+    if (n < 0 || n >= (value.kind == ok::Const ? 4 : sizeOf(session, value)))
+        throw Ecerror(code::InvalidBuiltinParameters);
+    if (value.kind == ok::Const) {
+        pushConstantResult(record, static_cast<int32_t>((static_cast<uint32_t>(value.value) >> (8 * n)) & 0xFF));
+        return;
+    }
+    PushAssign(record, NewWOperand(), byteOf(value, static_cast<unsigned>(n)));
+    PushNoValue(record);
+}
+
+void Make16Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    if (!isValueOperand(arguments[0]) || !isValueOperand(arguments[1]))
+        throw Ecerror(code::InvalidBuiltinParameters);
+    pushValueInW(record, {byteOf(arguments[1], 0), byteOf(arguments[0], 0)}, Word);
+}
+
+// MAKE32(values...): the bytes of the values, the first the most significant, zeros in front.
+void Make32Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    std::vector<OPERAND_RECORD> mostFirst;
+    for (const OPERAND_RECORD& value : arguments) {
+        if (!isValueOperand(value))
+            throw Ecerror(code::InvalidBuiltinParameters);
+        const unsigned size = sizeOf(session, value);
+        for (unsigned k = size; k-- > 0;)
+            mostFirst.push_back(byteOf(value, k));
+    }
+    if (mostFirst.empty() || mostFirst.size() > 4)
+        throw Ecerror(code::InvalidBuiltinParameters);
+    while (mostFirst.size() < 4)
+        mostFirst.insert(mostFirst.begin(), NewConstOperand(0));
+    pushValueInW(record, {mostFirst[3], mostFirst[2], mostFirst[1], mostFirst[0]}, DWord);
+}
+
+// ABS(value): a signed value whose top bit is set is subtracted from 0.
+void AbsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const OPERAND_RECORD& value = arguments[0];
+    if (value.type == Float)
+        throw Ecerror(code::InternalError, "ABS of a float is not available in this compiler build");
+    if (value.kind == ok::Const) {
+        const int32_t folded = value.type == SByte    ? static_cast<int8_t>(value.value)
+                               : value.type == SWord  ? static_cast<int16_t>(value.value)
+                                                      : value.value;
+        pushConstantResult(record, IsSignedType(value.type) && folded < 0 ? -folded : folded);
+        return;
+    }
+    if (!IsSignedType(value.type)) {
+        PushExprItem(record);
+        record.topItem().a = value;
+        return;
+    }
+    const uint8_t size = sizeOf(session, value);
+    OPERAND_RECORD sign = byteOf(value, size - 1u);
+    sign.type = Bit;
+    sign.bit = 7;
+    CodeLabels& labels = session.labels();
+    const uint16_t positive = labels.NewLabel();
+    const uint16_t negative = labels.NewLabel();
+    const uint16_t done = labels.NewLabel();
+    PushOp3(record, pr_kind::BitTest, sign, NewLabelOperand(positive), NewLabelOperand(negative));
+    PushAssign(record, NewWOperandTyped(value.type), value);
+    SetItemLabel(record, positive);
+    PushJump(session, record, done);
+    PushOp3(record, pr_kind::Sub, NewWOperandTyped(value.type), NewConstOperandTyped(0, value.type), value);
+    SetItemLabel(record, negative);
+    PushLabelHere(record, done);
+    PushWorkingItem(record, value.type);
+}
+
+// TOUPPER/TOLOWER(char): in the letter range the case bit changes, other characters stay.
+void CaseHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t upper)
+{
+    const OPERAND_RECORD& c = arguments[0];
+    const int32_t first = upper ? 'a' : 'A';
+    if (c.kind == ok::Const) {
+        const bool letter = c.value >= first && c.value < first + kLetters;
+        pushConstantResult(record, letter ? (upper ? c.value & kUpperCaseMask : c.value | kLowerCaseBit) : c.value);
+        return;
+    }
+    const OPERAND_RECORD byte = byteOf(c, 0);
+    // W - first below 26 leaves the carry set after SUBLW 25 (no borrow); MOVF keeps the carry.
+    PushAssign(record, NewWOperand(), byte);
+    PushInstruction(session, record, Op::AddLW, NewConstOperand(256 - first));
+    PushInstruction(session, record, Op::SubLW, NewConstOperand(kLetters - 1));
+    PushAssign(record, NewWOperand(), byte);
+    PushBitInstruction(session, record, Op::BTFSC, BuiltinRegistersOf(session).status, kCarryBit);
+    PushInstruction(session, record, upper ? Op::AndLW : Op::IorLW,
+                    NewConstOperand(upper ? kUpperCaseMask : kLowerCaseBit));
+    PushNoValue(record);
+}
+
+// LABEL_ADDRESS(label): the label's program address as a Word in W.
+void LabelAddressHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                         uint16_t)
+{
+    const ItemCodes codes = ItemCodesOf(session.target());
+    PushPrInsnOp(record, codes.movphw, arguments[0]);
+    PushInstruction(session, record, Op::MovWF, NewRegOperand(pseudo_register::ScratchByte3));
+    PushPrInsnOp(record, codes.movplw, arguments[0]);
+    PushWorkingItem(record, Word);
+}
+
+// READ_BANK(bank, offset) and WRITE_BANK(bank, offset, value): a constant place is addressed
+// directly, any other through FSR1.
+void ReadBankHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const int32_t bank = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
+    if (arguments[1].kind == ok::Const) {
+        PushAssign(record, NewWOperand(),
+                   NewRegOperand(static_cast<uint16_t>(256 * bank + arguments[1].value + session.part().BankAddressOffset(bank))));
+    } else {
+        const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+        PushAssign(record, NewRegOperand(registers.fsr1l), byteOf(arguments[1], 0));
+        PushAssign(record, NewRegOperand(registers.fsr1h), NewConstOperand(bank));
+        PushAssign(record, NewWOperand(), NewRegOperand(registers.indf1));
+    }
+    PushNoValue(record);
+}
+
+void WriteBankHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const int32_t bank = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
+    if (arguments[1].kind == ok::Const) {
+        PushAssign(record, NewWOperand(), byteOf(arguments[2], 0));
+        PushInstruction(session, record, Op::MovWF,
+                        NewRegOperand(static_cast<uint16_t>(256 * bank + arguments[1].value + session.part().BankAddressOffset(bank))));
+    } else {
+        const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+        PushAssign(record, NewRegOperand(registers.fsr1l), byteOf(arguments[1], 0));
+        PushAssign(record, NewRegOperand(registers.fsr1h), NewConstOperand(bank));
+        PushAssign(record, NewRegOperand(registers.indf1), byteOf(arguments[2], 0));
+    }
+    PushNoValue(record);
+}
+
+void SleepHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
+{
+    singleInstruction(session, record, Op::Sleep);
+}
+
+void RestartWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
+{
+    singleInstruction(session, record, Op::ClrWdt);
+}
+
+void ResetCpuHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
+{
+    singleInstruction(session, record, Op::Reset);
+}
+
+// RESTART_CAUSE(): RCON's reset-cause bits; RCON bit 1 is cleared after the read.
+void RestartCauseHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
+{
+    const uint16_t rcon = BuiltinRegistersOf(session).rcon;
+    PushOp3(record, pr_kind::BitAnd, NewWOperand(), NewRegOperand(rcon), NewConstOperand(kRestartCauseMask));
+    PushBitInstruction(session, record, Op::BCF, rcon, kRconPowerOnBit);
+    PushNoValue(record);
+}
+
+}  // namespace zul::compiler

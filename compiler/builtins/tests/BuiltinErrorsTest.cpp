@@ -1,0 +1,57 @@
+// The built-in calls and #use directives that must fail: each source through the PIC18 library, its
+// first error's code and the context that names the problem.
+#include "CompileRunner.h"
+
+#include <gtest/gtest.h>
+
+namespace zul::compiler::test {
+namespace {
+
+struct ErrorCase {
+    const char* source;  // after "#device PIC18F452"
+    uint16_t status;
+    const char* context;  // part of the first error's text
+};
+
+TEST(BuiltinErrors, CodesAndContexts)
+{
+    const ErrorCase cases[] = {
+        {"int x;\nvoid main() { output_high(x); }", 21, ""},
+        {"int x;\nvoid main() { output_toggle(x); }", 21, ""},
+        {"int x;\nvoid main() { port_b_pullups(x); }", 43, ""},
+        {"int x;\nvoid main() { enable_interrupts(x); }", 43, ""},
+        {"int x;\nvoid main() { disable_interrupts(x); }", 43, ""},
+        {"int x;\nvoid main() { ext_int_edge(x, 1); }", 43, ""},
+        {"void main() { ext_int_edge(3, 1); }", 95, ""},
+        {"void main() { clear_interrupt(0xF201); }", 95, ""},
+        {"int x;\nvoid main() { x = read_bank(x, 1); }", 43, ""},
+        {"void main() { swap(5); }", 41, ""},
+        {"int b;\nvoid main() { if (bit_test(b, 9)) b = 1; }", 29, ""},
+        {"int32 d; int x;\nvoid main() { x = make8(d, 4); }", 95, ""},
+        {"void main() { shift_left(5, 2, 0); }", 95, ""},
+        {"int x;\nvoid main() { rotate_left(&x, x); }", 95, ""},
+        {"void main() { setup_timer_1(0); }", 36, "SETUP_TIMER_1 is not available"},
+        {"void main() { delay_cycles(1); }", 36, "DELAY_CYCLES is not available"},
+        {"#use fast_io(Q)\nvoid main() {}", 86, "Not a valid port: Q"},
+        {"#use standard_io(Q)\nvoid main() {}", 86, "Not a valid port: Q"},
+        {"#use fixed_io(Q_OUTPUTS=1)\nvoid main() {}", 86, "Not a valid port: Q_OUTPUTS"},
+        {"#use fixed_io(B_INPUTS=1)\nvoid main() {}", 86, "Not a valid port: B_INPUTS"},
+        {"#use fixed_io(B_OUTPUTS=31760)\nvoid main() {}", 87, "Not a valid pin: B_OUTPUTS"},
+        {"#use fixed_io(B_OUTPUTS=-5)\nvoid main() {}", 87, "Not a number: -5"},
+        {"#use fast_io(BXY)\nvoid main() {}", 91, "\"XY\""},
+        {"#use standard_io(B)x\nvoid main() {}", 91, "\"x\""},
+        {"#use library(1)\nvoid main() {}", 88, "\"LIBRARY\""},
+        {"#use delay(clock=20000000)\nvoid main() {}", 36, "#USE DELAY is not available"},
+    };
+    for (const ErrorCase& c : cases) {
+        TempFolder folder;
+        CompileRequest request;
+        request.source = folder.write("prog.c", std::string("#device PIC18F452\n") + c.source + "\n");
+        const CompileReply reply = CompilerLibrary("qoi").compile(request);
+        EXPECT_EQ(reply.status, c.status) << c.source << "\n" << reply.firstErrorText;
+        EXPECT_NE(reply.firstErrorText.find(c.context), std::string::npos) << c.source << "\n" << reply.firstErrorText;
+    }
+}
+
+}  // namespace
+}  // namespace zul::compiler::test
