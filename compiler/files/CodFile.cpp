@@ -122,7 +122,7 @@ std::string processorName(const std::string& part)
 std::vector<CodLineSymbol> CodLineSymbols(CompileSession& session)
 {
     LineMap& map = session.lineMap();
-    const uint32_t unit = session.target().constants().lineSymbolAddressUnit;
+    const uint32_t unit = session.target().constants().programAddressUnit();
     std::vector<CodLineSymbol> symbols;
     std::optional<uint32_t> lastListed;
     LINE_MAP_RECORD record;

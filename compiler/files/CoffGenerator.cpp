@@ -56,7 +56,7 @@ uint32_t typeWidth(char code)
 }  // namespace
 
 TCoffGenerator::TCoffGenerator(CompileSession& session, std::string baseName)
-    : session_(session), baseName_(std::move(baseName)), coffUnit_(session.target().constants().lineSymbolAddressUnit)
+    : session_(session), baseName_(std::move(baseName)), coffUnit_(session.target().constants().programAddressUnit())
 {
 }
 

@@ -205,7 +205,7 @@ void TopLevelParser::HandleOrgDirective(uint8_t& status)
         return;
     }
     // Program addresses are written as byte addresses on some cores; the others count words.
-    const uint32_t perWord = session_.target().constants().programAddressesInBytes ? 2 : 1;
+    const uint32_t perWord = session_.target().constants().programAddressUnit();
     const uint32_t start = static_cast<uint32_t>(expressions.ParseConstExpr(status)) / perWord;
     if (status != code::NoErrors)
         return;

@@ -50,12 +50,13 @@ struct TargetConstants {
     uint8_t debugFuseWord;        // the DEBUG fuse when the part's fuse table does not name it: its
     uint16_t debugFuseBit;        // configuration word (from 1) and its bit
     bool writesConfigurationData; // the configuration, PAR and ID words go into the image (RomData)
-    uint8_t lineSymbolAddressUnit; // a word's address in the line symbols of a .cod file: 2 its byte
-                                   // address, 1 its word address; the same unit holds for
-                                   // program-memory addresses in a .cof file
     uint8_t coffRomWidthBits;     // the .cof optional header's program and data memory widths
     uint8_t coffRamWidthBits;
     std::optional<uint32_t> coffLastSectionAddress;  // a .cof section header written after the others
+
+    // The program addresses one word takes: its byte address counts 2, its word address 1. The line
+    // symbols of a .cod file and the program-memory addresses of a .cof file use the same unit.
+    uint8_t programAddressUnit() const { return programAddressesInBytes ? 2 : 1; }
 };
 
 class Target {

@@ -30,7 +30,6 @@ const TargetConstants kPic12Constants = {
     .debugFuseWord = 1,
     .debugFuseBit = 0x800,
     .writesConfigurationData = false,
-    .lineSymbolAddressUnit = 1,
     .coffRomWidthBits = 12,
     .coffRamWidthBits = 5,
     .coffLastSectionAddress = std::nullopt,

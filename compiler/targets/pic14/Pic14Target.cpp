@@ -31,7 +31,6 @@ const TargetConstants kPic14Constants = {
     .debugFuseWord = 1,
     .debugFuseBit = 0x800,
     .writesConfigurationData = false,
-    .lineSymbolAddressUnit = 1,
     .coffRomWidthBits = 14,
     .coffRamWidthBits = 7,
     .coffLastSectionAddress = 0x2000,  // the ID locations

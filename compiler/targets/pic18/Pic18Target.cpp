@@ -35,7 +35,6 @@ const TargetConstants kPic18Constants = {
     .debugFuseWord = 4,
     .debugFuseBit = 0x80,
     .writesConfigurationData = true,
-    .lineSymbolAddressUnit = 2,
     .coffRomWidthBits = 8,
     .coffRamWidthBits = 8,
     .coffLastSectionAddress = std::nullopt,
