@@ -214,10 +214,17 @@ uint8_t OperatorItems::allocScratchBefore(EXPR_RECORD& record, uint16_t first, u
                         record.scratch.set(q);
     const uint8_t position = AllocScratch(record, types, type, status);
     record.scratch = free;
-    if (position != 0)
-        for (unsigned q = position; q < position + std::max<unsigned>(types.TypeByteSize(type), 1); ++q)
-            if (q < record.scratch.size())
-                record.scratch.set(q);
+    if (position == 0)
+        return position;
+    const unsigned end = position + std::max<unsigned>(types.TypeByteSize(type), 1);
+    for (unsigned q = position; q < end; ++q)
+        if (q < record.scratch.size())
+            record.scratch.set(q);
+    // A call among those items was given a frame above the temporaries in use when it was made; the
+    // callee's frame now starts above this one as well.
+    for (uint16_t i = first; i <= record.top; ++i)
+        if (PR_ITEM& item = record.item(i); item.kind == pr_kind::Function)
+            item.b.value = std::max<int32_t>(item.b.value, static_cast<int32_t>(end - 1));
     return position;
 }
 
