@@ -48,6 +48,8 @@ CustomizeWindow::CustomizeWindow(ToolbarManager& toolbars, SettingsFile& setting
     toolbarCommands_ = new QListWidget(toolbarPage);
     toolbarDescMemo_ = new QPlainTextEdit(toolbarPage);
     toolbarDescMemo_->setReadOnly(true);
+    // The description is a line or two; the lists take the height the window has.
+    toolbarDescMemo_->setMaximumHeight(toolbarDescMemo_->fontMetrics().lineSpacing() * 3 + 12);
     auto* resetButton = new QPushButton(QStringLiteral("&Reset"), toolbarPage);
     auto* toolbarGrid = new QGridLayout(toolbarPage);
     toolbarGrid->addWidget(Label("&Toolbars:", toolbarCheckListBox_, toolbarPage), 0, 0);
@@ -57,6 +59,9 @@ CustomizeWindow::CustomizeWindow(ToolbarManager& toolbars, SettingsFile& setting
     toolbarGrid->addWidget(new QLabel(QStringLiteral("Description:"), toolbarPage), 2, 0);
     toolbarGrid->addWidget(toolbarDescMemo_, 3, 0, 1, 2);
     toolbarGrid->addWidget(resetButton, 4, 0);
+    toolbarGrid->setRowStretch(1, 1);
+    for (QListWidget* list : {toolbarCheckListBox_, toolbarCommands_})
+        list->setMinimumHeight(list->fontMetrics().lineSpacing() * 7);
     pages->addTab(toolbarPage, QStringLiteral("Toolbars"));
 
     auto* keyPage = new QWidget;
