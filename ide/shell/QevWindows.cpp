@@ -12,6 +12,7 @@
 #include "InstallDirs.h"
 #include "MainWindow.h"
 #include "ProgrammerOptionsDialog.h"
+#include "ProjectCommands.h"
 #include "QtProgramLauncher.h"
 #include "SettingsFile.h"
 #include "StandInWindow.h"
@@ -98,6 +99,8 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
     compileCommand_ = std::make_unique<CompileCommand>(
         main, driver, *environment.debugger, *environment.presenter, environment.installDir,
         CompileSettings{[&formats] { return formats.formats(); }, [&defines] { return defines.GetGlobalDefines(); }});
+    projects_ = std::make_unique<ProjectCommands>(main, *environment.presenter, *environment.dialogs,
+                                                  environment.installDir + "mivc/", environment.deviceDatabase);
     addOptionsEntry(main, "fileformatsaction", QStringLiteral("&File Formats"), formats);
     addOptionsEntry(main, "GlobalDefines1", QStringLiteral("&Global Defines..."), defines);
     HelpTopics& help = services.help;
@@ -113,6 +116,7 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
 
 QevWindows::~QevWindows() {
     // The other windows go before the main window that owns them as their parent.
+    projects_.reset();
     compileCommand_.reset();
     editorProperties_.reset();
     customize_.reset();

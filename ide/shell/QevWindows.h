@@ -35,6 +35,7 @@ class GlobalDefinesDialog;
 class HelpTopics;
 class MainWindow;
 class ProgrammerOptionsDialog;
+class ProjectCommands;
 class QtProgramLauncher;
 struct ShellEnvironment;
 
@@ -61,6 +62,7 @@ public:
     CompileCommand& compileCommand() { return *compileCommand_; }
     ToolbarManager& toolbars() { return *toolbars_; }
     CustomizeWindow& customize() { return *customize_; }
+    ProjectCommands& projects() { return *projects_; }
     // The lines per printed page given with "PRINTLINES=", for the source printing.
     std::optional<int> printLines() const { return printLines_; }
 
@@ -78,6 +80,7 @@ private:
     std::unique_ptr<CustomizeWindow> customize_;
     std::unique_ptr<EditorPropertiesDialog> editorProperties_;
     std::unique_ptr<CompileCommand> compileCommand_;
+    std::unique_ptr<ProjectCommands> projects_;
     std::optional<int> printLines_;
 };
 
