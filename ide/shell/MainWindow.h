@@ -121,6 +121,8 @@ public:
     void AddRecentProject(const QString& name);
     const RecentList& recentFiles() const { return recentFiles_; }
     const RecentList& recentProjects() const { return recentProjects_; }
+    // The Find dialog's texts, newest first (qev.ini "findhistory").
+    std::vector<std::string>& findHistory() { return findHistory_; }
 
     void Open1Click();
     void Close1Click();

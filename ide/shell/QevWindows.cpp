@@ -7,6 +7,7 @@
 #include "CustomizeWindow.h"
 #include "EditorPropertiesDialog.h"
 #include "FileFormatsDialog.h"
+#include "FindInFilesDialog.h"
 #include "GlobalDefinesDialog.h"
 #include "HelpTopics.h"
 #include "InstallDirs.h"
@@ -67,7 +68,9 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
     TraceLine("J");
     sxWizard_ = standIn("SX Wizard", "fqevsxwiz", owner);
     TraceLine("Q");
-    findInFiles_ = standIn("Find", "fqevfif", owner);
+    projects_ = std::make_unique<ProjectCommands>(main, *environment.presenter, *environment.dialogs,
+                                                  environment.installDir + "mivc/", environment.deviceDatabase);
+    findInFiles_ = std::make_unique<FindInFilesDialog>(main, *projects_, *environment.presenter);
     TraceLine("R");
     globalDefines_ = std::make_unique<GlobalDefinesDialog>(*environment.settings, *environment.dialogs,
                                                            *environment.presenter,
@@ -99,8 +102,6 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
     compileCommand_ = std::make_unique<CompileCommand>(
         main, driver, *environment.debugger, *environment.presenter, environment.installDir,
         CompileSettings{[&formats] { return formats.formats(); }, [&defines] { return defines.GetGlobalDefines(); }});
-    projects_ = std::make_unique<ProjectCommands>(main, *environment.presenter, *environment.dialogs,
-                                                  environment.installDir + "mivc/", environment.deviceDatabase);
     addOptionsEntry(main, "fileformatsaction", QStringLiteral("&File Formats"), formats);
     addOptionsEntry(main, "GlobalDefines1", QStringLiteral("&Global Defines..."), defines);
     HelpTopics& help = services.help;
@@ -116,7 +117,6 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
 
 QevWindows::~QevWindows() {
     // The other windows go before the main window that owns them as their parent.
-    projects_.reset();
     compileCommand_.reset();
     editorProperties_.reset();
     customize_.reset();
@@ -125,6 +125,7 @@ QevWindows::~QevWindows() {
     launcher_.reset();
     globalDefines_.reset();
     findInFiles_.reset();
+    projects_.reset();
     sxWizard_.reset();
     wizard_.reset();
     about_.reset();

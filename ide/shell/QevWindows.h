@@ -31,6 +31,7 @@ class CompileStatusWindow;
 class EditorPropertiesDialog;
 class FileAssociations;
 class FileFormatsDialog;
+class FindInFilesDialog;
 class GlobalDefinesDialog;
 class HelpTopics;
 class MainWindow;
@@ -63,6 +64,7 @@ public:
     ToolbarManager& toolbars() { return *toolbars_; }
     CustomizeWindow& customize() { return *customize_; }
     ProjectCommands& projects() { return *projects_; }
+    FindInFilesDialog& findInFiles() { return *findInFiles_; }
     // The lines per printed page given with "PRINTLINES=", for the source printing.
     std::optional<int> printLines() const { return printLines_; }
 
@@ -72,7 +74,8 @@ private:
     std::unique_ptr<FileFormatsDialog> fileFormats_;
     std::unique_ptr<CompileStatusWindow> compileStatus_;
     std::unique_ptr<AboutBox> about_;
-    std::unique_ptr<QDialog> wizard_, sxWizard_, findInFiles_;
+    std::unique_ptr<QDialog> wizard_, sxWizard_;
+    std::unique_ptr<FindInFilesDialog> findInFiles_;
     std::unique_ptr<GlobalDefinesDialog> globalDefines_;
     std::unique_ptr<QtProgramLauncher> launcher_;
     std::unique_ptr<ProgrammerOptionsDialog> programmerOptions_;

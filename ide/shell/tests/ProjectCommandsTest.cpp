@@ -118,6 +118,7 @@ TEST_F(ProjectTest, IncludeDirsOfTheOptionsMenuSaveIntoTheProjectOnlyOnSave) {
         EXPECT_EQ(dialog->entries()->item(1)->text(), QString());
         EXPECT_TRUE(dialog->checkBox()->isChecked());
         EXPECT_EQ(dialog->checkBox()->text(), QStringLiteral("Assign new list to current project"));
+        SaveGrab(*dialog, QStringLiteral("include-files"));
         dialog->reject();
     });
     w.projects().IncludeDirs1Click();
@@ -170,6 +171,7 @@ TEST_F(ProjectTest, ManualCreateWritesTheStubAndTheProjectFromTheTemplate) {
         if (dialog->device()->count() < 10) dialog->reject();
         ASSERT_GE(dialog->device()->count(), 10);
         dialog->mainFile()->setText(Q(mainPath));
+        SaveGrab(*dialog, QStringLiteral("manual-project"));
         dialog->device()->setCurrentIndex(dialog->device()->findText(QStringLiteral("PIC16F877")));
         dialog->accept();
     });
