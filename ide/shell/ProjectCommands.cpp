@@ -73,7 +73,7 @@ ProjectCommands::ProjectCommands(MainWindow& main, MessagePresenter& presenter, 
     add(project, "closeproject1", QStringLiteral("&Close Project"), [this] { closeproject1Click(); });
     add(project, "OpenAllfiles1", QStringLiteral("Open &All Files"), [this] { OpenAllfiles1Click(); });
     add(project, "PrintAllfiles1", QStringLiteral("&Print All files"), [this] { PrintAllfiles1Click(); });
-    add(project, "IncludeDirs2", QStringLiteral("&Include Dirs..."), [this] { IncludeDirs2Click(); });
+    add(project, "ActionProjectIncludeDirs", QStringLiteral("&Include Dirs..."), [this] { IncludeDirs2Click(); });
     add(main.menuNamed(QStringLiteral("Options")), "IncludeDirs1", QStringLiteral("I&nclude Dirs..."),
         [this] { IncludeDirs1Click(); });
 }

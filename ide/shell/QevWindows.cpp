@@ -12,6 +12,7 @@
 #include "HelpTopics.h"
 #include "InstallDirs.h"
 #include "MainWindow.h"
+#include "MenuCommands.h"
 #include "ProgrammerOptionsDialog.h"
 #include "ProjectCommands.h"
 #include "QtProgramLauncher.h"
@@ -79,7 +80,8 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
     launcher_ = std::make_unique<QtProgramLauncher>();
     ExternalToolContext tools;
     tools.presenter = environment.presenter;
-    tools.launcher = launcher_.get();
+    ProgramLauncher& launcher = services.launcher ? *services.launcher : *launcher_;
+    tools.launcher = &launcher;
     tools.settings = environment.settings;
     tools.cmdCompilerDir = GetCmdCompilerDir();
     tools.settingsDir = processInstallDirs().userSettingsDir();
@@ -107,6 +109,10 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
     HelpTopics& help = services.help;
     main.hooks().showHelpTopic = [&help](const QString& word) { help.ShowHelpTopic(word.toStdString()); };
     main.hooks().showMessageHelp = [&help](int number) { help.ShowMessageHelp(number); };
+    menus_ = std::make_unique<MenuCommands>(
+        main, MenuServices{launcher, services.openUrl, help, *environment.debugger, formats, *environment.presenter,
+                           services.utilsDir.empty() ? GetUtilsDir() : services.utilsDir,
+                           services.sermixDir.empty() ? GetSermixDir() : services.sermixDir});
 
     main_->setCommandLineFile(QString::fromStdString(commandLine.file));
     main_->setAboutBox(about_.get());
@@ -117,6 +123,7 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
 
 QevWindows::~QevWindows() {
     // The other windows go before the main window that owns them as their parent.
+    menus_.reset();
     compileCommand_.reset();
     editorProperties_.reset();
     customize_.reset();

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "QevCommandLine.h"
+#include "UrlOpener.h"
 
 #include <QDialog>
 
@@ -37,6 +38,8 @@ class HelpTopics;
 class MainWindow;
 class ProgrammerOptionsDialog;
 class ProjectCommands;
+class MenuCommands;
+class ProgramLauncher;
 class QtProgramLauncher;
 struct ShellEnvironment;
 
@@ -45,6 +48,9 @@ struct QevServices {
     CompileDriver& compileDriver;
     HelpTopics& help;
     FileAssociations* associations = nullptr;  // null: the File Formats dialog changes no association
+    ProgramLauncher* launcher = nullptr;       // null: programs are started with QProcess
+    UrlOpener openUrl = OpenUrlWithDesktop;    // web pages and mail
+    std::string utilsDir = {}, sermixDir = {}; // empty: the install folders of the process
 };
 
 class QevWindows {
@@ -65,6 +71,7 @@ public:
     CustomizeWindow& customize() { return *customize_; }
     ProjectCommands& projects() { return *projects_; }
     FindInFilesDialog& findInFiles() { return *findInFiles_; }
+    MenuCommands& menus() { return *menus_; }
     // The lines per printed page given with "PRINTLINES=", for the source printing.
     std::optional<int> printLines() const { return printLines_; }
 
@@ -84,6 +91,7 @@ private:
     std::unique_ptr<EditorPropertiesDialog> editorProperties_;
     std::unique_ptr<CompileCommand> compileCommand_;
     std::unique_ptr<ProjectCommands> projects_;
+    std::unique_ptr<MenuCommands> menus_;
     std::optional<int> printLines_;
 };
 

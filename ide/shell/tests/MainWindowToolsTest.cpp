@@ -3,6 +3,7 @@
 #include "CompareFilesDialog.h"
 #include "DisassemblerDialog.h"
 #include "ProgrammerOptionsDialog.h"
+#include "QevWindowsFixture.h"
 #include "ShellTestSupport.h"
 
 #include <QAction>
@@ -26,16 +27,6 @@ void whenShown(std::function<void(Dialog&)> fill) {
         fill(*dialog);
     });
 }
-
-class RecordingLauncher : public ProgramLauncher {
-public:
-    bool startDetached(const std::string& program, const std::vector<std::string>& arguments) override {
-        started.push_back({program, arguments});
-        return true;
-    }
-    void runAndWait(const std::string&, const std::vector<std::string>&) override {}
-    std::vector<ToolCommand> started;
-};
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "CompileDriver.h"
 #include "CompileStatusWindow.h"
 #include "ErrorList.h"
+#include "ExternalTools.h"
 #include "HelpTopics.h"
 #include "QevWindows.h"
 #include "ShellTestSupport.h"
@@ -14,6 +15,17 @@
 #include <filesystem>
 
 namespace zul::testing {
+
+// Records the programs started instead of starting them.
+class RecordingLauncher : public ProgramLauncher {
+public:
+    bool startDetached(const std::string& program, const std::vector<std::string>& arguments) override {
+        started.push_back({program, arguments});
+        return true;
+    }
+    void runAndWait(const std::string&, const std::vector<std::string>&) override {}
+    std::vector<ToolCommand> started;
+};
 
 
 inline const std::string kStage = std::string(ZUL_STAGE_DIR) + "/";
@@ -83,9 +95,17 @@ protected:
             urls.push_back(url.toString().toStdString());
             return true;
         });
-        ShellEnvironment environment{installDir, settings.get(), &presenter, &dialogs, &debugger,
-                                     kStage + "utils/devices.dat"};
-        windows = std::make_unique<QevWindows>(environment, QevServices{*driver, *help}, QStringLiteral("3.190"),
+        ShellEnvironment environment{installDir, settings.get(), &presenter, &dialogs,
+                                     debuggerInUse ? debuggerInUse : &debugger, kStage + "utils/devices.dat"};
+        QevServices services{*driver, *help};
+        services.launcher = &launcher;
+        services.openUrl = [this](const QUrl& url) {
+            urls.push_back(url.toString().toStdString());
+            return true;
+        };
+        services.utilsDir = installDir + "utils/";
+        services.sermixDir = installDir + "sermix/";
+        windows = std::make_unique<QevWindows>(environment, services, QStringLiteral("3.190"),
                                                QevCommandLine{});
         windows->main().FormShow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&windows->main()));
@@ -143,7 +163,9 @@ protected:
     std::unique_ptr<HelpTopics> help;
     std::unique_ptr<QevWindows> windows;
     CompileCounter counter;
-    std::vector<std::string> urls;
+    std::vector<std::string> urls;  // help pages and web pages opened
+    RecordingLauncher launcher;
+    DebuggerFrontEnd* debuggerInUse = nullptr;  // set before opening: the debugger instead of none
     std::string mainFile;
 };
 
