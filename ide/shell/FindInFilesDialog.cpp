@@ -233,8 +233,7 @@ void FindInFilesDialog::FindAllBtnClick() {
         presenter_.show("String not found.", "Warning", MessageKind::Warning, ButtonSet::Ok);
     } else {
         list->setCurrentRow(0);
-        main_.outputWindow()->show();
-        main_.outputWindow()->raise();
+        main_.ShowDockableForm(main_.outputWindow());
         main_.outputForm()->SelectTab(OutputWindow::kFindTab);
         list->GotoResult();
     }

@@ -223,6 +223,15 @@ void MainWindow::UpdateCommandStates(int kind) {
         if (QAction* a = action(QLatin1String(name)); a && enabled) a->setEnabled(*enabled);
 }
 
+void MainWindow::ShowDockableForm(QDockWidget* window) {
+    if (hooks_.showDockable) {
+        hooks_.showDockable(window);
+        return;
+    }
+    window->show();
+    window->raise();
+}
+
 bool MainWindow::GetActivePosition(QString* fileName, int* line) const {
     if (const SyntaxEditor* editor = notebook_->ActiveEditor()) {
         *fileName = editor->fileName();

@@ -191,6 +191,8 @@ public:
     // The Output window's lists.
     OutputWindow* outputForm() const { return outputForm_; }
     QDockWidget* debugWindow() const { return debugDock_; }
+    // Brings a dockable window into view wherever it is docked.
+    void ShowDockableForm(QDockWidget* window);
     ReplaceDialog* replaceDialog() const { return replaceDialog_; }
     // The action of that object name ("ActionFileOpen", "popup4", "MRUFile0" ...), or nullptr.
     QAction* action(const QString& name) const { return actions_.value(name); }

@@ -161,8 +161,7 @@ void MainWindow::createActions() {
             outputDock_->close();
             return;
         }
-        outputDock_->show();
-        outputDock_->raise();
+        ShowDockableForm(outputDock_);
     });
     QAction* compilerSelect = newAction("ActionToolbarsCompilerSelect", QStringLiteral("Compiler Select"));
     compilerSelect->setCheckable(true);

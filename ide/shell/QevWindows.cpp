@@ -5,6 +5,7 @@
 #include "CompileDriver.h"
 #include "CompileStatusWindow.h"
 #include "CustomizeWindow.h"
+#include "DockingLib.h"
 #include "EditorPropertiesDialog.h"
 #include "FileFormatsDialog.h"
 #include "FindInFilesDialog.h"
@@ -22,6 +23,7 @@
 #include "TraceLog.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QMenu>
 
 namespace zul {
@@ -48,6 +50,24 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
     : printLines_(commandLine.printLines) {
     main_ = std::make_unique<MainWindow>(environment);
     MainWindow& main = *main_;
+    // The Output window starts in a tab window of the bottom panel, the Debug window in the right panel.
+    docking_ = new DockingLib(main);
+    DockingLib& docking = *docking_;
+    QDockWidget* output = main.outputWindow();
+    QDockWidget* debug = main.debugWindow();
+    docking.manage(output);
+    docking.manage(debug);
+    main.hooks().loadDockLayout = [&docking, output, debug](const IniFile& ini) {
+        if (!docking.LoadFormLayout(ini, output, "OutputForm")) docking.DockInNewTabWindow(output, DockingLib::kBottom);
+        if (!docking.LoadFormLayout(ini, debug, "fqevdebug")) docking.DockInPanel(debug, DockingLib::kRight);
+        docking.LoadDockSites(ini, "Dock Sites");
+    };
+    main.hooks().saveDockLayout = [&docking, output, debug](IniFile& ini) {
+        docking.SaveFormLayout(ini, output, "OutputForm");
+        docking.SaveFormLayout(ini, debug, "fqevdebug");
+        docking.SaveDockSites(ini, "Dock Sites");
+    };
+    main.hooks().showDockable = [&docking](QDockWidget* window) { docking.ShowDockableForm(window); };
     QWidget* owner = main_.get();
     services.help.SetHelpFile("zulc");
     debugSnapshot_ = standIn("Snapshot", "fqevdbgsnap", owner);

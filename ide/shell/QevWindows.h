@@ -38,6 +38,7 @@ class HelpTopics;
 class MainWindow;
 class ProgrammerOptionsDialog;
 class ProjectCommands;
+class DockingLib;
 class MenuCommands;
 class ProgramLauncher;
 class QtProgramLauncher;
@@ -72,6 +73,7 @@ public:
     ProjectCommands& projects() { return *projects_; }
     FindInFilesDialog& findInFiles() { return *findInFiles_; }
     MenuCommands& menus() { return *menus_; }
+    DockingLib& docking() { return *docking_; }
     // The lines per printed page given with "PRINTLINES=", for the source printing.
     std::optional<int> printLines() const { return printLines_; }
 
@@ -92,6 +94,7 @@ private:
     std::unique_ptr<CompileCommand> compileCommand_;
     std::unique_ptr<ProjectCommands> projects_;
     std::unique_ptr<MenuCommands> menus_;
+    DockingLib* docking_ = nullptr;  // owned by the main window
     std::optional<int> printLines_;
 };
 
