@@ -262,7 +262,8 @@ bool DockingLib::LoadFormLayout(const IniFile& ini, QDockWidget* window, const s
         window->setVisible(visible && ini.readBool(section, "Dock Host Visible", false));
         return true;
     }
-    return true;  // "custom" and anything else: left where it is
+    // A window of the debugger's own page control restores itself; any other value leaves it in place.
+    return host != "custom";
 }
 
 void DockingLib::SaveDockSites(IniFile& ini, const std::string& section) const {

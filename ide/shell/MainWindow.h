@@ -171,7 +171,8 @@ public:
     void FileCompare1Click();
     void DataSheet1Click();
     void PrgmerOptions1Click();
-    // Tool 0..4 for the main file's HEX file and base, both empty when no file is open.
+    // Tool 0..4 for the main file's HEX file and base, both empty when no file is open; the user tools
+    // 1..3 save the changed pages first.
     void RunTool(int tool);
 
     // --- Pop-up menu ------------------------------------------------------------------------------------

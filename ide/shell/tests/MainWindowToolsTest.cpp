@@ -128,10 +128,19 @@ TEST_F(ShellTest, ExternalToolActionsFollowTheProgrammerOptions) {
 
     // without an open file the tool starts without arguments; with one it gets the HEX file
     scope->trigger();
-    w.OpenFileByType(Q(file("prog.c", "void main(void) {}\n")), false);
+    const std::string prog = file("prog.c", "void main(void) {}\n");
+    w.OpenFileByType(Q(prog), false);
+    // The changed page is saved before the tool starts, and stays open.
+    SyntaxEditor* editor = w.notebook()->ActiveEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, "// x");
     scope->trigger();
     ASSERT_EQ(launcher.started.size(), 2u);
     EXPECT_EQ(launcher.started[0].program, program);
     EXPECT_TRUE(launcher.started[0].arguments.empty());
     EXPECT_EQ(launcher.started[1].arguments, std::vector<std::string>{folder / "prog.hex"});
+    EXPECT_EQ(readFile(prog), "void main(void) {}\n// x");
+    EXPECT_EQ(w.notebook()->ActiveEditor(), editor);
+    EXPECT_FALSE(editor->document()->isModified());
 }
