@@ -77,6 +77,8 @@ public:
     // report's context; any other exception status 36 with "Built in call fail, " and the name.
     void CallBuiltin(EXPR_RECORD& record, uint16_t name, std::span<const OPERAND_RECORD> arguments,
                      uint8_t& status);
+    // The items the start of the program runs for the selected part's built-ins (comparators off).
+    const EXPR_RECORD& StartupSettings() const { return startupSettings_; }
     // The line index of the #device line that registered the built-ins.
     uint16_t RegistrationLine() const { return registrationLine_; }
 
@@ -95,16 +97,25 @@ public:
     // the RS-232 library is built.
     std::string GetDebugStreamAddresses() const { return std::string(8, '\0'); }
 
+    // The #use rs232 streams: none until the RS-232 library is built, so the put routine of the
+    // current stream is 0 (no routine).
+    int32_t StreamCount() const { return 0; }
+    void SelectStream(uint8_t stream) { currentStream_ = stream; }
+    uint16_t CurrentPutRoutine() const { return 0; }
+
     // Each port's I/O mode and the direction emitters.
     PortDirections& ports() { return ports_; }
 
 private:
     const BuiltinEntry* find(uint16_t name) const;
     void registerPartBuiltins();
+    void emitStartupSettings();
 
     CompileSession& session_;
     std::vector<BuiltinEntry> builtins_;
     uint16_t registrationLine_ = 0;
+    uint8_t currentStream_ = 0;
+    EXPR_RECORD startupSettings_;
     PortDirections ports_;
 };
 

@@ -1,6 +1,8 @@
 // Run-time routines: the stand-ins of the float routines, routine calls and compiler-made routines.
 #include "RuntimeRoutines.h"
 
+#include "BuiltinHandlers.h"
+
 #include "CompileSession.h"
 #include "Diagnostics.h"
 #include "Ecerror.h"
@@ -73,9 +75,21 @@ void CompileStringArgument(CompileSession& session, EXPR_RECORD&, uint16_t, cons
     status = code::InternalError;
 }
 
-void MemcpyHandler(CompileSession& session, EXPR_RECORD&, std::span<const OPERAND_RECORD>, uint8_t& status)
+void MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> operands,
+                   uint8_t& status)
 {
-    session.diagnostics().SetErrorContext("MEMCPY is not available in this compiler build");
+    try {
+        MemcpyBuiltinHandler(session, record, operands, 0);
+    } catch (const Ecerror& error) {
+        session.diagnostics().SetErrorContext(error.what());
+        status = error.code();
+    }
+}
+
+void CompilePrintf(CompileSession& session, EXPR_RECORD&, uint16_t, size_t, std::span<const OPERAND_RECORD>,
+                   uint8_t& status)
+{
+    session.diagnostics().SetErrorContext("the printf format compiler is not available in this compiler build");
     status = code::InternalError;
 }
 

@@ -49,6 +49,12 @@ void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_
 void MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> operands,
                    uint8_t& status);
 
+// The formatted output of PRINTF, FPRINTF and SPRINTF: the format is argument formatSlot (from 1),
+// the characters go to the output routine (a name number). The format compiler is not in this build
+// yet: status 36 naming it.
+void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t outputRoutine, size_t formatSlot,
+                   std::span<const OPERAND_RECORD> arguments, uint8_t& status);
+
 // Defines a compiler-made routine (or the "@const<n>" table of a string literal, or a switch's
 // "@goto<n>" jump table) whose body is the record.
 void CompileLibraryRoutine(CompileSession& session, const std::string& name, EXPR_RECORD& record, uint8_t& status);
