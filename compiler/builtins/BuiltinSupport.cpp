@@ -64,6 +64,17 @@ int32_t ConstantArgument(std::span<const OPERAND_RECORD> arguments, size_t slot,
 
 bool IsLocation(const OPERAND_RECORD& operand) { return IsAnyOf(operand.kind, {ok::Var, ok::Addr, ok::Dyn}); }
 
+OPERAND_RECORD ByteOf(const OPERAND_RECORD& operand, unsigned n)
+{
+    OPERAND_RECORD part = operand;
+    if (IsAnyOf(operand.kind, {ok::Dyn, ok::Addr}))
+        part.value = operand.value + static_cast<int32_t>(n);
+    else
+        part = OperandPart(operand, n);
+    part.type = type_code::Byte;
+    return part;
+}
+
 OPERAND_RECORD RegisterBitOperand(uint16_t address, uint8_t bit)
 {
     OPERAND_RECORD operand = NewRegOperandTyped(address, type_code::Bit);

@@ -11,6 +11,7 @@
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
 #include "CompileSession.h"
+#include "Diagnostics.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
@@ -40,13 +41,6 @@ constexpr int32_t kUnrolledThroughPointer = 5;
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 OPERAND_RECORD scratchByte(uint16_t pseudo) { return NewRegOperand(pseudo); }
 
-// Byte n (from 0, the lowest) of a value, as a Byte operand.
-OPERAND_RECORD byteOf(const OPERAND_RECORD& operand, unsigned n)
-{
-    OPERAND_RECORD part = OperandPart(operand, n);
-    part.type = Byte;
-    return part;
-}
 
 bool isString(const OPERAND_RECORD& operand) { return operand.kind == ok::Str; }
 
@@ -78,7 +72,7 @@ void loadPointer(CompileSession& session, EXPR_RECORD& record, uint16_t fsrLow, 
     } else {
         OPERAND_RECORD value = pointer;
         if (value.kind != ok::Const && value.kind != ok::VarAddress)
-            value = byteOf(value, 0);
+            value = ByteOf(value, 0);
         PushAssign(record, fsr, value);
         PushInstruction(session, record, Op::ClrF, reg(static_cast<uint16_t>(fsrLow + 1)));
     }
@@ -128,9 +122,9 @@ Count loadCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECO
         return result;
     }
     result.wide = forceWide || session.types().TypeByteSize(count.type) >= 2;
-    PushAssign(record, s2, byteOf(count, 0));
+    PushAssign(record, s2, ByteOf(count, 0));
     if (result.wide) {
-        PushAssign(record, s3, session.types().TypeByteSize(count.type) < 2 ? NewConstOperand(0) : byteOf(count, 1));
+        PushAssign(record, s3, session.types().TypeByteSize(count.type) < 2 ? NewConstOperand(0) : ByteOf(count, 1));
         PushInstruction(session, record, Op::MovF, s2, Dest::W);
         PushInstruction(session, record, Op::IorWF, s3, Dest::W);
     } else {
@@ -212,10 +206,10 @@ void pointTableAtStart(CompileSession& session, EXPR_RECORD& record, const Table
 {
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     if (source.large) {
-        const OPERAND_RECORD high = source.known ? NewConstOperand((source.start >> 8) & 0xFF) : byteOf(source.index, 1);
+        const OPERAND_RECORD high = source.known ? NewConstOperand((source.start >> 8) & 0xFF) : ByteOf(source.index, 1);
         PushAssign(record, reg(registers.tblptrh), high);
     }
-    PushAssign(record, NewWOperand(), source.known ? NewConstOperand(source.start & 0xFF) : byteOf(source.index, 0));
+    PushAssign(record, NewWOperand(), source.known ? NewConstOperand(source.start & 0xFF) : ByteOf(source.index, 0));
     // The call of the table's routine "@const<n>", which reads the element W names.
     uint8_t status = code::NoErrors;
     const uint16_t name = session.userNames().FindUserId(false, "@const" + std::to_string(source.table));
@@ -387,7 +381,7 @@ void MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
         PushNoValue(record);
         return;
     }
-    OPERAND_RECORD value = byteOf(arguments[1], 0);
+    OPERAND_RECORD value = ByteOf(arguments[1], 0);
     if (value.kind != ok::Const) {
         PushAssign(record, scratchByte(pseudo_register::ScratchByte0), value);
         value = scratchByte(pseudo_register::ScratchByte0);
@@ -412,7 +406,7 @@ void PrintfHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
     uint8_t status = code::NoErrors;
     CompilePrintf(session, record, routine, routineGiven ? 2 : 1, arguments, status);
     if (status != code::NoErrors)
-        throw Ecerror(status);
+        throw Ecerror(status, session.diagnostics().errorContext());
 }
 
 // FPRINTF(stream, format, arguments...): the stream, a constant of a defined stream, becomes the
@@ -435,7 +429,7 @@ void SprintfHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
     uint8_t status = code::NoErrors;
     CompilePrintf(session, record, 0, 2, arguments, status);
     if (status != code::NoErrors)
-        throw Ecerror(status);
+        throw Ecerror(status, session.diagnostics().errorContext());
 }
 
 }  // namespace zul::compiler

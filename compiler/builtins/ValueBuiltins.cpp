@@ -43,13 +43,6 @@ uint8_t sizeOf(CompileSession& session, const OPERAND_RECORD& operand)
 
 bool isValueOperand(const OPERAND_RECORD& operand) { return IsAnyOf(operand.kind, {ok::Const, ok::Var, ok::Dyn}); }
 
-// The byte n (from 0, the lowest) of a location, as a Byte operand.
-OPERAND_RECORD byteOf(const OPERAND_RECORD& operand, unsigned n)
-{
-    OPERAND_RECORD part = OperandPart(operand, n);
-    part.type = Byte;
-    return part;
-}
 
 // The W convention of a value of size bytes: W (and S4) for two, S1 to S4 for four.
 void pushValueInW(EXPR_RECORD& record, const std::vector<OPERAND_RECORD>& bytesLowFirst, uint16_t type)
@@ -95,9 +88,9 @@ OPERAND_RECORD bitLocation(CompileSession& session, EXPR_RECORD& record, const O
         PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
         PushInstruction(session, record, Op::AddWFC, NewRegOperand(static_cast<uint16_t>(fsr0l + 1)), Dest::F);
         record.fsrItem = 0;
-        return byteOf(location, 0);
+        return ByteOf(location, 0);
     }
-    return byteOf(location, k);
+    return ByteOf(location, k);
 }
 
 // A variable bit of a location wider than a byte addresses its bytes one by one, which a location
@@ -149,7 +142,7 @@ void fileOp(CompileSession& session, EXPR_RECORD& record, Op op, const OPERAND_R
 static void pushBitMask(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& n)
 {
     const OPERAND_RECORD wreg = NewRegOperand(BuiltinRegistersOf(session).wreg);
-    const OPERAND_RECORD bits = byteOf(n, 0);
+    const OPERAND_RECORD bits = ByteOf(n, 0);
     PushInstruction(session, record, Op::MovLW, NewConstOperand(1));
     PushBitInstruction(session, record, Op::BTFSC, bits, 1);
     PushInstruction(session, record, Op::MovLW, NewConstOperand(4));
@@ -164,7 +157,7 @@ static void pushBitMask(CompileSession& session, EXPR_RECORD& record, const OPER
 static void pushByteMask(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& n, unsigned k,
                          const OPERAND_RECORD& mask)
 {
-    PushAssign(record, NewWOperand(), byteOf(n, 0));
+    PushAssign(record, NewWOperand(), ByteOf(n, 0));
     PushInstruction(session, record, Op::AndLW, NewConstOperand(0xF8));
     PushInstruction(session, record, Op::XorLW, NewConstOperand(static_cast<int32_t>(8 * k)));
     PushInstruction(session, record, Op::MovLW, NewConstOperand(0));  // leaves STATUS.Z alone
@@ -205,9 +198,9 @@ static void changeBit(CompileSession& session, EXPR_RECORD& record, std::span<co
         forEachMaskedByte(session, record, location, arguments[1], [&](unsigned k) {
             if (op == Op::BCF) {
                 PushInstruction(session, record, Op::XorLW, NewConstOperand(0xFF));
-                fileOp(session, record, Op::AndWF, byteOf(location, k));
+                fileOp(session, record, Op::AndWF, ByteOf(location, k));
             } else {
-                fileOp(session, record, Op::IorWF, byteOf(location, k));
+                fileOp(session, record, Op::IorWF, ByteOf(location, k));
             }
         });
         PushNoValue(record);
@@ -244,7 +237,7 @@ void BitTestHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
         // The location is read before the mask takes W; the mask's bytes are ANDed into `seen`.
         PushInstruction(session, record, Op::ClrF, seen);
         forEachMaskedByte(session, record, location, arguments[1], [&](unsigned k) {
-            fileOp(session, record, Op::AndWF, byteOf(location, k), Dest::W);
+            fileOp(session, record, Op::AndWF, ByteOf(location, k), Dest::W);
             fileOp(session, record, Op::IorWF, seen);
         });
         PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
@@ -266,7 +259,7 @@ void SwapHandler(CompileSession& session, EXPR_RECORD& record, std::span<const O
 {
     if (!IsLocation(arguments[0]))
         throw Ecerror(code::ExpectingLvalue);
-    fileOp(session, record, Op::SwapF, byteOf(arguments[0], 0));
+    fileOp(session, record, Op::SwapF, ByteOf(arguments[0], 0));
     PushNoValue(record);
 }
 
@@ -301,7 +294,7 @@ void ShiftHandler(CompileSession& session, EXPR_RECORD& record, std::span<const 
     const unsigned n = target.bytes;
     if (target.direct) {
         for (unsigned k = 0; k < n; ++k)
-            fileOp(session, record, left ? Op::RLCF : Op::RRCF, byteOf(target.variable, left ? k : n - 1 - k));
+            fileOp(session, record, left ? Op::RLCF : Op::RRCF, ByteOf(target.variable, left ? k : n - 1 - k));
     } else if (left) {
         fileOp(session, record, Op::RLCF, NewRegOperand(registers.indf0));
         for (unsigned k = 1; k < n; ++k)
@@ -326,16 +319,16 @@ void RotateHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
             loadFsr0(session, record, target.variable);
             fileOp(session, record, left ? Op::RLNCF : Op::RRNCF, NewRegOperand(registers.indf0));
         } else {
-            fileOp(session, record, left ? Op::RLNCF : Op::RRNCF, byteOf(target.variable, 0));
+            fileOp(session, record, left ? Op::RLNCF : Op::RRNCF, ByteOf(target.variable, 0));
         }
         PushNoValue(record);
         return;
     }
     if (target.direct) {
         // The bit that leaves one end enters the carry first, then the other end.
-        fileOp(session, record, left ? Op::RLCF : Op::RRCF, byteOf(target.variable, left ? n - 1 : 0), Dest::W);
+        fileOp(session, record, left ? Op::RLCF : Op::RRCF, ByteOf(target.variable, left ? n - 1 : 0), Dest::W);
         for (unsigned k = 0; k < n; ++k)
-            fileOp(session, record, left ? Op::RLCF : Op::RRCF, byteOf(target.variable, left ? k : n - 1 - k));
+            fileOp(session, record, left ? Op::RLCF : Op::RRCF, ByteOf(target.variable, left ? k : n - 1 - k));
         PushNoValue(record);
         return;
     }
@@ -373,7 +366,7 @@ void Make8Handler(CompileSession& session, EXPR_RECORD& record, std::span<const 
         pushConstantResult(record, static_cast<int32_t>((static_cast<uint32_t>(value.value) >> (8 * n)) & 0xFF));
         return;
     }
-    PushAssign(record, NewWOperand(), byteOf(value, static_cast<unsigned>(n)));
+    PushAssign(record, NewWOperand(), ByteOf(value, static_cast<unsigned>(n)));
     PushNoValue(record);
 }
 
@@ -381,7 +374,7 @@ void Make16Handler(CompileSession& session, EXPR_RECORD& record, std::span<const
 {
     if (!isValueOperand(arguments[0]) || !isValueOperand(arguments[1]))
         throw Ecerror(code::InvalidBuiltinParameters);
-    pushValueInW(record, {byteOf(arguments[1], 0), byteOf(arguments[0], 0)}, Word);
+    pushValueInW(record, {ByteOf(arguments[1], 0), ByteOf(arguments[0], 0)}, Word);
 }
 
 // MAKE32(values...): the bytes of the values, the first the most significant, zeros in front.
@@ -393,7 +386,7 @@ void Make32Handler(CompileSession& session, EXPR_RECORD& record, std::span<const
             throw Ecerror(code::InvalidBuiltinParameters);
         const unsigned size = sizeOf(session, value);
         for (unsigned k = size; k-- > 0;)
-            mostFirst.push_back(byteOf(value, k));
+            mostFirst.push_back(ByteOf(value, k));
     }
     if (mostFirst.empty() || mostFirst.size() > 4)
         throw Ecerror(code::InvalidBuiltinParameters);
@@ -421,7 +414,7 @@ void AbsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OP
         return;
     }
     const uint8_t size = sizeOf(session, value);
-    OPERAND_RECORD sign = byteOf(value, size - 1u);
+    OPERAND_RECORD sign = ByteOf(value, size - 1u);
     sign.type = Bit;
     sign.bit = 7;
     CodeLabels& labels = session.labels();
@@ -448,7 +441,7 @@ void CaseHandler(CompileSession& session, EXPR_RECORD& record, std::span<const O
         pushConstantResult(record, letter ? (upper ? c.value & kUpperCaseMask : c.value | kLowerCaseBit) : c.value);
         return;
     }
-    const OPERAND_RECORD byte = byteOf(c, 0);
+    const OPERAND_RECORD byte = ByteOf(c, 0);
     // W - first below 26 leaves the carry set after SUBLW 25 (no borrow); MOVF keeps the carry.
     PushAssign(record, NewWOperand(), byte);
     PushInstruction(session, record, Op::AddLW, NewConstOperand(256 - first));
@@ -481,7 +474,7 @@ void ReadBankHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
                    NewRegOperand(static_cast<uint16_t>(256 * bank + arguments[1].value + session.part().BankAddressOffset(bank))));
     } else {
         const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-        PushAssign(record, NewRegOperand(registers.fsr1l), byteOf(arguments[1], 0));
+        PushAssign(record, NewRegOperand(registers.fsr1l), ByteOf(arguments[1], 0));
         PushAssign(record, NewRegOperand(registers.fsr1h), NewConstOperand(bank));
         PushAssign(record, NewWOperand(), NewRegOperand(registers.indf1));
     }
@@ -492,14 +485,14 @@ void WriteBankHandler(CompileSession& session, EXPR_RECORD& record, std::span<co
 {
     const int32_t bank = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
     if (arguments[1].kind == ok::Const) {
-        PushAssign(record, NewWOperand(), byteOf(arguments[2], 0));
+        PushAssign(record, NewWOperand(), ByteOf(arguments[2], 0));
         PushInstruction(session, record, Op::MovWF,
                         NewRegOperand(static_cast<uint16_t>(256 * bank + arguments[1].value + session.part().BankAddressOffset(bank))));
     } else {
         const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-        PushAssign(record, NewRegOperand(registers.fsr1l), byteOf(arguments[1], 0));
+        PushAssign(record, NewRegOperand(registers.fsr1l), ByteOf(arguments[1], 0));
         PushAssign(record, NewRegOperand(registers.fsr1h), NewConstOperand(bank));
-        PushAssign(record, NewRegOperand(registers.indf1), byteOf(arguments[2], 0));
+        PushAssign(record, NewRegOperand(registers.indf1), ByteOf(arguments[2], 0));
     }
     PushNoValue(record);
 }
@@ -561,7 +554,7 @@ void IsAmongHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
         throw Ecerror(status);
     const OPERAND_RECORD found = NewScratchOperand(position);
     const uint16_t statusRegister = BuiltinRegistersOf(session).status;
-    const OPERAND_RECORD low = byteOf(value, 0);
+    const OPERAND_RECORD low = ByteOf(value, 0);
     record.fsrItem = 0;
     PushInstruction(session, record, Op::ClrF, found);
     for (unsigned first = 1; first < 256; ++first) {
@@ -585,7 +578,7 @@ void IsAmongHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
     }
     // A wider value matches only when its upper bytes are 0.
     for (unsigned k = 1; k < sizeOf(session, value); ++k) {
-        PushAssign(record, NewWOperand(), byteOf(value, k));
+        PushAssign(record, NewWOperand(), ByteOf(value, k));
         PushBitInstruction(session, record, Op::BTFSS, statusRegister, kZeroBit);
         PushInstruction(session, record, Op::ClrF, found);
     }
@@ -614,9 +607,9 @@ void GotoAddressHandler(CompileSession& session, EXPR_RECORD& record, std::span<
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     const unsigned size = sizeOf(session, address);
     record.fsrItem = 0;
-    PushAssign(record, NewRegOperand(registers.pclatu), size >= 3 ? byteOf(address, 2) : NewConstOperand(0));
-    PushAssign(record, NewRegOperand(registers.pclath), size >= 2 ? byteOf(address, 1) : NewConstOperand(0));
-    PushAssign(record, NewWOperand(), byteOf(address, 0));
+    PushAssign(record, NewRegOperand(registers.pclatu), size >= 3 ? ByteOf(address, 2) : NewConstOperand(0));
+    PushAssign(record, NewRegOperand(registers.pclath), size >= 2 ? ByteOf(address, 1) : NewConstOperand(0));
+    PushAssign(record, NewWOperand(), ByteOf(address, 0));
     PushInstruction(session, record, Op::MovWF, NewRegOperand(registers.pcl));
     PushNoValue(record);
 }

@@ -48,7 +48,7 @@ TEST(BuiltinErrors, CodesAndContexts)
         {"void main() { memset(5, 0, 2); }", 41, ""},
         {"char s[4];\nvoid main() { memset(s, \"A\", 2); }", 41, ""},
         {"char c, x;\nvoid main() { x = isamong(c, 5); }", 2, ""},
-        {"long w; char n;\nvoid main() { w = 0; bit_set(*(&w), n); }", 95, "variable bit number"},
+        {"long w; long *p; char n;\nvoid main() { p = &w; bit_set(*p, n); }", 95, "variable bit number"},
         {"struct t { char a; char b; } v; char x, y;\nvoid main() { x = offsetofbit(y, b); }", 48, ""},
         {"void main() { printf(\"hi\"); }", 36, "printf format compiler is not available"},
         {"char s[8];\nvoid main() { sprintf(s, \"hi\"); }", 36, "printf format compiler is not available"},

@@ -9,6 +9,8 @@
 // expect among16 1
 // expect off1 8
 // expect off2 11
+// expect wp:2 0x0201
+// expect wpt 1
 // expect went 1
 // expect skipped 0
 // levels 0 9 10
@@ -20,6 +22,8 @@ struct flags fs;
 char b8, n, tests, among, off1, off2, went, skipped, c, bad;
 long w16, cleared, big_c, among16;
 int32 d32;
+long wp, *pw;
+char wpt;
 
 void main()
 {
@@ -59,6 +63,12 @@ void main()
    among16 = isamong(big_c, "0") == 0;
    off1 = offsetofbit(fs, a);
    off2 = offsetofbit(fs, b);
+   wp = 0x8000; pw = &wp;
+   bit_set(*pw, 9);
+   bit_set(*pw, 0);
+   bit_clear(*pw, 15);
+   wpt = 0;
+   if (bit_test(*pw, 9)) wpt = 1;
    went = 0; skipped = 0;
    goto_address(label_address(there));
    skipped = 1;
