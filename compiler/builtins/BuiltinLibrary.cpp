@@ -256,6 +256,13 @@ void BuiltinLibrary::RegisterBuiltins(uint16_t lineIndex)
     emitStartupSettings();
 }
 
+EXPR_RECORD BuiltinLibrary::StartupSettings() const
+{
+    EXPR_RECORD record = startupSettings_;
+    ports_.AppendShadowInits(record);
+    return record;
+}
+
 // The settings the start of the program needs for the part: comparators off (all pins digital).
 void BuiltinLibrary::emitStartupSettings()
 {

@@ -78,7 +78,7 @@ public:
     void CallBuiltin(EXPR_RECORD& record, uint16_t name, std::span<const OPERAND_RECORD> arguments,
                      uint8_t& status);
     // The items the start of the program runs for the selected part's built-ins (comparators off).
-    const EXPR_RECORD& StartupSettings() const { return startupSettings_; }
+    EXPR_RECORD StartupSettings() const;
     // The line index of the #device line that registered the built-ins.
     uint16_t RegistrationLine() const { return registrationLine_; }
 
