@@ -34,6 +34,8 @@ constexpr uint8_t kRconPowerOnBit = 1;
 constexpr uint8_t kUpperCaseMask = 0xDF;
 constexpr uint8_t kLowerCaseBit = 0x20;
 constexpr int32_t kLetters = 26;
+constexpr int32_t kFloatSignMask = 0x8000;
+constexpr uint8_t kFloatSignBit = 7;
 
 uint8_t sizeOf(CompileSession& session, const OPERAND_RECORD& operand)
 {
@@ -399,8 +401,18 @@ void Make32Handler(CompileSession& session, EXPR_RECORD& record, std::span<const
 void AbsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
     const OPERAND_RECORD& value = arguments[0];
-    if (value.type == Float)
-        throw Ecerror(code::InternalError, "ABS of a float is not available in this compiler build");
+    if (value.type == Float) {
+        // The sign of a float is bit 7 of its second byte.
+        if (value.kind == ok::Const) {
+            PushExprItem(record);
+            record.topItem().a = NewConstOperandTyped(value.value & ~kFloatSignMask, Float);
+            return;
+        }
+        PushAssign(record, NewWOperandTyped(Float), value);
+        PushBitInstruction(session, record, Op::BCF, pseudo_register::ScratchByte1, kFloatSignBit);
+        PushWorkingItem(record, Float);
+        return;
+    }
     if (value.kind == ok::Const) {
         const int32_t folded = value.type == SByte    ? static_cast<int8_t>(value.value)
                                : value.type == SWord  ? static_cast<int16_t>(value.value)
