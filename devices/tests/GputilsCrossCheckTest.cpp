@@ -314,6 +314,26 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
     std::snprintf(sources, sizeof sources, "interrupt sources 0x%012llX",
                   static_cast<unsigned long long>(r.interruptSources()));
     expect(r.interruptSources() == interruptSources(header, r.family(), interrupts), sources);
+    // UART pins: the pin codes (pin 0 of port A is 1) of the PORT bits the .inc names TX1/TX, RX1/RX,
+    // TX2 and RX2.
+    auto uartPin = [&](std::initializer_list<const char*> names) {
+        for (const char* wanted : names)
+            for (const auto& [section, name, number] : header.bits) {
+                const size_t letter = std::string("ABCDEFGHJ").find(section.size() == 5 ? section[4] : '?');
+                if (name == wanted && section.rfind("PORT", 0) == 0 && letter != std::string::npos)
+                    return static_cast<unsigned>(letter * 8 + number + 1);
+            }
+        return 0u;
+    };
+    const bool uart = r.get(device_field::has_uart) != 0, uart2 = r.get(device_field::has_uart2) != 0;
+    expect(r.get(device_field::uartx1) == (uart ? uartPin({"TX1", "TX"}) : 0u), "first UART transmit pin");
+    expect(r.get(device_field::uartr1) == (uart ? uartPin({"RX1", "RX"}) : 0u), "first UART receive pin");
+    expect(r.get(device_field::uartx2) == (uart2 ? uartPin({"TX2"}) : 0u), "second UART transmit pin");
+    expect(r.get(device_field::uartr2) == (uart2 ? uartPin({"RX2"}) : 0u), "second UART receive pin");
+    if (pic18) {
+        // A comparator kind exactly where the .inc names CMCON.
+        expect((r.get(device_field::has_cmcon) != 0) == (header.registers.count("CMCON") != 0), "comparator kind");
+    }
     if (pic18) {
         // Each INT_ constant of the part header names the enable bit that goes with one of its
         // source's flag bits: the bit the .inc names xxxIE (or xxxE) at that register and bit, where
