@@ -131,6 +131,9 @@ public:
     void New1Click();
     // File > Print: the Print File dialog for the active editor or viewer page.
     void Print1Click();
+    // File > Printer Setup: the system's printer set-up dialog; later print jobs use the printer and
+    // paper chosen there. Without a printer: "No printer is installed".
+    void SetupPrinter1Click();
     PrintEnvironment printEnvironment() const;
 
     // --- Edit ----------------------------------------------------------------------------------------
@@ -259,6 +262,7 @@ private:
     ReplaceDialog* replaceDialog_ = nullptr;
     EditorPropertiesDialog* editorProperties_ = nullptr;
     PrintEnvironment printSetup_;
+    std::shared_ptr<PrintTarget> setupPrinter_;  // the printer of Printer Setup, once it was shown
     AboutBox* about_ = nullptr;
     ProgrammerOptionsDialog* programmerOptions_ = nullptr;
     QHash<QString, QAction*> actions_;

@@ -68,6 +68,8 @@ void MainWindow::createActions() {
     on(newAction("ActionFileCloseAll", QStringLiteral("C&lose All"), QStringLiteral("Close All Files")),
        &MainWindow::CloseAll1Click);
     on(newAction("ActionFilePrint", QStringLiteral("&Print"), QStringLiteral("Print File")), &MainWindow::Print1Click);
+    on(newAction("SetupPrinter1", QStringLiteral("P&rinter Setup"), QStringLiteral("Printer Setup")),
+       &MainWindow::SetupPrinter1Click);
     on(newAction("ActionFileExit", QStringLiteral("e&Xit"), QStringLiteral("Exit QEV")), &QWidget::close);
 
     // Edit
@@ -216,6 +218,7 @@ void MainWindow::createMenus() {
         add(file, name);
     file->addSeparator();
     add(file, "ActionFilePrint");
+    add(file, "SetupPrinter1");
     file->addSeparator();
     file->addMenu(QStringLiteral("&Reopen"))->setObjectName(QStringLiteral("Reopen1"));
     file->addSeparator();
