@@ -272,6 +272,8 @@ TEST_F(PrintFileTest, PageSetupHeaderFooterAndPageNumberStayOffTheSourcePages) {
         options.pageNumText = QStringLiteral("Sheet %d");
         options.printPageNumber = PageNumberPlace::Top;
     });
+    QFile::remove(QStringLiteral(ZUL_TEST_BINARY_DIR "/page-setup-texts.pdf"));
+    QFile::copy(pdf_, QStringLiteral(ZUL_TEST_BINARY_DIR "/page-setup-texts.pdf"));
     ASSERT_EQ(PdfPages(pdf_), 1);
     const QString text = PdfText(pdf_, 1);
     EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of 1"))) << text.toStdString();
@@ -327,6 +329,8 @@ TEST_F(PrintDialogTest, ThePagesChosenInTheDialogArePrinted) {
         dialog.accept();
     });
     EXPECT_TRUE(printed);
+    QFile::remove(QStringLiteral(ZUL_TEST_BINARY_DIR "/print-dialog-range.pdf"));
+    QFile::copy(pdf_, QStringLiteral(ZUL_TEST_BINARY_DIR "/print-dialog-range.pdf"));
     ASSERT_EQ(PdfPages(pdf_), 2);
     EXPECT_TRUE(PdfText(pdf_, 1).contains(QStringLiteral("Sheet2")));
     EXPECT_TRUE(PdfText(pdf_, 2).contains(QStringLiteral("Sheet3")));

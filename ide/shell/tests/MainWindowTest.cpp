@@ -5,6 +5,7 @@
 #include "MainStatusBar.h"
 #include "PrintTarget.h"
 #include "QevWindows.h"
+#include "ToolbarManager.h"
 #include "TraceLog.h"
 #include "ShellTestSupport.h"
 
@@ -267,6 +268,10 @@ TEST_F(ShellTest, TheStartUpCreatesItsWindowsInOrderAndTracesItsCheckpoints) {
                                       "fqevtools", "FrmEditorProperties"}));
         windows.main().FormShow();
         EXPECT_EQ(windows.main().notebook()->ActiveFileName(), Q(folder / "blink.c"));
+        // The Compile menu's command has its toolbar.
+        EXPECT_TRUE(windows.toolbars().IsToolbarVisible(QStringLiteral("Compile Compile")));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&windows.main()));
+        SaveGrab(windows.main(), QStringLiteral("qev-start"));
         EXPECT_EQ(windows.about().compilerLines().front(), QStringLiteral("QOA Version DLL Error"));
         EXPECT_TRUE(presenter.messages.empty());
     }
@@ -282,6 +287,12 @@ TEST_F(ShellTest, PrinterSetupChoosesThePaperOfLaterPrintJobs) {
     MainWindow& w = start();
     QAction* setup = w.action(QStringLiteral("SetupPrinter1"));
     ASSERT_TRUE(setup);
+    QMenu* fileMenu = w.menuNamed(QStringLiteral("File"));
+    EXPECT_TRUE(fileMenu->actions().contains(setup));
+    fileMenu->popup(w.mapToGlobal(QPoint(0, 0)));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(fileMenu));
+    SaveGrab(*fileMenu, QStringLiteral("file-menu"));
+    fileMenu->close();
     // Without a printer the command says so.
     w.printSetup().openPrinter = [] { return std::unique_ptr<PrintTarget>(); };
     setup->trigger();
