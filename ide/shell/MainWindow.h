@@ -87,6 +87,8 @@ public:
     void SetMainFile(const QString& path);
     // Kind 0 pages came or went, 1 the main file or its outputs changed, 2 the active page changed.
     void UpdateCommandStates(int kind);
+    // The check marks of View > Toolbars from the toolbars shown.
+    void updateToolbarChecks();
     std::optional<bool> commandGroupEnabled(int group) const { return groups_[size_t(group)]; }
     bool GetActivePosition(QString* fileName, int* line) const;
     // Status panel 2 shows the text in red until the caret moves.

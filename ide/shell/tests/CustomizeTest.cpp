@@ -27,6 +27,8 @@ protected:
         customize = std::make_unique<CustomizeWindow>(*toolbars, *settings, &w);
         w.hooks().buildToolbars = [this] { toolbars->BuildToolbars(settings->read()); };
         w.hooks().saveToolbars = [this](IniFile& ini) { toolbars->SaveToolbars(ini); };
+        w.hooks().setToolbarVisible = [this](bool visible, const QString& name) { toolbars->SetToolbarVisible(visible, name); };
+        w.hooks().isToolbarVisible = [this](const QString& name) { return toolbars->IsToolbarVisible(name); };
         w.FormShow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
         return w;
@@ -132,6 +134,31 @@ TEST_F(CustomizeTest, KeysAreAssignedAndRemovedOnTheKeyboardPage) {
     customize->CategoryCBSelect(customize->categories()->findText(QStringLiteral("Edit")));
     EXPECT_TRUE(commands->findItems(QStringLiteral("0"), Qt::MatchExactly).isEmpty());
     EXPECT_FALSE(commands->findItems(QStringLiteral("Undo"), Qt::MatchExactly).isEmpty());
+}
+
+TEST_F(CustomizeTest, ViewToolbarsCommandsShowAndHideTheirToolbars) {
+    MainWindow& w = startWithToolbars();
+    QAction* view = w.action(QStringLiteral("ActionToolbarsView"));
+    QAction* project = w.action(QStringLiteral("ActionToolbarsProject"));
+    ASSERT_TRUE(view && project);
+    QMenu* menu = nullptr;
+    for (QAction* item : w.menuNamed(QStringLiteral("View"))->actions())
+        if (item->menu() && item->text() == QStringLiteral("&Toolbars")) menu = item->menu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->actions().size(), 9);
+    emit menu->aboutToShow();
+    EXPECT_TRUE(view->isChecked());
+    EXPECT_FALSE(project->isChecked());  // no Project command has an icon here: no button, no toolbar
+    view->trigger();
+    EXPECT_FALSE(toolbars->IsToolbarVisible(QStringLiteral("View")));
+    emit menu->aboutToShow();
+    EXPECT_FALSE(view->isChecked());
+    menu->popup(w.mapToGlobal(QPoint(100, 100)));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+    SaveGrab(*menu, QStringLiteral("view-toolbars-menu"));
+    menu->close();
+    view->trigger();
+    EXPECT_TRUE(toolbars->IsToolbarVisible(QStringLiteral("View")));
 }
 
 TEST_F(CustomizeTest, AFloatingToolbarComesBackAtItsRectangle) {
