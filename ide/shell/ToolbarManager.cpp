@@ -62,7 +62,8 @@ void TrimSeparators(QToolBar& bar) {
 // toolbar stored as floating is therefore floated through the window's own state: there each
 // toolbar's entry is its object name, a byte of flags, two integers and then its rectangle packed
 // into two words, the lowest bit of the first telling that it floats (x and y offset by 0x7FFF).
-// False when the state does not hold the entry where it is expected; the toolbar then stays docked.
+// A docked toolbar's rectangle is stored as two zero words, which tells that the entry was found.
+// False when the state does not hold the entry where it is expected; the toolbars then stay docked.
 bool FloatToolbars(QMainWindow& window, const std::vector<std::pair<QToolBar*, QRect>>& floating) {
     if (floating.empty()) return true;
     QByteArray state = window.saveState();
@@ -74,7 +75,7 @@ bool FloatToolbars(QMainWindow& window, const std::vector<std::pair<QToolBar*, Q
         }
         const qsizetype at = state.lastIndexOf(name);
         const qsizetype geometry = at + name.size() + 1 + 4 + 4;
-        if (at < 0 || geometry + 8 > state.size()) return false;
+        if (at < 0 || geometry + 8 > state.size() || state.mid(geometry, 8) != QByteArray(8, '\0')) return false;
         const auto field = [](int value) { return quint32(std::max(0, value)) & 0xFFFF; };
         const quint32 first = (((field(rect.width()) << 16) | field(rect.x() + 0x7FFF)) << 1) | 1;
         const quint32 second = (field(rect.height()) << 16) | field(rect.y() + 0x7FFF);
