@@ -6,12 +6,14 @@
 #include "PreviewPrinter.h"
 #include "PrintFileDialog.h"
 #include "PrintTarget.h"
+#include "PreviewWindow.h"
 #include "SettingsFile.h"
 #include "SyntaxEditor.h"
 #include "TempFolder.h"
 #include "WidgetGrabs.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -334,6 +336,21 @@ TEST_F(PrintDialogTest, ThePagesChosenInTheDialogArePrinted) {
     ASSERT_EQ(PdfPages(pdf_), 2);
     EXPECT_TRUE(PdfText(pdf_, 1).contains(QStringLiteral("Sheet2")));
     EXPECT_TRUE(PdfText(pdf_, 2).contains(QStringLiteral("Sheet3")));
+}
+
+TEST_F(PrintDialogTest, ThePreviewWindowsPrintButtonPrintsThroughTheDialog) {
+    PreviewWindow window(printer_);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        shown = dialog != nullptr;
+        if (dialog) dialog->accept();
+    });
+    window.printBut()->click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(PdfPages(pdf_), 4);
 }
 
 TEST_F(PrintDialogTest, AllPagesByDefaultAndNothingWhenCancelled) {
