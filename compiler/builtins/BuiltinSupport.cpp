@@ -6,6 +6,7 @@
 #include "ErrorTable.h"
 #include "ItemCodes.h"
 #include "Target.h"
+#include "Types.h"
 
 namespace zul::compiler {
 
@@ -54,6 +55,15 @@ void PushLabelHere(EXPR_RECORD& record, uint16_t label)
 }
 
 void PushNoValue(EXPR_RECORD& record) { PushWorkingItem(record, type_code::Byte); }
+
+uint8_t ReserveScratchByte(CompileSession& session, EXPR_RECORD& record)
+{
+    uint8_t status = code::NoErrors;
+    const uint8_t position = AllocScratch(record, session.types(), type_code::Byte, status);
+    if (status != code::NoErrors)
+        throw Ecerror(status);
+    return position;
+}
 
 int32_t ConstantArgument(std::span<const OPERAND_RECORD> arguments, size_t slot, uint8_t error)
 {

@@ -182,10 +182,7 @@ TableSource tableSource(CompileSession& session, const EXPR_RECORD& record, cons
 uint8_t holdInterrupts(CompileSession& session, EXPR_RECORD& record)
 {
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-    uint8_t status = code::NoErrors;
-    const uint8_t saved = AllocScratch(record, session.types(), Byte, status);
-    if (status != code::NoErrors)
-        throw Ecerror(status);
+    const uint8_t saved = ReserveScratchByte(session, record);
     PushInstruction(session, record, Op::MovFF, reg(registers.intcon));
     PushInstruction(session, record, Op::SecondWord, NewScratchOperand(saved));
     PushBitInstruction(session, record, Op::BCF, registers.intcon, kGlobalEnableBit);

@@ -176,10 +176,7 @@ static void forEachMaskedByte(CompileSession& session, EXPR_RECORD& record, cons
     const unsigned size = sizeOf(session, location);
     record.fsrItem = 0;
     pushBitMask(session, record, n);
-    uint8_t status = code::NoErrors;
-    const uint8_t saved = AllocScratch(record, session.types(), Byte, status);
-    if (status != code::NoErrors)
-        throw Ecerror(status);
+    const uint8_t saved = ReserveScratchByte(session, record);
     const OPERAND_RECORD mask = NewScratchOperand(saved);
     PushInstruction(session, record, Op::MovWF, mask);
     for (unsigned k = 0; k < size; ++k) {
@@ -231,12 +228,9 @@ void BitTestHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
     if (arguments.size() > 1 && arguments[1].kind != ok::Const) {
         const OPERAND_RECORD& location = arguments[0];
         checkByteWise(session, location);
-        uint8_t status = code::NoErrors;
-        const uint8_t found = AllocScratch(record, session.types(), Byte, status);
-        if (status != code::NoErrors)
-            throw Ecerror(status);
+        const uint8_t found = ReserveScratchByte(session, record);
         const OPERAND_RECORD seen = NewScratchOperand(found);
-        // The location is read before the mask takes W; the mask's bytes are ANDed into `seen`.
+        // `seen` collects the location's bytes under their masks.
         PushInstruction(session, record, Op::ClrF, seen);
         forEachMaskedByte(session, record, location, arguments[1], [&](unsigned k) {
             fileOp(session, record, Op::AndWF, ByteOf(location, k), Dest::W);
@@ -560,10 +554,7 @@ void IsAmongHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
     }
     if (!IsAnyOf(value.kind, {ok::Var, ok::Dyn, ok::Addr}))
         throw Ecerror(code::InvalidBuiltinParameters);
-    uint8_t status = code::NoErrors;
-    const uint8_t position = AllocScratch(record, session.types(), Byte, status);
-    if (status != code::NoErrors)
-        throw Ecerror(status);
+    const uint8_t position = ReserveScratchByte(session, record);
     const OPERAND_RECORD found = NewScratchOperand(position);
     const uint16_t statusRegister = BuiltinRegistersOf(session).status;
     const OPERAND_RECORD low = ByteOf(value, 0);
