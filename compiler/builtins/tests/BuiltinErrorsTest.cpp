@@ -50,6 +50,7 @@ TEST(BuiltinErrors, CodesAndContexts)
         {"char c, x;\nvoid main() { x = isamong(c, 5); }", 2, ""},
         {"long w; long *p; char n;\nvoid main() { p = &w; bit_set(*p, n); }", 95, "variable bit number"},
         {"struct t { char a; char b; } v; char x, y;\nvoid main() { x = offsetofbit(y, b); }", 48, ""},
+        {"struct t { char a; char b; } v; char x;\nvoid main() { x = offsetofbit(v, zz); }", 47, ""},
         {"void main() { printf(\"hi\"); }", 36, "printf format compiler is not available"},
         {"char s[8];\nvoid main() { sprintf(s, \"hi\"); }", 36, "printf format compiler is not available"},
         {"void main() { fprintf(1, \"hi\"); }", 115, ""},
