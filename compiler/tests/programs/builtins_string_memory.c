@@ -1,5 +1,6 @@
-// STRCPY, MEMCPY and MEMSET from RAM and from string constants, while a timer interrupt that reads a
-// constant table of its own keeps running; counts of 0, 1, small, 300 and variable.
+// STRCPY, MEMCPY and MEMSET from RAM, from string constants and from constant arrays, while a timer
+// interrupt that reads a constant table of its own keeps running; counts of 0, 1, small, 300 and
+// variable.
 // expect s1 0x41
 // expect s1+1 0x42
 // expect s1+2 0
@@ -28,6 +29,9 @@
 // expect nv+1 0x99
 // expect nv+4 0x99
 // expect nv+5 0x5A
+// expect cm:6 0x004F4C4C4548
+// expect cb:4 0x04030201
+// expect cb+4:4 0x08070605
 // expect ticks_ok 1
 // expect hbad 0
 // expect gie 0x80
@@ -40,6 +44,9 @@
 #byte T0CON = 0xFD5
 
 const int digits[4] = {3, 1, 4, 1};
+const char msg[] = "HELLO";
+const char eight[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+char cm[6], cb[8];
 char s1[4], s2[4], s3[6], m1[4], m2[6], m3[3], m4[4], m5, m6[4], f1[6], zero, n0, nv[6];
 char big[301], copy[301];
 char *p;
@@ -92,6 +99,8 @@ void main()
    nv[5] = 0x5A;
    n = 4;
    memset(nv + 1, 0x99, n);
+   strcpy(cm, msg);
+   memcpy(cb, eight, 8);
    i = ticks;
    while ((char)(ticks - i) < 3) ;
    ticks_ok = 1;
