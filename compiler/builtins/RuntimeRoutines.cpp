@@ -69,10 +69,30 @@ uint16_t FloatToLongRoutine(CompileSession& session, uint8_t& status)
     return 0;
 }
 
-void CompileStringArgument(CompileSession& session, EXPR_RECORD&, uint16_t, const OPERAND_RECORD&, uint8_t& status)
+// One call of the function for each character of the string, up to its terminating zero.
+void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_t function,
+                           const OPERAND_RECORD& string, uint8_t& status)
 {
-    session.diagnostics().SetErrorContext("a string passed to a function is not available in this compiler build");
-    status = code::InternalError;
+    if (string.kind != operand_kind::Str) {
+        status = code::BadExpressionSyntax;
+        return;
+    }
+    const uint16_t id = session.identifiers().FindFunctionOrError(function, status);
+    if (status != code::NoErrors)
+        return;
+    const ProcedureStore& store = session.procedures();
+    const uint32_t table = static_cast<uint32_t>(string.value);
+    const uint32_t length = store.ConstTableLength(table);
+    for (uint32_t k = 0; k < length; ++k) {
+        const uint16_t character = store.GetConstTableValue(table, k) & 0xFF;
+        if (character == 0)
+            break;
+        PushCallStart(record, function, HighestScratchInUse(record), id);
+        record.item(PushExprItem(record)).a = NewConstOperand(character);
+        PushCallEnd(record);
+    }
+    record.fsrItem = 0;
+    PushWorkingItem(record, type_code::Byte);
 }
 
 void MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> operands,
