@@ -1,7 +1,7 @@
 // The bit, byte, value and processor-control built-ins: BIT_SET, BIT_CLEAR, BIT_TEST, SWAP,
 // SHIFT_LEFT/RIGHT, ROTATE_LEFT/RIGHT, MAKE8, MAKE16, MAKE32, ABS, TOUPPER, TOLOWER, ISAMONG,
-// LABEL_ADDRESS, READ_BANK, WRITE_BANK, SLEEP, RESTART_WDT, RESET_CPU and RESTART_CAUSE. Constant
-// arguments are folded where the result is known at compile time.
+// OFFSETOFBIT, LABEL_ADDRESS, GOTO_ADDRESS, READ_BANK, WRITE_BANK, SLEEP, RESTART_WDT, RESET_CPU and
+// RESTART_CAUSE. Constant arguments are folded where the result is known at compile time.
 #include "BuiltinHandlers.h"
 
 #include "BuiltinSupport.h"
@@ -44,7 +44,6 @@ uint8_t sizeOf(CompileSession& session, const OPERAND_RECORD& operand)
 }
 
 bool isValueOperand(const OPERAND_RECORD& operand) { return IsAnyOf(operand.kind, {ok::Const, ok::Var, ok::Dyn}); }
-
 
 // The W convention of a value of size bytes: W (and S4) for two, S1 to S4 for four.
 void pushValueInW(EXPR_RECORD& record, const std::vector<OPERAND_RECORD>& bytesLowFirst, uint16_t type)
@@ -526,10 +525,6 @@ void RestartCauseHandler(CompileSession& session, EXPR_RECORD& record, std::span
     PushBitInstruction(session, record, Op::BCF, rcon, kRconPowerOnBit);
     PushNoValue(record);
 }
-
-}  // namespace zul::compiler
-
-namespace zul::compiler {
 
 // ISAMONG(value, "characters"): 1 when the value is one of the characters, else 0. Each run of
 // consecutive codes is one test: an equality for a single code, a range test for a longer run.
