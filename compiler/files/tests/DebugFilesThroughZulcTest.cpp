@@ -171,12 +171,15 @@ TEST_P(CodOfCorpusProgram, GpvcReadsItAsTheOtherFilesDescribeTheProgram)
         const std::vector<std::string>& lines = sources.at(path);
         return line >= 1 && line <= lines.size() ? withoutOuterBlanks(lines[line - 1]) : std::string("\x01");
     };
+    // In a program of one file the listing's count of source lines is the line number as well.
+    const bool oneFile = readFile(GetParam().string()).find("#include") == std::string::npos;
     for (const ListedCode& instruction : listed) {
         if (instruction.line == 0)
             continue;
         const bool found = std::any_of(cod.lines.begin(), cod.lines.end(), [&](const zul::testing::GpvcLine& l) {
             return l.address == instruction.byteAddress && (l.flags & 0x02) == 0 &&
-                   sourceLine(l.file, l.sourceLine) == instruction.source;
+                   sourceLine(l.file, l.sourceLine) == instruction.source &&
+                   (!oneFile || l.sourceLine == instruction.line);
         });
         EXPECT_TRUE(found) << "line " << instruction.line << " \"" << instruction.source << "\": " << std::hex
                            << instruction.byteAddress << "  " << instruction.text;
