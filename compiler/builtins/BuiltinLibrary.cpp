@@ -358,6 +358,10 @@ void BuiltinLibrary::ParseUseDirective(const std::string& text, uint16_t)
         ports_.ParseUseIoMode(options, name);
         return;
     }
+    if (name == "DYNAMIC_MEMORY" && dynamicMemory_) {
+        dynamicMemory_();  // the rest of the line is not read
+        return;
+    }
     for (std::string_view library : kLibrariesNotYetBuilt)
         if (name == library)
             throw Ecerror(code::InternalError, "#USE " + name + " is not available in this compiler build");

@@ -17,6 +17,7 @@
 #include "PortDirections.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -83,6 +84,9 @@ public:
     uint16_t RegistrationLine() const { return registrationLine_; }
 
     void ParseUseDirective(const std::string& text, uint16_t lineIndex);
+    // What #use dynamic_memory does: the start-up code's declaration of the dynamic-memory head
+    // (set by the start-up code at each compile's set-up).
+    void SetDynamicMemoryHandler(std::function<void()> handler) { dynamicMemory_ = std::move(handler); }
     // Empty text: forgets the #use rtos state (compile set-up).
     void ParseUseRtos(const std::string& text);
     void ParseTaskDirective(const std::string& text);
@@ -115,6 +119,7 @@ private:
     std::vector<BuiltinEntry> builtins_;
     uint16_t registrationLine_ = 0;
     uint8_t currentStream_ = 0;
+    std::function<void()> dynamicMemory_;
     EXPR_RECORD startupSettings_;
     PortDirections ports_;
 };

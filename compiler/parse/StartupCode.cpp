@@ -59,6 +59,7 @@ void StartupCode::InitGlobalAllocation()
     dynamicMemory_ = false;
     image_.Clear();
 
+    session_.builtins().SetDynamicMemoryHandler([this] { DeclareDynamicHead(); });
     InitExprRecord(localInit_);
     InitExprRecord(collected_);
     PushAssign(collected_, NewRegOperand(session_.target().constants().pointerRegister), NewConstOperand(0));
