@@ -22,6 +22,14 @@ Qt::DockWidgetArea areaOf(int tag) {
     }
 }
 
+// "<prefix>Height", "Width", "Top" and "Left", in that order.
+void writeBounds(IniFile& ini, const std::string& section, const std::string& prefix, const QRect& bounds) {
+    ini.writeInteger(section, prefix + "Height", bounds.height());
+    ini.writeInteger(section, prefix + "Width", bounds.width());
+    ini.writeInteger(section, prefix + "Top", bounds.top());
+    ini.writeInteger(section, prefix + "Left", bounds.left());
+}
+
 Qt::Orientation sizeDirection(int tag) { return tag == DockingLib::kBottom ? Qt::Vertical : Qt::Horizontal; }
 
 }  // namespace
@@ -198,21 +206,13 @@ void DockingLib::SaveFormLayout(IniFile& ini, QDockWidget* window, const std::st
         ini.writeString(section, "Dock Host", "TPageControl");
         ini.writeInteger(section, "Dock Host Tag", tabHost);
         ini.writeInteger(section, "Dock Tab Host Tag", panel);
-        const QRect host = window->geometry();
-        ini.writeInteger(section, "Dock Host Height", host.height());
-        ini.writeInteger(section, "Dock Host Width", host.width());
-        ini.writeInteger(section, "Dock Host Top", host.top());
-        ini.writeInteger(section, "Dock Host Left", host.left());
+        writeBounds(ini, section, "Dock Host ", window->geometry());
         ini.writeBool(section, "Dock Host Visible", !window->isHidden());
     } else {
         ini.writeString(section, "Dock Host", "TPanel");
         ini.writeInteger(section, "Dock Host Tag", panel);
     }
-    const QRect bounds = window->geometry();
-    ini.writeInteger(section, "Height", bounds.height());
-    ini.writeInteger(section, "Width", bounds.width());
-    ini.writeInteger(section, "Top", bounds.top());
-    ini.writeInteger(section, "Left", bounds.left());
+    writeBounds(ini, section, "", window->geometry());
     ini.writeBool(section, "Visible", !window->isHidden());
     if (!floating && !tabHost) ini.writeInteger(section, "Orientation", panel == kBottom ? 1 : 2);
 }

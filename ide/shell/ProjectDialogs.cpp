@@ -23,6 +23,16 @@ QPushButton* button(const QString& caption, QWidget* parent, const char* name) {
     return b;
 }
 
+// The dialog's closing buttons: `caption` accepts, Cancel rejects.
+QDialogButtonBox* acceptOrCancel(QDialog* dialog, const QString& caption, const char* name) {
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(caption, QDialogButtonBox::AcceptRole)->setObjectName(QLatin1String(name));
+    buttons->addButton(QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
 }  // namespace
 
 IncludeFilesDialog::IncludeFilesDialog(QWidget* parent) : QDialog(parent) {
@@ -49,11 +59,7 @@ IncludeFilesDialog::IncludeFilesDialog(QWidget* parent) : QDialog(parent) {
     cbox_ = new QCheckBox(this);
     cbox_->setObjectName(QStringLiteral("cbox"));
     grid->addWidget(cbox_, 7, 0, 1, 3);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* save = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
-    save->setObjectName(QStringLiteral("savebut"));
-    buttons->addButton(QDialogButtonBox::Cancel);
-    grid->addWidget(buttons, 8, 0, 1, 3);
+    grid->addWidget(acceptOrCancel(this, QStringLiteral("Save"), "savebut"), 8, 0, 1, 3);
     connect(up, &QPushButton::clicked, this, &IncludeFilesDialog::MoveUp);
     connect(down, &QPushButton::clicked, this, &IncludeFilesDialog::MoveDown);
     connect(remove, &QPushButton::clicked, this, &IncludeFilesDialog::Delete);
@@ -62,8 +68,6 @@ IncludeFilesDialog::IncludeFilesDialog(QWidget* parent) : QDialog(parent) {
         const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Select a Folder"));
         if (!folder.isEmpty()) newname_->setText(folder);
     });
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void IncludeFilesDialog::setList(const std::string& list) {
@@ -135,11 +139,7 @@ ManualProjectDialog::ManualProjectDialog(QWidget* parent) : QDialog(parent) {
     grid->addWidget(device_, 1, 1);
     QPushButton* includes = button(QStringLiteral("Review/Edit Include File Dirs"), this, "incbut");
     grid->addWidget(includes, 2, 0, 1, 3);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* create = buttons->addButton(QStringLiteral("Create"), QDialogButtonBox::AcceptRole);
-    create->setObjectName(QStringLiteral("createbut"));
-    buttons->addButton(QDialogButtonBox::Cancel);
-    grid->addWidget(buttons, 3, 0, 1, 3);
+    grid->addWidget(acceptOrCancel(this, QStringLiteral("Create"), "createbut"), 3, 0, 1, 3);
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
                                                           QStringLiteral("C Files (*.c);;All Files (*)"));
@@ -151,8 +151,6 @@ ManualProjectDialog::ManualProjectDialog(QWidget* parent) : QDialog(parent) {
             flag)
             makeDefault = true;
     });
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void ManualProjectDialog::setParts(const std::vector<std::string>& parts) {
