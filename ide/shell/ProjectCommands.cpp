@@ -4,6 +4,7 @@
 #include "DeviceList.h"
 #include "EditorPropertiesDialog.h"
 #include "FileDialogs.h"
+#include "HexText.h"
 #include "IniFile.h"
 #include "MainWindow.h"
 #include "Messages.h"
@@ -49,6 +50,7 @@ ProjectCommands::ProjectCommands(MainWindow& main, MessagePresenter& presenter, 
     : main_(main), presenter_(presenter), dialogs_(dialogs), compilerFolder_(std::move(compilerFolder)),
       deviceDatabase_(std::move(deviceDatabase)) {
     main.hooks().openProject = [this](const QString& file) { return OpenProject(file); };
+    main.hooks().expandMcpTemplate = [this](const std::string& base) { ExpandMcpTemplate(base); };
     const auto add = [&main](QMenu* menu, const char* name, const QString& caption, auto handler) {
         auto* action = new QAction(caption, &main);
         action->setObjectName(QLatin1String(name));
@@ -180,6 +182,32 @@ void ProjectCommands::Manual1Click() {
     if (created.empty()) return;
     main_.CloseAll1Click();
     main_.doopenfile(Q(created), 'R');
+}
+
+void ProjectCommands::ExpandMcpTemplate(const std::string& base) {
+    // The part is the one the project file records; its family comes from the part database.
+    const MainState& state = main_.state();
+    IniFile project(state.projectFilePath());
+    project.load();
+    const std::string processor = project.readString("PROJECT", "Processor");
+    ProjectTemplateValues values{base, state.mainExtension().empty() ? std::string() : state.mainExtension().substr(1),
+                                 uint16_t(HexToInt(processor.size() > 2 ? processor.substr(2) : processor)),
+                                 state.includeList, 0};
+    DeviceDatabase database(deviceDatabase_);
+    try {
+        database.ForEachDeviceRecord(
+            [&values](const DEVICE_RECORD& record) {
+                if (record.get(device_field::mplabn) != values.processor) return true;
+                values.family = record.family();
+                return false;
+            },
+            0x7F);
+    } catch (const std::exception&) {
+        // A damaged database leaves the family unknown: the template's %O stays for the 12-bit core.
+    }
+    std::string error;
+    if (!ExpandProjectTemplate(compilerFolder_, ProjectTemplate::Mplab, values, &error))
+        presenter_.show(error, "Error", MessageKind::Error, ButtonSet::Ok);
 }
 
 std::string ProjectCommands::CreateProjectManually(const std::string& given, const std::string& includeList) {

@@ -42,6 +42,8 @@ public:
     void Manual1Click();
     // The main file's folder and base name: the outputs are this + ".sym", ".hex" ...
     QString GetMainFileBase() const;
+    // Writes <base>.mcp from DEFAULT.MCP for the MPLAB tool unless it exists, for the project's part.
+    void ExpandMcpTemplate(const std::string& base);
     // The "Manual Project Create" dialog: the main file of the new project, or empty when cancelled.
     std::string CreateProjectManually(const std::string& mainFile, const std::string& includeList);
 

@@ -1,5 +1,7 @@
 // The project commands in the IDE's real windows: a project compiled with the staged PIC18 compiler
 // opened again, closed, its files opened and printed; the include lists; a project made by hand.
+#include "DeviceDatabase.h"
+#include "HexText.h"
 #include "IniFile.h"
 #include "ModalWindows.h"
 #include "PrintFileDialog.h"
@@ -189,4 +191,20 @@ TEST_F(ProjectTest, ManualCreateWritesTheStubAndTheProjectFromTheTemplate) {
     OnNextModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     EXPECT_EQ(w.projects().CreateProjectManually(proj("other.c"), ""), "");
     EXPECT_FALSE(fileExists(proj("other.pjt")));
+}
+
+TEST_F(ProjectTest, TheMplabToolsProjectComesFromTheTemplateWithTheProjectsPart) {
+    QevWindows& w = openFake(kNoHold, "", {"qoi"});
+    DeviceDatabase database(kStage + "utils/devices.dat");
+    DEVICE_RECORD part;
+    ASSERT_TRUE(database.FindDeviceRecord("PIC16F877", part));
+    const std::string processor = WordToHex(part.get(device_field::mplabn));
+    file("proj/main.pjt", "[PROJECT]\nProcessor=0x" + processor + "\n");
+    file("install/mivc/default.mcp", "[HEADER]\nfile=%F.%E\ndevice=%P %O\n");
+    w.main().hooks().expandMcpTemplate(proj("main"));
+    EXPECT_EQ(readFile(proj("main.mcp")), "[HEADER]\nfile=main.c\ndevice=" + processor + " +FM\n");
+    // An existing MPLAB project stays as it is.
+    file("install/mivc/default.mcp", "changed\n");
+    w.main().hooks().expandMcpTemplate(proj("main"));
+    EXPECT_EQ(readFile(proj("main.mcp")), "[HEADER]\nfile=main.c\ndevice=" + processor + " +FM\n");
 }
