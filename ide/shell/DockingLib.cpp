@@ -1,5 +1,6 @@
 #include "DockingLib.h"
 
+#include "DockForm.h"
 #include "IniFile.h"
 
 #include <QCloseEvent>
@@ -148,8 +149,11 @@ void DockingLib::SetPanelVisible(int tag, bool show, QDockWidget* window) {
 
 void DockingLib::ShowDockableForm(QDockWidget* window) {
     const int tag = tagOf(window);
+    auto* form = qobject_cast<DockForm*>(window);
     if (tag >= 0 && visibleDocked(tag) == 0) {
         SetPanelVisible(tag, true, window);
+    } else if (form && form->ShowInPageControl()) {
+        return;
     } else {
         window->show();
     }
@@ -263,7 +267,11 @@ bool DockingLib::LoadFormLayout(const IniFile& ini, QDockWidget* window, const s
         return true;
     }
     // A window of the debugger's own page control restores itself; any other value leaves it in place.
-    return host != "custom";
+    if (host == "custom") {
+        auto* form = qobject_cast<DockForm*>(window);
+        return form && form->RestoreCustomLayout(top, left, height, width, hostTag, visible);
+    }
+    return true;
 }
 
 void DockingLib::SaveDockSites(IniFile& ini, const std::string& section) const {

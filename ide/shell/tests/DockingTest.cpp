@@ -1,6 +1,7 @@
 // Docking of the Output and Debug windows in the IDE's real windows (offscreen): the first start,
 // a panel closed with its last window and reopened at its size, and a layout saved, restarted and
 // loaded back (areas, tab windows, floating geometry) as QMainWindow reports it.
+#include "DockForm.h"
 #include "DockingLib.h"
 #include "IniFile.h"
 #include "QevWindowsFixture.h"
@@ -23,6 +24,22 @@ protected:
         windows.reset();
     }
     static bool near(int value, int wanted) { return std::abs(value - wanted) <= 12; }
+};
+
+// A window of a page control of its own, as the debugger's windows are.
+class CustomForm : public DockForm {
+public:
+    using DockForm::DockForm;
+    bool ShowInPageControl() override {
+        ++shownInPageControl;
+        return true;
+    }
+    bool RestoreCustomLayout(int top, int left, int height, int width, int tag, bool visible) override {
+        restored = {top, left, height, width, tag, visible};
+        return true;
+    }
+    int shownInPageControl = 0;
+    std::vector<int> restored;
 };
 
 TEST(DockBytes, HexBothWays) {
@@ -122,4 +139,30 @@ TEST_F(DockingTest, SavedLayoutComesBackAfterARestart) {
         EXPECT_EQ(w.main().dockWidgetArea(w.main().outputWindow()), Qt::BottomDockWidgetArea);
         SaveGrab(*debug, QStringLiteral("docking-floating-debug"));
     }
+}
+
+TEST_F(DockingTest, CustomPlacesAndPageControlsAreLeftToTheWindow) {
+    QevWindows& w = startIde();
+    MainWindow& main = w.main();
+    CustomForm custom(QStringLiteral("Watches"), &main);
+    main.addDockWidget(Qt::RightDockWidgetArea, &custom);
+    w.docking().manage(&custom);
+    int shown = 0;
+    QObject::connect(&custom, &DockForm::dockShown, [&] { ++shown; });
+    ASSERT_TRUE(WaitUntil([&] { return custom.isVisible(); }));
+    EXPECT_GE(shown, 1);
+
+    IniFile ini;
+    ini.parse("[Watches]\nDocked=1\nDock Host=custom\nDock Host Tag=500\nTop=5\nLeft=6\nHeight=70\nWidth=80\nVisible=0\n");
+    EXPECT_TRUE(w.docking().LoadFormLayout(ini, &custom, "Watches"));
+    EXPECT_EQ(custom.restored, (std::vector<int>{5, 6, 70, 80, 500, 0}));
+    // The base window restores nothing, and a missing section places nothing.
+    DockForm plain(QStringLiteral("Plain"), &main);
+    ini.parse("[Plain]\nDock Host=custom\n");
+    EXPECT_FALSE(w.docking().LoadFormLayout(ini, &plain, "Plain"));
+    EXPECT_FALSE(w.docking().LoadFormLayout(ini, &plain, "None"));
+    // With another window still open in its panel, the window shows itself in its page control.
+    w.docking().ShowDockableForm(&custom);
+    EXPECT_EQ(custom.shownInPageControl, 1);
+    main.removeDockWidget(&custom);
 }
