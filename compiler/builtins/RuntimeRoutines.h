@@ -2,10 +2,10 @@
 //
 // In: an expression record whose top item is a multiply, divide, modulo or float operation, or a
 // request for a conversion routine, or a record that becomes a compiler-made routine. Out: the call
-// items of a run-time routine, or the routine's name number, or a status. The float routines, the
-// calls for each character of a string and the block copy are not in this build yet: asking for one
-// answers internal error 36 naming the operation, so an expression that needs them never compiles
-// into wrong code.
+// items of a run-time routine, or the routine's name number, or a status. The calls for each
+// character of a string and the block copy are not in this build yet, nor are the run-time routines
+// in a build whose core writes none: asking for one answers internal error 36 naming the operation,
+// so an expression that needs them never compiles into wrong code.
 #pragma once
 
 #include "ExprRecord.h"
