@@ -309,8 +309,8 @@ public:
     {
         return "#device PIC18F452\n#fuses HS,NOWDT,NOLVP\n\nfloat fa, fb, fc, fzero, fz, f70k, fm27, f40k, fbig;\n"
                "signed int8 sb; unsigned int8 ub; signed int16 sw; unsigned int16 uw; signed int32 sl; "
-               "unsigned int32 ul;\n" +
-               declarations_.str() + "unsigned int8 done;\n\nvoid main() {\n" + body_.str() +
+               "unsigned int32 ul;\nfloat arr[4], *pf, acc;\nunsigned int8 i;\n" + declarations_.str() +
+               "unsigned int8 done;\n\nfloat twice(float x) { return x + x; }\n\nvoid main() {\n" + body_.str() +
                "   done = 1;\n   while (1) ;\n}\n";
     }
     struct Result {
@@ -391,6 +391,19 @@ ExpressionProgram expressionProgram()
         p.value("unsigned int32", 4, v, FtoSD(value));
         p.value("signed int32", 4, v, FtoSD(value));
     }
+    // Operands reached through pointers and indexes, a function's value, compound assignments.
+    const uint32_t arr[4] = {constant(1.0), constant(2.0), constant(3.0), constant(4.0)};
+    p.statement("arr[0] = 1.0; arr[1] = 2.0; arr[2] = 3.0; arr[3] = 4.0; i = 2; pf = &arr[1];");
+    p.value("float", 4, "*pf * fa", MulFF(arr[1], fa));
+    p.value("float", 4, "arr[i] + arr[i + 1]", AddFF(arr[2], arr[3], false));
+    p.value("float", 4, "twice(fb) - arr[0]", AddFF(AddFF(fb, fb, false), arr[0], true));
+    p.value("float", 4, "arr[i] / *pf", DivFF(arr[2], arr[1]));
+    p.statement("acc = fa; acc += fb; acc *= 2; acc -= sb;");
+    p.value("float", 4, "acc",
+            AddFF(MulFF(AddFF(fa, fb, false), constant(2.0)), ItoF(static_cast<uint16_t>(sb), true), true));
+    p.truth("arr[i] > *pf", true);
+    p.truth("*pf >= arr[i]", false);
+    p.truth("arr[i] == arr[2]", true);
     // The six compares, of variables, constants and integers.
     const struct {
         const char* condition;

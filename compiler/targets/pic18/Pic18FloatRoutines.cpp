@@ -704,9 +704,10 @@ void Pic18Sequences::ExpandFloatOperator(CompileSession& session, EXPR_RECORD& r
     const uint16_t label = record.topItem().label;
     record.topItem().label = 0;
     OperandForms forms(session);
-    for (OPERAND_RECORD* source : {&record.topItem().b, &record.topItem().c})
-        if (mustWait(*source)) {
-            forms.SpillOperandToScratch(record, *source, status);
+    // (The top item moves up with each spill: its sources are looked up afresh.)
+    for (OPERAND_RECORD PR_ITEM::*source : {&PR_ITEM::b, &PR_ITEM::c})
+        if (mustWait(record.topItem().*source)) {
+            forms.SpillOperandToScratch(record, record.topItem().*source, status);
             if (status != code::NoErrors)
                 return;
         }
