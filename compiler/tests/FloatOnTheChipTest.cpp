@@ -418,8 +418,11 @@ ExpressionProgram expressionProgram()
     };
     for (const auto& c : compares)
         p.truth(c.condition, c.expected);
-    // -0.0: a negated zero equals zero and is below nothing; sums and products of zeros are zero.
+    // -0.0: a negated zero is four zero bytes; a zero with its sign bit set equals zero and is below
+    // nothing; sums and products of zeros are zero.
     p.statement("fz = -fzero;");
+    p.value("unsigned int32", 4, "*(unsigned int32*)&fz", 0);
+    p.statement("*(unsigned int32*)&fz = 0x8000;");
     p.truth("fz == fzero", true);
     p.truth("fz != 0.0", false);
     p.truth("fz < fzero", false);
@@ -431,6 +434,11 @@ ExpressionProgram expressionProgram()
     p.value("float", 4, "fz - fz", 0);
     p.value("float", 4, "fz * fa", 0);
     p.value("signed int16", 2, "fz", 0);
+    p.value("float", 4, "-fzero", 0);
+    p.value("float", 4, "-*pf", arr[1] ^ 0x8000);
+    p.value("float", 4, "-arr[i]", arr[2] ^ 0x8000);
+    p.value("float", 4, "-(fa + fb)", AddFF(fa, fb, false) ^ 0x8000);
+    p.value("float", 4, "-(fc - fc)", 0);
     return p;
 }
 
