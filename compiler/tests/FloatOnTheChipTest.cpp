@@ -179,6 +179,21 @@ struct RoutineProgram {
     }
 };
 
+// Compiles the source as prog.c at the level and runs it in gpsim until it sets "done" to 1.
+void compileAndRun(const TempFolder& folder, const std::string& text, const char* level,
+                   std::map<std::string, uint16_t>& addresses, zul::testing::SimResult& run)
+{
+    const std::string source = folder.write("prog.c", text);
+    ASSERT_EQ(runZulc(source, {level}, folder.file("zulc.out")), 0)
+        << readFile(folder.file("zulc.out")) << "\n" << readFile(folder.file("prog.err")) << "\n" << text;
+    addresses = readSymbolAddresses(folder.file("prog.sym"));
+    zul::testing::SimOptions options;
+    options.stopRegister = addresses.at("done");
+    options.stopValue = 1;
+    run = zul::testing::runHex(folder.file("prog.hex"), "p18f452", 20000000, options);
+    ASSERT_TRUE(run.stoppedOnWrite()) << "the program did not finish";
+}
+
 // Compiles the program in batches of 120 entries, runs each in gpsim and compares every result.
 void runRoutineProgram(const RoutineProgram& program, const char* level = "+Y9")
 {
@@ -186,16 +201,11 @@ void runRoutineProgram(const RoutineProgram& program, const char* level = "+Y9")
     for (size_t first = 0; first < program.xs.size(); first += kBatch) {
         const size_t count = std::min(kBatch, program.xs.size() - first);
         TempFolder folder;
-        const std::string text = program.source(first, count);
-        const std::string source = folder.write("routine.c", text);
-        ASSERT_EQ(runZulc(source, {level}, folder.file("zulc.out")), 0)
-            << readFile(folder.file("zulc.out")) << "\n" << readFile(folder.file("routine.err")) << "\n" << text;
-        const std::map<std::string, uint16_t> addresses = readSymbolAddresses(folder.file("routine.sym"));
-        zul::testing::SimOptions options;
-        options.stopRegister = addresses.at("done");
-        options.stopValue = 1;
-        const zul::testing::SimResult run = zul::testing::runHex(folder.file("routine.hex"), "p18f452", 20000000, options);
-        ASSERT_TRUE(run.stoppedOnWrite()) << "the loop did not finish";
+        std::map<std::string, uint16_t> addresses;
+        zul::testing::SimResult run;
+        compileAndRun(folder, program.source(first, count), level, addresses, run);
+        if (::testing::Test::HasFatalFailure())
+            return;
         unsigned wrong = 0;
         for (size_t k = 0; k < count; ++k) {
             const uint32_t got = run.ramValue(static_cast<uint16_t>(addresses.at("r") + k * program.resultBytes),
@@ -448,15 +458,11 @@ TEST_P(FloatExpressionsOnTheChip, GiveTheModelsResults)
 {
     const ExpressionProgram program = expressionProgram();
     TempFolder folder;
-    const std::string source = folder.write("expr.c", program.source());
-    ASSERT_EQ(runZulc(source, {GetParam()}, folder.file("zulc.out")), 0)
-        << readFile(folder.file("zulc.out")) << "\n" << readFile(folder.file("expr.err")) << "\n" << program.source();
-    const std::map<std::string, uint16_t> addresses = readSymbolAddresses(folder.file("expr.sym"));
-    zul::testing::SimOptions options;
-    options.stopRegister = addresses.at("done");
-    options.stopValue = 1;
-    const zul::testing::SimResult run = zul::testing::runHex(folder.file("expr.hex"), "p18f452", 5000000, options);
-    ASSERT_TRUE(run.stoppedOnWrite()) << "the program did not finish";
+    std::map<std::string, uint16_t> addresses;
+    zul::testing::SimResult run;
+    compileAndRun(folder, program.source(), GetParam(), addresses, run);
+    if (HasFatalFailure())
+        return;
     for (const ExpressionProgram::Result& r : program.results()) {
         const uint32_t got = run.ramValue(addresses.at(r.name), r.bytes);
         EXPECT_EQ(hex(got), hex(r.expected)) << r.name << ": " << r.what;
@@ -464,7 +470,7 @@ TEST_P(FloatExpressionsOnTheChip, GiveTheModelsResults)
     // Every routine is written once: the many additions all call the first one's, the only code that
     // tests STATUS.DC (the subtract flag).
     unsigned adders = 0;
-    for (const std::string& line : readLines(folder.file("expr.lst")))
+    for (const std::string& line : readLines(folder.file("prog.lst")))
         if (line.find("BTFSC  FD8.1") != std::string::npos || line.find("BTFSS  FD8.1") != std::string::npos)
             ++adders;
     EXPECT_EQ(adders, 1u);

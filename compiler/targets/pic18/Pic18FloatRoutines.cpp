@@ -390,13 +390,44 @@ void writeAddFloat(RoutineWriter& w, uint8_t& status)
     writeZeroExit(w, zero, end);
 }
 
-// The result's exponent of MULFF and DIVFF is in S1; its sign bit is bit 7 of `sign`.
-OPERAND_RECORD signOfProduct(RoutineWriter& w, uint8_t& status)
+// The start of MULFF and DIVFF: a zero operand gives 0; the returned temporary's bit 7 is the
+// result's sign; S1 := x0 + y0 - 127 (product) or x0 - y0 + 127 (quotient), worked out in 8 bits
+// with the carry of the first step (a product past 255 and a quotient that did not borrow are
+// high: the second step's carry is an overflow; otherwise its borrow or a 0 is an underflow, both
+// giving 0); S2..S4 := 0 and both mantissas get their leading 1.
+OPERAND_RECORD writeExponentAndSign(RoutineWriter& w, const OPERAND_RECORD& e, bool product, uint16_t zero,
+                                    uint8_t& status)
 {
+    const uint16_t low = w.newLabel(), done = w.newLabel();
+    zeroWhenExponentZero(w, w.x(0), zero);
+    zeroWhenExponentZero(w, w.y(0), zero);
     const OPERAND_RECORD sign = w.temporary(status);
     w.file(Op::MovF, w.x(1));
     w.file(Op::XorWF, w.y(1));
     w.file(Op::MovWF, sign);
+    w.file(Op::MovF, product ? w.x(0) : w.y(0));
+    w.file(product ? Op::AddWF : Op::SubWF, product ? w.y(0) : w.x(0));
+    w.file(Op::MovWF, e);
+    ifNoCarry(w);
+    w.jump(low);
+    w.literal(Op::MovLW, product ? 129 : 127);
+    w.fileF(Op::AddWF, e);
+    ifCarry(w);
+    w.jump(zero);
+    w.jump(done);
+    w.mark(low);
+    w.literal(Op::MovLW, product ? 127 : 129);
+    w.fileF(Op::SubWF, e);
+    ifNoCarry(w);
+    w.jump(zero);
+    ifZero(w);
+    w.jump(zero);
+    w.mark(done);
+    w.copy(e, s(1));
+    for (int n = 2; n <= 4; ++n)
+        w.file(Op::ClrF, s(n));
+    w.bit(Op::BSF, w.x(1), 7);
+    w.bit(Op::BSF, w.y(1), 7);
     return sign;
 }
 
@@ -417,34 +448,9 @@ void roundUp(RoutineWriter& w, uint16_t done, uint16_t zero)
 void writeMulFloat(RoutineWriter& w, uint8_t& status)
 {
     const OPERAND_RECORD e = w.temporary(status), cf = w.temporary(status);
-    const uint16_t zero = w.newLabel(), end = w.newLabel(), noCarry = w.newLabel(), exponentDone = w.newLabel(),
-                   loop = w.newLabel(), shift = w.newLabel(), round = w.newLabel(), sign = w.newLabel();
-    zeroWhenExponentZero(w, w.x(0), zero);
-    zeroWhenExponentZero(w, w.y(0), zero);
-    const OPERAND_RECORD productSign = signOfProduct(w, status);
-    w.file(Op::MovF, w.x(0));
-    w.file(Op::AddWF, w.y(0));
-    w.file(Op::MovWF, e);
-    ifNoCarry(w);
-    w.jump(noCarry);
-    w.literal(Op::MovLW, 129);
-    w.fileF(Op::AddWF, e);
-    ifCarry(w);
-    w.jump(zero);
-    w.jump(exponentDone);
-    w.mark(noCarry);
-    w.literal(Op::MovLW, 127);
-    w.fileF(Op::SubWF, e);
-    ifNoCarry(w);
-    w.jump(zero);
-    ifZero(w);
-    w.jump(zero);
-    w.mark(exponentDone);
-    w.copy(e, s(1));
-    for (int n = 2; n <= 4; ++n)
-        w.file(Op::ClrF, s(n));
-    w.bit(Op::BSF, w.x(1), 7);
-    w.bit(Op::BSF, w.y(1), 7);
+    const uint16_t zero = w.newLabel(), end = w.newLabel(), loop = w.newLabel(), shift = w.newLabel(),
+                   round = w.newLabel(), sign = w.newLabel();
+    const OPERAND_RECORD productSign = writeExponentAndSign(w, e, true, zero, status);
     w.literal(Op::MovLW, 24);
     w.file(Op::MovWF, e);
     w.mark(loop);
@@ -496,37 +502,12 @@ void subtractDivisor(RoutineWriter& w, const OPERAND_RECORD& n3)
 void writeDivFloat(RoutineWriter& w, uint8_t& status)
 {
     const OPERAND_RECORD e = w.temporary(status), n3 = w.temporary(status), q = w.temporary(status);
-    const uint16_t zero = w.newLabel(), end = w.newLabel(), borrow = w.newLabel(), exponentDone = w.newLabel(),
-                   loop = w.newLabel(), fits = w.newLabel(), next = w.newLabel(), done = w.newLabel(),
-                   below = w.newLabel(), trial = w.newLabel(), up = w.newLabel(), sign = w.newLabel();
-    zeroWhenExponentZero(w, w.x(0), zero);
-    zeroWhenExponentZero(w, w.y(0), zero);
-    const OPERAND_RECORD quotientSign = signOfProduct(w, status);
-    w.file(Op::MovF, w.y(0));
-    w.file(Op::SubWF, w.x(0));
-    w.file(Op::MovWF, e);
-    ifNoCarry(w);
-    w.jump(borrow);
-    w.literal(Op::MovLW, 127);
-    w.fileF(Op::AddWF, e);
-    ifCarry(w);
-    w.jump(zero);
-    w.jump(exponentDone);
-    w.mark(borrow);
-    w.literal(Op::MovLW, 129);
-    w.fileF(Op::SubWF, e);
-    ifNoCarry(w);
-    w.jump(zero);
-    ifZero(w);
-    w.jump(zero);
-    w.mark(exponentDone);
-    w.copy(e, s(1));
-    for (int n = 2; n <= 4; ++n)
-        w.file(Op::ClrF, s(n));
+    const uint16_t zero = w.newLabel(), end = w.newLabel(), loop = w.newLabel(), fits = w.newLabel(),
+                   next = w.newLabel(), done = w.newLabel(), below = w.newLabel(), trial = w.newLabel(),
+                   up = w.newLabel(), sign = w.newLabel();
+    const OPERAND_RECORD quotientSign = writeExponentAndSign(w, e, false, zero, status);
     w.file(Op::ClrF, n3);
     w.file(Op::ClrF, q);
-    w.bit(Op::BSF, w.x(1), 7);
-    w.bit(Op::BSF, w.y(1), 7);
     w.literal(Op::MovLW, 25);
     w.file(Op::MovWF, e);
     w.mark(loop);
