@@ -319,7 +319,7 @@ public:
     {
         return "#device PIC18F452\n#fuses HS,NOWDT,NOLVP\n\nfloat fa, fb, fc, fzero, fz, f70k, fm27, f40k, fbig;\n"
                "signed int8 sb; unsigned int8 ub; signed int16 sw; unsigned int16 uw; signed int32 sl; "
-               "unsigned int32 ul;\nfloat arr[4], *pf, acc;\nunsigned int8 i;\n" + declarations_.str() +
+               "unsigned int32 ul;\nfloat arr[4], *pf, acc;\nunsigned int8 i, k;\n" + declarations_.str() +
                "unsigned int8 done;\n\nfloat twice(float x) { return x + x; }\n\nvoid main() {\n" + body_.str() +
                "   done = 1;\n   while (1) ;\n}\n";
     }
@@ -425,9 +425,16 @@ ExpressionProgram expressionProgram()
         {"fa != fa", false},      {"fa < 2", true},       {"fm27 < -2.5", true}, {"fm27 > -3", true},
         {"sb < fa", true},        {"fa > sl", true},      {"ul > fbig", true},   {"fm27 <= sb", false},
         {"-fa < fa", true},       {"fm27 >= fm27", true}, {"fbig == 123456.789", true},
+        // Compares inside logical operators and negations.
+        {"fa <= fb && fb <= fa", false}, {"fa <= fb && fa <= fa", true}, {"fb <= fa || fa == fa", true},
+        {"!(fa <= fb)", false},          {"!(fb <= fa)", true},          {"!(fa != fa) && fb >= fa", true},
+        {"fa > fb || fm27 > 0 || fa != fb", true},
     };
     for (const auto& c : compares)
         p.truth(c.condition, c.expected);
+    // A loop on a float compare.
+    p.statement("acc = 0.0; k = 0; while (acc <= 10.0) { acc += 1.5; k++; }");
+    p.value("unsigned int8", 1, "k", 7);
     // -0.0: a negated zero is four zero bytes; a zero with its sign bit set equals zero and is below
     // nothing; sums and products of zeros are zero.
     p.statement("fz = -fzero;");
