@@ -411,6 +411,10 @@ ExpressionProgram expressionProgram()
     p.statement("acc = fa; acc += fb; acc *= 2; acc -= sb;");
     p.value("float", 4, "acc",
             AddFF(MulFF(AddFF(fa, fb, false), constant(2.0)), ItoF(static_cast<uint16_t>(sb), true), true));
+    p.statement("*pf = fa * fb; k = 3; arr[k] = arr[i] + *pf;");
+    p.value("float", 4, "arr[1]", MulFF(fa, fb));
+    p.value("float", 4, "arr[3]", AddFF(arr[2], MulFF(fa, fb), false));
+    p.statement("arr[1] = 2.0; arr[3] = 4.0;");
     p.truth("arr[i] > *pf", true);
     p.truth("*pf >= arr[i]", false);
     p.truth("arr[i] == arr[2]", true);
@@ -432,6 +436,11 @@ ExpressionProgram expressionProgram()
     };
     for (const auto& c : compares)
         p.truth(c.condition, c.expected);
+    // Compound assignments of integers with a float operand: the float result converted back.
+    p.statement("sw += fa; ub *= fb; sl = sl / fb;");
+    p.value("signed int16", 2, "sw", SFtoI(AddFF(ItoF(static_cast<uint16_t>(sw), true), fa, false)));
+    p.value("unsigned int8", 1, "ub", SFtoI(MulFF(ItoF(ub, false), fb)));
+    p.value("signed int32", 4, "sl", FtoSD(DivFF(DtoF(static_cast<uint32_t>(sl), true), fb)));
     // A loop on a float compare.
     p.statement("acc = 0.0; k = 0; while (acc <= 10.0) { acc += 1.5; k++; }");
     p.value("unsigned int8", 1, "k", 7);
