@@ -177,11 +177,9 @@ uint8_t OperatorItems::BuildBinaryItem(EXPR_RECORD& record, EXPR_RESULT& left, u
     const uint16_t rightType = record.topItem().a.type;
     // An integer in a float operation keeps its own type: the float operation converts it.
     const bool floatOperation = left.operand.type == Float || rightType == Float;
-    if (floatOperation)
-        ;
-    else if (leftSize == 2 && rightType == SByte)
+    if (!floatOperation && leftSize == 2 && rightType == SByte)
         forms_.ConvertToType(record, SWord, 0, status);
-    else if (leftSize == 4 && (rightType == SByte || rightType == SWord))
+    else if (!floatOperation && leftSize == 4 && (rightType == SByte || rightType == SWord))
         forms_.ConvertToType(record, SDWord, 0, status);
     if (status != code::NoErrors)
         return pr_kind::Nop;
