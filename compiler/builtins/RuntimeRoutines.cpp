@@ -1,4 +1,5 @@
-// Run-time routines: the stand-ins of the float routines, routine calls and compiler-made routines.
+// Run-time routines: the float and integer routines of the core, routine calls and compiler-made
+// routines.
 #include "RuntimeRoutines.h"
 
 #include "BuiltinHandlers.h"
@@ -42,31 +43,48 @@ void ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t&
 
 void ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status)
 {
-    notAvailable(session, std::string("float ") + ItemKindText(record.topItem().kind), status);
+    const TargetSequences* sequences = session.target().sequences();
+    if (sequences == nullptr) {
+        notAvailable(session, std::string("float ") + ItemKindText(record.topItem().kind), status);
+        return;
+    }
+    sequences->ExpandFloatOperator(session, record, status);
 }
+
+namespace {
+
+uint16_t floatConversion(CompileSession& session, FloatConversion conversion, const char* name, uint8_t& status)
+{
+    const TargetSequences* sequences = session.target().sequences();
+    if (sequences == nullptr) {
+        notAvailable(session, name, status);
+        return 0;
+    }
+    return sequences->FloatConversionRoutine(session, conversion, status);
+}
+
+}  // namespace
 
 uint16_t IntToFloatRoutine(CompileSession& session, bool isSigned, uint8_t& status)
 {
-    notAvailable(session, isSigned ? "SITOF" : "ITOF", status);
-    return 0;
+    return isSigned ? floatConversion(session, FloatConversion::SignedIntToFloat, "SITOF", status)
+                    : floatConversion(session, FloatConversion::IntToFloat, "ITOF", status);
 }
 
 uint16_t LongToFloatRoutine(CompileSession& session, bool isSigned, uint8_t& status)
 {
-    notAvailable(session, isSigned ? "SDTOF" : "DTOF", status);
-    return 0;
+    return isSigned ? floatConversion(session, FloatConversion::SignedLongToFloat, "SDTOF", status)
+                    : floatConversion(session, FloatConversion::LongToFloat, "DTOF", status);
 }
 
 uint16_t FloatToIntRoutine(CompileSession& session, uint8_t& status)
 {
-    notAvailable(session, "SFTOI", status);
-    return 0;
+    return floatConversion(session, FloatConversion::FloatToInt, "SFTOI", status);
 }
 
 uint16_t FloatToLongRoutine(CompileSession& session, uint8_t& status)
 {
-    notAvailable(session, "FTOSD", status);
-    return 0;
+    return floatConversion(session, FloatConversion::FloatToLong, "FTOSD", status);
 }
 
 // One call of the function for each character of the string, up to its terminating zero.

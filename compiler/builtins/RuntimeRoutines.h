@@ -2,9 +2,9 @@
 //
 // In: an expression record whose top item is a multiply, divide, modulo or float operation, or a
 // request for a conversion routine, or a record that becomes a compiler-made routine. Out: the call
-// items of a run-time routine, or the routine's name number, or a status. The float routines are
-// not in this build yet: asking for one answers internal error 36 naming the operation, so an
-// expression that needs them never compiles into wrong code.
+// items of a run-time routine, or the routine's name number, or a status. A build whose core writes
+// no run-time routines answers internal error 36 naming the operation, so an expression that needs
+// them never compiles into wrong code.
 #pragma once
 
 #include "ExprRecord.h"
