@@ -158,6 +158,13 @@ void WizardDialog::accept() {
     QDialog::accept();
 }
 
+ProjectWizard::ProjectWizard(const std::string& deviceDatabase, bool sameLineBraces, QWidget* parent)
+    : database_(deviceDatabase) {
+    model_.sameLineBraces = sameLineBraces;
+    dialog_ = std::make_unique<WizardDialog>(model_, database_, parent);
+    LoadWizardParts(model_, database_);
+}
+
 std::optional<WizardResult> RunProjectWizard(WizardDialog& dialog, const WizardModel& model,
                                              FileDialogs& files, const std::string& folder,
                                              const std::string& compilerFolder, const std::string& includeList,

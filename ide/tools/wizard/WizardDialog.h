@@ -10,6 +10,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class QButtonGroup;
 class QCheckBox;
@@ -53,6 +54,20 @@ private:
     QCheckBox *icd_, *sixteenBit_, *delayWdt_;
     QButtonGroup* braces_;
     QLabel* mainName_;
+};
+
+// The wizard of a run of the IDE: the part list read once, the choices kept from run to run.
+class ProjectWizard {
+public:
+    // Throws DeviceDatabaseError for a damaged database (a missing one gives no parts).
+    ProjectWizard(const std::string& deviceDatabase, bool sameLineBraces, QWidget* parent);
+    WizardModel& model() { return model_; }
+    WizardDialog& dialog() { return *dialog_; }
+
+private:
+    DeviceDatabase database_;
+    WizardModel model_;
+    std::unique_ptr<WizardDialog> dialog_;
 };
 
 // The whole wizard: refreshes the part, asks for the source file, shows the dialog and writes the

@@ -273,17 +273,12 @@ bool GenerateProject(const WizardModel& model, const std::string& source, const 
     return ExpandProjectTemplate(compilerFolder, ProjectTemplate::Project, values, errorText);
 }
 
-bool ReadSameLineBraces(const std::string& iniPath) {
-    IniFile ini(iniPath);
-    ini.load();
-    return ini.readString("QEVWIZARD", "CODESTYLE", "nextline") != "nextline";
+bool ReadSameLineBraces(const IniFile& settings) {
+    return settings.readString("QEVWIZARD", "CODESTYLE", "nextline") != "nextline";
 }
 
-bool WriteSameLineBraces(const std::string& iniPath, bool sameLine, std::string* errorText) {
-    IniFile ini(iniPath);
-    ini.load();
-    ini.writeString("QEVWIZARD", "CODESTYLE", sameLine ? "sameline" : "nextline");
-    return !ini.modified() || ini.save(errorText);
+void WriteSameLineBraces(IniFile& settings, bool sameLine) {
+    settings.writeString("QEVWIZARD", "CODESTYLE", sameLine ? "sameline" : "nextline");
 }
 
 }  // namespace zul

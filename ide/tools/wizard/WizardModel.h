@@ -16,6 +16,8 @@
 
 namespace zul {
 
+class IniFile;
+
 // Where a generator's text goes.
 enum class WizardSection { Header = 1, BeforeMain = 2, InMain = 3 };
 
@@ -115,9 +117,9 @@ WizardFileNames WizardNames(const std::string& chosen);
 bool GenerateProject(const WizardModel& model, const std::string& source, const std::string& compilerFolder,
                      const std::string& includeList, std::string* errorText);
 
-// The code style of qev.ini ([QEVWIZARD] CODESTYLE): "nextline" (the default) or "sameline"; any
+// The code style in qev.ini ([QEVWIZARD] CODESTYLE): "nextline" (the default) or "sameline"; any
 // other value reads as same-line.
-bool ReadSameLineBraces(const std::string& iniPath);
-bool WriteSameLineBraces(const std::string& iniPath, bool sameLine, std::string* errorText = nullptr);
+bool ReadSameLineBraces(const IniFile& settings);
+void WriteSameLineBraces(IniFile& settings, bool sameLine);
 
 }  // namespace zul

@@ -282,23 +282,21 @@ TEST_F(WizardModelTest, AnExistingProjectFileStaysAndTheCFilesAreRewritten) {
     EXPECT_FALSE(testing::fileExists(locked + "main.pjt"));
 }
 
-TEST_F(WizardModelTest, CodeStyleLivesInQevIni) {
-    const std::string ini = folder / "qev.ini";
-    EXPECT_FALSE(ReadSameLineBraces(ini));
+TEST(WizardCodeStyle, LivesInQevIni) {
+    IniFile settings;
+    EXPECT_FALSE(ReadSameLineBraces(settings));
     struct Case {
         const char* value;
         bool sameLine;
     } cases[] = {{"nextline", false}, {"sameline", true}, {"NEXTLINE", true}, {"", true}};
     for (const Case& c : cases) {
-        folder.writeFile("qev.ini", std::string("[QEVWIZARD]\nCODESTYLE=") + c.value + "\n");
-        EXPECT_EQ(ReadSameLineBraces(ini), c.sameLine) << c.value;
+        settings.parse(std::string("[QEVWIZARD]\nCODESTYLE=") + c.value + "\n");
+        EXPECT_EQ(ReadSameLineBraces(settings), c.sameLine) << c.value;
     }
-    ASSERT_TRUE(WriteSameLineBraces(ini, true));
-    EXPECT_TRUE(ReadSameLineBraces(ini));
-    ASSERT_TRUE(WriteSameLineBraces(ini, false));
-    IniFile file(ini);
-    file.load();
-    EXPECT_EQ(file.readString("QEVWIZARD", "CODESTYLE"), "nextline");
+    WriteSameLineBraces(settings, false);
+    EXPECT_EQ(settings.readString("QEVWIZARD", "CODESTYLE"), "nextline");
+    WriteSameLineBraces(settings, true);
+    EXPECT_EQ(settings.readString("QEVWIZARD", "CODESTYLE"), "sameline");
 }
 
 }  // namespace
