@@ -7,6 +7,7 @@
 #include "HexImage.h"
 #include "RomData.h"
 #include "SelectedPart.h"
+#include "Target.h"
 #include "WrittenFile.h"
 
 #include <cstdlib>
@@ -46,9 +47,11 @@ void WriteHexOutput(CompileSession& session, const std::string& hexPath, uint16_
                     const std::function<std::string(uint16_t)>& constTableRange)
 {
     const bool binary = hexKind == 2;
-    const HexForm form = hexKind == 0 ? HexForm::Inhx32 : HexForm::Inhx16;
+    const HexForm byteForm = session.target().constants().hexExtendedAddresses ? HexForm::Inhx32 : HexForm::Inhx8;
+    const HexForm form = hexKind == 0 ? byteForm : HexForm::Inhx16;
+    const char* label = form == HexForm::Inhx32 ? "INHX32" : form == HexForm::Inhx8 ? "INHX8" : "INHX16";
     std::string path = hexPath;
-    if (!CreateListedFile(session, path, binary ? "Binary" : form == HexForm::Inhx32 ? "INHX32" : "INHX16"))
+    if (!CreateListedFile(session, path, binary ? "Binary" : label))
         return;
     const EncodedProgram program = EncodeProgramMemory(session);
     const RomData& rom = session.romData();

@@ -28,7 +28,7 @@
 
 namespace zul::compiler {
 
-enum class HexForm { Inhx32, Inhx16 };
+enum class HexForm { Inhx32, Inhx16, Inhx8 };
 
 // Program memory as the writers read it: word i is words[i] when used[i].
 struct ProgramImage {

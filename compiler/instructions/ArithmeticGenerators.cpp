@@ -124,6 +124,10 @@ void Translator::GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPend
             }
             return;
         }
+        if (carryPending && !IncrementSetsCarry()) {
+            AddWithCarry(a, b, c);
+            return;
+        }
         GenMoveByteViaW(a, ByteRef::Constant(sum));
         if (carryPending) {
             EmitBitAddress(Op::BTFSC, regs_.statusCarryBit);

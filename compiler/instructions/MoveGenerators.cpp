@@ -402,7 +402,11 @@ void Translator::GenExtendResult(const OPERAND_RECORD& a, unsigned from, bool si
         EmitOnByte(Op::ClrF, Dest::W, byte);
         if (!signExtend) continue;
         const ByteRef top = GetOperandByte(a, from - 1, w);
-        if (top.isW())
+        if (top.isW() && regs_.wreg == kNoRegister) {
+            // W cannot be bit-tested on this core: its copy in scratch byte 0 is.
+            sink_.EmitFile(Op::MovWF, ScratchByte(0));
+            sink_.EmitBit(Op::BTFSC, ScratchByte(0), 7);
+        } else if (top.isW())
             EmitBitAddress(Op::BTFSC, static_cast<uint16_t>(regs_.wreg * 8 + 7));
         else
             sink_.EmitBit(Op::BTFSC, top.file(), 7);

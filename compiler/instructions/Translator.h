@@ -173,6 +173,8 @@ protected:
     // Rotations through the carry.
     virtual isa::Op RotateLeftOp() const = 0;
     virtual isa::Op RotateRightOp() const = 0;
+    // True when INCF sets the carry on a wrap, so a carry into a constant byte may travel by INCF.
+    virtual bool IncrementSetsCarry() const { return true; }
 
     // --- operand access (OperandAccess.cpp) ---
 

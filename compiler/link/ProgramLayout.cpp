@@ -396,6 +396,7 @@ void ProgramLayout::FinishImagePlacement()
             reference = static_cast<uint16_t>(reference + kOtherRootReference);
         memory_.AddLineRecord(functionOf(n), reference, start, start + p.codeWords - 1);
     }
+    target_.FinishImagePlacement(*this);
 }
 
 // --- phase K and the symbol map ---------------------------------------------------------------------
