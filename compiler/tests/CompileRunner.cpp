@@ -160,9 +160,10 @@ std::string shellQuote(const std::string& text)
     return out + "'";
 }
 
-int runZulc(const std::string& source, const std::vector<std::string>& options, const std::string& transcript)
+int runZulc(const std::string& source, const std::vector<std::string>& options, const std::string& transcript,
+            const std::string& family)
 {
-    std::string command = shellQuote(stageDirectory() + "zulc/zulc") + " +FH";
+    std::string command = shellQuote(stageDirectory() + "zulc/zulc") + " " + family;
     for (const std::string& option : options)
         command += " " + shellQuote(option);
     command += " " + shellQuote(source) + " >" + shellQuote(transcript) + " 2>&1";

@@ -108,7 +108,8 @@ std::vector<std::string> readLines(const std::string& path);
 std::string shellQuote(const std::string& text);
 // Runs the staged zulc for PIC18 ("+FH", so with its default files), the options, then the source; what
 // it prints goes to `transcript`. Returns the exit status of the shell.
-int runZulc(const std::string& source, const std::vector<std::string>& options, const std::string& transcript);
+int runZulc(const std::string& source, const std::vector<std::string>& options, const std::string& transcript,
+            const std::string& family = "+FH");
 // The C programs of the program corpus (compiler/tests/programs/*.c), sorted by name.
 std::vector<std::filesystem::path> corpusPrograms();
 // The first address of every name in a symbol file's first section ("HHH name", "HHH-HHH name" for a
