@@ -275,6 +275,7 @@ void Pic14Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
     if (elements > 256)
         throw compiler::Ecerror(compiler::code::InternalError, "constant table of more than 256 elements");
     constexpr uint32_t kReaderWords = 7;
+    // The reader and its data are written as they stand: no W tracking, no bank selection.
     sink.SetCodeGenState(3, 1);
     const uint32_t first = sink.list().count();
     const uint32_t within = (layout.ProcedureStart() + first + kReaderWords) % 2048;
@@ -301,6 +302,8 @@ void Pic14Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
             throw compiler::Ecerror(compiler::code::InternalError, "constant table element is no constant");
         sink.Emit(Op::RetLW, static_cast<uint16_t>(value.value & 0xFF));
     }
+    // The code placed after the table is generated as usual again.
+    sink.SetCodeGenState(3, 0);
 }
 
 // --- procedures -----------------------------------------------------------------------------------
