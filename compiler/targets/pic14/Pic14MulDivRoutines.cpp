@@ -1,18 +1,19 @@
-// 14-bit integer multiply, divide and remainder.
+// 14-bit integer multiply, divide and remainder: every one a run-time routine, the products by
+// shift and add (the core has no multiplier).
 #include "Pic14Sequences.h"
 
-#include "CompileSession.h"
-#include "Diagnostics.h"
-#include "ErrorTable.h"
+#include "Pic14Layout.h"
+
+#include "MulDivRoutines.h"
 
 namespace zul::pic14 {
 
 using namespace compiler;
 
-void Pic14Sequences::ExpandMulDivOperator(CompileSession& session, EXPR_RECORD&, uint8_t& status) const
+void Pic14Sequences::ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const
 {
-    session.diagnostics().SetErrorContext("integer multiply and divide of the 14-bit core are not available");
-    status = code::InternalError;
+    static const MulDivForms kForms{sfr::Status, isa::Op::RLF, isa::Op::RRF, {}, {}};
+    ExpandMulDivToRoutine(session, record, status, kForms);
 }
 
 }  // namespace zul::pic14
