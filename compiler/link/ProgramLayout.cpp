@@ -95,6 +95,7 @@ void ProgramLayout::LayoutProgram()
             segments_.FindOrgSegment(kSkippedFirst, kSkippedLast);
             segments_.CloseOrgSegment();
         }
+        target_.ReserveProgramWords(session_);
         currentSegment_ = segments_.FindSegmentWithRoom(1, 4);
 
         GenerateStartupCode(status);

@@ -34,6 +34,9 @@ public:
 
     // --- phase G ---
 
+    // Program words no code may take (before anything is placed).
+    virtual void ReserveProgramWords(CompileSession& session) const {}
+
     // The jump to main at the reset address.
     virtual void EmitResetVector(ProgramLayout& layout) const = 0;
     // The interrupt entry: fast-handler jumps, context save, dispatch to the handlers, and the

@@ -13,6 +13,7 @@
 #include "ProcedureStore.h"
 #include "ProgramLayout.h"
 #include "ProgramMemory.h"
+#include "SegmentMap.h"
 #include "SelectedPart.h"
 #include "Target.h"
 #include "Translator.h"
@@ -39,10 +40,12 @@ constexpr uint16_t kBank1Bits = 0x80 * 8;
 
 uint8_t pageCount(CompileSession& session) { return session.part().RomPageCount(); }
 
-// W is kept in 0x7F (shared by every bank) rather than in the save area.
+// W is kept in 0x7F, which every bank reaches, rather than in the save area: the entry then clears
+// STATUS at once, so a handler taken with any bank selected (bank 2 included) saves into bank 0.
 bool keepsWInCommonRam(CompileSession& session)
 {
-    return session.part().record().get(device_field::has_high_sfr) != 0 || pageCount(session) >= 3;
+    return session.part().record().get(device_field::has_high_sfr) != 0 || pageCount(session) >= 3 ||
+           session.part().HasSharedBankRam() != 0;
 }
 
 // The save-area byte that holds PCLATH.
@@ -116,6 +119,16 @@ uint16_t Pic14Layout::InterruptSaveAreaLimit(CompileSession&) const { return sfr
 
 // --- vectors --------------------------------------------------------------------------------------
 
+// A part with an oscillator calibration keeps its factory RETLW in the last program word: no code is
+// placed there (a #rom on that word is still written).
+void Pic14Layout::ReserveProgramWords(CompileSession& session) const
+{
+    if (session.part().record().get(device_field::osccal_location) == 0) return;
+    const uint32_t last = session.part().RomSize() - 1;
+    compiler::SegmentMap& segments = session.segmentMap();
+    if (segments.FindOrgSegment(last, last)) segments.CloseOrgSegment();
+}
+
 // The jump to main: PCLATH gets main's page (the MOVLW is set once main is placed).
 void Pic14Layout::EmitResetVector(ProgramLayout& layout) const
 {
@@ -173,7 +186,7 @@ void Pic14Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
         sink.EmitFile(Op::MovWF, statusSave);
         move(sink, sfr::Pclath, s);
         sink.EmitFile(Op::ClrF, FileRef{sfr::Pclath, 0});
-    } else if (highSfrs) {
+    } else if (keepsWInCommonRam(session)) {
         sink.EmitFile(Op::MovWF, commonW);
         sink.EmitFile(Op::SwapF, Dest::W, statusReg);
         sink.EmitFile(Op::ClrF, statusReg);
@@ -183,8 +196,8 @@ void Pic14Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
         sink.EmitFile(Op::ClrF, FileRef{sfr::Pclath, 0});
         sink.EmitFile(Op::SwapF, Dest::F, save);
     } else {
-        // Banks 0 and 1 only: W and STATUS are kept in bank 0 whichever bank was selected, RP0 being
-        // recorded in the swapped STATUS copy.
+        // Banks 0 and 1 only (RP1 is never set): W and STATUS are kept in bank 0 whichever bank was
+        // selected, RP0 being recorded in the swapped STATUS copy.
         const uint16_t inBank1 = session.labels().NewLabel();
         const uint16_t saved = session.labels().NewLabel();
         sink.Emit(Op::BTFSC, sfr::Rp0Bit);
@@ -244,7 +257,7 @@ void Pic14Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
     move(sink, pclathSave, sfr::Pclath);
     sink.EmitFile(Op::SwapF, Dest::W, statusSave);
     sink.EmitFile(Op::MovWF, statusReg);
-    if (highSfrs || pages >= 3) {
+    if (keepsWInCommonRam(session)) {
         sink.EmitFile(Op::SwapF, Dest::F, commonW);
         sink.EmitFile(Op::SwapF, Dest::W, commonW);
     } else {

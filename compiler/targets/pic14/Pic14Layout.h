@@ -7,8 +7,9 @@
 // STATUS with its nibbles swapped, S+2 FSR, S+3 to S+2+n the scratch bytes, S+3+n PCLATH; with three
 // or four pages S+0 holds PCLATH and nothing follows the scratch bytes. Then the byte whose bit 7
 // keeps the interrupt enable of protected calls, when some procedure is called from main-line and
-// interrupt code. A part with special registers in 0x100..0x1FF, or with three or more pages, keeps
-// W in 0x7F, which every bank reaches, so the entry saves it before any bank is selected.
+// interrupt code. A part with special registers in 0x100..0x1FF, with three or more pages or with RAM
+// that every bank shares keeps W in 0x7F, which every bank reaches, and clears STATUS at once, so a
+// handler taken with any bank selected saves into bank 0.
 #pragma once
 
 #include "TargetLayout.h"
@@ -21,6 +22,7 @@ public:
     uint16_t InterruptEnableSaveOffset(compiler::CompileSession& session) const override;
     uint16_t InterruptSaveAreaLimit(compiler::CompileSession& session) const override;
 
+    void ReserveProgramWords(compiler::CompileSession& session) const override;
     void EmitResetVector(compiler::ProgramLayout& layout) const override;
     void EmitInterruptEntry(compiler::ProgramLayout& layout, uint8_t& status) const override;
     void EmitProcedureStart(compiler::ProgramLayout& layout, uint16_t procedure) const override {}
@@ -48,7 +50,7 @@ inline constexpr uint16_t Status = 3;
 inline constexpr uint16_t Fsr = 4;
 inline constexpr uint16_t Pclath = 10;
 inline constexpr uint16_t Intcon = 11;
-inline constexpr uint16_t CommonW = 0x7F;  // where W is kept by the entry of large parts
+inline constexpr uint16_t CommonW = 0x7F;  // where the interrupt entry keeps W (RAM every bank reaches)
 inline constexpr uint16_t CarryBit = Status * 8 + 0;
 inline constexpr uint16_t ZeroBit = Status * 8 + 2;
 inline constexpr uint16_t Rp0Bit = Status * 8 + 5;

@@ -6,6 +6,7 @@
 
 #include "CodeLabels.h"
 #include "CompileSession.h"
+#include "ConfigurationWords.h"
 #include "ExpressionParser.h"
 #include "ExprRecord.h"
 #include "ItemCodes.h"
@@ -87,12 +88,20 @@ void Pic14Sequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& r
     PushWorkingItem(record, element.type);
 }
 
-// FSR := 0, and IRP, RP1 and RP0 cleared: the pointer and the banks start known.
+// FSR := 0, and IRP, RP1 and RP0 cleared: the pointer and the banks start known. A part running on
+// its internal oscillator loads the calibration from the RETLW in its last word (parts of one page).
 void Pic14Sequences::PushStartupSettings(CompileSession& session, EXPR_RECORD& record) const
 {
     PushAssign(record, NewRegOperand(sfr::Fsr), NewConstOperand(0));
     PushPrInsn(record, code(session, Op::MovLW), ok::Const, 0, 0x1F);
     PushPrInsn(record, code(session, Op::AndWF, Dest::F), ok::Addr, 0, sfr::Status);
+    const uint16_t osccal = session.part().record().get(device_field::osccal_location);
+    const ConfigurationWords& fuses = session.configurationWords();
+    const bool internal = fuses.FuseKeywordState("INTRC") == 2 || fuses.FuseKeywordState("INTRC_IO") == 2;
+    if (osccal != 0 && internal && session.part().RomPageCount() == 1) {
+        PushPrInsn(record, code(session, Op::Call), ok::Const, 0, static_cast<int32_t>(session.part().RomSize() - 1));
+        PushPrInsn(record, code(session, Op::MovWF), ok::Addr, 0, osccal);
+    }
 }
 
 // Clears first..last: a few bytes one CLRF each, more through FSR with the count in the first
