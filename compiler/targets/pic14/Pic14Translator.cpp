@@ -188,13 +188,11 @@ void Pic14Translator::SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowI
         OperateWithCarryIn(Op::SubWF, c, false, a);
         return;
     }
-    // The result goes to W or over the subtrahend: the minuend stays where it is (a constant or W
-    // minuend is parked first) and the two ways meet at the store.
-    if (!b.isFile()) {
-        if (b.isW() && c.sameFileAs(ByteRef::File(parking.address))) {
-            InternalError("SUB SCR=" + std::to_string(currentLine()), "both operands in W");
-        }
-        GenMoveByteViaW(ByteRef::File(parking.address), b);
+    // The result goes to W or over the subtrahend: the minuend stays where it is (a W minuend is
+    // parked first) and the two ways meet at the store. A constant minuend is subtracted from by
+    // SUBLW, so nothing is parked in scratch bytes that may hold the result.
+    if (b.isW()) {
+        sink_.EmitFile(Op::MovWF, parking);
         b = ByteRef::File(parking.address);
     }
     const uint16_t subtract = session_.labels().NewLabel();
@@ -205,7 +203,10 @@ void Pic14Translator::SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowI
             sink_.Emit(Op::MovLW, k);
             EmitBitAddress(Op::BTFSS, regs_.statusCarryBit);
             sink_.Emit(Op::MovLW, static_cast<uint16_t>(k + 1));
-            EmitOnByte(Op::SubWF, Dest::W, b);
+            if (b.isConst())
+                sink_.Emit(Op::SubLW, b.value & 0xFF);
+            else
+                EmitOnByte(Op::SubWF, Dest::W, b);
             StoreW(a);
             return;
         }
@@ -217,10 +218,13 @@ void Pic14Translator::SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowI
         sink_.EmitFile(Op::IncFSZ, Dest::W, c.file());
     }
     sink_.EmitJump(subtract);
-    sink_.EmitFile(Op::MovF, Dest::W, b.file());
+    LoadToW(b);
     sink_.EmitJump(store);
     sink_.StartInsnBlock(subtract);
-    EmitOnByte(Op::SubWF, Dest::W, b);
+    if (b.isConst())
+        sink_.Emit(Op::SubLW, b.value & 0xFF);
+    else
+        EmitOnByte(Op::SubWF, Dest::W, b);
     sink_.StartInsnBlock(store);
     StoreW(a);
 }
