@@ -47,9 +47,9 @@ void WriteHexOutput(CompileSession& session, const std::string& hexPath, uint16_
                     const std::function<std::string(uint16_t)>& constTableRange)
 {
     const bool binary = hexKind == 2;
-    const HexForm byteForm = session.target().constants().hexExtendedAddresses ? HexForm::Inhx32 : HexForm::Inhx8;
-    const HexForm form = hexKind == 0 ? byteForm : HexForm::Inhx16;
-    const char* label = form == HexForm::Inhx32 ? "INHX32" : form == HexForm::Inhx8 ? "INHX8" : "INHX16";
+    const bool extended = session.target().constants().hexExtendedAddresses;
+    const HexForm form = hexKind == 0 ? HexForm::Inhx32 : HexForm::Inhx16;
+    const char* label = form == HexForm::Inhx16 ? "INHX16" : extended ? "INHX32" : "INHX8";
     std::string path = hexPath;
     if (!CreateListedFile(session, path, binary ? "Binary" : label))
         return;
@@ -69,7 +69,8 @@ void WriteHexOutput(CompileSession& session, const std::string& hexPath, uint16_
                                      .romData = rom.records(),
                                      .leadingComments = comments.leading,
                                      .trailingComments = comments.trailing,
-                                     .partName = session.part().DeviceName()},
+                                     .partName = session.part().DeviceName(),
+                                     .extendedAddresses = extended},
                      form);
         bytes = text.str();
     }
