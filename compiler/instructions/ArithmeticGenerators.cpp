@@ -79,7 +79,16 @@ bool Translator::MoveConstantResult(uint8_t kind, const OPERAND_RECORD& a, const
 void Translator::GenAdd(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c)
 {
     WRecord w;
-    if (session_.part().PointerSize() == 2 && a.kind == ok::Addr && a.value == regs_.pointerLow) a.type = type_code::Word;
+    if (session_.part().PointerSize() == 2 && a.kind == ok::Addr && a.value == regs_.pointerLow) {
+        if (regs_.pointerHigh == kNoRegister) {
+            // The sum is made in W and moved in with the pointer register's bank bit.
+            const OPERAND_RECORD inW = NewWOperandTyped(type_code::Word);
+            GenAdd(inW, b, c);
+            GenMove(pr_kind::Move, a, inW, NewNoneOperand());
+            return;
+        }
+        a.type = type_code::Word;
+    }
     if (MoveConstantResult(pk::Add, a, b, c)) return;
     const std::optional<OPERAND_RECORD> field = TakeBitFieldTarget(a);
     const bool bIsVariable = b.kind == ok::Addr;

@@ -175,6 +175,11 @@ protected:
     virtual isa::Op RotateRightOp() const = 0;
     // True when INCF sets the carry on a wrap, so a carry into a constant byte may travel by INCF.
     virtual bool IncrementSetsCarry() const { return true; }
+    // A pointer register without a high byte (pointerHigh kNoRegister) has a bank bit instead: set
+    // from bit 0 of the high byte of a two-byte pointer moved into it (W untouched), read back as
+    // that high byte (0 or 1) of one moved out of it.
+    virtual void SetPointerBank(ByteRef high) {}
+    virtual void GetPointerBank(ByteRef high) {}
 
     // --- operand access (OperandAccess.cpp) ---
 

@@ -304,6 +304,27 @@ void Pic14Translator::GenIncDecIndirect32(bool increment, bool post, uint32_t st
     w.fsrStep = 3;
 }
 
+// STATUS.IRP is the ninth bit of an indirect address: bit 0 of a 16-bit pointer's high byte.
+void Pic14Translator::SetPointerBank(ByteRef high)
+{
+    constexpr uint16_t kIrp = 3 * 8 + 7;
+    if (high.isConst()) {
+        EmitBitAddress((high.value & 1) != 0 ? Op::BSF : Op::BCF, kIrp);
+        return;
+    }
+    EmitBitAddress(Op::BCF, kIrp);
+    sink_.EmitBit(Op::BTFSC, high.file(), 0);
+    EmitBitAddress(Op::BSF, kIrp);
+}
+
+void Pic14Translator::GetPointerBank(ByteRef high)
+{
+    constexpr uint16_t kIrp = 3 * 8 + 7;
+    EmitOnByte(Op::ClrF, Dest::W, high);
+    EmitBitAddress(Op::BTFSC, kIrp);
+    EmitOnByte(Op::IncF, Dest::F, high);
+}
+
 void Pic14Translator::ToggleBit(uint16_t bitAddress, uint16_t reference)
 {
     sink_.Emit(Op::MovLW, static_cast<uint16_t>(1u << (bitAddress % 8)));

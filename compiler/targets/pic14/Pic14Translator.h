@@ -30,6 +30,8 @@ protected:
     isa::Op RotateLeftOp() const override { return isa::Op::RLF; }
     isa::Op RotateRightOp() const override { return isa::Op::RRF; }
     bool IncrementSetsCarry() const override { return false; }
+    void SetPointerBank(ByteRef high) override;
+    void GetPointerBank(ByteRef high) override;
 
 private:
     // W := the byte plus the carry (sense true) or plus the borrow (sense false) pending in STATUS.C,
