@@ -1,6 +1,8 @@
 // The lines of a corpus program and the compare of a run with its expectations.
 #include "CorpusProgram.h"
 
+#include "CompileRunner.h"
+
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -74,7 +76,7 @@ CorpusProgram parseProgramLines(std::istream& in)
                 lower = lower.substr(3);
             if (partOverride.empty())
                 program.part = "p" + lower;
-            program.compilerFamily = lower.rfind("18", 0) == 0 ? "+FH" : "+FM";
+            program.compilerFamily = compilerFamilyOfPart(lower);
             continue;
         }
         if (line.rfind("// ", 0) != 0)
