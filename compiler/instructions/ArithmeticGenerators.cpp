@@ -174,6 +174,25 @@ void Translator::GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPend
 
 // --- subtraction ---
 
+void Translator::GenNegateByComplement(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w)
+{
+    const bool same = a.value == c.value;
+    for (unsigned i = 0; i < n; ++i) {
+        const ByteRef from = GetOperandByte(c, i, w);
+        if (same) {
+            EmitOnByte(Op::ComF, Dest::F, from);
+        } else {
+            EmitOnByte(Op::ComF, Dest::W, from);
+            StoreW(GetOperandByte(a, i, w));
+        }
+    }
+    EmitOnByte(Op::IncF, Dest::F, GetOperandByte(a, 0, w));
+    for (unsigned i = 1; i < n; ++i) {
+        EmitBitAddress(Op::BTFSC, regs_.statusZeroBit);
+        EmitOnByte(Op::IncF, Dest::F, GetOperandByte(a, i, w));
+    }
+}
+
 void Translator::GenSubtract(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c)
 {
     WRecord w;

@@ -233,6 +233,9 @@ protected:
 
     // --- addition, subtraction, logic (ArithmeticGenerators.cpp) ---
 
+    // A := -C over n bytes by complement and increment, the increment carried up while bytes wrap.
+    void GenNegateByComplement(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w);
+
     void GenAdd(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c);
     void GenSubtract(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c);
     void GenLogic(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c);

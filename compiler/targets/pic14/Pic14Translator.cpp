@@ -231,21 +231,7 @@ void Pic14Translator::SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowI
 
 void Pic14Translator::GenNegate(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w)
 {
-    const bool same = a.value == c.value;
-    for (unsigned i = 0; i < n; ++i) {
-        const ByteRef from = GetOperandByte(c, i, w);
-        if (same) {
-            EmitOnByte(Op::ComF, Dest::F, from);
-        } else {
-            EmitOnByte(Op::ComF, Dest::W, from);
-            StoreW(GetOperandByte(a, i, w));
-        }
-    }
-    EmitOnByte(Op::IncF, Dest::F, GetOperandByte(a, 0, w));
-    for (unsigned i = 1; i < n; ++i) {
-        EmitBitAddress(Op::BTFSC, regs_.statusZeroBit);
-        EmitOnByte(Op::IncF, Dest::F, GetOperandByte(a, i, w));
-    }
+    GenNegateByComplement(a, c, n, w);
 }
 
 // Adds the low `count` bytes of value to the value behind FSR, byte 0 first, the carry passed up
