@@ -27,6 +27,11 @@ constexpr uint8_t kZero = 2;
 
 }  // namespace
 
+OPERAND_RECORD RoutineWriter::status() const
+{
+    return NewRegOperand(static_cast<uint16_t>(session_.target().constants().statusZeroBit / 8));
+}
+
 OPERAND_RECORD RoutineWriter::temporary(uint8_t& status)
 {
     const uint8_t p = AllocScratch(record_, session_.types(), type_code::Byte, status);
@@ -85,9 +90,7 @@ void RoutineWriter::placeLabel()
     }
 }
 
-namespace {
-// COMF of every byte, then INCF of the low byte and of each higher byte while the bytes below are 0.
-void negateInPlace(RoutineWriter& w, const std::vector<OPERAND_RECORD>& bytes)
+void NegateInPlace(RoutineWriter& w, const std::vector<OPERAND_RECORD>& bytes)
 {
     for (const OPERAND_RECORD& b : bytes)
         w.fileF(Op::ComF, b);
@@ -98,6 +101,27 @@ void negateInPlace(RoutineWriter& w, const std::vector<OPERAND_RECORD>& bytes)
     }
 }
 
+uint16_t RoutineNumber(CompileSession& session, const std::string& name, uint16_t parameterType, uint8_t scratchSize,
+                       const std::function<void(RoutineWriter&, uint8_t&)>& write, uint8_t& status, uint8_t parameters,
+                       const MulDivForms* forms)
+{
+    uint16_t number = 0;
+    if (!LookupOrAddUserId(session, session.segmentMap().GetInternalLabelPrefix() + name, number))
+        return number;
+    const uint16_t id = session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, parameters,
+                                                                       parameterType);
+    EXPR_RECORD record;
+    InitExprRecord(record);
+    RoutineWriter writer(session, record, id, forms);
+    write(writer, status);
+    writer.finish();
+    if (status == code::NoErrors)
+        session.procedures().DefineProcedure(number, 0, scratchSize, 0, record, status, table_kind::Procedure, 0);
+    return number;
+}
+
+namespace {
+
 // A negative value becomes its magnitude; with a flag given, its bit 0 is set when that happens.
 void negateWhenNegative(RoutineWriter& w, const std::vector<OPERAND_RECORD>& bytes, const OPERAND_RECORD* flag)
 {
@@ -106,7 +130,7 @@ void negateWhenNegative(RoutineWriter& w, const std::vector<OPERAND_RECORD>& byt
     w.jump(positive);
     if (flag != nullptr)
         w.bit(Op::BSF, *flag, 0);
-    negateInPlace(w, bytes);
+    NegateInPlace(w, bytes);
     w.mark(positive);
 }
 
@@ -140,11 +164,11 @@ void signedEpilogue(RoutineWriter& w, const OPERAND_RECORD& sign, const std::vec
     const uint16_t quotientDone = w.newLabel(), done = w.newLabel();
     w.bit(Op::BTFSS, sign, 7);
     w.jump(quotientDone);
-    negateInPlace(w, quotient);
+    NegateInPlace(w, quotient);
     w.mark(quotientDone);
     w.bit(Op::BTFSS, sign, 0);
     w.jump(done);
-    negateInPlace(w, remainder);
+    NegateInPlace(w, remainder);
     w.mark(done);
 }
 
@@ -366,25 +390,6 @@ void writeDiv3232(RoutineWriter& w, bool isSigned, uint8_t& status)
         signedEpilogue(w, sign, quotient, bytesOf(w, true, 4));
 }
 
-// The routine's name number, the routine written and declared the first time it is asked for.
-uint16_t routineNumber(CompileSession& session, const std::string& name, uint16_t parameterType, uint8_t parameterCode,
-                       const std::function<void(RoutineWriter&, uint8_t&)>& write, const MulDivForms& forms,
-                       uint8_t& status)
-{
-    uint16_t number = 0;
-    if (!LookupOrAddUserId(session, session.segmentMap().GetInternalLabelPrefix() + name, number))
-        return number;
-    const uint16_t id = session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 2,
-                                                                       parameterType);
-    EXPR_RECORD record;
-    InitExprRecord(record);
-    RoutineWriter writer(session, record, id, forms);
-    write(writer, status);
-    writer.finish();
-    if (status == code::NoErrors)
-        session.procedures().DefineProcedure(number, 0, parameterCode, 0, record, status, table_kind::Procedure, 0);
-    return number;
-}
 
 bool isSignedType(uint16_t type)
 {
@@ -416,35 +421,35 @@ void checkConstantRange(CompileSession& session, const OPERAND_RECORD& operand, 
 
 uint16_t Mul8Routine(CompileSession& session, const MulDivForms& forms, uint8_t& status)
 {
-    return routineNumber(session, "MUL88", type_code::Byte, 2, writeMul88, forms, status);
+    return RoutineNumber(session, "MUL88", type_code::Byte, 2, writeMul88, status, 2, &forms);
 }
 
 uint16_t Mul16Routine(CompileSession& session, const MulDivForms& forms, uint8_t& status)
 {
-    return routineNumber(session, "MUL1616", type_code::Word, 130, forms.mul16 ? forms.mul16 : writeMul1616Shifted, forms, status);
+    return RoutineNumber(session, "MUL1616", type_code::Word, 130, forms.mul16 ? forms.mul16 : writeMul1616Shifted, status, 2, &forms);
 }
 
 uint16_t Div8Routine(CompileSession& session, bool isSigned, const MulDivForms& forms, uint8_t& status)
 {
-    return routineNumber(session, isSigned ? "DIVS88" : "DIV88", isSigned ? type_code::SByte : type_code::Byte, 2,
-                         [isSigned](RoutineWriter& w, uint8_t& s) { writeDiv88(w, isSigned, s); }, forms, status);
+    return RoutineNumber(session, isSigned ? "DIVS88" : "DIV88", isSigned ? type_code::SByte : type_code::Byte, 2,
+                         [isSigned](RoutineWriter& w, uint8_t& s) { writeDiv88(w, isSigned, s); }, status, 2, &forms);
 }
 
 uint16_t Div16Routine(CompileSession& session, bool isSigned, const MulDivForms& forms, uint8_t& status)
 {
-    return routineNumber(session, isSigned ? "DIVS1616" : "DIV1616", isSigned ? type_code::SWord : type_code::Word,
-                         130, [isSigned](RoutineWriter& w, uint8_t& s) { writeDiv1616(w, isSigned, s); }, forms, status);
+    return RoutineNumber(session, isSigned ? "DIVS1616" : "DIV1616", isSigned ? type_code::SWord : type_code::Word,
+                         130, [isSigned](RoutineWriter& w, uint8_t& s) { writeDiv1616(w, isSigned, s); }, status, 2, &forms);
 }
 
 uint16_t Mul32Routine(CompileSession& session, const MulDivForms& forms, uint8_t& status)
 {
-    return routineNumber(session, "MUL3232", type_code::DWord, 8, forms.mul32 ? forms.mul32 : writeMul3232Shifted, forms, status);
+    return RoutineNumber(session, "MUL3232", type_code::DWord, 8, forms.mul32 ? forms.mul32 : writeMul3232Shifted, status, 2, &forms);
 }
 
 uint16_t Div32Routine(CompileSession& session, bool isSigned, const MulDivForms& forms, uint8_t& status)
 {
-    return routineNumber(session, isSigned ? "DIVS3232" : "DIV3232", isSigned ? type_code::SDWord : type_code::DWord,
-                         8, [isSigned](RoutineWriter& w, uint8_t& s) { writeDiv3232(w, isSigned, s); }, forms, status);
+    return RoutineNumber(session, isSigned ? "DIVS3232" : "DIV3232", isSigned ? type_code::SDWord : type_code::DWord,
+                         8, [isSigned](RoutineWriter& w, uint8_t& s) { writeDiv3232(w, isSigned, s); }, status, 2, &forms);
 }
 }  // namespace
 

@@ -20,16 +20,17 @@
 #include "isa/InstructionSet.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace zul::compiler {
 
 class CompileSession;
 class RoutineWriter;
 
-// What differs between the cores: STATUS, the rotations through the carry, and the core's own 16- and
+// What differs between the cores: the rotations through the carry, and the core's own 16- and
 // 32-bit products (empty: shift and add).
 struct MulDivForms {
-    uint16_t status;
     isa::Op rotateLeft;
     isa::Op rotateRight;
     std::function<void(RoutineWriter&, uint8_t&)> mul16;
@@ -40,13 +41,15 @@ struct MulDivForms {
 // labels that mark the next instruction written.
 class RoutineWriter {
 public:
-    RoutineWriter(CompileSession& session, EXPR_RECORD& record, uint16_t routineId, const MulDivForms& forms)
+    // forms: what the multiply and divide routines need of the core (the other routines need none).
+    RoutineWriter(CompileSession& session, EXPR_RECORD& record, uint16_t routineId, const MulDivForms* forms = nullptr)
         : session_(session), record_(record), routineId_(routineId), forms_(forms)
     {
     }
 
-    const MulDivForms& forms() const { return forms_; }
-    OPERAND_RECORD status() const { return NewRegOperand(forms_.status); }
+    const MulDivForms& forms() const { return *forms_; }
+    // STATUS of the core.
+    OPERAND_RECORD status() const;
     // Byte n of the first (x) or second (y) parameter.
     OPERAND_RECORD x(int n = 0) const { return parameterByte(1, n); }
     OPERAND_RECORD y(int n = 0) const { return parameterByte(2, n); }
@@ -75,10 +78,20 @@ private:
     CompileSession& session_;
     EXPR_RECORD& record_;
     uint16_t routineId_;
-    const MulDivForms& forms_;
+    const MulDivForms* forms_;
     uint16_t pendingLabel_ = 0;
 };
 
+
+// COMF of every byte, then INCF of the low byte and of each higher byte while the bytes below are 0.
+void NegateInPlace(RoutineWriter& w, const std::vector<OPERAND_RECORD>& bytes);
+
+// The routine's name number ("@" or "@@" and the name): a new name is declared with its parameters
+// (two unless told) of the type, written by `write` and defined with the scratch-size value; a known
+// one is returned.
+uint16_t RoutineNumber(CompileSession& session, const std::string& name, uint16_t parameterType, uint8_t scratchSize,
+                       const std::function<void(RoutineWriter&, uint8_t&)>& write, uint8_t& status,
+                       uint8_t parameters = 2, const MulDivForms* forms = nullptr);
 
 // The top MUL, DIV or MOD item becomes a call of its routine (written the first time) and the move of
 // the result into W.

@@ -13,6 +13,11 @@ public:
     // Pic14MulDivRoutines.cpp.
     void ExpandMulDivOperator(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
                               uint8_t& status) const override;
+    // Float arithmetic is not in this build: error 36 naming it.
+    void ExpandFloatOperator(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
+                             uint8_t& status) const override;
+    uint16_t FloatConversionRoutine(compiler::CompileSession& session, compiler::FloatConversion conversion,
+                                    uint8_t& status) const override;
 
     void GenTableElementRead(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
                              const compiler::TableElementRead& element, uint8_t& status) const override;

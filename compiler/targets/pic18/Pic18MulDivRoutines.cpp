@@ -2,13 +2,12 @@
 // multiplier; the routines themselves and the divides are shared (MulDivRoutines).
 #include "Pic18Sequences.h"
 
-#include "CompileSession.h"
+#include "Pic18RoutineWriter.h"
+
 #include "ErrorTable.h"
 #include "ItemCodes.h"
-#include "MulDivRoutines.h"
 #include "OperandForms.h"
 #include "Target.h"
-#include "Types.h"
 
 namespace zul::pic18 {
 
@@ -16,17 +15,8 @@ using namespace compiler;
 
 namespace {
 
-using isa::Dest;
-using isa::Op;
-
 constexpr uint16_t kProdl = 0xFF3;
 constexpr uint16_t kProdh = 0xFF4;
-constexpr uint16_t kStatus = 0xFD8;
-
-constexpr uint16_t kS1 = pseudo_register::ScratchByte0;
-constexpr uint16_t kS2 = pseudo_register::ScratchByte1;
-constexpr uint16_t kS3 = pseudo_register::ScratchByte2;
-constexpr uint16_t kS4 = pseudo_register::ScratchByte3;
 
 // Word product on the hardware multiplier, kept to 16 bits: S2 low, S3 high.
 void writeMul1616(RoutineWriter& w, uint8_t&)
@@ -118,7 +108,7 @@ void Pic18Sequences::ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& 
         GenMul8Inline(session, record, status);
         return;
     }
-    static const MulDivForms kForms{kStatus, Op::RLCF, Op::RRCF, writeMul1616, writeMul3232};
+    static const MulDivForms kForms{Op::RLCF, Op::RRCF, writeMul1616, writeMul3232};
     ExpandMulDivToRoutine(session, record, status, kForms);
 }
 
