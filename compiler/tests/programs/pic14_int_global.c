@@ -4,6 +4,7 @@
 // cycles 100000
 // levels 0 5 9 10
 #device PIC16F877A
+#fuses HS,NOWDT,NOLVP
 #byte INTCON = 0x0B
 #byte OPTION_REG = 0x81
 int ticks, saveW;
