@@ -204,10 +204,17 @@ TEST_F(WizardModelTest, GeneratedFilesEqualTheGoldenCopiesAndCompile) {
         const char* part;
         bool sameLine;
         const char* compiler;
+        std::vector<std::pair<uint32_t, uint8_t>> config;  // HEX byte address, value
     } cases[] = {
-        {"PIC18F452", false, "+FH"},
-        {"PIC16F877A", true, "+FM"},
-        {"PIC12F509", false, "+FB"},
+        {"PIC18F452", false, "+FH",
+         {{0x300001, 0x27},    // RC_IO, NOOSCSEN
+          {0x300002, 0x0F},    // NOPUT, BROWNOUT, BORV20
+          {0x300003, 0x0E},    // NOWDT, WDT128
+          {0x300005, 0x01},    // CCP2MX
+          {0x300006, 0x85}}},  // STVREN, LVP, NODEBUG
+        // RC, NOWDT, NOPUT, BROWNOUT, LVP, NOCPD, NOWRT, NODEBUG, NOPROTECT: 0x2FCB.
+        {"PIC16F877A", true, "+FM", {{0x400E, 0xCB}, {0x400F, 0x2F}}},
+        {"PIC12F509", false, "+FB", {}},
     };
     for (const Case& c : cases) {
         const std::string project = folder.makeFolder(c.part);
@@ -240,28 +247,23 @@ TEST_F(WizardModelTest, GeneratedFilesEqualTheGoldenCopiesAndCompile) {
             }
             return run.exitStatus == 0;
         };
-        if (compile()) continue;
-        // "#use delay" is not built yet: without it the compile reaches the #fuses line and main
-        // (and the 12- and 14-bit compilers their missing code generation).
-        std::string header = readFile(names.header);
-        header.erase(header.find("#use delay"), header.find("#fuses") - header.find("#use delay"));
-        folder.writeFile(std::string(c.part) + "/main.h", header);
-        const bool compiled = compile();
-        if (std::string(c.compiler) != "+FH") continue;
-        // The PIC18 project compiles; its configuration bytes are those of the erased words with the
-        // watchdog off (NOWDT, WDT128).
+        bool compiled = compile();
+        if (!compiled) {
+            // "#use delay" is not built yet: without it the compile reaches the #fuses line and main
+            // (and the 12-bit compiler its missing code generation).
+            std::string header = readFile(names.header);
+            header.erase(header.find("#use delay"), header.find("#fuses") - header.find("#use delay"));
+            folder.writeFile(std::string(c.part) + "/main.h", header);
+            compiled = compile();
+        }
+        if (c.config.empty()) continue;
+        // The PIC18 and 14-bit projects compile; their configuration bytes are those of the erased
+        // words with the watchdog off.
         ASSERT_TRUE(compiled) << readFile(project + "main.err");
         const testing::HexImage hex = testing::readHex(project + "main.hex");
-        const std::pair<uint32_t, uint8_t> config[] = {
-            {0x300001, 0x27},  // RC_IO, NOOSCSEN
-            {0x300002, 0x0F},  // NOPUT, BROWNOUT, BORV20
-            {0x300003, 0x0E},  // NOWDT, WDT128
-            {0x300005, 0x01},  // CCP2MX
-            {0x300006, 0x85},  // STVREN, LVP, NODEBUG
-        };
-        for (const auto& [address, value] : config) {
-            ASSERT_TRUE(hex.count(address)) << std::hex << address;
-            EXPECT_EQ(hex.at(address), value) << std::hex << address;
+        for (const auto& [address, value] : c.config) {
+            ASSERT_TRUE(hex.count(address)) << c.part << " " << std::hex << address;
+            EXPECT_EQ(hex.at(address), value) << c.part << " " << std::hex << address;
         }
     }
 }
