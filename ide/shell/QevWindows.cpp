@@ -100,6 +100,9 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
     projects_ = std::make_unique<ProjectCommands>(main, *environment.presenter, *environment.dialogs,
                                                   environment.installDir + "mivc/", environment.deviceDatabase);
     projects_->setWizard(wizard_.get());
+    if (wizard_) wizard_->dialog().setHelp([&main](const QString& topic) {
+        if (main.hooks().showHelpTopic) main.hooks().showHelpTopic(topic);
+    });
     findInFiles_ = std::make_unique<FindInFilesDialog>(main, *projects_, *environment.presenter);
     TraceLine("R");
     globalDefines_ = std::make_unique<GlobalDefinesDialog>(*environment.settings, *environment.dialogs,

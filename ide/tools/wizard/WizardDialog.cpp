@@ -101,16 +101,29 @@ WizardDialog::WizardDialog(WizardModel& model, DeviceDatabase& database, QWidget
     cancel->setObjectName(QStringLiteral("CancelBtn"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    help_ = new QPushButton(QStringLiteral("Help"));
+    help_->setObjectName(QStringLiteral("HelpBtn"));
+    help_->hide();
+    connect(help_, &QPushButton::clicked, this, [this] {
+        if (showHelp_) showHelp_(QStringLiteral("ProjectWizard"));
+    });
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(view);
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
+    buttons->addWidget(help_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     layout->addWidget(pages_, 1);
     layout->addLayout(buttons);
     resize(960, 520);  // room for all eleven tabs
+}
+
+void WizardDialog::setHelp(std::function<void(const QString& topic)> showHelp) {
+    showHelp_ = std::move(showHelp);
+    help_->setVisible(static_cast<bool>(showHelp_));
 }
 
 void WizardDialog::showModel() {

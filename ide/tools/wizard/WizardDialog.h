@@ -16,6 +16,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 class QTabBar;
 
@@ -38,6 +39,8 @@ public:
     QString pageCodeText() const;
     // Set when a generator's text is to be shown (the IDE's "Code" window by default).
     std::function<void(const QString&)> showCode;
+    // Shows a help topic ("ProjectWizard"); the Help button is there only when this is set.
+    void setHelp(std::function<void(const QString& topic)> showHelp);
     // OK only with a part chosen.
     void accept() override;
 
@@ -54,6 +57,8 @@ private:
     QCheckBox *icd_, *sixteenBit_, *delayWdt_;
     QButtonGroup* braces_;
     QLabel* mainName_;
+    QPushButton* help_;
+    std::function<void(const QString&)> showHelp_;
 };
 
 // The wizard of a run of the IDE: the part list read once, the choices kept from run to run.

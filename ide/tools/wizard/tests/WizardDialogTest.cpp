@@ -60,6 +60,12 @@ TEST_F(WizardDialogTest, TabsSwitchTheElevenPages) {
         EXPECT_EQ(pages->currentWidget()->objectName(), tabs->tabText(i));
     }
     EXPECT_EQ(tabs->tabText(9), "I/O Pins");
+    EXPECT_FALSE(child<QPushButton>("HelpBtn")->isVisible());
+    QString topic;
+    dialog.setHelp([&](const QString& t) { topic = t; });
+    QTest::mouseClick(child<QPushButton>("HelpBtn"), Qt::LeftButton);
+    EXPECT_EQ(topic, "ProjectWizard");
+    testing::SaveGrab(dialog, "wizard-last-page");
     // Pages whose generators come later show nothing under View Code.
     EXPECT_EQ(dialog.pageCodeText(), "");
 }
