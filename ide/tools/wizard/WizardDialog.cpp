@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -145,7 +146,12 @@ void WizardDialog::showModel() {
 
 void WizardDialog::partChanged() {
     model_.part = device_->currentText().toStdString();
-    if (!UpdateGeneralPage(model_, database_)) model_.record.reset();
+    try {
+        if (!UpdateGeneralPage(model_, database_)) model_.record.reset();
+    } catch (const DeviceDatabaseError& e) {
+        model_.record.reset();
+        QMessageBox::critical(this, QStringLiteral("Error"), QString::fromUtf8(e.what()));
+    }
     icd_->setEnabled(model_.icdOffered && model_.record);
     sixteenBit_->setEnabled(model_.sixteenBitOffered && model_.record);
     findChild<QPushButton*>(QStringLiteral("OKBtn"))->setEnabled(model_.record.has_value());
