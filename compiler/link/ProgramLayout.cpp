@@ -37,9 +37,11 @@ constexpr uint32_t kSkippedLast = 0x807;
 ProgramLayout::ProgramLayout(CompileSession& session, InstructionSink& sink, Translator& translator)
     : session_(session), sink_(sink), translator_(translator), segments_(session.segmentMap()),
       memory_(session.programMemory()),
-      target_(*session.target().layout())
+      target_(*session.target().layout()), optimizer_(target_.MakeSizeOptimizer(*this))
 {
 }
+
+ProgramLayout::~ProgramLayout() = default;
 
 // --- what the target and the call generators read ---------------------------------------------------
 
@@ -87,6 +89,7 @@ void ProgramLayout::LayoutProgram()
     try {
         const SelectedPart& part = session_.part();
         currentImage_ = 0;
+        optimizer_->ResetSharedSequences();
         const uint16_t main = MainProcedure();
         if (main != 0)
             store.procedure(main).kind = proc_kind::Main;
@@ -251,7 +254,12 @@ void ProgramLayout::PlaceProcedure(uint16_t n, uint8_t& status)
     bool retry = false;
     // The inline expansions of a generation that is thrown away leave no address records behind.
     const uint32_t lineRecords = memory_.LineRecordCount();
+    bool again = false;
     do {
+        // Sequences the procedure shared at its last place are forgotten before it is made again.
+        if (again)
+            optimizer_->RestoreSharedSequences();
+        again = true;
         memory_.TruncateLineRecords(lineRecords);
         if (store.procedure(n).orgSegment != 0)
             currentSegment_ = segments_.FindSegmentById(store.procedure(n).orgSegment);
@@ -372,6 +380,8 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
     }
     if (status == code::NoErrors)
         target_.EmitProcedureEnding(*this, n);
+    if (status == code::NoErrors && !IsConstTable(p) && sink_.settings().optimization >= 10)
+        optimizer_->OptimizeProcedureCode(start);
 }
 
 void ProgramLayout::FinishImagePlacement()

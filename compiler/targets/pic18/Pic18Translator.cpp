@@ -4,6 +4,7 @@
 #include "CodeLabels.h"
 #include "CompileSession.h"
 #include "Pic18InsnSink.h"
+#include "Pic18Peephole.h"
 #include "SelectedPart.h"
 #include "Target.h"
 
@@ -34,6 +35,15 @@ const CoreRegisters kPic18Registers = {
 // Registers MOVFF must not write: PCL and the top of the return stack.
 bool movffCannotWrite(uint16_t address) { return address == 0xFF9 || (address >= 0xFFD && address <= 0xFFF); }
 
+// General-purpose RAM of the part, below the special registers of the access bank: the peephole
+// pass deletes and merges accesses to these bytes only.
+bool IsOrdinaryRam(CompileSession& session, uint16_t address)
+{
+    SelectedPart& part = session.part();
+    const std::vector<uint8_t>& map = part.InitialRamMap();
+    return address <= 0xF00 + part.AccessBankSplit() && address < map.size() && map[address] == 0;
+}
+
 // The erratum "FFFF after TBLRD" (bit 11 of the part's errata).
 constexpr unsigned kTableReadErratum = 11;
 
@@ -42,8 +52,11 @@ public:
     explicit Pic18CodeGenerator(CompileSession& session)
         : session_(session),
           sink_(*session.target().instructionSet(), kPic18Registers, session.labels()),
-          translator_(session, sink_)
+          translator_(session, sink_),
+          peephole_(sink_, [&session](uint16_t address) { return IsOrdinaryRam(session, address); },
+                    [&session]() -> uint16_t { return session.part().AccessBankSplit(); })
     {
+        translator_.SetStatementPass(&peephole_);
         ConfigureForPart();
     }
     InstructionSink& sink() override { return sink_; }
@@ -61,6 +74,7 @@ private:
     CompileSession& session_;
     Pic18InsnSink sink_;
     Pic18Translator translator_;
+    Pic18Peephole peephole_;
 };
 
 }  // namespace

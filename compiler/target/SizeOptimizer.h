@@ -1,0 +1,23 @@
+// The size optimizer seam: what shrinks the finished instruction list of one procedure.
+//
+// In: the instruction list of a procedure that translated without error, with the word address
+// where it will be placed. Out: the same list, smaller, running as before. A core without such an
+// optimizer gets one that does nothing. The optimizer may keep sequences between procedures for the
+// rest of the compile: ResetSharedSequences forgets them all (the start of program layout), and
+// RestoreSharedSequences forgets what the last optimized procedure added (its code is generated
+// again elsewhere).
+#pragma once
+
+#include <cstdint>
+
+namespace zul::compiler {
+
+class SizeOptimizer {
+public:
+    virtual ~SizeOptimizer() = default;
+    virtual void ResetSharedSequences() {}
+    virtual void RestoreSharedSequences() {}
+    virtual void OptimizeProcedureCode(uint32_t start) {}
+};
+
+}  // namespace zul::compiler
