@@ -1,6 +1,6 @@
-// Random programs of a fixed set of seeds agree with the host at optimization levels 0, 9 and 10:
-// each is built for the host and for the part and run in gpsim (RandomProgramCheck). A failing seed
-// prints the whole program with its expectations, ready to be cut down into a corpus program;
+// Random programs of a fixed set of seeds agree with the host at optimization levels 0, 9, 10, 15 and
+// 16: each is built for the host and for the part and run in gpsim (RandomProgramCheck). A failing
+// seed prints the whole program with its expectations, ready to be cut down into a corpus program;
 // bench/random-programs.sh runs thousands of seeds the same way.
 #include "RandomProgramCheck.h"
 
@@ -13,7 +13,7 @@ class RandomPrograms : public ::testing::TestWithParam<uint64_t> {};
 
 TEST_P(RandomPrograms, AgreeWithTheHost)
 {
-    const RandomProgramCheck check = checkRandomProgram(GetParam(), {0, 9, 10});
+    const RandomProgramCheck check = checkRandomProgram(GetParam(), {0, 9, 10, 15, 16});
     EXPECT_TRUE(check.agrees()) << check.report();
 }
 
