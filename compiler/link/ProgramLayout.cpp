@@ -203,6 +203,7 @@ void ProgramLayout::PlaceInsnsInImage(uint16_t segment)
     if (image < 0)
         throw Ecerror(code::InternalError, "vector outside program memory");
     memory_.StoreInsnsInImage(image, memory_.withinPage(start), entries, labels);
+    optimizer_->KeepSharedSequences();
     segments_.Segment(segment).used = static_cast<uint16_t>(segments_.Segment(segment).used + list.count());
 }
 
@@ -352,6 +353,7 @@ void ProgramLayout::StoreProcedureInImage(uint16_t n)
     for (const InsnList::LabelPlace& place : list.labels())
         labels.push_back({place.label, static_cast<uint16_t>(place.index)});
     memory_.StoreInsnsInImage(currentImage_, memory_.withinPage(start), entries, labels);
+    optimizer_->KeepSharedSequences();
     ORG_SEGMENT& segment = segments_.Segment(currentSegment_);
     segment.used = static_cast<uint16_t>(segment.used + list.count());
     p.placed = 1;

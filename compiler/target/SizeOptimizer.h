@@ -3,9 +3,10 @@
 // In: the instruction list of a procedure that translated without error, with the word address
 // where it will be placed. Out: the same list, smaller, running as before. A core without such an
 // optimizer gets one that does nothing. The optimizer may keep sequences between procedures for the
-// rest of the compile: ResetSharedSequences forgets them all (the start of program layout), and
-// RestoreSharedSequences forgets what the last optimized procedure added (its code is generated
-// again elsewhere).
+// rest of the compile: ResetSharedSequences forgets them all (the start of program layout),
+// KeepSharedSequences keeps what the last optimized procedure added (its code went into an image),
+// and RestoreSharedSequences forgets it (its code is generated again, or thrown away). A procedure
+// optimized before the last one was kept forgets it too.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@ class SizeOptimizer {
 public:
     virtual ~SizeOptimizer() = default;
     virtual void ResetSharedSequences() {}
+    virtual void KeepSharedSequences() {}
     virtual void RestoreSharedSequences() {}
     virtual void OptimizeProcedureCode(uint32_t start) {}
 };

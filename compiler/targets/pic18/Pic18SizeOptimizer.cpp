@@ -77,13 +77,19 @@ void Pic18SizeOptimizer::ResetSharedSequences()
 {
     sequences_.clear();
     sharedEntries_.clear();
-    savedSequences_ = savedEntries_ = 0;
+    keptSequences_ = keptEntries_ = 0;
+}
+
+void Pic18SizeOptimizer::KeepSharedSequences()
+{
+    keptSequences_ = sequences_.size();
+    keptEntries_ = sharedEntries_.size();
 }
 
 void Pic18SizeOptimizer::RestoreSharedSequences()
 {
-    sequences_.resize(std::min(sequences_.size(), savedSequences_));
-    sharedEntries_.resize(std::min(sharedEntries_.size(), savedEntries_));
+    sequences_.resize(std::min(sequences_.size(), keptSequences_));
+    sharedEntries_.resize(std::min(sharedEntries_.size(), keptEntries_));
 }
 
 // --- predicates ---------------------------------------------------------------------------------
@@ -154,9 +160,9 @@ void Pic18SizeOptimizer::OptimizeProcedureCode(uint32_t start)
     for (uint32_t i = 1; i <= list().count(); ++i)
         if (op(i) == Op::ClrWdt && settings.optimization > 15) settings.optimization = 15;
 
+    // A procedure generated before this one and never placed leaves nothing to call.
+    RestoreSharedSequences();
     ShortenBranches();
-    savedSequences_ = sequences_.size();
-    savedEntries_ = sharedEntries_.size();
     const uint16_t level = settings.optimization;
     if (level < 15 || !stackRoom_()) return;
 

@@ -42,6 +42,7 @@ public:
     Pic18SizeOptimizer(InstructionSink& sink, CodeLabels& labels, LabelAddress address, StackRoom stackRoom);
 
     void ResetSharedSequences() override;
+    void KeepSharedSequences() override;
     void RestoreSharedSequences() override;
     void OptimizeProcedureCode(uint32_t start) override;
 
@@ -97,8 +98,9 @@ private:
     std::set<uint16_t> subroutineLabels_;  // the subroutines factored in this procedure
     std::vector<SharedSequence> sequences_;
     std::vector<SharedEntry> sharedEntries_;
-    size_t savedSequences_ = 0;
-    size_t savedEntries_ = 0;
+    // What the procedures whose code went into an image recorded.
+    size_t keptSequences_ = 0;
+    size_t keptEntries_ = 0;
 };
 
 }  // namespace zul::compiler

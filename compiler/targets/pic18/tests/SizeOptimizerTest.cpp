@@ -234,6 +234,7 @@ TEST_F(SizeOptimizer, ALaterProcedureCallsASequenceRecordedAboveLevelFifteen)
     jump(end);
     optimize(16);
     ASSERT_EQ(optimizer.SharedSequenceCount(), 1u);
+    optimizer.KeepSharedSequences();  // the procedure went into an image
     // The first procedure's subroutine label, placed where its list put it.
     uint16_t subroutine = 0;
     for (const InsnList::LabelPlace& place : list().labels())
@@ -246,9 +247,26 @@ TEST_F(SizeOptimizer, ALaterProcedureCallsASequenceRecordedAboveLevelFifteen)
     add(Op::Return);
     EXPECT_EQ(optimize(16), (Lines{"MOVLW 0x09", "RCALL L1", "RETURN"}));
 
-    // A retried procedure forgets what it recorded.
+    // What a procedure recorded is forgotten when its code is generated again before it was kept.
     optimizer.RestoreSharedSequences();
     EXPECT_EQ(optimizer.SharedSequenceCount(), 1u);
+    optimizer.ResetSharedSequences();
+    clear();
+    sequence(0x20);
+    add(Op::MovLW, 1);
+    sequence(0x20);
+    add(Op::MovLW, 2);
+    sequence(0x20);
+    label(end);
+    jump(end);
+    optimize(16);
+    EXPECT_EQ(optimizer.SharedSequenceCount(), 1u);
+    clear();
+    add(Op::MovLW, 9);
+    sequence(0x20);
+    add(Op::Return);
+    EXPECT_EQ(countOf(optimize(16), "COMF 0x23,F"), 1u);
+    EXPECT_EQ(optimizer.SharedSequenceCount(), 0u);
 }
 
 TEST_F(SizeOptimizer, ClrwdtStopsRecordingAndReuse)
