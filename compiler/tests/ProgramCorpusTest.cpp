@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace zul::compiler::test {
@@ -39,6 +40,32 @@ namespace fs = std::filesystem;
 
 class ProgramCorpus : public ::testing::TestWithParam<fs::path> {};
 
+// Compiles the program with zulc (the level word first, when there is one) in the folder, runs it
+// in gpsim and checks its expect and uart lines; answers the path of its output files without the
+// extension, or nothing when zulc failed.
+std::optional<std::string> compileAndRun(const CorpusProgram& program, const std::string& level, TempFolder& folder)
+{
+    const std::string source = folder.write(program.path.filename().string(), readFile(program.path.string()));
+    std::vector<std::string> options = program.options;
+    if (!level.empty())
+        options.insert(options.begin(), level);
+    const int status = runZulc(source, options, folder.file("zulc.out"));
+    const std::string base = folder.file(program.path.stem().string());
+    EXPECT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(base + ".err");
+    if (status != 0)
+        return std::nullopt;
+
+    const std::map<std::string, uint16_t> addresses = readSymbolAddresses(base + ".sym");
+    const zul::testing::SimResult result = zul::testing::runCompiled(base + ".hex", "p18f452", program.cycles);
+    for (const std::string& unmet : unmetExpectations(program.expectations, addresses, result)) {
+        ADD_FAILURE() << unmet;
+    }
+    if (program.uart) {
+        EXPECT_EQ(result.uartText(), *program.uart);
+    }
+    return base;
+}
+
 TEST_P(ProgramCorpus, RunsRightInGpsim)
 {
     const CorpusProgram program = readCorpusProgram(GetParam());
@@ -46,22 +73,7 @@ TEST_P(ProgramCorpus, RunsRightInGpsim)
     for (const std::string& level : program.levels) {
         SCOPED_TRACE(level.empty() ? std::string("default level") : level);
         TempFolder folder;
-        const std::string source = folder.write(program.path.filename().string(), readFile(program.path.string()));
-        std::vector<std::string> options = program.options;
-        if (!level.empty())
-            options.insert(options.begin(), level);
-        const int status = runZulc(source, options, folder.file("zulc.out"));
-        const std::string base = folder.file(program.path.stem().string());
-        ASSERT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(base + ".err");
-
-        const std::map<std::string, uint16_t> addresses = readSymbolAddresses(base + ".sym");
-        const zul::testing::SimResult result = zul::testing::runCompiled(base + ".hex", "p18f452", program.cycles);
-        for (const std::string& unmet : unmetExpectations(program.expectations, addresses, result)) {
-            ADD_FAILURE() << unmet;
-        }
-        if (program.uart) {
-            EXPECT_EQ(result.uartText(), *program.uart);
-        }
+        compileAndRun(program, level, folder);
     }
 }
 
@@ -101,22 +113,11 @@ TEST_P(ProgramCorpus, RunsRightAtEveryOptimizationLevel)
     for (const std::string& level : sweepLevels()) {
         SCOPED_TRACE("level " + level);
         TempFolder folder;
-        const std::string source = folder.write(program.path.filename().string(), readFile(program.path.string()));
-        std::vector<std::string> options = program.options;
-        options.insert(options.begin(), level.size() == 1 ? "+Y" + level : "+Y=" + level);
-        const int status = runZulc(source, options, folder.file("zulc.out"));
-        const std::string base = folder.file(program.path.stem().string());
-        ASSERT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(base + ".err");
-
-        const std::map<std::string, uint16_t> addresses = readSymbolAddresses(base + ".sym");
-        const zul::testing::SimResult result = zul::testing::runCompiled(base + ".hex", "p18f452", program.cycles);
-        for (const std::string& unmet : unmetExpectations(program.expectations, addresses, result)) {
-            ADD_FAILURE() << unmet;
-        }
-        if (program.uart) {
-            EXPECT_EQ(result.uartText(), *program.uart);
-        }
-
+        const std::optional<std::string> compiled =
+            compileAndRun(program, level.size() == 1 ? "+Y" + level : "+Y=" + level, folder);
+        if (!compiled)
+            continue;
+        const std::string& base = *compiled;
         const std::map<uint32_t, std::string> listed = listedMnemonics(base + ".lst");
         EXPECT_FALSE(listed.empty());
         const std::map<uint32_t, std::string> disassembled = zul::testing::gpdasmMnemonics(base + ".hex", "p18f452");

@@ -58,6 +58,17 @@ protected:
         add(Op::IncF, file + 2, Dest::F);
         add(Op::ComF, file + 3, Dest::F);
     }
+    // The sequence three times, other instructions between, and a loop at the end.
+    void threeTimes(uint16_t end)
+    {
+        sequence(0x20);
+        add(Op::MovLW, 1);
+        sequence(0x20);
+        add(Op::MovLW, 2);
+        sequence(0x20);
+        label(end);
+        jump(end);
+    }
     size_t countOf(const Lines& lines, const std::string& text) const
     {
         return static_cast<size_t>(std::count(lines.begin(), lines.end(), text));
@@ -129,24 +140,12 @@ TEST_F(SizeOptimizer, NothingBelowLevelTenAndNoStatusTestAfterASkip)
 TEST_F(SizeOptimizer, ASequenceOccurringThreeTimesBecomesASubroutineAtLevelFifteen)
 {
     const uint16_t end = newLabel();
-    sequence(0x20);
-    add(Op::MovLW, 1);
-    sequence(0x20);
-    add(Op::MovLW, 2);
-    sequence(0x20);
-    label(end);
-    jump(end);
+    threeTimes(end);
     const Lines atTen = optimize(10);
     EXPECT_EQ(countOf(atTen, "COMF 0x23,F"), 3u);
 
     clear();
-    sequence(0x20);
-    add(Op::MovLW, 1);
-    sequence(0x20);
-    add(Op::MovLW, 2);
-    sequence(0x20);
-    label(end);
-    jump(end);
+    threeTimes(end);
     const Lines lines = optimize(15);
     EXPECT_EQ(lines, (Lines{"RCALL L1", "MOVLW 0x01", "RCALL L1", "MOVLW 0x02", "RCALL L1", "L2:", "BRA L2", "L1:",
                             "MOVF 0x20,W", "ADDLW 0x03", "MOVWF 0x21", "INCF 0x22,F", "COMF 0x23,F", "RETURN"}));
@@ -225,13 +224,7 @@ TEST_F(SizeOptimizer, SequencesThatCannotRunAsASubroutineStay)
 TEST_F(SizeOptimizer, ALaterProcedureCallsASequenceRecordedAboveLevelFifteen)
 {
     const uint16_t end = newLabel();
-    sequence(0x20);
-    add(Op::MovLW, 1);
-    sequence(0x20);
-    add(Op::MovLW, 2);
-    sequence(0x20);
-    label(end);
-    jump(end);
+    threeTimes(end);
     optimize(16);
     ASSERT_EQ(optimizer.SharedSequenceCount(), 1u);
     optimizer.KeepSharedSequences();  // the procedure went into an image
@@ -252,13 +245,7 @@ TEST_F(SizeOptimizer, ALaterProcedureCallsASequenceRecordedAboveLevelFifteen)
     EXPECT_EQ(optimizer.SharedSequenceCount(), 1u);
     optimizer.ResetSharedSequences();
     clear();
-    sequence(0x20);
-    add(Op::MovLW, 1);
-    sequence(0x20);
-    add(Op::MovLW, 2);
-    sequence(0x20);
-    label(end);
-    jump(end);
+    threeTimes(end);
     optimize(16);
     EXPECT_EQ(optimizer.SharedSequenceCount(), 1u);
     clear();
@@ -273,13 +260,7 @@ TEST_F(SizeOptimizer, ClrwdtStopsRecordingAndReuse)
 {
     const uint16_t end = newLabel();
     add(Op::ClrWdt);
-    sequence(0x20);
-    add(Op::MovLW, 1);
-    sequence(0x20);
-    add(Op::MovLW, 2);
-    sequence(0x20);
-    label(end);
-    jump(end);
+    threeTimes(end);
     const Lines lines = optimize(16);
     EXPECT_EQ(countOf(lines, "COMF 0x23,F"), 1u);  // factored all the same
     EXPECT_EQ(optimizer.SharedSequenceCount(), 0u);
