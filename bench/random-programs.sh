@@ -4,7 +4,9 @@
 # and for the PIC18F452 and run in gpsim, and saves every program that disagrees, with its seed, outcomes
 # and the host's expectations, in OUT (default build/random-disagreements). Prints the outcomes per
 # level; exits 1 when any program disagrees.
-#   bench/random-programs.sh [COUNT] [FIRST] [OUT]
+#   bench/random-programs.sh [COUNT] [FIRST] [OUT] [SHAPES]
+# SHAPES "optimizer" adds the shapes the size optimizer works on (repeated statements, long
+# branches, more functions) to every program.
 # One saved program runs again with:
 #   build/compiler/tests/random_programs --check OUT/seed-N.c
 set -euo pipefail
@@ -15,5 +17,7 @@ out="${3:-build/random-disagreements}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "${JOBS:-6}" --target random_programs
+shapes=()
+[ -n "${4:-}" ] && shapes=(--shapes "$4")
 time build/compiler/tests/random_programs --first "$first" --count "$count" --levels 0,9,10,15,16 \
-  --jobs "${JOBS:-6}" --save "$out"
+  --jobs "${JOBS:-6}" --save "$out" "${shapes[@]}"

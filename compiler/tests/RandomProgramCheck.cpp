@@ -109,9 +109,11 @@ std::string RandomProgramCheck::report() const
     return out.str();
 }
 
-RandomProgramCheck checkRandomProgram(uint64_t seed, const std::vector<unsigned>& levels)
+RandomProgramCheck checkRandomProgram(uint64_t seed, const std::vector<unsigned>& levels, bool optimizerShapes)
 {
-    RandomProgramCheck check = checkProgramSource(zul::testing::generateRandomProgram(seed), levels);
+    zul::testing::RandomProgramShapes shapes;
+    shapes.optimizer = optimizerShapes;
+    RandomProgramCheck check = checkProgramSource(zul::testing::generateRandomProgram(seed, {}, shapes), levels);
     check.seed = seed;
     return check;
 }

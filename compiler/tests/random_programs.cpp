@@ -1,7 +1,7 @@
 // random_programs: runs many random programs (RandomProgramCheck) in parallel and saves every one
 // that disagrees with the host, with its seed and outcomes, as DIR/seed-N.c.
 //
-//   random_programs [--first N] [--count N] [--levels 0,9,10] [--jobs N] [--save DIR]
+//   random_programs [--first N] [--count N] [--levels 0,9,10] [--jobs N] [--save DIR] [--shapes optimizer]
 //   random_programs --check FILE [--levels 0,9,10]
 //
 // Prints one line per disagreeing seed and a table of outcomes per level; exits 1 when any seed
@@ -30,6 +30,7 @@ int main(int argc, char** argv)
     unsigned jobs = 6;
     std::string save = "random-disagreements";
     std::string checkFile;
+    bool optimizerShapes = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i], value = argv[i + 1];
         if (option == "--first") first = std::stoull(value);
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
         else if (option == "--jobs") jobs = static_cast<unsigned>(std::stoul(value));
         else if (option == "--save") save = value;
         else if (option == "--check") checkFile = value;
+        else if (option == "--shapes" && value == "optimizer") optimizerShapes = true;
         else if (option == "--levels") {
             levels.clear();
             std::istringstream words(value);
@@ -62,7 +64,7 @@ int main(int argc, char** argv)
     unsigned disagreeing = 0;
     auto worker = [&] {
         for (uint64_t seed; (seed = next++) < first + count;) {
-            const RandomProgramCheck check = checkRandomProgram(seed, levels);
+            const RandomProgramCheck check = checkRandomProgram(seed, levels, optimizerShapes);
             std::lock_guard<std::mutex> hold(lock);
             std::string summary;
             for (const LevelOutcome& o : check.outcomes) {
