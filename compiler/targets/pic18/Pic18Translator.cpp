@@ -2,6 +2,7 @@
 #include "Pic18Translator.h"
 
 #include "CodeLabels.h"
+#include "Directives.h"
 #include "CompileSession.h"
 #include "Pic18InsnSink.h"
 #include "Pic18Peephole.h"
@@ -67,7 +68,14 @@ public:
         sink_.SetScratchArea(part.ScratchAddress(), part.ScratchSize());
         sink_.SetAccessBankSplit(part.AccessBankSplit());
         sink_.SetTableReadFiller(part.HasErratum(kTableReadErratum));
-        sink_.settings().optimization = session_.arguments().optimization;
+        // #opt sets the level of code generation; the reuse of W keeps COMPILE's level.
+        const uint16_t compileLevel = session_.arguments().optimization;
+        const uint16_t level = session_.directives().optimizationLevel();
+        sink_.settings().optimization = level;
+        if (level != compileLevel)
+            sink_.settings().reuseW = compileLevel > 5;
+        else
+            sink_.settings().reuseW.reset();
     }
 
 private:
