@@ -383,7 +383,7 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
     if (status == code::NoErrors)
         target_.EmitProcedureEnding(*this, n);
     if (status == code::NoErrors && !IsConstTable(p) && sink_.settings().optimization >= 10)
-        optimizer_->OptimizeProcedureCode(start);
+        optimizer_->OptimizeProcedureCode(start, p.ownsTables != 0);
 }
 
 void ProgramLayout::FinishImagePlacement()

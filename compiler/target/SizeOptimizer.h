@@ -19,7 +19,8 @@ public:
     virtual void ResetSharedSequences() {}
     virtual void KeepSharedSequences() {}
     virtual void RestoreSharedSequences() {}
-    virtual void OptimizeProcedureCode(uint32_t start) {}
+    // labelsNamedElsewhere: code outside the list (the procedure's jump tables) names labels of it.
+    virtual void OptimizeProcedureCode(uint32_t start, bool labelsNamedElsewhere) {}
 };
 
 }  // namespace zul::compiler

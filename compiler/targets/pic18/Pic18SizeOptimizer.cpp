@@ -143,6 +143,9 @@ bool Pic18SizeOptimizer::Optimizable() const
 
 bool Pic18SizeOptimizer::InReach(uint16_t label, uint32_t index, int64_t words) const
 {
+    // Label 0 is a jump whose target is filled in later (the return jump of a procedure entered
+    // by a jump): it keeps its long form.
+    if (label == 0 || label == kNoLabelMark) return false;
     const int64_t target = address_(label);
     if (target < 0) return false;
     const int64_t position = int64_t{start_} + index;
@@ -151,11 +154,12 @@ bool Pic18SizeOptimizer::InReach(uint16_t label, uint32_t index, int64_t words) 
 
 // --- the procedure --------------------------------------------------------------------------------
 
-void Pic18SizeOptimizer::OptimizeProcedureCode(uint32_t start)
+void Pic18SizeOptimizer::OptimizeProcedureCode(uint32_t start, bool labelsNamedElsewhere)
 {
     CodeGenSettings& settings = sink_.settings();
     if (settings.optimization < 10 || list().count() == 0 || !Optimizable()) return;
     start_ = start;
+    labelsNamedElsewhere_ = labelsNamedElsewhere;
     subroutineLabels_.clear();
     for (uint32_t i = 1; i <= list().count(); ++i)
         if (op(i) == Op::ClrWdt && settings.optimization > 15) settings.optimization = 15;
@@ -249,7 +253,7 @@ void Pic18SizeOptimizer::RestoreReach()
         for (uint32_t i = 1; i <= l.count(); ++i) {
             isa::InsnEntry& e = l.entry(i);
             const Op o = op(i);
-            if ((e.flags & flag::LabelOperand) == 0 || address_(e.operand) < 0) continue;
+            if ((e.flags & flag::LabelOperand) == 0 || e.operand == 0 || address_(e.operand) < 0) continue;
             if (op_class::IsConditionalBranch(o) && !afterSkip(i) && !InReach(e.operand, i, kConditionalReach)) {
                 const StatusBranch* test = TestOfBranch(o);
                 isa::InsnEntry jump = e;
@@ -317,7 +321,7 @@ bool Pic18SizeOptimizer::InnerLabelsLocal(uint32_t q, uint32_t d) const
             if (!isBranch(r) || r < q || r >= q + d) return false;
             used = true;
         }
-        if (!used) return false;
+        if (!used && labelsNamedElsewhere_) return false;
     }
     return true;
 }
@@ -346,8 +350,8 @@ bool Pic18SizeOptimizer::ExtendCandidate(uint32_t a, uint32_t start, uint32_t& e
                 end = std::max(end, r);
                 used = true;
             }
-            // A label no branch of the list uses may be used from outside it.
-            if (!used) return false;
+            // A label no branch of the list uses may be used by the procedure's jump tables.
+            if (!used && labelsNamedElsewhere_) return false;
         }
     }
     if (isBranch(a)) {

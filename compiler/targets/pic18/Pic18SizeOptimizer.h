@@ -14,7 +14,8 @@
 // data words, raw words or code stored under the mode word is left as it is. A sequence is factored
 // only when it can run as a subroutine: it holds no return, no access to the program counter or the
 // return stack, no jump out of it, no CALL FAST; a label inside it is used only by branches inside
-// it; it neither starts after a skip nor ends on a skip or the first word of a two-word instruction.
+// it (or by nothing, when no code outside the list names the procedure's labels); it neither starts
+// after a skip nor ends on a skip or the first word of a two-word instruction.
 #pragma once
 
 #include "SizeOptimizer.h"
@@ -44,7 +45,7 @@ public:
     void ResetSharedSequences() override;
     void KeepSharedSequences() override;
     void RestoreSharedSequences() override;
-    void OptimizeProcedureCode(uint32_t start) override;
+    void OptimizeProcedureCode(uint32_t start, bool labelsNamedElsewhere) override;
 
     size_t SharedSequenceCount() const { return sequences_.size(); }
 
@@ -93,6 +94,7 @@ private:
     LabelAddress address_;
     StackRoom stackRoom_;
     uint32_t start_ = 0;
+    bool labelsNamedElsewhere_ = false;
     uint32_t limit_ = 0;
     std::vector<int32_t> displacement_;
     std::set<uint16_t> subroutineLabels_;  // the subroutines factored in this procedure

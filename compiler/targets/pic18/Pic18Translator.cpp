@@ -70,7 +70,8 @@ public:
         sink_.SetTableReadFiller(part.HasErratum(kTableReadErratum));
         // #opt sets the level of code generation; the reuse of W keeps COMPILE's level.
         const uint16_t compileLevel = session_.arguments().optimization;
-        const uint16_t level = session_.directives().optimizationLevel();
+        const uint16_t level =
+            session_.directives().optimizationLevelSet() ? session_.directives().optimizationLevel() : compileLevel;
         sink_.settings().optimization = level;
         if (level != compileLevel)
             sink_.settings().reuseW = compileLevel > 5;

@@ -41,7 +41,7 @@ protected:
     Lines optimize(uint16_t level)
     {
         sink().settings().optimization = level;
-        optimizer.OptimizeProcedureCode(kStart);
+        optimizer.OptimizeProcedureCode(kStart, tables);
         return harness.Listing();
     }
     void nops(unsigned n)
@@ -76,6 +76,7 @@ protected:
 
     std::map<uint16_t, int64_t> placed;  // labels of code placed elsewhere
     bool stackRoom = true;
+    bool tables = false;  // the procedure's jump tables name its labels
     Pic18SizeOptimizer optimizer;
 };
 
@@ -207,14 +208,19 @@ TEST_F(SizeOptimizer, SequencesThatCannotRunAsASubroutineStay)
         {"a return", [&](int) { add(Op::Return); }},
         {"a write to PCLATH", [&](int) { add(Op::MovWF, 0xFFA); }},
         {"a jump out of the sequence", [&](int) { jump(outside); }},
-        {"a label used from outside the list", [&](int) { label(newLabel()); }},
+        {"a label no branch uses, in a procedure whose jump tables name its labels", [&](int) { label(newLabel()); }},
     };
     for (const auto& [what, insert] : cases) {
         SCOPED_TRACE(what);
+        tables = true;
         build(insert);
         const Lines lines = optimize(15);
         EXPECT_EQ(countOf(lines, "INCF 0x22,F"), 3u) << ::testing::PrintToString(lines);
     }
+    // Without jump tables a label no branch uses names nothing: the sequence is factored.
+    tables = false;
+    build([&](int) { label(newLabel()); });
+    EXPECT_EQ(countOf(optimize(15), "INCF 0x22,F"), 1u);
     // Without room on the return stack nothing is factored.
     stackRoom = false;
     build([](int) {});
