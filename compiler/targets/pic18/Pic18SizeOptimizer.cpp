@@ -377,7 +377,7 @@ Pic18SizeOptimizer::Copy Pic18SizeOptimizer::FindRepeats(uint32_t start, uint32_
     const uint32_t d = end - start + 1;
     Copy copy;
     for (uint32_t b = end + 1; b + d - 1 <= limit_ && copy.places.size() < kMostCopies;) {
-        bool same = !afterSkip(b);
+        bool same = !afterSkip(b) && op(b) != Op::SecondWord;
         for (uint32_t k = 0; k < d && same; ++k) same = Equal(start + k, b + k);
         if (same && InnerLabelsLocal(b, d)) {
             copy.places.push_back(b);
@@ -403,10 +403,10 @@ void Pic18SizeOptimizer::FactorRepeatedSequences(bool record)
             settings.optimization = 15;
             record = false;
         }
-        if (pos != 1 && (op(pos) == Op::SecondWord || afterSkip(pos))) {
-            ++pos;
-            if (pos + 3 >= limit_) break;
-        }
+        // A sequence starts neither on a second word nor right after a skip (a skip followed by a
+        // two-word instruction needs two steps).
+        while (pos != 1 && pos + 3 < limit_ && (op(pos) == Op::SecondWord || afterSkip(pos))) ++pos;
+        if (pos + 3 >= limit_) break;
         int best = 0;
         uint32_t bestEnd = 0;
         for (uint32_t end = pos + 1; 2 * end <= limit_ + pos - 1;) {
@@ -499,7 +499,7 @@ uint32_t Pic18SizeOptimizer::FactorSequence(uint32_t a, uint32_t e, bool record)
 bool Pic18SizeOptimizer::MatchSharedSequence(const SharedSequence& sequence, uint32_t b) const
 {
     const InsnList& l = list();
-    if (b + sequence.length - 1 > l.count() || afterSkip(b)) return false;
+    if (b + sequence.length - 1 > l.count() || afterSkip(b) || op(b) == Op::SecondWord) return false;
     for (uint32_t k = 0; k < sequence.length; ++k) {
         const SharedEntry& shared = sharedEntries_[sequence.first + k];
         const isa::InsnEntry& e = l.entry(b + k);

@@ -227,6 +227,25 @@ TEST_F(SizeOptimizer, SequencesThatCannotRunAsASubroutineStay)
     EXPECT_EQ(countOf(optimize(15), "INCF 0x22,F"), 3u);
 }
 
+TEST_F(SizeOptimizer, ASequenceNeverStartsOnTheSecondWordAfterASkip)
+{
+    const uint16_t end = newLabel();
+    for (uint16_t k = 0; k < 3; ++k) {
+        add(Op::BTFSS, static_cast<uint16_t>(0x30 * 8 + k));  // differs: no sequence starts here
+        movff(0x40, 0x41);
+        sequence(0x20);
+        add(Op::MovLW, k);
+    }
+    label(end);
+    jump(end);
+    const Lines lines = optimize(15);
+    EXPECT_EQ(countOf(lines, "MOVFF 0x40,0x41"), 3u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(countOf(lines, "COMF 0x23,F"), 1u) << ::testing::PrintToString(lines);
+    for (uint32_t i = 1; i <= list().count(); ++i)
+        if (sink().FormOf(list().entry(i).code)->op == Op::SecondWord)
+            EXPECT_TRUE(i > 1 && sink().isa().isTwoWord(list().entry(i - 1).code)) << i;
+}
+
 TEST_F(SizeOptimizer, ALaterProcedureCallsASequenceRecordedAboveLevelFifteen)
 {
     const uint16_t end = newLabel();
