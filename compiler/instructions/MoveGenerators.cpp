@@ -49,7 +49,9 @@ void Translator::GenMove(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, const
         if (a.kind == ok::Addr && a.value == regs_.pointerLow) a.type = type_code::Word;
         if (b.kind == ok::Addr && b.value == regs_.pointerLow) b.type = type_code::Word;
     }
-    if (isW(a) && isW(b) && a.type == b.type) return;
+    // A move of W into itself does nothing, unless it inverts a float's sign.
+    const bool invertsSign = c.kind == ok::Const && c.value == 255;
+    if (isW(a) && isW(b) && a.type == b.type && !invertsSign) return;
     const bool sameValue = sameLocation(a, b) && a.type == b.type && !isFieldType(a.type);
 
     if (c.kind == ok::Const && c.value != 1) {
@@ -168,14 +170,12 @@ void Translator::GenMoveBytes(const OPERAND_RECORD& a, const OPERAND_RECORD& b, 
     }
     for (uint32_t i = 0; i < bytes; ++i) {
         if (invertAtRunTime && i == 1) {
-            if (sameLocation(to, from)) {
-                sink_.Emit(Op::MovLW, 0x80);
-                EmitOnByte(Op::XorWF, Dest::F, RawByte(to, 1, w));
-            } else {
-                LoadToW(RawByte(from, 1, w));
-                sink_.Emit(Op::XorLW, 0x80);
-                StoreW(RawByte(to, 1, w));
-            }
+            // The sign is inverted only when the exponent byte is not 0: a zero stays four zero
+            // bytes. Only the literal XORLW follows the skip, so no bank selection falls between.
+            LoadToW(RawByte(from, 1, w));
+            EmitOnByte(Op::TstFSZ, Dest::W, RawByte(from, 0, w));
+            sink_.Emit(Op::XorLW, 0x80);
+            StoreW(RawByte(to, 1, w));
             continue;
         }
         const ByteRef destination = RawByte(to, i, w);

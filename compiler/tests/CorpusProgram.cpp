@@ -78,6 +78,16 @@ CorpusProgram parseProgramLines(std::istream& in)
                 program.options.push_back(option);
         } else if (keyword == "uart") {
             program.uart = unescape(line.substr(line.find("uart") + 5));
+        } else if (keyword == "stimulus") {
+            zul::testing::PinStimulus stimulus;
+            words >> stimulus.pin;
+            uint64_t cycle = 0;
+            int level = 0;
+            while (words >> cycle >> level)
+                stimulus.levels.emplace_back(cycle, level != 0);
+            if (stimulus.pin.empty() || stimulus.levels.empty() || !words.eof())
+                throw std::runtime_error("malformed stimulus line: " + line);
+            program.stimuli.push_back(stimulus);
         }
     }
     if (program.levels.empty())

@@ -30,6 +30,7 @@ struct CorpusProgram {
     std::vector<std::string> options;
     uint64_t cycles = 200000;
     std::optional<std::string> uart;
+    std::vector<zul::testing::PinStimulus> stimuli;
 };
 
 // The "// ..." lines of the text; throws std::runtime_error on a malformed expect line.

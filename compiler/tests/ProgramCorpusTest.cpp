@@ -11,6 +11,7 @@
 //   // cycles N                       instruction cycles to run (default 200000)
 //   // options WORD...                more zulc options
 //   // uart TEXT                      what the program sends through the UART (C escapes \n \r \\)
+//   // stimulus PIN CYCLE LEVEL ...   levels driven onto a pin (gpsim's name, "portb0") from each cycle on
 // VALUE is decimal, 0x hexadecimal or negative (two's complement in BYTES bytes).
 //
 // The sweep runs every program at the optimization levels of ZUL_CORPUS_LEVELS (comma-separated;
@@ -56,7 +57,10 @@ std::optional<std::string> compileAndRun(const CorpusProgram& program, const std
         return std::nullopt;
 
     const std::map<std::string, uint16_t> addresses = readSymbolAddresses(base + ".sym");
-    const zul::testing::SimResult result = zul::testing::runCompiled(base + ".hex", "p18f452", program.cycles);
+    zul::testing::SimOptions simOptions;
+    simOptions.stimuli = program.stimuli;
+    const zul::testing::SimResult result =
+        zul::testing::runCompiled(base + ".hex", "p18f452", program.cycles, simOptions);
     for (const std::string& unmet : unmetExpectations(program.expectations, addresses, result)) {
         ADD_FAILURE() << unmet;
     }

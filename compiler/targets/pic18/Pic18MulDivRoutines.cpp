@@ -13,6 +13,7 @@
 // A divide by 0 gives quotient 255 and remainder x in 8 bits, quotient 0 and remainder 0 wider.
 // A signed quotient is truncated toward zero; a signed remainder takes the dividend's sign.
 #include "Pic18Sequences.h"
+#include "Pic18RoutineWriter.h"
 
 #include "CodeLabels.h"
 #include "CompileSession.h"
@@ -36,112 +37,8 @@ using namespace compiler;
 
 namespace {
 
-using isa::Dest;
-using isa::Op;
-
 constexpr uint16_t kProdl = 0xFF3;
 constexpr uint16_t kProdh = 0xFF4;
-constexpr uint16_t kStatus = 0xFD8;
-constexpr uint8_t kCarry = 0;
-constexpr uint8_t kZero = 2;
-
-constexpr uint16_t kS1 = pseudo_register::ScratchByte0;
-constexpr uint16_t kS2 = pseudo_register::ScratchByte1;
-constexpr uint16_t kS3 = pseudo_register::ScratchByte2;
-constexpr uint16_t kS4 = pseudo_register::ScratchByte3;
-
-// Writes one routine's instructions into a record: file, bit, literal and jump instructions, and
-// labels that mark the next instruction written.
-class RoutineWriter {
-public:
-    RoutineWriter(CompileSession& session, EXPR_RECORD& record, uint16_t routineId)
-        : session_(session), record_(record), routineId_(routineId)
-    {
-    }
-
-    // Byte n of the first (x) or second (y) parameter.
-    OPERAND_RECORD x(int n = 0) const { return parameterByte(1, n); }
-    OPERAND_RECORD y(int n = 0) const { return parameterByte(2, n); }
-    static OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
-
-    OPERAND_RECORD temporary(uint8_t& status)
-    {
-        const uint8_t p = AllocScratch(record_, session_.types(), type_code::Byte, status);
-        return NewScratchOperand(p);
-    }
-
-    uint16_t newLabel() { return session_.labels().NewLabel(); }
-    // Two labels in a row: a NOP carries the first.
-    void mark(uint16_t label)
-    {
-        finish();
-        pendingLabel_ = label;
-    }
-
-    void file(Op op, const OPERAND_RECORD& operand, Dest dest = Dest::W)
-    {
-        PushPrInsnOp(record_, InstructionCodeOf(session_.target(), op, dest), operand);
-        placeLabel();
-    }
-    void fileF(Op op, const OPERAND_RECORD& operand) { file(op, operand, Dest::F); }
-    void bit(Op op, const OPERAND_RECORD& operand, uint8_t n)
-    {
-        PushPrBitInsn(record_, InstructionCodeOf(session_.target(), op), operand, n);
-        placeLabel();
-    }
-    void literal(Op op, int32_t value)
-    {
-        PushPrInsnOp(record_, InstructionCodeOf(session_.target(), op), NewConstOperand(value & 0xFF));
-        placeLabel();
-    }
-    void jump(uint16_t label)
-    {
-        PushJumpToLabel(record_, ItemCodesOf(session_.target()).jumpToLabel, label);
-        placeLabel();
-    }
-    // A label with no instruction after it: a NOP carries it.
-    void finish()
-    {
-        if (pendingLabel_ != 0)
-            file(Op::Nop, NewNoneOperand());
-    }
-
-    void copy(const OPERAND_RECORD& from, const OPERAND_RECORD& to)
-    {
-        file(Op::MovF, from);
-        file(Op::MovWF, to);
-    }
-
-private:
-    OPERAND_RECORD parameterByte(int which, int n) const
-    {
-        return NewVarOperand(static_cast<uint16_t>(routineId_ + which), static_cast<int16_t>(n), type_code::Byte);
-    }
-    void placeLabel()
-    {
-        if (pendingLabel_ != 0) {
-            record_.topItem().label = pendingLabel_;
-            pendingLabel_ = 0;
-        }
-    }
-
-    CompileSession& session_;
-    EXPR_RECORD& record_;
-    uint16_t routineId_;
-    uint16_t pendingLabel_ = 0;
-};
-
-// COMF of every byte, then INCF of the low byte and of each higher byte while the bytes below are 0.
-void negateInPlace(RoutineWriter& w, const std::vector<OPERAND_RECORD>& bytes)
-{
-    for (const OPERAND_RECORD& b : bytes)
-        w.fileF(Op::ComF, b);
-    w.fileF(Op::IncF, bytes[0]);
-    for (size_t k = 1; k < bytes.size(); ++k) {
-        w.bit(Op::BTFSC, RoutineWriter::reg(kStatus), kZero);
-        w.fileF(Op::IncF, bytes[k]);
-    }
-}
 
 // A negative value becomes its magnitude; with a flag given, its bit 0 is set when that happens.
 void negateWhenNegative(RoutineWriter& w, const std::vector<OPERAND_RECORD>& bytes, const OPERAND_RECORD* flag)
@@ -151,7 +48,7 @@ void negateWhenNegative(RoutineWriter& w, const std::vector<OPERAND_RECORD>& byt
     w.jump(positive);
     if (flag != nullptr)
         w.bit(Op::BSF, *flag, 0);
-    negateInPlace(w, bytes);
+    NegateInPlace(w, bytes);
     w.mark(positive);
 }
 
@@ -185,11 +82,11 @@ void signedEpilogue(RoutineWriter& w, const OPERAND_RECORD& sign, const std::vec
     const uint16_t quotientDone = w.newLabel(), done = w.newLabel();
     w.bit(Op::BTFSS, sign, 7);
     w.jump(quotientDone);
-    negateInPlace(w, quotient);
+    NegateInPlace(w, quotient);
     w.mark(quotientDone);
     w.bit(Op::BTFSS, sign, 0);
     w.jump(done);
-    negateInPlace(w, remainder);
+    NegateInPlace(w, remainder);
     w.mark(done);
 }
 
@@ -410,25 +307,6 @@ void writeDiv3232(RoutineWriter& w, bool isSigned, uint8_t& status)
         signedEpilogue(w, sign, quotient, bytesOf(w, true, 4));
 }
 
-// The routine's name number, the routine written and declared the first time it is asked for.
-uint16_t routineNumber(CompileSession& session, const std::string& name, uint16_t parameterType, uint8_t parameterCode,
-                       const std::function<void(RoutineWriter&, uint8_t&)>& write, uint8_t& status)
-{
-    uint16_t number = 0;
-    if (!LookupOrAddUserId(session, session.segmentMap().GetInternalLabelPrefix() + name, number))
-        return number;
-    const uint16_t id = session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 2,
-                                                                       parameterType);
-    EXPR_RECORD record;
-    InitExprRecord(record);
-    RoutineWriter writer(session, record, id);
-    write(writer, status);
-    writer.finish();
-    if (status == code::NoErrors)
-        session.procedures().DefineProcedure(number, 0, parameterCode, 0, record, status, table_kind::Procedure, 0);
-    return number;
-}
-
 // Both sources bytes: the product, kept to 8 bits, from the hardware multiplier — W := one source,
 // MULLW or MULWF the other, the result := PRODL.
 void GenMul8Inline(CompileSession& session, EXPR_RECORD& record, uint8_t& status)
@@ -490,38 +368,57 @@ void checkConstantRange(CompileSession& session, const OPERAND_RECORD& operand, 
 
 uint16_t Mul8Routine(CompileSession& session, uint8_t& status)
 {
-    return routineNumber(session, "MUL88", type_code::Byte, 2, writeMul88, status);
+    return RoutineNumber(session, "MUL88", type_code::Byte, 2, writeMul88, status);
 }
 
 uint16_t Mul16Routine(CompileSession& session, uint8_t& status)
 {
-    return routineNumber(session, "MUL1616", type_code::Word, 130, writeMul1616, status);
+    return RoutineNumber(session, "MUL1616", type_code::Word, 130, writeMul1616, status);
 }
 
 uint16_t Div8Routine(CompileSession& session, bool isSigned, uint8_t& status)
 {
-    return routineNumber(session, isSigned ? "DIVS88" : "DIV88", isSigned ? type_code::SByte : type_code::Byte, 2,
+    return RoutineNumber(session, isSigned ? "DIVS88" : "DIV88", isSigned ? type_code::SByte : type_code::Byte, 2,
                          [isSigned](RoutineWriter& w, uint8_t& s) { writeDiv88(w, isSigned, s); }, status);
 }
 
 uint16_t Div16Routine(CompileSession& session, bool isSigned, uint8_t& status)
 {
-    return routineNumber(session, isSigned ? "DIVS1616" : "DIV1616", isSigned ? type_code::SWord : type_code::Word,
+    return RoutineNumber(session, isSigned ? "DIVS1616" : "DIV1616", isSigned ? type_code::SWord : type_code::Word,
                          130, [isSigned](RoutineWriter& w, uint8_t& s) { writeDiv1616(w, isSigned, s); }, status);
 }
 
 uint16_t Mul32Routine(CompileSession& session, uint8_t& status)
 {
-    return routineNumber(session, "MUL3232", type_code::DWord, 8, writeMul3232, status);
+    return RoutineNumber(session, "MUL3232", type_code::DWord, 8, writeMul3232, status);
 }
 
 uint16_t Div32Routine(CompileSession& session, bool isSigned, uint8_t& status)
 {
-    return routineNumber(session, isSigned ? "DIVS3232" : "DIV3232", isSigned ? type_code::SDWord : type_code::DWord,
+    return RoutineNumber(session, isSigned ? "DIVS3232" : "DIV3232", isSigned ? type_code::SDWord : type_code::DWord,
                          8, [isSigned](RoutineWriter& w, uint8_t& s) { writeDiv3232(w, isSigned, s); }, status);
 }
 
 }  // namespace
+
+// The routine's name number, the routine written and declared the first time it is asked for.
+uint16_t RoutineNumber(CompileSession& session, const std::string& name, uint16_t parameterType, uint8_t parameterCode,
+                       const std::function<void(RoutineWriter&, uint8_t&)>& write, uint8_t& status, uint8_t parameters)
+{
+    uint16_t number = 0;
+    if (!LookupOrAddUserId(session, session.segmentMap().GetInternalLabelPrefix() + name, number))
+        return number;
+    const uint16_t id = session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, parameters,
+                                                                       parameterType);
+    EXPR_RECORD record;
+    InitExprRecord(record);
+    RoutineWriter writer(session, record, id);
+    write(writer, status);
+    writer.finish();
+    if (status == code::NoErrors)
+        session.procedures().DefineProcedure(number, 0, parameterCode, 0, record, status, table_kind::Procedure, 0);
+    return number;
+}
 
 void Pic18Sequences::ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const
 {
