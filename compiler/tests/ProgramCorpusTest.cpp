@@ -12,6 +12,8 @@
 //   // options WORD...                more zulc options
 //   // uart TEXT                      what the program sends through the UART (C escapes \n \r \\)
 //   // stimulus PIN CYCLE LEVEL ...   levels driven onto a pin (gpsim's name, "portb0") from each cycle on
+//   // gpsim PART                     the part gpsim runs (default: the #device part, "p" + its name)
+// The #device line names the part and so the compiler: +FH for a PIC18 part, +FM for the others.
 // VALUE is decimal, 0x hexadecimal or negative (two's complement in BYTES bytes).
 //
 // The sweep runs every program at the optimization levels of ZUL_CORPUS_LEVELS (comma-separated;
@@ -50,7 +52,7 @@ std::optional<std::string> compileAndRun(const CorpusProgram& program, const std
     std::vector<std::string> options = program.options;
     if (!level.empty())
         options.insert(options.begin(), level);
-    const int status = runZulc(source, options, folder.file("zulc.out"));
+    const int status = runZulc(source, options, folder.file("zulc.out"), program.compilerFamily);
     const std::string base = folder.file(program.path.stem().string());
     EXPECT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(base + ".err");
     if (status != 0)
@@ -60,7 +62,7 @@ std::optional<std::string> compileAndRun(const CorpusProgram& program, const std
     zul::testing::SimOptions simOptions;
     simOptions.stimuli = program.stimuli;
     const zul::testing::SimResult result =
-        zul::testing::runCompiled(base + ".hex", "p18f452", program.cycles, simOptions);
+        zul::testing::runCompiled(base + ".hex", program.part, program.cycles, simOptions);
     for (const std::string& unmet : unmetExpectations(program.expectations, addresses, result)) {
         ADD_FAILURE() << unmet;
     }
@@ -124,7 +126,7 @@ TEST_P(ProgramCorpus, RunsRightAtEveryOptimizationLevel)
         const std::string& base = *compiled;
         const std::map<uint32_t, std::string> listed = listedMnemonics(base + ".lst");
         EXPECT_FALSE(listed.empty());
-        const std::map<uint32_t, std::string> disassembled = zul::testing::gpdasmMnemonics(base + ".hex", "p18f452");
+        const std::map<uint32_t, std::string> disassembled = zul::testing::gpdasmMnemonics(base + ".hex", program.part);
         for (const auto& [address, mnemonic] : listed) {
             const auto it = disassembled.find(address);
             // gpdasm leaves out the first word after a gap in the image (an #org range).
