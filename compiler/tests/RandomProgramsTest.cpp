@@ -29,7 +29,7 @@ class RandomOptimizerShapes : public ::testing::TestWithParam<uint64_t> {};
 
 TEST_P(RandomOptimizerShapes, AgreeWithTheHost)
 {
-    const RandomProgramCheck check = checkRandomProgram(GetParam(), {0, 10, 15, 16}, true);
+    const RandomProgramCheck check = checkRandomProgram(GetParam(), {0, 10, 15, 16}, {}, true);
     EXPECT_TRUE(check.agrees()) << check.report();
 }
 
