@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Program words of the corpus (compiler/tests/programs) at optimization levels 0, 5, 9, 10, 15 and
+# Program words of the PIC18 corpus (compiler/tests/programs) at optimization levels 0, 5, 9, 10, 15 and
 # 16 (or the levels given), from the "ROM used" line of each program's listing (bytes, two to a
 # word): one line per program and the totals.
 #   bench/corpus-words.sh [LEVEL...]
@@ -18,6 +18,7 @@ printf '%-40s' program
 for level in "${levels[@]}"; do printf '%8s' "O$level"; total[$level]=0; done
 printf '\n'
 for program in compiler/tests/programs/*.c; do
+  grep -qiE '^#device *PIC1[026]' "$program" && continue
   name="$(basename "$program" .c)"
   printf '%-40s' "$name"
   options="$(sed -n 's|^// options ||p' "$program" | head -1)"
