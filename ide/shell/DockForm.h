@@ -1,27 +1,47 @@
 // The base of every dockable window of the IDE (the Output window, the debugger's windows): a dock
 // window with the operations a subclass may change.
 //
-// In: the docking library's requests. Out: dockShown when the window comes into view (shown, or its
-// tab made current), and the subclass's answers: whether it showed itself in a page control of its
-// own, and whether it restored a layout saved as "custom" (there a dock host tag of 500 stands for
-// the debugger's page control). The base answers false to both.
+// In: the docking library's requests, the user's closing and docking. Out: OnDockShow raised when the
+// window comes into view (shown, or its tab made current), and the subclass's answers: what closing
+// does (the base hides the window and closes its panel with the panel's last window), whether a
+// window may join the tab window this one shows in, whether it showed itself in a page control of its
+// own, and whether it restored a layout saved as "custom" (there a dock host tag of 500 stands for the
+// debugger's page control). The base forbids no tab docking and answers false to the last two.
 #pragma once
 
 #include <QDockWidget>
 
+#include <functional>
+
 namespace zul {
+
+class DockingLib;
 
 class DockForm : public QDockWidget {
     Q_OBJECT
 
 public:
+    enum class CloseAction { None, Hide, Free };
+
     explicit DockForm(const QString& caption, QWidget* parent = nullptr);
 
+    virtual void CloseHandler(CloseAction& action);
+    virtual bool DenyTabDock(QDockWidget* client);
     virtual bool ShowInPageControl() { return false; }
     virtual bool RestoreCustomLayout(int top, int left, int height, int width, int dockHostTag, bool visible);
 
-signals:
-    void dockShown(DockForm* window);
+    DockingLib* dockingLib() const { return dockingLib_; }
+    void setDockingLib(DockingLib* docking) { dockingLib_ = docking; }
+
+    // Raised with the window as sender when it is shown and when its tab becomes the current page.
+    std::function<void(QObject* sender)> OnDockShow;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void DoDockShow();
+
+private:
+    DockingLib* dockingLib_ = nullptr;
 };
 
 }  // namespace zul

@@ -1,6 +1,7 @@
 #include "DockingLib.h"
 
 #include "DockForm.h"
+#include "DockTitleBar.h"
 #include "IniFile.h"
 
 #include <QCloseEvent>
@@ -52,11 +53,31 @@ QByteArray HexToBytes(const std::string& text) {
 DockingLib::DockingLib(QMainWindow& main) : QObject(&main), main_(main) {
     main.setDockOptions(QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks | QMainWindow::GroupedDragging);
     main.installEventFilter(this);
+    connect(&main, &QMainWindow::tabifiedDockWidgetActivated, this, &DockingLib::refreshCaptions);
+}
+
+void DockingLib::refreshCaptions() {
+    for (QDockWidget* window : windows_)
+        if (QWidget* bar = window->titleBarWidget()) {
+            bar->updateGeometry();
+            bar->update();
+        }
 }
 
 void DockingLib::manage(QDockWidget* window) {
     windows_.append(window);
-    window->installEventFilter(this);
+    connect(window, &QObject::destroyed, this, [this, window] { windows_.removeAll(window); });
+    if (auto* form = qobject_cast<DockForm*>(window)) form->setDockingLib(this);
+    else window->installEventFilter(this);
+    // The caption bar shows the tab window's caption while the window is one of its pages.
+    window->setTitleBarWidget(new DockTitleBar(*window, [this, window] { return captionOf(window); }));
+    connect(window, &QDockWidget::visibilityChanged, this, &DockingLib::refreshCaptions);
+    connect(window, &QDockWidget::dockLocationChanged, this, [this, window] {
+        refreshCaptions();
+        QTimer::singleShot(0, window, [this, window] { refuseDeniedTab(window); });
+    });
+    connect(window, &QDockWidget::topLevelChanged, this, &DockingLib::refreshCaptions);
+    connect(window, &QWidget::windowTitleChanged, this, &DockingLib::refreshCaptions);
     // Title bars in the bottom panel run vertically, reading bottom to top.
     connect(window, &QDockWidget::dockLocationChanged, this, [window](Qt::DockWidgetArea area) {
         window->setFeatures(area == Qt::BottomDockWidgetArea
@@ -88,13 +109,28 @@ bool DockingLib::eventFilter(QObject* watched, QEvent* event) {
             }
         return QObject::eventFilter(watched, event);
     }
+    // A dock window that is no dockable form closes as the forms do.
     if (event->type() == QEvent::Close)
-        if (auto* window = qobject_cast<QDockWidget*>(watched); window && windows_.contains(window)) {
-            // Closing hides: the last visible window of a panel closes the panel, which keeps its size.
-            if (const int tag = tagOf(window); tag >= 0 && visibleDocked(tag, window) == 0 && panelSize(tag) > 0)
-                remembered_[size_t(tag)] = panelSize(tag);
-        }
+        if (auto* window = qobject_cast<QDockWidget*>(watched); window && windows_.contains(window))
+            FormClosing(window);
     return QObject::eventFilter(watched, event);
+}
+
+// A window that joined a tab window whose page denies it leaves again, floating.
+void DockingLib::refuseDeniedTab(QDockWidget* client) {
+    if (client->isFloating()) return;
+    for (QDockWidget* page : tabGroup(client))
+        if (auto* form = qobject_cast<DockForm*>(page); form && page != client && form->DenyTabDock(client)) {
+            client->setFloating(true);
+            refreshCaptions();
+            return;
+        }
+}
+
+void DockingLib::FormClosing(QDockWidget* window) {
+    // Closing hides: the last visible window of a panel closes the panel, which keeps its size.
+    if (const int tag = tagOf(window); tag >= 0) SetPanelVisible(tag, false, nullptr);
+    refreshCaptions();
 }
 
 int DockingLib::tagOf(const QDockWidget* window) const {
@@ -184,11 +220,27 @@ int DockingLib::tabHostTag(const QDockWidget* window) const {
     return 0;
 }
 
-QString DockingLib::tabHostCaption(int tag) const {
+QList<QDockWidget*> DockingLib::tabGroup(const QDockWidget* window) const {
+    const QList<QDockWidget*> others = main_.tabifiedDockWidgets(const_cast<QDockWidget*>(window));
+    QList<QDockWidget*> group;
+    for (QDockWidget* member : windows_)
+        // A window floated out of the group keeps its place there only to come back to.
+        if (member == window || (others.contains(member) && !member->isFloating())) group << member;
+    return group;
+}
+
+QString DockingLib::captionOf(const QDockWidget* window) const {
     QStringList captions;
+    if (!window->isFloating())
+        for (QDockWidget* member : tabGroup(window))
+            if (!member->isHidden()) captions << member->windowTitle();
+    return captions.isEmpty() ? window->windowTitle() : captions.join(QStringLiteral(", "));
+}
+
+QString DockingLib::tabHostCaption(int tag) const {
     for (QDockWidget* window : windows_)
-        if (tabHostTag(window) == tag && !window->isHidden()) captions << window->windowTitle();
-    return captions.join(QStringLiteral(", "));
+        if (tabHostTag(window) == tag && !window->isHidden() && !window->isFloating()) return captionOf(window);
+    return {};
 }
 
 void DockingLib::SaveFormLayout(IniFile& ini, QDockWidget* window, const std::string& section) {

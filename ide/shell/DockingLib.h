@@ -56,6 +56,13 @@ public:
     int tabHostTag(const QDockWidget* window) const;
     // The tab window's caption: the captions of its visible windows joined by ", ".
     QString tabHostCaption(int tag) const;
+    // What the window's caption bar shows: the caption of its tab window, or its own.
+    QString captionOf(const QDockWidget* window) const;
+    // The windows of the tab window holding the window (the window alone when it is in none).
+    QList<QDockWidget*> tabGroup(const QDockWidget* window) const;
+
+    // A dockable window closes: its panel closes with its last visible window and keeps its size.
+    void FormClosing(QDockWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,6 +74,8 @@ private:
     void resizePanel(int tag, QDockWidget* window, int size);
     int newTabHost();
     void openPanels();
+    void refreshCaptions();
+    void refuseDeniedTab(QDockWidget* client);
 
     QMainWindow& main_;
     std::array<int, 3> remembered_{};

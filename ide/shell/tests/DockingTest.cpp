@@ -2,11 +2,13 @@
 // a panel closed with its last window and reopened at its size, and a layout saved, restarted and
 // loaded back (areas, tab windows, floating geometry) as QMainWindow reports it.
 #include "DockForm.h"
+#include "DockTitleBar.h"
 #include "DockingLib.h"
 #include "IniFile.h"
 #include "QevWindowsFixture.h"
 
 #include <QDockWidget>
+#include <QToolButton>
 
 using namespace zul;
 using namespace zul::testing;
@@ -41,6 +43,21 @@ public:
     int shownInPageControl = 0;
     std::vector<int> restored;
 };
+
+// A window that keeps out of its tab window those its owner forbids, and that may refuse to close.
+class PickyForm : public DockForm {
+public:
+    using DockForm::DockForm;
+    bool DenyTabDock(QDockWidget* client) override { return denied.contains(client); }
+    void CloseHandler(CloseAction& action) override {
+        DockForm::CloseHandler(action);
+        if (refuseClose) action = CloseAction::None;
+    }
+    QList<QDockWidget*> denied;
+    bool refuseClose = false;
+};
+
+DockTitleBar& titleBar(QDockWidget* window) { return *qobject_cast<DockTitleBar*>(window->titleBarWidget()); }
 
 TEST(DockBytes, HexBothWays) {
     EXPECT_EQ(BytesToHex(QByteArray("\x00\x0a\xff", 3)), "000AFF");
@@ -95,7 +112,7 @@ TEST_F(DockingTest, SavedLayoutComesBackAfterARestart) {
         // Debug joins Output's tab window.
         main.tabifyDockWidget(output, debug);
         ASSERT_TRUE(WaitUntil([&] { return main.tabifiedDockWidgets(output).contains(debug); }));
-        EXPECT_EQ(w.docking().tabHostCaption(w.docking().tabHostTag(output)), QStringLiteral("Output"));
+        EXPECT_EQ(w.docking().tabHostCaption(w.docking().tabHostTag(output)), QStringLiteral("Output, Debug"));
         restart();
     }
     IniFile saved(iniPath());
@@ -148,7 +165,12 @@ TEST_F(DockingTest, CustomPlacesAndPageControlsAreLeftToTheWindow) {
     main.addDockWidget(Qt::RightDockWidgetArea, &custom);
     w.docking().manage(&custom);
     int shown = 0;
-    QObject::connect(&custom, &DockForm::dockShown, [&] { ++shown; });
+    custom.OnDockShow = [&](QObject* sender) {
+        EXPECT_EQ(sender, &custom);
+        ++shown;
+    };
+    custom.hide();
+    custom.show();
     ASSERT_TRUE(WaitUntil([&] { return custom.isVisible(); }));
     EXPECT_GE(shown, 1);
 
@@ -165,4 +187,81 @@ TEST_F(DockingTest, CustomPlacesAndPageControlsAreLeftToTheWindow) {
     w.docking().ShowDockableForm(&custom);
     EXPECT_EQ(custom.shownInPageControl, 1);
     main.removeDockWidget(&custom);
+}
+
+TEST_F(DockingTest, ATabWindowIsCaptionedWithItsVisibleWindows) {
+    QevWindows& w = startIde();
+    MainWindow& main = w.main();
+    QDockWidget* output = main.outputWindow();
+    QDockWidget* debug = main.debugWindow();
+    ASSERT_TRUE(WaitUntil([&] { return debug->isVisible() && output->isVisible(); }));
+    EXPECT_EQ(titleBar(output).caption(), QStringLiteral("Output"));
+    EXPECT_EQ(titleBar(debug).caption(), QStringLiteral("Debug"));
+    // In the bottom panel the bar runs down the left side; in the right panel along the top.
+    EXPECT_TRUE(titleBar(output).isVertical());
+    EXPECT_LT(titleBar(output).width(), titleBar(output).height());
+    EXPECT_FALSE(titleBar(debug).isVertical());
+    EXPECT_GT(titleBar(debug).width(), titleBar(debug).height());
+
+    main.tabifyDockWidget(output, debug);
+    ASSERT_TRUE(WaitUntil([&] { return main.tabifiedDockWidgets(output).contains(debug) && debug->isVisible(); }));
+    EXPECT_EQ(titleBar(output).caption(), QStringLiteral("Output, Debug"));
+    EXPECT_EQ(titleBar(debug).caption(), QStringLiteral("Output, Debug"));
+    EXPECT_TRUE(titleBar(debug).isVertical());
+    ASSERT_TRUE(WaitUntil([&] { return titleBar(debug).width() < titleBar(debug).height(); }))
+        << titleBar(debug).width() << "x" << titleBar(debug).height();
+    main.resizeDocks({debug}, {220}, Qt::Vertical);
+    ASSERT_TRUE(WaitUntil([&] { return debug->height() > 180; })) << debug->height();
+    SaveGrab(main, QStringLiteral("docking-tab-window-caption"));
+
+    // Hiding one of them takes its name out of the caption; the bar's button closes a window.
+    debug->hide();
+    EXPECT_EQ(titleBar(output).caption(), QStringLiteral("Output"));
+    debug->show();
+    ASSERT_TRUE(WaitUntil([&] { return debug->isVisible(); }));
+    QToolButton* close = titleBar(debug).findChild<QToolButton*>(QStringLiteral("dockClose"));
+    ASSERT_NE(close, nullptr);
+    close->click();
+    EXPECT_TRUE(debug->isHidden());
+    EXPECT_TRUE(output->isVisible());  // the panel stays open for its other window
+    EXPECT_EQ(titleBar(output).caption(), QStringLiteral("Output"));
+
+    // A floating window shows its own caption.
+    debug->show();
+    debug->setFloating(true);
+    ASSERT_TRUE(WaitUntil([&] { return debug->isFloating() && debug->isVisible(); }));
+    EXPECT_EQ(titleBar(debug).caption(), QStringLiteral("Debug"));
+    EXPECT_FALSE(titleBar(debug).isVertical());
+}
+
+TEST_F(DockingTest, AWindowMayDenyTabDockingAndRefuseClosing) {
+    QevWindows& w = startIde();
+    MainWindow& main = w.main();
+    QDockWidget* output = main.outputWindow();
+    PickyForm picky(QStringLiteral("Watches"), &main);
+    main.addDockWidget(Qt::RightDockWidgetArea, &picky);
+    w.docking().manage(&picky);
+    ASSERT_TRUE(WaitUntil([&] { return picky.isVisible() && output->isVisible(); }));
+    EXPECT_EQ(picky.dockingLib(), &w.docking());
+
+    // Output may not join the tab window showing Watches: it floats instead.
+    picky.denied << output;
+    main.tabifyDockWidget(&picky, output);
+    ASSERT_TRUE(WaitUntil([&] { return output->isFloating(); }));
+    EXPECT_EQ(w.docking().tabGroup(&picky), QList<QDockWidget*>{&picky});
+    EXPECT_EQ(titleBar(&picky).caption(), QStringLiteral("Watches"));
+    picky.denied.clear();
+    main.tabifyDockWidget(&picky, main.debugWindow());
+    ASSERT_TRUE(WaitUntil([&] { return main.tabifiedDockWidgets(&picky).contains(main.debugWindow()); }));
+    QTest::qWait(50);
+    EXPECT_FALSE(main.debugWindow()->isFloating());
+
+    // A handler that sets no action keeps the window open; the base hides it.
+    picky.refuseClose = true;
+    EXPECT_FALSE(picky.close());
+    EXPECT_TRUE(picky.isVisible());
+    picky.refuseClose = false;
+    EXPECT_TRUE(picky.close());
+    EXPECT_TRUE(picky.isHidden());
+    main.removeDockWidget(&picky);
 }
