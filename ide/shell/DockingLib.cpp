@@ -1,5 +1,6 @@
 #include "DockingLib.h"
 
+#include "ConjoinDockHost.h"
 #include "DockForm.h"
 #include "DockTitleBar.h"
 #include "IniFile.h"
@@ -128,13 +129,19 @@ void DockingLib::refuseDeniedTab(QDockWidget* client) {
 }
 
 void DockingLib::FormClosing(QDockWidget* window) {
+    // A side-by-side window left with one visible window is hidden with it.
+    if (ConjoinDockHost* host = conjoinHostOf(window)) {
+        host->UpdateCaption(window);
+        if (host->visibleDocked(window) <= 1) host->hide();
+        return;
+    }
     // Closing hides: the last visible window of a panel closes the panel, which keeps its size.
     if (const int tag = tagOf(window); tag >= 0) SetPanelVisible(tag, false, nullptr);
     refreshCaptions();
 }
 
 int DockingLib::tagOf(const QDockWidget* window) const {
-    if (window->isFloating()) return -1;
+    if (window->isFloating() || window->parentWidget() != &main_) return -1;
     switch (main_.dockWidgetArea(const_cast<QDockWidget*>(window))) {
     case Qt::LeftDockWidgetArea: return kLeft;
     case Qt::BottomDockWidgetArea: return kBottom;
@@ -183,10 +190,34 @@ void DockingLib::SetPanelVisible(int tag, bool show, QDockWidget* window) {
     QTimer::singleShot(0, window, [this, tag, window, wanted] { resizePanel(tag, window, wanted); });
 }
 
+ConjoinDockHost* DockingLib::conjoinHostOf(const QDockWidget* window) const {
+    return qobject_cast<ConjoinDockHost*>(window->parentWidget());
+}
+
+ConjoinDockHost* DockingLib::findConjoinHost(int tag) const {
+    for (ConjoinDockHost* host : main_.findChildren<ConjoinDockHost*>())
+        if (host->tag() == tag) return host;
+    return nullptr;
+}
+
+ConjoinDockHost* DockingLib::DockSideBySide(QDockWidget* target, QDockWidget* client, Qt::DockWidgetArea edge) {
+    const QRect bounds(target->mapToGlobal(QPoint(0, 0)), target->size());
+    auto* host = new ConjoinDockHost(&main_);
+    host->setGeometry(bounds);
+    host->Dock(target);
+    host->Dock(client, edge);
+    host->show();
+    return host;
+}
+
 void DockingLib::ShowDockableForm(QDockWidget* window) {
     const int tag = tagOf(window);
     auto* form = qobject_cast<DockForm*>(window);
-    if (tag >= 0 && visibleDocked(tag) == 0) {
+    if (ConjoinDockHost* host = conjoinHostOf(window); host && host->isHidden()) {
+        host->show();
+        window->show();
+        host->UpdateCaption();
+    } else if (tag >= 0 && visibleDocked(tag) == 0) {
         SetPanelVisible(tag, true, window);
     } else if (form && form->ShowInPageControl()) {
         return;
@@ -199,6 +230,7 @@ void DockingLib::ShowDockableForm(QDockWidget* window) {
 bool DockingLib::IsFormShowing(const QDockWidget* window) const {
     if (window->isHidden()) return false;
     if (window->isFloating()) return true;
+    if (ConjoinDockHost* host = conjoinHostOf(window)) return host->isVisible();
     const int tag = tagOf(window);
     return tag >= 0 && panelSize(tag) > 0 && window->isVisible();
 }
@@ -221,6 +253,7 @@ int DockingLib::tabHostTag(const QDockWidget* window) const {
 }
 
 QList<QDockWidget*> DockingLib::tabGroup(const QDockWidget* window) const {
+    if (window->parentWidget() != &main_) return {const_cast<QDockWidget*>(window)};
     const QList<QDockWidget*> others = main_.tabifiedDockWidgets(const_cast<QDockWidget*>(window));
     QList<QDockWidget*> group;
     for (QDockWidget* member : windows_)
@@ -253,11 +286,17 @@ void DockingLib::SaveFormLayout(IniFile& ini, QDockWidget* window, const std::st
     }
     const bool floating = window->isFloating();
     const int panel = tagOf(window);
-    const int tabHost = floating ? 0 : tabHostTag(window);
+    ConjoinDockHost* conjoin = floating ? nullptr : conjoinHostOf(window);
+    const int tabHost = floating || conjoin ? 0 : tabHostTag(window);
     ini.eraseSection(section);
     ini.writeBool(section, "Docked", !floating);
     if (floating) {
         ini.writeString(section, "Dock Host", "0");
+    } else if (conjoin) {
+        ini.writeString(section, "Dock Host", "TConjoinDockHost");
+        ini.writeInteger(section, "Dock Host Tag", conjoin->tag());
+        writeBounds(ini, section, "Dock Host ", conjoin->geometry());
+        ini.writeBool(section, "Dock Host Visible", conjoin->isVisible());
     } else if (tabHost) {
         ini.writeString(section, "Dock Host", "TPageControl");
         ini.writeInteger(section, "Dock Host Tag", tabHost);
@@ -270,7 +309,7 @@ void DockingLib::SaveFormLayout(IniFile& ini, QDockWidget* window, const std::st
     }
     writeBounds(ini, section, "", window->geometry());
     ini.writeBool(section, "Visible", !window->isHidden());
-    if (!floating && !tabHost) ini.writeInteger(section, "Orientation", panel == kBottom ? 1 : 2);
+    if (!floating && !tabHost && !conjoin) ini.writeInteger(section, "Orientation", panel == kBottom ? 1 : 2);
 }
 
 bool DockingLib::LoadFormLayout(const IniFile& ini, QDockWidget* window, const std::string& section) {
@@ -316,6 +355,20 @@ bool DockingLib::LoadFormLayout(const IniFile& ini, QDockWidget* window, const s
         window->setProperty(kTabHost, hostTag);
         tabHostCounter_ = std::max(tabHostCounter_, hostTag);
         window->setVisible(visible && ini.readBool(section, "Dock Host Visible", false));
+        return true;
+    }
+    if (host == "TConjoinDockHost") {
+        ConjoinDockHost* conjoin = findConjoinHost(hostTag);
+        if (!conjoin) {
+            conjoin = new ConjoinDockHost(&main_, hostTag);
+            conjoin->setGeometry(int(ini.readInteger(section, "Dock Host Left", 200)),
+                                 int(ini.readInteger(section, "Dock Host Top", 200)),
+                                 int(ini.readInteger(section, "Dock Host Width", 200)),
+                                 int(ini.readInteger(section, "Dock Host Height", 200)));
+        }
+        conjoin->Dock(window);
+        window->setVisible(visible);
+        conjoin->setVisible(ini.readBool(section, "Dock Host Visible", false));
         return true;
     }
     // A window of the debugger's own page control restores itself; any other value leaves it in place.

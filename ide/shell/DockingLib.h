@@ -20,6 +20,7 @@ class QMainWindow;
 
 namespace zul {
 
+class ConjoinDockHost;
 class IniFile;
 
 class DockingLib : public QObject {
@@ -42,6 +43,10 @@ public:
     // The default places: a new tab window in a panel, or the panel itself.
     void DockInNewTabWindow(QDockWidget* window, int tag);
     void DockInPanel(QDockWidget* window, int tag);
+    // A floating side-by-side window at the target's place holding the target and, at its `edge`, the client.
+    ConjoinDockHost* DockSideBySide(QDockWidget* target, QDockWidget* client, Qt::DockWidgetArea edge);
+    ConjoinDockHost* conjoinHostOf(const QDockWidget* window) const;
+    ConjoinDockHost* findConjoinHost(int tag) const;
 
     void SaveFormLayout(IniFile& ini, QDockWidget* window, const std::string& section);
     // False when the window was not placed (no section, and not saved floating).

@@ -1,6 +1,7 @@
 // Docking of the Output and Debug windows in the IDE's real windows (offscreen): the first start,
 // a panel closed with its last window and reopened at its size, and a layout saved, restarted and
 // loaded back (areas, tab windows, floating geometry) as QMainWindow reports it.
+#include "ConjoinDockHost.h"
 #include "DockForm.h"
 #include "DockTitleBar.h"
 #include "DockingLib.h"
@@ -264,4 +265,77 @@ TEST_F(DockingTest, AWindowMayDenyTabDockingAndRefuseClosing) {
     EXPECT_TRUE(picky.close());
     EXPECT_TRUE(picky.isHidden());
     main.removeDockWidget(&picky);
+}
+
+TEST_F(DockingTest, AFloatingSideBySideWindowIsSavedAndComesBack) {
+    int savedTag = 0;
+    {
+        QevWindows& w = startIde();
+        MainWindow& main = w.main();
+        QDockWidget* output = main.outputWindow();
+        QDockWidget* debug = main.debugWindow();
+        ASSERT_TRUE(WaitUntil([&] { return debug->isVisible() && output->isVisible(); }));
+        ConjoinDockHost* host = w.docking().DockSideBySide(output, debug, Qt::RightDockWidgetArea);
+        host->setGeometry(150, 120, 640, 300);
+        ASSERT_TRUE(WaitUntil([&] { return host->isVisible() && debug->isVisible() && output->isVisible(); }));
+        savedTag = host->tag();
+        EXPECT_EQ(host->windowTitle(), QStringLiteral("Output, Debug"));
+        EXPECT_EQ(w.docking().conjoinHostOf(output), host);
+        EXPECT_LT(output->mapToGlobal(QPoint()).x(), debug->mapToGlobal(QPoint()).x());
+        ASSERT_TRUE(WaitUntil([&] { return debug->width() > 250 && output->width() > 250; })) << debug->width();
+        EXPECT_TRUE(w.docking().IsFormShowing(debug));
+        EXPECT_EQ(titleBar(debug).caption(), QStringLiteral("Debug"));
+        SaveGrab(*host, QStringLiteral("docking-side-by-side"));
+        restart();
+    }
+    IniFile saved(iniPath());
+    ASSERT_TRUE(saved.load());
+    EXPECT_EQ(saved.keys("fqevdebug"),
+              (std::vector<std::string>{"Docked", "Dock Host", "Dock Host Tag", "Dock Host Height", "Dock Host Width",
+                                        "Dock Host Top", "Dock Host Left", "Dock Host Visible", "Height", "Width",
+                                        "Top", "Left", "Visible"}));
+    for (const char* section : {"OutputForm", "fqevdebug"}) {
+        EXPECT_EQ(saved.readString(section, "Dock Host"), "TConjoinDockHost") << section;
+        EXPECT_EQ(saved.readInteger(section, "Dock Host Tag", 0), savedTag) << section;
+        EXPECT_EQ(saved.readString(section, "Dock Host Visible"), "1") << section;
+    }
+    EXPECT_EQ(saved.readInteger("fqevdebug", "Dock Host Left", 0), 150);
+    EXPECT_EQ(saved.readInteger("fqevdebug", "Dock Host Width", 0), 640);
+    {
+        QevWindows& w = startIde();
+        MainWindow& main = w.main();
+        QDockWidget* output = main.outputWindow();
+        QDockWidget* debug = main.debugWindow();
+        ConjoinDockHost* host = w.docking().findConjoinHost(savedTag);
+        ASSERT_NE(host, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return host->isVisible() && debug->isVisible() && output->isVisible(); }));
+        EXPECT_EQ(host->geometry(), QRect(150, 120, 640, 300));
+        EXPECT_EQ(w.docking().conjoinHostOf(output), host);
+        EXPECT_EQ(w.docking().conjoinHostOf(debug), host);
+        EXPECT_EQ(host->windowTitle(), QStringLiteral("Output, Debug"));
+        EXPECT_LT(output->mapToGlobal(QPoint()).x(), debug->mapToGlobal(QPoint()).x());
+        // New side-by-side windows take numbers above the restored one.
+        ConjoinDockHost later(&main);
+        EXPECT_GT(later.tag(), savedTag);
+
+        // Closing one of the two hides the side-by-side window; showing it brings both back.
+        debug->close();
+        EXPECT_TRUE(host->isHidden());
+        EXPECT_FALSE(w.docking().IsFormShowing(output));
+        w.docking().ShowDockableForm(debug);
+        EXPECT_TRUE(host->isVisible());
+        EXPECT_EQ(host->windowTitle(), QStringLiteral("Output, Debug"));
+
+        // Dragging one out floats it; the other floats where it was and the side-by-side window goes.
+        QPointer<ConjoinDockHost> gone = host;
+        const QPoint outputPlace = output->mapToGlobal(QPoint());
+        debug->setFloating(true);
+        ASSERT_TRUE(WaitUntil([&] { return gone.isNull(); }));
+        EXPECT_TRUE(output->isFloating());
+        EXPECT_TRUE(debug->isFloating());
+        EXPECT_EQ(output->parentWidget(), &main);
+        EXPECT_EQ(debug->parentWidget(), &main);
+        EXPECT_EQ(output->geometry().topLeft(), outputPlace);
+        EXPECT_TRUE(output->isVisible());
+    }
 }
