@@ -12,10 +12,19 @@
 #include <QDockWidget>
 
 #include <functional>
+#include <optional>
 
 namespace zul {
 
 class DockingLib;
+
+// Where a window dropped onto a dockable window goes: beside it at an edge, or with it in a tab
+// window (client), and the rectangle that shows it, both in the target's client coordinates.
+struct DockZone {
+    Qt::DockWidgetArea edge = Qt::NoDockWidgetArea;  // NoDockWidgetArea: the centre
+    bool centre = false;
+    QRect preview;
+};
 
 class DockForm : public QDockWidget {
     Q_OBJECT
@@ -23,12 +32,23 @@ class DockForm : public QDockWidget {
 public:
     enum class CloseAction { None, Hide, Free };
 
+    // The zone under a point of a client area: left and right fifths, top and bottom fifths between
+    // them, the centre; none outside.
+    static std::optional<DockZone> DockZoneAt(QSize client, QPoint point);
+
     explicit DockForm(const QString& caption, QWidget* parent = nullptr);
 
     virtual void CloseHandler(CloseAction& action);
     virtual bool DenyTabDock(QDockWidget* client);
     virtual bool ShowInPageControl() { return false; }
     virtual bool RestoreCustomLayout(int top, int left, int height, int width, int dockHostTag, bool visible);
+
+    // A window dropped onto this one at a point of its client area: into a tab window with it at the
+    // centre, beside it at an edge (in its panel, or with it in a floating side-by-side window). False
+    // when the drop is not this window's to place: standard docking, a client that is no dock window,
+    // no zone, or the centre of a floating window.
+    bool HandleDockClient(QDockWidget* client, QPoint point);
+    bool StandardDocking = false;
 
     DockingLib* dockingLib() const { return dockingLib_; }
     void setDockingLib(DockingLib* docking) { dockingLib_ = docking; }

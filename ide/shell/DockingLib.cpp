@@ -190,6 +190,45 @@ void DockingLib::SetPanelVisible(int tag, bool show, QDockWidget* window) {
     QTimer::singleShot(0, window, [this, tag, window, wanted] { resizePanel(tag, window, wanted); });
 }
 
+// Out of the main window it is docked in (this one or a side-by-side window), out of any tab window.
+void DockingLib::undock(QDockWidget* window) {
+    if (auto* owner = qobject_cast<QMainWindow*>(window->parentWidget())) owner->removeDockWidget(window);
+}
+
+void DockingLib::DockInTabWindow(QDockWidget* target, QDockWidget* client) {
+    if (!tabHostTag(target)) target->setProperty(kTabHost, newTabHost());
+    undock(client);
+    client->setFloating(false);
+    main_.tabifyDockWidget(target, client);
+    client->setProperty(kTabHost, tabHostTag(target));
+    client->show();
+    client->raise();
+    refreshCaptions();
+}
+
+void DockingLib::DockBeside(QDockWidget* target, QDockWidget* client, Qt::DockWidgetArea edge) {
+    undock(client);
+    const Qt::Orientation direction =
+        edge == Qt::TopDockWidgetArea || edge == Qt::BottomDockWidgetArea ? Qt::Vertical : Qt::Horizontal;
+    client->setFloating(false);
+    client->setProperty(kTabHost, QVariant());
+    // The main window splits only a window that is no page of a tab window; beside a tab window the
+    // client docks at the end of the area.
+    const Qt::DockWidgetArea area = main_.dockWidgetArea(target);
+    main_.splitDockWidget(target, client, direction);
+    if (main_.tabifiedDockWidgets(target).contains(client)) {
+        main_.removeDockWidget(client);
+        main_.addDockWidget(area, client, direction);
+        client->show();
+        refreshCaptions();
+        return;
+    }
+    // Left and top: the client goes first.
+    if (edge == Qt::LeftDockWidgetArea || edge == Qt::TopDockWidgetArea) main_.splitDockWidget(client, target, direction);
+    client->show();
+    refreshCaptions();
+}
+
 ConjoinDockHost* DockingLib::conjoinHostOf(const QDockWidget* window) const {
     return qobject_cast<ConjoinDockHost*>(window->parentWidget());
 }

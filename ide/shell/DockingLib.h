@@ -45,6 +45,12 @@ public:
     void DockInPanel(QDockWidget* window, int tag);
     // A floating side-by-side window at the target's place holding the target and, at its `edge`, the client.
     ConjoinDockHost* DockSideBySide(QDockWidget* target, QDockWidget* client, Qt::DockWidgetArea edge);
+    // In the target's panel: the client joins the target's tab window (a new one when the target is in
+    // none), or docks beside the target at its `edge`.
+    void DockInTabWindow(QDockWidget* target, QDockWidget* client);
+    void DockBeside(QDockWidget* target, QDockWidget* client, Qt::DockWidgetArea edge);
+    // The panel the window sits in; -1 when it floats or sits elsewhere.
+    int panelOf(const QDockWidget* window) const { return tagOf(window); }
     ConjoinDockHost* conjoinHostOf(const QDockWidget* window) const;
     ConjoinDockHost* findConjoinHost(int tag) const;
 
@@ -80,6 +86,7 @@ private:
     int newTabHost();
     void openPanels();
     void refreshCaptions();
+    static void undock(QDockWidget* window);
     void refuseDeniedTab(QDockWidget* client);
 
     QMainWindow& main_;

@@ -69,6 +69,35 @@ TEST(DockBytes, HexBothWays) {
     EXPECT_EQ(HexToBytes(longState).size(), 3000);
 }
 
+TEST(DockZones, FifthsOfTheClientAreaChooseTheZone) {
+    const QSize client(100, 50);
+    const struct {
+        QPoint point;
+        Qt::DockWidgetArea edge;
+        bool centre;
+        QRect preview;
+    } cases[] = {
+        {{0, 0}, Qt::LeftDockWidgetArea, false, {0, 0, 50, 50}},
+        {{19, 49}, Qt::LeftDockWidgetArea, false, {0, 0, 50, 50}},
+        {{20, 0}, Qt::TopDockWidgetArea, false, {0, 0, 100, 25}},
+        {{79, 9}, Qt::TopDockWidgetArea, false, {0, 0, 100, 25}},
+        {{80, 0}, Qt::RightDockWidgetArea, false, {50, 0, 50, 50}},
+        {{99, 49}, Qt::RightDockWidgetArea, false, {50, 0, 50, 50}},
+        {{20, 40}, Qt::BottomDockWidgetArea, false, {0, 25, 100, 25}},
+        {{20, 10}, Qt::NoDockWidgetArea, true, {20, 10, 60, 30}},
+        {{79, 39}, Qt::NoDockWidgetArea, true, {20, 10, 60, 30}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<DockZone> zone = DockForm::DockZoneAt(client, c.point);
+        ASSERT_TRUE(zone) << c.point.x() << "," << c.point.y();
+        EXPECT_EQ(zone->edge, c.edge) << c.point.x() << "," << c.point.y();
+        EXPECT_EQ(zone->centre, c.centre) << c.point.x() << "," << c.point.y();
+        EXPECT_EQ(zone->preview, c.preview) << c.point.x() << "," << c.point.y();
+    }
+    for (const QPoint outside : {QPoint(100, 10), QPoint(-1, 5), QPoint(50, 50)})
+        EXPECT_FALSE(DockForm::DockZoneAt(client, outside)) << outside.x() << "," << outside.y();
+}
+
 }  // namespace
 
 TEST_F(DockingTest, FirstStartClosingAndReopeningAPanel) {
@@ -338,4 +367,48 @@ TEST_F(DockingTest, AFloatingSideBySideWindowIsSavedAndComesBack) {
         EXPECT_EQ(output->geometry().topLeft(), outputPlace);
         EXPECT_TRUE(output->isVisible());
     }
+}
+
+TEST_F(DockingTest, AWindowDroppedOntoAnotherGoesWhereItsZoneSays) {
+    QevWindows& w = startIde();
+    MainWindow& main = w.main();
+    auto* output = qobject_cast<DockForm*>(main.outputWindow());
+    auto* debug = qobject_cast<DockForm*>(main.debugWindow());
+    ASSERT_TRUE(WaitUntil([&] { return debug->isVisible() && output->isVisible(); }));
+    const QPoint centre(debug->width() / 2, debug->height() / 2);
+
+    // Onto the centre of a window in a panel: a tab window holding both.
+    ASSERT_TRUE(debug->HandleDockClient(output, centre));
+    ASSERT_TRUE(WaitUntil([&] { return main.tabifiedDockWidgets(debug).contains(output) && output->isVisible(); }));
+    EXPECT_EQ(main.dockWidgetArea(output), Qt::RightDockWidgetArea);
+    EXPECT_EQ(w.docking().tabHostTag(output), w.docking().tabHostTag(debug));
+    EXPECT_EQ(titleBar(output).caption(), QStringLiteral("Output, Debug"));
+
+    // Onto the bottom fifth: beside it in the panel, below.
+    ASSERT_TRUE(debug->HandleDockClient(output, QPoint(debug->width() / 2, debug->height() - 2)));
+    ASSERT_TRUE(WaitUntil([&] { return output->isVisible() && debug->isVisible() && output->y() > debug->y(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !main.tabifiedDockWidgets(debug).contains(output); }));
+    ASSERT_TRUE(WaitUntil([&] { return debug->y() >= 0 && debug->height() > 100 && output->y() >= debug->y() + debug->height(); }))
+        << debug->y() << "+" << debug->height() << " " << output->y() << "+" << output->height();
+    EXPECT_EQ(main.dockWidgetArea(output), Qt::RightDockWidgetArea);
+    EXPECT_EQ(titleBar(output).caption(), QStringLiteral("Output"));
+    SaveGrab(main, QStringLiteral("docking-dropped-below"));
+
+    // Onto the left fifth of a floating window: a floating side-by-side window, the client at the left.
+    debug->setFloating(true);
+    debug->setGeometry(200, 150, 500, 260);
+    ASSERT_TRUE(WaitUntil([&] { return debug->isFloating() && debug->isVisible(); }));
+    EXPECT_FALSE(debug->HandleDockClient(output, QPoint(250, 130)));  // the centre stays with the windowing layer
+    ASSERT_TRUE(debug->HandleDockClient(output, QPoint(5, 130)));
+    ConjoinDockHost* host = w.docking().conjoinHostOf(debug);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(w.docking().conjoinHostOf(output), host);
+    EXPECT_EQ(host->geometry().topLeft(), QPoint(200, 150));
+    ASSERT_TRUE(WaitUntil([&] { return output->isVisible() && output->mapToGlobal(QPoint()).x() < debug->mapToGlobal(QPoint()).x(); }));
+
+    // Standard docking and a point outside the window leave the drop to the windowing layer.
+    output->StandardDocking = true;
+    EXPECT_FALSE(output->HandleDockClient(debug, QPoint(5, 5)));
+    output->StandardDocking = false;
+    EXPECT_FALSE(output->HandleDockClient(debug, QPoint(-5, 5)));
 }
