@@ -56,8 +56,8 @@ bool DockForm::HandleDockClient(QDockWidget* client, QPoint point) {
         dockingLib_->DockSideBySide(this, client, zone->edge);
         return true;
     }
-    if (zone->centre) dockingLib_->DockInTabWindow(this, client);
-    else dockingLib_->DockBeside(this, client, zone->edge);
+    if (zone->centre) return dockingLib_->DockInTabWindow(this, client);
+    dockingLib_->DockBeside(this, client, zone->edge);
     return true;
 }
 

@@ -117,15 +117,17 @@ bool DockingLib::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+bool DockingLib::tabDenied(const QDockWidget* target, QDockWidget* client) const {
+    for (QDockWidget* page : tabGroup(target))
+        if (auto* form = qobject_cast<DockForm*>(page); form && page != client && form->DenyTabDock(client)) return true;
+    return false;
+}
+
 // A window that joined a tab window whose page denies it leaves again, floating.
 void DockingLib::refuseDeniedTab(QDockWidget* client) {
-    if (client->isFloating()) return;
-    for (QDockWidget* page : tabGroup(client))
-        if (auto* form = qobject_cast<DockForm*>(page); form && page != client && form->DenyTabDock(client)) {
-            client->setFloating(true);
-            refreshCaptions();
-            return;
-        }
+    if (client->isFloating() || !tabDenied(client, client)) return;
+    client->setFloating(true);
+    refreshCaptions();
 }
 
 void DockingLib::FormClosing(QDockWidget* window) {
@@ -195,7 +197,8 @@ void DockingLib::undock(QDockWidget* window) {
     if (auto* owner = qobject_cast<QMainWindow*>(window->parentWidget())) owner->removeDockWidget(window);
 }
 
-void DockingLib::DockInTabWindow(QDockWidget* target, QDockWidget* client) {
+bool DockingLib::DockInTabWindow(QDockWidget* target, QDockWidget* client) {
+    if (tabDenied(target, client)) return false;
     if (!tabHostTag(target)) target->setProperty(kTabHost, newTabHost());
     undock(client);
     client->setFloating(false);
@@ -204,6 +207,7 @@ void DockingLib::DockInTabWindow(QDockWidget* target, QDockWidget* client) {
     client->show();
     client->raise();
     refreshCaptions();
+    return true;
 }
 
 void DockingLib::DockBeside(QDockWidget* target, QDockWidget* client, Qt::DockWidgetArea edge) {

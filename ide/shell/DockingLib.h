@@ -46,8 +46,8 @@ public:
     // A floating side-by-side window at the target's place holding the target and, at its `edge`, the client.
     ConjoinDockHost* DockSideBySide(QDockWidget* target, QDockWidget* client, Qt::DockWidgetArea edge);
     // In the target's panel: the client joins the target's tab window (a new one when the target is in
-    // none), or docks beside the target at its `edge`.
-    void DockInTabWindow(QDockWidget* target, QDockWidget* client);
+    // none; false when a page of it denies the client), or docks beside the target at its `edge`.
+    bool DockInTabWindow(QDockWidget* target, QDockWidget* client);
     void DockBeside(QDockWidget* target, QDockWidget* client, Qt::DockWidgetArea edge);
     // The panel the window sits in; -1 when it floats or sits elsewhere.
     int panelOf(const QDockWidget* window) const { return tagOf(window); }
@@ -88,6 +88,8 @@ private:
     void refreshCaptions();
     static void undock(QDockWidget* window);
     void refuseDeniedTab(QDockWidget* client);
+    // Whether a page of the target's tab window forbids the client to join it.
+    bool tabDenied(const QDockWidget* target, QDockWidget* client) const;
 
     QMainWindow& main_;
     std::array<int, 3> remembered_{};

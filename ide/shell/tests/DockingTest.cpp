@@ -285,6 +285,12 @@ TEST_F(DockingTest, AWindowMayDenyTabDockingAndRefuseClosing) {
     ASSERT_TRUE(WaitUntil([&] { return main.tabifiedDockWidgets(&picky).contains(main.debugWindow()); }));
     QTest::qWait(50);
     EXPECT_FALSE(main.debugWindow()->isFloating());
+    // A drop onto the centre of the tab window is refused the same way.
+    picky.denied << output;
+    const QSize pickySize = picky.size();
+    EXPECT_FALSE(picky.HandleDockClient(output, QPoint(pickySize.width() / 2, pickySize.height() / 2)));
+    EXPECT_TRUE(output->isFloating());
+    picky.denied.clear();
 
     // A handler that sets no action keeps the window open; the base hides it.
     picky.refuseClose = true;
