@@ -193,7 +193,7 @@ std::string testName(const ::testing::TestParamInfo<fs::path>& info)
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, CodOfCorpusProgram, ::testing::ValuesIn(test::corpusPrograms()), testName);
+INSTANTIATE_TEST_SUITE_P(Programs, CodOfCorpusProgram, ::testing::ValuesIn(test::corpusPrograms("+FH")), testName);
 
 const char* const kCounting =
     "#device PIC18F452\n"
