@@ -162,9 +162,9 @@ struct LayoutCase {
     std::vector<uint16_t> absent;                      // words found nowhere in program memory
 };
 
-// A 1-byte pointer reaches data addresses 0..0xFF only, so indexed access to a variable located
-// above them would land at its address mod 256: such a #locate is refused, with 2-byte pointers the
-// variable is reached through IRP.
+// A 1-byte pointer reaches data addresses 0..0xFF only, so an element of an array located above them
+// at a computed index would land at its address mod 256: such a #locate is refused (a plain variable
+// there is reached directly); with 2-byte pointers the array is reached through IRP.
 TEST_F(Pic14Output, LocatedVariablesOutOfTheReachOfBytePointers)
 {
     const std::string body = "int8 i;\nvoid main() { i = 2; arr[i] = 7; arr[0] = 5; while (1) ; }\n";
@@ -175,6 +175,7 @@ TEST_F(Pic14Output, LocatedVariablesOutOfTheReachOfBytePointers)
         {"int8 arr[4];\n#locate arr = 0x120\n", "120 is out of the RAM range of 8-bit pointers"},
         {"int8 arr[4];\n#locate arr = 0xFE\n", "100 is out of the RAM range of 8-bit pointers"},
         {"int8 arr[4];\n#locate arr = 0xA0\n", nullptr},
+        {"int8 arr[4];\nint16 plain;\n#locate plain = 0x120\n", nullptr},
         {"int8 arr[4];\n#locate arr = 0x400\n", "400 is out of the RAM range"},
     };
     for (const Case& c : cases) {

@@ -255,7 +255,16 @@ TEST(CoffOfAProgram, IdLocationsHeaderComesLastOnA14BitPart)
             ASSERT_TRUE(hex.bytes.count(2 * address)) << section.name << " " << std::hex << address;
             EXPECT_EQ(hex.bytes.at(2 * address) | hex.bytes.at(2 * address + 1) << 8, word) << section.name;
         }
-    const std::map<std::string, uint16_t> code = {{"f", 0}, {"g", 0x800}, {"main", 0}};
+    // The functions at the word addresses of the symbol file's code lines (which show byte addresses).
+    std::map<std::string, uint32_t> code;
+    static const std::regex codeLine("^([0-9A-F]{4})  (f|g|main)$");
+    for (const std::string& line : test::readLines(folder.file("prog.sym"))) {
+        std::smatch m;
+        if (std::regex_match(line, m, codeLine))
+            code[m[2].str()] = static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16)) / 2;
+    }
+    ASSERT_EQ(code.size(), 3u);
+    EXPECT_EQ(code.at("g"), 0x800u);
     for (const testing::GpvoSymbol& symbol : gpvo.symbols) {
         if (!code.count(symbol.name))
             continue;
@@ -264,7 +273,7 @@ TEST(CoffOfAProgram, IdLocationsHeaderComesLastOnA14BitPart)
         ASSERT_NE(section, gpvo.sections.end()) << symbol.name << " in " << symbol.section;
         EXPECT_LE(section->paddr, symbol.value) << symbol.name;
         EXPECT_LT(symbol.value, section->paddr + section->size / 2) << symbol.name;
-        EXPECT_GE(symbol.value, code.at(symbol.name)) << symbol.name;
+        EXPECT_EQ(symbol.value, code.at(symbol.name)) << symbol.name;
     }
 }
 
