@@ -806,6 +806,10 @@ TEST_F(CoffImportThroughZulc, WarningsAndErrorsOfPlacement)
         {"shared section on a part without shared RAM",
          pic18Object("        global  x\n        udata_shr\nx       res 1\n"), "", {}, true,
          "Section '.udata_shr' in module 'a.o' is declared as shared but there is no shared memory in the target chip."},
+        {"code at a fixed address",
+         pic18Object("        global  f\nfixed   code    0x1000\nf:\n        return\n"), "", {}, false,
+         "Linker Error: Unknown error, contact ZUL support.  the absolute code section 'fixed' of 'a.o' cannot be "
+         "placed"},
         // The CALL's relocation (symbol 4, offset 0, type 1) gets type 99.
         {"unknown relocation", "        list p=18f452\n        global  f\n        code\nf:\n        call    f\n        end\n", "",
          {std::string("\x04\x00\x00\x00\x00\x00\x01\x00", 8), std::string("\x04\x00\x00\x00\x00\x00\x63\x00", 8)},
