@@ -600,9 +600,10 @@ TEST_F(CoffImportThroughZulc, AnImportedPic18RoutineRunsInGpsim)
 uint32_t coffSymbolValue(const std::string& path, const std::string& name);
 
 // A 14-bit routine called twice from C on a 16F877A: BANKSEL of a variable in bank 1, PAGESEL with
-// CALL and GOTO between page 0 and page 1 (the filler keeps the second section out of page 0), and
+// CALL and GOTO between page 1 and page 0 (the filler keeps the routine out of page 0), and
 // initialized data set up by the start-up code. Like the program's own functions it returns with
-// bank 0 selected.
+// bank 0 selected. The C side calls it from page 0 right after writing a bank-1 variable: bank 0 is
+// selected before the page bits, which are set for page 1.
 const char* const kRunnablePic14 =
     "        list p=16f877a\n"
     "        #include <p16f877a.inc>\n"
@@ -612,6 +613,13 @@ const char* const kRunnablePic14 =
     "        idata\n"
     "seed    db 0x5A, 0xA5\n"
     "        code\n"
+    "helper:\n"
+    "        banksel total\n"
+    "        incf    total+1, f\n"
+    "        pagesel tail\n"
+    "        goto    tail\n"
+    "far     code\n"
+    "        fill    0, 0x7F0\n"
     "bump:\n"
     "        banksel total\n"
     "        incf    total, f\n"
@@ -626,24 +634,20 @@ const char* const kRunnablePic14 =
     "done:\n"
     "        banksel 0\n"
     "        return\n"
-    "far     code\n"
-    "        fill    0, 0x7F0\n"
-    "helper:\n"
-    "        banksel total\n"
-    "        incf    total+1, f\n"
-    "        pagesel tail\n"
-    "        goto    tail\n"
     "        end\n";
 
 TEST_F(CoffImportThroughZulc, AnImported14BitRoutineRunsInGpsim)
 {
     const std::string program = "#device PIC16F877A\n"
                                 "#import(FILE=lib.o, COFF)\n"
-                                "int8 after;\n"
+                                "int8 after, high;\n"
+                                "#locate high = 0xB0\n"
                                 "void main() {\n"
+                                "   high = 3;\n"
                                 "   bump();\n"
+                                "   high = 4;\n"
                                 "   bump();\n"
-                                "   after = 7;\n"
+                                "   after = high + 3;\n"
                                 "   while (1) ;\n"
                                 "}\n";
     ASSERT_NO_FATAL_FAILURE(assembleObject(folder, "lib", kRunnablePic14));
@@ -651,16 +655,16 @@ TEST_F(CoffImportThroughZulc, AnImported14BitRoutineRunsInGpsim)
         << readFile(folder.file("zulc.out")) << errors();
     const std::string cof = folder.file("prog.cof");
     const uint32_t bump = coffSymbolValue(cof, "bump");
-    const uint32_t helper = coffSymbolValue(cof, "helper");
-    EXPECT_LT(bump, 0x800u);
-    EXPECT_GE(helper, 0x800u);
-    EXPECT_LT(helper, 0x1000u);
+    EXPECT_GE(bump, 0x800u);
+    EXPECT_LT(bump, 0x1000u);
+    EXPECT_LT(coffSymbolValue(cof, "helper"), 0x800u);
     EXPECT_EQ(coffSymbolValue(cof, "total"), 0xA0u);
     const std::map<std::string, uint16_t> symbols = test::readSymbolAddresses(folder.file("prog.sym"));
     const testing::SimResult run = testing::runCompiled(folder.file("prog.hex"), "p16f877a", 20000);
     // Each bump: total += 1, then total+1 += 1 in helper and again in tail.
     EXPECT_EQ(run.ramValue(0xA0, 1), 2u);
     EXPECT_EQ(run.ramValue(0xA1, 1), 4u);
+    EXPECT_EQ(run.ramValue(0xB0, 1), 4u);
     EXPECT_EQ(run.ramValue(symbols.at("after"), 1), 7u);
     EXPECT_EQ(run.ramValue(symbols.at("seed"), 2), 0xA55Au);
     expectReaderAgreesWithGpvo(cof, 1);
