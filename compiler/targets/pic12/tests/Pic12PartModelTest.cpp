@@ -3,9 +3,13 @@
 // scratch area with its FSR copy and W save byte, and the registers the core does not have.
 #include "CompileArguments.h"
 #include "CompileSession.h"
+#include "DataMemory.h"
+#include "ErrorTable.h"
+#include "IdentifierTable.h"
 #include "IsaChecks.h"
 #include "Pic12Target.h"
 #include "SelectedPart.h"
+#include "UserNames.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +218,43 @@ TEST_F(Pic12Part, EveryBankKeepsItsBankedBytesAtOffset16)
     select("PIC16F59");
     for (int bank = 0; bank < 8; ++bank)
         EXPECT_EQ(part.BankAddressOffset(bank), 16) << bank;
+}
+
+// The file-level allocation on the 12F509 (general RAM 0x07..0x1F and 0x30..0x3F, scratch from 0x07):
+// variables come after the scratch area, whose size follows the pointers, and a Bank1 variable is
+// placed from 0x30, which only 8-bit pointers reach.
+TEST_F(Pic12Part, GlobalsAfterTheScratchAreaAndBank1From0x30)
+{
+    const struct {
+        const char* pointers;
+        uint16_t plain, bank1;
+        bool bank1Placed;
+    } cases[] = {{"*=5", 0x09, 0, false}, {"*=8", 0x0A, 0x30, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pointers);
+        CompileSession fresh{target, arguments, nullptr};
+        fresh.database().SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
+        fresh.part().ResetTargetOptions();
+        ASSERT_TRUE(fresh.part().SelectDevice("PIC12F509"));
+        ASSERT_TRUE(fresh.part().ParseDeviceOptions(c.pointers));
+        IdentifierTable& ids = fresh.identifiers();
+        const auto var = [&](const char* name, uint32_t attributes) {
+            return ids.DeclareIdentifier(fresh.userNames().InternUserId(name), id_kind::Var, type_code::Byte, 0, 8, attributes);
+        };
+        const uint16_t bank1 = var("bank1", AttributeBit(id_attr::Bank1));
+        const uint16_t plain = var("plain", 0);
+        ids.SetCurrentScope(0);
+        uint8_t status = code::NoErrors;
+        fresh.dataMemory().AllocateGlobalVariables(0, status);
+        EXPECT_EQ(ids.entry(plain).location, c.plain);
+        EXPECT_EQ(ids.IdHasAttribute(id_attr::NoRoom, bank1), !c.bank1Placed);
+        if (c.bank1Placed) {
+            EXPECT_EQ(ids.entry(bank1).location, c.bank1);
+            EXPECT_EQ(status, code::NoErrors);
+        } else {
+            EXPECT_EQ(status, code::NotEnoughRam);
+        }
+    }
 }
 
 }  // namespace
