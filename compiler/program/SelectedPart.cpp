@@ -16,7 +16,6 @@ namespace {
 constexpr uint8_t kUsed = 255;
 constexpr uint8_t kFree = 0;
 // Addresses a 1-byte pointer reaches.
-constexpr size_t kBytePointerReach = 256;
 
 bool contains(const std::string& text, const char* option) { return text.find(option) != std::string::npos; }
 
@@ -87,14 +86,12 @@ bool SelectedPart::ParseDeviceOptions(const std::string& text)
         options_.asyncEepromWrite = true;
         matched = true;
     }
-    if (contains(text, "*=16")) {
-        options_.pointerBits = 16;
-        matched = true;
-    }
-    if (contains(text, "*=8")) {
-        if (table().eightBitPointerOptionSets())
-            options_.pointerBits = 8;
-        matched = true;
+    for (const PointerOption& option : table().pointerOptions()) {
+        if (contains(text, option.text)) {
+            if (option.bits != 0)
+                options_.pointerBits = option.bits;
+            matched = true;
+        }
     }
     if (keepsBytePointers(CoreType()) && options_.pointerBytes == 2)
         options_.pointerBits = 8;
@@ -178,9 +175,10 @@ void SelectedPart::InitRamMap()
     ramMap_.assign(size, kUsed);
     if (options_.deviceSelected) {
         table().FreeRecordRam(record_, ramMap_);
-        // Only the first 256 addresses can be reached by 1-byte pointers.
-        if (options_.pointerBytes == 1)
-            std::fill(ramMap_.begin() + std::min(kBytePointerReach, size), ramMap_.end(), kUsed);
+        // Addresses the pointers cannot reach are not given to variables.
+        const size_t reach = table().PointerReach(options_.pointerBits);
+        if (reach < size)
+            std::fill(ramMap_.begin() + reach, ramMap_.end(), kUsed);
         if (options_.icdMode) {
             for (int j = 0; j < DEBUGGER_RECORD::kReservedRamCount; ++j) {
                 const uint16_t reserved = debugger_.reservedRam(j);
@@ -259,6 +257,26 @@ uint16_t SelectedPart::AdreslAddress() const { return table().RegisterAddress(Pa
 uint16_t SelectedPart::AdreshAddress() const { return table().RegisterAddress(PartRegister::Adresh, record_); }
 uint16_t SelectedPart::PspControlAddress() const { return table().RegisterAddress(PartRegister::PspControl, record_); }
 uint16_t SelectedPart::AnalogSelectAddress() const { return table().RegisterAddress(PartRegister::AnalogSelect, record_); }
+ScratchLayout SelectedPart::scratch() const { return table().Scratch(record_, options_.largeScratch, options_.pointerBits); }
+
+uint8_t SelectedPart::ScratchSize() const { return scratch().size; }
+
+std::optional<uint16_t> SelectedPart::FsrShadowAddress() const
+{
+    const int offset = scratch().fsrShadow;
+    if (offset < 0)
+        return std::nullopt;
+    return static_cast<uint16_t>(ScratchAddress() + offset);
+}
+
+std::optional<uint16_t> SelectedPart::WSaveAddress() const
+{
+    const int offset = scratch().wSave;
+    if (offset < 0)
+        return std::nullopt;
+    return static_cast<uint16_t>(ScratchAddress() + offset);
+}
+
 uint16_t SelectedPart::BankAddressOffset(int bank) const { return table().BankAddressOffset(record_, bank); }
 
 // --- ports and pins -------------------------------------------------------------------------------

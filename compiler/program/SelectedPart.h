@@ -14,6 +14,7 @@
 #include "DeviceRecord.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ namespace zul::compiler {
 class CompileSession;
 class PartModelRules;
 struct PortRegisters;
+struct ScratchLayout;
 
 // The options #device sets, in the order the compiler keeps them.
 struct TARGET_OPTIONS {
@@ -101,7 +103,13 @@ public:
     const std::vector<uint8_t>& InitialRamMap() const { return initialRamMap_; }
     uint16_t UsedRamCount() const { return usedRam_; }
     uint8_t ScratchAddress() const { return record_.get(device_field::Scratch_start); }
-    uint8_t ScratchSize() const { return options_.largeScratch ? 5 : 2; }
+    // Bytes of the scratch area; they follow the large scratch, and on some builds the pointer size
+    // and port E.
+    uint8_t ScratchSize() const;
+    // The scratch byte that keeps a RAM copy of the pointer register, and the one that keeps W while
+    // the pointer register is loaded from that copy; none when the build keeps no such byte.
+    std::optional<uint16_t> FsrShadowAddress() const;
+    std::optional<uint16_t> WSaveAddress() const;
     void UseLargeScratch() { options_.largeScratch = true; }
     bool LargeScratchUsed() const { return options_.largeScratch; }
     // The last general-purpose address of the low access bank (0x7F on most parts); the access
@@ -122,6 +130,10 @@ public:
     uint8_t FlashEraseSize() const;
     uint8_t ReadProgram() const { return record_.get(device_field::HAS_ROM_ACCESS); }
     uint16_t FusesParWord() const { return record_.get(device_field::par_word); }
+    // The file address of the oscillator-calibration register (0: none); when there is one, the
+    // program starts by storing the calibration value found in W there.
+    uint8_t OsccalAddress() const { return record_.get(device_field::osccal_location); }
+    bool OsccalLoadNeeded() const { return OsccalAddress() != 0; }
 
     // --- peripherals: each one byte of the part record ---
 
@@ -190,6 +202,7 @@ public:
 
 private:
     const PartModelRules& table() const;
+    ScratchLayout scratch() const;
     const PortRegisters* portOfLetter(char letter) const;
     const PortRegisters* portOfAddress(uint16_t address) const;
     bool loadDebuggerRecord(DEBUGGER_RECORD& icd) const;

@@ -8,6 +8,7 @@
 
 #include "DeviceRecord.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -39,6 +40,21 @@ struct BuiltinRegisters {
     uint16_t sfrBaseOfZeroByte;  // where an interrupt constant whose register byte is 0 points
 };
 
+// A "#device" pointer-size option and the pointer bits it sets; 0: accepted, changes nothing.
+struct PointerOption {
+    const char* text;
+    uint8_t bits;
+};
+
+// Where the compiler's scratch bytes lie: the area's size and the offsets within it of the RAM
+// copy of the pointer register and of the byte that keeps W while the pointer is reloaded
+// (negative: the build keeps none).
+struct ScratchLayout {
+    uint8_t size;
+    int fsrShadow = -1;
+    int wSave = -1;
+};
+
 // The special registers whose address the rules give.
 enum class PartRegister : uint8_t { Cvrcon, Cmcon, Adcon0, Adcon1, Adresl, Adresh, PspControl, AnalogSelect };
 
@@ -57,9 +73,16 @@ public:
 
     // Pointer bits of a part just selected.
     virtual uint8_t defaultPointerBits() const = 0;
-    // Whether "#device *=8" sets 8-bit pointers (a build whose default is 8 bits accepts it and
-    // changes nothing).
-    virtual bool eightBitPointerOptionSets() const = 0;
+    // The pointer-size options the build knows, tested in this order.
+    virtual std::span<const PointerOption> pointerOptions() const = 0;
+    // The first data address that pointers of that many bits cannot reach; the RAM map is used from
+    // there on.
+    virtual size_t PointerReach(uint8_t pointerBits) const { return pointerBits <= 8 ? 256 : SIZE_MAX; }
+    // The scratch area of a part: large, the large scratch is in use.
+    virtual ScratchLayout Scratch(const DEVICE_RECORD& record, bool large, uint8_t pointerBits) const
+    {
+        return {static_cast<uint8_t>(large ? 5 : 2)};
+    }
 
     // Frees (0) the entries of the RAM usage map that the part record gives as general RAM; the map
     // arrives with every entry used (255).

@@ -52,6 +52,27 @@ TEST_F(DirectivesThroughCompile, DeviceAndGetenvInEachBuild)
     }
 }
 
+// The pointer sizes each build knows: the 12-bit build has 5-bit and 8-bit pointers and no 16-bit ones.
+TEST_F(DirectivesThroughCompile, PointerSizesOfEachBuild)
+{
+    struct Case {
+        const char* library;
+        const char* device;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"qoa", "PIC12F509 *=5", true}, {"qoa", "PIC12F509 *=8", true}, {"qoa", "PIC12F509 *=16", false},
+        {"qoe", "PIC16F877A *=8", true}, {"qoe", "PIC16F877A *=16", true}, {"qoe", "PIC16F877A *=5", false},
+        {"qoi", "PIC18F452 *=8", true}, {"qoi", "PIC18F452 *=5", false},
+    };
+    for (const Case& c : cases) {
+        const CompileReply reply = compile(c.library, std::string("#device ") + c.device + "\n" + kEmptyMain);
+        EXPECT_EQ(reply.status, c.accepted ? statusOfCleanSource(c.library) : 91) << c.library << " " << c.device << ": " << reply.firstErrorText;
+        if (!c.accepted)
+            EXPECT_EQ(reply.line, 1) << c.library << " " << c.device;
+    }
+}
+
 TEST_F(DirectivesThroughCompile, UnknownPartNamesThePart)
 {
     const CompileReply reply = compile("qoi", "#device PIC18F999\n");

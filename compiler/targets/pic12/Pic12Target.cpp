@@ -1,7 +1,7 @@
 // The 12-bit-core build's constants, and what makes up its target.
 #include "Pic12Target.h"
 
-#include "Pic14PartModel.h"
+#include "Pic12PartModel.h"
 
 namespace zul::compiler {
 
@@ -42,10 +42,9 @@ const TargetConstants kPic12Constants = {
 
 const TargetConstants& Pic12Target::constants() const { return kPic12Constants; }
 
-// The 12-bit build keeps the 14-bit part-model rules, with up to eight 512-word pages.
 const PartModelRules& Pic12Target::partModel() const
 {
-    static const Pic14PartModel kPartModel(8);
+    static const Pic12PartModel kPartModel;
     return kPartModel;
 }
 

@@ -12,6 +12,9 @@ const PortRegisters kPic14Ports[] = {
     {'D', 8, 8, 0x88, 606}, {'E', 9, 9, 0x89, 607},
 };
 
+// "*=8" is the default already: accepted, changes nothing.
+const PointerOption kPic14PointerOptions[] = {{"*=16", 16}, {"*=8", 0}};
+
 // The record maps data addresses 0..511; the map's entries above stay used.
 constexpr size_t kRecordRamBytes = 512;
 
@@ -22,6 +25,8 @@ bool isOneOf(uint16_t value, std::initializer_list<uint16_t> set) { return std::
 }  // namespace
 
 std::span<const PortRegisters> Pic14PartModel::ports() const { return kPic14Ports; }
+
+std::span<const PointerOption> Pic14PartModel::pointerOptions() const { return kPic14PointerOptions; }
 
 void Pic14PartModel::FreeRecordRam(const DEVICE_RECORD& record, std::vector<uint8_t>& map) const
 {

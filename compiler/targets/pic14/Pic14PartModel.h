@@ -1,4 +1,4 @@
-// The 14-bit build's part-model rules, which the 12-bit build shares.
+// The 14-bit build's part-model rules, on which the 12-bit build's rules are built.
 //
 // In: the selected part's record. Out: ports A..E at 5..9 with their TRIS registers in bank 1 (no
 // LAT registers: pin writes go to the port itself), the RAM map from the record's first 512 bytes,
@@ -13,22 +13,18 @@
 
 namespace zul::compiler {
 
-class Pic14PartModel final : public PartModelRules {
+class Pic14PartModel : public PartModelRules {
 public:
-    explicit Pic14PartModel(uint8_t maxRomPages) : maxRomPages_(maxRomPages) {}
 
     std::span<const PortRegisters> ports() const override;
     uint16_t trisOfLetterZ() const override { return 0x90; }
     uint16_t uartPinCodeBase() const override { return 39; }  // code 1, pin 0 of port A, is 5 * 8
-    uint8_t maxRomPages() const override { return maxRomPages_; }
+    uint8_t maxRomPages() const override { return 4; }
     uint8_t defaultPointerBits() const override { return 8; }
-    bool eightBitPointerOptionSets() const override { return false; }
+    std::span<const PointerOption> pointerOptions() const override;
     void FreeRecordRam(const DEVICE_RECORD& record, std::vector<uint8_t>& map) const override;
     uint16_t RegisterAddress(PartRegister which, const DEVICE_RECORD& record) const override;
     uint16_t BankAddressOffset(const DEVICE_RECORD& record, int bank) const override;
-
-private:
-    uint8_t maxRomPages_;
 };
 
 }  // namespace zul::compiler

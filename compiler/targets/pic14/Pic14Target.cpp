@@ -48,7 +48,7 @@ const TargetConstants& Pic14Target::constants() const { return kPic14Constants; 
 
 const PartModelRules& Pic14Target::partModel() const
 {
-    static const Pic14PartModel kPartModel(4);
+    static const Pic14PartModel kPartModel;
     return kPartModel;
 }
 

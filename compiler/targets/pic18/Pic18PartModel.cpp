@@ -34,11 +34,15 @@ const BuiltinRegisters kPic18BuiltinRegisters = {
     .sfrBaseOfZeroByte = 0xFF2,  // INTCON
 };
 
+const PointerOption kPic18PointerOptions[] = {{"*=16", 16}, {"*=8", 8}};
+
 constexpr int kRamBanks = 16;
 constexpr size_t kBankSize = 256;
 }  // namespace
 
 std::span<const PortRegisters> Pic18PartModel::ports() const { return kPic18Ports; }
+
+std::span<const PointerOption> Pic18PartModel::pointerOptions() const { return kPic18PointerOptions; }
 
 const BuiltinRegisters* Pic18PartModel::builtinRegisters() const { return &kPic18BuiltinRegisters; }
 

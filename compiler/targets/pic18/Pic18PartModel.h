@@ -15,7 +15,7 @@ public:
     uint16_t uartPinCodeBase() const override { return 31743; }  // code 1, pin 0 of port A, is 0xF80 * 8
     uint8_t maxRomPages() const override { return 9; }
     uint8_t defaultPointerBits() const override { return 16; }
-    bool eightBitPointerOptionSets() const override { return true; }
+    std::span<const PointerOption> pointerOptions() const override;
     void FreeRecordRam(const DEVICE_RECORD& record, std::vector<uint8_t>& map) const override;
     uint16_t RegisterAddress(PartRegister which, const DEVICE_RECORD& record) const override;
     uint16_t BankAddressOffset(const DEVICE_RECORD&, int) const override { return 0; }

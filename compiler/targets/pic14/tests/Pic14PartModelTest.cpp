@@ -99,7 +99,7 @@ TEST_F(Pic14Part, PortsAToEOnlyAndNoLatRegisters)
 
 TEST(Pic14PartRules, RegistersFollowTheRecord)
 {
-    const Pic14PartModel rules(4);
+    const Pic14PartModel rules;
     const struct {
         uint8_t adc, comparator;
         uint16_t device;
@@ -131,7 +131,7 @@ TEST(Pic14PartRules, RegistersFollowTheRecord)
 
 TEST(Pic14PartRules, BankBasesByDeviceNumber)
 {
-    const Pic14PartModel rules(4);
+    const Pic14PartModel rules;
     DEVICE_RECORD record;
     const struct {
         uint16_t device;
