@@ -533,7 +533,9 @@ void Generator::compoundAssignment(unsigned depth)
     } else {
         static const char* const kSteps[] = {"++", "--"};
         const char* step = kSteps[rng_.below(2)];
-        line(rng_.percent(50) ? p.text + step + ";" : step + p.text + ";");
+        // A postfix step binds tighter than `*`: the pointed-at value is stepped, never the pointer.
+        const std::string target = p.text[0] == '*' ? "(" + p.text + ")" : p.text;
+        line(rng_.percent(50) ? target + step + ";" : step + p.text + ";");
     }
 }
 
