@@ -21,6 +21,6 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" \
   -E 'OnTheChip|ProgramCorpus|RandomPrograms|DevicesDat.EveryPartRecordAgreesWithGputils'
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" \
-  -R 'ProgramCorpus.RunsRightInGpsim/(arith_|calls_|logic_|data_array)|RandomPrograms.AgreeWithTheHost/[0-2]$'
+  -R 'ProgramCorpus.RunsRightInGpsim/(arith_|calls_|logic_|data_array)|Seeds/RandomPrograms.AgreeWithTheHost/[0-2]$'
 
 scripts/fuzz-compile.sh "$fuzz_seconds"

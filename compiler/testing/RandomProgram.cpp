@@ -68,6 +68,7 @@ struct Expr {
     bool exact = true;
     bool isPlace = false;   // a variable read: its C type is the variable's type
     bool constant = false;  // the dialect folds it into one constant
+    bool oneBit = false;    // a result of &&, || or !: one bit in the dialect
 };
 
 struct StructType {
@@ -275,7 +276,13 @@ Expr Generator::expr(unsigned depth)
     case 0:
     case 1: {
         Expr e = expr(depth + 1);
-        return {std::string(rng_.percent(50) ? "(~" : "(-") + e.text + ")", e.type, false, false, e.constant};
+        // `~` of a one-bit value is its logical not in the dialect: such a value is widened first.
+        const bool complement = rng_.percent(50);
+        if (complement && e.oneBit)
+            e.text = "(" + spell(U8) + ")" + e.text;
+        Expr result{std::string(complement ? "(~" : "(-") + e.text + ")", e.type, false, false, e.constant};
+        // A folded constant takes the type its value needs (-254, not a byte): back into the type.
+        return e.constant ? castTo(e.type, result) : result;
     }
     case 2:
     case 3: return castTo(anyType(), expr(depth + 1));
@@ -289,11 +296,12 @@ Expr Generator::expr(unsigned depth)
         // The dialect decides || and && at compile time by one constant side (1 || x is the
         // constant 1): such an expression counts as a constant.
         Expr a = exactExpr(depth + 1), b = exactExpr(depth + 1);
-        return {"(" + a.text + (rng_.percent(50) ? " && " : " || ") + b.text + ")", U8, true, false, a.constant || b.constant};
+        return {"(" + a.text + (rng_.percent(50) ? " && " : " || ") + b.text + ")", U8, true, false, a.constant || b.constant,
+                true};
     }
     case 11: {
         const Expr e = exactExpr(depth + 1);
-        return {"(!" + e.text + ")", U8, true, false, e.constant};
+        return {"(!" + e.text + ")", U8, true, false, e.constant, true};
     }
     default: return binary(depth);
     }
@@ -397,7 +405,9 @@ Expr Generator::compare(unsigned depth)
         a = castTo(t, a);
         b = castTo(t, b);
     }
-    return {"(" + a.text + kOps[rng_.below(6)] + b.text + ")", U8, true, false, a.constant && b.constant};
+    // A compare that the range of its variable side decides (a signed byte >= -32768) is folded
+    // into a constant in the dialect: one with a constant side counts as a constant.
+    return {"(" + a.text + kOps[rng_.below(6)] + b.text + ")", U8, true, false, a.constant || b.constant};
 }
 
 std::string Generator::index(unsigned length, unsigned depth)
