@@ -339,8 +339,14 @@ void ConstantFolding::SimplifyConstantCompare(EXPR_RECORD& record, uint8_t& stat
         return;
     }
     const OPERAND_RECORD kept = other;
+    // A product or quotient that is 0 keeps the operation's width (~(x * 0) is all ones in x's
+    // width); a decided compare is a byte.
+    const bool arithmetic = IsAnyOf(kindBefore, {pr_kind::Mul, pr_kind::Div, pr_kind::Mod});
+    const uint16_t zeroType = types.TypeByteSize(item.a.type) >= types.TypeByteSize(type) ? item.a.type : type;
     item.kind = pr_kind::Nop;
-    item.a = outcome == Outcome::Other ? kept : NewConstOperand(outcome == Outcome::One ? 1 : 0);
+    item.a = outcome == Outcome::Other ? kept
+             : arithmetic              ? NewConstOperandTyped(0, zeroType)
+                                       : NewConstOperand(outcome == Outcome::One ? 1 : 0);
     item.b = NewNoneOperand();
     item.c = NewNoneOperand();
 }
