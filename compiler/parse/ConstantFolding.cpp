@@ -332,6 +332,10 @@ void ConstantFolding::SimplifyConstantCompare(EXPR_RECORD& record, uint8_t& stat
         if (neverGreater)
             diagnostics.ReportError(code::NeverGreaterThanConstant, report::AtErrorLine);
     }
+    // x + 0, x * 1 and the like are x only where x is as wide as the operation: a wider constant
+    // widens x (a byte + (unsigned int16)0 is a 16-bit value).
+    if (outcome == Outcome::Other && types.TypeByteSize(other.type) < types.TypeByteSize(item.a.type))
+        outcome = Outcome::Item;
     if (outcome == Outcome::Item) {
         // The constant takes the other operand's type only where that keeps its value.
         if (isCompareKind(item.kind) && (right || !isMirrorable(kindBefore)) && k >= min && k <= max)
