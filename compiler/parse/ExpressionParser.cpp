@@ -164,6 +164,42 @@ void ExpressionParser::ParseExpressionOfType(EXPR_RECORD& record, uint16_t type,
         forms_.ConvertToType(record, type, 0, status);
 }
 
+void ExpressionParser::ParseAddressOfExpression(EXPR_RECORD& record, uint8_t& status)
+{
+    InitExprRecord(record);
+    clearOperatorFlags();
+    assignmentTargetType_ = 0;
+    openConditionals_ = 0;
+    ParseCommaExpression(record, status);
+    if (status != code::NoErrors || record.top == 0)
+        return;
+    if (!TakeAddressOfTop(record, status)) {
+        if (status == code::ExpectingIdentifier)
+            status = code::ExpectingLvalue;
+        return;
+    }
+    record.topItem().a.type = PointerToByteType;
+}
+
+bool ExpressionParser::TakeAddressOfTop(EXPR_RECORD& record, uint8_t& status)
+{
+    PR_ITEM& top = record.topItem();
+    if (top.a.type < Byte) {
+        status = code::BitNotPermitted;
+        return false;
+    }
+    if (top.a.kind == ok::Var) {
+        top.a.kind = ok::VarAddress;
+        top.c = NewNoneOperand();
+    } else if (IsAnyOf(top.a.kind, {ok::IndirectW, ok::IndirectW2})) {
+        top.a.kind = ok::W;
+    } else {
+        status = code::ExpectingIdentifier;
+        return false;
+    }
+    return true;
+}
+
 bool ExpressionParser::parseOwnRecord(EXPR_RECORD& record, bool constantMode, uint8_t& status)
 {
     InitExprRecord(record);
@@ -586,22 +622,10 @@ void ExpressionParser::ParseUnaryOperator(EXPR_RECORD& record, uint8_t& status)
         return;
     }
     case token::Ampersand: {
-        PR_ITEM& top = record.topItem();
-        if (top.a.type < Byte) {
-            status = code::BitNotPermitted;
-            return;
-        }
-        const uint16_t operandType = top.a.type;
-        if (top.a.kind == ok::Var) {
-            top.a.kind = ok::VarAddress;
-            top.c = NewNoneOperand();
-        } else if (IsAnyOf(top.a.kind, {ok::IndirectW, ok::IndirectW2})) {
-            top.a.kind = ok::W;
-        } else {
-            status = code::ExpectingIdentifier;
-            return;
-        }
-        top.a.type = session_.directives().addressOfGivesBytePointer() ? PointerToByteType : PointerTypeTo(operandType);
+        const uint16_t operandType = record.topItem().a.type;
+        if (TakeAddressOfTop(record, status))
+            record.topItem().a.type =
+                session_.directives().addressOfGivesBytePointer() ? PointerToByteType : PointerTypeTo(operandType);
         return;
     }
     case token::Minus: {
