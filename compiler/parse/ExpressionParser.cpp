@@ -547,7 +547,10 @@ void ExpressionParser::parseBinaryLevel(EXPR_RECORD& record, Level level, uint8_
         parseLevel(record, level, status);
         if (status != code::NoErrors)
             return;
-        if (level == Level::Shift)
+        // A 32-bit shift needs a scratch byte for its count, unless both sides are constants and it
+        // folds into one (an item left behind would keep `x && (c << 7)` from seeing a constant).
+        const bool folds = left.operand.kind == ok::Const && IsConstItem(record);
+        if (level == Level::Shift && !folds)
             PushLongScratchState(record, session_.types(), left.operand.type, record.topItem().a.type, status);
         if (level == Level::Additive)
             operators_.AddOrSubtract(record, kind == pr_kind::Add, left, status);

@@ -1,0 +1,19 @@
+// A logical operator whose side is a 32-bit shift of constants: the shift folds into a constant
+// and the operator is decided by it, as with any constant side.
+// expect q1 1
+// expect q2 0
+// expect q3 1
+// levels 0 9 10
+#device PIC18F452
+#fuses HS,NOWDT,NOLVP
+
+long g8;
+int q1, q2, q3;
+
+void main() {
+   g8 = 1;
+   q1 = ((127 >> (int)(g8 & 7)) && (int32)((int32)0x7C34F98E << 7));
+   q2 = ((127 >> (int)(g8 + 6)) && ((int32)0x7C34F98E << 1));
+   q3 = ((g8 - 1) || ((int32)1 << 31));
+   while (1) ;
+}
