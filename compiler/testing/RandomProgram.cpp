@@ -334,7 +334,10 @@ Expr Generator::binary(unsigned depth)
     if (bytesOf(b.type) < bytesOf(t))
         b = exact(b);
     const bool stays = op >= 3 && a.exact && b.exact && a.type == b.type;
-    return {"(" + a.text + kOps[op] + b.text + ")", t, stays, false, a.constant && b.constant};
+    // The dialect folds a product with 0 into a constant: a product with a constant side counts as
+    // one.
+    const bool constant = op == 2 ? a.constant || b.constant : a.constant && b.constant;
+    return {"(" + a.text + kOps[op] + b.text + ")", t, stays, false, constant};
 }
 
 // A divisor of type t that is never 0 and never -1: a constant, or a value with bit 1 set and bit 0
@@ -359,7 +362,8 @@ Expr Generator::divide(unsigned depth)
     const Ty t = operationType(a.type, anyType());
     const std::string op = rng_.percent(50) ? " / " : " % ";
     const Expr d = divisor(t, depth);
-    return {"(" + castTo(t, a).text + op + d.text + ")", t, true, false, a.constant && d.constant};
+    // 0 divided by anything is folded into a constant as well.
+    return {"(" + castTo(t, a).text + op + d.text + ")", t, true, false, a.constant};
 }
 
 // A shift count of type unsigned int8 below the width of t.
