@@ -142,14 +142,19 @@ void ExpressionParser::ParseExpressionStatement(EXPR_RECORD& record, uint8_t& st
         warn(code::CodeHasNoEffect, report::AtErrorLine);
 }
 
-void ExpressionParser::ParseExpressionOfType(EXPR_RECORD& record, uint16_t type, uint8_t& status)
+bool ExpressionParser::parseWholeExpression(EXPR_RECORD& record, uint8_t& status)
 {
     InitExprRecord(record);
     clearOperatorFlags();
     assignmentTargetType_ = 0;
     openConditionals_ = 0;
     ParseCommaExpression(record, status);
-    if (status != code::NoErrors || record.top == 0)
+    return status == code::NoErrors && record.top != 0;
+}
+
+void ExpressionParser::ParseExpressionOfType(EXPR_RECORD& record, uint16_t type, uint8_t& status)
+{
+    if (!parseWholeExpression(record, status))
         return;
     if (record.topItem().a.kind == ok::IndirectW)
         forms_.IndirectThroughFsr(record);
@@ -166,12 +171,7 @@ void ExpressionParser::ParseExpressionOfType(EXPR_RECORD& record, uint16_t type,
 
 void ExpressionParser::ParseAddressOfExpression(EXPR_RECORD& record, uint8_t& status)
 {
-    InitExprRecord(record);
-    clearOperatorFlags();
-    assignmentTargetType_ = 0;
-    openConditionals_ = 0;
-    ParseCommaExpression(record, status);
-    if (status != code::NoErrors || record.top == 0)
+    if (!parseWholeExpression(record, status))
         return;
     if (!TakeAddressOfTop(record, status)) {
         if (status == code::ExpectingIdentifier)

@@ -148,6 +148,8 @@ private:
     void ParseUnaryOperator(EXPR_RECORD& record, uint8_t& status);
     // `&` of the top operand: a variable's address, or the address a pointed-at value is read from.
     bool TakeAddressOfTop(EXPR_RECORD& record, uint8_t& status);
+    // A fresh record holding one whole expression; false when there is none or it has an error.
+    bool parseWholeExpression(EXPR_RECORD& record, uint8_t& status);
     void ParsePreIncDec(EXPR_RECORD& record, uint8_t& status);
     void ParsePostIncDec(EXPR_RECORD& record, uint8_t& status);
     void incrementItem(EXPR_RECORD& record, bool increment, bool postfix, uint8_t& status);
