@@ -271,11 +271,13 @@ void PreviewWindow::LastPage() {
 
 void PreviewWindow::PageNumSpeedClick() {
     QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("GoPageForm"));
     dialog.setWindowTitle(QStringLiteral("Go to Page Number"));
     QFont bold = dialog.font();
     bold.setBold(true);
     dialog.setFont(bold);
     auto* pageNum = new QSpinBox(&dialog);
+    pageNum->setObjectName(QStringLiteral("PageNum"));
     pageNum->setRange(1, printer_.PageCount());
     pageNum->setValue(currentPage_ + 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);

@@ -44,6 +44,7 @@ public:
     void ZoomAt(QPoint point, bool zoomOut);
 
     // The widgets the tests drive and look at.
+    QPushButton* printBut() const { return printBut_; }
     QPushButton* prevPageBut() const { return prevPageBut_; }
     QPushButton* nextPageBut() const { return nextPageBut_; }
     QToolButton* firstPageSpeed() const { return firstPageSpeed_; }

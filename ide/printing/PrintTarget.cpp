@@ -27,6 +27,14 @@ std::unique_ptr<PrintTarget> PrintTarget::PdfFile(const QString& path, int dpi) 
     return target;
 }
 
+void PrintTarget::takeSetupOf(const PrintTarget& chosen) {
+    const QPrinter& from = chosen.printer_;
+    // A printer name turns a PDF target into a printer one: names pass only between printers.
+    if (from.outputFormat() == QPrinter::NativeFormat && printer_.outputFormat() == QPrinter::NativeFormat)
+        printer_.setPrinterName(from.printerName());
+    printer_.setPageSize(from.pageLayout().pageSize());
+}
+
 PageMetrics PrintTarget::metricsFor(QPageLayout::Orientation orientation) {
     printer_.setPageOrientation(orientation);
     PageMetrics metrics;

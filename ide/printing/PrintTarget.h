@@ -21,6 +21,9 @@ public:
     static std::unique_ptr<PrintTarget> PdfFile(const QString& path, int dpi = 300);
 
     QPrinter& printer() { return printer_; }
+    const QPrinter& printer() const { return printer_; }
+    // Takes the printer and the paper chosen on another target (the one of Printer Setup).
+    void takeSetupOf(const PrintTarget& chosen);
     // Sets the orientation and reads the metrics of one sheet.
     PageMetrics metricsFor(QPageLayout::Orientation orientation);
 

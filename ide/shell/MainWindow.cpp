@@ -292,7 +292,7 @@ void MainWindow::applyIdleStates() {
     for (const auto& [name, enabled] : states)
         if (QAction* a = action(QLatin1String(name))) a->setEnabled(enabled);
     if (QAction* a = action(QStringLiteral("erroraction"))) a->setChecked(s.outputMessagesChecked);
-    if (QAction* a = action(QStringLiteral("ActionToolbarsCompilerSelect"))) a->setChecked(compilerToolBar_->isVisible());
+    updateToolbarChecks();
 }
 
 void MainWindow::qevActivated() {

@@ -87,6 +87,8 @@ public:
     void SetMainFile(const QString& path);
     // Kind 0 pages came or went, 1 the main file or its outputs changed, 2 the active page changed.
     void UpdateCommandStates(int kind);
+    // The check marks of View > Toolbars from the toolbars shown.
+    void updateToolbarChecks();
     std::optional<bool> commandGroupEnabled(int group) const { return groups_[size_t(group)]; }
     bool GetActivePosition(QString* fileName, int* line) const;
     // Status panel 2 shows the text in red until the caret moves.
@@ -131,6 +133,9 @@ public:
     void New1Click();
     // File > Print: the Print File dialog for the active editor or viewer page.
     void Print1Click();
+    // File > Printer Setup: the system's printer set-up dialog; later print jobs use the printer and
+    // paper chosen there. Without a printer: "No printer is installed".
+    void SetupPrinter1Click();
     PrintEnvironment printEnvironment() const;
 
     // --- Edit ----------------------------------------------------------------------------------------
@@ -259,6 +264,7 @@ private:
     ReplaceDialog* replaceDialog_ = nullptr;
     EditorPropertiesDialog* editorProperties_ = nullptr;
     PrintEnvironment printSetup_;
+    std::shared_ptr<PrintTarget> setupPrinter_;  // the printer of Printer Setup, once it was shown
     AboutBox* about_ = nullptr;
     ProgrammerOptionsDialog* programmerOptions_ = nullptr;
     QHash<QString, QAction*> actions_;

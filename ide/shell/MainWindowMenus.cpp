@@ -28,6 +28,9 @@ namespace {
 
 QKeySequence keys(QKeyCombination combination) { return QKeySequence(combination); }
 
+// The toolbars View > Toolbars shows and hides, in the menu's order.
+constexpr const char* kToolbarCommands[] = {"General", "Project", "Edit", "Compile", "View", "Debug", "Help", "Tools"};
+
 }  // namespace
 
 QAction* MainWindow::newAction(const char* name, const QString& caption, const QString& hint,
@@ -68,6 +71,8 @@ void MainWindow::createActions() {
     on(newAction("ActionFileCloseAll", QStringLiteral("C&lose All"), QStringLiteral("Close All Files")),
        &MainWindow::CloseAll1Click);
     on(newAction("ActionFilePrint", QStringLiteral("&Print"), QStringLiteral("Print File")), &MainWindow::Print1Click);
+    on(newAction("SetupPrinter1", QStringLiteral("P&rinter Setup"), QStringLiteral("Printer Setup")),
+       &MainWindow::SetupPrinter1Click);
     on(newAction("ActionFileExit", QStringLiteral("e&Xit"), QStringLiteral("Exit QEV")), &QWidget::close);
 
     // Edit
@@ -164,6 +169,16 @@ void MainWindow::createActions() {
         outputDock_->show();
         outputDock_->raise();
     });
+    // View > Toolbars: each command shows or hides its toolbar; the check marks follow the toolbars
+    // when the menu opens.
+    for (const char* name : kToolbarCommands) {
+        const std::string actionName = std::string("ActionToolbars") + name;
+        QAction* toggle = newAction(actionName.c_str(), QLatin1String(name));
+        toggle->setCheckable(true);
+        connect(toggle, &QAction::triggered, this, [this, name](bool checked) {
+            if (hooks_.setToolbarVisible) hooks_.setToolbarVisible(checked, QLatin1String(name));
+        });
+    }
     QAction* compilerSelect = newAction("ActionToolbarsCompilerSelect", QStringLiteral("Compiler Select"));
     compilerSelect->setCheckable(true);
     connect(compilerSelect, &QAction::triggered, this,
@@ -216,6 +231,7 @@ void MainWindow::createMenus() {
         add(file, name);
     file->addSeparator();
     add(file, "ActionFilePrint");
+    add(file, "SetupPrinter1");
     file->addSeparator();
     file->addMenu(QStringLiteral("&Reopen"))->setObjectName(QStringLiteral("Reopen1"));
     file->addSeparator();
@@ -249,7 +265,10 @@ void MainWindow::createMenus() {
     add(view, "DataSheet1");
     view->addSeparator();
     add(view, "erroraction");
-    add(view->addMenu(QStringLiteral("&Toolbars")), "ActionToolbarsCompilerSelect");
+    QMenu* toolbars = view->addMenu(QStringLiteral("&Toolbars"));
+    for (const char* name : kToolbarCommands) add(toolbars, (std::string("ActionToolbars") + name).c_str());
+    add(toolbars, "ActionToolbarsCompilerSelect");
+    connect(toolbars, &QMenu::aboutToShow, this, &MainWindow::updateToolbarChecks);
 
     QMenu* project = menuBar()->addMenu(QStringLiteral("&Project"));
     add(project, "SetMainCompileFile1");
@@ -298,6 +317,13 @@ void MainWindow::buildEditorPopupMenu() {
         popup_->addAction(a);
     }
     action(QStringLiteral("popup9"))->setText(QStringLiteral("Compile"));
+}
+
+void MainWindow::updateToolbarChecks() {
+    for (const char* name : kToolbarCommands)
+        action(QStringLiteral("ActionToolbars") + QLatin1String(name))
+            ->setChecked(hooks_.isToolbarVisible && hooks_.isToolbarVisible(QLatin1String(name)));
+    action(QStringLiteral("ActionToolbarsCompilerSelect"))->setChecked(compilerToolBar_->isVisible());
 }
 
 QMenu* MainWindow::menuNamed(const QString& title) const {

@@ -3,9 +3,12 @@
 
 #include "EditorPropertiesDialog.h"
 #include "FileViewer.h"
+#include "Messages.h"
+#include "PrintTarget.h"
 #include "QevNotebook.h"
 #include "SyntaxEditor.h"
 
+#include <QPageSetupDialog>
 #include <QTextBlock>
 
 namespace zul {
@@ -14,6 +17,15 @@ PrintEnvironment MainWindow::printEnvironment() const {
     PrintEnvironment environment = printSetup_;
     environment.settings = env_.settings;
     environment.presenter = env_.presenter;
+    // A print job goes to the printer and paper of Printer Setup.
+    if (std::shared_ptr<PrintTarget> chosen = setupPrinter_) {
+        const auto open = environment.openPrinter;
+        environment.openPrinter = [open, chosen] {
+            std::unique_ptr<PrintTarget> target = open ? open() : PrintTarget::SystemPrinter();
+            if (target) target->takeSetupOf(*chosen);
+            return target;
+        };
+    }
     if (EditorPropertiesDialog* properties = editorProperties_) {
         environment.editorFont = [properties] { return properties->GetEditorFont(); };
         environment.colorPairs = [properties] { return properties->GetColorPairs(); };
@@ -38,6 +50,20 @@ void MainWindow::Print1Click() {
         }
         PrintViewerFile(printEnvironment(), text, this);
     }
+}
+
+void MainWindow::SetupPrinter1Click() {
+    if (!setupPrinter_) {
+        std::unique_ptr<PrintTarget> target = printSetup_.openPrinter ? printSetup_.openPrinter() : PrintTarget::SystemPrinter();
+        if (!target) {
+            ShowErrorMessage(*env_.presenter, "No printer is installed");
+            return;
+        }
+        setupPrinter_ = std::move(target);
+    }
+    QPageSetupDialog dialog(&setupPrinter_->printer(), this);
+    if (printSetup_.runDialog) printSetup_.runDialog(dialog);
+    else dialog.exec();
 }
 
 }  // namespace zul

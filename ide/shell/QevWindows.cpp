@@ -88,6 +88,8 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
     hooks.buildToolbars = [this, settings] { toolbars_->BuildToolbars(settings->read()); };
     hooks.saveToolbars = [this](IniFile& ini) { toolbars_->SaveToolbars(ini); };
     hooks.setToolbarGroupEnabled = [this](int group, bool enabled) { toolbars_->SetToolbarGroupEnabled(group, enabled); };
+    hooks.setToolbarVisible = [this](bool visible, const QString& name) { toolbars_->SetToolbarVisible(visible, name); };
+    hooks.isToolbarVisible = [this](const QString& name) { return toolbars_->IsToolbarVisible(name); };
     hooks.showCustomize = [this] { customize_->exec(); };
     TraceLine("X");
     editorProperties_ = std::make_unique<EditorPropertiesDialog>(*environment.settings, owner);

@@ -40,6 +40,9 @@ struct ShellHooks {
     std::function<void()> buildToolbars;
     std::function<void(IniFile& settings)> saveToolbars;
     std::function<void(int group, bool enabled)> setToolbarGroupEnabled;
+    // View > Toolbars: a toolbar shown or hidden by name, and whether it is shown.
+    std::function<void(bool visible, const QString& name)> setToolbarVisible;
+    std::function<bool(const QString& name)> isToolbarVisible;
     // Options > Customize...: the customize window.
     std::function<void()> showCustomize;
     // The dock layout of the Output and Debug windows, read when first shown and written on close.

@@ -5,6 +5,10 @@
 #include "ToolbarSettings.h"
 
 #include <QAction>
+#include <QDataStream>
+#include <QFile>
+#include <QIcon>
+#include <QIODevice>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -54,6 +58,37 @@ void TrimSeparators(QToolBar& bar) {
     }
 }
 
+// Qt floats a toolbar only when the user drags it off or when a saved window state says so. A
+// toolbar stored as floating is therefore floated through the window's own state: there each
+// toolbar's entry is its object name, a byte of flags, two integers and then its rectangle packed
+// into two words, the lowest bit of the first telling that it floats (x and y offset by 0x7FFF).
+// A docked toolbar's rectangle is stored as two zero words, which tells that the entry was found.
+// False when the state does not hold the entry where it is expected; the toolbars then stay docked.
+bool FloatToolbars(QMainWindow& window, const std::vector<std::pair<QToolBar*, QRect>>& floating) {
+    if (floating.empty()) return true;
+    QByteArray state = window.saveState();
+    for (const auto& [bar, rect] : floating) {
+        QByteArray name;
+        {
+            QDataStream out(&name, QIODevice::WriteOnly);
+            out << bar->objectName();
+        }
+        const qsizetype at = state.lastIndexOf(name);
+        const qsizetype geometry = at + name.size() + 1 + 4 + 4;
+        if (at < 0 || geometry + 8 > state.size() || state.mid(geometry, 8) != QByteArray(8, '\0')) return false;
+        const auto field = [](int value) { return quint32(std::max(0, value)) & 0xFFFF; };
+        const quint32 first = (((field(rect.width()) << 16) | field(rect.x() + 0x7FFF)) << 1) | 1;
+        const quint32 second = (field(rect.height()) << 16) | field(rect.y() + 0x7FFF);
+        QByteArray packed;
+        {
+            QDataStream out(&packed, QIODevice::WriteOnly);
+            out << first << second;
+        }
+        state.replace(geometry, 8, packed);
+    }
+    return window.restoreState(state);
+}
+
 }  // namespace
 
 void ToolbarManager::addItem(const QString& name, QToolBar* toolbar, QAction* button) {
@@ -100,7 +135,12 @@ void ToolbarManager::BuildToolbars(const IniFile& settings) {
                 bar->addSeparator();
                 continue;
             }
-            if (command->menu() || command->icon().isNull()) continue;
+            if (command->menu()) continue;
+            if (command->icon().isNull()) {
+                const QString icon = ToolbarIconPath(ToolbarButtonName(name, command->text()));
+                if (QFile::exists(icon)) command->setIcon(QIcon(icon));
+            }
+            if (command->icon().isNull()) continue;
             QAction* button = ButtonFor(command, bar);
             button->setProperty(kTag, 0);
             bar->addAction(button);
@@ -119,12 +159,14 @@ void ToolbarManager::BuildToolbars(const IniFile& settings) {
 bool ToolbarManager::RestoreToolbars(const IniFile& settings) {
     const bool positions = settings.sectionExists(kPosition);
     if (positions) {
-        // Docked toolbars go back in rows: sorted by their top, then their left.
+        // Docked toolbars go back in rows: sorted by their top, then their left. A floating toolbar
+        // is docked first and then floated at its stored rectangle.
         struct Place {
             int top, left;
             QToolBar* bar;
         };
         std::vector<Place> places;
+        std::vector<std::pair<QToolBar*, QRect>> floating;
         for (const QString& name : ToolbarNames()) {
             QToolBar* bar = toolbar(name);
             if (!bar) continue;
@@ -132,6 +174,12 @@ bool ToolbarManager::RestoreToolbars(const IniFile& settings) {
             const long left = settings.readInteger(kPosition, stored + " left", LONG_MIN);
             const long top = settings.readInteger(kPosition, stored + " top", LONG_MIN);
             if (left == LONG_MIN || top == LONG_MIN) continue;
+            if (!settings.readBool(kPosition, stored + " docked", false)) {
+                const long width = settings.readInteger(kPosition, stored + " width", bar->sizeHint().width());
+                const long height = settings.readInteger(kPosition, stored + " height", bar->sizeHint().height());
+                floating.emplace_back(bar, QRect(int(left), int(top), int(width), int(height)));
+                continue;
+            }
             places.push_back({int(top), int(left), bar});
         }
         std::stable_sort(places.begin(), places.end(),
@@ -143,6 +191,7 @@ bool ToolbarManager::RestoreToolbars(const IniFile& settings) {
             main_.addToolBar(Qt::TopToolBarArea, places[k].bar);
             places[k].bar->setVisible(!wasHidden);
         }
+        FloatToolbars(main_, floating);
     }
     for (const Item& item : items_) {
         const std::string key = StoredToolbarName(item.name).toStdString();
@@ -221,7 +270,16 @@ void ToolbarManager::SetToolbarGroupEnabled(int group, bool enabled) {
 }
 
 void ToolbarManager::SuspendToolbarAutoSize(const QString& name, bool suspend) {
-    if (QToolBar* bar = toolbar(name)) bar->setUpdatesEnabled(!suspend);
+    QToolBar* bar = toolbar(name);
+    if (!bar) return;
+    if (suspend) {
+        // The toolbar keeps its size while its buttons change.
+        bar->setFixedSize(bar->size());
+        return;
+    }
+    bar->setMinimumSize(0, 0);
+    bar->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    bar->adjustSize();
 }
 
 QList<ToolbarManager::Command> ToolbarManager::commands(bool forList) const {

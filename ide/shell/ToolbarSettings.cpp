@@ -61,6 +61,13 @@ QString ToolbarButtonName(const QString& toolbar, const QString& caption) {
     return toolbar + QLatin1Char(' ') + PlainCaption(caption);
 }
 
+QString ToolbarIconPath(const QString& buttonName) {
+    QString file;
+    for (const QChar c : buttonName)
+        if (c.isLetterOrNumber()) file += c;
+    return QStringLiteral(":/icons/toolbar/%1.svg").arg(file);
+}
+
 QString CommandKey(const QString& category, const QString& caption) {
     return PlainCaption(category) + QLatin1Char(' ') + PlainCaption(caption);
 }

@@ -28,6 +28,9 @@ QString StoredToolbarName(const QString& name);
 QString PlainCaption(const QString& caption);
 // A toolbar button's name: the toolbar's name, a blank and the caption without "&".
 QString ToolbarButtonName(const QString& toolbar, const QString& caption);
+// The icon of the icon set for a toolbar button's name ("Project Open" -> ":/icons/toolbar/ProjectOpen.svg"),
+// given to a menu command that has none of its own; the set covers the default table's commands.
+QString ToolbarIconPath(const QString& buttonName);
 // A command's key in "Toolbar" and "Shortcuts": category and caption without "&", joined by a blank.
 QString CommandKey(const QString& category, const QString& caption);
 // Commands not listed: empty captions, separators and captions starting with a digit.

@@ -8,7 +8,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QApplication>
+#include <QDialog>
 #include <QScrollArea>
+#include <QSpinBox>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -66,6 +70,47 @@ TEST(PreviewWindow, OnePageDisablesNavigation) {
     EXPECT_FALSE(window.pageNumSpeed()->isEnabled());
     EXPECT_EQ(window.curPageLabel()->text(), QStringLiteral("Page 1 of 1"));
     testing::SaveGrab(window, QStringLiteral("preview-one-page"));
+}
+
+TEST(PreviewWindow, GoToPageMovesToTheChosenPageAndCancelKeepsTheCurrentOne) {
+    PreviewPrinter printer;
+    Record(printer, 5);
+    PreviewWindow window(printer);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(window.pageNumSpeed()->isEnabled());
+    window.NextPage();
+    // Answers the go-to-page dialog once it is shown: `value` typed, then OK or Cancel.
+    const auto answer = [](int value, bool ok, const char* grab) {
+        QTimer::singleShot(0, [=] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Go to Page Number"));
+            auto* pageNum = dialog->findChild<QSpinBox*>(QStringLiteral("PageNum"));
+            ASSERT_TRUE(pageNum);
+            EXPECT_EQ(pageNum->minimum(), 1);
+            EXPECT_EQ(pageNum->maximum(), 5);
+            pageNum->setValue(value);
+            if (grab) testing::SaveGrab(*dialog, QLatin1String(grab));
+            if (ok) dialog->accept();
+            else dialog->reject();
+        });
+    };
+    answer(4, true, "preview-go-to-page");
+    window.pageNumSpeed()->click();
+    EXPECT_EQ(window.curPageLabel()->text(), QStringLiteral("Page 4 of 5"));
+    EXPECT_TRUE(window.nextPageBut()->isEnabled());
+    EXPECT_TRUE(window.prevPageBut()->isEnabled());
+    answer(1, false, nullptr);
+    window.pageNumSpeed()->click();
+    EXPECT_EQ(window.curPageLabel()->text(), QStringLiteral("Page 4 of 5"));
+    // A number past the last page stops at the last page.
+    answer(9, true, nullptr);
+    window.pageNumSpeed()->click();
+    EXPECT_EQ(window.curPageLabel()->text(), QStringLiteral("Page 5 of 5"));
+    EXPECT_FALSE(window.nextPageBut()->isEnabled());
+    EXPECT_FALSE(window.lastPageSpeed()->isEnabled());
+    testing::SaveGrab(window, QStringLiteral("preview-after-go-to-page"));
 }
 
 TEST(PreviewWindow, ZoomEntriesGivePanelSizesAndClicksZoomByOneAndAHalf) {

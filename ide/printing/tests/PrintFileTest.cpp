@@ -6,18 +6,23 @@
 #include "PreviewPrinter.h"
 #include "PrintFileDialog.h"
 #include "PrintTarget.h"
+#include "PreviewWindow.h"
 #include "SettingsFile.h"
 #include "SyntaxEditor.h"
 #include "TempFolder.h"
 #include "WidgetGrabs.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QProcess>
+#include <QPrintDialog>
+#include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +263,102 @@ TEST_F(PrintFileTest, SetDefaultStoresThePageSetupThatANewPrintDialogPicksUp) {
     print.setEditor(&editor_, QString());
     ASSERT_TRUE(print.BuildPages());
     EXPECT_GT(print.printer().metrics().pageWidth, print.printer().metrics().pageHeight);
+}
+
+TEST_F(PrintFileTest, PageSetupHeaderFooterAndPageNumberStayOffTheSourcePages) {
+    // The source printing draws its own header; the page set-up's texts stay in the options only.
+    print(NumberedSource(10), [](PrintFileDialog& dialog) {
+        TextOptions& options = dialog.printer().textOptions;
+        options.header = QStringLiteral("HEADERTEXT");
+        options.footer = QStringLiteral("FOOTERTEXT");
+        options.pageNumText = QStringLiteral("Sheet %d");
+        options.printPageNumber = PageNumberPlace::Top;
+    });
+    QFile::remove(QStringLiteral(ZUL_TEST_BINARY_DIR "/page-setup-texts.pdf"));
+    QFile::copy(pdf_, QStringLiteral(ZUL_TEST_BINARY_DIR "/page-setup-texts.pdf"));
+    ASSERT_EQ(PdfPages(pdf_), 1);
+    const QString text = PdfText(pdf_, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of 1"))) << text.toStdString();
+    for (const char* absent : {"HEADERTEXT", "FOOTERTEXT", "Sheet 1"}) EXPECT_FALSE(text.contains(QLatin1String(absent)));
+}
+
+// The print dialog of a preview printer: Qt's own dialog, answered as a person would.
+class PrintDialogTest : public ::testing::Test {
+protected:
+    PrintDialogTest() : target_(PrintTarget::PdfFile(pdf_, 100)), printer_(target_.get()) {
+        printer_.BeginDoc();
+        for (int page = 1; page <= 4; ++page) {
+            if (page > 1) printer_.NewPage();
+            const PageMetrics& m = printer_.metrics();
+            printer_.Canvas().drawText(QRect(0, 0, m.pageWidth, m.pageHeight), Qt::AlignCenter,
+                                       QStringLiteral("Sheet%1").arg(page));
+        }
+        printer_.EndDoc();
+    }
+    // Runs Print with `answer` acting on the shown dialog.
+    bool print(std::function<void(QPrintDialog&)> answer) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            shown = dialog != nullptr;
+            if (dialog) answer(*dialog);
+            else if (QWidget* other = QApplication::activeModalWidget()) other->close();
+        });
+        const bool printed = printer_.Print(nullptr);
+        EXPECT_TRUE(shown);
+        return printed;
+    }
+    testing::TempFolder folder_;
+    QString pdf_ = QString::fromStdString(folder_ / "dialog.pdf");
+    std::unique_ptr<PrintTarget> target_;
+    PreviewPrinter printer_;
+};
+
+TEST_F(PrintDialogTest, ThePagesChosenInTheDialogArePrinted) {
+    ASSERT_EQ(printer_.PageCount(), 4);
+    const bool printed = print([](QPrintDialog& dialog) {
+        auto* range = dialog.findChild<QAbstractButton*>(QStringLiteral("printRange"));
+        auto* from = dialog.findChild<QSpinBox*>(QStringLiteral("from"));
+        auto* to = dialog.findChild<QSpinBox*>(QStringLiteral("to"));
+        ASSERT_TRUE(range && from && to);
+        EXPECT_TRUE(range->isEnabled());
+        EXPECT_EQ(from->minimum(), 1);
+        EXPECT_EQ(to->maximum(), 4);
+        range->click();
+        from->setValue(2);
+        to->setValue(3);
+        testing::SaveGrab(dialog, QStringLiteral("print-dialog-range"));
+        dialog.accept();
+    });
+    EXPECT_TRUE(printed);
+    QFile::remove(QStringLiteral(ZUL_TEST_BINARY_DIR "/print-dialog-range.pdf"));
+    QFile::copy(pdf_, QStringLiteral(ZUL_TEST_BINARY_DIR "/print-dialog-range.pdf"));
+    ASSERT_EQ(PdfPages(pdf_), 2);
+    EXPECT_TRUE(PdfText(pdf_, 1).contains(QStringLiteral("Sheet2")));
+    EXPECT_TRUE(PdfText(pdf_, 2).contains(QStringLiteral("Sheet3")));
+}
+
+TEST_F(PrintDialogTest, ThePreviewWindowsPrintButtonPrintsThroughTheDialog) {
+    PreviewWindow window(printer_);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        shown = dialog != nullptr;
+        if (dialog) dialog->accept();
+    });
+    window.printBut()->click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(PdfPages(pdf_), 4);
+}
+
+TEST_F(PrintDialogTest, AllPagesByDefaultAndNothingWhenCancelled) {
+    EXPECT_FALSE(print([](QPrintDialog& dialog) { dialog.reject(); }));
+    EXPECT_FALSE(QFile::exists(pdf_));
+    EXPECT_TRUE(print([](QPrintDialog& dialog) { dialog.accept(); }));
+    ASSERT_EQ(PdfPages(pdf_), 4);
+    EXPECT_TRUE(PdfText(pdf_, 4).contains(QStringLiteral("Sheet4")));
 }
 
 TEST(FormSettings, WindowStatesReadInAnyCase) {

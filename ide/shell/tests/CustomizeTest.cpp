@@ -3,11 +3,14 @@
 #include "CustomizeWindow.h"
 #include "ShellTestSupport.h"
 #include "ToolbarManager.h"
+#include "ToolbarSettings.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QKeySequenceEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QToolBar>
 
@@ -16,12 +19,16 @@ namespace {
 
 class CustomizeTest : public ShellTest {
 protected:
-    MainWindow& startWithToolbars() {
+    // `menus` adds the commands other parts of the IDE put into the menus before the first showing.
+    MainWindow& startWithToolbars(const std::function<void(MainWindow&)>& menus = {}) {
         MainWindow& w = make();
+        if (menus) menus(w);
         toolbars = std::make_unique<ToolbarManager>(w);
         customize = std::make_unique<CustomizeWindow>(*toolbars, *settings, &w);
         w.hooks().buildToolbars = [this] { toolbars->BuildToolbars(settings->read()); };
         w.hooks().saveToolbars = [this](IniFile& ini) { toolbars->SaveToolbars(ini); };
+        w.hooks().setToolbarVisible = [this](bool visible, const QString& name) { toolbars->SetToolbarVisible(visible, name); };
+        w.hooks().isToolbarVisible = [this](const QString& name) { return toolbars->IsToolbarVisible(name); };
         w.FormShow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
         return w;
@@ -127,6 +134,126 @@ TEST_F(CustomizeTest, KeysAreAssignedAndRemovedOnTheKeyboardPage) {
     customize->CategoryCBSelect(customize->categories()->findText(QStringLiteral("Edit")));
     EXPECT_TRUE(commands->findItems(QStringLiteral("0"), Qt::MatchExactly).isEmpty());
     EXPECT_FALSE(commands->findItems(QStringLiteral("Undo"), Qt::MatchExactly).isEmpty());
+}
+
+TEST_F(CustomizeTest, ViewToolbarsCommandsShowAndHideTheirToolbars) {
+    MainWindow& w = startWithToolbars();
+    QAction* view = w.action(QStringLiteral("ActionToolbarsView"));
+    QAction* project = w.action(QStringLiteral("ActionToolbarsProject"));
+    ASSERT_TRUE(view && project);
+    QMenu* menu = nullptr;
+    for (QAction* item : w.menuNamed(QStringLiteral("View"))->actions())
+        if (item->menu() && item->text() == QStringLiteral("&Toolbars")) menu = item->menu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->actions().size(), 9);
+    emit menu->aboutToShow();
+    EXPECT_TRUE(view->isChecked());
+    EXPECT_FALSE(project->isChecked());  // no Project command has an icon here: no button, no toolbar
+    view->trigger();
+    EXPECT_FALSE(toolbars->IsToolbarVisible(QStringLiteral("View")));
+    emit menu->aboutToShow();
+    EXPECT_FALSE(view->isChecked());
+    menu->popup(w.mapToGlobal(QPoint(100, 100)));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+    SaveGrab(*menu, QStringLiteral("view-toolbars-menu"));
+    menu->close();
+    view->trigger();
+    EXPECT_TRUE(toolbars->IsToolbarVisible(QStringLiteral("View")));
+}
+
+TEST_F(CustomizeTest, AFloatingToolbarComesBackAtItsRectangle) {
+    writeIni("[Toolbar Position]\nFile docked=1\nFile left=0\nFile top=0\nFile height=26\nFile width=200\n"
+             "Edit docked=0\nEdit left=310\nEdit top=220\nEdit height=30\nEdit width=260\n");
+    MainWindow& w = startWithToolbars();
+    QToolBar* edit = toolbars->toolbar(QStringLiteral("Edit"));
+    QToolBar* general = toolbars->toolbar(QStringLiteral("General"));
+    ASSERT_TRUE(edit && general);
+    EXPECT_TRUE(edit->isFloating());
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->pos(), QPoint(310, 220));
+    EXPECT_EQ(edit->width(), 260);
+    EXPECT_FALSE(general->isFloating());
+    EXPECT_TRUE(general->isVisible());
+    SaveGrab(*edit, QStringLiteral("toolbar-floating"));
+    SaveGrab(w, QStringLiteral("toolbars-one-floating"));
+    // Saved again as it is: floating at the same place.
+    IniFile ini;
+    toolbars->SaveToolbars(ini);
+    EXPECT_EQ(ini.readString("Toolbar Position", "Edit docked"), "0");
+    EXPECT_EQ(ini.readString("Toolbar Position", "Edit left"), "310");
+    EXPECT_EQ(ini.readString("Toolbar Position", "Edit top"), "220");
+    EXPECT_EQ(ini.readString("Toolbar Position", "Edit width"), "260");
+    EXPECT_EQ(ini.readString("Toolbar Position", "File docked"), "1");
+}
+
+TEST_F(CustomizeTest, ASuspendedToolbarKeepsItsSizeUntilResumed) {
+    startWithToolbars();
+    QToolBar* edit = toolbars->toolbar(QStringLiteral("Edit"));
+    ASSERT_TRUE(edit);
+    const auto settle = [] {
+        for (int k = 0; k < 3; ++k) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    };
+    settle();
+    const QSize before = edit->size();
+    toolbars->SuspendToolbarAutoSize(QStringLiteral("Edit"), true);
+    toolbars->SetToolbarVisible(false, QStringLiteral("Edit Undo"));
+    toolbars->SetToolbarVisible(false, QStringLiteral("Edit Cut"));
+    settle();
+    EXPECT_EQ(edit->size(), before);
+    toolbars->SuspendToolbarAutoSize(QStringLiteral("Edit"), false);
+    settle();
+    EXPECT_LT(edit->width(), before.width());
+    // Unknown names are ignored.
+    toolbars->SuspendToolbarAutoSize(QStringLiteral("Nonsense"), true);
+}
+
+TEST_F(CustomizeTest, CommandsOfTheDefaultTableGetIconsAndTheirMenusGetToolbars) {
+    // The commands other parts of the IDE put into the Project, Compile, Debug and Help menus.
+    MainWindow& w = startWithToolbars([](MainWindow& window) {
+        const auto add = [&window](QMenu* menu, const char* caption) {
+            menu->addAction(new QAction(QLatin1String(caption), &window));
+        };
+        QMenu* project = window.menuNamed(QStringLiteral("Project"));
+        for (const char* caption : {"&Open", "&Close Project", "Open &All Files", "&Find text in project",
+                                    "Include &Dirs...", "&Print All files"})
+            add(project, caption);
+        QMenu* help = window.menuNamed(QStringLiteral("Help"));
+        QMenu* compile = window.menuBar()->insertMenu(help->menuAction(), new QMenu(QStringLiteral("&Compile"), &window))->menu();
+        add(compile, "&Compile");
+        QMenu* debug = window.menuBar()->insertMenu(help->menuAction(), new QMenu(QStringLiteral("&Debug"), &window))->menu();
+        for (const char* caption : {"&Enable Debugger", "&Run", "&Halt Program", "&Single Step", "Step &Over",
+                                    "Run to &cursor", "R&eset", "S&napshot"})
+            add(debug, caption);
+        add(help, "&Index");
+        add(help, "&Contents");
+    });
+    for (const char* name : {"Project", "Project Open", "Project Close Project", "Project Open All Files", "Compile",
+                             "Compile Compile", "Debug", "Debug Enable Debugger", "Help", "Help Index", "View Data Sheet"})
+        EXPECT_TRUE(toolbars->IsToolbarVisible(QLatin1String(name))) << name;
+    for (const char* name : {"Project Include Dirs...", "Project Print All files", "Debug Run", "Debug Snapshot",
+                             "Help Contents", "General Printer Setup", "Tools", "Tools Disassembler", "Tools File Compare"}) {
+        EXPECT_NE(toolbars->find(QLatin1String(name)), nullptr) << name;
+        EXPECT_FALSE(toolbars->IsToolbarVisible(QLatin1String(name))) << name;
+    }
+    // A command outside the icon set has no button; the menu command shows the button's icon.
+    EXPECT_EQ(toolbars->find(QStringLiteral("Project Set Main Compile File")), nullptr);
+    EXPECT_EQ(toolbars->find(QStringLiteral("Help About")), nullptr);
+    EXPECT_FALSE(w.action(QStringLiteral("SetupPrinter1"))->icon().isNull());
+    // Tools and its buttons are shown through the customize window.
+    customize->FormShow();
+    const int tools = int(ToolbarNames().indexOf(QStringLiteral("Tools")));
+    customize->toolbarList()->setCurrentRow(tools);
+    customize->toolbarList()->item(tools)->setCheckState(Qt::Checked);
+    QListWidget* commands = customize->toolbarCommands();
+    ASSERT_EQ(commands->count(), 3);
+    for (int row = 0; row < commands->count(); ++row) commands->item(row)->setCheckState(Qt::Checked);
+    SaveGrab(*customize, QStringLiteral("customize-tools"));
+    customize->BitBtn1Click();
+    EXPECT_TRUE(toolbars->IsToolbarVisible(QStringLiteral("Tools")));
+    EXPECT_TRUE(toolbars->IsToolbarVisible(QStringLiteral("Tools File Compare")));
+    QTest::qWait(50);
+    SaveGrab(w, QStringLiteral("toolbars-every-menu"));
 }
 
 }  // namespace

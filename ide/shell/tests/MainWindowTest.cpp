@@ -3,7 +3,9 @@
 #include "HelpTopics.h"
 #include "IniFile.h"
 #include "MainStatusBar.h"
+#include "PrintTarget.h"
 #include "QevWindows.h"
+#include "ToolbarManager.h"
 #include "TraceLog.h"
 #include "ShellTestSupport.h"
 
@@ -13,6 +15,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPageSetupDialog>
+#include <QProcess>
+#include <QTimer>
 #include <QWindow>
 
 #include <filesystem>
@@ -263,6 +268,10 @@ TEST_F(ShellTest, TheStartUpCreatesItsWindowsInOrderAndTracesItsCheckpoints) {
                                       "fqevtools", "FrmEditorProperties"}));
         windows.main().FormShow();
         EXPECT_EQ(windows.main().notebook()->ActiveFileName(), Q(folder / "blink.c"));
+        // The Compile menu's command has its toolbar.
+        EXPECT_TRUE(windows.toolbars().IsToolbarVisible(QStringLiteral("Compile Compile")));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&windows.main()));
+        SaveGrab(windows.main(), QStringLiteral("qev-start"));
         EXPECT_EQ(windows.about().compilerLines().front(), QStringLiteral("QOA Version DLL Error"));
         EXPECT_TRUE(presenter.messages.empty());
     }
@@ -270,3 +279,66 @@ TEST_F(ShellTest, TheStartUpCreatesItsWindowsInOrderAndTracesItsCheckpoints) {
     EXPECT_EQ(readFile(trace),
               "QEV debug file\nMA\nMB\nMC\nMD\nMG\nF\nG\nH\nJ\nQ\nR\nU\nW\nX\nME\nMF\n");
 }
+
+namespace zul::testing {
+namespace {
+
+TEST_F(ShellTest, PrinterSetupChoosesThePaperOfLaterPrintJobs) {
+    MainWindow& w = start();
+    QAction* setup = w.action(QStringLiteral("SetupPrinter1"));
+    ASSERT_TRUE(setup);
+    QMenu* fileMenu = w.menuNamed(QStringLiteral("File"));
+    EXPECT_TRUE(fileMenu->actions().contains(setup));
+    fileMenu->popup(w.mapToGlobal(QPoint(0, 0)));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(fileMenu));
+    SaveGrab(*fileMenu, QStringLiteral("file-menu"));
+    fileMenu->close();
+    // Without a printer the command says so.
+    w.printSetup().openPrinter = [] { return std::unique_ptr<PrintTarget>(); };
+    setup->trigger();
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    EXPECT_NE(presenter.messages[0].find("No printer is installed"), std::string::npos);
+
+    // A printer (here one writing PDF files): A4 chosen in the set-up dialog is the paper of the
+    // next Print File job.
+    const QString pdf = Q(folder / "setup.pdf");
+    w.printSetup().openPrinter = [pdf] { return PrintTarget::PdfFile(pdf, 100); };
+    bool setupShown = false;
+    w.printSetup().runDialog = [&](QDialog& dialog) {
+        if (qobject_cast<QPageSetupDialog*>(&dialog)) {
+            // The paper chosen in the dialog's list, then OK.
+            setupShown = true;
+            QTimer::singleShot(0, &dialog, [&dialog] {
+                bool chosen = false;
+                for (QComboBox* box : dialog.findChildren<QComboBox*>()) {
+                    const int a4 = box->findText(QStringLiteral("A4"), Qt::MatchStartsWith);
+                    if (a4 < 0) continue;
+                    box->setCurrentIndex(a4);
+                    chosen = true;
+                    break;
+                }
+                EXPECT_TRUE(chosen);
+                SaveGrab(dialog, QStringLiteral("printer-setup"));
+                dialog.accept();
+            });
+            return dialog.exec();
+        }
+        auto& print = static_cast<PrintFileDialog&>(dialog);
+        print.FormShow();
+        print.btnOKClick();
+        return dialog.result();
+    };
+    setup->trigger();
+    EXPECT_TRUE(setupShown);
+    ASSERT_GE(w.OpenFileByType(Q(file("paper.c", "int paper;\n")), false), 0);
+    w.action(QStringLiteral("ActionFilePrint"))->trigger();
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("(A4)"))) << text.toStdString();
+    EXPECT_EQ(presenter.messages.size(), 1u);
+}
+
+}  // namespace
+}  // namespace zul::testing
