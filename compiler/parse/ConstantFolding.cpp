@@ -32,8 +32,10 @@ int64_t lowBits(int64_t value, unsigned bytes)
 // four-byte result that no operand type asked for.
 uint16_t foldedType(const Types& types, int64_t r, uint16_t candidate)
 {
-    const uint64_t magnitude = r < 0 ? 0 - static_cast<uint64_t>(r) : static_cast<uint64_t>(r);
-    uint16_t type = magnitude > kLowWord ? DWord : magnitude > kLowByte ? Word : Byte;
+    // A negative value needs the signed range of its size: -200 two bytes, -63478 four.
+    const uint64_t magnitude = static_cast<uint64_t>(r);
+    uint16_t type = r < 0 ? (r >= -128 ? Byte : r >= -32768 ? Word : DWord)
+                          : magnitude > kLowWord ? DWord : magnitude > kLowByte ? Word : Byte;
     if (types.TypeByteSize(candidate) >= types.TypeByteSize(type))
         type = candidate;
     else if (type == DWord && r < 0)
