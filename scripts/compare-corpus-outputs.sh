@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Compiles every program of compiler/tests/programs/*.c with the staged zulc at optimization levels
-# 0, 9 and 10 (as the program corpus test does: +FH -D, plus the program's own "// options" words)
+# 0, 9 and 10 (as the program corpus test does: +FM for a #device part that is no PIC18, else +FH,
+# -D, plus the program's own "// options" words)
 # and keeps the HEX, listing and symbol files of each compile in one folder, to compare the output of
 # two builds byte for byte (the temporary folder's name, which the files carry, reads WORK).
 #
@@ -26,12 +27,14 @@ failed=0
 for program in "$root"/compiler/tests/programs/*.c; do
     name="$(basename "$program" .c)"
     read -r -a options <<<"$(sed -n 's|^// options ||p' "$program" | tr '\n' ' ')"
+    family=+FH
+    grep -qi '^#device ' "$program" && ! grep -qi '^#device PIC18' "$program" && family=+FM
     for level in 0 9 10; do
         dir="$work/$name-$level"
         mkdir -p "$dir"
         cp "$program" "$dir/"
         if [ "$level" = 10 ]; then levelword="+Y=10"; else levelword="+Y$level"; fi
-        if ! "$zulc" +FH -D "$levelword" "${options[@]}" "$dir/$name.c" >"$dir/zulc.out" 2>&1; then
+        if ! "$zulc" "$family" -D "$levelword" "${options[@]}" "$dir/$name.c" >"$dir/zulc.out" 2>&1; then
             echo "$name at level $level: zulc failed" >&2
             failed=1
         fi

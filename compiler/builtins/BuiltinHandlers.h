@@ -50,6 +50,17 @@ BuiltinHandlerFunction SleepHandler;
 BuiltinHandlerFunction RestartWdtHandler;
 BuiltinHandlerFunction ResetCpuHandler;
 BuiltinHandlerFunction RestartCauseHandler;
+BuiltinHandlerFunction IsAmongHandler;
+BuiltinHandlerFunction OffsetOfBitHandler;
+BuiltinHandlerFunction GotoAddressHandler;
+
+// StringBuiltins.cpp: string, memory and formatted output.
+BuiltinHandlerFunction StrcpyHandler;
+BuiltinHandlerFunction MemcpyBuiltinHandler;
+BuiltinHandlerFunction MemsetHandler;
+BuiltinHandlerFunction PrintfHandler;
+BuiltinHandlerFunction FprintfHandler;
+BuiltinHandlerFunction SprintfHandler;
 
 // InterruptBuiltins.cpp.
 BuiltinHandlerFunction EnableInterruptsHandler;

@@ -55,6 +55,7 @@ struct Registration {
 };
 
 constexpr uint8_t kDataEepromFourWord = 4;
+constexpr int32_t kComparatorsOff = 7;  // CMCON mode 7: comparators off
 constexpr uint16_t kCalibrationDevice = 14000;
 
 // The registration table, in the order of the table (the first entry of a name wins).
@@ -114,27 +115,27 @@ const Registration kRegistrations[] = {
     {"SET_TRIS_H", 1, 'H', SetTrisHandler, When::PortExists},
     {"SET_TRIS_J", 1, 'J', SetTrisHandler, When::PortExists},
     {"SET_TRIS_K", 1, 'K', SetTrisHandler, When::PortExists},
-    {"STRCPY", 2, 0, nullptr},
-    {"MEMSET", 3, 0, nullptr},
-    {"MEMCPY", 3, 0, nullptr},
-    {"ISAMOUNG", 2, 0, nullptr},
-    {"ISAMONG", 2, 0, nullptr},
+    {"STRCPY", 2, 0, StrcpyHandler},
+    {"MEMSET", 3, 0, MemsetHandler},
+    {"MEMCPY", 3, 0, MemcpyBuiltinHandler},
+    {"ISAMOUNG", 2, 0, IsAmongHandler},
+    {"ISAMONG", 2, 0, IsAmongHandler},
     {"BIT_SET", 2, 0, BitSetHandler, When::Always, "L"},
     {"BIT_CLEAR", 2, 0, BitClearHandler, When::Always, "L"},
     {"BIT_TEST", 2, 0, BitTestHandler},
     {"TOUPPER", 1, 1, CaseHandler},
     {"TOLOWER", 1, 0, CaseHandler},
     {"SWAP", 1, 0, SwapHandler},
-    {"PRINTF", builtin_count::Variable, 0, nullptr},
-    {"FPRINTF", builtin_count::Variable, 0, nullptr},
-    {"SPRINTF", builtin_count::Variable, 0, nullptr},
+    {"PRINTF", builtin_count::Variable, 0, PrintfHandler},
+    {"FPRINTF", builtin_count::Variable, 0, FprintfHandler},
+    {"SPRINTF", builtin_count::Variable, 0, SprintfHandler},
     {"MAKE8", 2, 0, Make8Handler},
     {"MAKE16", 2, 0, Make16Handler},
     {"MAKE32", builtin_count::Variable, 0, Make32Handler},
     {"LABEL_ADDRESS", builtin_count::Label, 0, LabelAddressHandler},
-    {"GOTO_ADDRESS", 1, 0, nullptr},
+    {"GOTO_ADDRESS", 1, 0, GotoAddressHandler},
     {"SETUP_TIMER_0", 1, 0, nullptr},
-    {"OFFSETOFBIT", builtin_count::StructMember, 0, nullptr},
+    {"OFFSETOFBIT", builtin_count::StructMember, 0, OffsetOfBitHandler},
     {"ENABLE_INTERRUPTS", 1, 0, EnableInterruptsHandler},
     {"DISABLE_INTERRUPTS", 1, 0, DisableInterruptsHandler},
     {"CLEAR_INTERRUPT", 1, 0, ClearInterruptHandler},
@@ -248,9 +249,27 @@ constexpr std::array<std::string_view, 5> kLibrariesNotYetBuilt = {"RS232", "DEL
 void BuiltinLibrary::RegisterBuiltins(uint16_t lineIndex)
 {
     registrationLine_ = lineIndex;
+    currentStream_ = 0;
     builtins_.clear();
     ports_.Reset();
     registerPartBuiltins();
+    emitStartupSettings();
+}
+
+EXPR_RECORD BuiltinLibrary::StartupSettings() const
+{
+    EXPR_RECORD record = startupSettings_;
+    ports_.AppendShadowInits(record);
+    return record;
+}
+
+// The settings the start of the program needs for the part: comparators off (all pins digital).
+void BuiltinLibrary::emitStartupSettings()
+{
+    const SelectedPart& part = session_.part();
+    InitExprRecord(startupSettings_);
+    if (part.ComparatorType() != 0)
+        PushAssign(startupSettings_, NewRegOperand(part.CmconAddress()), NewConstOperand(kComparatorsOff));
 }
 
 void BuiltinLibrary::registerPartBuiltins()
@@ -337,6 +356,10 @@ void BuiltinLibrary::ParseUseDirective(const std::string& text, uint16_t)
     const std::string options = open == std::string::npos ? std::string() : text.substr(open + 1);
     if (name == "FIXED_IO" || name == "STANDARD_IO" || name == "FAST_IO") {
         ports_.ParseUseIoMode(options, name);
+        return;
+    }
+    if (name == "DYNAMIC_MEMORY" && dynamicMemory_) {
+        dynamicMemory_();  // the rest of the line is not read
         return;
     }
     for (std::string_view library : kLibrariesNotYetBuilt)

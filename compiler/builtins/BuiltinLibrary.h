@@ -17,6 +17,7 @@
 #include "PortDirections.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -77,10 +78,15 @@ public:
     // report's context; any other exception status 36 with "Built in call fail, " and the name.
     void CallBuiltin(EXPR_RECORD& record, uint16_t name, std::span<const OPERAND_RECORD> arguments,
                      uint8_t& status);
+    // The items the start of the program runs for the selected part's built-ins (comparators off).
+    EXPR_RECORD StartupSettings() const;
     // The line index of the #device line that registered the built-ins.
     uint16_t RegistrationLine() const { return registrationLine_; }
 
     void ParseUseDirective(const std::string& text, uint16_t lineIndex);
+    // What #use dynamic_memory does: the start-up code's declaration of the dynamic-memory head
+    // (set by the start-up code at each compile's set-up).
+    void SetDynamicMemoryHandler(std::function<void()> handler) { dynamicMemory_ = std::move(handler); }
     // Empty text: forgets the #use rtos state (compile set-up).
     void ParseUseRtos(const std::string& text);
     void ParseTaskDirective(const std::string& text);
@@ -95,16 +101,26 @@ public:
     // the RS-232 library is built.
     std::string GetDebugStreamAddresses() const { return std::string(8, '\0'); }
 
+    // The #use rs232 streams: none until the RS-232 library is built, so the put routine of the
+    // current stream is 0 (no routine).
+    int32_t StreamCount() const { return 0; }
+    void SelectStream(uint8_t stream) { currentStream_ = stream; }
+    uint16_t CurrentPutRoutine() const { return 0; }
+
     // Each port's I/O mode and the direction emitters.
     PortDirections& ports() { return ports_; }
 
 private:
     const BuiltinEntry* find(uint16_t name) const;
     void registerPartBuiltins();
+    void emitStartupSettings();
 
     CompileSession& session_;
     std::vector<BuiltinEntry> builtins_;
     uint16_t registrationLine_ = 0;
+    uint8_t currentStream_ = 0;
+    std::function<void()> dynamicMemory_;
+    EXPR_RECORD startupSettings_;
     PortDirections ports_;
 };
 

@@ -6,6 +6,7 @@
 #include "ErrorTable.h"
 #include "ItemCodes.h"
 #include "Target.h"
+#include "Types.h"
 
 namespace zul::compiler {
 
@@ -55,6 +56,15 @@ void PushLabelHere(EXPR_RECORD& record, uint16_t label)
 
 void PushNoValue(EXPR_RECORD& record) { PushWorkingItem(record, type_code::Byte); }
 
+uint8_t ReserveScratchByte(CompileSession& session, EXPR_RECORD& record)
+{
+    uint8_t status = code::NoErrors;
+    const uint8_t position = AllocScratch(record, session.types(), type_code::Byte, status);
+    if (status != code::NoErrors)
+        throw Ecerror(status);
+    return position;
+}
+
 int32_t ConstantArgument(std::span<const OPERAND_RECORD> arguments, size_t slot, uint8_t error)
 {
     if (slot >= arguments.size() || arguments[slot].kind != ok::Const)
@@ -63,6 +73,17 @@ int32_t ConstantArgument(std::span<const OPERAND_RECORD> arguments, size_t slot,
 }
 
 bool IsLocation(const OPERAND_RECORD& operand) { return IsAnyOf(operand.kind, {ok::Var, ok::Addr, ok::Dyn}); }
+
+OPERAND_RECORD ByteOf(const OPERAND_RECORD& operand, unsigned n)
+{
+    OPERAND_RECORD part = operand;
+    if (IsAnyOf(operand.kind, {ok::Dyn, ok::Addr}))
+        part.value = operand.value + static_cast<int32_t>(n);
+    else
+        part = OperandPart(operand, n);
+    part.type = type_code::Byte;
+    return part;
+}
 
 OPERAND_RECORD RegisterBitOperand(uint16_t address, uint8_t bit)
 {

@@ -39,9 +39,16 @@ void PushLabelHere(EXPR_RECORD& record, uint16_t label);
 // The built-in's value when it has none: W.
 void PushNoValue(EXPR_RECORD& record);
 
+// A scratch byte of the record for the built-in's own use; Ecerror with the record's status when none
+// is free.
+uint8_t ReserveScratchByte(CompileSession& session, EXPR_RECORD& record);
+
 // The argument's constant value; Ecerror(error) when it is not a constant.
 int32_t ConstantArgument(std::span<const OPERAND_RECORD> arguments, size_t slot, uint8_t error);
 bool IsLocation(const OPERAND_RECORD& operand);
+// Byte n (from 0, the lowest) of a value as a Byte operand: a constant's byte, a variable's offset,
+// a temporary's slot or a register's address n further on.
+OPERAND_RECORD ByteOf(const OPERAND_RECORD& operand, unsigned n);
 // A Bit operand on bit of a file register.
 OPERAND_RECORD RegisterBitOperand(uint16_t address, uint8_t bit);
 

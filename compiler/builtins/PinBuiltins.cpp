@@ -130,7 +130,8 @@ void SetTrisHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
         PushInstruction(session, record, Op::MovWF, NewRegOperand(tris));
     else
         PushInstruction(session, record, Op::Tris, NewConstOperand(tris));
-    ports(session).TrisWriteGoesToShadow(port);
+    if (ports(session).TrisWriteGoesToShadow(port))
+        PushInstruction(session, record, Op::MovWF, ports(session).Shadow(port));
     PushNoValue(record);
 }
 

@@ -7,6 +7,7 @@
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "ExprRecord.h"
+#include "IdentifierTable.h"
 #include "SelectedPart.h"
 
 namespace zul::compiler {
@@ -19,6 +20,8 @@ namespace {
 constexpr uint16_t kPortZAddress = 0x90;
 constexpr uint8_t kPortEMissingBit = 4;  // FIXED_IO on port E also makes bit 4 of TRISE an output
 constexpr char kErratumPort = 'C';
+constexpr int32_t kAllInputs = 0xFF;
+constexpr uint8_t kPspTriseBits = 3;  // TRISE bits 0 to 2 are the pins of port E beside the PSP control
 
 }  // namespace
 
@@ -43,9 +46,31 @@ uint8_t PortDirections::standardMode(char letter) const
 void PortDirections::enterMode(char letter, uint8_t mode)
 {
     if (mode == io_mode::StandardShadow)
-        throw Ecerror(code::InternalError, std::string("the TRIS shadow byte of port ") + letter +
-                                               " is not available in this compiler build");
+        Shadow(letter);
     ports_.at(index(letter)).mode = mode;
+}
+
+OPERAND_RECORD PortDirections::Shadow(char letter)
+{
+    PortState& port = ports_.at(index(letter));
+    if (port.shadow == 0)
+        port.shadow = session_.identifiers().DeclareGeneratedByteArray(std::string("@TRIS_") + letter, 0);
+    return NewVarOperandTyped(port.shadow, type_code::Byte);
+}
+
+void PortDirections::AppendShadowInits(EXPR_RECORD& record) const
+{
+    for (const PortState& port : ports_)
+        if (port.shadow != 0)
+            PushAssign(record, NewVarOperandTyped(port.shadow, type_code::Byte), NewConstOperand(kAllInputs));
+}
+
+void PortDirections::emitTrisFromW(EXPR_RECORD& record, char letter, uint16_t tris)
+{
+    if (WritesTrisWithMovwf(letter))
+        PushInstruction(session_, record, Op::MovWF, NewRegOperand(tris));
+    else
+        PushInstruction(session_, record, Op::Tris, NewConstOperand(tris));
 }
 
 uint8_t PortDirections::effectiveMode(char letter)
@@ -123,6 +148,13 @@ void PortDirections::EmitPinDirection(EXPR_RECORD& record, uint32_t pin, bool in
         return;
     const uint16_t tris = part.TrisAddressOfLetter(letter);
     switch (effectiveMode(letter)) {
+    case io_mode::StandardShadow: {
+        const OPERAND_RECORD shadow = Shadow(letter);
+        PushBitInstruction(session_, record, setOrClear, shadow, bit);
+        PushInstruction(session_, record, Op::MovF, shadow, isa::Dest::W);
+        emitTrisFromW(record, letter, tris);
+        break;
+    }
     case io_mode::StandardDirect:
         PushBitInstruction(session_, record, setOrClear, tris, bit);
         break;
@@ -141,6 +173,17 @@ void PortDirections::EmitPortDirection(EXPR_RECORD& record, uint16_t portAddress
         return;
     const uint16_t tris = session_.part().TrisAddressOfLetter(letter);
     switch (effectiveMode(letter)) {
+    case io_mode::StandardShadow:
+        PushInstruction(session_, record, Op::MovLW, NewConstOperand(value));
+        PushInstruction(session_, record, Op::MovWF, Shadow(letter));
+        if (letter == 'E' && session_.part().PspCount() != 0 && WritesTrisWithMovwf(letter)) {
+            // The upper TRISE bits control the parallel slave port: only the pins' bits change.
+            for (uint8_t bit = 0; bit < kPspTriseBits; ++bit)
+                PushBitInstruction(session_, record, (value >> bit & 1) != 0 ? Op::BSF : Op::BCF, tris, bit);
+        } else {
+            emitTrisFromW(record, letter, tris);
+        }
+        break;
     case io_mode::StandardDirect:
         PushInstruction(session_, record, Op::MovLW, NewConstOperand(value));
         PushInstruction(session_, record, Op::MovWF, NewRegOperand(tris));

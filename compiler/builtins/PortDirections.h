@@ -6,6 +6,8 @@
 // FAST_IO, the fixed mask under FIXED_IO, the TRIS bit under STANDARD_IO.
 #pragma once
 
+#include "ExprRecord.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -13,7 +15,6 @@
 namespace zul::compiler {
 
 class CompileSession;
-struct EXPR_RECORD;
 
 namespace io_mode {
 inline constexpr uint8_t None = 0;
@@ -52,11 +53,16 @@ public:
     bool TrisWriteGoesToShadow(char letter);
     // The TRIS register is written whole with MOVWF (the part has no TRIS instruction for it).
     bool WritesTrisWithMovwf(char letter) const;
+    // The port's "@TRIS_x" shadow byte, a Byte variable made on first use.
+    OPERAND_RECORD Shadow(char letter);
+    // The start-up moves of the shadow bytes made so far: each starts at 255 (all inputs).
+    void AppendShadowInits(EXPR_RECORD& record) const;
 
 private:
     struct PortState {
         uint8_t mode = io_mode::None;
         uint8_t fixedMask = 0xFF;
+        uint16_t shadow = 0;  // the shadow variable's identifier, 0 none yet
     };
     static size_t index(char letter) { return letter >= 'A' && letter <= 'K' ? static_cast<size_t>(letter - 'A' + 1) : 0; }
     // The STANDARD_IO variant of the port: the shadow on parts that need it, else direct.
@@ -67,6 +73,8 @@ private:
     void emitPortBit(EXPR_RECORD& record, uint32_t pin, bool set);
     // FIXED_IO: the port's fixed mask to its TRIS register.
     void emitFixedMask(EXPR_RECORD& record, char letter, uint16_t tris);
+    // W to TRISx: MOVWF, or the TRIS instruction of a part that has one for the port.
+    void emitTrisFromW(EXPR_RECORD& record, char letter, uint16_t tris);
 
     CompileSession& session_;
     std::array<PortState, 12> ports_{};  // '@', then 'A' to 'K'

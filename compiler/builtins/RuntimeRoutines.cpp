@@ -1,5 +1,8 @@
-// Run-time routines: the stand-ins of the float routines, routine calls and compiler-made routines.
+// Run-time routines: the float and integer routines of the core, routine calls and compiler-made
+// routines.
 #include "RuntimeRoutines.h"
+
+#include "BuiltinHandlers.h"
 
 #include "CompileSession.h"
 #include "Diagnostics.h"
@@ -40,42 +43,91 @@ void ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t&
 
 void ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status)
 {
-    notAvailable(session, std::string("float ") + ItemKindText(record.topItem().kind), status);
+    const TargetSequences* sequences = session.target().sequences();
+    if (sequences == nullptr) {
+        notAvailable(session, std::string("float ") + ItemKindText(record.topItem().kind), status);
+        return;
+    }
+    sequences->ExpandFloatOperator(session, record, status);
 }
+
+namespace {
+
+uint16_t floatConversion(CompileSession& session, FloatConversion conversion, const char* name, uint8_t& status)
+{
+    const TargetSequences* sequences = session.target().sequences();
+    if (sequences == nullptr) {
+        notAvailable(session, name, status);
+        return 0;
+    }
+    return sequences->FloatConversionRoutine(session, conversion, status);
+}
+
+}  // namespace
 
 uint16_t IntToFloatRoutine(CompileSession& session, bool isSigned, uint8_t& status)
 {
-    notAvailable(session, isSigned ? "SITOF" : "ITOF", status);
-    return 0;
+    return isSigned ? floatConversion(session, FloatConversion::SignedIntToFloat, "SITOF", status)
+                    : floatConversion(session, FloatConversion::IntToFloat, "ITOF", status);
 }
 
 uint16_t LongToFloatRoutine(CompileSession& session, bool isSigned, uint8_t& status)
 {
-    notAvailable(session, isSigned ? "SDTOF" : "DTOF", status);
-    return 0;
+    return isSigned ? floatConversion(session, FloatConversion::SignedLongToFloat, "SDTOF", status)
+                    : floatConversion(session, FloatConversion::LongToFloat, "DTOF", status);
 }
 
 uint16_t FloatToIntRoutine(CompileSession& session, uint8_t& status)
 {
-    notAvailable(session, "SFTOI", status);
-    return 0;
+    return floatConversion(session, FloatConversion::FloatToInt, "SFTOI", status);
 }
 
 uint16_t FloatToLongRoutine(CompileSession& session, uint8_t& status)
 {
-    notAvailable(session, "FTOSD", status);
-    return 0;
+    return floatConversion(session, FloatConversion::FloatToLong, "FTOSD", status);
 }
 
-void CompileStringArgument(CompileSession& session, EXPR_RECORD&, uint16_t, const OPERAND_RECORD&, uint8_t& status)
+// One call of the function for each character of the string, up to its terminating zero.
+void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_t function,
+                           const OPERAND_RECORD& string, uint8_t& status)
 {
-    session.diagnostics().SetErrorContext("a string passed to a function is not available in this compiler build");
-    status = code::InternalError;
+    if (string.kind != operand_kind::Str) {
+        status = code::BadExpressionSyntax;
+        return;
+    }
+    const uint16_t id = session.identifiers().FindFunctionOrError(function, status);
+    if (status != code::NoErrors)
+        return;
+    const ProcedureStore& store = session.procedures();
+    const uint32_t table = static_cast<uint32_t>(string.value);
+    const uint32_t length = store.ConstTableLength(table);
+    for (uint32_t k = 0; k < length; ++k) {
+        const uint16_t character = store.GetConstTableValue(table, k) & 0xFF;
+        if (character == 0)
+            break;
+        PushCallStart(record, function, HighestScratchInUse(record), id);
+        record.item(PushExprItem(record)).a = NewConstOperand(character);
+        PushCallEnd(record);
+    }
+    record.fsrItem = 0;
+    PushWorkingItem(record, type_code::Byte);
 }
 
-void MemcpyHandler(CompileSession& session, EXPR_RECORD&, std::span<const OPERAND_RECORD>, uint8_t& status)
+void MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> operands,
+                   uint8_t& status)
 {
-    session.diagnostics().SetErrorContext("MEMCPY is not available in this compiler build");
+    try {
+        MemcpyBuiltinHandler(session, record, operands, 0);
+    } catch (const Ecerror& error) {
+        session.diagnostics().SetErrorContext(error.what());
+        status = error.code();
+    }
+}
+
+void CompilePrintf(CompileSession& session, EXPR_RECORD&, uint16_t, size_t, std::span<const OPERAND_RECORD>,
+                   uint8_t& status)
+{
+    session.diagnostics().SetErrorContext("the printf format compiler is not available in this compiler build");
     status = code::InternalError;
 }
 

@@ -2,10 +2,9 @@
 //
 // In: an expression record whose top item is a multiply, divide, modulo or float operation, or a
 // request for a conversion routine, or a record that becomes a compiler-made routine. Out: the call
-// items of a run-time routine, or the routine's name number, or a status. The float routines, the
-// calls for each character of a string and the block copy are not in this build yet: asking for one
-// answers internal error 36 naming the operation, so an expression that needs them never compiles
-// into wrong code.
+// items of a run-time routine, or the routine's name number, or a status. A build whose core writes
+// no run-time routines answers internal error 36 naming the operation, so an expression that needs
+// them never compiles into wrong code.
 #pragma once
 
 #include "ExprRecord.h"
@@ -48,6 +47,12 @@ void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_
 // The copy of a block: destination address, source address and the byte count (a constant).
 void MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> operands,
                    uint8_t& status);
+
+// The formatted output of PRINTF, FPRINTF and SPRINTF: the format is argument formatSlot (from 1),
+// the characters go to the output routine (a name number). The format compiler is not in this build
+// yet: status 36 naming it.
+void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t outputRoutine, size_t formatSlot,
+                   std::span<const OPERAND_RECORD> arguments, uint8_t& status);
 
 // Defines a compiler-made routine (or the "@const<n>" table of a string literal, or a switch's
 // "@goto<n>" jump table) whose body is the record.

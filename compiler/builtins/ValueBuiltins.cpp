@@ -1,7 +1,7 @@
 // The bit, byte, value and processor-control built-ins: BIT_SET, BIT_CLEAR, BIT_TEST, SWAP,
 // SHIFT_LEFT/RIGHT, ROTATE_LEFT/RIGHT, MAKE8, MAKE16, MAKE32, ABS, TOUPPER, TOLOWER, ISAMONG,
-// LABEL_ADDRESS, READ_BANK, WRITE_BANK, SLEEP, RESTART_WDT, RESET_CPU and RESTART_CAUSE. Constant
-// arguments are folded where the result is known at compile time.
+// OFFSETOFBIT, LABEL_ADDRESS, GOTO_ADDRESS, READ_BANK, WRITE_BANK, SLEEP, RESTART_WDT, RESET_CPU and
+// RESTART_CAUSE. Constant arguments are folded where the result is known at compile time.
 #include "BuiltinHandlers.h"
 
 #include "BuiltinSupport.h"
@@ -12,8 +12,10 @@
 #include "ItemCodes.h"
 #include "SelectedPart.h"
 #include "Target.h"
+#include "ProcedureStore.h"
 #include "Types.h"
 
+#include <array>
 #include <vector>
 
 namespace zul::compiler {
@@ -26,11 +28,14 @@ using namespace type_code;
 namespace {
 
 constexpr uint8_t kCarryBit = 0;
+constexpr uint8_t kZeroBit = 2;
 constexpr uint8_t kRestartCauseMask = 0x0E;
 constexpr uint8_t kRconPowerOnBit = 1;
 constexpr uint8_t kUpperCaseMask = 0xDF;
 constexpr uint8_t kLowerCaseBit = 0x20;
 constexpr int32_t kLetters = 26;
+constexpr int32_t kFloatSignMask = 0x8000;
+constexpr uint8_t kFloatSignBit = 7;
 
 uint8_t sizeOf(CompileSession& session, const OPERAND_RECORD& operand)
 {
@@ -39,14 +44,6 @@ uint8_t sizeOf(CompileSession& session, const OPERAND_RECORD& operand)
 }
 
 bool isValueOperand(const OPERAND_RECORD& operand) { return IsAnyOf(operand.kind, {ok::Const, ok::Var, ok::Dyn}); }
-
-// The byte n (from 0, the lowest) of a location, as a Byte operand.
-OPERAND_RECORD byteOf(const OPERAND_RECORD& operand, unsigned n)
-{
-    OPERAND_RECORD part = OperandPart(operand, n);
-    part.type = Byte;
-    return part;
-}
 
 // The W convention of a value of size bytes: W (and S4) for two, S1 to S4 for four.
 void pushValueInW(EXPR_RECORD& record, const std::vector<OPERAND_RECORD>& bytesLowFirst, uint16_t type)
@@ -73,12 +70,36 @@ void singleInstruction(CompileSession& session, EXPR_RECORD& record, Op op)
     PushNoValue(record);
 }
 
-// The bit argument's byte and bit of a location; Ecerror 29 past the location's bytes.
-OPERAND_RECORD bitLocation(CompileSession& session, const OPERAND_RECORD& location, int32_t bit)
+bool isThroughFsr0(CompileSession& session, const OPERAND_RECORD& location)
+{
+    return location.kind == ok::Addr && location.value == BuiltinRegistersOf(session).indf0;
+}
+
+// The bit argument's byte and bit of a location; Ecerror 29 past the location's bytes. A location
+// read through FSR0 has FSR0 moved on to the byte (both FSR0 bytes, with the carry).
+OPERAND_RECORD bitLocation(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& location, int32_t bit)
 {
     if (bit < 0 || bit >= 8 * sizeOf(session, location))
         throw Ecerror(code::BitCountOutOfRange);
-    return byteOf(location, static_cast<unsigned>(bit / 8));
+    const unsigned k = static_cast<unsigned>(bit / 8);
+    if (k != 0 && isThroughFsr0(session, location)) {
+        const uint16_t fsr0l = BuiltinRegistersOf(session).fsr0l;
+        PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(k)));
+        PushInstruction(session, record, Op::AddWF, NewRegOperand(fsr0l), Dest::F);
+        PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
+        PushInstruction(session, record, Op::AddWFC, NewRegOperand(static_cast<uint16_t>(fsr0l + 1)), Dest::F);
+        record.fsrItem = 0;
+        return ByteOf(location, 0);
+    }
+    return ByteOf(location, k);
+}
+
+// A variable bit of a location wider than a byte addresses its bytes one by one, which a location
+// read through FSR0 does not allow.
+void checkByteWise(CompileSession& session, const OPERAND_RECORD& location)
+{
+    if (sizeOf(session, location) > 1 && isThroughFsr0(session, location))
+        throw Ecerror(code::InvalidBuiltinParameters, "a variable bit number of a value read through a pointer");
 }
 
 // SHIFT and ROTATE address argument: the variable itself (&Var), or a pointer held in a location.
@@ -117,13 +138,74 @@ void fileOp(CompileSession& session, EXPR_RECORD& record, Op op, const OPERAND_R
 
 }  // namespace
 
-// BSF or BCF on the bit of the location.
+// W := 1 << (n AND 7), without a loop: 1 or 4 by bit 1, doubled by bit 0, moved to the high nibble
+// by bit 2.
+static void pushBitMask(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& n)
+{
+    const OPERAND_RECORD wreg = NewRegOperand(BuiltinRegistersOf(session).wreg);
+    const OPERAND_RECORD bits = ByteOf(n, 0);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(1));
+    PushBitInstruction(session, record, Op::BTFSC, bits, 1);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(4));
+    PushBitInstruction(session, record, Op::BTFSC, bits, 0);
+    fileOp(session, record, Op::AddWF, wreg, Dest::W);
+    PushBitInstruction(session, record, Op::BTFSC, bits, 2);
+    fileOp(session, record, Op::SwapF, wreg, Dest::W);
+}
+
+// W := the mask of bit n within byte k of a location (0 when n names another byte); the mask of
+// the bit within its byte is in `mask`.
+static void pushByteMask(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& n, unsigned k,
+                         const OPERAND_RECORD& mask)
+{
+    PushAssign(record, NewWOperand(), ByteOf(n, 0));
+    PushInstruction(session, record, Op::AndLW, NewConstOperand(0xF8));
+    PushInstruction(session, record, Op::XorLW, NewConstOperand(static_cast<int32_t>(8 * k)));
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(0));  // leaves STATUS.Z alone
+    PushBitInstruction(session, record, Op::BTFSC, BuiltinRegistersOf(session).status, kZeroBit);
+    fileOp(session, record, Op::MovF, mask, Dest::W);
+}
+
+// Calls each(byte k) for the bytes of a location with the mask of a variable bit n within byte k in
+// W (0 for the bytes that do not hold bit n).
+template <typename Each>
+static void forEachMaskedByte(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& location,
+                              const OPERAND_RECORD& n, Each each)
+{
+    const unsigned size = sizeOf(session, location);
+    record.fsrItem = 0;
+    pushBitMask(session, record, n);
+    const uint8_t saved = ReserveScratchByte(session, record);
+    const OPERAND_RECORD mask = NewScratchOperand(saved);
+    PushInstruction(session, record, Op::MovWF, mask);
+    for (unsigned k = 0; k < size; ++k) {
+        pushByteMask(session, record, n, k, mask);
+        each(k);
+    }
+    FreeScratch(record, session.types(), saved, Byte);
+}
+
+// BSF or BCF on the bit of the location; a variable bit sets or clears through its mask.
 static void changeBit(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, Op op)
 {
-    if (!IsLocation(arguments[0]))
+    const OPERAND_RECORD& location = arguments[0];
+    if (!IsLocation(location))
         throw Ecerror(code::ExpectingLvalue);
+    if (arguments.size() > 1 && arguments[1].kind != ok::Const) {
+        checkByteWise(session, location);
+        forEachMaskedByte(session, record, location, arguments[1], [&](unsigned k) {
+            if (op == Op::BCF) {
+                PushInstruction(session, record, Op::XorLW, NewConstOperand(0xFF));
+                fileOp(session, record, Op::AndWF, ByteOf(location, k));
+            } else {
+                fileOp(session, record, Op::IorWF, ByteOf(location, k));
+            }
+        });
+        PushNoValue(record);
+        return;
+    }
     const int32_t bit = ConstantArgument(arguments, 1, code::MustBeConstant);
-    PushBitInstruction(session, record, op, bitLocation(session, arguments[0], bit), static_cast<uint8_t>(bit % 8));
+    PushBitInstruction(session, record, op, bitLocation(session, record, arguments[0], bit), static_cast<uint8_t>(bit % 8));
     PushNoValue(record);
 }
 
@@ -137,13 +219,31 @@ void BitClearHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
     changeBit(session, record, arguments, Op::BCF);
 }
 
-// The bit as a condition.
+// The bit as a condition; a variable bit gives W = 1 when it is set and 0 when it is clear.
 void BitTestHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
     if (!IsLocation(arguments[0]))
         throw Ecerror(code::ExpectingLvalue);
+    if (arguments.size() > 1 && arguments[1].kind != ok::Const) {
+        const OPERAND_RECORD& location = arguments[0];
+        checkByteWise(session, location);
+        const uint8_t found = ReserveScratchByte(session, record);
+        const OPERAND_RECORD seen = NewScratchOperand(found);
+        // `seen` collects the location's bytes under their masks.
+        PushInstruction(session, record, Op::ClrF, seen);
+        forEachMaskedByte(session, record, location, arguments[1], [&](unsigned k) {
+            fileOp(session, record, Op::AndWF, ByteOf(location, k), Dest::W);
+            fileOp(session, record, Op::IorWF, seen);
+        });
+        PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
+        PushInstruction(session, record, Op::TstFSZ, seen);
+        PushInstruction(session, record, Op::MovLW, NewConstOperand(1));
+        FreeScratch(record, session.types(), found, Byte);
+        PushNoValue(record);
+        return;
+    }
     const int32_t bit = ConstantArgument(arguments, 1, code::MustBeConstant);
-    OPERAND_RECORD tested = bitLocation(session, arguments[0], bit);
+    OPERAND_RECORD tested = bitLocation(session, record, arguments[0], bit);
     tested.type = Bit;
     tested.bit = static_cast<uint8_t>(bit % 8);
     CodeLabels& labels = session.labels();
@@ -154,7 +254,7 @@ void SwapHandler(CompileSession& session, EXPR_RECORD& record, std::span<const O
 {
     if (!IsLocation(arguments[0]))
         throw Ecerror(code::ExpectingLvalue);
-    fileOp(session, record, Op::SwapF, byteOf(arguments[0], 0));
+    fileOp(session, record, Op::SwapF, ByteOf(arguments[0], 0));
     PushNoValue(record);
 }
 
@@ -189,7 +289,7 @@ void ShiftHandler(CompileSession& session, EXPR_RECORD& record, std::span<const 
     const unsigned n = target.bytes;
     if (target.direct) {
         for (unsigned k = 0; k < n; ++k)
-            fileOp(session, record, left ? Op::RLCF : Op::RRCF, byteOf(target.variable, left ? k : n - 1 - k));
+            fileOp(session, record, left ? Op::RLCF : Op::RRCF, ByteOf(target.variable, left ? k : n - 1 - k));
     } else if (left) {
         fileOp(session, record, Op::RLCF, NewRegOperand(registers.indf0));
         for (unsigned k = 1; k < n; ++k)
@@ -214,16 +314,16 @@ void RotateHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
             loadFsr0(session, record, target.variable);
             fileOp(session, record, left ? Op::RLNCF : Op::RRNCF, NewRegOperand(registers.indf0));
         } else {
-            fileOp(session, record, left ? Op::RLNCF : Op::RRNCF, byteOf(target.variable, 0));
+            fileOp(session, record, left ? Op::RLNCF : Op::RRNCF, ByteOf(target.variable, 0));
         }
         PushNoValue(record);
         return;
     }
     if (target.direct) {
         // The bit that leaves one end enters the carry first, then the other end.
-        fileOp(session, record, left ? Op::RLCF : Op::RRCF, byteOf(target.variable, left ? n - 1 : 0), Dest::W);
+        fileOp(session, record, left ? Op::RLCF : Op::RRCF, ByteOf(target.variable, left ? n - 1 : 0), Dest::W);
         for (unsigned k = 0; k < n; ++k)
-            fileOp(session, record, left ? Op::RLCF : Op::RRCF, byteOf(target.variable, left ? k : n - 1 - k));
+            fileOp(session, record, left ? Op::RLCF : Op::RRCF, ByteOf(target.variable, left ? k : n - 1 - k));
         PushNoValue(record);
         return;
     }
@@ -261,7 +361,7 @@ void Make8Handler(CompileSession& session, EXPR_RECORD& record, std::span<const 
         pushConstantResult(record, static_cast<int32_t>((static_cast<uint32_t>(value.value) >> (8 * n)) & 0xFF));
         return;
     }
-    PushAssign(record, NewWOperand(), byteOf(value, static_cast<unsigned>(n)));
+    PushAssign(record, NewWOperand(), ByteOf(value, static_cast<unsigned>(n)));
     PushNoValue(record);
 }
 
@@ -269,7 +369,7 @@ void Make16Handler(CompileSession& session, EXPR_RECORD& record, std::span<const
 {
     if (!isValueOperand(arguments[0]) || !isValueOperand(arguments[1]))
         throw Ecerror(code::InvalidBuiltinParameters);
-    pushValueInW(record, {byteOf(arguments[1], 0), byteOf(arguments[0], 0)}, Word);
+    pushValueInW(record, {ByteOf(arguments[1], 0), ByteOf(arguments[0], 0)}, Word);
 }
 
 // MAKE32(values...): the bytes of the values, the first the most significant, zeros in front.
@@ -281,7 +381,7 @@ void Make32Handler(CompileSession& session, EXPR_RECORD& record, std::span<const
             throw Ecerror(code::InvalidBuiltinParameters);
         const unsigned size = sizeOf(session, value);
         for (unsigned k = size; k-- > 0;)
-            mostFirst.push_back(byteOf(value, k));
+            mostFirst.push_back(ByteOf(value, k));
     }
     if (mostFirst.empty() || mostFirst.size() > 4)
         throw Ecerror(code::InvalidBuiltinParameters);
@@ -294,8 +394,18 @@ void Make32Handler(CompileSession& session, EXPR_RECORD& record, std::span<const
 void AbsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
     const OPERAND_RECORD& value = arguments[0];
-    if (value.type == Float)
-        throw Ecerror(code::InternalError, "ABS of a float is not available in this compiler build");
+    if (value.type == Float) {
+        // The sign of a float is bit 7 of its second byte.
+        if (value.kind == ok::Const) {
+            PushExprItem(record);
+            record.topItem().a = NewConstOperandTyped(value.value & ~kFloatSignMask, Float);
+            return;
+        }
+        PushAssign(record, NewWOperandTyped(Float), value);
+        PushBitInstruction(session, record, Op::BCF, pseudo_register::ScratchByte1, kFloatSignBit);
+        PushWorkingItem(record, Float);
+        return;
+    }
     if (value.kind == ok::Const) {
         const int32_t folded = value.type == SByte    ? static_cast<int8_t>(value.value)
                                : value.type == SWord  ? static_cast<int16_t>(value.value)
@@ -309,7 +419,7 @@ void AbsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OP
         return;
     }
     const uint8_t size = sizeOf(session, value);
-    OPERAND_RECORD sign = byteOf(value, size - 1u);
+    OPERAND_RECORD sign = ByteOf(value, size - 1u);
     sign.type = Bit;
     sign.bit = 7;
     CodeLabels& labels = session.labels();
@@ -336,7 +446,7 @@ void CaseHandler(CompileSession& session, EXPR_RECORD& record, std::span<const O
         pushConstantResult(record, letter ? (upper ? c.value & kUpperCaseMask : c.value | kLowerCaseBit) : c.value);
         return;
     }
-    const OPERAND_RECORD byte = byteOf(c, 0);
+    const OPERAND_RECORD byte = ByteOf(c, 0);
     // W - first below 26 leaves the carry set after SUBLW 25 (no borrow); MOVF keeps the carry.
     PushAssign(record, NewWOperand(), byte);
     PushInstruction(session, record, Op::AddLW, NewConstOperand(256 - first));
@@ -369,7 +479,7 @@ void ReadBankHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
                    NewRegOperand(static_cast<uint16_t>(256 * bank + arguments[1].value + session.part().BankAddressOffset(bank))));
     } else {
         const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-        PushAssign(record, NewRegOperand(registers.fsr1l), byteOf(arguments[1], 0));
+        PushAssign(record, NewRegOperand(registers.fsr1l), ByteOf(arguments[1], 0));
         PushAssign(record, NewRegOperand(registers.fsr1h), NewConstOperand(bank));
         PushAssign(record, NewWOperand(), NewRegOperand(registers.indf1));
     }
@@ -380,14 +490,14 @@ void WriteBankHandler(CompileSession& session, EXPR_RECORD& record, std::span<co
 {
     const int32_t bank = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
     if (arguments[1].kind == ok::Const) {
-        PushAssign(record, NewWOperand(), byteOf(arguments[2], 0));
+        PushAssign(record, NewWOperand(), ByteOf(arguments[2], 0));
         PushInstruction(session, record, Op::MovWF,
                         NewRegOperand(static_cast<uint16_t>(256 * bank + arguments[1].value + session.part().BankAddressOffset(bank))));
     } else {
         const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-        PushAssign(record, NewRegOperand(registers.fsr1l), byteOf(arguments[1], 0));
+        PushAssign(record, NewRegOperand(registers.fsr1l), ByteOf(arguments[1], 0));
         PushAssign(record, NewRegOperand(registers.fsr1h), NewConstOperand(bank));
-        PushAssign(record, NewRegOperand(registers.indf1), byteOf(arguments[2], 0));
+        PushAssign(record, NewRegOperand(registers.indf1), ByteOf(arguments[2], 0));
     }
     PushNoValue(record);
 }
@@ -413,6 +523,92 @@ void RestartCauseHandler(CompileSession& session, EXPR_RECORD& record, std::span
     const uint16_t rcon = BuiltinRegistersOf(session).rcon;
     PushOp3(record, pr_kind::BitAnd, NewWOperand(), NewRegOperand(rcon), NewConstOperand(kRestartCauseMask));
     PushBitInstruction(session, record, Op::BCF, rcon, kRconPowerOnBit);
+    PushNoValue(record);
+}
+
+// ISAMONG(value, "characters"): 1 when the value is one of the characters, else 0. Each run of
+// consecutive codes is one test: an equality for a single code, a range test for a longer run.
+void IsAmongHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    if (arguments.size() < 2 || arguments[1].kind != ok::Str)
+        throw Ecerror(code::CharacterConstantIncorrect);
+    const ProcedureStore& store = session.procedures();
+    const uint32_t table = static_cast<uint32_t>(arguments[1].value);
+    const uint32_t length = store.ConstTableLength(table);
+    std::array<bool, 256> member{};
+    for (uint32_t k = 0; k < length; ++k) {
+        const uint16_t c = store.GetConstTableValue(table, k) & 0xFF;
+        if (c == 0)
+            break;
+        member[c] = true;
+    }
+    const OPERAND_RECORD& value = arguments[0];
+    if (value.kind == ok::Const) {
+        pushConstantResult(record, value.value >= 0 && value.value < 256 && member[static_cast<size_t>(value.value)] ? 1 : 0);
+        return;
+    }
+    if (!IsAnyOf(value.kind, {ok::Var, ok::Dyn, ok::Addr}))
+        throw Ecerror(code::InvalidBuiltinParameters);
+    const uint8_t position = ReserveScratchByte(session, record);
+    const OPERAND_RECORD found = NewScratchOperand(position);
+    const uint16_t statusRegister = BuiltinRegistersOf(session).status;
+    const OPERAND_RECORD low = ByteOf(value, 0);
+    record.fsrItem = 0;
+    PushInstruction(session, record, Op::ClrF, found);
+    for (unsigned first = 1; first < 256; ++first) {
+        if (!member[first])
+            continue;
+        unsigned last = first;
+        while (last + 1 < 256 && member[last + 1])
+            ++last;
+        PushAssign(record, NewWOperand(), low);
+        if (first == last) {
+            PushInstruction(session, record, Op::XorLW, NewConstOperand(static_cast<int32_t>(first)));
+            PushBitInstruction(session, record, Op::BTFSC, statusRegister, kZeroBit);
+        } else {
+            // value - first, as a byte, no more than last - first: no borrow from SUBLW.
+            PushInstruction(session, record, Op::AddLW, NewConstOperand(static_cast<int32_t>((256 - first) & 0xFF)));
+            PushInstruction(session, record, Op::SubLW, NewConstOperand(static_cast<int32_t>(last - first)));
+            PushBitInstruction(session, record, Op::BTFSC, statusRegister, kCarryBit);
+        }
+        PushBitInstruction(session, record, Op::BSF, found, 0);
+        first = last;
+    }
+    // A wider value matches only when its upper bytes are 0.
+    for (unsigned k = 1; k < sizeOf(session, value); ++k) {
+        PushAssign(record, NewWOperand(), ByteOf(value, k));
+        PushBitInstruction(session, record, Op::BTFSS, statusRegister, kZeroBit);
+        PushInstruction(session, record, Op::ClrF, found);
+    }
+    PushAssign(record, NewWOperand(), found);
+    FreeScratch(record, session.types(), position, Byte);
+    PushNoValue(record);
+}
+
+// OFFSETOFBIT(structure, member): the member's bit offset in the structure, a constant.
+void OffsetOfBitHandler(CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    if (arguments.empty() || arguments[0].kind != ok::Var)
+        throw Ecerror(code::ExpectingStructure);
+    if (arguments.size() < 2 || arguments[1].kind != ok::Const)
+        throw Ecerror(code::NotAMember);
+    pushConstantResult(record, arguments[1].value);
+}
+
+// GOTO_ADDRESS(address): a jump to a program address (in bytes) known at run time: PCLATU and
+// PCLATH take its upper bytes, then the write of PCL jumps.
+void GotoAddressHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const OPERAND_RECORD& address = arguments[0];
+    if (!isValueOperand(address) && address.kind != ok::Addr)
+        throw Ecerror(code::InvalidBuiltinParameters);
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    const unsigned size = sizeOf(session, address);
+    record.fsrItem = 0;
+    PushAssign(record, NewRegOperand(registers.pclatu), size >= 3 ? ByteOf(address, 2) : NewConstOperand(0));
+    PushAssign(record, NewRegOperand(registers.pclath), size >= 2 ? ByteOf(address, 1) : NewConstOperand(0));
+    PushAssign(record, NewWOperand(), ByteOf(address, 0));
+    PushInstruction(session, record, Op::MovWF, NewRegOperand(registers.pcl));
     PushNoValue(record);
 }
 

@@ -7,6 +7,7 @@
 #include "HexImage.h"
 #include "RomData.h"
 #include "SelectedPart.h"
+#include "Target.h"
 #include "WrittenFile.h"
 
 #include <cstdlib>
@@ -46,9 +47,11 @@ void WriteHexOutput(CompileSession& session, const std::string& hexPath, uint16_
                     const std::function<std::string(uint16_t)>& constTableRange)
 {
     const bool binary = hexKind == 2;
+    const bool extended = session.target().constants().hexExtendedAddresses;
     const HexForm form = hexKind == 0 ? HexForm::Inhx32 : HexForm::Inhx16;
+    const char* label = form == HexForm::Inhx16 ? "INHX16" : extended ? "INHX32" : "INHX8";
     std::string path = hexPath;
-    if (!CreateListedFile(session, path, binary ? "Binary" : form == HexForm::Inhx32 ? "INHX32" : "INHX16"))
+    if (!CreateListedFile(session, path, binary ? "Binary" : label))
         return;
     const EncodedProgram program = EncodeProgramMemory(session);
     const RomData& rom = session.romData();
@@ -66,7 +69,8 @@ void WriteHexOutput(CompileSession& session, const std::string& hexPath, uint16_
                                      .romData = rom.records(),
                                      .leadingComments = comments.leading,
                                      .trailingComments = comments.trailing,
-                                     .partName = session.part().DeviceName()},
+                                     .partName = session.part().DeviceName(),
+                                     .extendedAddresses = extended},
                      form);
         bytes = text.str();
     }

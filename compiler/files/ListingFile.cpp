@@ -89,6 +89,7 @@ void WriteListingFile(CompileSession& session, const std::string& listingPath, c
         .wordAt = [&](uint32_t a) { return a < program.image.words.size() ? program.image.words[a] : uint16_t(0xFFFF); },
         .entryAt = [&](uint32_t a) { return session.programMemory().GetCodeImageEntry(a); },
         .memoryStart = session.buildControl().memoryStart,
+        .addressUnit = session.target().constants().programAddressUnit(),
         .instructionSet = *isa,
         .context = {.symbolic = listingFormat == 3,
                     .accessBankSplit = part.AccessBankSplit(),

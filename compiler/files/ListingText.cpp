@@ -157,8 +157,8 @@ void ListingWriter::writeCodeLines(bool listed, bool remaining)
     if (!follows && ((layout_ == 0 && listed && !remaining) || (layout_ != 0 && remaining)))
         line("*");
 
-    const std::string addressText = remaining ? ToHex4(2 * address)
-                                              : prefix_ + ToHexDigits(2 * address, address > 0x7FFF ? 5 : 4);
+    const uint32_t shown = in_.addressUnit * address;
+    const std::string addressText = remaining ? ToHex4(shown) : prefix_ + ToHexDigits(shown, shown > 0xFFFF ? 5 : 4);
     const std::string wordText = ToHex4(word);
     std::string secondText = "    ";
     uint16_t lastWord = word;

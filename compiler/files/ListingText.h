@@ -54,6 +54,7 @@ struct ListingInputs {
     std::function<uint16_t(uint32_t)> wordAt;
     std::function<isa::InsnEntry(uint32_t)> entryAt;
     uint32_t memoryStart = 0;  // the #build start, a byte address
+    uint8_t addressUnit = 2;   // program addresses a word takes in the address column: bytes 2, words 1
     const isa::InstructionSet& instructionSet;
     isa::ListingContext context;
     std::vector<ConfigurationLine> configuration;  // empty when no #fuses was given

@@ -13,6 +13,7 @@
 #include "WrittenFile.h"
 
 #include "IniFile.h"
+#include "TemplateLine.h"
 
 #include <fstream>
 #include <optional>
@@ -48,18 +49,7 @@ bool readTemplateLine(std::istream& in, std::string& line)
 
 std::string ExpandTemplateLine(const std::string& line, const ProjectMacros& macros)
 {
-    std::string expanded;
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] != '%') {
-            expanded += line[i];
-            continue;
-        }
-        if (i + 1 < line.size()) {
-            expanded += macroText(line[i + 1], macros).value_or("");
-            ++i;
-        }
-    }
-    return expanded;
+    return zul::ExpandTemplateLine(line, [&macros](char letter) { return macroText(letter, macros); });
 }
 
 std::string WithCompilerLetter(std::string options, char letter)

@@ -24,9 +24,9 @@ struct ProjectMacros {
     std::string sourcePath;       // %S: the main source's path
 };
 
-// One template line with every "%" and the character after it replaced, in one pass from the left:
-// a replacement is never scanned again, and "%" followed by any other character (or by nothing)
-// disappears.
+// One template line expanded with this table by the shared template-line rules (TemplateLine.h): one
+// pass from the left, a replacement is never scanned again, and "%" followed by any other character
+// (or by nothing) disappears.
 std::string ExpandTemplateLine(const std::string& line, const ProjectMacros& macros);
 
 // The option text with the letter after its first "+F" made the given one; unchanged without "+F".

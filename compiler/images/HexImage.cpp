@@ -23,7 +23,7 @@ void HexRecordWriter::StartHexRecord()
     const uint32_t r = form_ == HexForm::Inhx16 ? current_ / 2 : current_;
     FlushHexRecord();
     const uint32_t upper = r >> 16;
-    if (lastUpper_ != upper) {
+    if (lastUpper_ != upper && extendedAddresses_) {
         const unsigned high = r >> 24;
         const unsigned low = (r >> 16) & 0xFF;
         out_ << ":02000004" << ToHex2(high) << ToHex2(low) << ToHex2(lowByte(0x100 - lowByte(high + low + 6))) << '\n';
@@ -147,7 +147,7 @@ void WriteHexText(std::ostream& out, const HexFileContents& contents, HexForm fo
 {
     for (const std::string& comment : contents.leadingComments)
         out << "; " << comment << '\n';
-    HexRecordWriter writer(out, form);
+    HexRecordWriter writer(out, form, contents.extendedAddresses);
     writeProgramWords(writer, contents);
     writer.setAlignment(false);
     if (form == HexForm::Inhx16)

@@ -45,12 +45,18 @@ struct HexFileContents {
     std::vector<std::string> leadingComments;  // written as "; " + text before the data
     std::vector<std::string> trailingComments; // written as ";" + text after the end record
     std::string partName;
+    // Extended linear address records for data above 64 KB; without them (the 14-bit and 12-bit
+    // cores, whose byte addresses stay below 64 KB) the byte-addressed form is INHX8.
+    bool extendedAddresses = true;
 };
 
 // The record builder: data records of one form, with the extended linear address records they need.
 class HexRecordWriter {
 public:
-    HexRecordWriter(std::ostream& out, HexForm form) : out_(out), form_(form) {}
+    HexRecordWriter(std::ostream& out, HexForm form, bool extendedAddresses = true)
+        : out_(out), form_(form), extendedAddresses_(extendedAddresses)
+    {
+    }
 
     // The byte address of the next byte put; a new record starts there.
     void moveTo(uint32_t byteAddress) { current_ = byteAddress; }
@@ -68,6 +74,7 @@ private:
 
     std::ostream& out_;
     HexForm form_;
+    bool extendedAddresses_;
     uint32_t current_ = 0;
     uint32_t expected_ = 0;
     std::optional<uint32_t> lastUpper_;

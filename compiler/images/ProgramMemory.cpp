@@ -278,18 +278,20 @@ bool ProgramMemory::GetLineAddressRange(uint32_t n, ProcedureAddressRecord& reco
     if (n == 0 || n > LineRecordCount())
         return false;
     record = LineRecord(n);
+    const uint32_t unit = session_.target().constants().programAddressUnit();
     if ((record.reference & kLabelRangeReference) != 0) {
         const int64_t start = LabelImageAddress(static_cast<uint16_t>(record.start));
         const int64_t end = LabelImageAddress(static_cast<uint16_t>(record.end));
-        record.start = start < 0 ? 0 : static_cast<uint32_t>(start * 2);
-        record.end = end < 0 ? 0 : static_cast<uint32_t>((end - 1) * 2);
+        record.start = start < 0 ? 0 : static_cast<uint32_t>(start * unit);
+        record.end = end < 0 ? 0 : static_cast<uint32_t>((end - 1) * unit);
         return true;
     }
     // The range ends at the last instruction: trailing data words, a filler word and the second
-    // word of a two-word instruction are not part of it.
+    // word of a two-word instruction are not part of it (a core without two-word instructions keeps
+    // its ranges as stored).
     const isa::InstructionSet* isa = session_.target().instructionSet();
     uint32_t end = record.end;
-    if (isa) {
+    if (isa && isa->code(isa::Op::SecondWord)) {
         const uint8_t data = SlotCode(isa::Op::DataWord);
         const uint8_t filler = SlotCode(isa::Op::FNop);
         const uint8_t second = SlotCode(isa::Op::SecondWord);
@@ -302,8 +304,8 @@ bool ProgramMemory::GetLineAddressRange(uint32_t n, ProcedureAddressRecord& reco
                 --end;
         }
     }
-    record.start *= 2;
-    record.end = end * 2;
+    record.start *= unit;
+    record.end = end * unit;
     return true;
 }
 

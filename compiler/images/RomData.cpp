@@ -18,9 +18,9 @@ uint16_t exchangeBytes(uint16_t word) { return static_cast<uint16_t>(word << 8 |
 
 }  // namespace
 
-std::array<uint16_t, 4> ChecksumIdWords(uint16_t sum)
+std::array<uint16_t, 4> ChecksumIdWords(uint16_t sum, uint16_t mark)
 {
-    return isa::idChecksumWords(sum, 0xF000);
+    return isa::idChecksumWords(sum, mark);
 }
 
 void RomData::AddRomDataByte(uint32_t address, uint8_t byte, uint8_t& status)
@@ -93,7 +93,7 @@ void RomData::AddFuseAndIdData()
     if (fuses.fusesGiven()) {
         const std::vector<uint16_t> words = ImageFuseWords();
         for (size_t k = 0; k < words.size(); ++k)
-            addWordBytes(kConfigurationAddress + 2 * static_cast<uint32_t>(k), words[k]);
+            addWordBytes(session_.target().constants().configurationByteAddress + 2 * static_cast<uint32_t>(k), words[k]);
         if (fuses.parWord())
             addWordBytes(kParAddress, session_.part().FusesParWord());
     }
@@ -108,8 +108,13 @@ void RomData::addIdWords()
     const ConfigurationWords& fuses = session_.configurationWords();
     const bool checksum = fuses.idMode() == IdMode::Checksum || fuses.idMode() == IdMode::ChecksumProgram;
     pendingIdBytes_.clear();
+    // A core whose ID words have no fixed place keeps them at the part's ID locations (after PAR,
+    // at the PAR programmer's fixed address).
+    uint32_t idAddress = session_.target().constants().idByteAddress;
+    if (idAddress == 0)
+        idAddress = fuses.parWord() ? kParIdAddress : 2u * session_.part().record().get(device_field::ID_ADDR);
     for (size_t k = 1; k <= 4; ++k) {
-        const uint32_t address = kIdAddress + 2 * static_cast<uint32_t>(k - 1);
+        const uint32_t address = idAddress + 2 * static_cast<uint32_t>(k - 1);
         addWordBytes(address, checksum ? 0 : fuses.idValue(k));
         if (!checksum || records_.empty())
             continue;
@@ -159,7 +164,7 @@ void RomData::CompleteIdChecksum(std::span<const uint16_t> programMemory)
     uint16_t sum = isa::wordSum(programMemory);
     if (fuses.idMode() == IdMode::Checksum)
         sum = static_cast<uint16_t>(sum + isa::wordSum(ImageFuseWords()));
-    const std::array<uint16_t, 4> ids = ChecksumIdWords(sum);
+    const std::array<uint16_t, 4> ids = ChecksumIdWords(sum, session_.target().constants().idChecksumMark);
     for (size_t k = 0; k < 4; ++k) {
         const auto [lowRecord, lowByte] = pendingIdBytes_[2 * k];
         const auto [highRecord, highByte] = pendingIdBytes_[2 * k + 1];

@@ -33,9 +33,10 @@ inline constexpr size_t kMaxRomDataRecords = 999;
 inline constexpr uint32_t kConfigurationAddress = 0x300000;
 inline constexpr uint32_t kIdAddress = 0x200000;
 inline constexpr uint32_t kParAddress = 0xFFFE;
+inline constexpr uint32_t kParIdAddress = 0x4000;
 
 // The four ID words of a checksum: 0xF000 with one hexadecimal digit of the sum each, high digit first.
-std::array<uint16_t, 4> ChecksumIdWords(uint16_t sum);
+std::array<uint16_t, 4> ChecksumIdWords(uint16_t sum, uint16_t mark = 0xF000);
 
 class RomData {
 public:

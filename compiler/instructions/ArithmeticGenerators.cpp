@@ -79,7 +79,16 @@ bool Translator::MoveConstantResult(uint8_t kind, const OPERAND_RECORD& a, const
 void Translator::GenAdd(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c)
 {
     WRecord w;
-    if (session_.part().PointerSize() == 2 && a.kind == ok::Addr && a.value == regs_.pointerLow) a.type = type_code::Word;
+    if (session_.part().PointerSize() == 2 && a.kind == ok::Addr && a.value == regs_.pointerLow) {
+        if (regs_.pointerHigh == kNoRegister) {
+            // The sum is made in W and moved in with the pointer register's bank bit.
+            const OPERAND_RECORD inW = NewWOperandTyped(type_code::Word);
+            GenAdd(inW, b, c);
+            GenMove(pr_kind::Move, a, inW, NewNoneOperand());
+            return;
+        }
+        a.type = type_code::Word;
+    }
     if (MoveConstantResult(pk::Add, a, b, c)) return;
     const std::optional<OPERAND_RECORD> field = TakeBitFieldTarget(a);
     const bool bIsVariable = b.kind == ok::Addr;
@@ -124,6 +133,10 @@ void Translator::GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPend
             }
             return;
         }
+        if (carryPending && !IncrementSetsCarry()) {
+            AddWithCarry(a, b, c);
+            return;
+        }
         GenMoveByteViaW(a, ByteRef::Constant(sum));
         if (carryPending) {
             EmitBitAddress(Op::BTFSC, regs_.statusCarryBit);
@@ -160,6 +173,25 @@ void Translator::GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPend
 }
 
 // --- subtraction ---
+
+void Translator::GenNegateByComplement(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w)
+{
+    const bool same = a.value == c.value;
+    for (unsigned i = 0; i < n; ++i) {
+        const ByteRef from = GetOperandByte(c, i, w);
+        if (same) {
+            EmitOnByte(Op::ComF, Dest::F, from);
+        } else {
+            EmitOnByte(Op::ComF, Dest::W, from);
+            StoreW(GetOperandByte(a, i, w));
+        }
+    }
+    EmitOnByte(Op::IncF, Dest::F, GetOperandByte(a, 0, w));
+    for (unsigned i = 1; i < n; ++i) {
+        EmitBitAddress(Op::BTFSC, regs_.statusZeroBit);
+        EmitOnByte(Op::IncF, Dest::F, GetOperandByte(a, i, w));
+    }
+}
 
 void Translator::GenSubtract(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c)
 {

@@ -104,12 +104,14 @@ void CallGenerators::GenFunctionItem(Translator& translator, uint16_t procedure,
     case proc_kind::Inline:
         ExpandInline(translator, procedure, callee, index);
         return;
-    case proc_kind::SeparateAsm:
+    case proc_kind::SeparateAsm: {
         while (translator.items().at(index).kind != pk::EndFunc)
             ++index;
-        translator.sink().EmitInsnVar(translator.sink().CodeOf(Op::CallLabel), CalleeLabelOperand(translator, callee.procedure),
-                                      isa::InsnFlag::AsmProcedureCall);
+        const OPERAND_RECORD target = CalleeLabelOperand(translator, callee.procedure);
+        if (!target_.EmitAsmProcedureCall(translator.sink(), layout_.CurrentPage(), target))
+            translator.sink().EmitInsnVar(translator.sink().CodeOf(Op::CallLabel), target, isa::InsnFlag::AsmProcedureCall);
         return;
+    }
     default: {
         const bool interruptsDisabled = GenCallArguments(translator, procedure, callee, index);
         GenProcedureCall(translator, procedure, callee, index, interruptsDisabled);
@@ -225,10 +227,17 @@ void CallGenerators::GenProcedureCall(Translator& translator, uint16_t caller, c
     if (p.kind == proc_kind::Root && slot >= 1 && slot <= kInterruptPositions) {
         // Calling an interrupt handler requests its interrupt.
         sink.Emit(Op::BSF, session_.interrupts().InterruptFlagBit(slot));
-    } else if (IsGotoCall(callee.procedure)) {
-        GenGotoCall(translator, caller, callee.procedure, index, target);
     } else {
-        sink.EmitInsnVar(sink.CodeOf(Op::CallLabel), target);
+        // A callee in another program-memory page: the page bits are set for it and set back after.
+        const uint32_t here = layout_.CurrentPage();
+        const uint32_t address = session_.programMemory().ProcedureImageAddress(callee.procedure);
+        const uint32_t there = address == kNoImageAddress ? here : session_.programMemory().pageOf(address);
+        target_.EmitCallPageSelect(sink, here, there, true);
+        if (IsGotoCall(callee.procedure))
+            GenGotoCall(translator, caller, callee.procedure, index, target);
+        else
+            sink.EmitInsnVar(sink.CodeOf(Op::CallLabel), target);
+        target_.EmitCallPageSelect(sink, here, there, false);
     }
     if (interruptsDisabled) {
         sink.EmitBit(Op::BTFSC, FileRef{layout_.InterruptEnableSaveByte(), 0}, 7);
@@ -245,7 +254,8 @@ void CallGenerators::GenGotoCall(Translator& translator, uint16_t caller, uint16
     ProgramMemory& memory = session_.programMemory();
     // Calls are made with bank 0, and the callee comes back with bank 0.
     sink.SetCodeGenState(1, 0);
-    sink.EmitInsnVar(sink.CodeOf(Op::JumpLabel), target, isa::InsnFlag::GotoCall);
+    sink.EmitInsnVar(sink.isa().code(Op::JumpLabel).value_or(sink.CodeOf(Op::GotoLabel)), target,
+                     isa::InsnFlag::GotoCall);
     PROC_RECORD& p = session_.procedures().procedure(callee);
     if (p.returnLabel == 1)
         return;
@@ -265,7 +275,7 @@ void CallGenerators::GenGotoCall(Translator& translator, uint16_t caller, uint16
         ++exit;
     for (int k = 0; k < 2 && !op_class::EndsStraightCode(opOf(exit)); ++k)
         ++exit;
-    if (opOf(exit) != Op::GotoLabel && opOf(exit) != Op::JumpLabel)
+    if (opOf(exit) != Op::GotoLabel && opOf(exit) != Op::JumpLabel && opOf(exit) != Op::PagedGotoLabel)
         Fail(session_, code::InternalError, "no return jump in a jump-called procedure");
 
     uint16_t back = 0;
@@ -543,13 +553,14 @@ void CallGenerators::GenMachCode(Translator& translator, const ResolvedItem& ite
 {
     InstructionSink& sink = translator.sink();
     const uint8_t code = static_cast<uint8_t>(item.b.value);
-    if (code == session_.target().constants().emptyWordCode || code == sink.CodeOf(Op::SecondWord))
+    const std::optional<uint8_t> secondWord = sink.isa().code(Op::SecondWord);
+    if (code == session_.target().constants().emptyWordCode || code == secondWord)
         return;
     OPERAND_RECORD operand = item.c;
     operand.value = target_.MachCodeOperand(code, operand.value);
     const bool secondWordFollows = index + 1 <= translator.lastIndex() &&
                                    translator.items().at(index + 1).kind == pk::MachCode &&
-                                   translator.items().at(index + 1).b.value == sink.CodeOf(Op::SecondWord);
+                                   secondWord && translator.items().at(index + 1).b.value == *secondWord;
     if (!secondWordFollows) {
         sink.EmitInsnVar(code, operand);
         return;

@@ -15,6 +15,8 @@ public:
     virtual uint16_t InterruptEnableSaveByte() const = 0;
     // Interrupts are served by a #INT_GLOBAL routine of the program's own.
     virtual bool InterruptsHandledByGlobalRoutine() const = 0;
+    // The program-memory page of the procedure being generated.
+    virtual uint32_t CurrentPage() const = 0;
 };
 
 }  // namespace zul::compiler

@@ -44,12 +44,40 @@ OPERAND_RECORD scratchForm(const OPERAND_RECORD& operand, uint16_t scratchAddres
 void Translator::GenMove(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, const OPERAND_RECORD& c)
 {
     WRecord w;
-    if (session_.part().PointerSize() == 2) {
+    const auto isPointerRegister = [&](const OPERAND_RECORD& o) {
+        return o.kind == ok::Addr && o.value == regs_.pointerLow;
+    };
+    const bool blockMove = c.kind == ok::Const && c.value != 1;
+    if (session_.part().PointerSize() == 2 && regs_.pointerHigh == kNoRegister && !blockMove) {
+        // The pointer register's bank bit moves with its byte.
+        if (isPointerRegister(a) && !isPointerRegister(b) && SizeOf(b) >= 2) {
+            if (IsIndirect(b)) {
+                const OPERAND_RECORD inW = NewWOperandTyped(type_code::Word);
+                GenMove(pk::Move, inW, b, c);
+                b = inW;
+            }
+            LoadToW(GetOperandByte(b, 0, w));
+            SetPointerBank(GetOperandByte(b, 1, w));
+            StoreW(ByteRef::File(regs_.pointerLow));
+            GenAdjustFsr(w);
+            return;
+        }
+        if (isPointerRegister(b) && !isPointerRegister(a) && SizeOf(a) >= 2 && !IsIndirect(a)) {
+            GenMoveByteViaW(GetOperandByte(a, 0, w), ByteRef::File(regs_.pointerLow));
+            GetPointerBank(GetOperandByte(a, 1, w));
+            for (unsigned i = 2; i < SizeOf(a); ++i)
+                GenMoveByteViaW(GetOperandByte(a, i, w), ByteRef::Constant(0));
+            return;
+        }
+    }
+    if (session_.part().PointerSize() == 2 && regs_.pointerHigh != kNoRegister) {
         // FSR0H moves with FSR0L.
         if (a.kind == ok::Addr && a.value == regs_.pointerLow) a.type = type_code::Word;
         if (b.kind == ok::Addr && b.value == regs_.pointerLow) b.type = type_code::Word;
     }
-    if (isW(a) && isW(b) && a.type == b.type) return;
+    // A move of W into itself does nothing, unless it inverts a float's sign.
+    const bool invertsSign = c.kind == ok::Const && c.value == 255;
+    if (isW(a) && isW(b) && a.type == b.type && !invertsSign) return;
     const bool sameValue = sameLocation(a, b) && a.type == b.type && !isFieldType(a.type);
 
     if (c.kind == ok::Const && c.value != 1) {
@@ -168,14 +196,12 @@ void Translator::GenMoveBytes(const OPERAND_RECORD& a, const OPERAND_RECORD& b, 
     }
     for (uint32_t i = 0; i < bytes; ++i) {
         if (invertAtRunTime && i == 1) {
-            if (sameLocation(to, from)) {
-                sink_.Emit(Op::MovLW, 0x80);
-                EmitOnByte(Op::XorWF, Dest::F, RawByte(to, 1, w));
-            } else {
-                LoadToW(RawByte(from, 1, w));
-                sink_.Emit(Op::XorLW, 0x80);
-                StoreW(RawByte(to, 1, w));
-            }
+            // The sign is inverted only when the exponent byte is not 0: a zero stays four zero
+            // bytes. Only the literal XORLW follows the skip, so no bank selection falls between.
+            LoadToW(RawByte(from, 1, w));
+            EmitOnByte(Op::TstFSZ, Dest::W, RawByte(from, 0, w));
+            sink_.Emit(Op::XorLW, 0x80);
+            StoreW(RawByte(to, 1, w));
             continue;
         }
         const ByteRef destination = RawByte(to, i, w);
@@ -402,7 +428,11 @@ void Translator::GenExtendResult(const OPERAND_RECORD& a, unsigned from, bool si
         EmitOnByte(Op::ClrF, Dest::W, byte);
         if (!signExtend) continue;
         const ByteRef top = GetOperandByte(a, from - 1, w);
-        if (top.isW())
+        if (top.isW() && regs_.wreg == kNoRegister) {
+            // W cannot be bit-tested on this core: its copy in scratch byte 0 is.
+            sink_.EmitFile(Op::MovWF, ScratchByte(0));
+            sink_.EmitBit(Op::BTFSC, ScratchByte(0), 7);
+        } else if (top.isW())
             EmitBitAddress(Op::BTFSC, static_cast<uint16_t>(regs_.wreg * 8 + 7));
         else
             sink_.EmitBit(Op::BTFSC, top.file(), 7);

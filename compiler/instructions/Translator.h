@@ -173,6 +173,13 @@ protected:
     // Rotations through the carry.
     virtual isa::Op RotateLeftOp() const = 0;
     virtual isa::Op RotateRightOp() const = 0;
+    // True when INCF sets the carry on a wrap, so a carry into a constant byte may travel by INCF.
+    virtual bool IncrementSetsCarry() const { return true; }
+    // A pointer register without a high byte (pointerHigh kNoRegister) has a bank bit instead: set
+    // from bit 0 of the high byte of a two-byte pointer moved into it (W untouched), read back as
+    // that high byte (0 or 1) of one moved out of it.
+    virtual void SetPointerBank(ByteRef high) {}
+    virtual void GetPointerBank(ByteRef high) {}
 
     // --- operand access (OperandAccess.cpp) ---
 
@@ -225,6 +232,9 @@ protected:
     void GenExtendResult(const OPERAND_RECORD& a, unsigned from, bool signExtend, WRecord& w);
 
     // --- addition, subtraction, logic (ArithmeticGenerators.cpp) ---
+
+    // A := -C over n bytes by complement and increment, the increment carried up while bytes wrap.
+    void GenNegateByComplement(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w);
 
     void GenAdd(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c);
     void GenSubtract(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c);

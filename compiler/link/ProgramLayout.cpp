@@ -95,6 +95,7 @@ void ProgramLayout::LayoutProgram()
             segments_.FindOrgSegment(kSkippedFirst, kSkippedLast);
             segments_.CloseOrgSegment();
         }
+        target_.ReserveProgramWords(session_);
         currentSegment_ = segments_.FindSegmentWithRoom(1, 4);
 
         GenerateStartupCode(status);
@@ -396,6 +397,7 @@ void ProgramLayout::FinishImagePlacement()
             reference = static_cast<uint16_t>(reference + kOtherRootReference);
         memory_.AddLineRecord(functionOf(n), reference, start, start + p.codeWords - 1);
     }
+    target_.FinishImagePlacement(*this);
 }
 
 // --- phase K and the symbol map ---------------------------------------------------------------------

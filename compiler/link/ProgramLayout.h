@@ -61,6 +61,7 @@ public:
     // Full word address where the procedure being generated starts.
     uint32_t ProcedureStart() const { return procedureStart_; }
     bool InterruptsHandledByGlobalRoutine() const override;
+    uint32_t CurrentPage() const override { return memory_.pageOf(procedureStart_); }
     bool AnyInterruptHandler() const;
 
 private:

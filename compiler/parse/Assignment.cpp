@@ -213,7 +213,7 @@ void ExpressionParser::StoreSimple(EXPR_RECORD& record, const EXPR_RESULT& locat
     const bool structure = ResolveToUserType(types, resolved) && types.IsStructOrUnionType(resolved);
     const OPERAND_RECORD value = record.topItem().a;
     const bool wide = structure && (IsAnyOf(value.kind, {ok::W, ok::IndirectW, ok::IndirectW2}) ||
-                                    types.TypeByteSize(location.operand.type) > 4);
+                                    types.TypeBitSize(location.operand.type) > 32);
     if (wide) {
         StoreWide(record, location, status);
         return;
@@ -227,8 +227,9 @@ void ExpressionParser::StoreSimple(EXPR_RECORD& record, const EXPR_RESULT& locat
 void ExpressionParser::StoreWide(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status)
 {
     Types& types = session_.types();
-    const uint8_t size = types.TypeByteSize(location.operand.type);
-    const uint8_t count = size == 0 ? 1 : size;
+    // The size in bytes in full: a structure may be longer than 255 bytes.
+    const uint32_t size = (types.TypeBitSize(location.operand.type) + 7) / 8;
+    const int32_t count = size == 0 ? 1 : static_cast<int32_t>(size);
     if (IsConstItem(record)) {
         PR_ITEM& fill = record.topItem();
         fill.kind = pr_kind::Move;
@@ -249,7 +250,7 @@ void ExpressionParser::StoreWide(EXPR_RECORD& record, const EXPR_RESULT& locatio
     OPERAND_RECORD destination = location.operand;
     destination.kind = ok::VarAddress;
     destination.type = PointerToByteType;
-    const OPERAND_RECORD operands[] = {destination, source, NewConstOperand(count)};
+    const OPERAND_RECORD operands[] = {destination, source, NewConstOperandTyped(count, count > 0xFF ? Word : Byte)};
     try {
         MemcpyHandler(session_, record, operands, status);
     } catch (const Ecerror& error) {

@@ -179,16 +179,18 @@ uint8_t OperatorItems::BuildBinaryItem(EXPR_RECORD& record, EXPR_RESULT& left, u
 
     const uint8_t leftSize = types.TypeByteSize(left.operand.type);
     const uint16_t rightType = record.topItem().a.type;
-    if (leftSize == 2 && rightType == SByte)
+    // An integer in a float operation keeps its own type: the float operation converts it.
+    const bool floatOperation = left.operand.type == Float || rightType == Float;
+    if (!floatOperation && leftSize == 2 && rightType == SByte)
         forms_.ConvertToType(record, SWord, 0, status);
-    else if (leftSize == 4 && (rightType == SByte || rightType == SWord))
+    else if (!floatOperation && leftSize == 4 && (rightType == SByte || rightType == SWord))
         forms_.ConvertToType(record, SDWord, 0, status);
     if (status != code::NoErrors)
         return pr_kind::Nop;
 
     uint16_t extendedType = 0;
     const uint16_t widenedRight = record.topItem().a.type;
-    if (IsSignedType(left.operand.type) && leftSize < types.TypeByteSize(widenedRight))
+    if (!floatOperation && IsSignedType(left.operand.type) && leftSize < types.TypeByteSize(widenedRight))
         signExtendLeft(record, left, widenedRight, extendedType, status);
     if (status != code::NoErrors)
         return pr_kind::Nop;

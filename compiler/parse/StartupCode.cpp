@@ -2,6 +2,8 @@
 // memory, the RAM clear and the assembly of "@cinit".
 #include "StartupCode.h"
 
+#include "BuiltinLibrary.h"
+
 #include "CompileSession.h"
 #include "DataMemory.h"
 #include "Diagnostics.h"
@@ -57,6 +59,7 @@ void StartupCode::InitGlobalAllocation()
     dynamicMemory_ = false;
     image_.Clear();
 
+    session_.builtins().SetDynamicMemoryHandler([this] { DeclareDynamicHead(); });
     InitExprRecord(localInit_);
     InitExprRecord(collected_);
     PushAssign(collected_, NewRegOperand(session_.target().constants().pointerRegister), NewConstOperand(0));
@@ -299,6 +302,7 @@ void StartupCode::BuildCinitRoutine(int16_t line)
         PushDynamicMemoryInit(record);
         store.StoreProcedurePr(record, line);
     }
+    AppendToGlobalExprRecord(session_.builtins().StartupSettings());
     FlushGlobalExprRecord(collected_, line, status);
 
     globalInit_.item(1).line = line;

@@ -180,6 +180,15 @@ uint16_t DataMemory::AllocateGlobalVariables(uint16_t interruptSize, uint8_t& st
         --top_;
     for (uint32_t a = part.ScratchAddress(); a < part.ScratchAddress() + part.ScratchSize() && a < working_.size(); ++a)
         working_[a] = kUsedByte;
+    // The interrupt entry of a part of three or more pages, with special registers in 0x100..0x1FF
+    // or with RAM that every bank shares keeps W in 0x7F (0xFF, 0x17F and 0x1FF in the other
+    // banks): no variable and no save area may lie there.
+    const bool wKeptAtBankEnds =
+        interruptSize > 0 && (part.record().get(device_field::has_high_sfr) != 0 || part.HasSharedBankRam() != 0);
+    if (session_.target().constants().largePartsKeepBankEnds && (part.IsLargeCore14Part() || wKeptAtBankEnds))
+        for (uint16_t a : kLargeCore14Reserved)
+            if (a < working_.size())
+                working_[a] = kUsedByte;
     PlaceImportedRam(true);
 
     highMark_ = top_;
@@ -213,10 +222,6 @@ uint16_t DataMemory::AllocateGlobalVariables(uint16_t interruptSize, uint8_t& st
         placeVariable(id, ids.IdHasAttribute(id_attr::Bank1, id) ? bank1Start() : 0, status, skips);
     }
 
-    if (session_.target().constants().largePartsKeepBankEnds && part.IsLargeCore14Part())
-        for (uint16_t a : kLargeCore14Reserved)
-            if (a < working_.size())
-                working_[a] = kUsedByte;
     CommitRamMap();
     return result;
 }

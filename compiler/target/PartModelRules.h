@@ -33,6 +33,8 @@ struct BuiltinRegisters {
     uint16_t fsr0l, indf0, postinc0, postdec0, preinc0;
     uint16_t fsr1l, fsr1h, indf1, postinc1;
     uint16_t tablat, tblptrh;
+    uint16_t wreg;        // W as a file register
+    uint16_t pcl, pclath, pclatu;  // a write of PCL jumps to PCLATU:PCLATH:W
     uint16_t sfrBase;     // an interrupt constant's register byte names an address from here
     uint16_t sfrBaseOfZeroByte;  // where an interrupt constant whose register byte is 0 points
 };

@@ -50,6 +50,12 @@ struct TargetConstants {
     uint8_t debugFuseWord;        // the DEBUG fuse when the part's fuse table does not name it: its
     uint16_t debugFuseBit;        // configuration word (from 1) and its bit
     bool writesConfigurationData; // the configuration, PAR and ID words go into the image (RomData)
+    uint32_t configurationByteAddress;  // where the configuration words go in the HEX file
+    uint32_t idByteAddress;       // where the ID words go; 0: twice the part's ID-location address
+    uint16_t idChecksumMark;      // ORed into each ID word of a checksum
+    bool hexExtendedAddresses;    // HEX files carry extended linear address records (kind 0 is INHX32);
+                                  // else kind 0 is INHX8 and no form has them: 16-bit record
+                                  // addresses reach every byte the build writes
     uint8_t coffRomWidthBits;     // the .cof optional header's program and data memory widths
     uint8_t coffRamWidthBits;
     std::optional<uint32_t> coffLastSectionAddress;  // a .cof section header written after the others

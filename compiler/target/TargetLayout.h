@@ -13,6 +13,7 @@
 namespace zul::compiler {
 
 class CompileSession;
+class InstructionSink;
 class ProgramLayout;
 class Translator;
 struct OPERAND_RECORD;
@@ -33,6 +34,9 @@ public:
 
     // --- phase G ---
 
+    // Program words no code may take (before anything is placed).
+    virtual void ReserveProgramWords(CompileSession& session) const {}
+
     // The jump to main at the reset address.
     virtual void EmitResetVector(ProgramLayout& layout) const = 0;
     // The interrupt entry: fast-handler jumps, context save, dispatch to the handlers, and the
@@ -47,6 +51,9 @@ public:
     // end of main.
     virtual void EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const = 0;
 
+    // Once every procedure is placed: what the vectors take from where the procedures went.
+    virtual void FinishImagePlacement(ProgramLayout& layout) const {}
+
     // --- phase K ---
 
     // Every label operand in every image becomes an address and every label form its final jump,
@@ -60,6 +67,15 @@ public:
     virtual uint16_t GlobalInterruptEnableBit() const = 0;
     // The register above PCLATH that a computed jump sets too, 0 when the part needs none.
     virtual uint16_t UpperProgramCounter(CompileSession& session) const = 0;
+    // What a call or a jump-call from one program-memory page to another sets first (before) and
+    // sets back after it returns (not before).
+    virtual void EmitCallPageSelect(InstructionSink& sink, uint32_t fromPage, uint32_t toPage, bool before) const {}
+    // The call of a procedure brought in as object code, whose page is known only once labels are
+    // resolved, from code in `page`; false when the plain call (flagged as such) does.
+    virtual bool EmitAsmProcedureCall(InstructionSink& sink, uint32_t page, const OPERAND_RECORD& target) const
+    {
+        return false;
+    }
     // The operand a Mach Code item's instruction is emitted with.
     virtual uint16_t MachCodeOperand(uint8_t code, int32_t value) const = 0;
     // The block of global initial values (opening item at index, above optimization level 10): a

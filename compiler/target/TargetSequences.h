@@ -2,7 +2,8 @@
 //
 // In: the compile session and the expression record being built. Out: items of the core's own
 // instructions for integer multiply, divide and remainder (inline, or a call of a run-time routine
-// written once per compile, its result in W); for the run-time read of a constant table's element;
+// written once per compile, its result in W); for float arithmetic, compares and conversions (calls
+// of float run-time routines written once per compile); for the run-time read of a constant table's element;
 // for the start-up routine's first settings, its RAM clear and the interrupt save area's flag; and
 // for the inline assembler's two-word instructions. The parser decides what is needed; a core's
 // TargetSequences writes it. A build without one reports internal error 36 where it would be needed.
@@ -25,12 +26,22 @@ struct TableElementRead {
     bool large = false;     // the table is indexed by two bytes
 };
 
+// The float conversion routines: 16-bit and 32-bit integers to float, float to a 16-bit or 32-bit
+// signed integer.
+enum class FloatConversion { IntToFloat, SignedIntToFloat, LongToFloat, SignedLongToFloat, FloatToInt, FloatToLong };
+
 class TargetSequences {
 public:
     virtual ~TargetSequences() = default;
 
     // MUL, DIV or MOD on top whose result is not a float: the operation's code or routine call.
     virtual void ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const = 0;
+    // MUL, ADD, SUB, DIV or a compare on top whose result is a float: the routine call, its result in
+    // W (S1..S4), or for a compare the condition test on the routine's flags.
+    virtual void ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const = 0;
+    // The conversion routine's name number, the routine written the first time it is asked for.
+    virtual uint16_t FloatConversionRoutine(CompileSession& session, FloatConversion conversion,
+                                            uint8_t& status) const = 0;
     // The element's value, read from the table at run time, becomes the top value.
     virtual void GenTableElementRead(CompileSession& session, EXPR_RECORD& record, const TableElementRead& element,
                                      uint8_t& status) const = 0;

@@ -1,6 +1,7 @@
 // Runs gpsim in batch mode with a command script:
 //   log on <file> / log w <register>   record every write to the UART transmit register
 //   break w <reg>, reg(<reg>) == <v>     stop at a write of that value (when asked)
+//   stimulus asynchronous_stimulus ...  the pin stimuli, each attached to its pin by a node
 //   break c <cycles>, run               stop at that cycle
 //   dump r, quit                        print the file registers as rows "0300:  2a 00 ... --"
 #include "Gpsim.h"
@@ -77,6 +78,14 @@ SimResult runImage(const ScratchFolder& folder, std::vector<std::string> argv, c
         std::snprintf(stop, sizeof stop, "break w 0x%X, reg(0x%X) == 0x%X\n", *options.stopRegister,
                       *options.stopRegister, options.stopValue);
         script << stop;
+    }
+    for (size_t k = 0; k < options.stimuli.size(); ++k) {
+        const PinStimulus& stimulus = options.stimuli[k];
+        script << "stimulus asynchronous_stimulus\ninitial_state 0\nstart_cycle 0\n{";
+        for (size_t n = 0; n < stimulus.levels.size(); ++n)
+            script << (n == 0 ? " " : ", ") << stimulus.levels[n].first << ", " << (stimulus.levels[n].second ? 1 : 0);
+        script << " }\nname stim" << k << "\nend\nnode nstim" << k << "\nattach nstim" << k << " stim" << k << " "
+               << stimulus.pin << "\n";
     }
     script << "break c " << cycles << "\nrun\ndump r\nquit\n";
     writeTextFile(folder.path() / "run.stc", script.str());

@@ -21,8 +21,18 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zul::testing {
+
+// Levels driven onto a pin at set cycles (a gpsim asynchronous stimulus attached to the pin through
+// a node): the pin by gpsim's name ("portb0"), then each level from its cycle on, in cycle order.
+// The pin is low before the first.
+struct PinStimulus {
+    std::string pin;
+    std::vector<std::pair<uint64_t, bool>> levels;
+};
 
 struct SimOptions {
     std::chrono::milliseconds timeLimit{120000};  // gpsim is killed after this long
@@ -32,6 +42,7 @@ struct SimOptions {
     // count stays the limit).
     std::optional<uint16_t> stopRegister;
     uint8_t stopValue = 0;
+    std::vector<PinStimulus> stimuli;
 };
 
 class SimResult {

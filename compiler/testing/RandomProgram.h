@@ -38,6 +38,8 @@ struct RandomProgramTarget {
     std::string device = "PIC18F452";
     std::string fuses = "HS,NOWDT,NOLVP";
     std::string compilerMacro = "__QOI__";  // defined by the compiler, not by the host's
+    std::string compilerFamily = "+FH";     // the zulc option of the compiler that builds for the part
+    std::string gpsimPart = "p18f452";      // the part gpsim runs
 };
 
 // The source of the program of this seed; the same seed gives the same program on every host.

@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -52,7 +53,7 @@ std::vector<uint32_t> CompileReply::progressCodes() const
     return codes;
 }
 
-uint16_t statusOfCleanSource(const std::string& library) { return library == "qoi" ? 147 : 36; }
+uint16_t statusOfCleanSource(const std::string& library) { return library == "qoa" ? 36 : 147; }
 
 std::string stageDirectory()
 {
@@ -160,21 +161,40 @@ std::string shellQuote(const std::string& text)
     return out + "'";
 }
 
-int runZulc(const std::string& source, const std::vector<std::string>& options, const std::string& transcript)
+int runZulc(const std::string& source, const std::vector<std::string>& options, const std::string& transcript,
+            const std::string& family)
 {
-    std::string command = shellQuote(stageDirectory() + "zulc/zulc") + " +FH";
+    std::string command = shellQuote(stageDirectory() + "zulc/zulc") + " " + family;
     for (const std::string& option : options)
         command += " " + shellQuote(option);
     command += " " + shellQuote(source) + " >" + shellQuote(transcript) + " 2>&1";
     return std::system(command.c_str());
 }
 
-std::vector<std::filesystem::path> corpusPrograms()
+std::string compilerFamilyOfPart(const std::string& part)
 {
+    std::string upper;
+    for (char c : part)
+        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper.rfind("PIC18", 0) == 0 || upper.rfind("18", 0) == 0 ? "+FH" : "+FM";
+}
+
+std::vector<std::filesystem::path> corpusPrograms(const std::string& compilerFamily)
+{
+    auto familyOf = [](const std::filesystem::path& path) {
+        for (const std::string& line : readLines(path.string()))
+            if (line.rfind("#device ", 0) == 0) {
+                std::istringstream words(line.substr(8));
+                std::string part;
+                words >> part;
+                return compilerFamilyOfPart(part);
+            }
+        return std::string("+FH");
+    };
     std::vector<std::filesystem::path> files;
     const std::filesystem::path folder = std::filesystem::path(ZUL_SOURCE_DIR) / "compiler/tests/programs";
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().extension() == ".c")
+        if (entry.path().extension() == ".c" && (compilerFamily.empty() || familyOf(entry.path()) == compilerFamily))
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;

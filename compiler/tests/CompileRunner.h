@@ -58,8 +58,8 @@ std::string stageDirectory();
 
 // The smallest function a program links with.
 inline constexpr const char* kEmptyMain = "void main() {}\n";
-// The status of a compile whose source holds no error: qoi links the program (147); qoe and qoa
-// have no code generator and stop at linking with an internal error (36).
+// The status of a compile whose source holds no error: qoi and qoe link the program (147); qoa has
+// no code generator and stops at linking with an internal error (36).
 uint16_t statusOfCleanSource(const std::string& library);
 
 class CompilerLibrary {
@@ -108,9 +108,15 @@ std::vector<std::string> readLines(const std::string& path);
 std::string shellQuote(const std::string& text);
 // Runs the staged zulc for PIC18 ("+FH", so with its default files), the options, then the source; what
 // it prints goes to `transcript`. Returns the exit status of the shell.
-int runZulc(const std::string& source, const std::vector<std::string>& options, const std::string& transcript);
+int runZulc(const std::string& source, const std::vector<std::string>& options, const std::string& transcript,
+            const std::string& family = "+FH");
 // The C programs of the program corpus (compiler/tests/programs/*.c), sorted by name.
-std::vector<std::filesystem::path> corpusPrograms();
+// The program corpus; with a compiler option ("+FH", "+FM"), only the programs whose #device part
+// that compiler builds.
+std::vector<std::filesystem::path> corpusPrograms(const std::string& compilerFamily = "");
+// The zulc option of the compiler that builds a part named as in #device ("PIC18F452" "+FH", the
+// 14-bit and other parts "+FM").
+std::string compilerFamilyOfPart(const std::string& part);
 // The first address of every name in a symbol file's first section ("HHH name", "HHH-HHH name" for a
 // variable of several bytes, "HHH.B name" for a bit).
 std::map<std::string, uint16_t> readSymbolAddresses(const std::string& symPath);

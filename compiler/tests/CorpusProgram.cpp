@@ -1,6 +1,9 @@
 // The lines of a corpus program and the compare of a run with its expectations.
 #include "CorpusProgram.h"
 
+#include "CompileRunner.h"
+
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -57,10 +60,25 @@ Expectation parseExpectation(std::istringstream& words, const std::string& line)
 CorpusProgram parseProgramLines(std::istream& in)
 {
     CorpusProgram program;
+    std::string partOverride;
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        if (line.rfind("#device ", 0) == 0) {
+            std::istringstream words(line.substr(8));
+            std::string name;
+            words >> name;
+            std::string lower;
+            for (char c : name)
+                lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (lower.rfind("pic", 0) == 0)
+                lower = lower.substr(3);
+            if (partOverride.empty())
+                program.part = "p" + lower;
+            program.compilerFamily = compilerFamilyOfPart(lower);
+            continue;
+        }
         if (line.rfind("// ", 0) != 0)
             continue;
         std::istringstream words(line.substr(3));
@@ -76,8 +94,21 @@ CorpusProgram parseProgramLines(std::istream& in)
         } else if (keyword == "options") {
             for (std::string option; words >> option;)
                 program.options.push_back(option);
+        } else if (keyword == "gpsim") {
+            words >> partOverride;
+            program.part = partOverride;
         } else if (keyword == "uart") {
             program.uart = unescape(line.substr(line.find("uart") + 5));
+        } else if (keyword == "stimulus") {
+            zul::testing::PinStimulus stimulus;
+            words >> stimulus.pin;
+            uint64_t cycle = 0;
+            int level = 0;
+            while (words >> cycle >> level)
+                stimulus.levels.emplace_back(cycle, level != 0);
+            if (stimulus.pin.empty() || stimulus.levels.empty() || !words.eof())
+                throw std::runtime_error("malformed stimulus line: " + line);
+            program.stimuli.push_back(stimulus);
         }
     }
     if (program.levels.empty())

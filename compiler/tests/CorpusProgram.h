@@ -30,6 +30,9 @@ struct CorpusProgram {
     std::vector<std::string> options;
     uint64_t cycles = 200000;
     std::optional<std::string> uart;
+    std::string part = "p18f452";      // gpsim's name of the part: from #device, or "// gpsim PART"
+    std::string compilerFamily = "+FH";  // the compiler that builds for the part
+    std::vector<zul::testing::PinStimulus> stimuli;
 };
 
 // The "// ..." lines of the text; throws std::runtime_error on a malformed expect line.

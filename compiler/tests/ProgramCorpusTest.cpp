@@ -11,6 +11,9 @@
 //   // cycles N                       instruction cycles to run (default 200000)
 //   // options WORD...                more zulc options
 //   // uart TEXT                      what the program sends through the UART (C escapes \n \r \\)
+//   // stimulus PIN CYCLE LEVEL ...   levels driven onto a pin (gpsim's name, "portb0") from each cycle on
+//   // gpsim PART                     the part gpsim runs (default: the #device part, "p" + its name)
+// The #device line names the part and so the compiler: +FH for a PIC18 part, +FM for the others.
 // VALUE is decimal, 0x hexadecimal or negative (two's complement in BYTES bytes).
 #include "CompileRunner.h"
 #include "CorpusProgram.h"
@@ -44,12 +47,15 @@ TEST_P(ProgramCorpus, RunsRightInGpsim)
         std::vector<std::string> options = program.options;
         if (!level.empty())
             options.insert(options.begin(), level);
-        const int status = runZulc(source, options, folder.file("zulc.out"));
+        const int status = runZulc(source, options, folder.file("zulc.out"), program.compilerFamily);
         const std::string base = folder.file(program.path.stem().string());
         ASSERT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(base + ".err");
 
         const std::map<std::string, uint16_t> addresses = readSymbolAddresses(base + ".sym");
-        const zul::testing::SimResult result = zul::testing::runCompiled(base + ".hex", "p18f452", program.cycles);
+        zul::testing::SimOptions simOptions;
+        simOptions.stimuli = program.stimuli;
+        const zul::testing::SimResult result =
+            zul::testing::runCompiled(base + ".hex", program.part, program.cycles, simOptions);
         for (const std::string& unmet : unmetExpectations(program.expectations, addresses, result)) {
             ADD_FAILURE() << unmet;
         }

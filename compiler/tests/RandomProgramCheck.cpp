@@ -28,13 +28,14 @@ std::string firstErrorLine(const std::string& errText)
     return errText.substr(0, 200);
 }
 
-LevelOutcome runLevel(const TempFolder& folder, unsigned level, const std::vector<Expectation>& expectations)
+LevelOutcome runLevel(const TempFolder& folder, unsigned level, const std::vector<Expectation>& expectations,
+                      const zul::testing::RandomProgramTarget& target)
 {
     LevelOutcome outcome{level, Outcome::Agree, {}};
     const std::string levelWord = level < 10 ? "+Y" + std::to_string(level) : "+Y=" + std::to_string(level);
     zul::testing::ToolRun compile;
     try {
-        compile = runTool({stageDirectory() + "zulc/zulc", "+FH", "-D", levelWord, "rp.c"}, folder.path(),
+        compile = runTool({stageDirectory() + "zulc/zulc", target.compilerFamily, "-D", levelWord, "rp.c"}, folder.path(),
                           std::chrono::seconds(120));
     } catch (const ToolError& e) {
         return {level, Outcome::CompilerFailed, e.what()};
@@ -55,7 +56,7 @@ LevelOutcome runLevel(const TempFolder& folder, unsigned level, const std::vecto
     options.stopRegister = done->second;
     options.stopValue = kDoneValue;
     try {
-        const zul::testing::SimResult run = zul::testing::runHex(folder.file("rp.hex"), "p18f452", kCycleLimit, options);
+        const zul::testing::SimResult run = zul::testing::runHex(folder.file("rp.hex"), target.gpsimPart, kCycleLimit, options);
         if (!run.stoppedOnWrite())
             return {level, Outcome::DidNotFinish, "done not written within " + std::to_string(kCycleLimit) + " cycles"};
         std::string unmet;
@@ -109,14 +110,28 @@ std::string RandomProgramCheck::report() const
     return out.str();
 }
 
-RandomProgramCheck checkRandomProgram(uint64_t seed, const std::vector<unsigned>& levels)
+zul::testing::RandomProgramTarget randomProgramTargetOf(const std::string& part)
 {
-    RandomProgramCheck check = checkProgramSource(zul::testing::generateRandomProgram(seed), levels);
+    zul::testing::RandomProgramTarget target;
+    if (part == "16F877A") {
+        target.device = "PIC16F877A";
+        target.compilerMacro = "__QOE__";
+        target.compilerFamily = "+FM";
+        target.gpsimPart = "p16f877a";
+    }
+    return target;
+}
+
+RandomProgramCheck checkRandomProgram(uint64_t seed, const std::vector<unsigned>& levels,
+                                      const zul::testing::RandomProgramTarget& target)
+{
+    RandomProgramCheck check = checkProgramSource(zul::testing::generateRandomProgram(seed, target), levels, target);
     check.seed = seed;
     return check;
 }
 
-RandomProgramCheck checkProgramSource(const std::string& source, const std::vector<unsigned>& levels)
+RandomProgramCheck checkProgramSource(const std::string& source, const std::vector<unsigned>& levels,
+                                      const zul::testing::RandomProgramTarget& target)
 {
     RandomProgramCheck check;
     check.source = source;
@@ -149,7 +164,7 @@ RandomProgramCheck checkProgramSource(const std::string& source, const std::vect
         check.expectations.find("runtime error") != std::string::npos)
         return hostFailure("the host run did not end: " + check.expectations);
     for (unsigned level : levels)
-        check.outcomes.push_back(runLevel(folder, level, expected.expectations));
+        check.outcomes.push_back(runLevel(folder, level, expected.expectations, target));
     return check;
 }
 

@@ -11,6 +11,8 @@
 //   for (const LevelOutcome& o : check.outcomes) if (o.kind != Outcome::Agree) ...
 #pragma once
 
+#include "RandomProgram.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,8 +39,13 @@ struct RandomProgramCheck {
     std::string report() const;
 };
 
-RandomProgramCheck checkRandomProgram(uint64_t seed, const std::vector<unsigned>& levels);
+RandomProgramCheck checkRandomProgram(uint64_t seed, const std::vector<unsigned>& levels,
+                                      const zul::testing::RandomProgramTarget& target = {});
 // The same for a program of the generator's form written elsewhere (a saved one, cut down by hand).
-RandomProgramCheck checkProgramSource(const std::string& source, const std::vector<unsigned>& levels);
+RandomProgramCheck checkProgramSource(const std::string& source, const std::vector<unsigned>& levels,
+                                      const zul::testing::RandomProgramTarget& target = {});
+// The target of a part named on the command line: "16F877A" builds with the 14-bit compiler,
+// anything else (or nothing) is the PIC18F452.
+zul::testing::RandomProgramTarget randomProgramTargetOf(const std::string& part);
 
 }  // namespace zul::compiler::test

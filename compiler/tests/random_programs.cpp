@@ -1,9 +1,10 @@
 // random_programs: runs many random programs (RandomProgramCheck) in parallel and saves every one
 // that disagrees with the host, with its seed and outcomes, as DIR/seed-N.c.
 //
-//   random_programs [--first N] [--count N] [--levels 0,9,10] [--jobs N] [--save DIR]
-//   random_programs --check FILE [--levels 0,9,10]
+//   random_programs [--first N] [--count N] [--levels 0,9,10] [--jobs N] [--save DIR] [--part 16F877A]
+//   random_programs --check FILE [--levels 0,9,10] [--part 16F877A]
 //
+// --part 16F877A builds the programs with the 14-bit compiler for a 16F877A (default: PIC18F452).
 // Prints one line per disagreeing seed and a table of outcomes per level; exits 1 when any seed
 // disagrees. --check runs one program of the generator's form (a saved one, cut down by hand) and
 // prints its report; it exits 1 when the program disagrees.
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     unsigned jobs = 6;
     std::string save = "random-disagreements";
     std::string checkFile;
+    std::string part;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i], value = argv[i + 1];
         if (option == "--first") first = std::stoull(value);
@@ -37,6 +39,7 @@ int main(int argc, char** argv)
         else if (option == "--jobs") jobs = static_cast<unsigned>(std::stoul(value));
         else if (option == "--save") save = value;
         else if (option == "--check") checkFile = value;
+        else if (option == "--part") part = value;
         else if (option == "--levels") {
             levels.clear();
             std::istringstream words(value);
@@ -47,11 +50,12 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    const zul::testing::RandomProgramTarget target = randomProgramTargetOf(part);
     if (!checkFile.empty()) {
         std::ifstream in(checkFile);
         std::ostringstream text;
         text << in.rdbuf();
-        const RandomProgramCheck check = checkProgramSource(text.str(), levels);
+        const RandomProgramCheck check = checkProgramSource(text.str(), levels, target);
         std::fputs(check.report().c_str(), stdout);
         return check.agrees() ? 0 : 1;
     }
@@ -62,7 +66,7 @@ int main(int argc, char** argv)
     unsigned disagreeing = 0;
     auto worker = [&] {
         for (uint64_t seed; (seed = next++) < first + count;) {
-            const RandomProgramCheck check = checkRandomProgram(seed, levels);
+            const RandomProgramCheck check = checkRandomProgram(seed, levels, target);
             std::lock_guard<std::mutex> hold(lock);
             std::string summary;
             for (const LevelOutcome& o : check.outcomes) {

@@ -132,6 +132,52 @@ def peripheral_fields(family, registers, bits):
     return fields
 
 
+def uart_pins(registers, places, uart, uart2):
+    """The pin code (pin 0 of port A is 1, pin 0 of port B 9, ...) of each UART pin: the bit of a PORT
+    register that the header names TX1 or TX, RX1 or RX, TX2 and RX2."""
+    ports = {registers["PORT" + letter]: PORT_LETTERS.index(letter)
+             for letter in PORT_LETTERS[:9] if "PORT" + letter in registers}
+
+    def pin(*names):
+        for wanted in names:
+            for address, name, bit in sorted(places):
+                if name == wanted and address in ports:
+                    return ports[address] * 8 + bit + 1
+        return 0
+
+    fields = {}
+    if uart:
+        fields.update(uartx1=pin("TX1", "TX"), uartr1=pin("RX1", "RX"))
+    if uart2:
+        fields.update(uartx2=pin("TX2"), uartr2=pin("RX2"))
+    return fields
+
+
+def pic18_kinds(name, registers, places):
+    """The PIC18 converter, comparator and oscillator-control kinds the built-ins branch on:
+    ad_kind 14 "18F1x20", 12 "Has ADCON2" and 4 "10 Bit" (port configuration by the PCFG bits of
+    ADCON1; converters with analog-select registers have no kind of these), has_cmcon 4 "16F/18F"
+    with a CMCON register, osccon 5 "SCS/IDLEN", 4 "SCS/IRCF", 2 "IRCF" or 1 "SCS" by the bits of
+    OSCCON."""
+    def bit_names(register):
+        address = registers.get(register)
+        return {n for a, n, _ in places if a == address} if address is not None else set()
+
+    adcon1 = bit_names("ADCON1")
+    analog_select = any(r.startswith("ANSEL") for r in registers)
+    ad_kind = 0
+    if "ADCON0" in registers and "PCFG0" in adcon1 and not analog_select:
+        if re.fullmatch(r"PIC18F1[23]20", name):
+            ad_kind = 14
+        else:
+            ad_kind = 12 if "ADCON2" in registers else 4
+    osccon = bit_names("OSCCON")
+    scs = bool(osccon & {"SCS", "SCS0"})
+    ircf = bool(osccon & {"IRCF0", "IRCF"})
+    osc = 5 if "IDLEN" in osccon and scs else 4 if scs and ircf else 2 if ircf else 1 if scs else 0
+    return {"ad_kind": ad_kind, "has_cmcon": 4 if "CMCON" in registers else 0, "osccon": osc}
+
+
 INTERRUPT_LISTS = {"H": 3, "M": 1}  # family letter of the compilers' interrupt lists -> family byte
 
 
@@ -213,10 +259,15 @@ def draft(part, fuse_table, icd_types, interrupt_table):
         lines.append("icd_type = %d" % icd_types[name])
     for letter, mask in sorted(port_masks(family, registers, bits).items()):
         lines.append("port_%s = 0x%02X" % (letter.lower(), mask))
-    for field, value in peripheral_fields(family, registers, bits).items():
+    peripherals = peripheral_fields(family, registers, bits)
+    places = gf.bit_places(header)
+    peripherals.update(uart_pins(registers, places, peripherals["has_uart"], peripherals["has_uart2"]))
+    if family == 3:
+        peripherals.update(pic18_kinds(name, registers, places))
+    for field, value in peripherals.items():
         if value:
             lines.append("%s = %d" % (field, value))
-    sources = interrupt_sources(family, gf.bit_places(header), interrupt_table)
+    sources = interrupt_sources(family, places, interrupt_table)
     if sources:
         lines.append("intchecks = 0x%012X" % sources)
     slots, left_out = part_slots(facts, family, fuse_table, SLOT_CAPACITY[family])

@@ -4,6 +4,7 @@
 // (a COFF object gpasm writes) and the mask and value of every keyword slot (gpasm -s, named through
 // tables/fuses.txt). gpasm runs once per part, on every core at once.
 #include "DeviceDatabase.h"
+#include "PartHeaders.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,7 @@ std::map<char, unsigned> portPins(const HeaderNames& h, bool pic18) {
 // --- the interrupt table ------------------------------------------------------------------------------
 
 struct InterruptRule {
+    std::string name;
     int family, position;
     unsigned flagRegister, flagBit;
     std::vector<std::string> headerBits;
@@ -224,6 +226,7 @@ std::vector<InterruptRule> readInterruptRules() {
         std::string letter, name, reg;
         InterruptRule rule;
         if (!(words >> letter >> rule.position >> name >> reg >> rule.flagBit)) continue;
+        rule.name = name;
         rule.family = letter == "H" ? 3 : 1;
         rule.flagRegister = hexValue(reg);
         for (std::string bit; words >> bit;) rule.headerBits.push_back(bit);
@@ -311,6 +314,56 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
     std::snprintf(sources, sizeof sources, "interrupt sources 0x%012llX",
                   static_cast<unsigned long long>(r.interruptSources()));
     expect(r.interruptSources() == interruptSources(header, r.family(), interrupts), sources);
+    // UART pins: the pin codes (pin 0 of port A is 1) of the PORT bits the .inc names TX1/TX, RX1/RX,
+    // TX2 and RX2.
+    auto uartPin = [&](std::initializer_list<const char*> names) {
+        for (const char* wanted : names)
+            for (const auto& [section, name, number] : header.bits) {
+                const size_t letter = std::string("ABCDEFGHJ").find(section.size() == 5 ? section[4] : '?');
+                if (name == wanted && section.rfind("PORT", 0) == 0 && letter != std::string::npos)
+                    return static_cast<unsigned>(letter * 8 + number + 1);
+            }
+        return 0u;
+    };
+    const bool uart = r.get(device_field::has_uart) != 0, uart2 = r.get(device_field::has_uart2) != 0;
+    expect(r.get(device_field::uartx1) == (uart ? uartPin({"TX1", "TX"}) : 0u), "first UART transmit pin");
+    expect(r.get(device_field::uartr1) == (uart ? uartPin({"RX1", "RX"}) : 0u), "first UART receive pin");
+    expect(r.get(device_field::uartx2) == (uart2 ? uartPin({"TX2"}) : 0u), "second UART transmit pin");
+    expect(r.get(device_field::uartr2) == (uart2 ? uartPin({"RX2"}) : 0u), "second UART receive pin");
+    if (pic18) {
+        // A comparator kind exactly where the .inc names CMCON.
+        expect((r.get(device_field::has_cmcon) != 0) == (header.registers.count("CMCON") != 0), "comparator kind");
+    }
+    if (pic18) {
+        // Each INT_ constant of the part header names the enable bit that goes with one of its
+        // source's flag bits: the bit the .inc names xxxIE (or xxxE) at that register and bit, where
+        // xxxIF is a flag bit of the source.
+        static const std::regex constant(R"(^#define INT_(\w+)  0x([0-9A-F]+)$)");
+        std::istringstream text(zul::devices::partHeaderText(r));
+        for (std::string line; std::getline(text, line);) {
+            std::smatch m;
+            if (!std::regex_match(line, m, constant)) continue;
+            const unsigned value = hexValue(m[2]);
+            const unsigned address = 0xF00 | (value >> 8 & 0xFF);
+            unsigned bit = 0;
+            while (bit < 8 && (value & 0xFF) != 1u << bit) ++bit;
+            bool matched = false;
+            for (const auto& [section, name, number] : header.bits) {
+                auto reg = header.registers.find(section);
+                if (reg == header.registers.end() || reg->second != address || number != bit) continue;
+                for (const std::string& suffix : {std::string("IE"), std::string("E")}) {
+                    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+                        continue;
+                    const std::string flag = name.substr(0, name.size() - suffix.size()) + (suffix == "IE" ? "IF" : "F");
+                    for (const InterruptRule& rule : interrupts)
+                        if (rule.family == 3 && rule.name == m[1].str() &&
+                            std::find(rule.headerBits.begin(), rule.headerBits.end(), flag) != rule.headerBits.end())
+                            matched = true;
+                }
+            }
+            expect(matched, "INT_" + m[1].str() + " " + m[2].str() + " names no enable bit of the source's flags");
+        }
+    }
 
     // Keyword slots: each one a setting's option (or a gathered set of settings) of its configuration word.
     const unsigned first = pic18 ? g.configRangeStart : (g.words.empty() ? 0 : g.words[0].address);

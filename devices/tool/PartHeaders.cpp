@@ -2,8 +2,10 @@
 #include "PartHeaders.h"
 
 #include "IniFile.h"
+#include "InterruptLists.h"
 
 #include <cstdio>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -21,6 +23,30 @@ unsigned portAddress(const DEVICE_RECORD& part, char letter) {
     size_t index = std::string_view(kPortLetters).find(letter);
     if (part.isPic18()) return letter == 'K' ? 0xF7D : 0xF80 + static_cast<unsigned>(index);
     return 5 + static_cast<unsigned>(index);
+}
+
+// The interrupt constants of a PIC18 part: bits 8-15 the low byte of the enable bit's register (in
+// the 0xF00 page), bits 0-7 its mask; GLOBAL enables the global and peripheral interrupts; the edge
+// constants of EXT_INT_EDGE.
+std::string pic18InterruptConstants(const DEVICE_RECORD& part) {
+    std::string text = "\n//////// Interrupts: (enable register & 0xFF) * 256 + enable mask\n";
+    text += "#define GLOBAL  0xF2C0\n";
+    const InterruptList* list = FindInterruptList(InterruptTableLetter(part.family()));
+    const uint64_t sources = part.interruptSources();
+    std::set<std::string> written;
+    for (size_t k = 0; list != nullptr && k < list->entries.size() && k < kInterruptPositions; ++k) {
+        const InterruptListEntry& entry = list->entries[k];
+        const int position = static_cast<int>(k) + 1;
+        if (position > kLastMatchablePosition || (sources >> position & 1) == 0 || entry.enableBit == 0 ||
+            !written.insert(entry.name).second)
+            continue;
+        char line[80];
+        std::snprintf(line, sizeof line, "#define INT_%s  0x%X\n", entry.name,
+                      ((entry.enableBit / 8) & 0xFFu) << 8 | 1u << (entry.enableBit % 8));
+        text += line;
+    }
+    text += "#define L_TO_H  0x40\n#define H_TO_L  0\n";
+    return text;
 }
 
 }  // namespace
@@ -44,6 +70,7 @@ std::string partHeaderText(const DEVICE_RECORD& part) {
             text += line;
         }
     }
+    if (part.isPic18()) text += pic18InterruptConstants(part);
     return text;
 }
 

@@ -2,7 +2,9 @@
 //
 // In: a device database. Out: one header per 12-bit, 14-bit and PIC18 part, named after the part without
 // its "PIC" prefix, holding the #device line and a PIN_<port><bit> constant for every pin the part has
-// (bit address = port address * 8 + bit, with the port addresses the compilers use).
+// (bit address = port address * 8 + bit, with the port addresses the compilers use). A PIC18 header
+// also names the constants of the interrupt built-ins: INT_<source> for each interrupt source of the
+// part, GLOBAL, and the edges L_TO_H and H_TO_L.
 #pragma once
 
 #include "DeviceFileImage.h"

@@ -155,8 +155,7 @@ void CompileCommand::run() {
     const bool showOutput = request.errorFormat & 0x4000;
     const bool multiLine = request.errorFormat >= 0x4000;
     const auto showOutputWindow = [this] {
-        main_.outputWindow()->show();
-        main_.outputWindow()->raise();
+        main_.ShowDockableForm(main_.outputWindow());
         main_.outputForm()->SelectTab(OutputWindow::kCompilerTab);
     };
     if (showOutput) showOutputWindow();

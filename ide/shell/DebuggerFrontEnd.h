@@ -15,6 +15,9 @@ namespace zul {
 
 class IniFile;
 
+// The debugger's windows, in the order Debug Windows > Show All shows them.
+enum class DebugWindow { Breaks, Stack, Watches, Ram, Rom, DataEe, Peripherals, Eval, Monitor, Log, Configure };
+
 class DebuggerFrontEnd : public DebuggerLink {
 public:
     // The Debug window, created once while the main window is created, as a child of `parent`.
@@ -22,6 +25,8 @@ public:
 
     virtual void EditorMouseMove(int x, int y) = 0;
     virtual void HideAllWindows() = 0;
+    // Brings one of the debugger's windows into view wherever it is docked.
+    virtual void ShowDebugWindow(DebugWindow window) = 0;
     virtual void ResetWindows() = 0;
     virtual void LoadLayout(const IniFile& settings) = 0;
     virtual void SaveLayout(IniFile& settings) = 0;
@@ -49,6 +54,7 @@ public:
     void ToggleBreakAt(const QString&, int) override {}
     void EditorMouseMove(int, int) override {}
     void HideAllWindows() override {}
+    void ShowDebugWindow(DebugWindow) override {}
     void ResetWindows() override {}
     void LoadLayout(const IniFile&) override {}
     void SaveLayout(IniFile&) override {}

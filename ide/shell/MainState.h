@@ -49,7 +49,7 @@ public:
     bool errorShown = false;        // status panel 2 shows the last compile error
     bool lastCompileFailed = false;
     bool forceDebugBuild = false;
-    uint16_t compileStatus = 0;
+    int compileStatus = -1;  // the last compile's status word; -1 before the first compile
 
 private:
     std::string folder_, name_, extension_;

@@ -3,6 +3,7 @@
 #include "AboutBox.h"
 #include "CommandStates.h"
 #include "DebuggerFrontEnd.h"
+#include "DockForm.h"
 #include "EditorPropertiesDialog.h"
 #include "FileViewer.h"
 #include "MainStatusBar.h"
@@ -79,7 +80,7 @@ MainWindow::MainWindow(const ShellEnvironment& environment, QWidget* parent)
     TraceLine("MD");
 
     // The dockable Output window (filled by the compile and find commands) and the debugger's Debug window.
-    outputDock_ = new QDockWidget(QStringLiteral("Output"), this);
+    outputDock_ = new DockForm(QStringLiteral("Output"), this);
     outputDock_->setObjectName(QStringLiteral("OutputForm"));
     outputForm_ = new OutputWindow(outputDock_);
     outputForm_->navigator() = {
@@ -93,7 +94,7 @@ MainWindow::MainWindow(const ShellEnvironment& environment, QWidget* parent)
     };
     outputDock_->setWidget(outputForm_);
     addDockWidget(Qt::BottomDockWidgetArea, outputDock_);
-    debugDock_ = new QDockWidget(QStringLiteral("Debug"), this);
+    debugDock_ = new DockForm(QStringLiteral("Debug"), this);
     debugDock_->setObjectName(QStringLiteral("DebugForm"));
     debugDock_->setWidget(env_.debugger->CreateDebugWindow(debugDock_));
     addDockWidget(Qt::RightDockWidgetArea, debugDock_);
@@ -221,6 +222,15 @@ void MainWindow::UpdateCommandStates(int kind) {
     };
     for (const auto& [name, enabled] : named)
         if (QAction* a = action(QLatin1String(name)); a && enabled) a->setEnabled(*enabled);
+}
+
+void MainWindow::ShowDockableForm(QDockWidget* window) {
+    if (hooks_.showDockable) {
+        hooks_.showDockable(window);
+        return;
+    }
+    window->show();
+    window->raise();
 }
 
 bool MainWindow::GetActivePosition(QString* fileName, int* line) const {

@@ -123,6 +123,8 @@ public:
     void AddRecentProject(const QString& name);
     const RecentList& recentFiles() const { return recentFiles_; }
     const RecentList& recentProjects() const { return recentProjects_; }
+    // The Find dialog's texts, newest first (qev.ini "findhistory").
+    std::vector<std::string>& findHistory() { return findHistory_; }
 
     void Open1Click();
     void Close1Click();
@@ -174,7 +176,8 @@ public:
     void FileCompare1Click();
     void DataSheet1Click();
     void PrgmerOptions1Click();
-    // Tool 0..4 for the main file's HEX file and base, both empty when no file is open.
+    // Tool 0..4 for the main file's HEX file and base, both empty when no file is open; the user tools
+    // 1..3 save the changed pages first.
     void RunTool(int tool);
 
     // --- Pop-up menu ------------------------------------------------------------------------------------
@@ -194,6 +197,8 @@ public:
     // The Output window's lists.
     OutputWindow* outputForm() const { return outputForm_; }
     QDockWidget* debugWindow() const { return debugDock_; }
+    // Brings a dockable window into view wherever it is docked.
+    void ShowDockableForm(QDockWidget* window);
     ReplaceDialog* replaceDialog() const { return replaceDialog_; }
     // The action of that object name ("ActionFileOpen", "popup4", "MRUFile0" ...), or nullptr.
     QAction* action(const QString& name) const { return actions_.value(name); }

@@ -166,8 +166,7 @@ void MainWindow::createActions() {
             outputDock_->close();
             return;
         }
-        outputDock_->show();
-        outputDock_->raise();
+        ShowDockableForm(outputDock_);
     });
     // View > Toolbars: each command shows or hides its toolbar; the check marks follow the toolbars
     // when the menu opens.

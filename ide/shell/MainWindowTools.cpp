@@ -112,6 +112,9 @@ void MainWindow::PrgmerOptions1Click() {
 
 void MainWindow::RunTool(int tool) {
     if (!programmerOptions_) return;
+    // A user tool works on the files as the editors show them: changed pages are saved first and stay
+    // open; what the tool writes is offered for reloading when the IDE is active again.
+    if (tool >= 1 && tool <= 3) SaveAll1Click();
     std::string hexFile, projectBase;
     if (notebook_->count() > 0 && state_.hasMainFile()) {
         projectBase = state_.basePath();

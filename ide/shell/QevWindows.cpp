@@ -5,13 +5,17 @@
 #include "CompileDriver.h"
 #include "CompileStatusWindow.h"
 #include "CustomizeWindow.h"
+#include "DockingLib.h"
 #include "EditorPropertiesDialog.h"
 #include "FileFormatsDialog.h"
+#include "FindInFilesDialog.h"
 #include "GlobalDefinesDialog.h"
 #include "HelpTopics.h"
 #include "InstallDirs.h"
 #include "MainWindow.h"
+#include "MenuCommands.h"
 #include "ProgrammerOptionsDialog.h"
+#include "ProjectCommands.h"
 #include "QtProgramLauncher.h"
 #include "SettingsFile.h"
 #include "StandInWindow.h"
@@ -19,6 +23,7 @@
 #include "TraceLog.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QMenu>
 
 namespace zul {
@@ -45,6 +50,24 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
     : printLines_(commandLine.printLines) {
     main_ = std::make_unique<MainWindow>(environment);
     MainWindow& main = *main_;
+    // The Output window starts in a tab window of the bottom panel, the Debug window in the right panel.
+    docking_ = new DockingLib(main);
+    DockingLib& docking = *docking_;
+    QDockWidget* output = main.outputWindow();
+    QDockWidget* debug = main.debugWindow();
+    docking.manage(output);
+    docking.manage(debug);
+    main.hooks().loadDockLayout = [&docking, output, debug](const IniFile& ini) {
+        if (!docking.LoadFormLayout(ini, output, "OutputForm")) docking.DockInNewTabWindow(output, DockingLib::kBottom);
+        if (!docking.LoadFormLayout(ini, debug, "fqevdebug")) docking.DockInPanel(debug, DockingLib::kRight);
+        docking.LoadDockSites(ini, "Dock Sites");
+    };
+    main.hooks().saveDockLayout = [&docking, output, debug](IniFile& ini) {
+        docking.SaveFormLayout(ini, output, "OutputForm");
+        docking.SaveFormLayout(ini, debug, "fqevdebug");
+        docking.SaveDockSites(ini, "Dock Sites");
+    };
+    main.hooks().showDockable = [&docking](QDockWidget* window) { docking.ShowDockableForm(window); };
     QWidget* owner = main_.get();
     services.help.SetHelpFile("zulc");
     debugSnapshot_ = standIn("Snapshot", "fqevdbgsnap", owner);
@@ -66,7 +89,9 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
     TraceLine("J");
     sxWizard_ = standIn("SX Wizard", "fqevsxwiz", owner);
     TraceLine("Q");
-    findInFiles_ = standIn("Find", "fqevfif", owner);
+    projects_ = std::make_unique<ProjectCommands>(main, *environment.presenter, *environment.dialogs,
+                                                  environment.installDir + "mivc/", environment.deviceDatabase);
+    findInFiles_ = std::make_unique<FindInFilesDialog>(main, *projects_, *environment.presenter);
     TraceLine("R");
     globalDefines_ = std::make_unique<GlobalDefinesDialog>(*environment.settings, *environment.dialogs,
                                                            *environment.presenter,
@@ -75,7 +100,8 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
     launcher_ = std::make_unique<QtProgramLauncher>();
     ExternalToolContext tools;
     tools.presenter = environment.presenter;
-    tools.launcher = launcher_.get();
+    ProgramLauncher& launcher = services.launcher ? *services.launcher : *launcher_;
+    tools.launcher = &launcher;
     tools.settings = environment.settings;
     tools.cmdCompilerDir = GetCmdCompilerDir();
     tools.settingsDir = processInstallDirs().userSettingsDir();
@@ -105,6 +131,10 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
     HelpTopics& help = services.help;
     main.hooks().showHelpTopic = [&help](const QString& word) { help.ShowHelpTopic(word.toStdString()); };
     main.hooks().showMessageHelp = [&help](int number) { help.ShowMessageHelp(number); };
+    menus_ = std::make_unique<MenuCommands>(
+        main, MenuServices{launcher, services.openUrl, help, *environment.debugger, formats, *environment.presenter,
+                           services.utilsDir.empty() ? GetUtilsDir() : services.utilsDir,
+                           services.sermixDir.empty() ? GetSermixDir() : services.sermixDir});
 
     main_->setCommandLineFile(QString::fromStdString(commandLine.file));
     main_->setAboutBox(about_.get());
@@ -115,6 +145,7 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
 
 QevWindows::~QevWindows() {
     // The other windows go before the main window that owns them as their parent.
+    menus_.reset();
     compileCommand_.reset();
     editorProperties_.reset();
     customize_.reset();
@@ -123,6 +154,7 @@ QevWindows::~QevWindows() {
     launcher_.reset();
     globalDefines_.reset();
     findInFiles_.reset();
+    projects_.reset();
     sxWizard_.reset();
     wizard_.reset();
     about_.reset();

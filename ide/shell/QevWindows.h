@@ -13,6 +13,7 @@
 #pragma once
 
 #include "QevCommandLine.h"
+#include "UrlOpener.h"
 
 #include <QDialog>
 
@@ -31,10 +32,15 @@ class CompileStatusWindow;
 class EditorPropertiesDialog;
 class FileAssociations;
 class FileFormatsDialog;
+class FindInFilesDialog;
 class GlobalDefinesDialog;
 class HelpTopics;
 class MainWindow;
 class ProgrammerOptionsDialog;
+class ProjectCommands;
+class DockingLib;
+class MenuCommands;
+class ProgramLauncher;
 class QtProgramLauncher;
 struct ShellEnvironment;
 
@@ -43,6 +49,9 @@ struct QevServices {
     CompileDriver& compileDriver;
     HelpTopics& help;
     FileAssociations* associations = nullptr;  // null: the File Formats dialog changes no association
+    ProgramLauncher* launcher = nullptr;       // null: programs are started with QProcess
+    UrlOpener openUrl = OpenUrlWithDesktop;    // web pages and mail
+    std::string utilsDir = {}, sermixDir = {}; // empty: the install folders of the process
 };
 
 class QevWindows {
@@ -61,6 +70,10 @@ public:
     CompileCommand& compileCommand() { return *compileCommand_; }
     ToolbarManager& toolbars() { return *toolbars_; }
     CustomizeWindow& customize() { return *customize_; }
+    ProjectCommands& projects() { return *projects_; }
+    FindInFilesDialog& findInFiles() { return *findInFiles_; }
+    MenuCommands& menus() { return *menus_; }
+    DockingLib& docking() { return *docking_; }
     // The lines per printed page given with "PRINTLINES=", for the source printing.
     std::optional<int> printLines() const { return printLines_; }
 
@@ -70,7 +83,8 @@ private:
     std::unique_ptr<FileFormatsDialog> fileFormats_;
     std::unique_ptr<CompileStatusWindow> compileStatus_;
     std::unique_ptr<AboutBox> about_;
-    std::unique_ptr<QDialog> wizard_, sxWizard_, findInFiles_;
+    std::unique_ptr<QDialog> wizard_, sxWizard_;
+    std::unique_ptr<FindInFilesDialog> findInFiles_;
     std::unique_ptr<GlobalDefinesDialog> globalDefines_;
     std::unique_ptr<QtProgramLauncher> launcher_;
     std::unique_ptr<ProgrammerOptionsDialog> programmerOptions_;
@@ -78,6 +92,9 @@ private:
     std::unique_ptr<CustomizeWindow> customize_;
     std::unique_ptr<EditorPropertiesDialog> editorProperties_;
     std::unique_ptr<CompileCommand> compileCommand_;
+    std::unique_ptr<ProjectCommands> projects_;
+    std::unique_ptr<MenuCommands> menus_;
+    DockingLib* docking_ = nullptr;  // owned by the main window
     std::optional<int> printLines_;
 };
 

@@ -23,6 +23,11 @@ uint8_t SearchState::replace(const ReplaceRequest& request) {
     return flags;
 }
 
+QString FindResultText(const QString& file, int line, int column, int length, const QString& lineText) {
+    return QStringLiteral("... \"%1\" Line %2(%3,%4): %5")
+        .arg(file, QString::number(line), QString::number(column), QString::number(column + length), lineText);
+}
+
 std::vector<FindAllEntry> FindAllInLines(const std::function<QString(int line)>& lineText, int lineCount,
                                          int caretLine, const QString& text, bool matchCase, int direction,
                                          const QString& caption) {
@@ -37,10 +42,7 @@ std::vector<FindAllEntry> FindAllInLines(const std::function<QString(int line)>&
         const int at = int(taken.indexOf(text, 0, cs));
         if (at < 0) continue;
         const int column = at + 1;
-        entries.push_back({line, column,
-                           QStringLiteral("... \"%1\" Line %2(%3,%4): %5")
-                               .arg(caption, QString::number(line), QString::number(column),
-                                    QString::number(column + text.size()), taken)});
+        entries.push_back({line, column, FindResultText(caption, line, column, int(text.size()), taken)});
     }
     return entries;
 }

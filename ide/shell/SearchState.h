@@ -67,6 +67,9 @@ struct FindAllEntry {
     QString text;
 };
 
+// A line of the find list: ... "<file>" Line <line>(<column>,<column + length>): <the line>.
+QString FindResultText(const QString& file, int line, int column, int length, const QString& lineText);
+
 // Find All on one page: from the caret line (line 1 for direction 0) forwards, or backwards for
 // direction -1, each line (at most 180 characters of it) holding the text once.
 std::vector<FindAllEntry> FindAllInLines(const std::function<QString(int line)>& lineText, int lineCount,

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QDockWidget;
+
 #include <functional>
 #include <string>
 
@@ -48,6 +50,8 @@ struct ShellHooks {
     // The dock layout of the Output and Debug windows, read when first shown and written on close.
     std::function<void(const IniFile& settings)> loadDockLayout;
     std::function<void(IniFile& settings)> saveDockLayout;
+    // Brings a dockable window into view wherever it is docked (its panel opened at its size).
+    std::function<void(QDockWidget* window)> showDockable;
 };
 
 }  // namespace zul

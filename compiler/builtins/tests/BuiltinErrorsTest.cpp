@@ -42,6 +42,20 @@ TEST(BuiltinErrors, CodesAndContexts)
         {"#use standard_io(B)x\nvoid main() {}", 91, "\"x\""},
         {"#use library(1)\nvoid main() {}", 88, "\"LIBRARY\""},
         {"#use delay(clock=20000000)\nvoid main() {}", 36, "#USE DELAY is not available"},
+        {"char s[4];\nvoid main() { strcpy(\"AB\", s); }", 41, ""},
+        {"char s[4];\nvoid main() { memcpy(\"AB\", s, 2); }", 41, ""},
+        {"char s[4];\nvoid main() { memcpy(s, s, \"AB\"); }", 41, ""},
+        {"void main() { memset(5, 0, 2); }", 41, ""},
+        {"char s[4];\nvoid main() { memset(s, \"A\", 2); }", 41, ""},
+        {"char c, x;\nvoid main() { x = isamong(c, 5); }", 2, ""},
+        {"long w; long *p; char n;\nvoid main() { p = &w; bit_set(*p, n); }", 95, "variable bit number"},
+        {"struct t { char a; char b; } v; char x, y;\nvoid main() { x = offsetofbit(y, b); }", 48, ""},
+        {"struct t { char a; char b; } v; char x;\nvoid main() { x = offsetofbit(v, zz); }", 47, ""},
+        {"void main() { printf(\"hi\"); }", 36, "printf format compiler is not available"},
+        {"char s[8];\nvoid main() { sprintf(s, \"hi\"); }", 36, "printf format compiler is not available"},
+        {"void main() { fprintf(1, \"hi\"); }", 115, ""},
+        {"char x;\nvoid main() { fprintf(x, \"hi\"); }", 115, ""},
+        {"void main() { sprintf(\"ab\", \"hi\"); }", 78, ""},
     };
     for (const ErrorCase& c : cases) {
         TempFolder folder;

@@ -70,29 +70,32 @@ TEST_F(LibraryEntry, EachLibraryExportsExactlyTheThreeEntries)
     }
 }
 
-// qoi links the smallest program; qoe and qoa parse it and stop at linking, where their cores have
-// no code generator, with an error that says so rather than an empty image.
+// qoi and qoe link the smallest program; qoa parses it and stops at linking, where its core has no
+// code generator, with an error that says so rather than an empty image.
 TEST_F(LibraryEntry, SmallestProgramThroughEachLibraryInEveryErrorFormat)
 {
-    const std::string noErrors = "No errors.\r\n\nMemory usage:  \r\n          ROM=0%\r\n      RAM=0% - 0%";
-    struct FormatCase {
-        uint32_t format;
-        std::vector<std::string> errorFile;
-    };
-    const FormatCase formats[] = {
-        {0, {""}},
-        {1, {"No Errors"}},
-        {2, {"      Memory usage:   ROM=0%      RAM=0% - 0%"}},
-        {0xC000, {"      Memory usage:   ROM=0%      RAM=0% - 0%"}},
-    };
     for (const LibraryCase& c : kLibraries) {
+        // The 16F877A's two scratch bytes are 2% of its RAM; the PIC18F452's are below 1%.
+        const std::string ram = std::string(c.library) == "qoe" ? "2% - 2%" : "0% - 0%";
+        const std::string noErrors = "No errors.\r\n\nMemory usage:  \r\n          ROM=0%\r\n      RAM=" + ram;
+        const std::string usage = "      Memory usage:   ROM=0%      RAM=" + ram;
+        struct FormatCase {
+            uint32_t format;
+            std::vector<std::string> errorFile;
+        };
+        const FormatCase formats[] = {
+            {0, {""}},
+            {1, {"No Errors"}},
+            {2, {usage}},
+            {0xC000, {usage}},
+        };
         CompilerLibrary library(c.library);
         const std::string source =
             folder.write(std::string(c.library) + ".c", std::string("#device ") + c.part + "\n" + kEmptyMain);
         for (const FormatCase& f : formats) {
             const CompileReply reply = library.compile(request(source, f.format));
             EXPECT_EQ(reply.deviceId, c.processorId);
-            if (std::string(c.library) != "qoi") {
+            if (std::string(c.library) == "qoa") {
                 EXPECT_EQ(reply.status, 36);
                 EXPECT_NE(reply.firstErrorText.find("code generation for the"), std::string::npos)
                     << reply.firstErrorText;

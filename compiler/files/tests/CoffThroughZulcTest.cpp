@@ -227,7 +227,7 @@ std::string testName(const ::testing::TestParamInfo<fs::path>& info)
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, CoffOfCorpusProgram, ::testing::ValuesIn(test::corpusPrograms()), testName);
+INSTANTIATE_TEST_SUITE_P(Programs, CoffOfCorpusProgram, ::testing::ValuesIn(test::corpusPrograms("+FH")), testName);
 
 // gpasm objects: a routine with a data section for each core, in the forms the relocators patch.
 struct CoreObject {

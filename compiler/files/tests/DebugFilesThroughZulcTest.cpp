@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <regex>
 
 namespace zul::compiler {
@@ -29,7 +30,14 @@ struct ListedCode {
     uint32_t byteAddress = 0;
     unsigned line = 0;  // 0 before the first source line
     std::string text;   // the instruction
+    std::string source; // the text of its source line, without blanks at either end
 };
+
+std::string withoutOuterBlanks(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r");
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
 
 // The listing of a program of one file shows every source line in order ("....  text") and the code
 // of a line after it ("0004:  CLRF   FF8"). A blank line carries the number of the line before it, as
@@ -39,14 +47,17 @@ std::vector<ListedCode> listedCode(const std::string& listingPath)
     static const std::regex codeLine("^([0-9A-F]{4,5}):  (.*\\S)\\s*$");
     std::vector<ListedCode> code;
     unsigned count = 0, line = 0;
+    std::string source;
     for (const std::string& text : readLines(listingPath)) {
         std::smatch m;
         if (text.rfind("....", 0) == 0) {
             ++count;
-            if (text.find_first_not_of(". ") != std::string::npos)
+            if (text.find_first_not_of(". ") != std::string::npos) {
                 line = count;
+                source = withoutOuterBlanks(text.substr(text.find_first_not_of('.')));
+            }
         } else if (std::regex_match(text, m, codeLine)) {
-            code.push_back({static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16)), line, m[2].str()});
+            code.push_back({static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16)), line, m[2].str(), source});
         }
     }
     return code;
@@ -148,17 +159,30 @@ TEST_P(CodOfCorpusProgram, GpvcReadsItAsTheOtherFilesDescribeTheProgram)
     }
     EXPECT_EQ(cod.symbolTypes.at("main"), "address");
 
-    // Every instruction of the listing as a program word of its source line.
+    // Every instruction of the listing as a program word of its source line: the line the .cod names
+    // (in whichever file: the listing shows an included header's lines in place) holds the text the
+    // listing shows above the instruction.
     const std::vector<ListedCode> listed = listedCode(file("prog.lst"));
     ASSERT_FALSE(listed.empty());
+    std::map<std::string, std::vector<std::string>> sources;
+    auto sourceLine = [&](const std::string& path, unsigned line) {
+        if (!sources.count(path))
+            sources[path] = fs::exists(path) ? readLines(path) : std::vector<std::string>{};
+        const std::vector<std::string>& lines = sources.at(path);
+        return line >= 1 && line <= lines.size() ? withoutOuterBlanks(lines[line - 1]) : std::string("\x01");
+    };
+    // In a program of one file the listing's count of source lines is the line number as well.
+    const bool oneFile = readFile(GetParam().string()).find("#include") == std::string::npos;
     for (const ListedCode& instruction : listed) {
         if (instruction.line == 0)
             continue;
         const bool found = std::any_of(cod.lines.begin(), cod.lines.end(), [&](const zul::testing::GpvcLine& l) {
-            return l.address == instruction.byteAddress && l.sourceLine == instruction.line && (l.flags & 0x02) == 0;
+            return l.address == instruction.byteAddress && (l.flags & 0x02) == 0 &&
+                   sourceLine(l.file, l.sourceLine) == instruction.source &&
+                   (!oneFile || l.sourceLine == instruction.line);
         });
-        EXPECT_TRUE(found) << "line " << instruction.line << ": " << std::hex << instruction.byteAddress << "  "
-                           << instruction.text;
+        EXPECT_TRUE(found) << "line " << instruction.line << " \"" << instruction.source << "\": " << std::hex
+                           << instruction.byteAddress << "  " << instruction.text;
     }
 }
 
@@ -169,7 +193,7 @@ std::string testName(const ::testing::TestParamInfo<fs::path>& info)
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, CodOfCorpusProgram, ::testing::ValuesIn(test::corpusPrograms()), testName);
+INSTANTIATE_TEST_SUITE_P(Programs, CodOfCorpusProgram, ::testing::ValuesIn(test::corpusPrograms("+FH")), testName);
 
 const char* const kCounting =
     "#device PIC18F452\n"

@@ -34,9 +34,6 @@ void checkRows(std::initializer_list<Row> rows)
     }
 }
 
-// An operation whose run-time routine is not in this build answers internal error 36 after its item is built.
-constexpr uint8_t kNeedsLibrary = code::InternalError;
-
 TEST(ExpressionItems, ArithmeticAndBitwiseOperatorsAtEachWidth)
 {
     checkRows({
@@ -175,12 +172,24 @@ TEST(ExpressionItems, PointersAreScaledByWhatTheyPointTo)
 TEST(ExpressionItems, FloatOperationsGoToTheFloatRoutines)
 {
     checkRows({
-        {"f + 1", "ADD W Var(f) Const(1):Byte", kNeedsLibrary},
-        {"f - b8", "SUB W Var(f) Var(b8):Byte", kNeedsLibrary},
-        {"f * 2.0", "MUL W Var(f) Const(128)", kNeedsLibrary},
-        {"w16 / f", "DIV W Var(w16):Word Var(f)", kNeedsLibrary},
-        {"f < 2.5", "< W Var(f) Const(8320)", kNeedsLibrary},
-        {"f == f", "== W Var(f) Var(f)", kNeedsLibrary},
+        {"f + 1",
+         "Mach Code Const(53):Byte Addr(4056.1):Byte | FUNCTION n/0/32 | NOP Var(f) | NOP Const(127) | "
+         "L1: End Func W:Byte W:Byte | NOP W"},
+        {"f - b8",
+         "FUNCTION n/0/32 | NOP Var(b8):Byte | L1: End Func W:Byte W:Byte | NOP Addr(4097) | "
+         "MOVE Dyn(1) Addr(4097) | Mach Code Const(54):Byte Addr(4056.1):Byte | FUNCTION n/4/34 | "
+         "NOP Var(f) | NOP Dyn(1) | L1: End Func W:Byte W:Byte | NOP W"},
+        {"f * 2.0", "FUNCTION n/0/32 | NOP Var(f) | NOP Const(128) | L1: End Func W:Byte W:Byte | NOP W"},
+        {"w16 / f",
+         "FUNCTION n/0/32 | NOP Var(w16):Word | L1: End Func W:Byte W:Byte | NOP Addr(4097) | "
+         "MOVE Dyn(1) Addr(4097) | FUNCTION n/4/34 | NOP Dyn(1) | NOP Var(f) | "
+         "L1: End Func W:Byte W:Byte | NOP W"},
+        {"f < 2.5",
+         "FUNCTION n/0/32 | NOP Var(f) | NOP Const(8320) | L1: End Func W:Byte W:Byte | NOP W:Byte | "
+         "BIT TEST Addr(4056.255.0):BitLab(L2): Lab(L3):"},
+        {"f == f",
+         "FUNCTION n/0/32 | NOP Var(f) | NOP Var(f) | L1: End Func W:Byte W:Byte | NOP W:Byte | "
+         "BIT TEST Addr(4056.255.2):BitLab(L2): Lab(L3):"},
         {"-f", "MOVE W Var(f) Const(255):Byte | NOP W"},
         {"f % 2", "MOD W Var(f) Const(2):Byte", code::FloatNotSupported},
         {"f & 1", "BIT AND W Var(f) Const(1):Byte", code::FloatNotSupported},
@@ -278,8 +287,10 @@ TEST(ExpressionItems, ConditionalBranchesEndInWInOneType)
          "NOP Const(300):Byte",
          code::ConstantOutOfRange},
         // A float branch makes the other one a float, through the conversion routines.
-        {"bit ? f : b8", "BIT TEST Var(bit.0):Bit Lab(L1): Lab(L2): | L2: MOVE W Var(f) | GOTO Lab(L3): | NOP Var(b8):Byte",
-         kNeedsLibrary},
+        {"bit ? f : b8",
+         "BIT TEST Var(bit.0):Bit Lab(L1): Lab(L2): | L2: MOVE W Var(f) | GOTO Lab(L3): | "
+         "L1: FUNCTION n/0/32 | NOP Var(b8):Byte | L4: End Func W:Byte W:Byte | MOVE W Addr(4097) | "
+         "L3: NOP W | NOP W"},
         {"bit ? b8 : f", "BIT TEST Var(bit.0):Bit Lab(L1): Lab(L2): | L2: MOVE W:Byte Var(b8):Byte | GOTO Lab(L3): | NOP Var(f)",
          code::FloatNotSupported},
         // A constant condition keeps only the branch it chooses.

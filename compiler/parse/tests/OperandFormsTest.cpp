@@ -282,12 +282,18 @@ TEST_F(OperandFormsTest, FloatConversions)
     forms.ConvertToType(record, SByte, 0, status);
     EXPECT_EQ(record.topItem().a, NewConstOperandTyped(-7, SByte));
 
-    // A variable needs the run-time conversion routines, which this build does not have.
+    // A variable is converted at run time: a call of the routine of its type, the float in the
+    // scratch bytes.
     InitExprRecord(record);
     push(NewVarOperandTyped(20, Word));
     forms.ConvertToType(record, Float, 0, status);
-    EXPECT_EQ(status, code::InternalError);
-    EXPECT_NE(session.diagnostics().errorContext().find("ITOF"), std::string::npos);
+    EXPECT_EQ(status, code::NoErrors);
+    EXPECT_EQ(record.topItem().a, NewRegOperandTyped(pseudo_register::ScratchByte0, Float));
+    EXPECT_NE(session.userNames().FindUserId(false, "@ITOF"), 0);
+    InitExprRecord(record);
+    push(NewVarOperandTyped(20, SDWord));
+    forms.ConvertToType(record, Float, 0, status);
+    EXPECT_NE(session.userNames().FindUserId(false, "@SDTOF"), 0);
 }
 
 TEST_F(OperandFormsTest, AFunctionNameBecomesItsProgramAddress)

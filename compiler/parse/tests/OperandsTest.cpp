@@ -358,8 +358,11 @@ TEST(Assignment, Structures)
     checkMain({
         // A constant fills the whole struct: the byte count as the move's second source.
         {"bs = 0;", "MOVE Var(bs):Byte Const(0):Byte Const(6):Byte"},
-        // A copy is the built-in block copy, which this build does not have: never a wrong move.
-        {"bs = bs2;", "", {"10: Internal Error - Contact ZUL  MEMCPY is not available in this compiler build"}},
+        // A copy is the built-in block copy: FSR1 at the source, FSR0 at the destination, the count
+        // in scratch byte 1 and a DECFSZ loop of MOVFF POSTINC1 to POSTINC0.
+        {"bs = bs2;", "NOP Var(bs2) | MOVE Addr(4065):ptr &Var(bs2):ptr | MOVE Addr(4073):ptr &Var(bs):ptr | "
+                      "MOVE Addr(4098):Byte Const(6):Byte | L1: MOVE Addr(4078):Byte Addr(4070):Byte | "
+                      "Mach Code Const(14):Byte Addr(4098):Byte | Mach Code Const(102):Byte Lab(L1): | L2: NOP"},
     });
 }
 

@@ -2,7 +2,10 @@
 #include "Pic14Target.h"
 
 #include "pic14/isa/Pic14InstructionSet.h"
+#include "Pic14Layout.h"
 #include "Pic14PartModel.h"
+#include "Pic14Sequences.h"
+#include "Pic14Translator.h"
 
 namespace zul::compiler {
 
@@ -30,7 +33,11 @@ const TargetConstants kPic14Constants = {
     .largePartsKeepBankEnds = true,
     .debugFuseWord = 1,
     .debugFuseBit = 0x800,
-    .writesConfigurationData = false,
+    .writesConfigurationData = true,
+    .configurationByteAddress = 0x400E,
+    .idByteAddress = 0,
+    .idChecksumMark = 0,
+    .hexExtendedAddresses = false,
     .coffRomWidthBits = 14,
     .coffRamWidthBits = 7,
     .coffLastSectionAddress = 0x2000,  // the ID locations
@@ -49,6 +56,23 @@ const isa::InstructionSet* Pic14Target::instructionSet() const
 {
     static const pic14::Pic14InstructionSet kInstructionSet;
     return &kInstructionSet;
+}
+
+const TargetLayout* Pic14Target::layout() const
+{
+    static const pic14::Pic14Layout kLayout;
+    return &kLayout;
+}
+
+const TargetSequences* Pic14Target::sequences() const
+{
+    static const pic14::Pic14Sequences kSequences;
+    return &kSequences;
+}
+
+std::unique_ptr<CodeGenerator> Pic14Target::MakeCodeGenerator(CompileSession& session) const
+{
+    return MakePic14CodeGenerator(session);
 }
 
 }  // namespace zul::compiler

@@ -12,6 +12,9 @@ public:
     const TargetConstants& constants() const override;
     const PartModelRules& partModel() const override;
     const isa::InstructionSet* instructionSet() const override;
+    const TargetLayout* layout() const override;
+    const TargetSequences* sequences() const override;
+    std::unique_ptr<CodeGenerator> MakeCodeGenerator(CompileSession& session) const override;
 };
 
 }  // namespace zul::compiler

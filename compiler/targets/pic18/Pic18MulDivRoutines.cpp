@@ -1,34 +1,13 @@
-// Integer multiply, divide and remainder: the inline byte product and the run-time routines.
-//
-// In: an expression record whose top item is MUL, DIV or MOD on integer operands. Out: the item
-// replaced by inline hardware-multiplier code (an unsigned byte product) or by a call of a run-time
-// routine and the move of its result into W. Each routine ("@MUL88", "@MUL1616", "@MUL3232",
-// "@DIV88", "@DIVS88", "@DIV1616", "@DIVS1616", "@DIV3232", "@DIVS3232") is written here once per
-// compile as a separate procedure of PIC18 instructions whose two parameters x and y are the
-// identifiers after the routine's own. No routine uses a pointer register.
-// Results come back in the scratch bytes S1..S4 (pseudo-registers 0x1001..0x1004):
-//   MUL88     product S1 high, S2 low          DIV88/DIVS88      quotient S2, remainder S1
-//   MUL1616   product S2 low, S3 high          DIV1616/DIVS1616  quotient S3:S2, remainder S4:S1
-//   MUL3232   product S1 (low) .. S4 (high)    DIV3232/DIVS3232  quotient S1 .. S4, remainder in x
-// A divide by 0 gives quotient 255 and remainder x in 8 bits, quotient 0 and remainder 0 wider.
-// A signed quotient is truncated toward zero; a signed remainder takes the dividend's sign.
+// PIC18 multiply: the inline byte product and the 16- and 32-bit products on the hardware
+// multiplier; the routines themselves and the divides are shared (MulDivRoutines).
 #include "Pic18Sequences.h"
 
-#include "CodeLabels.h"
-#include "CompileSession.h"
-#include "Diagnostics.h"
+#include "Pic18RoutineWriter.h"
+
 #include "ErrorTable.h"
-#include "IdentifierTable.h"
 #include "ItemCodes.h"
 #include "OperandForms.h"
-#include "ProcedureStore.h"
-#include "RuntimeRoutines.h"
-#include "SegmentMap.h"
-#include "SelectedPart.h"
 #include "Target.h"
-#include "Types.h"
-
-#include <functional>
 
 namespace zul::pic18 {
 
@@ -36,178 +15,8 @@ using namespace compiler;
 
 namespace {
 
-using isa::Dest;
-using isa::Op;
-
 constexpr uint16_t kProdl = 0xFF3;
 constexpr uint16_t kProdh = 0xFF4;
-constexpr uint16_t kStatus = 0xFD8;
-constexpr uint8_t kCarry = 0;
-constexpr uint8_t kZero = 2;
-
-constexpr uint16_t kS1 = pseudo_register::ScratchByte0;
-constexpr uint16_t kS2 = pseudo_register::ScratchByte1;
-constexpr uint16_t kS3 = pseudo_register::ScratchByte2;
-constexpr uint16_t kS4 = pseudo_register::ScratchByte3;
-
-// Writes one routine's instructions into a record: file, bit, literal and jump instructions, and
-// labels that mark the next instruction written.
-class RoutineWriter {
-public:
-    RoutineWriter(CompileSession& session, EXPR_RECORD& record, uint16_t routineId)
-        : session_(session), record_(record), routineId_(routineId)
-    {
-    }
-
-    // Byte n of the first (x) or second (y) parameter.
-    OPERAND_RECORD x(int n = 0) const { return parameterByte(1, n); }
-    OPERAND_RECORD y(int n = 0) const { return parameterByte(2, n); }
-    static OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
-
-    OPERAND_RECORD temporary(uint8_t& status)
-    {
-        const uint8_t p = AllocScratch(record_, session_.types(), type_code::Byte, status);
-        return NewScratchOperand(p);
-    }
-
-    uint16_t newLabel() { return session_.labels().NewLabel(); }
-    // Two labels in a row: a NOP carries the first.
-    void mark(uint16_t label)
-    {
-        finish();
-        pendingLabel_ = label;
-    }
-
-    void file(Op op, const OPERAND_RECORD& operand, Dest dest = Dest::W)
-    {
-        PushPrInsnOp(record_, InstructionCodeOf(session_.target(), op, dest), operand);
-        placeLabel();
-    }
-    void fileF(Op op, const OPERAND_RECORD& operand) { file(op, operand, Dest::F); }
-    void bit(Op op, const OPERAND_RECORD& operand, uint8_t n)
-    {
-        PushPrBitInsn(record_, InstructionCodeOf(session_.target(), op), operand, n);
-        placeLabel();
-    }
-    void literal(Op op, int32_t value)
-    {
-        PushPrInsnOp(record_, InstructionCodeOf(session_.target(), op), NewConstOperand(value & 0xFF));
-        placeLabel();
-    }
-    void jump(uint16_t label)
-    {
-        PushJumpToLabel(record_, ItemCodesOf(session_.target()).jumpToLabel, label);
-        placeLabel();
-    }
-    // A label with no instruction after it: a NOP carries it.
-    void finish()
-    {
-        if (pendingLabel_ != 0)
-            file(Op::Nop, NewNoneOperand());
-    }
-
-    void copy(const OPERAND_RECORD& from, const OPERAND_RECORD& to)
-    {
-        file(Op::MovF, from);
-        file(Op::MovWF, to);
-    }
-
-private:
-    OPERAND_RECORD parameterByte(int which, int n) const
-    {
-        return NewVarOperand(static_cast<uint16_t>(routineId_ + which), static_cast<int16_t>(n), type_code::Byte);
-    }
-    void placeLabel()
-    {
-        if (pendingLabel_ != 0) {
-            record_.topItem().label = pendingLabel_;
-            pendingLabel_ = 0;
-        }
-    }
-
-    CompileSession& session_;
-    EXPR_RECORD& record_;
-    uint16_t routineId_;
-    uint16_t pendingLabel_ = 0;
-};
-
-// COMF of every byte, then INCF of the low byte and of each higher byte while the bytes below are 0.
-void negateInPlace(RoutineWriter& w, const std::vector<OPERAND_RECORD>& bytes)
-{
-    for (const OPERAND_RECORD& b : bytes)
-        w.fileF(Op::ComF, b);
-    w.fileF(Op::IncF, bytes[0]);
-    for (size_t k = 1; k < bytes.size(); ++k) {
-        w.bit(Op::BTFSC, RoutineWriter::reg(kStatus), kZero);
-        w.fileF(Op::IncF, bytes[k]);
-    }
-}
-
-// A negative value becomes its magnitude; with a flag given, its bit 0 is set when that happens.
-void negateWhenNegative(RoutineWriter& w, const std::vector<OPERAND_RECORD>& bytes, const OPERAND_RECORD* flag)
-{
-    const uint16_t positive = w.newLabel();
-    w.bit(Op::BTFSS, bytes.back(), 7);
-    w.jump(positive);
-    if (flag != nullptr)
-        w.bit(Op::BSF, *flag, 0);
-    negateInPlace(w, bytes);
-    w.mark(positive);
-}
-
-std::vector<OPERAND_RECORD> bytesOf(const RoutineWriter& w, bool first, int count)
-{
-    std::vector<OPERAND_RECORD> bytes;
-    for (int n = 0; n < count; ++n)
-        bytes.push_back(first ? w.x(n) : w.y(n));
-    return bytes;
-}
-
-// Signed division: SIGN bit 7 := the signs differ, bit 0 := x is negative; x and y become their
-// magnitudes.
-OPERAND_RECORD signedPrologue(RoutineWriter& w, int width, uint8_t& status)
-{
-    const OPERAND_RECORD sign = w.temporary(status);
-    w.file(Op::MovF, w.x(width - 1));
-    w.file(Op::XorWF, w.y(width - 1));
-    w.literal(Op::AndLW, 0x80);
-    w.file(Op::MovWF, sign);
-    negateWhenNegative(w, bytesOf(w, true, width), &sign);
-    negateWhenNegative(w, bytesOf(w, false, width), nullptr);
-    return sign;
-}
-
-// The quotient is negated when the signs differed, the remainder when x was negative, so that
-// x = quotient * y + remainder with the quotient truncated toward zero.
-void signedEpilogue(RoutineWriter& w, const OPERAND_RECORD& sign, const std::vector<OPERAND_RECORD>& quotient,
-                    const std::vector<OPERAND_RECORD>& remainder)
-{
-    const uint16_t quotientDone = w.newLabel(), done = w.newLabel();
-    w.bit(Op::BTFSS, sign, 7);
-    w.jump(quotientDone);
-    negateInPlace(w, quotient);
-    w.mark(quotientDone);
-    w.bit(Op::BTFSS, sign, 0);
-    w.jump(done);
-    negateInPlace(w, remainder);
-    w.mark(done);
-}
-
-// Byte product: x times y by shift and add, the 16-bit product in S1 (high) : S2 (low).
-void writeMul88(RoutineWriter& w, uint8_t&)
-{
-    const OPERAND_RECORD s1 = RoutineWriter::reg(kS1), s2 = RoutineWriter::reg(kS2);
-    w.file(Op::ClrF, s1);
-    w.file(Op::ClrF, s2);
-    w.file(Op::MovF, w.x());
-    w.bit(Op::BCF, RoutineWriter::reg(kStatus), kCarry);
-    for (uint8_t i = 0; i < 8; ++i) {
-        w.bit(Op::BTFSC, w.y(), i);
-        w.fileF(Op::AddWF, s1);
-        w.fileF(Op::RRCF, s1);
-        w.fileF(Op::RRCF, s2);
-    }
-}
 
 // Word product on the hardware multiplier, kept to 16 bits: S2 low, S3 high.
 void writeMul1616(RoutineWriter& w, uint8_t&)
@@ -227,92 +36,6 @@ void writeMul1616(RoutineWriter& w, uint8_t&)
     w.file(Op::MovF, prodl);
     w.file(Op::AddWF, s1);
     w.file(Op::MovWF, s3);
-}
-
-// Byte quotient S2 and remainder S1 by restoring shift and subtract.
-void writeDiv88(RoutineWriter& w, bool isSigned, uint8_t& status)
-{
-    const OPERAND_RECORD s1 = RoutineWriter::reg(kS1), s2 = RoutineWriter::reg(kS2);
-    const OPERAND_RECORD sign = isSigned ? signedPrologue(w, 1, status) : OPERAND_RECORD{};
-    const OPERAND_RECORD count = w.temporary(status);
-    const uint16_t loop0 = w.newLabel(), loop = w.newLabel(), end = w.newLabel();
-    w.file(Op::MovF, w.y());
-    w.file(Op::ClrF, s2);
-    w.file(Op::SubWF, w.x());
-    w.bit(Op::BTFSC, RoutineWriter::reg(kStatus), kCarry);
-    w.jump(loop0);
-    w.copy(w.x(), s1);
-    w.jump(end);
-    w.mark(loop0);
-    w.file(Op::ClrF, s1);
-    w.literal(Op::MovLW, 8);
-    w.file(Op::MovWF, count);
-    w.mark(loop);
-    w.fileF(Op::RLCF, w.x());
-    w.fileF(Op::RLCF, s1);
-    w.file(Op::MovF, w.y());
-    w.file(Op::SubWF, s1);
-    w.bit(Op::BTFSC, RoutineWriter::reg(kStatus), kCarry);
-    w.file(Op::MovWF, s1);
-    w.fileF(Op::RLCF, s2);
-    w.fileF(Op::DecFSZ, count);
-    w.jump(loop);
-    w.mark(end);
-    if (isSigned)
-        signedEpilogue(w, sign, {s2}, {s1});
-}
-
-// Word quotient S3:S2 and remainder S4:S1; a divisor of 0 leaves both 0.
-void writeDiv1616(RoutineWriter& w, bool isSigned, uint8_t& status)
-{
-    const OPERAND_RECORD s1 = RoutineWriter::reg(kS1), s2 = RoutineWriter::reg(kS2);
-    const OPERAND_RECORD s3 = RoutineWriter::reg(kS3), s4 = RoutineWriter::reg(kS4);
-    const OPERAND_RECORD carry = RoutineWriter::reg(kStatus);
-    const OPERAND_RECORD sign = isSigned ? signedPrologue(w, 2, status) : OPERAND_RECORD{};
-    const OPERAND_RECORD count = w.temporary(status);
-    const uint16_t start = w.newLabel(), loop = w.newLabel(), test = w.newLabel(), shift = w.newLabel(),
-                   end = w.newLabel();
-    for (const OPERAND_RECORD& s : {s2, s3, s1, s4})
-        w.file(Op::ClrF, s);
-    w.file(Op::MovF, w.y(1));
-    w.bit(Op::BTFSS, carry, kZero);
-    w.jump(start);
-    w.file(Op::MovF, w.y(0));
-    w.bit(Op::BTFSC, carry, kZero);
-    w.jump(end);
-    w.mark(start);
-    w.literal(Op::MovLW, 16);
-    w.file(Op::MovWF, count);
-    // The remainder S4:S1 takes the dividend's next bit.
-    w.mark(loop);
-    w.bit(Op::BCF, carry, kCarry);
-    for (const OPERAND_RECORD& b : {w.x(0), w.x(1), s1, s4})
-        w.fileF(Op::RLCF, b);
-    // C := remainder >= y, comparing the high bytes first.
-    w.file(Op::MovF, w.y(1));
-    w.file(Op::SubWF, s4);
-    w.bit(Op::BTFSS, carry, kZero);
-    w.jump(test);
-    w.file(Op::MovF, w.y(0));
-    w.file(Op::SubWF, s1);
-    w.mark(test);
-    w.bit(Op::BTFSS, carry, kCarry);
-    w.jump(shift);
-    w.file(Op::MovF, w.y(0));
-    w.fileF(Op::SubWF, s1);
-    w.bit(Op::BTFSS, carry, kCarry);
-    w.fileF(Op::DecF, s4);
-    w.file(Op::MovF, w.y(1));
-    w.fileF(Op::SubWF, s4);
-    w.bit(Op::BSF, carry, kCarry);
-    w.mark(shift);
-    w.fileF(Op::RLCF, s2);
-    w.fileF(Op::RLCF, s3);
-    w.fileF(Op::DecFSZ, count);
-    w.jump(loop);
-    w.mark(end);
-    if (isSigned)
-        signedEpilogue(w, sign, {s2, s3}, {s1, s4});
 }
 
 // Double-word product kept to 32 bits in S1 (low) .. S4 (high): the ten byte products x(i)·y(j)
@@ -343,90 +66,6 @@ void writeMul3232(RoutineWriter& w, uint8_t&)
                 w.fileF(Op::AddWFC, s[k]);
             }
         }
-}
-
-// Double-word quotient S1 (low) .. S4 (high) by restoring shift and subtract; the remainder is left
-// in x, over the spent dividend. A divisor of 0 leaves both 0.
-void writeDiv3232(RoutineWriter& w, bool isSigned, uint8_t& status)
-{
-    const OPERAND_RECORD carry = RoutineWriter::reg(kStatus);
-    const std::vector<OPERAND_RECORD> quotient = {RoutineWriter::reg(kS1), RoutineWriter::reg(kS2),
-                                                  RoutineWriter::reg(kS3), RoutineWriter::reg(kS4)};
-    const OPERAND_RECORD sign = isSigned ? signedPrologue(w, 4, status) : OPERAND_RECORD{};
-    std::vector<OPERAND_RECORD> rest;
-    for (int k = 0; k < 4; ++k)
-        rest.push_back(w.temporary(status));
-    const OPERAND_RECORD count = w.temporary(status);
-    const uint16_t loop = w.newLabel(), test = w.newLabel(), shift = w.newLabel(), end = w.newLabel();
-    for (const OPERAND_RECORD& b : quotient)
-        w.file(Op::ClrF, b);
-    for (const OPERAND_RECORD& b : rest)
-        w.file(Op::ClrF, b);
-    w.file(Op::MovF, w.y(3));
-    for (int k = 2; k >= 0; --k)
-        w.file(Op::IorWF, w.y(k));
-    w.bit(Op::BTFSC, carry, kZero);
-    w.jump(end);
-    w.literal(Op::MovLW, 32);
-    w.file(Op::MovWF, count);
-    // The remainder takes the dividend's next bit.
-    w.mark(loop);
-    w.bit(Op::BCF, carry, kCarry);
-    for (int k = 0; k < 4; ++k)
-        w.fileF(Op::RLCF, w.x(k));
-    for (const OPERAND_RECORD& b : rest)
-        w.fileF(Op::RLCF, b);
-    // C := remainder >= y, comparing from the top byte.
-    for (int k = 3; k >= 1; --k) {
-        w.file(Op::MovF, w.y(k));
-        w.file(Op::SubWF, rest[k]);
-        w.bit(Op::BTFSS, carry, kZero);
-        w.jump(test);
-    }
-    w.file(Op::MovF, w.y(0));
-    w.file(Op::SubWF, rest[0]);
-    w.mark(test);
-    w.bit(Op::BTFSS, carry, kCarry);
-    w.jump(shift);
-    // remainder -= y, the borrow carried up byte by byte.
-    w.file(Op::MovF, w.y(0));
-    w.fileF(Op::SubWF, rest[0]);
-    for (int k = 1; k <= 3; ++k) {
-        w.file(Op::MovF, w.y(k));
-        w.bit(Op::BTFSS, carry, kCarry);
-        w.file(Op::IncFSZ, w.y(k));
-        w.fileF(Op::SubWF, rest[k]);
-    }
-    w.bit(Op::BSF, carry, kCarry);
-    w.mark(shift);
-    for (const OPERAND_RECORD& b : quotient)
-        w.fileF(Op::RLCF, b);
-    w.fileF(Op::DecFSZ, count);
-    w.jump(loop);
-    w.mark(end);
-    for (int k = 0; k < 4; ++k)
-        w.copy(rest[k], w.x(k));
-    if (isSigned)
-        signedEpilogue(w, sign, quotient, bytesOf(w, true, 4));
-}
-
-// The routine's name number, the routine written and declared the first time it is asked for.
-uint16_t routineNumber(CompileSession& session, const std::string& name, uint16_t parameterType, uint8_t parameterCode,
-                       const std::function<void(RoutineWriter&, uint8_t&)>& write, uint8_t& status)
-{
-    uint16_t number = 0;
-    if (!LookupOrAddUserId(session, session.segmentMap().GetInternalLabelPrefix() + name, number))
-        return number;
-    const uint16_t id = session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 2,
-                                                                       parameterType);
-    EXPR_RECORD record;
-    InitExprRecord(record);
-    RoutineWriter writer(session, record, id);
-    write(writer, status);
-    writer.finish();
-    if (status == code::NoErrors)
-        session.procedures().DefineProcedure(number, 0, parameterCode, 0, record, status, table_kind::Procedure, 0);
-    return number;
 }
 
 // Both sources bytes: the product, kept to 8 bits, from the hardware multiplier — W := one source,
@@ -460,67 +99,6 @@ void GenMul8Inline(CompileSession& session, EXPR_RECORD& record, uint8_t& status
         record.item(first).label = item.label;
 }
 
-bool isSignedType(uint16_t type)
-{
-    return type == type_code::SByte || type == type_code::SWord || type == type_code::SDWord;
-}
-
-int widthOf(uint16_t type)
-{
-    if (type == type_code::DWord || type == type_code::SDWord)
-        return 4;
-    if (type == type_code::Word || type == type_code::SWord)
-        return 2;
-    return 1;
-}
-
-// A constant outside its type's range: status 90 naming the value; the expansion goes on.
-void checkConstantRange(CompileSession& session, const OPERAND_RECORD& operand, uint8_t& status)
-{
-    int64_t max = 0, min = 0;
-    if (operand.kind != operand_kind::Const || !GetTypeRange(session.types(), operand.type, max, min))
-        return;
-    const int64_t value = ConstantValueInItsType(operand);
-    if (value < min || value > max) {
-        session.diagnostics().SetErrorContext(std::to_string(value) + " is not " + std::to_string(min) + ".." +
-                                              std::to_string(max));
-        status = code::ConstantOutOfRange;
-    }
-}
-
-uint16_t Mul8Routine(CompileSession& session, uint8_t& status)
-{
-    return routineNumber(session, "MUL88", type_code::Byte, 2, writeMul88, status);
-}
-
-uint16_t Mul16Routine(CompileSession& session, uint8_t& status)
-{
-    return routineNumber(session, "MUL1616", type_code::Word, 130, writeMul1616, status);
-}
-
-uint16_t Div8Routine(CompileSession& session, bool isSigned, uint8_t& status)
-{
-    return routineNumber(session, isSigned ? "DIVS88" : "DIV88", isSigned ? type_code::SByte : type_code::Byte, 2,
-                         [isSigned](RoutineWriter& w, uint8_t& s) { writeDiv88(w, isSigned, s); }, status);
-}
-
-uint16_t Div16Routine(CompileSession& session, bool isSigned, uint8_t& status)
-{
-    return routineNumber(session, isSigned ? "DIVS1616" : "DIV1616", isSigned ? type_code::SWord : type_code::Word,
-                         130, [isSigned](RoutineWriter& w, uint8_t& s) { writeDiv1616(w, isSigned, s); }, status);
-}
-
-uint16_t Mul32Routine(CompileSession& session, uint8_t& status)
-{
-    return routineNumber(session, "MUL3232", type_code::DWord, 8, writeMul3232, status);
-}
-
-uint16_t Div32Routine(CompileSession& session, bool isSigned, uint8_t& status)
-{
-    return routineNumber(session, isSigned ? "DIVS3232" : "DIV3232", isSigned ? type_code::SDWord : type_code::DWord,
-                         8, [isSigned](RoutineWriter& w, uint8_t& s) { writeDiv3232(w, isSigned, s); }, status);
-}
-
 }  // namespace
 
 void Pic18Sequences::ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const
@@ -530,57 +108,8 @@ void Pic18Sequences::ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& 
         GenMul8Inline(session, record, status);
         return;
     }
-    const int width = std::max(widthOf(top.b.type), widthOf(top.c.type));
-    const bool isSigned = isSignedType(top.b.type) || isSignedType(top.c.type);
-    OperandForms forms(session);
-    for (OPERAND_RECORD* source : {&record.topItem().b, &record.topItem().c})
-        if (source->kind == operand_kind::W) {
-            forms.SpillOperandToScratch(record, *source, status);
-            if (status != code::NoErrors)
-                return;
-        }
-    const OPERAND_RECORD left = record.topItem().b, right = record.topItem().c;
-    uint8_t rangeStatus = code::NoErrors;
-    checkConstantRange(session, left, rangeStatus);
-    checkConstantRange(session, right, rangeStatus);
-    RemoveItem(record, record.top);
-
-    const bool isMul = top.kind == pr_kind::Mul;
-    uint16_t routine = 0;
-    if (width == 4) {
-        routine = isMul ? Mul32Routine(session, status) : Div32Routine(session, isSigned, status);
-    } else if (width == 2) {
-        session.part().UseLargeScratch();
-        routine = isMul ? Mul16Routine(session, status) : Div16Routine(session, isSigned, status);
-    } else {
-        routine = isMul ? Mul8Routine(session, status) : Div8Routine(session, isSigned, status);
-    }
-    if (status != code::NoErrors)
-        return;
-    const uint16_t unsignedType = width == 4 ? type_code::DWord : width == 2 ? type_code::Word : type_code::Byte;
-    const uint16_t type = isSigned ? static_cast<uint16_t>(unsignedType + 1) : unsignedType;
-    const uint16_t firstNew = static_cast<uint16_t>(record.top + 1);
-    CallLibraryRoutine(session, record, routine, left, NewWOperandTyped(type), right);
-    // The result move: W := S2 (a byte or 2-byte product or quotient), W := S1 for a byte or 2-byte
-    // remainder, whose high byte (S4) the routine left where a 2-byte value in W keeps it; W := S1..S4
-    // for a 4-byte product or quotient, W := the routine's first parameter for a 4-byte remainder.
-    PR_ITEM& move = record.topItem();
-    if (width == 4) {
-        const uint16_t id = session.identifiers().FindFunctionOrError(routine, status);
-        move.b = top.kind == pr_kind::Mod ? NewVarOperand(static_cast<uint16_t>(id + 1), 0, type)
-                                          : NewRegOperandTyped(kS1, type);
-    } else if (top.kind == pr_kind::Mod) {
-        move.b = NewRegOperandTyped(kS1, width == 2 ? type_code::Byte : type);
-        move.a.type = width == 2 ? type_code::Byte : type;
-    }
-    record.item(PushExprItem(record)).a = NewWOperandTyped(type);
-    if (top.label != 0)
-        record.item(firstNew).label = top.label;
-    for (const OPERAND_RECORD& source : {left, right})
-        if (source.kind == operand_kind::Dyn)
-            FreeScratch(record, session.types(), static_cast<uint8_t>(source.value), source.type);
-    if (rangeStatus != code::NoErrors)
-        status = rangeStatus;
+    static const MulDivForms kForms{Op::RLCF, Op::RRCF, writeMul1616, writeMul3232};
+    ExpandMulDivToRoutine(session, record, status, kForms);
 }
 
 }  // namespace zul::pic18

@@ -28,6 +28,8 @@ const BuiltinRegisters kPic18BuiltinRegisters = {
     .fsr0l = 0xFE9, .indf0 = 0xFEF, .postinc0 = 0xFEE, .postdec0 = 0xFED, .preinc0 = 0xFEC,
     .fsr1l = 0xFE1, .fsr1h = 0xFE2, .indf1 = 0xFE7, .postinc1 = 0xFE6,
     .tablat = 0xFF5, .tblptrh = 0xFF7,
+    .wreg = 0xFE8,
+    .pcl = 0xFF9, .pclath = 0xFFA, .pclatu = 0xFFB,
     .sfrBase = 0xF00,
     .sfrBaseOfZeroByte = 0xFF2,  // INTCON
 };

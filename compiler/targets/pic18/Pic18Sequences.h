@@ -1,6 +1,6 @@
 // The PIC18 sequences: what the parser side writes in PIC18 instructions — the integer multiply,
 // divide and remainder (inline on the hardware multiplier, or run-time routines written once per
-// compile), the run-time read of a constant table's element with TBLRD, the start-up routine's
+// compile), the float arithmetic, compares and conversions (run-time routines), the run-time read of a constant table's element with TBLRD, the start-up routine's
 // first settings, RAM clear and save-area flag, and the second words of MOVFF and LFSR in #asm.
 #pragma once
 
@@ -13,6 +13,11 @@ public:
     // Pic18MulDivRoutines.cpp.
     void ExpandMulDivOperator(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
                               uint8_t& status) const override;
+    // Pic18FloatRoutines.cpp.
+    void ExpandFloatOperator(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
+                             uint8_t& status) const override;
+    uint16_t FloatConversionRoutine(compiler::CompileSession& session, compiler::FloatConversion conversion,
+                                    uint8_t& status) const override;
 
     void GenTableElementRead(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
                              const compiler::TableElementRead& element, uint8_t& status) const override;

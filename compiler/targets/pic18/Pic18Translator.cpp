@@ -150,20 +150,7 @@ void Pic18Translator::GenNegate(const OPERAND_RECORD& a, const OPERAND_RECORD& c
         EmitOnByte(Op::NegF, Dest::W, GetOperandByte(a, 0, w));
         return;
     }
-    for (unsigned i = 0; i < n; ++i) {
-        const ByteRef from = GetOperandByte(c, i, w);
-        if (same) {
-            EmitOnByte(Op::ComF, Dest::F, from);
-        } else {
-            EmitOnByte(Op::ComF, Dest::W, from);
-            StoreW(GetOperandByte(a, i, w));
-        }
-    }
-    EmitOnByte(Op::IncF, Dest::F, GetOperandByte(a, 0, w));
-    for (unsigned i = 1; i < n; ++i) {
-        EmitBitAddress(Op::BTFSC, regs_.statusZeroBit);
-        EmitOnByte(Op::IncF, Dest::F, GetOperandByte(a, i, w));
-    }
+    GenNegateByComplement(a, c, n, w);
 }
 
 // (*p) += step on two bytes: FSR0 ends one byte past the base on every path.

@@ -3,6 +3,7 @@
 #include "CompareFilesDialog.h"
 #include "DisassemblerDialog.h"
 #include "ProgrammerOptionsDialog.h"
+#include "QevWindowsFixture.h"
 #include "ShellTestSupport.h"
 
 #include <QAction>
@@ -26,16 +27,6 @@ void whenShown(std::function<void(Dialog&)> fill) {
         fill(*dialog);
     });
 }
-
-class RecordingLauncher : public ProgramLauncher {
-public:
-    bool startDetached(const std::string& program, const std::vector<std::string>& arguments) override {
-        started.push_back({program, arguments});
-        return true;
-    }
-    void runAndWait(const std::string&, const std::vector<std::string>&) override {}
-    std::vector<ToolCommand> started;
-};
 
 }  // namespace
 
@@ -137,10 +128,19 @@ TEST_F(ShellTest, ExternalToolActionsFollowTheProgrammerOptions) {
 
     // without an open file the tool starts without arguments; with one it gets the HEX file
     scope->trigger();
-    w.OpenFileByType(Q(file("prog.c", "void main(void) {}\n")), false);
+    const std::string prog = file("prog.c", "void main(void) {}\n");
+    w.OpenFileByType(Q(prog), false);
+    // The changed page is saved before the tool starts, and stays open.
+    SyntaxEditor* editor = w.notebook()->ActiveEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, "// x");
     scope->trigger();
     ASSERT_EQ(launcher.started.size(), 2u);
     EXPECT_EQ(launcher.started[0].program, program);
     EXPECT_TRUE(launcher.started[0].arguments.empty());
     EXPECT_EQ(launcher.started[1].arguments, std::vector<std::string>{folder / "prog.hex"});
+    EXPECT_EQ(readFile(prog), "void main(void) {}\n// x");
+    EXPECT_EQ(w.notebook()->ActiveEditor(), editor);
+    EXPECT_FALSE(editor->document()->isModified());
 }

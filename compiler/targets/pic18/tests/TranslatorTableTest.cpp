@@ -101,11 +101,13 @@ TEST_F(Translate, ABitIntoWAndTheZeroFlagIntoAFile)
                             "MOVWF 0x20"}));
 }
 
+// The sign bit is flipped only when the exponent byte is not 0, so that a negated zero is four zero
+// bytes.
 TEST_F(Translate, AFloatNegatedIntoAnotherFloatFlipsTheSignBit)
 {
     h.Add(pk::Move, var(0x20, Float), var(0x24, Float), K(255));
-    EXPECT_EQ(run(), (Lines{"MOVFF 0x24,0x20", "MOVF 0x25,W", "XORLW 0x80", "MOVWF 0x21", "MOVFF 0x26,0x22",
-                            "MOVFF 0x27,0x23"}));
+    EXPECT_EQ(run(), (Lines{"MOVFF 0x24,0x20", "MOVF 0x25,W", "TSTFSZ 0x24", "XORLW 0x80", "MOVWF 0x21",
+                            "MOVFF 0x26,0x22", "MOVFF 0x27,0x23"}));
 }
 
 TEST_F(Translate, BytePartsAreComposedMostSignificantFirst)

@@ -1,0 +1,432 @@
+// The string, memory and formatted-output built-ins: STRCPY, MEMCPY, MEMSET (also the block copy of a
+// structure assignment), PRINTF, FPRINTF and SPRINTF.
+//
+// Copies run inline: FSR0 walks the destination, FSR1 a RAM source, the table pointer a string
+// constant in program memory (with interrupts held off while it moves, and turned on again only when
+// they were on). Counts and sizes above 255 copy in full through a 16-bit counter; a count of 0
+// copies nothing.
+#include "BuiltinHandlers.h"
+
+#include "BuiltinLibrary.h"
+#include "BuiltinSupport.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "Diagnostics.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "IdentifierTable.h"
+#include "ProcedureStore.h"
+#include "RuntimeRoutines.h"
+#include "SelectedPart.h"
+#include "Target.h"
+#include "Types.h"
+#include "UserNames.h"
+
+namespace zul::compiler {
+
+using isa::Dest;
+using isa::Op;
+namespace ok = operand_kind;
+using namespace type_code;
+
+namespace {
+
+constexpr uint8_t kZeroBit = 2;             // STATUS.Z
+constexpr uint8_t kGlobalEnableBit = 7;     // INTCON.GIE
+constexpr uint32_t kByteTableElements = 256; // a longer table takes a 16-bit start index
+// Unrolled string-constant copies: at most this many bytes stored directly, or through a pointer.
+constexpr int32_t kUnrolledDirect = 6;
+constexpr int32_t kUnrolledThroughPointer = 5;
+
+OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
+OPERAND_RECORD scratchByte(uint16_t pseudo) { return NewRegOperand(pseudo); }
+
+
+bool isString(const OPERAND_RECORD& operand) { return operand.kind == ok::Str; }
+
+// A copy's destination or RAM source as a pointer value: a variable that is neither a pointer nor
+// an array stands for its address.
+OPERAND_RECORD pointerOf(CompileSession& session, OPERAND_RECORD operand)
+{
+    if (operand.kind == ok::Var) {
+        Types& types = session.types();
+        const uint16_t type = types.ResolveTypeChain(operand.type);
+        if (!IsPointerType(type) && !types.IsArrayType(operand.type)) {
+            operand.kind = ok::VarAddress;
+            operand.type = PointerToByteType;
+        }
+    }
+    return operand;
+}
+
+// FSRnL := the pointer (both FSR bytes under 16-bit pointers; FSRnH cleared under 8-bit ones).
+void loadPointer(CompileSession& session, EXPR_RECORD& record, uint16_t fsrLow, const OPERAND_RECORD& pointer)
+{
+    OPERAND_RECORD fsr = reg(fsrLow);
+    if (session.part().PointerSize() == 2) {
+        fsr.type = PointerTypeTo(Byte);
+        OPERAND_RECORD value = pointer;
+        if (value.kind == ok::Const)
+            value.type = Word;
+        PushAssign(record, fsr, value);
+    } else {
+        OPERAND_RECORD value = pointer;
+        if (value.kind != ok::Const && value.kind != ok::VarAddress)
+            value = ByteOf(value, 0);
+        PushAssign(record, fsr, value);
+        PushInstruction(session, record, Op::ClrF, reg(static_cast<uint16_t>(fsrLow + 1)));
+    }
+    record.fsrItem = 0;
+}
+
+void loadDestination(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination)
+{
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    if (destination.kind == ok::Addr && destination.value == registers.indf0)
+        return;  // FSR0 already points at it
+    loadPointer(session, record, registers.fsr0l, destination);
+}
+
+// Destination and RAM source: a value held in W is taken before the other load changes W.
+void loadDestinationAndSource(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
+                              const OPERAND_RECORD& source)
+{
+    const uint16_t fsr1l = BuiltinRegistersOf(session).fsr1l;
+    if (destination.kind == ok::W) {
+        loadDestination(session, record, destination);
+        loadPointer(session, record, fsr1l, source);
+    } else {
+        loadPointer(session, record, fsr1l, source);
+        loadDestination(session, record, destination);
+    }
+}
+
+// The byte count in S2 (S3 its high byte for a wide count). Jumps to `end` when it is 0 at run time,
+// then prepares S3 as the number of passes of the outer loop (DECFSZ S2 runs 256 times from 0).
+struct Count {
+    bool wide = false;
+};
+
+Count loadCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& count, uint16_t end, bool forceWide)
+{
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    const OPERAND_RECORD s2 = scratchByte(pseudo_register::ScratchByte1);
+    const OPERAND_RECORD s3 = scratchByte(pseudo_register::ScratchByte2);
+    Count result;
+    if (count.kind == ok::Const) {
+        const uint32_t n = static_cast<uint32_t>(count.value) & 0xFFFF;
+        result.wide = forceWide || n > 0xFF;
+        PushAssign(record, s2, NewConstOperand(static_cast<int32_t>(n & 0xFF)));
+        if (result.wide)
+            PushAssign(record, s3, NewConstOperand(static_cast<int32_t>((n >> 8) + ((n & 0xFF) != 0 ? 1 : 0))));
+        return result;
+    }
+    result.wide = forceWide || session.types().TypeByteSize(count.type) >= 2;
+    PushAssign(record, s2, ByteOf(count, 0));
+    if (result.wide) {
+        PushAssign(record, s3, session.types().TypeByteSize(count.type) < 2 ? NewConstOperand(0) : ByteOf(count, 1));
+        PushInstruction(session, record, Op::MovF, s2, Dest::W);
+        PushInstruction(session, record, Op::IorWF, s3, Dest::W);
+    } else {
+        PushInstruction(session, record, Op::MovF, s2, Dest::F);
+    }
+    PushBitInstruction(session, record, Op::BTFSC, registers.status, kZeroBit);
+    PushJump(session, record, end);
+    if (result.wide) {
+        // A low byte of 0 runs the inner loop 256 times on the first pass already.
+        PushInstruction(session, record, Op::MovF, s2, Dest::F);
+        PushBitInstruction(session, record, Op::BTFSS, registers.status, kZeroBit);
+        PushInstruction(session, record, Op::IncF, s3, Dest::F);
+    }
+    return result;
+}
+
+// The loop's end: DECFSZ S2,F; GOTO loop (and the same on S3 for a wide count).
+void closeCountedLoop(CompileSession& session, EXPR_RECORD& record, const Count& count, uint16_t loop)
+{
+    PushInstruction(session, record, Op::DecFSZ, scratchByte(pseudo_register::ScratchByte1), Dest::F);
+    PushJump(session, record, loop);
+    if (count.wide) {
+        PushInstruction(session, record, Op::DecFSZ, scratchByte(pseudo_register::ScratchByte2), Dest::F);
+        PushJump(session, record, loop);
+    }
+}
+
+// A string constant's table and where the copy starts in it.
+struct TableSource {
+    uint32_t table = 0;
+    bool large = false;        // more than 256 elements: a 16-bit start index
+    bool known = true;         // the start index is a constant
+    int32_t start = 0;
+    OPERAND_RECORD index;      // the run-time start index when not known
+};
+
+TableSource tableSource(CompileSession& session, const EXPR_RECORD& record, const OPERAND_RECORD& string)
+{
+    TableSource source;
+    source.table = static_cast<uint32_t>(string.value);
+    source.large = session.procedures().ConstTableLength(source.table) > kByteTableElements;
+    if (string.offset > 0 && string.offset <= record.top) {
+        const OPERAND_RECORD& start = record.item(static_cast<uint16_t>(string.offset)).a;
+        if (start.kind == ok::Const)
+            source.start = start.value;
+        else {
+            source.known = false;
+            source.index = start;
+        }
+    }
+    return source;
+}
+
+// Interrupts off for the table pointer's walk; t keeps INTCON.
+uint8_t holdInterrupts(CompileSession& session, EXPR_RECORD& record)
+{
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    const uint8_t saved = ReserveScratchByte(session, record);
+    PushInstruction(session, record, Op::MovFF, reg(registers.intcon));
+    PushInstruction(session, record, Op::SecondWord, NewScratchOperand(saved));
+    PushBitInstruction(session, record, Op::BCF, registers.intcon, kGlobalEnableBit);
+    return saved;
+}
+
+void releaseInterrupts(CompileSession& session, EXPR_RECORD& record, uint8_t saved)
+{
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    PushBitInstruction(session, record, Op::BTFSC, NewScratchOperand(saved), kGlobalEnableBit);
+    PushBitInstruction(session, record, Op::BSF, registers.intcon, kGlobalEnableBit);
+    FreeScratch(record, session.types(), saved, Byte);
+}
+
+// Reads the start element through the table's routine, then steps the table pointer back onto it,
+// so that the loop's TBLRD*+ reads it first.
+void pointTableAtStart(CompileSession& session, EXPR_RECORD& record, const TableSource& source)
+{
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    if (source.large) {
+        const OPERAND_RECORD high = source.known ? NewConstOperand((source.start >> 8) & 0xFF) : ByteOf(source.index, 1);
+        PushAssign(record, reg(registers.tblptrh), high);
+    }
+    PushAssign(record, NewWOperand(), source.known ? NewConstOperand(source.start & 0xFF) : ByteOf(source.index, 0));
+    // The call of the table's routine "@const<n>", which reads the element W names.
+    uint8_t status = code::NoErrors;
+    const uint16_t name = session.userNames().FindUserId(false, "@const" + std::to_string(source.table));
+    const uint16_t id = session.identifiers().FindFunctionOrError(name, status);
+    if (status != code::NoErrors)
+        throw Ecerror(status);
+    PushCallStart(record, name, 0, id);
+    PushCallEnd(record);
+    PushWorkingItem(record, Byte);
+    PushInstruction(session, record, Op::TblRdPostDec);
+}
+
+void checkNotString(const OPERAND_RECORD& operand)
+{
+    if (isString(operand))
+        throw Ecerror(code::ExpectingLvalue);
+}
+
+// RAM to RAM: the byte is tested before the copy moves both pointers on.
+void copyStringFromRam(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
+                       const OPERAND_RECORD& source)
+{
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    const uint16_t loop = session.labels().NewLabel();
+    loadDestinationAndSource(session, record, destination, source);
+    PushInstruction(session, record, Op::MovF, reg(registers.indf1), Dest::F);
+    SetItemLabel(record, loop);
+    PushAssign(record, reg(registers.postinc0), reg(registers.postinc1));
+    PushBitInstruction(session, record, Op::BTFSS, registers.status, kZeroBit);
+    PushJump(session, record, loop);
+}
+
+void copyStringFromTable(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
+                         const TableSource& source)
+{
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    const uint16_t loop = session.labels().NewLabel();
+    loadDestination(session, record, destination);
+    const uint8_t saved = holdInterrupts(session, record);
+    pointTableAtStart(session, record, source);
+    PushInstruction(session, record, Op::TblRdPostInc);
+    SetItemLabel(record, loop);
+    PushInstruction(session, record, Op::MovF, reg(registers.tablat), Dest::W);
+    PushInstruction(session, record, Op::MovWF, reg(registers.postinc0));
+    PushInstruction(session, record, Op::IorLW, NewConstOperand(0));
+    PushBitInstruction(session, record, Op::BTFSS, registers.status, kZeroBit);
+    PushJump(session, record, loop);
+    releaseInterrupts(session, record, saved);
+}
+
+bool isDirectDestination(const OPERAND_RECORD& destination)
+{
+    return destination.kind == ok::Const || destination.kind == ok::VarAddress;
+}
+
+// Byte k of a destination given directly.
+OPERAND_RECORD directByte(const OPERAND_RECORD& destination, int32_t k)
+{
+    if (destination.kind == ok::Const)
+        return reg(static_cast<uint16_t>(destination.value + k));
+    OPERAND_RECORD byte = destination;
+    byte.kind = ok::Var;
+    byte.type = Byte;
+    byte.offset = static_cast<int16_t>(byte.offset + k);
+    return byte;
+}
+
+void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
+                        const TableSource& source, const OPERAND_RECORD& count)
+{
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    const ProcedureStore& store = session.procedures();
+    if (count.kind == ok::Const && (count.value & 0xFFFF) == 0)
+        return;
+    if (count.kind == ok::Const && source.known) {
+        const int32_t n = count.value & 0xFFFF;
+        const bool direct = isDirectDestination(destination);
+        if (n <= (direct ? kUnrolledDirect : kUnrolledThroughPointer)) {
+            if (!direct)
+                loadDestination(session, record, destination);
+            for (int32_t k = 0; k < n; ++k) {
+                const OPERAND_RECORD byte =
+                    NewConstOperand(store.GetConstTableValue(source.table, static_cast<uint32_t>(source.start + k)) & 0xFF);
+                if (direct)
+                    PushAssign(record, directByte(destination, k), byte);
+                else
+                    PushAssign(record, reg(k + 1 < n ? registers.postinc0 : registers.indf0), byte);
+            }
+            return;
+        }
+    }
+    const uint16_t loop = session.labels().NewLabel();
+    const uint16_t end = session.labels().NewLabel();
+    // The count is tested before interrupts go off, so that a count of 0 leaves them as they were.
+    const Count counter = loadCount(session, record, count, end, false);
+    loadDestination(session, record, destination);
+    const uint8_t saved = holdInterrupts(session, record);
+    pointTableAtStart(session, record, source);
+    PushInstruction(session, record, Op::TblRdPostInc);
+    SetItemLabel(record, loop);
+    PushAssign(record, reg(registers.postinc0), reg(registers.tablat));
+    closeCountedLoop(session, record, counter, loop);
+    releaseInterrupts(session, record, saved);
+    PushLabelHere(record, end);
+}
+
+void copyBlockFromRam(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
+                      const OPERAND_RECORD& source, const OPERAND_RECORD& count)
+{
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    if (count.kind == ok::Const && (count.value & 0xFFFF) == 0)
+        return;
+    loadDestinationAndSource(session, record, destination, source);
+    if (count.kind == ok::Const && (count.value & 0xFFFF) == 1) {
+        PushAssign(record, reg(registers.postinc0), reg(registers.postinc1));
+        return;
+    }
+    const uint16_t loop = session.labels().NewLabel();
+    const uint16_t end = session.labels().NewLabel();
+    const Count counter = loadCount(session, record, count, end, false);
+    PushAssign(record, reg(registers.postinc0), reg(registers.postinc1));
+    SetItemLabel(record, loop);
+    closeCountedLoop(session, record, counter, loop);
+    PushLabelHere(record, end);
+}
+
+}  // namespace
+
+// STRCPY(destination, source): up to and including the terminating zero.
+void StrcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    checkNotString(arguments[0]);
+    record.fsrItem = 0;
+    const OPERAND_RECORD destination = pointerOf(session, arguments[0]);
+    if (isString(arguments[1]))
+        copyStringFromTable(session, record, destination, tableSource(session, record, arguments[1]));
+    else
+        copyStringFromRam(session, record, destination, pointerOf(session, arguments[1]));
+    PushNoValue(record);
+}
+
+// MEMCPY(destination, source, count).
+void MemcpyBuiltinHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                          uint16_t)
+{
+    checkNotString(arguments[0]);
+    checkNotString(arguments[2]);
+    record.fsrItem = 0;
+    const OPERAND_RECORD destination = pointerOf(session, arguments[0]);
+    if (isString(arguments[1]))
+        copyBlockFromTable(session, record, destination, tableSource(session, record, arguments[1]), arguments[2]);
+    else
+        copyBlockFromRam(session, record, destination, pointerOf(session, arguments[1]), arguments[2]);
+    PushNoValue(record);
+}
+
+// MEMSET(destination, value, count): the value is kept in S1 while FSR0 and the count take W.
+void MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    if (arguments[0].kind == ok::Const)
+        throw Ecerror(code::ExpectingLvalue);
+    checkNotString(arguments[0]);
+    checkNotString(arguments[1]);
+    checkNotString(arguments[2]);
+    record.fsrItem = 0;
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    const OPERAND_RECORD& count = arguments[2];
+    if (count.kind == ok::Const && (count.value & 0xFFFF) == 0) {
+        PushNoValue(record);
+        return;
+    }
+    OPERAND_RECORD value = ByteOf(arguments[1], 0);
+    if (value.kind != ok::Const) {
+        PushAssign(record, scratchByte(pseudo_register::ScratchByte0), value);
+        value = scratchByte(pseudo_register::ScratchByte0);
+    }
+    loadDestination(session, record, pointerOf(session, arguments[0]));
+    const uint16_t loop = session.labels().NewLabel();
+    const uint16_t end = session.labels().NewLabel();
+    const Count counter = loadCount(session, record, count, end, false);
+    PushAssign(record, reg(registers.postinc0), value);
+    SetItemLabel(record, loop);
+    closeCountedLoop(session, record, counter, loop);
+    PushLabelHere(record, end);
+    PushNoValue(record);
+}
+
+// PRINTF([routine,] format, arguments...): a routine given first (a label) takes the characters,
+// else the put routine of the current #use rs232 stream.
+void PrintfHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const bool routineGiven = !arguments.empty() && arguments[0].kind == ok::Lab;
+    const uint16_t routine = routineGiven ? static_cast<uint16_t>(arguments[0].value) : session.builtins().CurrentPutRoutine();
+    uint8_t status = code::NoErrors;
+    CompilePrintf(session, record, routine, routineGiven ? 2 : 1, arguments, status);
+    if (status != code::NoErrors)
+        throw Ecerror(status, session.diagnostics().errorContext());
+}
+
+// FPRINTF(stream, format, arguments...): the stream, a constant of a defined stream, becomes the
+// current one, then PRINTF.
+void FprintfHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    BuiltinLibrary& library = session.builtins();
+    if (arguments.empty() || arguments[0].kind != ok::Const || arguments[0].value < 1 ||
+        arguments[0].value > library.StreamCount())
+        throw Ecerror(code::StreamOutOfRange);
+    library.SelectStream(static_cast<uint8_t>(arguments[0].value));
+    PrintfHandler(session, record, arguments.subspan(1), 0);
+}
+
+// SPRINTF(string, format, arguments...): the characters go into RAM from the string's address on.
+void SprintfHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    if (arguments.empty() || isString(arguments[0]))
+        throw Ecerror(code::PointerToConstant);
+    uint8_t status = code::NoErrors;
+    CompilePrintf(session, record, 0, 2, arguments, status);
+    if (status != code::NoErrors)
+        throw Ecerror(status, session.diagnostics().errorContext());
+}
+
+}  // namespace zul::compiler

@@ -1,0 +1,407 @@
+// 14-bit start-up and interrupt entry, constant-table readers, procedure endings, the page
+// selection of calls and label resolution.
+#include "Pic14Layout.h"
+
+#include "CallGenerators.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "InstructionSink.h"
+#include "InterruptSources.h"
+#include "Pic14LabelResolution.h"
+#include "ProcedureStore.h"
+#include "ProgramLayout.h"
+#include "ProgramMemory.h"
+#include "SegmentMap.h"
+#include "SelectedPart.h"
+#include "Target.h"
+#include "Translator.h"
+#include "UserNames.h"
+
+#include <vector>
+
+namespace zul::pic14 {
+
+using compiler::CompileSession;
+using compiler::FileRef;
+using compiler::InstructionSink;
+using compiler::ProgramLayout;
+using compiler::PROC_RECORD;
+using isa::Dest;
+using isa::Op;
+
+namespace {
+
+constexpr uint8_t kProcedureReference = 8;
+constexpr uint8_t kReturnJumpReference = 16;
+// Bank 1 begins at this bit address: an enable or flag bit there is tested through FSR.
+constexpr uint16_t kBank1Bits = 0x80 * 8;
+
+uint8_t pageCount(CompileSession& session) { return session.part().RomPageCount(); }
+
+// W is kept in 0x7F, which every bank reaches, rather than in the save area: the entry then clears
+// STATUS at once, so a handler taken with any bank selected (bank 2 included) saves into bank 0.
+bool keepsWInCommonRam(CompileSession& session)
+{
+    return session.part().record().get(device_field::has_high_sfr) != 0 || pageCount(session) >= 3 ||
+           session.part().HasSharedBankRam() != 0;
+}
+
+// The save-area byte that holds PCLATH.
+uint16_t pclathSaveOffset(CompileSession& session)
+{
+    return pageCount(session) >= 3 ? 0 : static_cast<uint16_t>(3 + session.part().ScratchSize());
+}
+
+void move(InstructionSink& sink, uint16_t from, uint16_t to)
+{
+    sink.EmitFile(Op::MovF, Dest::W, FileRef{from, 0});
+    sink.EmitFile(Op::MovWF, FileRef{to, 0});
+}
+
+// BCF PCLATH,3 (two or more pages) and BCF PCLATH,4 (more than two): the page-select placeholders
+// of a GOTO 49, set to its target's page when labels are resolved.
+void pagePlaceholders(InstructionSink& sink, CompileSession& session)
+{
+    if (pageCount(session) >= 2) sink.Emit(Op::BCF, sfr::PageBit0);
+    if (pageCount(session) > 2) sink.Emit(Op::BCF, sfr::PageBit1);
+}
+
+void pagedJump(InstructionSink& sink, CompileSession& session, uint16_t label)
+{
+    pagePlaceholders(sink, session);
+    sink.EmitInsn(sink.CodeOf(Op::PagedGotoLabel), label, isa::InsnFlag::LabelOperand);
+}
+
+// A bit test of an interrupt bit: a bank-1 bit is reached through FSR so that no bank is selected.
+void testBit(InstructionSink& sink, Op op, uint16_t bit)
+{
+    if (bit < kBank1Bits) {
+        sink.Emit(op, bit);
+        return;
+    }
+    sink.Emit(Op::MovLW, static_cast<uint16_t>((bit / 8) & 0xFF));
+    sink.EmitFile(Op::MovWF, FileRef{sfr::Fsr, 0});
+    sink.Emit(op, static_cast<uint16_t>(sfr::Indf * 8 + bit % 8));
+}
+
+uint16_t lineOfItem(CompileSession& session, const PROC_RECORD& p, int32_t position)
+{
+    if (p.itemCount == 0 || position < 0 || static_cast<uint32_t>(position) >= p.itemCount) return 0;
+    const int16_t line = session.procedures().store().at(p.firstItem + static_cast<uint32_t>(position)).line;
+    return line == -1 ? 0 : static_cast<uint16_t>(line);
+}
+
+uint16_t mainProcedure(CompileSession& session)
+{
+    const uint16_t name = session.userNames().MainProcId();
+    return name == 0 ? 0 : session.procedures().FindProcedure(name);
+}
+
+}  // namespace
+
+// --- the save area --------------------------------------------------------------------------------
+
+uint16_t Pic14Layout::InterruptSaveAreaSize(CompileSession& session, bool shared) const
+{
+    const uint16_t n = session.part().ScratchSize();
+    return static_cast<uint16_t>(n + 3 + (pageCount(session) < 3 ? 1 : 0) + (shared ? 1 : 0));
+}
+
+uint16_t Pic14Layout::InterruptEnableSaveOffset(CompileSession& session) const
+{
+    return static_cast<uint16_t>(session.part().ScratchSize() + 3 + (pageCount(session) < 3 ? 1 : 0));
+}
+
+// The entry writes the area with bank 0 selected, below the W byte at 0x7F.
+uint16_t Pic14Layout::InterruptSaveAreaLimit(CompileSession&) const { return sfr::CommonW - 1; }
+
+// --- vectors --------------------------------------------------------------------------------------
+
+// A part with an oscillator calibration keeps its factory RETLW in the last program word: no code is
+// placed there (a #rom on that word is still written).
+void Pic14Layout::ReserveProgramWords(CompileSession& session) const
+{
+    if (session.part().record().get(device_field::osccal_location) == 0) return;
+    const uint32_t last = session.part().RomSize() - 1;
+    compiler::SegmentMap& segments = session.segmentMap();
+    if (segments.FindOrgSegment(last, last)) segments.CloseOrgSegment();
+}
+
+// The jump to main: PCLATH gets main's page (the MOVLW is set once main is placed).
+void Pic14Layout::EmitResetVector(ProgramLayout& layout) const
+{
+    InstructionSink& sink = layout.sink();
+    CompileSession& session = layout.session();
+    const uint16_t main = mainProcedure(session);
+    if (main == 0) return;
+    const bool icd = session.part().IcdMode();
+    if (icd) sink.Emit(Op::Nop);
+    sink.Emit(Op::MovLW, 0);
+    sink.EmitFile(Op::MovWF, FileRef{sfr::Pclath, 0});
+    compiler::OPERAND_RECORD target = compiler::NewLabelOperand(session.procedures().procedure(main).entryLabel);
+    target.offset = static_cast<int16_t>(sink.AddScratchRef(0, 1, main, kProcedureReference));
+    sink.EmitInsnVar(sink.CodeOf(Op::GotoLabel), target);
+    if (!icd) sink.Emit(Op::Nop);
+}
+
+void Pic14Layout::FinishImagePlacement(ProgramLayout& layout) const
+{
+    CompileSession& session = layout.session();
+    const uint16_t main = mainProcedure(session);
+    const uint32_t reset = session.buildControl().resetAddress;
+    compiler::ProgramMemory& memory = session.programMemory();
+    if (main == 0 || reset == compiler::kNoVectors) return;
+    const uint32_t mainAddress = memory.ProcedureImageAddress(main);
+    if (mainAddress == compiler::kNoImageAddress) return;
+    const uint32_t mark = reset + (session.part().IcdMode() ? 1 : 0);
+    isa::InsnEntry entry = memory.GetCodeImageEntry(mark);
+    if (entry.code != session.target().instructionSet()->code(Op::MovLW)) return;
+    entry.operand = static_cast<uint16_t>(memory.pageOf(mainAddress) * 8);
+    memory.PutCodeImageEntry(entry, mark);
+}
+
+void Pic14Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) const
+{
+    InstructionSink& sink = layout.sink();
+    CompileSession& session = layout.session();
+    compiler::InterruptSources& interrupts = session.interrupts();
+    compiler::ProcedureStore& store = session.procedures();
+    const uint16_t s = layout.SaveArea();
+    const uint16_t n = session.part().ScratchSize();
+    const uint8_t pages = pageCount(session);
+    const bool highSfrs = session.part().record().get(device_field::has_high_sfr) != 0;
+    const uint16_t pclathSave = static_cast<uint16_t>(s + pclathSaveOffset(session));
+    const FileRef save{s, 0};
+    const FileRef statusSave{static_cast<uint16_t>(s + 1), 0};
+    const FileRef commonW{sfr::CommonW, 0};
+    const FileRef statusReg{sfr::Status, 0};
+
+    // Context save: nothing may change W or STATUS before they are kept.
+    if (pages >= 3) {
+        sink.EmitFile(Op::MovWF, commonW);
+        sink.EmitFile(Op::SwapF, Dest::W, statusReg);
+        sink.EmitFile(Op::ClrF, statusReg);
+        sink.EmitFile(Op::MovWF, statusSave);
+        move(sink, sfr::Pclath, s);
+        sink.EmitFile(Op::ClrF, FileRef{sfr::Pclath, 0});
+    } else if (keepsWInCommonRam(session)) {
+        sink.EmitFile(Op::MovWF, commonW);
+        sink.EmitFile(Op::SwapF, Dest::W, statusReg);
+        sink.EmitFile(Op::ClrF, statusReg);
+        sink.EmitFile(Op::MovWF, statusSave);
+        move(sink, sfr::CommonW, s);
+        move(sink, sfr::Pclath, pclathSave);
+        sink.EmitFile(Op::ClrF, FileRef{sfr::Pclath, 0});
+        sink.EmitFile(Op::SwapF, Dest::F, save);
+    } else {
+        // Banks 0 and 1 only (RP1 is never set): W and STATUS are kept in bank 0 whichever bank was
+        // selected, RP0 being recorded in the swapped STATUS copy.
+        const uint16_t inBank1 = session.labels().NewLabel();
+        const uint16_t saved = session.labels().NewLabel();
+        sink.Emit(Op::BTFSC, sfr::Rp0Bit);
+        sink.EmitJump(inBank1);
+        sink.EmitFile(Op::MovWF, save);
+        sink.EmitFile(Op::SwapF, Dest::W, statusReg);
+        sink.EmitFile(Op::MovWF, statusSave);
+        sink.EmitJump(saved);
+        sink.StartInsnBlock(inBank1);
+        sink.Emit(Op::BCF, sfr::Rp0Bit);
+        sink.EmitFile(Op::MovWF, save);
+        sink.EmitFile(Op::SwapF, Dest::W, statusReg);
+        sink.EmitFile(Op::MovWF, statusSave);
+        sink.EmitBit(Op::BSF, statusSave, 1);
+        sink.StartInsnBlock(saved);
+        move(sink, sfr::Pclath, pclathSave);
+        sink.EmitFile(Op::ClrF, FileRef{sfr::Pclath, 0});
+        sink.Emit(Op::BCF, sfr::IrpBit);
+        sink.EmitFile(Op::SwapF, Dest::F, save);
+    }
+    move(sink, sfr::Fsr, static_cast<uint16_t>(s + 2));
+    const uint16_t scratch = session.part().ScratchAddress();
+    for (uint16_t i = 0; i < n; ++i) move(sink, static_cast<uint16_t>(scratch + i), static_cast<uint16_t>(s + 3 + i));
+    if (highSfrs) sink.Emit(Op::BCF, sfr::IrpBit);
+    sink.Emit(Op::BCF, sfr::Rp0Bit);
+
+    // Dispatch in priority order: a source whose interrupt is enabled and flagged runs its handler.
+    struct Stub {
+        uint16_t label;
+        uint16_t handler;
+    };
+    std::vector<Stub> stubs;
+    for (int k = 1; k <= compiler::kInterruptPositions; ++k) {
+        const int slot = interrupts.InterruptAtPriority(k);
+        if (slot < 1 || !interrupts.HasInterruptHandler(slot)) continue;
+        const uint16_t next = session.labels().NewLabel();
+        const uint16_t handler = store.procedure(interrupts.GetInterruptHandler(slot)).entryLabel;
+        testBit(sink, Op::BTFSS, interrupts.InterruptEnableBit(slot));
+        sink.EmitJump(next);
+        testBit(sink, Op::BTFSC, interrupts.InterruptFlagBit(slot));
+        if (pages >= 2) {
+            stubs.push_back({session.labels().NewLabel(), handler});
+            sink.EmitJump(stubs.back().label);
+        } else {
+            sink.EmitJump(handler);
+        }
+        sink.StartInsnBlock(next);
+    }
+    if (interrupts.HasInterruptHandler(-1))
+        pagedJump(sink, session, store.procedure(interrupts.GetInterruptHandler(-1)).entryLabel);
+
+    // Restore, where every handler ends.
+    layout.SetInterruptExitAddress(layout.InterruptAddress() + sink.list().count());
+    sink.SetCurrentLine(0);
+    move(sink, static_cast<uint16_t>(s + 2), sfr::Fsr);
+    for (uint16_t i = 0; i < n; ++i) move(sink, static_cast<uint16_t>(s + 3 + i), static_cast<uint16_t>(scratch + i));
+    move(sink, pclathSave, sfr::Pclath);
+    sink.EmitFile(Op::SwapF, Dest::W, statusSave);
+    sink.EmitFile(Op::MovWF, statusReg);
+    if (keepsWInCommonRam(session)) {
+        sink.EmitFile(Op::SwapF, Dest::F, commonW);
+        sink.EmitFile(Op::SwapF, Dest::W, commonW);
+    } else {
+        sink.Emit(Op::BCF, sfr::Rp0Bit);
+        sink.EmitFile(Op::SwapF, Dest::W, save);
+        sink.EmitBit(Op::BTFSC, statusSave, 1);
+        sink.Emit(Op::BSF, sfr::Rp0Bit);
+    }
+    sink.Emit(Op::RetFIE);
+    for (const Stub& stub : stubs) {
+        sink.StartInsnBlock(stub.label);
+        pagedJump(sink, session, stub.handler);
+    }
+    (void)status;
+}
+
+// --- constant tables ------------------------------------------------------------------------------
+
+// W holds the element number. PCLATH<2:0> get the high bits of the data's address in its page and
+// the sum's carry, and the write of the low byte into PCL jumps to the element: a RETLW of a byte
+// table, a GOTO of a jump table. The data address is the reader's start plus its fixed length.
+void Pic14Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
+{
+    InstructionSink& sink = layout.sink();
+    CompileSession& session = layout.session();
+    const PROC_RECORD& p = session.procedures().procedure(table);
+    const uint32_t elements = p.itemCount > 0 ? p.itemCount - 1 : 0;
+    if (elements > 256)
+        throw compiler::Ecerror(compiler::code::InternalError, "constant table of more than 256 elements");
+    constexpr uint32_t kReaderWords = 7;
+    // The reader and its data are written as they stand: no W tracking, no bank selection.
+    sink.SetCodeGenState(3, 1);
+    const uint32_t first = sink.list().count();
+    const uint32_t within = (layout.ProcedureStart() + first + kReaderWords) % 2048;
+    for (unsigned bit = 0; bit < 3; ++bit)
+        sink.Emit((within >> (8 + bit)) & 1 ? Op::BSF : Op::BCF, static_cast<uint16_t>(sfr::Pclath * 8 + bit));
+    sink.Emit(Op::AddLW, static_cast<uint16_t>(within & 0xFF));
+    sink.Emit(Op::BTFSC, sfr::CarryBit);
+    sink.EmitFile(Op::IncF, Dest::F, FileRef{sfr::Pclath, 0});
+    sink.EmitFile(Op::MovWF, FileRef{sfr::Pcl, 0});
+    if (sink.list().count() - first != kReaderWords)
+        throw compiler::Ecerror(compiler::code::InternalError, "constant table reader out of step with its data");
+
+    sink.StartInsnBlock(p.tableDataLabel);
+    compiler::PR_TYPE& items = session.procedures().store();
+    const bool jumps = compiler::IsJumpTable(session, table);
+    for (uint32_t k = 0; k < elements; ++k) {
+        const compiler::PR_ITEM& element = items.at(p.firstItem + 1 + k);
+        if (jumps) {
+            sink.EmitInsn(sink.CodeOf(Op::GotoLabel), static_cast<uint16_t>(element.c.value), isa::InsnFlag::LabelOperand);
+            continue;
+        }
+        const compiler::OPERAND_RECORD value = layout.translator().ResolveOperand(table, element.c, element.line);
+        if (value.kind != compiler::operand_kind::Const)
+            throw compiler::Ecerror(compiler::code::InternalError, "constant table element is no constant");
+        sink.Emit(Op::RetLW, static_cast<uint16_t>(value.value & 0xFF));
+    }
+    // The code placed after the table is generated as usual again.
+    sink.SetCodeGenState(3, 0);
+}
+
+// --- procedures -----------------------------------------------------------------------------------
+
+void Pic14Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const
+{
+    CompileSession& session = layout.session();
+    InstructionSink& sink = layout.sink();
+    compiler::InterruptSources& interrupts = session.interrupts();
+    PROC_RECORD& p = session.procedures().procedure(procedure);
+    if (compiler::IsConstTable(p)) return;
+    const int32_t lastItem = static_cast<int32_t>(p.itemCount) - 1;
+    const uint16_t slot = interrupts.FindInterruptOfHandler(procedure);
+
+    if (p.kind == compiler::proc_kind::Root && slot != compiler::kNoHandlerSlot) {
+        sink.SetCurrentLine(static_cast<uint16_t>(lineOfItem(session, p, lastItem) - 1));
+        if (slot == 0) {
+            sink.Emit(Op::RetFIE);
+            return;
+        }
+        const bool source = slot != compiler::kDefaultHandlerSlot;
+        if (source && (interrupts.InterruptOptions(slot) & compiler::interrupt_option::NoClear) == 0)
+            sink.Emit(Op::BCF, interrupts.InterruptFlagBit(slot));
+        sink.SetCodeGenState(1, 0);
+        if (pageCount(session) >= 2) sink.Emit(Op::BCF, sfr::PageBit0);
+        if (pageCount(session) > 2) sink.Emit(Op::BCF, sfr::PageBit1);
+        sink.Emit(Op::Goto, static_cast<uint16_t>(layout.InterruptExitAddress() % 2048));
+        return;
+    }
+    if (p.kind == compiler::proc_kind::Main) {
+        // Main never runs into the code placed after it: the part sleeps, and sleeps again after
+        // every wake-up; under the debugger it waits in a loop.
+        sink.SetCurrentLine(static_cast<uint16_t>(lineOfItem(session, p, lastItem) + 1));
+        const uint16_t again = session.labels().NewLabel();
+        sink.StartInsnBlock(again);
+        if (!session.part().IcdMode()) sink.Emit(Op::Sleep);
+        sink.EmitJump(again);
+        return;
+    }
+    if (p.kind == compiler::proc_kind::Separate && compiler::TotalCalls(p) == 1 && p.shared == 0 && p.orgSegment == 0) {
+        // Entered by a jump from its one call site, which points this jump back at itself; the bank
+        // is settled first so that nothing comes between the page placeholders and the jump.
+        sink.SetCurrentLine(lineOfItem(session, p, lastItem - 1));
+        p.returnLabel = session.labels().NewLabel();
+        sink.StartInsnBlock(p.returnLabel);
+        if (p.rtosTask == 0) {
+            sink.SetCodeGenState(1, 0);
+            pagePlaceholders(sink, session);
+            compiler::OPERAND_RECORD back = compiler::NewLabelOperand(0);
+            back.offset = static_cast<int16_t>(sink.AddScratchRef(0, 1, procedure, kReturnJumpReference));
+            sink.EmitInsnVar(sink.CodeOf(Op::PagedGotoLabel), back);
+        }
+        return;
+    }
+    sink.Emit(Op::RetLW, 0);
+}
+
+// --- calls ----------------------------------------------------------------------------------------
+
+uint16_t Pic14Layout::GlobalInterruptEnableBit() const { return sfr::GlobalInterruptEnable; }
+
+void Pic14Layout::EmitCallPageSelect(InstructionSink& sink, uint32_t fromPage, uint32_t toPage, bool before) const
+{
+    if (fromPage == toPage) return;
+    const uint32_t wanted = before ? toPage : fromPage;
+    if (((fromPage ^ toPage) & 2) != 0) sink.Emit((wanted & 2) != 0 ? Op::BSF : Op::BCF, sfr::PageBit1);
+    if (((fromPage ^ toPage) & 1) != 0) sink.Emit((wanted & 1) != 0 ? Op::BSF : Op::BCF, sfr::PageBit0);
+}
+
+// The two placeholders are set to the callee's page when labels are resolved; bank 0 is selected
+// before them, so that no bank selection comes between them and the CALL.
+bool Pic14Layout::EmitAsmProcedureCall(InstructionSink& sink, uint32_t page, const compiler::OPERAND_RECORD& target) const
+{
+    sink.SetCodeGenState(1, 0);
+    sink.Emit(Op::BCF, sfr::PageBit1);
+    sink.Emit(Op::BCF, sfr::PageBit0);
+    sink.EmitInsnVar(sink.CodeOf(Op::CallLabel), target, isa::InsnFlag::AsmProcedureCall);
+    sink.Emit((page & 2) != 0 ? Op::BSF : Op::BCF, sfr::PageBit1);
+    sink.Emit((page & 1) != 0 ? Op::BSF : Op::BCF, sfr::PageBit0);
+    return true;
+}
+
+void Pic14Layout::ResolveCodeLabels(CompileSession& session, uint8_t& status) const
+{
+    compiler::ResolvePic14CodeLabels(session, status);
+}
+
+}  // namespace zul::pic14

@@ -1,0 +1,139 @@
+// The 14-bit sequences of the parser side: the table element read, the start-up routine's settings
+// and its RAM clear.
+#include "Pic14Sequences.h"
+
+#include "Pic14Layout.h"
+
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "ConfigurationWords.h"
+#include "ExpressionParser.h"
+#include "ExprRecord.h"
+#include "ItemCodes.h"
+#include "OperandForms.h"
+#include "SelectedPart.h"
+#include "Target.h"
+#include "Types.h"
+
+namespace zul::pic14 {
+
+using namespace compiler;
+using namespace type_code;
+namespace ok = operand_kind;
+using isa::Dest;
+using isa::Op;
+
+namespace {
+
+// Below this clock the RAM clear keeps the watchdog quiet.
+constexpr uint32_t kClearWatchdogBelowHertz = 4000000;
+// A clear loop pays off from this many bytes on.
+constexpr uint32_t kClearLoopFrom = 10;
+
+uint8_t code(const CompileSession& session, Op op, Dest dest = Dest::W)
+{
+    return InstructionCodeOf(session.target(), op, dest);
+}
+
+void pushBit(const CompileSession& session, EXPR_RECORD& record, Op op, uint32_t bitAddress)
+{
+    PushPrBitInsn(record, code(session, op), NewRegOperand(static_cast<uint16_t>(bitAddress / 8)),
+                  static_cast<uint8_t>(bitAddress % 8));
+}
+
+}  // namespace
+
+// The element's bytes are read one CALL each: W holds the number of the element's first byte, kept
+// in a scratch slot while the bytes after it are read.
+void Pic14Sequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& record, const TableElementRead& element,
+                                         uint8_t& status) const
+{
+    Types& types = session.types();
+    const uint8_t size = types.TypeByteSize(element.type);
+    const bool bitField = element.type >= Bit && element.type < Byte;
+    if (element.large) {
+        status = code::InternalError;
+        return;
+    }
+    if (!(IsTopPlain(record) && record.topItem().a.kind == ok::W))
+        OperandForms(session).ResultToWorkingSlot1(record);
+    const uint16_t scratchBytes[] = {pseudo_register::ScratchByte0, pseudo_register::ScratchByte1,
+                                     pseudo_register::ScratchByte2, pseudo_register::ScratchByte3};
+    if (size <= 1) {
+        session.expressions().PushConstTableCall(record, element.table, status);
+        if (status != code::NoErrors) return;
+        PushAssign(record, NewRegOperand(scratchBytes[1]), NewWOperand());
+        OPERAND_RECORD value = NewRegOperandTyped(scratchBytes[1], bitField ? Bit : element.type);
+        value.bit = element.bitOffset;
+        record.item(PushExprItem(record)).a = value;
+        return;
+    }
+    const uint8_t index = AllocScratch(record, types, Byte, status);
+    if (status != code::NoErrors) return;
+    PushPrInsnOp(record, code(session, Op::MovWF), NewScratchOperand(index));
+    // Byte k goes to scratch byte k (two bytes: the low one to byte 0, the high one to byte 3).
+    for (uint8_t k = 0; k < size; ++k) {
+        if (k > 0) {
+            PushPrInsnOp(record, code(session, Op::IncF, Dest::F), NewScratchOperand(index));
+            PushPrInsnOp(record, code(session, Op::MovF, Dest::W), NewScratchOperand(index));
+        }
+        session.expressions().PushConstTableCall(record, element.table, status);
+        if (status != code::NoErrors) return;
+        const uint16_t into = size == 2 && k == 1 ? scratchBytes[3] : scratchBytes[k];
+        PushPrInsn(record, code(session, Op::MovWF), ok::Addr, 0, into);
+    }
+    if (size == 3) PushPrInsn(record, code(session, Op::ClrF), ok::Addr, 0, scratchBytes[3]);
+    if (size == 2) PushPrInsn(record, code(session, Op::MovF, Dest::W), ok::Addr, 0, scratchBytes[0]);
+    FreeScratch(record, types, index, Byte);
+    PushWorkingItem(record, element.type);
+}
+
+// FSR := 0, and IRP, RP1 and RP0 cleared: the pointer and the banks start known. A part running on
+// its internal oscillator loads the calibration from the RETLW in its last word (parts of one page).
+void Pic14Sequences::PushStartupSettings(CompileSession& session, EXPR_RECORD& record) const
+{
+    PushAssign(record, NewRegOperand(sfr::Fsr), NewConstOperand(0));
+    PushPrInsn(record, code(session, Op::MovLW), ok::Const, 0, 0x1F);
+    PushPrInsn(record, code(session, Op::AndWF, Dest::F), ok::Addr, 0, sfr::Status);
+    const uint16_t osccal = session.part().record().get(device_field::osccal_location);
+    const ConfigurationWords& fuses = session.configurationWords();
+    const bool internal = fuses.FuseKeywordState("INTRC") == 2 || fuses.FuseKeywordState("INTRC_IO") == 2;
+    if (osccal != 0 && internal && session.part().RomPageCount() == 1) {
+        PushPrInsn(record, code(session, Op::Call), ok::Const, 0, static_cast<int32_t>(session.part().RomSize() - 1));
+        PushPrInsn(record, code(session, Op::MovWF), ok::Addr, 0, osccal);
+    }
+}
+
+// Clears first..last: a few bytes one CLRF each, more through FSR with the count in the first
+// scratch byte (at most 256 a loop); IRP is set for addresses from 0x100 and cleared after.
+void Pic14Sequences::PushClearRamRange(CompileSession& session, EXPR_RECORD& record, uint16_t first,
+                                       uint16_t last) const
+{
+    const uint16_t counter = session.part().ScratchAddress();
+    if (first == counter) first = static_cast<uint16_t>(first + 1);
+    if (first < counter && last >= counter) last = static_cast<uint16_t>(counter - 1);
+    if (first > last) return;
+    const uint32_t n = last - first + 1u;
+    if (n < kClearLoopFrom) {
+        for (uint32_t a = first; a <= last; ++a) PushPrInsn(record, code(session, Op::ClrF), ok::Addr, 0, static_cast<int32_t>(a));
+        return;
+    }
+    for (uint32_t start = first; start <= last; start += 256) {
+        const uint32_t count = std::min<uint32_t>(256, last - start + 1);
+        PushPrInsn(record, code(session, Op::MovLW), ok::Const, 0, static_cast<int32_t>(count & 0xFF));
+        PushPrInsn(record, code(session, Op::MovWF), ok::Addr, 0, counter);
+        PushPrInsn(record, code(session, Op::MovLW), ok::Const, 0, static_cast<int32_t>(start & 0xFF));
+        PushPrInsn(record, code(session, Op::MovWF), ok::Addr, 0, sfr::Fsr);
+        pushBit(session, record, start >= 0x100 ? Op::BSF : Op::BCF, sfr::IrpBit);
+        const uint16_t loop = session.labels().NewLabel();
+        PushPrInsn(record, code(session, Op::ClrF), ok::Addr, 0, sfr::Indf);
+        SetItemLabel(record, loop);
+        PushPrInsn(record, code(session, Op::IncF, Dest::F), ok::Addr, 0, sfr::Fsr);
+        if (session.part().Clock() < kClearWatchdogBelowHertz) PushPrInsn(record, code(session, Op::ClrWdt), ok::None, 0, 0);
+        PushPrInsn(record, code(session, Op::DecFSZ, Dest::F), ok::Addr, 0, counter);
+        PushJumpToLabel(record, ItemCodesOf(session.target()).jumpToLabel, loop);
+    }
+    if (last >= 0x100) pushBit(session, record, Op::BCF, sfr::IrpBit);
+}
+
+}  // namespace zul::pic14

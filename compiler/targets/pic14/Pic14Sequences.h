@@ -1,0 +1,36 @@
+// The 14-bit sequences: what the parser side writes in 14-bit instructions — the integer multiply,
+// divide and remainder (calls of run-time routines written once per compile), the run-time read of
+// a constant table's element (a CALL of the table's RETLW list per byte), the start-up routine's
+// first settings and RAM clear through FSR.
+#pragma once
+
+#include "TargetSequences.h"
+
+namespace zul::pic14 {
+
+class Pic14Sequences final : public compiler::TargetSequences {
+public:
+    // Pic14MulDivRoutines.cpp.
+    void ExpandMulDivOperator(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
+                              uint8_t& status) const override;
+    // Float arithmetic is not in this build: error 36 naming it.
+    void ExpandFloatOperator(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
+                             uint8_t& status) const override;
+    uint16_t FloatConversionRoutine(compiler::CompileSession& session, compiler::FloatConversion conversion,
+                                    uint8_t& status) const override;
+
+    void GenTableElementRead(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
+                             const compiler::TableElementRead& element, uint8_t& status) const override;
+    void PushStartupSettings(compiler::CompileSession& session, compiler::EXPR_RECORD& record) const override;
+    void PushClearRamRange(compiler::CompileSession& session, compiler::EXPR_RECORD& record, uint16_t first,
+                           uint16_t last) const override;
+    void PushSaveAreaFlag(compiler::CompileSession&, compiler::EXPR_RECORD&, uint16_t) const override {}
+    bool PushTwoWordAsmInstruction(compiler::CompileSession&, compiler::EXPR_RECORD&, uint8_t,
+                                   const compiler::OPERAND_RECORD&, const compiler::OPERAND_RECORD&,
+                                   bool) const override
+    {
+        return false;
+    }
+};
+
+}  // namespace zul::pic14

@@ -1,0 +1,320 @@
+// The 14-bit steps of the translator and the 14-bit code generator.
+#include "Pic14Translator.h"
+
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "Pic14InsnSink.h"
+#include "Pic14Peephole.h"
+#include "SelectedPart.h"
+#include "Target.h"
+
+namespace zul::compiler {
+
+using isa::Dest;
+using isa::Op;
+
+namespace {
+
+// General RAM: every bank's bytes from 0x20 on; the special registers lie below.
+class Pic14RamMap final : public isa::DataMemoryMap {
+public:
+    bool isGeneralRamByte(uint16_t address) const override { return (address & 0x7F) >= 0x20; }
+};
+
+class Pic14CodeGenerator final : public CodeGenerator {
+public:
+    explicit Pic14CodeGenerator(CompileSession& session)
+        : session_(session),
+          sink_(*session.target().instructionSet(), session.labels()),
+          translator_(session, sink_),
+          peephole_(sink_, ram_)
+    {
+        translator_.SetStatementPass(&peephole_);
+        ConfigureForPart();
+    }
+    InstructionSink& sink() override { return sink_; }
+    Translator& translator() override { return translator_; }
+    void ConfigureForPart() override
+    {
+        SelectedPart& part = session_.part();
+        sink_.SetScratchArea(part.ScratchAddress(), part.ScratchSize());
+        sink_.SetSharedBankRam(part.HasSharedBankRam() != 0);
+        sink_.settings().optimization = session_.arguments().optimization;
+    }
+
+private:
+    CompileSession& session_;
+    Pic14RamMap ram_;
+    Pic14InsnSink sink_;
+    Pic14Translator translator_;
+    Pic14Peephole peephole_;
+};
+
+}  // namespace
+
+std::unique_ptr<CodeGenerator> MakePic14CodeGenerator(CompileSession& session)
+{
+    return std::make_unique<Pic14CodeGenerator>(session);
+}
+
+Pic14Translator::Pic14Translator(CompileSession& session, InstructionSink& sink)
+    : Translator(session, sink, Pic14Registers())
+{
+}
+
+// Byte n of the value behind FSR: the pointer is walked onto it one byte at a time (INCF and DECF
+// leave W and the carry alone).
+ByteRef Pic14Translator::IndirectByte(unsigned n, WRecord& w)
+{
+    if (static_cast<int>(n) != w.fsrStep) StepPointer(static_cast<int>(n) - w.fsrStep, 0);
+    w.fsrStep = static_cast<int>(n);
+    return ByteRef::File(regs_.indirect);
+}
+
+void Pic14Translator::StepPointer(int delta, uint16_t flags)
+{
+    const Op op = delta > 0 ? Op::IncF : Op::DecF;
+    for (int k = 0; k < (delta > 0 ? delta : -delta); ++k)
+        sink_.EmitFile(op, Dest::F, {regs_.pointerLow, 0}, flags | isa::InsnFlag::PointerStep);
+}
+
+void Pic14Translator::MoveFileToFile(ByteRef destination, ByteRef source)
+{
+    LoadToW(source);
+    StoreW(destination);
+}
+
+void Pic14Translator::OperateWithCarryIn(Op op, ByteRef byte, bool carrySense, ByteRef into)
+{
+    // carrySense: the +1 is due when C is set (addition), else when C is clear (borrow).
+    const Op skipUnlessDue = carrySense ? Op::BTFSC : Op::BTFSS;
+    const Op skipWhenDue = carrySense ? Op::BTFSS : Op::BTFSC;
+    if (byte.isConst()) {
+        const uint16_t k = byte.value & 0xFF;
+        sink_.Emit(Op::MovLW, k);
+        if (k == 0xFF) {
+            // k + 1 is 256: the byte stays, and so does the carry or borrow.
+            EmitBitAddress(skipWhenDue, regs_.statusCarryBit);
+        } else {
+            EmitBitAddress(skipUnlessDue, regs_.statusCarryBit);
+            sink_.Emit(Op::MovLW, static_cast<uint16_t>(k + 1));
+        }
+    } else {
+        sink_.EmitFile(Op::MovF, Dest::W, byte.file());
+        EmitBitAddress(skipUnlessDue, regs_.statusCarryBit);
+        sink_.EmitFile(Op::IncFSZ, Dest::W, byte.file());
+    }
+    EmitOnByte(op, Dest::F, into);
+}
+
+// a := b + c + C. The sum is made in a (b copied there first), so a skipped add leaves b, as the
+// carry out of b + 256 needs.
+void Pic14Translator::AddWithCarry(ByteRef a, ByteRef b, ByteRef c)
+{
+    if (c.isW()) std::swap(b, c);
+    if (a.sameFileAs(c)) std::swap(b, c);
+    if (!a.isFile()) {
+        // A W result is the lowest byte of its value: no carry out of it is needed.
+        if (b.isW()) std::swap(b, c);
+        LoadToW(c);
+        EmitBitAddress(Op::BTFSC, regs_.statusCarryBit);
+        sink_.Emit(Op::AddLW, 1);
+        if (b.isConst())
+            sink_.Emit(Op::AddLW, b.value & 0xFF);
+        else if (b.isFile())
+            EmitOnByte(Op::AddWF, Dest::W, b);
+        return;
+    }
+    if (c.isW()) {
+        const FileRef parking = ScratchByte(1);
+        sink_.EmitFile(Op::MovWF, parking);
+        c = ByteRef::File(parking.address);
+    }
+    if (!a.sameFileAs(b)) GenMoveByteViaW(a, b);
+    OperateWithCarryIn(Op::AddWF, c, true, a);
+}
+
+// a := b - c - borrow. With a borrow coming in, the minuend is put into a first and c plus the borrow
+// subtracted from it, a skipped subtraction (c + 1 = 256) leaving the minuend and the borrow; when a
+// is c itself (or W), both ways are written out and meet at the store.
+void Pic14Translator::SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowIn)
+{
+    const FileRef parking = ScratchByte(1);
+    if (c.isW() && (borrowIn || b.isW())) {
+        sink_.EmitFile(Op::MovWF, parking);
+        c = ByteRef::File(parking.address);
+    }
+    if (!borrowIn) {
+        if (c.isW()) {
+            if (b.isConst()) {
+                sink_.Emit(Op::SubLW, b.value & 0xFF);
+            } else {
+                EmitOnByte(Op::SubWF, a.sameFileAs(b) ? Dest::F : Dest::W, b);
+                if (a.sameFileAs(b)) return;
+            }
+            StoreW(a);
+            return;
+        }
+        if (b.isW()) {
+            if (c.isConst()) {
+                const uint16_t k = c.value & 0xFF;
+                if (k != 0)
+                    sink_.Emit(Op::AddLW, static_cast<uint16_t>(256 - k));
+                else
+                    EmitBitAddress(Op::BSF, regs_.statusCarryBit);
+                StoreW(a);
+                return;
+            }
+            sink_.EmitFile(Op::MovWF, parking);
+            b = ByteRef::File(parking.address);
+        }
+        if (b.isConst()) {
+            LoadToW(c);
+            sink_.Emit(Op::SubLW, b.value & 0xFF);
+            StoreW(a);
+            return;
+        }
+        LoadToW(c);
+        if (a.sameFileAs(b)) {
+            EmitOnByte(Op::SubWF, Dest::F, b);
+        } else {
+            EmitOnByte(Op::SubWF, Dest::W, b);
+            StoreW(a);
+        }
+        return;
+    }
+    if (a.isFile() && !a.sameFileAs(c)) {
+        if (!a.sameFileAs(b)) GenMoveByteViaW(a, b);
+        OperateWithCarryIn(Op::SubWF, c, false, a);
+        return;
+    }
+    // The result goes to W or over the subtrahend: the minuend stays where it is (a W minuend is
+    // parked first) and the two ways meet at the store. A constant minuend is subtracted from by
+    // SUBLW, so nothing is parked in scratch bytes that may hold the result.
+    if (b.isW()) {
+        sink_.EmitFile(Op::MovWF, parking);
+        b = ByteRef::File(parking.address);
+    }
+    const uint16_t subtract = session_.labels().NewLabel();
+    const uint16_t store = session_.labels().NewLabel();
+    if (c.isConst()) {
+        const uint16_t k = c.value & 0xFF;
+        if (k != 0xFF) {
+            sink_.Emit(Op::MovLW, k);
+            EmitBitAddress(Op::BTFSS, regs_.statusCarryBit);
+            sink_.Emit(Op::MovLW, static_cast<uint16_t>(k + 1));
+            if (b.isConst())
+                sink_.Emit(Op::SubLW, b.value & 0xFF);
+            else
+                EmitOnByte(Op::SubWF, Dest::W, b);
+            StoreW(a);
+            return;
+        }
+        sink_.Emit(Op::MovLW, 0xFF);
+        EmitBitAddress(Op::BTFSC, regs_.statusCarryBit);
+    } else {
+        sink_.EmitFile(Op::MovF, Dest::W, c.file());
+        EmitBitAddress(Op::BTFSS, regs_.statusCarryBit);
+        sink_.EmitFile(Op::IncFSZ, Dest::W, c.file());
+    }
+    sink_.EmitJump(subtract);
+    LoadToW(b);
+    sink_.EmitJump(store);
+    sink_.StartInsnBlock(subtract);
+    if (b.isConst())
+        sink_.Emit(Op::SubLW, b.value & 0xFF);
+    else
+        EmitOnByte(Op::SubWF, Dest::W, b);
+    sink_.StartInsnBlock(store);
+    StoreW(a);
+}
+
+void Pic14Translator::GenNegate(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w)
+{
+    GenNegateByComplement(a, c, n, w);
+}
+
+// Adds the low `count` bytes of value to the value behind FSR, byte 0 first, the carry passed up
+// through every byte; FSR ends on the top byte.
+void Pic14Translator::AddBytesIndirect(uint32_t value, unsigned count)
+{
+    const ByteRef indirect = ByteRef::File(regs_.indirect);
+    for (unsigned n = 0; n < count; ++n) {
+        const ByteRef k = ByteRef::Constant((value >> (8 * n)) & 0xFF);
+        if (n == 0) {
+            LoadToW(k);
+            EmitOnByte(Op::AddWF, Dest::F, indirect);
+        } else {
+            StepPointer(1, 0);
+            OperateWithCarryIn(Op::AddWF, k, true, indirect);
+        }
+    }
+}
+
+// (*p) += step on two bytes (a decrement adds the two's complement); FSR ends one byte past the
+// base on every path.
+void Pic14Translator::GenIncDecIndirect16(bool increment, bool post, uint32_t step, WRecord& w)
+{
+    const FileRef indirect{regs_.indirect, 0};
+    if (post) {
+        StepPointer(1, 0);
+        sink_.EmitFile(Op::MovF, Dest::W, indirect);
+        sink_.EmitFile(Op::MovWF, ScratchByte(3));
+        StepPointer(-1, 0);
+        sink_.EmitFile(Op::MovF, Dest::W, indirect);
+        sink_.EmitFile(Op::MovWF, ScratchByte(0));
+    }
+    const uint32_t s = step & 0xFFFF;
+    if (s != 0) {
+        AddBytesIndirect(increment ? s : (0x10000 - s) & 0xFFFF, 2);
+        w.fsrStep = 1;
+    }
+    if (post) sink_.EmitFile(Op::MovF, Dest::W, ScratchByte(0));
+}
+
+// (*p) += step on four bytes: a carry chain through all four, FSR ending three bytes past the base
+// on every path.
+void Pic14Translator::GenIncDecIndirect32(bool increment, bool post, uint32_t step, WRecord& w)
+{
+    const FileRef indirect{regs_.indirect, 0};
+    if (post) {
+        for (unsigned n = 0; n < 4; ++n) {
+            if (n > 0) StepPointer(1, 0);
+            sink_.EmitFile(Op::MovF, Dest::W, indirect);
+            sink_.EmitFile(Op::MovWF, ScratchByte(n));
+        }
+        StepPointer(-3, 0);
+    }
+    if (step == 0) return;
+    AddBytesIndirect(increment ? step : 0u - step, 4);
+    w.fsrStep = 3;
+}
+
+// STATUS.IRP is the ninth bit of an indirect address: bit 0 of a 16-bit pointer's high byte.
+void Pic14Translator::SetPointerBank(ByteRef high)
+{
+    constexpr uint16_t kIrp = 3 * 8 + 7;
+    if (high.isConst()) {
+        EmitBitAddress((high.value & 1) != 0 ? Op::BSF : Op::BCF, kIrp);
+        return;
+    }
+    EmitBitAddress(Op::BCF, kIrp);
+    sink_.EmitBit(Op::BTFSC, high.file(), 0);
+    EmitBitAddress(Op::BSF, kIrp);
+}
+
+void Pic14Translator::GetPointerBank(ByteRef high)
+{
+    constexpr uint16_t kIrp = 3 * 8 + 7;
+    EmitOnByte(Op::ClrF, Dest::W, high);
+    EmitBitAddress(Op::BTFSC, kIrp);
+    EmitOnByte(Op::IncF, Dest::F, high);
+}
+
+void Pic14Translator::ToggleBit(uint16_t bitAddress, uint16_t reference)
+{
+    sink_.Emit(Op::MovLW, static_cast<uint16_t>(1u << (bitAddress % 8)));
+    sink_.EmitFile(Op::XorWF, Dest::F, {static_cast<uint16_t>(bitAddress / 8), reference});
+}
+
+}  // namespace zul::compiler

@@ -1,0 +1,47 @@
+// The 14-bit translator: the steps of the translator that the 14-bit core does its own way.
+//
+// In: the byte operands and counts the core-neutral generators hand over. Out: 14-bit instructions:
+// values behind FSR reached through INDF with the pointer walked by INCF/DECF FSR (flagged as pointer
+// steps), moves through W, carries and borrows carried by a skip around the next byte's load (so a
+// carry out of a middle byte is never lost), negation by COMF and INCF, bit toggles by XORWF, and
+// rotations through RLF and RRF. Also the code generator (sink, translator and peephole pass) the
+// 14-bit build makes for a compile.
+#pragma once
+
+#include "CodeGenerator.h"
+#include "Translator.h"
+
+namespace zul::compiler {
+
+class Pic14Translator final : public Translator {
+public:
+    Pic14Translator(CompileSession& session, InstructionSink& sink);
+
+protected:
+    ByteRef IndirectByte(unsigned n, WRecord& w) override;
+    void StepPointer(int delta, uint16_t flags) override;
+    void MoveFileToFile(ByteRef destination, ByteRef source) override;
+    void AddWithCarry(ByteRef a, ByteRef b, ByteRef c) override;
+    void SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowIn) override;
+    void GenNegate(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w) override;
+    void GenIncDecIndirect16(bool increment, bool post, uint32_t step, WRecord& w) override;
+    void GenIncDecIndirect32(bool increment, bool post, uint32_t step, WRecord& w) override;
+    void ToggleBit(uint16_t bitAddress, uint16_t reference) override;
+    isa::Op RotateLeftOp() const override { return isa::Op::RLF; }
+    isa::Op RotateRightOp() const override { return isa::Op::RRF; }
+    bool IncrementSetsCarry() const override { return false; }
+    void SetPointerBank(ByteRef high) override;
+    void GetPointerBank(ByteRef high) override;
+
+private:
+    // W := the byte plus the carry (sense true) or plus the borrow (sense false) pending in STATUS.C,
+    // followed by `op` on `into`; when the byte plus one would be 256, the operation is skipped, which
+    // leaves the carry (or the borrow) standing as the 9-bit result needs.
+    void OperateWithCarryIn(isa::Op op, ByteRef byte, bool carrySense, ByteRef into);
+    void AddBytesIndirect(uint32_t value, unsigned count);
+};
+
+// The 14-bit sink, translator and peephole pass for one compile, set up for the selected part.
+std::unique_ptr<CodeGenerator> MakePic14CodeGenerator(CompileSession& session);
+
+}  // namespace zul::compiler

@@ -1,0 +1,501 @@
+// Float arithmetic of compiled C, on the chip, against the host model of the float routines
+// (compiler/testing/PicFloatModel.h), byte for byte.
+//
+// Routine programs: one per run-time routine (and batch), a loop over ROM tables of operands (raw
+// target floats or integers) that stores each result in a RAM array; the pairs cover zeros of both
+// signs and zeros with stray bytes, equal exponents, exponent differences around the mantissa width,
+// rounding carries into the exponent, overflow, underflow, the extreme values and random values.
+// Expression programs: float arithmetic, the six compares, conversions to and from every integer
+// type, integers of every type mixed into float operations, at optimization levels 0, 9 and 16.
+#include "CompileRunner.h"
+
+#include "Gpsim.h"
+#include "PicFloatModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+#include <vector>
+
+namespace zul::compiler::test {
+namespace {
+
+using namespace zul::picfloat;
+
+std::string hex(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+
+std::string describeFloat(uint32_t f)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%s (%g)", hex(f).c_str(), static_cast<double>(ToIeee(f)));
+    return text;
+}
+
+uint32_t pack(uint8_t exponent, bool negative, uint32_t mantissa) { return Pack(exponent, negative, mantissa | 0x800000); }
+
+// Operand pairs of a two-float routine.
+std::vector<std::pair<uint32_t, uint32_t>> floatPairs(unsigned seed)
+{
+    std::mt19937 random(seed);
+    auto mantissa = [&] { return static_cast<uint32_t>(random() & 0x7FFFFF); };
+    auto sign = [&] { return (random() & 1) != 0; };
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    // Zeros: +0, -0 (sign set), zeros with stray bytes, against zeros and values.
+    const uint32_t zeros[] = {0u, 0x8000u, 0x12345600u, 0xFFFFFF00u};
+    const uint32_t values[] = {FromIeee(1.0), FromIeee(-2.5), FromIeee(1e-20), pack(200, true, 0x123456)};
+    for (uint32_t z : zeros) {
+        for (uint32_t v : values) {
+            pairs.emplace_back(z, v);
+            pairs.emplace_back(v, z);
+        }
+        pairs.emplace_back(z, zeros[random() % 4]);
+    }
+    // Equal values and equal exponents.
+    for (int n = 0; n < 24; ++n) {
+        const auto e = static_cast<uint8_t>(100 + random() % 56);
+        const uint32_t x = pack(e, sign(), mantissa());
+        pairs.emplace_back(x, n % 4 == 0 ? x : n % 4 == 1 ? x ^ 0x8000 : pack(e, sign(), mantissa()));
+    }
+    // Exponents that differ by about the mantissa's width.
+    for (int d : {1, 2, 8, 16, 22, 23, 24, 25, 26, 40})
+        for (int n = 0; n < 4; ++n) {
+            const auto e = static_cast<uint8_t>(90 + random() % 60);
+            const uint32_t x = pack(e, sign(), n == 0 ? 0x7FFFFF : mantissa());
+            const uint32_t y = pack(static_cast<uint8_t>(e - d), sign(), n == 1 ? 0x7FFFFF : mantissa());
+            pairs.emplace_back(x, y);
+            pairs.emplace_back(y, x);
+        }
+    // Rounding that carries into the exponent: all-ones mantissas.
+    for (int n = 0; n < 8; ++n) {
+        const auto e = static_cast<uint8_t>(100 + random() % 40);
+        pairs.emplace_back(pack(e, false, 0x7FFFFF), pack(static_cast<uint8_t>(e - 23 - n % 3), false, mantissa()));
+        pairs.emplace_back(pack(e, true, 0x7FFFFF), pack(static_cast<uint8_t>(127 + n % 2), true, 0x7FFFFF));
+        pairs.emplace_back(pack(e, false, 0x7FFFFF), pack(127, false, 0x7FFFFF - static_cast<uint32_t>(n)));
+    }
+    // Overflow and underflow of the exponent, and the extreme values.
+    for (int n = 0; n < 8; ++n) {
+        pairs.emplace_back(pack(static_cast<uint8_t>(250 + n % 6), sign(), mantissa()),
+                           pack(static_cast<uint8_t>(120 + n * 2), sign(), mantissa()));
+        pairs.emplace_back(pack(static_cast<uint8_t>(1 + n), sign(), mantissa()),
+                           pack(static_cast<uint8_t>(126 + n % 4), sign(), mantissa()));
+        pairs.emplace_back(pack(static_cast<uint8_t>(2 + n), sign(), mantissa()),
+                           pack(static_cast<uint8_t>(250 + n % 6), sign(), mantissa()));
+    }
+    for (uint32_t a : {pack(1, false, 0), pack(255, false, 0x7FFFFF), pack(255, true, 0x7FFFFF), pack(1, true, 0x7FFFFF)})
+        for (uint32_t b : {pack(1, false, 0), pack(255, true, 0x7FFFFF), pack(127, false, 0), pack(128, true, 0)})
+            pairs.emplace_back(a, b);
+    // Random values: nearby exponents and the whole range.
+    while (pairs.size() < 240) {
+        const bool wide = random() % 3 == 0;
+        auto exponent = [&] { return static_cast<uint8_t>(wide ? 1 + random() % 255 : 110 + random() % 36); };
+        pairs.emplace_back(pack(exponent(), sign(), mantissa()), pack(exponent(), sign(), mantissa()));
+    }
+    return pairs;
+}
+
+// Integers given to a conversion routine (as their bit patterns, `bytes` wide).
+std::vector<uint32_t> integerOperands(unsigned bytes, unsigned seed)
+{
+    std::mt19937 random(seed);
+    const uint32_t mask = bytes == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+    std::vector<uint32_t> values = {0, 1, 2, 3, 0x7F, 0x80, 0xFF, 0x100, 0x7FFF, 0x8000, 0x8001, 0xFFFF, 0xFFFE};
+    if (bytes == 4)
+        values.insert(values.end(), {0x10000, 0xFFFFFF, 0x1000000, 0x1000001, 0x7FFFFFFF, 0x80000000, 0x80000001,
+                                     0xFFFFFFFF, 0xFFFFFF00, 0xFF000001, 0x12345678});
+    for (unsigned n = 0; n < 32 && n < 8 * bytes; ++n)
+        values.push_back(1u << n);
+    while (values.size() < 240)
+        values.push_back((random() >> (random() % (8 * bytes))) & mask);
+    for (uint32_t& v : values)
+        v &= mask;
+    return values;
+}
+
+// Floats given to a float-to-integer routine: in and beyond the integer ranges, fractions, zeros.
+std::vector<uint32_t> floatOperands(unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<uint32_t> values = {0u, 0x8000u, 0x12345600u, FromIeee(70000.0), FromIeee(40000.0), FromIeee(-2.7),
+                                    FromIeee(2.7), FromIeee(0.5), FromIeee(-0.5), FromIeee(32767.9),
+                                    FromIeee(-32768.0), FromIeee(65535.0), FromIeee(2147483520.0),
+                                    FromIeee(-2147483648.0), FromIeee(4294967040.0), FromIeee(1e12), FromIeee(1e-12)};
+    for (int e = 120; e <= 160; ++e)
+        values.push_back(pack(static_cast<uint8_t>(e), e % 2 == 0, static_cast<uint32_t>(random() & 0x7FFFFF)));
+    while (values.size() < 240)
+        values.push_back(pack(static_cast<uint8_t>(100 + random() % 85), (random() & 1) != 0,
+                              static_cast<uint32_t>(random() & 0x7FFFFF)));
+    return values;
+}
+
+// One routine program: tables of first (and second) operands, the statement that makes `r` of the
+// loop's operands `a` and `b`, and the expected result of each entry.
+struct RoutineProgram {
+    std::string operandType;  // of the tables: "unsigned int32" or "unsigned int16"
+    std::string aDeclaration;  // the variables the table entries are stored into
+    std::string bDeclaration;
+    std::string resultDeclaration;
+    unsigned resultBytes = 4;
+    std::string statement;
+    std::vector<uint32_t> xs, ys;
+    std::vector<uint32_t> expected;
+    std::vector<std::string> what;
+
+    std::string source(size_t first, size_t count) const
+    {
+        std::ostringstream out;
+        out << "#device PIC18F452\n#fuses HS,NOWDT,NOLVP\n\n";
+        auto table = [&](const char* name, const std::vector<uint32_t>& values) {
+            out << "const " << operandType << " " << name << "[" << count << "] = {";
+            for (size_t k = 0; k < count; ++k)
+                out << (k % 8 == 0 ? "\n   " : " ") << hex(values[first + k]) << (k + 1 < count ? "," : "");
+            out << "};\n";
+        };
+        table("xs", xs);
+        if (!ys.empty())
+            table("ys", ys);
+        out << aDeclaration << " a;\n" << (ys.empty() ? "" : bDeclaration + " b;\n") << resultDeclaration << " c;\n";
+        out << operandType << " *pa;\n" << (ys.empty() ? "" : operandType + " *pb;\n");
+        const char* rawResult = resultBytes == 4 ? "unsigned int32" : resultBytes == 2 ? "unsigned int16" : "unsigned int8";
+        out << rawResult << " *pc;\n" << rawResult << " r[" << count << "];\nunsigned int8 done;\n\n";
+        out << "void main() {\n   unsigned int16 i;\n   done = 0;\n";
+        out << "   pa = (" << operandType << "*)&a;\n";
+        if (!ys.empty())
+            out << "   pb = (" << operandType << "*)&b;\n";
+        out << "   pc = (" << rawResult << "*)&c;\n";
+        out << "   for (i = 0; i < " << count << "; i++) {\n      *pa = xs[i];\n";
+        if (!ys.empty())
+            out << "      *pb = ys[i];\n";
+        out << "      " << statement << "\n      r[i] = *pc;\n   }\n   done = 1;\n   while (1) ;\n}\n";
+        return out.str();
+    }
+};
+
+// Compiles the source as prog.c at the level and runs it in gpsim until it sets "done" to 1.
+void compileAndRun(const TempFolder& folder, const std::string& text, const char* level,
+                   std::map<std::string, uint16_t>& addresses, zul::testing::SimResult& run)
+{
+    const std::string source = folder.write("prog.c", text);
+    ASSERT_EQ(runZulc(source, {level}, folder.file("zulc.out")), 0)
+        << readFile(folder.file("zulc.out")) << "\n" << readFile(folder.file("prog.err")) << "\n" << text;
+    addresses = readSymbolAddresses(folder.file("prog.sym"));
+    zul::testing::SimOptions options;
+    options.stopRegister = addresses.at("done");
+    options.stopValue = 1;
+    run = zul::testing::runHex(folder.file("prog.hex"), "p18f452", 20000000, options);
+    ASSERT_TRUE(run.stoppedOnWrite()) << "the program did not finish";
+}
+
+// Compiles the program in batches of 120 entries, runs each in gpsim and compares every result.
+void runRoutineProgram(const RoutineProgram& program, const char* level = "+Y9")
+{
+    constexpr size_t kBatch = 120;
+    for (size_t first = 0; first < program.xs.size(); first += kBatch) {
+        const size_t count = std::min(kBatch, program.xs.size() - first);
+        TempFolder folder;
+        std::map<std::string, uint16_t> addresses;
+        zul::testing::SimResult run;
+        compileAndRun(folder, program.source(first, count), level, addresses, run);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        unsigned wrong = 0;
+        for (size_t k = 0; k < count; ++k) {
+            const uint32_t got = run.ramValue(static_cast<uint16_t>(addresses.at("r") + k * program.resultBytes),
+                                              program.resultBytes);
+            EXPECT_EQ(hex(got), hex(program.expected[first + k])) << program.what[first + k];
+            if (got != program.expected[first + k] && ++wrong == 10)
+                FAIL() << "more wrong results not shown";
+        }
+    }
+}
+
+RoutineProgram binaryProgram(const std::string& statement, const std::function<uint32_t(uint32_t, uint32_t)>& model,
+                             const char* op, unsigned seed)
+{
+    RoutineProgram p{"unsigned int32", "float", "float", "float", 4, statement, {}, {}, {}, {}};
+    for (const auto& [x, y] : floatPairs(seed)) {
+        p.xs.push_back(x);
+        p.ys.push_back(y);
+        p.expected.push_back(model(x, y));
+        p.what.push_back(describeFloat(x) + " " + op + " " + describeFloat(y));
+    }
+    return p;
+}
+
+TEST(FloatRoutinesOnTheChip, AddMatchesTheModel)
+{
+    runRoutineProgram(binaryProgram("c = a + b;", [](uint32_t x, uint32_t y) { return AddFF(x, y, false); }, "+", 1));
+}
+
+TEST(FloatRoutinesOnTheChip, SubtractMatchesTheModel)
+{
+    runRoutineProgram(binaryProgram("c = a - b;", [](uint32_t x, uint32_t y) { return AddFF(x, y, true); }, "-", 2));
+}
+
+TEST(FloatRoutinesOnTheChip, MultiplyMatchesTheModel)
+{
+    runRoutineProgram(binaryProgram("c = a * b;", MulFF, "*", 3));
+}
+
+TEST(FloatRoutinesOnTheChip, DivideMatchesTheModel)
+{
+    runRoutineProgram(binaryProgram("c = a / b;", DivFF, "/", 4));
+}
+
+// The six compares, each bit of the result one of them.
+TEST(FloatRoutinesOnTheChip, ComparesMatchTheModel)
+{
+    RoutineProgram p = binaryProgram(
+        "c = 0; if (a < b) c |= 1; if (a == b) c |= 2; if (a <= b) c |= 4; if (a > b) c |= 8; "
+        "if (a >= b) c |= 16; if (a != b) c |= 32;",
+        [](uint32_t x, uint32_t y) {
+            const Compare xy = Flt(x, y), yx = Flt(y, x);
+            return static_cast<uint32_t>((xy.less ? 1 : 0) | (xy.equal ? 2 : 0) | (xy.less || xy.equal ? 4 : 0) |
+                                         (yx.less ? 8 : 0) | (yx.less || yx.equal ? 16 : 0) | (xy.equal ? 0 : 32));
+        },
+        "compared with", 5);
+    p.resultDeclaration = "unsigned int8";
+    p.resultBytes = 1;
+    runRoutineProgram(p);
+}
+
+RoutineProgram conversionToFloat(const char* type, unsigned bytes, const std::function<uint32_t(uint32_t)>& model)
+{
+    RoutineProgram p{bytes == 2 ? "unsigned int16" : "unsigned int32", type, "", "float", 4, "c = a;", {}, {}, {}, {}};
+    for (uint32_t x : integerOperands(bytes, bytes * 7)) {
+        p.xs.push_back(x);
+        p.expected.push_back(model(x));
+        p.what.push_back(std::string("(float)(") + type + ")" + hex(x));
+    }
+    return p;
+}
+
+TEST(FloatRoutinesOnTheChip, IntegerToFloatMatchesTheModel)
+{
+    runRoutineProgram(conversionToFloat("unsigned int16", 2, [](uint32_t x) { return ItoF(static_cast<uint16_t>(x), false); }));
+    runRoutineProgram(conversionToFloat("signed int16", 2, [](uint32_t x) { return ItoF(static_cast<uint16_t>(x), true); }));
+    runRoutineProgram(conversionToFloat("unsigned int32", 4, [](uint32_t x) { return DtoF(x, false); }));
+    runRoutineProgram(conversionToFloat("signed int32", 4, [](uint32_t x) { return DtoF(x, true); }));
+}
+
+TEST(FloatRoutinesOnTheChip, FloatToIntegerMatchesTheModel)
+{
+    for (const bool wide : {false, true}) {
+        RoutineProgram p{"unsigned int32", "float", "", wide ? "signed int32" : "signed int16", wide ? 4u : 2u,
+                         "c = a;", {}, {}, {}, {}};
+        for (uint32_t x : floatOperands(wide ? 11 : 12)) {
+            p.xs.push_back(x);
+            p.expected.push_back(wide ? FtoSD(x) : SFtoI(x));
+            p.what.push_back(std::string(wide ? "(signed int32)" : "(signed int16)") + describeFloat(x));
+        }
+        runRoutineProgram(p);
+    }
+}
+
+// A C program of float expressions: each case stores into a result of its own ("r<n>"), a value or
+// 1/0 from an if/else over a compare; the expected bytes come from the model, step by step.
+class ExpressionProgram {
+public:
+    void statement(const std::string& text) { body_ << "   " << text << "\n"; }
+    void value(const char* type, unsigned bytes, const std::string& expression, uint32_t expected)
+    {
+        const std::string r = next(type, bytes, expected, expression);
+        statement(r + " = " + expression + ";");
+    }
+    void truth(const std::string& condition, bool expected)
+    {
+        const std::string r = next("unsigned int8", 1, expected ? 1 : 0, condition);
+        statement("if (" + condition + ") " + r + " = 1; else " + r + " = 0;");
+    }
+    std::string source() const
+    {
+        return "#device PIC18F452\n#fuses HS,NOWDT,NOLVP\n\nfloat fa, fb, fc, fzero, fz, f70k, fm27, f40k, fbig;\n"
+               "signed int8 sb; unsigned int8 ub; signed int16 sw; unsigned int16 uw; signed int32 sl; "
+               "unsigned int32 ul;\nfloat arr[4], *pf, acc;\nunsigned int8 i, k;\n" + declarations_.str() +
+               "unsigned int8 done;\n\nfloat twice(float x) { return x + x; }\n\nvoid main() {\n" + body_.str() +
+               "   done = 1;\n   while (1) ;\n}\n";
+    }
+    struct Result {
+        std::string name;
+        unsigned bytes;
+        uint32_t expected;
+        std::string what;
+    };
+    const std::vector<Result>& results() const { return results_; }
+
+private:
+    std::string next(const char* type, unsigned bytes, uint32_t expected, const std::string& what)
+    {
+        const std::string name = "r" + std::to_string(results_.size());
+        declarations_ << type << " " << name << ";\n";
+        const uint32_t mask = bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1;
+        results_.push_back({name, bytes, expected & mask, what});
+        return name;
+    }
+    std::ostringstream declarations_, body_;
+    std::vector<Result> results_;
+};
+
+uint32_t constant(double value) { return FromIeee(static_cast<float>(value)); }
+
+ExpressionProgram expressionProgram()
+{
+    ExpressionProgram p;
+    const uint32_t fa = constant(1.5), fb = constant(2.25), fc = constant(1.0), f70k = constant(70000.0),
+                   fm27 = constant(-2.7), f40k = constant(40000.0), fbig = constant(123456.789);
+    const int8_t sb = -5;
+    const uint8_t ub = 200;
+    const int16_t sw = -30000;
+    const uint16_t uw = 50000;
+    const int32_t sl = -100000;
+    const uint32_t ul = 3000000000u;
+    p.statement("fa = 1.5; fb = 2.25; fc = 1.0; fzero = 0.0; f70k = 70000.0; fm27 = -2.7; f40k = 40000.0;");
+    p.statement("fbig = 123456.789; sb = -5; ub = 200; sw = -30000; uw = 50000; sl = -100000; ul = 3000000000;");
+    // Arithmetic and the routines' edge cases.
+    p.value("float", 4, "fa + fb", AddFF(fa, fb, false));
+    p.value("float", 4, "fc - fc", 0);
+    p.value("float", 4, "fa / fzero", 0);
+    p.value("float", 4, "fzero + fb", fb);
+    p.value("float", 4, "fb - fzero", fb);
+    p.value("float", 4, "(fa + fb) * (fa - fb) / fc", DivFF(MulFF(AddFF(fa, fb, false), AddFF(fa, fb, true)), fc));
+    p.value("float", 4, "fbig * fbig - fa / fbig",
+            AddFF(MulFF(fbig, fbig), DivFF(fa, fbig), true));
+    p.value("float", 4, "-fa", fa ^ 0x8000);
+    p.value("float", 4, "fa * 3", MulFF(fa, constant(3.0)));
+    p.value("float", 4, "100000 + fa", AddFF(constant(100000.0), fa, false));
+    p.value("float", 4, "fa - 2.75", AddFF(fa, constant(2.75), true));
+    // Integers of every type in a float operation, each converted by its own type.
+    p.value("float", 4, "fa + sb", AddFF(fa, ItoF(static_cast<uint16_t>(sb), true), false));
+    p.value("float", 4, "fa + ub", AddFF(fa, ItoF(ub, false), false));
+    p.value("float", 4, "fa - sw", AddFF(fa, ItoF(static_cast<uint16_t>(sw), true), true));
+    p.value("float", 4, "fa * uw", MulFF(fa, ItoF(uw, false)));
+    p.value("float", 4, "fa + sl", AddFF(fa, DtoF(static_cast<uint32_t>(sl), true), false));
+    p.value("float", 4, "fa + ul", AddFF(fa, DtoF(ul, false), false));
+    p.value("float", 4, "sb * fa", MulFF(ItoF(static_cast<uint16_t>(sb), true), fa));
+    p.value("float", 4, "ul / fb", DivFF(DtoF(ul, false), fb));
+    p.value("float", 4, "sl - fa", AddFF(DtoF(static_cast<uint32_t>(sl), true), fa, true));
+    // Conversions from every integer type.
+    p.value("float", 4, "sb", ItoF(static_cast<uint16_t>(sb), true));
+    p.value("float", 4, "ub", ItoF(ub, false));
+    p.value("float", 4, "sw", ItoF(static_cast<uint16_t>(sw), true));
+    p.value("float", 4, "uw", ItoF(uw, false));
+    p.value("float", 4, "sl", DtoF(static_cast<uint32_t>(sl), true));
+    p.value("float", 4, "ul", DtoF(ul, false));
+    // Conversions to every integer type: the 16-bit routine for one and two bytes, the 32-bit one
+    // for four.
+    for (const auto& [name, value] : {std::pair{"fa", fa}, std::pair{"fm27", fm27}, std::pair{"f40k", f40k},
+                                      std::pair{"f70k", f70k}, std::pair{"fbig", fbig}}) {
+        const std::string v = name;
+        p.value("unsigned int8", 1, v, SFtoI(value));
+        p.value("signed int8", 1, v, SFtoI(value));
+        p.value("unsigned int16", 2, v, SFtoI(value));
+        p.value("signed int16", 2, v, SFtoI(value));
+        p.value("unsigned int32", 4, v, FtoSD(value));
+        p.value("signed int32", 4, v, FtoSD(value));
+    }
+    // Operands reached through pointers and indexes, a function's value, compound assignments.
+    const uint32_t arr[4] = {constant(1.0), constant(2.0), constant(3.0), constant(4.0)};
+    p.statement("arr[0] = 1.0; arr[1] = 2.0; arr[2] = 3.0; arr[3] = 4.0; i = 2; pf = &arr[1];");
+    p.value("float", 4, "*pf * fa", MulFF(arr[1], fa));
+    p.value("float", 4, "arr[i] + arr[i + 1]", AddFF(arr[2], arr[3], false));
+    p.value("float", 4, "twice(fb) - arr[0]", AddFF(AddFF(fb, fb, false), arr[0], true));
+    p.value("float", 4, "arr[i] / *pf", DivFF(arr[2], arr[1]));
+    p.statement("acc = fa; acc += fb; acc *= 2; acc -= sb;");
+    p.value("float", 4, "acc",
+            AddFF(MulFF(AddFF(fa, fb, false), constant(2.0)), ItoF(static_cast<uint16_t>(sb), true), true));
+    p.statement("*pf = fa * fb; k = 3; arr[k] = arr[i] + *pf;");
+    p.value("float", 4, "arr[1]", MulFF(fa, fb));
+    p.value("float", 4, "arr[3]", AddFF(arr[2], MulFF(fa, fb), false));
+    p.statement("arr[1] = 2.0; arr[3] = 4.0;");
+    p.truth("arr[i] > *pf", true);
+    p.truth("*pf >= arr[i]", false);
+    p.truth("arr[i] == arr[2]", true);
+    // The six compares, of variables, constants and integers.
+    const struct {
+        const char* condition;
+        bool expected;
+    } compares[] = {
+        {"fa < fb", true},        {"fb < fa", false},     {"fa <= fb", true},    {"fa <= fa", true},
+        {"fb <= fa", false},      {"fa > fb", false},     {"fb > fa", true},     {"fa >= fb", false},
+        {"fa >= fa", true},       {"fa == fa", true},     {"fa == fb", false},   {"fa != fb", true},
+        {"fa != fa", false},      {"fa < 2", true},       {"fm27 < -2.5", true}, {"fm27 > -3", true},
+        {"sb < fa", true},        {"fa > sl", true},      {"ul > fbig", true},   {"fm27 <= sb", false},
+        {"-fa < fa", true},       {"fm27 >= fm27", true}, {"fbig == 123456.789", true},
+        // Compares inside logical operators and negations.
+        {"fa <= fb && fb <= fa", false}, {"fa <= fb && fa <= fa", true}, {"fb <= fa || fa == fa", true},
+        {"!(fa <= fb)", false},          {"!(fb <= fa)", true},          {"!(fa != fa) && fb >= fa", true},
+        {"fa > fb || fm27 > 0 || fa != fb", true},
+    };
+    for (const auto& c : compares)
+        p.truth(c.condition, c.expected);
+    // Compound assignments of integers with a float operand: the float result converted back.
+    p.statement("sw += fa; ub *= fb; sl = sl / fb;");
+    p.value("signed int16", 2, "sw", SFtoI(AddFF(ItoF(static_cast<uint16_t>(sw), true), fa, false)));
+    p.value("unsigned int8", 1, "ub", SFtoI(MulFF(ItoF(ub, false), fb)));
+    p.value("signed int32", 4, "sl", FtoSD(DivFF(DtoF(static_cast<uint32_t>(sl), true), fb)));
+    // A loop on a float compare.
+    p.statement("acc = 0.0; k = 0; while (acc <= 10.0) { acc += 1.5; k++; }");
+    p.value("unsigned int8", 1, "k", 7);
+    // -0.0: a negated zero is four zero bytes; a zero with its sign bit set equals zero and is below
+    // nothing; sums and products of zeros are zero.
+    p.statement("fz = -fzero;");
+    p.value("unsigned int32", 4, "*(unsigned int32*)&fz", 0);
+    p.statement("*(unsigned int32*)&fz = 0x8000;");
+    p.truth("fz == fzero", true);
+    p.truth("fz != 0.0", false);
+    p.truth("fz < fzero", false);
+    p.truth("fzero < fz", false);
+    p.truth("fz <= fzero", true);
+    p.truth("fz < fa", true);
+    p.truth("-fa < fz", true);
+    p.value("float", 4, "fz + fzero", 0);
+    p.value("float", 4, "fz - fz", 0);
+    p.value("float", 4, "fz * fa", 0);
+    p.value("signed int16", 2, "fz", 0);
+    p.value("float", 4, "-fzero", 0);
+    p.value("float", 4, "-*pf", arr[1] ^ 0x8000);
+    p.value("float", 4, "-arr[i]", arr[2] ^ 0x8000);
+    p.value("float", 4, "-(fa + fb)", AddFF(fa, fb, false) ^ 0x8000);
+    p.value("float", 4, "-(fc - fc)", 0);
+    return p;
+}
+
+class FloatExpressionsOnTheChip : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FloatExpressionsOnTheChip, GiveTheModelsResults)
+{
+    const ExpressionProgram program = expressionProgram();
+    TempFolder folder;
+    std::map<std::string, uint16_t> addresses;
+    zul::testing::SimResult run;
+    compileAndRun(folder, program.source(), GetParam(), addresses, run);
+    if (HasFatalFailure())
+        return;
+    for (const ExpressionProgram::Result& r : program.results()) {
+        const uint32_t got = run.ramValue(addresses.at(r.name), r.bytes);
+        EXPECT_EQ(hex(got), hex(r.expected)) << r.name << ": " << r.what;
+    }
+    // Every routine is written once: the many additions all call the first one's, the only code that
+    // tests STATUS.DC (the subtract flag).
+    unsigned adders = 0;
+    for (const std::string& line : readLines(folder.file("prog.lst")))
+        if (line.find("BTFSC  FD8.1") != std::string::npos || line.find("BTFSS  FD8.1") != std::string::npos)
+            ++adders;
+    EXPECT_EQ(adders, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, FloatExpressionsOnTheChip, ::testing::Values("+Y0", "+Y9", "+Y=16"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string("Level") + (info.param + (info.param[2] == '=' ? 3 : 2));
+                         });
+
+}  // namespace
+}  // namespace zul::compiler::test

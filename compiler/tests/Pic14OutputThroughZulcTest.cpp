@@ -1,0 +1,206 @@
+// The 14-bit build's output through zulc +FM: the INHX8 and INHX16 files hold what gpasm writes for
+// the same words (configuration and ID words included) and never an extended address record, the
+// listing shows word addresses with the instructions gpdasm reads, and the layout's edge cases
+// (the reset vector, main in another page, calls between pages, #rom data) show in the HEX image.
+#include "CompileRunner.h"
+
+#include "Gputils.h"
+#include "ToolRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <sstream>
+
+namespace zul::compiler::test {
+namespace {
+
+// Data records of a HEX file by byte address (the INHX16 form halves them), and its record lines.
+struct HexText {
+    std::map<uint32_t, uint8_t> bytes;
+    std::vector<std::string> records;
+    bool extendedAddress = false;
+};
+
+HexText readHex(const std::string& path, bool wordAddressed)
+{
+    HexText hex;
+    for (const std::string& line : readLines(path)) {
+        if (line.empty() || line[0] != ':')
+            continue;
+        hex.records.push_back(line);
+        const unsigned count = std::stoul(line.substr(1, 2), nullptr, 16);
+        const uint32_t address = std::stoul(line.substr(3, 4), nullptr, 16);
+        const unsigned type = std::stoul(line.substr(7, 2), nullptr, 16);
+        if (type == 4)
+            hex.extendedAddress = true;
+        if (type != 0)
+            continue;
+        // INHX16 counts words and writes each one high byte first at its word address.
+        for (unsigned k = 0; k < (wordAddressed ? 2 * count : count); ++k) {
+            const uint8_t byte = static_cast<uint8_t>(std::stoul(line.substr(9 + 2 * k, 2), nullptr, 16));
+            const uint32_t at = wordAddressed ? 2 * address + (k ^ 1) : address + k;
+            hex.bytes[at] = byte;
+        }
+    }
+    return hex;
+}
+
+uint16_t wordAt(const HexText& hex, uint32_t word)
+{
+    auto byte = [&](uint32_t a) { return hex.bytes.count(a) ? hex.bytes.at(a) : uint8_t(0xFF); };
+    return static_cast<uint16_t>(byte(2 * word) | byte(2 * word + 1) << 8);
+}
+
+class Pic14Output : public ::testing::Test {
+protected:
+    // Compiles the program with zulc +FM and the options; the base path of its output files.
+    std::string compile(const std::string& source, std::vector<std::string> options = {})
+    {
+        const std::string path = folder.write("prog.c", source);
+        options.insert(options.begin(), "-D");
+        const int status = runZulc(path, options, folder.file("zulc.out"), "+FM");
+        EXPECT_EQ(status, 0) << readFile(folder.file("zulc.out")) << readFile(folder.file("prog.err"));
+        return folder.file("prog");
+    }
+    TempFolder folder;
+};
+
+const char* const kSmallProgram = R"(#device PIC16F877A
+#fuses HS,NOWDT,NOLVP
+#id 0x1234
+int a, b;
+const int tab[5] = {1, 2, 3, 4, 5};
+int twice(int v) { return v + v; }
+void main() {
+   int i;
+   for (i = 0; i < 5; i++)
+      a += tab[i];
+   b = twice(a);
+   while (1) ;
+}
+)";
+
+TEST_F(Pic14Output, HexFormsHoldWhatGpasmWritesForTheSameWords)
+{
+    const std::string base = compile(kSmallProgram, {"+O8"});
+    const std::string inhx8 = folder.write("ours8.hex", readFile(base + ".hex"));
+    compile(kSmallProgram, {"+OW"});
+    const std::string inhx16 = folder.write("ours16.hex", readFile(base + ".hex"));
+
+    const HexText bytes8 = readHex(inhx8, false);
+    const HexText words16 = readHex(inhx16, true);
+    EXPECT_FALSE(bytes8.extendedAddress);
+    EXPECT_FALSE(words16.extendedAddress);
+    EXPECT_EQ(bytes8.bytes, words16.bytes);
+
+    // The same words through gpasm: program words as data, the configuration word by __config and
+    // the ID nibbles by __idlocs.
+    std::ostringstream source;
+    for (const auto& [address, byte] : bytes8.bytes)
+        if (address % 2 == 0 && address < 0x4000)
+            source << "\torg 0x" << std::hex << address / 2 << "\n\tdw 0x" << wordAt(bytes8, address / 2) << "\n";
+    ASSERT_EQ(wordAt(bytes8, 0x2000), 1);
+    EXPECT_EQ(wordAt(bytes8, 0x2003), 4);
+    source << "\t__config 0x" << std::hex << wordAt(bytes8, 0x2007) << "\n\t__idlocs 0x1234\n\tend\n";
+    folder.write("ref.asm", source.str());
+    for (const auto& [form, ours] : {std::pair<std::string, std::string>{"inhx8m", inhx8}, {"inhx16", inhx16}}) {
+        SCOPED_TRACE(form);
+        const zul::testing::ToolRun run = zul::testing::runTool(
+            {"gpasm", "-p", "p16f877a", "-a", form, "-o", "ref.hex", "ref.asm"}, folder.path(), std::chrono::seconds(30));
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        std::vector<std::string> mine = readHex(ours, false).records;
+        std::vector<std::string> theirs = readHex(folder.file("ref.hex"), false).records;
+        // The configuration and ID records come in another order; the records are the same.
+        std::sort(mine.begin(), mine.end());
+        std::sort(theirs.begin(), theirs.end());
+        EXPECT_EQ(mine, theirs);
+    }
+}
+
+TEST_F(Pic14Output, ListingShowsWordAddressesAndTheInstructionsGpdasmReads)
+{
+    const std::string base = compile(kSmallProgram);
+    const std::vector<zul::testing::DisassembledWord> words =
+        zul::testing::disassembleWithGpdasm(base + ".hex", "p16f877a");
+    std::map<uint32_t, std::string> gpdasm;
+    for (const zul::testing::DisassembledWord& w : words) {
+        std::string mnemonic = w.text.substr(0, w.text.find(' '));
+        std::transform(mnemonic.begin(), mnemonic.end(), mnemonic.begin(), ::toupper);
+        gpdasm[w.byteAddress] = mnemonic;
+    }
+    const std::regex codeLine("^([0-9A-F]{4}):  (\\S+).*$");
+    unsigned checked = 0;
+    uint32_t last = 0;
+    for (const std::string& line : readLines(base + ".lst")) {
+        std::smatch m;
+        if (!std::regex_match(line, m, codeLine))
+            continue;
+        const uint32_t address = std::stoul(m[1].str(), nullptr, 16);
+        ASSERT_TRUE(gpdasm.count(address)) << line;
+        EXPECT_EQ(m[2].str(), gpdasm.at(address)) << line;
+        last = std::max(last, address);
+        ++checked;
+    }
+    EXPECT_GT(checked, 30u);
+    // Word addresses: the listed words run without gaps of one.
+    EXPECT_EQ(last + 1, static_cast<uint32_t>(std::count_if(words.begin(), words.end(), [](const auto& w) {
+                  return w.byteAddress < 0x2000;
+              })));
+}
+
+// The reset vector and the page bits of calls, read from the image.
+struct LayoutCase {
+    const char* name;
+    const char* source;
+    std::vector<std::pair<uint32_t, uint16_t>> words;  // word address, word
+    std::vector<uint16_t> sequence;                    // words that follow each other somewhere
+    std::vector<uint16_t> absent;                      // words found nowhere in program memory
+};
+
+class Pic14Layout : public Pic14Output, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(Pic14Layout, ImageHoldsTheWords)
+{
+    const std::string base = compile(GetParam().source);
+    const HexText hex = readHex(base + ".hex", false);
+    for (const auto& [address, word] : GetParam().words)
+        EXPECT_EQ(wordAt(hex, address), word) << "word 0x" << std::hex << address;
+    std::vector<uint16_t> program;
+    for (uint32_t a = 0; a < 0x2000; ++a)
+        program.push_back(wordAt(hex, a));
+    const std::vector<uint16_t>& sequence = GetParam().sequence;
+    if (!sequence.empty())
+        EXPECT_NE(std::search(program.begin(), program.end(), sequence.begin(), sequence.end()), program.end());
+    for (uint16_t word : GetParam().absent)
+        EXPECT_EQ(std::count(program.begin(), program.end(), word), 0) << std::hex << word;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Pic14Layout,
+    ::testing::Values(
+        // MOVLW 0; MOVWF PCLATH; GOTO main; NOP.
+        LayoutCase{"ResetVector", "#device PIC16F877A\nint a;\nvoid main() { a = 1; }\n",
+                   {{0, 0x3000}, {1, 0x008A}, {2, 0x2804}, {3, 0x0000}}},
+        // main placed in page 1: the reset MOVLW loads 8.
+        LayoutCase{"MainInPageOne", "#device PIC16F877A\nint a;\n#org 0x800, 0x8FF\nvoid main() { a = 1; }\n",
+                   {{0, 0x3008}, {2, 0x2800}}},
+        // A call from page 0 to page 1 of a two-page part: BSF PCLATH,3; CALL f; BCF PCLATH,3.
+        LayoutCase{"CallToPageOne",
+                   "#device PIC16F648A\nint a;\n#org 0x800, 0x8FF\nvoid f() { a = 2; }\nvoid main() { f(); f(); }\n",
+                   {},
+                   {0x158A, 0x2000, 0x118A}},
+        // A call within the page sets no page bit.
+        LayoutCase{"CallWithinPage", "#device PIC16F648A\nint a;\nvoid f() { a = 2; }\nvoid main() { f(); f(); }\n",
+                   {},
+                   {},
+                   {0x158A, 0x118A, 0x160A, 0x120A}},
+        // #rom data at word addresses: two bytes a value, a string one word a character.
+        LayoutCase{"RomWords", "#device PIC16F877A\n#rom 0x100 = {\"AB\"}\n#rom 0x2100 = {1, 2}\nvoid main() {}\n",
+                   {{0x100, 0x0041}, {0x101, 0x0042}, {0x102, 0x0000}, {0x2100, 0x0001}, {0x2101, 0x0002}}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zul::compiler::test

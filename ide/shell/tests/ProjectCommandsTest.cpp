@@ -1,0 +1,210 @@
+// The project commands in the IDE's real windows: a project compiled with the staged PIC18 compiler
+// opened again, closed, its files opened and printed; the include lists; a project made by hand.
+#include "DeviceDatabase.h"
+#include "HexText.h"
+#include "IniFile.h"
+#include "ModalWindows.h"
+#include "PrintFileDialog.h"
+#include "ProjectCommands.h"
+#include "ProjectDialogs.h"
+#include "ProjectFiles.h"
+#include "QevWindowsFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace zul;
+using namespace zul::testing;
+
+namespace {
+
+using ProjectTest = CompileTest;
+
+std::vector<std::string> PageFiles(MainWindow& main) {
+    std::vector<std::string> files;
+    for (int i = 0; i < main.notebook()->count(); ++i) files.push_back(main.notebook()->FileNameAt(i).toStdString());
+    return files;
+}
+
+}  // namespace
+
+TEST_F(ProjectTest, CompiledProjectReopensItsMainFileCompilerAndOpenedFiles) {
+    const std::string blink = readFile(std::string(ZUL_SOURCE_DIR) + "/examples/blink.c");
+    QevWindows& w = openStaged(kNoHold, "blink.c", blink);
+    MainWindow& main = w.main();
+    const std::string notes = file("proj/notes.txt", "notes\n");
+    const std::string header = file("proj/extra.h", "#define X 1\n");
+    compile(w);
+    ASSERT_TRUE(WaitUntil([&] { return fileExists(proj("blink.sym")) && !main.state().lastCompileFailed; }));
+    const std::string project = proj("blink.pjt");
+    ASSERT_TRUE(fileExists(project));
+    IniFile written(project);
+    ASSERT_TRUE(written.load());
+    EXPECT_NE(written.readString("Target Data", "OptionString").find("+FH"), std::string::npos);
+
+    ASSERT_GE(main.OpenFileByType(Q(notes), false), 0);
+    ASSERT_GE(main.OpenFileByType(Q(header), false), 0);
+    main.CloseAll1Click();
+    ASSERT_EQ(main.notebook()->count(), 0);
+
+    main.compilerBox()->setCurrentIndex(0);
+    const int page = w.projects().OpenProject(Q(project));
+    ASSERT_GE(page, 0);
+    EXPECT_EQ(main.notebook()->currentIndex(), page);
+    EXPECT_EQ(main.notebook()->ActiveFileName().toStdString(), mainFile);
+    EXPECT_EQ(main.state().mainFilePath(), mainFile);
+    EXPECT_EQ(main.compilerBox()->currentText(), QStringLiteral("Microchip PIC18"));
+    EXPECT_EQ(PageFiles(main), (std::vector<std::string>{mainFile, notes, header}));
+    EXPECT_EQ(main.recentProjects().name(0), project);
+    EXPECT_EQ(w.projects().GetMainFileBase().toStdString(), proj("blink"));
+
+    // Close Project writes the open files (1..n and an empty n+1) and closes the project's files.
+    w.projects().closeproject1Click();
+    IniFile closed(project);
+    ASSERT_TRUE(closed.load());
+    EXPECT_EQ(closed.readString("Opened Files", "1"), mainFile);
+    EXPECT_EQ(closed.readString("Opened Files", "2"), notes);
+    EXPECT_EQ(closed.readString("Opened Files", "3"), header);
+    EXPECT_TRUE(closed.valueExists("Opened Files", "4"));
+    EXPECT_EQ(closed.readString("Opened Files", "4", "?"), "");
+    EXPECT_EQ(main.FindPageByFile(Q(mainFile)), -1);
+    EXPECT_GE(main.FindPageByFile(Q(notes)), 0);
+
+    // Open All opens the project's files again and keeps the active page.
+    main.notebook()->setCurrentIndex(main.FindPageByFile(Q(notes)));
+    w.projects().OpenAllfiles1Click();
+    EXPECT_GE(main.FindPageByFile(Q(mainFile)), 0);
+    EXPECT_EQ(main.notebook()->ActiveFileName().toStdString(), notes);
+
+    // Print All hands the project's files to the Print File dialog.
+    int printDialogs = 0;
+    main.printSetup().runDialog = [&](QDialog& dialog) {
+        printDialogs += dynamic_cast<PrintFileDialog*>(&dialog) != nullptr;
+        return int(QDialog::Rejected);
+    };
+    w.projects().PrintAllfiles1Click();
+    EXPECT_EQ(printDialogs, 1);
+}
+
+TEST_F(ProjectTest, ProjectCommandsNeedACompiledProject) {
+    QevWindows& w = openStaged(kNoHold, "never.c", "void main() {}\n");
+    presenter.messages.clear();
+    w.projects().closeproject1Click();
+    w.projects().OpenAllfiles1Click();
+    w.projects().PrintAllfiles1Click();
+    EXPECT_EQ(presenter.messages, std::vector<std::string>(3, "Error: Project must be compiled first."));
+    EXPECT_EQ(w.main().notebook()->count(), 1);
+}
+
+TEST_F(ProjectTest, ProjectWhoseMainFileIsMissingClosesEverythingAndOpensNothing) {
+    QevWindows& w = openStaged(kNoHold, "open.c", "void main() {}\n");
+    const std::string project = file("proj/gone.pjt", "[Target Data]\nFileList=gone.c\nOptionString=-p +FM\n");
+    EXPECT_EQ(w.projects().OpenProject(Q(project)), -1);
+    EXPECT_EQ(w.main().notebook()->count(), 0);
+    EXPECT_EQ(w.main().compilerBox()->currentText(), QStringLiteral("Microchip 14 bit"));
+}
+
+TEST_F(ProjectTest, IncludeDirsOfTheOptionsMenuSaveIntoTheProjectOnlyOnSave) {
+    QevWindows& w = openStaged(kNoHold, "inc.c", "void main() {}\n");
+    const std::string project = file("proj/inc.pjt", "[Directories]\nInclude=old;\n");
+    w.main().state().includeList = "a;;b";
+
+    // Cancel leaves the list and the project file alone.
+    OnNextModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<IncludeFilesDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->entries()->count(), 3);
+        EXPECT_EQ(dialog->entries()->item(1)->text(), QString());
+        EXPECT_TRUE(dialog->checkBox()->isChecked());
+        EXPECT_EQ(dialog->checkBox()->text(), QStringLiteral("Assign new list to current project"));
+        SaveGrab(*dialog, QStringLiteral("include-files"));
+        dialog->reject();
+    });
+    w.projects().IncludeDirs1Click();
+    EXPECT_EQ(w.main().state().includeList, "a;;b");
+    EXPECT_EQ(readFile(project), "[Directories]\nInclude=old;\n");
+
+    // Save with the list edited: moved, deleted, added.
+    OnNextModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<IncludeFilesDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->entries()->setCurrentRow(2);
+        dialog->MoveUp();
+        EXPECT_EQ(dialog->entries()->currentRow(), 1);
+        dialog->MoveUp();
+        dialog->MoveUp();  // the first entry stays first
+        EXPECT_EQ(dialog->entries()->currentRow(), 0);
+        dialog->entries()->setCurrentRow(2);
+        dialog->Delete();  // the empty entry
+        dialog->newName()->setText(QStringLiteral("/usr/inc"));
+        dialog->Add();
+        dialog->newName()->clear();
+        dialog->Add();  // nothing to add
+        dialog->findChild<QPushButton*>(QStringLiteral("savebut"))->click();
+    });
+    w.projects().IncludeDirs1Click();
+    EXPECT_EQ(w.main().state().includeList, "b;a;/usr/inc;");
+    EXPECT_EQ(ReadProjectIncludeList(project), "b;a;/usr/inc;");
+
+    // The Project menu's entry edits the project's own list; unchecked, the default stays.
+    OnNextModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<IncludeFilesDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(dialog->checkBox()->isChecked());
+        dialog->entries()->setCurrentRow(0);
+        dialog->MoveDown();
+        dialog->accept();
+    });
+    w.projects().IncludeDirs2Click();
+    EXPECT_EQ(ReadProjectIncludeList(project), "a;b;/usr/inc;");
+    EXPECT_EQ(w.main().state().includeList, "b;a;/usr/inc;");
+}
+
+TEST_F(ProjectTest, ManualCreateWritesTheStubAndTheProjectFromTheTemplate) {
+    QevWindows& w = openStaged(kNoHold, "old.c", "void main() {}\n");
+    folder.makeFolder("proj/v1.2");
+    const std::string mainPath = proj("v1.2/motor.c");
+    OnNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<ManualProjectDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        if (dialog->device()->count() < 10) dialog->reject();
+        ASSERT_GE(dialog->device()->count(), 10);
+        dialog->mainFile()->setText(Q(mainPath));
+        SaveGrab(*dialog, QStringLiteral("manual-project"));
+        dialog->device()->setCurrentIndex(dialog->device()->findText(QStringLiteral("PIC16F877")));
+        dialog->accept();
+    });
+    presenter.answers.push_back(MessageAnswer::Yes);
+    w.projects().Manual1Click();
+    EXPECT_EQ(readFile(mainPath), "#include <16F877.h>\n\nvoid main() {\n\n}\n");
+    IniFile project(proj("v1.2/motor.pjt"));
+    ASSERT_TRUE(project.load());
+    EXPECT_EQ(project.readString("Target Data", "FileList"), "motor.c");
+    EXPECT_EQ(project.readString("Target Data", "OptionString"), "-p +FM");
+    EXPECT_EQ(project.readString("PROJECT", "Processor").size(), 6u);
+    EXPECT_EQ(PageFiles(w.main()), std::vector<std::string>{mainPath});
+
+    // Cancel creates nothing.
+    OnNextModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    EXPECT_EQ(w.projects().CreateProjectManually(proj("other.c"), ""), "");
+    EXPECT_FALSE(fileExists(proj("other.pjt")));
+}
+
+TEST_F(ProjectTest, TheMplabToolsProjectComesFromTheTemplateWithTheProjectsPart) {
+    QevWindows& w = openFake(kNoHold, "", {"qoi"});
+    DeviceDatabase database(kStage + "utils/devices.dat");
+    DEVICE_RECORD part;
+    ASSERT_TRUE(database.FindDeviceRecord("PIC16F877", part));
+    const std::string processor = WordToHex(part.get(device_field::mplabn));
+    file("proj/main.pjt", "[PROJECT]\nProcessor=0x" + processor + "\n");
+    file("install/mivc/default.mcp", "[HEADER]\nfile=%F.%E\ndevice=%P %O\n");
+    w.main().hooks().expandMcpTemplate(proj("main"));
+    EXPECT_EQ(readFile(proj("main.mcp")), "[HEADER]\nfile=main.c\ndevice=" + processor + " +FM\n");
+    // An existing MPLAB project stays as it is.
+    file("install/mivc/default.mcp", "changed\n");
+    w.main().hooks().expandMcpTemplate(proj("main"));
+    EXPECT_EQ(readFile(proj("main.mcp")), "[HEADER]\nfile=main.c\ndevice=" + processor + " +FM\n");
+}
