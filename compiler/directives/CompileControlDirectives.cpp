@@ -54,6 +54,7 @@ void Directives::HandleOptDirective()
         level > UINT16_MAX)
         return reportDirective(code::InvalidDirective);
     optimizationLevel_ = static_cast<uint16_t>(level);
+    optimizationLevelSet_ = true;
 }
 
 // #list and #nolist: the marker "X1" or "X0" on the line record, and the list flag.

@@ -50,6 +50,7 @@ void Directives::Reset(const std::string& debuggerSuffix, uint16_t optimizationL
 {
     debuggerSuffix_ = debuggerSuffix;
     optimizationLevel_ = optimizationLevel;
+    optimizationLevelSet_ = false;
     zeroRam_ = false;
     addressOfBytePointer_ = true;
     hexComments_.clear();

@@ -34,6 +34,8 @@ public:
 
     // The settings the directives change, read by later stages.
     uint16_t optimizationLevel() const { return optimizationLevel_; }
+    // True once #opt set the level in this compile.
+    bool optimizationLevelSet() const { return optimizationLevelSet_; }
     bool ZeroRamRequested() const { return zeroRam_; }
     // "&" of anything gives a pointer to a byte, until #type &!=*INT.
     bool addressOfGivesBytePointer() const { return addressOfBytePointer_; }
@@ -86,6 +88,7 @@ private:
     CompileSession& session_;
     std::string debuggerSuffix_;
     uint16_t optimizationLevel_ = 5;
+    bool optimizationLevelSet_ = false;
     bool zeroRam_ = false;
     bool addressOfBytePointer_ = true;
     std::vector<std::string> hexComments_;

@@ -86,6 +86,16 @@ void InsnList::MoveInsn(uint32_t to, uint32_t from, bool replace)
     }
 }
 
+void InsnList::InsertInsn(uint32_t at, const isa::InsnEntry& entry)
+{
+    if (at == 0 || at > count() + 1) return;
+    entries_.insert(entries_.begin() + at, entry);
+    for (LabelPlace& place : labels_)
+        if (place.index >= at) ++place.index;
+    if (pendingSkipFix.active && pendingSkipFix.testIndex >= at) ++pendingSkipFix.testIndex;
+    if (groupStart >= at && groupStart != 0) ++groupStart;
+}
+
 void InsnList::DeleteInsnRange(uint32_t first, uint32_t last)
 {
     if (first == 0 || first > last || first > count()) return;

@@ -85,6 +85,8 @@ public:
     void MoveInsn(uint32_t to, uint32_t from, bool replace);
     // Removes entries first..last; labels inside the range move to `first`, later ones move down.
     void DeleteInsnRange(uint32_t first, uint32_t last);
+    // Puts an entry at `at` (1..count + 1); the entries from `at` on and their labels move up.
+    void InsertInsn(uint32_t at, const isa::InsnEntry& entry);
 
     PendingSkipFix pendingSkipFix;
     // First entry of the statement group the translator is working on; kept right by deletions.

@@ -152,7 +152,7 @@ uint16_t InstructionSink::GuardSkippedInsn()
 void InstructionSink::AppendInsnTrackingW(const SinkInsn& insn)
 {
     const OpForm form = FormOf(insn.code).value_or(OpForm{Op::EmptySlot});
-    if (settings_.optimization < 6) {
+    if (settings_.optimization == 0 || !settings_.reuseW.value_or(settings_.optimization >= 6)) {
         // Nothing is known of W while it is not tracked, so tracking can resume safely later.
         wContent_ = kWUnknown;
         StoreInsnEntry(insn);

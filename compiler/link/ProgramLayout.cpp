@@ -37,9 +37,11 @@ constexpr uint32_t kSkippedLast = 0x807;
 ProgramLayout::ProgramLayout(CompileSession& session, InstructionSink& sink, Translator& translator)
     : session_(session), sink_(sink), translator_(translator), segments_(session.segmentMap()),
       memory_(session.programMemory()),
-      target_(*session.target().layout())
+      target_(*session.target().layout()), optimizer_(target_.MakeSizeOptimizer(*this))
 {
 }
+
+ProgramLayout::~ProgramLayout() = default;
 
 // --- what the target and the call generators read ---------------------------------------------------
 
@@ -87,6 +89,7 @@ void ProgramLayout::LayoutProgram()
     try {
         const SelectedPart& part = session_.part();
         currentImage_ = 0;
+        optimizer_->ResetSharedSequences();
         const uint16_t main = MainProcedure();
         if (main != 0)
             store.procedure(main).kind = proc_kind::Main;
@@ -201,6 +204,7 @@ void ProgramLayout::PlaceInsnsInImage(uint16_t segment)
     if (image < 0)
         throw Ecerror(code::InternalError, "vector outside program memory");
     memory_.StoreInsnsInImage(image, memory_.withinPage(start), entries, labels);
+    optimizer_->KeepSharedSequences();
     segments_.Segment(segment).used = static_cast<uint16_t>(segments_.Segment(segment).used + list.count());
 }
 
@@ -252,7 +256,12 @@ void ProgramLayout::PlaceProcedure(uint16_t n, uint8_t& status)
     bool retry = false;
     // The inline expansions of a generation that is thrown away leave no address records behind.
     const uint32_t lineRecords = memory_.LineRecordCount();
+    bool again = false;
     do {
+        // Sequences the procedure shared at its last place are forgotten before it is made again.
+        if (again)
+            optimizer_->RestoreSharedSequences();
+        again = true;
         memory_.TruncateLineRecords(lineRecords);
         if (store.procedure(n).orgSegment != 0)
             currentSegment_ = segments_.FindSegmentById(store.procedure(n).orgSegment);
@@ -345,6 +354,7 @@ void ProgramLayout::StoreProcedureInImage(uint16_t n)
     for (const InsnList::LabelPlace& place : list.labels())
         labels.push_back({place.label, static_cast<uint16_t>(place.index)});
     memory_.StoreInsnsInImage(currentImage_, memory_.withinPage(start), entries, labels);
+    optimizer_->KeepSharedSequences();
     ORG_SEGMENT& segment = segments_.Segment(currentSegment_);
     segment.used = static_cast<uint16_t>(segment.used + list.count());
     p.placed = 1;
@@ -373,6 +383,8 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
     }
     if (status == code::NoErrors)
         target_.EmitProcedureEnding(*this, n);
+    if (status == code::NoErrors && !IsConstTable(p) && sink_.settings().optimization >= 10)
+        optimizer_->OptimizeProcedureCode(start, p.ownsTables != 0);
 }
 
 void ProgramLayout::FinishImagePlacement()

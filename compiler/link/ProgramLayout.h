@@ -20,6 +20,7 @@
 #include "ProgramMemory.h"
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -28,6 +29,7 @@ namespace zul::compiler {
 
 class CompileSession;
 class InstructionSink;
+class SizeOptimizer;
 class TargetLayout;
 class Translator;
 struct PROC_RECORD;
@@ -38,6 +40,7 @@ inline constexpr uint32_t kNoVectors = 0xFFFFFFFF;
 class ProgramLayout final : public InterruptLayout {
 public:
     ProgramLayout(CompileSession& session, InstructionSink& sink, Translator& translator);
+    ~ProgramLayout() override;
 
     // Phase G. Errors are reported here.
     void LayoutProgram();
@@ -91,6 +94,7 @@ private:
     uint32_t procedureStart_ = 0;
     uint32_t interruptExit_ = 0;
     std::set<uint16_t> movedOnce_;
+    std::unique_ptr<SizeOptimizer> optimizer_;
 };
 
 // The procedure address list of the symbol map: with column, name, blanks to column 60, " ADDR   "

@@ -8,7 +8,10 @@
 // generators (CallGenerators) decide what goes where; a core's TargetLayout writes it.
 #pragma once
 
+#include "SizeOptimizer.h"
+
 #include <cstdint>
+#include <memory>
 
 namespace zul::compiler {
 
@@ -50,6 +53,12 @@ public:
     // How a procedure ends: return, return from interrupt, jump back to its only caller, or the
     // end of main.
     virtual void EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const = 0;
+
+    // The optimizer of finished procedure lists for one layout (one that does nothing by default).
+    virtual std::unique_ptr<SizeOptimizer> MakeSizeOptimizer(ProgramLayout& layout) const
+    {
+        return std::make_unique<SizeOptimizer>();
+    }
 
     // Once every procedure is placed: what the vectors take from where the procedures went.
     virtual void FinishImagePlacement(ProgramLayout& layout) const {}

@@ -109,7 +109,10 @@ constexpr unsigned kMaxExprDepth = 3;
 
 class Generator {
 public:
-    Generator(uint64_t seed, const RandomProgramTarget& target) : rng_(seed), target_(target) {}
+    Generator(uint64_t seed, const RandomProgramTarget& target, const RandomProgramShapes& shapes)
+        : rng_(seed), target_(target), shapes_(shapes)
+    {
+    }
     std::string program();
 
 private:
@@ -169,6 +172,7 @@ private:
 
     Rng rng_;
     RandomProgramTarget target_;
+    RandomProgramShapes shapes_;
     std::ostringstream out_;
     unsigned indent_ = 0;
 
@@ -579,7 +583,9 @@ void Generator::ifStatement(unsigned depth)
 {
     line("if (" + (rng_.percent(70) ? compare(1) : exactExpr(1)).text + ") {");
     ++indent_;
-    block(depth + 1, 1 + rng_.below(3));
+    // A long body: its branch reaches past a conditional branch, sometimes past BRA.
+    const bool longBody = shapes_.optimizer && depth == 0 && rng_.percent(20);
+    block(depth + 1, longBody ? 8 + rng_.below(20) : 1 + rng_.below(3));
     --indent_;
     if (rng_.percent(50)) {
         line("} else {");
@@ -677,6 +683,15 @@ void Generator::block(unsigned depth, unsigned count)
 {
     for (unsigned i = 0; i < count; ++i)
         statement(depth);
+    // The same assignment three times running: a sequence the size optimizer factors.
+    if (shapes_.optimizer && rng_.percent(60)) {
+        std::ostringstream once;
+        once.swap(out_);
+        rng_.percent(50) ? assignment(depth) : compoundAssignment(depth);
+        once.swap(out_);
+        for (int k = 0; k < 3; ++k)
+            out_ << once.str();
+    }
 }
 
 void Generator::declareTypes()
@@ -910,7 +925,7 @@ std::string Generator::program()
     declareGlobals();
     out_ << "void mix(u32 v)\n{\n   crc = ((crc << 3) | (crc >> 29)) ^ v;\n}\n\n";
 
-    const unsigned count = 1 + rng_.below(5);
+    const unsigned count = shapes_.optimizer ? 4 + rng_.below(4) : 1 + rng_.below(5);
     for (unsigned i = 0; i < count; ++i) {
         Function f;
         f.name = "f" + std::to_string(i);
@@ -938,9 +953,9 @@ std::string Generator::program()
 
 }  // namespace
 
-std::string generateRandomProgram(uint64_t seed, const RandomProgramTarget& target)
+std::string generateRandomProgram(uint64_t seed, const RandomProgramTarget& target, const RandomProgramShapes& shapes)
 {
-    return Generator(seed, target).program();
+    return Generator(seed, target, shapes).program();
 }
 
 }  // namespace zul::testing

@@ -42,7 +42,16 @@ struct RandomProgramTarget {
     std::string gpsimPart = "p18f452";      // the part gpsim runs
 };
 
+// Shapes the size optimizer works on, asked for on top of the usual program (the programs of the
+// plain generator stay as they are): a statement repeated three times running, long if-bodies whose
+// branches reach past the conditional and the one-word branches, and more functions, so that calls
+// nest deeper.
+struct RandomProgramShapes {
+    bool optimizer = false;
+};
+
 // The source of the program of this seed; the same seed gives the same program on every host.
-std::string generateRandomProgram(uint64_t seed, const RandomProgramTarget& target = {});
+std::string generateRandomProgram(uint64_t seed, const RandomProgramTarget& target = {},
+                                  const RandomProgramShapes& shapes = {});
 
 }  // namespace zul::testing

@@ -15,10 +15,16 @@
 //   // gpsim PART                     the part gpsim runs (default: the #device part, "p" + its name)
 // The #device line names the part and so the compiler: +FH for a PIC18 part, +FM for the others.
 // VALUE is decimal, 0x hexadecimal or negative (two's complement in BYTES bytes).
+//
+// The sweep runs every program at the optimization levels of ZUL_CORPUS_LEVELS (comma-separated;
+// 0, 5, 9, 10, 15 and 16 when unset; bench/corpus-levels.sh sets 0 to 16), whatever levels the
+// program names, and checks that every instruction its listing shows disassembles with gpdasm to
+// the same mnemonic.
 #include "CompileRunner.h"
 #include "CorpusProgram.h"
 
 #include "Gpsim.h"
+#include "Gputils.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace zul::compiler::test {
@@ -36,6 +43,35 @@ namespace fs = std::filesystem;
 
 class ProgramCorpus : public ::testing::TestWithParam<fs::path> {};
 
+// Compiles the program with zulc (the level word first, when there is one) in the folder, runs it
+// in gpsim and checks its expect and uart lines; answers the path of its output files without the
+// extension, or nothing when zulc failed.
+std::optional<std::string> compileAndRun(const CorpusProgram& program, const std::string& level, TempFolder& folder)
+{
+    const std::string source = folder.write(program.path.filename().string(), readFile(program.path.string()));
+    std::vector<std::string> options = program.options;
+    if (!level.empty())
+        options.insert(options.begin(), level);
+    const int status = runZulc(source, options, folder.file("zulc.out"), program.compilerFamily);
+    const std::string base = folder.file(program.path.stem().string());
+    EXPECT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(base + ".err");
+    if (status != 0)
+        return std::nullopt;
+
+    const std::map<std::string, uint16_t> addresses = readSymbolAddresses(base + ".sym");
+    zul::testing::SimOptions simOptions;
+    simOptions.stimuli = program.stimuli;
+    const zul::testing::SimResult result =
+        zul::testing::runCompiled(base + ".hex", program.part, program.cycles, simOptions);
+    for (const std::string& unmet : unmetExpectations(program.expectations, addresses, result)) {
+        ADD_FAILURE() << unmet;
+    }
+    if (program.uart) {
+        EXPECT_EQ(result.uartText(), *program.uart);
+    }
+    return base;
+}
+
 TEST_P(ProgramCorpus, RunsRightInGpsim)
 {
     const CorpusProgram program = readCorpusProgram(GetParam());
@@ -43,24 +79,64 @@ TEST_P(ProgramCorpus, RunsRightInGpsim)
     for (const std::string& level : program.levels) {
         SCOPED_TRACE(level.empty() ? std::string("default level") : level);
         TempFolder folder;
-        const std::string source = folder.write(program.path.filename().string(), readFile(program.path.string()));
-        std::vector<std::string> options = program.options;
-        if (!level.empty())
-            options.insert(options.begin(), level);
-        const int status = runZulc(source, options, folder.file("zulc.out"), program.compilerFamily);
-        const std::string base = folder.file(program.path.stem().string());
-        ASSERT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(base + ".err");
+        compileAndRun(program, level, folder);
+    }
+}
 
-        const std::map<std::string, uint16_t> addresses = readSymbolAddresses(base + ".sym");
-        zul::testing::SimOptions simOptions;
-        simOptions.stimuli = program.stimuli;
-        const zul::testing::SimResult result =
-            zul::testing::runCompiled(base + ".hex", program.part, program.cycles, simOptions);
-        for (const std::string& unmet : unmetExpectations(program.expectations, addresses, result)) {
-            ADD_FAILURE() << unmet;
-        }
-        if (program.uart) {
-            EXPECT_EQ(result.uartText(), *program.uart);
+std::vector<std::string> sweepLevels()
+{
+    const char* chosen = std::getenv("ZUL_CORPUS_LEVELS");
+    std::istringstream in(chosen != nullptr && *chosen != '\0' ? chosen : "0,5,9,10,15,16");
+    std::vector<std::string> levels;
+    for (std::string level; std::getline(in, level, ',');)
+        if (!level.empty())
+            levels.push_back(level);
+    return levels;
+}
+
+// The listing's instruction lines ("0004:  CLRF   FF8"): byte address and mnemonic.
+std::map<uint32_t, std::string> listedMnemonics(const std::string& listingPath)
+{
+    std::map<uint32_t, std::string> listed;
+    for (const std::string& line : readLines(listingPath)) {
+        const size_t colon = line.find(':');
+        if (colon == 0 || colon == std::string::npos || colon > 6 || line.compare(colon, 3, ":  ") != 0 ||
+            !std::all_of(line.begin(), line.begin() + static_cast<long>(colon), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+            continue;
+        std::istringstream words(line.substr(colon + 1));
+        std::string mnemonic;
+        words >> mnemonic;
+        // Data words (tables, packed initial values) are listed as DATA.
+        if (!mnemonic.empty() && mnemonic != "DATA")
+            listed[static_cast<uint32_t>(std::stoul(line.substr(0, colon), nullptr, 16))] = mnemonic;
+    }
+    return listed;
+}
+
+TEST_P(ProgramCorpus, RunsRightAtEveryOptimizationLevel)
+{
+    const CorpusProgram program = readCorpusProgram(GetParam());
+    for (const std::string& level : sweepLevels()) {
+        SCOPED_TRACE("level " + level);
+        TempFolder folder;
+        const std::optional<std::string> compiled =
+            compileAndRun(program, level.size() == 1 ? "+Y" + level : "+Y=" + level, folder);
+        if (!compiled)
+            continue;
+        const std::string& base = *compiled;
+        const std::map<uint32_t, std::string> listed = listedMnemonics(base + ".lst");
+        EXPECT_FALSE(listed.empty());
+        const std::map<uint32_t, std::string> disassembled = zul::testing::gpdasmMnemonics(base + ".hex", program.part);
+        for (const auto& [address, mnemonic] : listed) {
+            const auto it = disassembled.find(address);
+            // gpdasm leaves out the first word after a gap in the image (an #org range).
+            if (it == disassembled.end() && disassembled.count(address - 2) == 0)
+                continue;
+            if (it == disassembled.end() || it->second != mnemonic) {
+                ADD_FAILURE() << "listed " << mnemonic << " at " << std::hex << address << ", gpdasm reads "
+                              << (it == disassembled.end() ? std::string("nothing") : it->second);
+                break;
+            }
         }
     }
 }

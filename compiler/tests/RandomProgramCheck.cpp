@@ -123,9 +123,12 @@ zul::testing::RandomProgramTarget randomProgramTargetOf(const std::string& part)
 }
 
 RandomProgramCheck checkRandomProgram(uint64_t seed, const std::vector<unsigned>& levels,
-                                      const zul::testing::RandomProgramTarget& target)
+                                      const zul::testing::RandomProgramTarget& target, bool optimizerShapes)
 {
-    RandomProgramCheck check = checkProgramSource(zul::testing::generateRandomProgram(seed, target), levels, target);
+    zul::testing::RandomProgramShapes shapes;
+    shapes.optimizer = optimizerShapes;
+    RandomProgramCheck check =
+        checkProgramSource(zul::testing::generateRandomProgram(seed, target, shapes), levels, target);
     check.seed = seed;
     return check;
 }

@@ -39,8 +39,10 @@ struct RandomProgramCheck {
     std::string report() const;
 };
 
+// optimizerShapes: the program of the seed with the shapes the size optimizer works on.
 RandomProgramCheck checkRandomProgram(uint64_t seed, const std::vector<unsigned>& levels,
-                                      const zul::testing::RandomProgramTarget& target = {});
+                                      const zul::testing::RandomProgramTarget& target = {},
+                                      bool optimizerShapes = false);
 // The same for a program of the generator's form written elsewhere (a saved one, cut down by hand).
 RandomProgramCheck checkProgramSource(const std::string& source, const std::vector<unsigned>& levels,
                                       const zul::testing::RandomProgramTarget& target = {});

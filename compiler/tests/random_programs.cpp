@@ -2,6 +2,7 @@
 // that disagrees with the host, with its seed and outcomes, as DIR/seed-N.c.
 //
 //   random_programs [--first N] [--count N] [--levels 0,9,10] [--jobs N] [--save DIR] [--part 16F877A]
+//                   [--shapes optimizer]
 //   random_programs --check FILE [--levels 0,9,10] [--part 16F877A]
 //
 // --part 16F877A builds the programs with the 14-bit compiler for a 16F877A (default: PIC18F452).
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     unsigned jobs = 6;
     std::string save = "random-disagreements";
     std::string checkFile;
+    bool optimizerShapes = false;
     std::string part;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i], value = argv[i + 1];
@@ -40,6 +42,7 @@ int main(int argc, char** argv)
         else if (option == "--save") save = value;
         else if (option == "--check") checkFile = value;
         else if (option == "--part") part = value;
+        else if (option == "--shapes" && value == "optimizer") optimizerShapes = true;
         else if (option == "--levels") {
             levels.clear();
             std::istringstream words(value);
@@ -66,7 +69,7 @@ int main(int argc, char** argv)
     unsigned disagreeing = 0;
     auto worker = [&] {
         for (uint64_t seed; (seed = next++) < first + count;) {
-            const RandomProgramCheck check = checkRandomProgram(seed, levels, target);
+            const RandomProgramCheck check = checkRandomProgram(seed, levels, target, optimizerShapes);
             std::lock_guard<std::mutex> hold(lock);
             std::string summary;
             for (const LevelOutcome& o : check.outcomes) {

@@ -2,8 +2,10 @@
 #include "Pic18Translator.h"
 
 #include "CodeLabels.h"
+#include "Directives.h"
 #include "CompileSession.h"
 #include "Pic18InsnSink.h"
+#include "Pic18Peephole.h"
 #include "SelectedPart.h"
 #include "Target.h"
 
@@ -34,6 +36,15 @@ const CoreRegisters kPic18Registers = {
 // Registers MOVFF must not write: PCL and the top of the return stack.
 bool movffCannotWrite(uint16_t address) { return address == 0xFF9 || (address >= 0xFFD && address <= 0xFFF); }
 
+// General-purpose RAM of the part, below the special registers of the access bank: the peephole
+// pass deletes and merges accesses to these bytes only.
+bool IsOrdinaryRam(CompileSession& session, uint16_t address)
+{
+    SelectedPart& part = session.part();
+    const std::vector<uint8_t>& map = part.InitialRamMap();
+    return address <= 0xF00 + part.AccessBankSplit() && address < map.size() && map[address] == 0;
+}
+
 // The erratum "FFFF after TBLRD" (bit 11 of the part's errata).
 constexpr unsigned kTableReadErratum = 11;
 
@@ -42,8 +53,11 @@ public:
     explicit Pic18CodeGenerator(CompileSession& session)
         : session_(session),
           sink_(*session.target().instructionSet(), kPic18Registers, session.labels()),
-          translator_(session, sink_)
+          translator_(session, sink_),
+          peephole_(sink_, [&session](uint16_t address) { return IsOrdinaryRam(session, address); },
+                    [&session]() -> uint16_t { return session.part().AccessBankSplit(); })
     {
+        translator_.SetStatementPass(&peephole_);
         ConfigureForPart();
     }
     InstructionSink& sink() override { return sink_; }
@@ -54,13 +68,22 @@ public:
         sink_.SetScratchArea(part.ScratchAddress(), part.ScratchSize());
         sink_.SetAccessBankSplit(part.AccessBankSplit());
         sink_.SetTableReadFiller(part.HasErratum(kTableReadErratum));
-        sink_.settings().optimization = session_.arguments().optimization;
+        // #opt sets the level of code generation; the reuse of W keeps COMPILE's level.
+        const uint16_t compileLevel = session_.arguments().optimization;
+        const uint16_t level =
+            session_.directives().optimizationLevelSet() ? session_.directives().optimizationLevel() : compileLevel;
+        sink_.settings().optimization = level;
+        if (level != compileLevel)
+            sink_.settings().reuseW = compileLevel > 5;
+        else
+            sink_.settings().reuseW.reset();
     }
 
 private:
     CompileSession& session_;
     Pic18InsnSink sink_;
     Pic18Translator translator_;
+    Pic18Peephole peephole_;
 };
 
 }  // namespace

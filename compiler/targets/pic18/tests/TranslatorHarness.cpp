@@ -60,8 +60,13 @@ const char* mnemonic(Op op)
     case Op::AddLW: return "ADDLW";   case Op::AndLW: return "ANDLW";   case Op::IorLW: return "IORLW";
     case Op::MovLB: return "MOVLB";   case Op::MovLW: return "MOVLW";   case Op::MulLW: return "MULLW";
     case Op::RetLW: return "RETLW";   case Op::SubLW: return "SUBLW";   case Op::XorLW: return "XORLW";
-    case Op::GotoLabel: case Op::JumpLabel: case Op::Goto: return "GOTO";
+    case Op::GotoLabel: case Op::Goto: return "GOTO";
+    case Op::JumpLabel: case Op::BRA: return "BRA";
     case Op::CallLabel: case Op::Call: return "CALL";
+    case Op::RCall: return "RCALL";   case Op::BC: return "BC";         case Op::BNC: return "BNC";
+    case Op::BZ: return "BZ";         case Op::BNZ: return "BNZ";       case Op::BN: return "BN";
+    case Op::BNN: return "BNN";       case Op::BOV: return "BOV";       case Op::BNOV: return "BNOV";
+    case Op::ClrWdt: return "CLRWDT";
     case Op::ClrW: return "CLRW";     case Op::Nop: return "NOP";       case Op::Return: return "RETURN";
     case Op::FNop: return "FNOP";
     default: return "?";
@@ -177,13 +182,14 @@ std::vector<std::string> TranslatorHarness::Listing()
         case Op::MovLB:
             text += " " + std::to_string(e.operand);
             break;
-        case Op::GotoLabel: case Op::JumpLabel: case Op::CallLabel:
+        case Op::GotoLabel: case Op::JumpLabel: case Op::CallLabel: case Op::BRA: case Op::RCall: case Op::BC:
+        case Op::BNC: case Op::BZ: case Op::BNZ: case Op::BN: case Op::BNN: case Op::BOV: case Op::BNOV:
             text += " " + label(e.operand);
             break;
         case Op::MovFF:
             text += " " + file(e.operand) + "," + file(i + 1 <= insns.count() ? insns.entry(i + 1).operand : 0);
             break;
-        case Op::Nop: case Op::ClrW: case Op::Return: case Op::FNop:
+        case Op::Nop: case Op::ClrW: case Op::Return: case Op::FNop: case Op::ClrWdt:
             break;
         default:
             text += " " + file(e.operand);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zul::compiler::testing {
 namespace {
 
@@ -241,8 +243,9 @@ TEST_F(Translate, ABitFieldIsIncrementedInsideItsMask)
     h.Add(pk::Inc, Field(x, 3, 2), Field(x, 3, 2), K(2));
     const Lines once = {"MOVF 0x20,W", "ADDLW 0x04", "ANDLW 0x1C", "MOVWF s0", "MOVLW 0xE3", "ANDWF 0x20,W",
                         "IORWF s0,W", "MOVWF 0x20"};
+    // The second time the field's byte is in W already: the peephole pass drops its load.
     Lines twice = once;
-    twice.insert(twice.end(), once.begin(), once.end());
+    twice.insert(twice.end(), once.begin() + 1, once.end());
     EXPECT_EQ(run(), twice);
 }
 
@@ -252,7 +255,8 @@ TEST_F(Translate, AWordBehindThePointerIsIncrementedWithTheWholePointerStepping)
     h.Add(pk::Inc, indirect, indirect);
     h.NextStatement();
     h.Add(pk::Move, var(0x20, Byte), Reg(0xFEF));  // a later use of INDF0
-    EXPECT_EQ(run(), (Lines{"MOVLW 0x01", "ADDWF POSTINC0,F", "BTFSS STATUS,C", "GOTO L1", "INCF INDF0,F", "L1:",
+    // The skip over the jump over one instruction becomes the inverted skip.
+    EXPECT_EQ(run(), (Lines{"MOVLW 0x01", "ADDWF POSTINC0,F", "BTFSC STATUS,C", "INCF INDF0,F", "L1:",
                             "MOVF POSTDEC0,F", "MOVFF INDF0,0x20"}));
 }
 
@@ -345,7 +349,8 @@ TEST_F(Translate, ALabelBehindTwoNopsFollowsBehindThreeItDoesNot)
     EXPECT_EQ(lines[1], "GOTO L1");
     EXPECT_EQ(lines[3], "BTFSC 0x20,0");
     EXPECT_EQ(lines[4], "GOTO L3");  // the label behind three NOPs
-    EXPECT_EQ(lines[5], "GOTO L4");
+    // The jump to L4 right behind it goes: the peephole pass drops a jump to the next entry.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "GOTO L4"), 0) << ::testing::PrintToString(lines);
 }
 
 TEST_F(Translate, BitAssignmentsOfPinsNeverGlitch)

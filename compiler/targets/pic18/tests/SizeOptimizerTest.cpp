@@ -1,0 +1,317 @@
+// The PIC18 size optimizer on written lists: branch shortening and its reach, factoring of repeated
+// sequences into subroutines, what is never factored, reuse of recorded sequences in a later
+// procedure, CLRWDT, and the long forms given back after factoring.
+#include "InsnListBuilder.h"
+#include "Pic18SizeOptimizer.h"
+
+#include "CodeLabels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+namespace zul::compiler::testing {
+namespace {
+
+using isa::Dest;
+using isa::Op;
+namespace flag = isa::InsnFlag;
+using Lines = std::vector<std::string>;
+
+constexpr uint16_t kStatusZ = 0xFD8 * 8 + 2;
+constexpr uint32_t kStart = 0x100;
+
+class SizeOptimizer : public ::testing::Test, protected HarnessHolder, protected InsnListBuilder {
+protected:
+    SizeOptimizer()
+        : InsnListBuilder(harness),
+          optimizer(
+              sink(), harness.session().labels(),
+              [this](uint16_t label) -> int64_t {
+                  if (auto it = placed.find(label); it != placed.end()) return it->second;
+                  const uint32_t index = list().LabelInsnIndex(label);
+                  return index == 0 ? -1 : int64_t{kStart} + index - 1;
+              },
+              [this] { return stackRoom; })
+    {
+        optimizer.ResetSharedSequences();
+    }
+
+    Lines optimize(uint16_t level)
+    {
+        sink().settings().optimization = level;
+        optimizer.OptimizeProcedureCode(kStart, tables);
+        return harness.Listing();
+    }
+    void nops(unsigned n)
+    {
+        for (unsigned k = 0; k < n; ++k) add(Op::Nop);
+    }
+    uint16_t newLabel() { return harness.session().labels().NewLabel(); }
+    // The five-instruction sequence the factoring tests repeat.
+    void sequence(uint16_t file)
+    {
+        add(Op::MovF, file, Dest::W);
+        add(Op::AddLW, 3);
+        add(Op::MovWF, file + 1);
+        add(Op::IncF, file + 2, Dest::F);
+        add(Op::ComF, file + 3, Dest::F);
+    }
+    // The sequence three times, other instructions between, and a loop at the end.
+    void threeTimes(uint16_t end)
+    {
+        sequence(0x20);
+        add(Op::MovLW, 1);
+        sequence(0x20);
+        add(Op::MovLW, 2);
+        sequence(0x20);
+        label(end);
+        jump(end);
+    }
+    size_t countOf(const Lines& lines, const std::string& text) const
+    {
+        return static_cast<size_t>(std::count(lines.begin(), lines.end(), text));
+    }
+
+    std::map<uint16_t, int64_t> placed;  // labels of code placed elsewhere
+    bool stackRoom = true;
+    bool tables = false;  // the procedure's jump tables name its labels
+    Pic18SizeOptimizer optimizer;
+};
+
+TEST_F(SizeOptimizer, StatusTestAndJumpBecomeAConditionalBranchInReach)
+{
+    const uint16_t near = newLabel(), far = newLabel();
+    add(Op::BTFSS, kStatusZ);
+    jump(near);
+    nops(100);
+    label(near);
+    add(Op::BTFSS, kStatusZ);
+    jump(far);
+    nops(200);
+    label(far);
+    add(Op::Nop);
+    const Lines lines = optimize(10);
+    EXPECT_EQ(lines[0], "BNZ L1");
+    EXPECT_EQ(lines[102], "BTFSS STATUS,Z");
+    EXPECT_EQ(lines[103], "BRA L2");
+    EXPECT_EQ(list().count(), 1u + 100 + 2 + 200 + 1);
+}
+
+TEST_F(SizeOptimizer, BackwardJumpsReachOneThousandTwentyFourWords)
+{
+    for (const unsigned distance : {1024u, 1025u}) {
+        SCOPED_TRACE(distance);
+        clear();
+        const uint16_t back = newLabel();
+        label(back);
+        nops(distance - 1);
+        jump(back);  // at index `distance`: its position is kStart + distance
+        const Lines lines = optimize(10);
+        EXPECT_EQ(lines.back(), distance == 1024 ? "BRA L1" : "GOTO L1");
+    }
+}
+
+TEST_F(SizeOptimizer, CallsInReachBecomeRcallOthersStay)
+{
+    const uint16_t near = newLabel(), far = newLabel(), unplaced = newLabel();
+    placed[near] = kStart + 500;
+    placed[far] = kStart + 5000;
+    call(near);
+    call(far);
+    call(unplaced);
+    EXPECT_EQ(optimize(10), (Lines{"RCALL L1", "CALL L2", "CALL L3"}));
+    EXPECT_EQ(list().count(), 5u);
+}
+
+TEST_F(SizeOptimizer, NothingBelowLevelTenAndNoStatusTestAfterASkip)
+{
+    const uint16_t near = newLabel();
+    add(Op::BTFSC, 0x20 * 8);
+    add(Op::BTFSS, kStatusZ);
+    jump(near);
+    label(near);
+    add(Op::Nop);
+    const Lines before = harness.Listing();
+    EXPECT_EQ(optimize(9), before);
+    EXPECT_EQ(optimize(10), (Lines{"BTFSC 0x20,0", "BTFSS STATUS,Z", "BRA L1", "L1:", "NOP"}));
+}
+
+TEST_F(SizeOptimizer, ASequenceOccurringThreeTimesBecomesASubroutineAtLevelFifteen)
+{
+    const uint16_t end = newLabel();
+    threeTimes(end);
+    const Lines atTen = optimize(10);
+    EXPECT_EQ(countOf(atTen, "COMF 0x23,F"), 3u);
+
+    clear();
+    threeTimes(end);
+    const Lines lines = optimize(15);
+    EXPECT_EQ(lines, (Lines{"RCALL L1", "MOVLW 0x01", "RCALL L1", "MOVLW 0x02", "RCALL L1", "L2:", "BRA L2", "L1:",
+                            "MOVF 0x20,W", "ADDLW 0x03", "MOVWF 0x21", "INCF 0x22,F", "COMF 0x23,F", "RETURN"}));
+}
+
+TEST_F(SizeOptimizer, AnInnerLabelUsedOnlyInsideIsRenamedInTheSubroutine)
+{
+    std::vector<uint16_t> inner;
+    const uint16_t end = newLabel();
+    for (int k = 0; k < 3; ++k) {
+        inner.push_back(newLabel());
+        add(Op::MovF, 0x20, Dest::W);
+        add(Op::BTFSC, 0x21 * 8);
+        jump(inner.back());
+        add(Op::IncF, 0x22, Dest::F);
+        add(Op::IncF, 0x23, Dest::F);
+        label(inner.back());
+        add(Op::DecF, 0x24, Dest::F);
+        add(Op::MovLW, static_cast<uint16_t>(k));
+    }
+    label(end);
+    jump(end);
+    const Lines lines = optimize(15);
+    // Three calls, one copy of the body whose jump goes to its own label.
+    EXPECT_EQ(countOf(lines, "INCF 0x23,F"), 1u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(countOf(lines, "RETURN"), 1u);
+    const auto body = std::find(lines.begin(), lines.end(), "INCF 0x23,F");
+    ASSERT_NE(body, lines.end());
+    const auto test = std::find(lines.begin(), lines.end(), "BTFSC 0x21,0");
+    ASSERT_NE(test, lines.end());
+    const std::string jumpLine = *(test + 1);
+    ASSERT_EQ(jumpLine.rfind("BRA ", 0), 0u);
+    EXPECT_EQ(*(body + 1), jumpLine.substr(4) + ":");
+}
+
+TEST_F(SizeOptimizer, SequencesThatCannotRunAsASubroutineStay)
+{
+    struct Case {
+        const char* what;
+        void (SizeOptimizer::*odd)();
+    };
+    auto build = [&](auto insert) {
+        clear();
+        const uint16_t end = newLabel();
+        for (int k = 0; k < 3; ++k) {
+            add(Op::MovF, 0x20, Dest::W);
+            add(Op::AddLW, 3);
+            insert(k);
+            add(Op::MovWF, 0x21);
+            add(Op::IncF, 0x22, Dest::F);
+            add(Op::MovLW, static_cast<uint16_t>(k));
+        }
+        label(end);
+        jump(end);
+    };
+    const uint16_t outside = newLabel();
+    placed[outside] = kStart + 40;
+    const std::vector<std::pair<const char*, std::function<void(int)>>> cases = {
+        {"a return", [&](int) { add(Op::Return); }},
+        {"a write to PCLATH", [&](int) { add(Op::MovWF, 0xFFA); }},
+        {"a jump out of the sequence", [&](int) { jump(outside); }},
+        {"a label no branch uses, in a procedure whose jump tables name its labels", [&](int) { label(newLabel()); }},
+    };
+    for (const auto& [what, insert] : cases) {
+        SCOPED_TRACE(what);
+        tables = true;
+        build(insert);
+        const Lines lines = optimize(15);
+        EXPECT_EQ(countOf(lines, "INCF 0x22,F"), 3u) << ::testing::PrintToString(lines);
+    }
+    // Without jump tables a label no branch uses names nothing: the sequence is factored.
+    tables = false;
+    build([&](int) { label(newLabel()); });
+    EXPECT_EQ(countOf(optimize(15), "INCF 0x22,F"), 1u);
+    // Without room on the return stack nothing is factored.
+    stackRoom = false;
+    build([](int) {});
+    EXPECT_EQ(countOf(optimize(15), "INCF 0x22,F"), 3u);
+}
+
+TEST_F(SizeOptimizer, ASequenceNeverStartsOnTheSecondWordAfterASkip)
+{
+    const uint16_t end = newLabel();
+    for (uint16_t k = 0; k < 3; ++k) {
+        add(Op::BTFSS, static_cast<uint16_t>(0x30 * 8 + k));  // differs: no sequence starts here
+        movff(0x40, 0x41);
+        sequence(0x20);
+        add(Op::MovLW, k);
+    }
+    label(end);
+    jump(end);
+    const Lines lines = optimize(15);
+    EXPECT_EQ(countOf(lines, "MOVFF 0x40,0x41"), 3u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(countOf(lines, "COMF 0x23,F"), 1u) << ::testing::PrintToString(lines);
+    for (uint32_t i = 1; i <= list().count(); ++i)
+        if (sink().FormOf(list().entry(i).code)->op == Op::SecondWord)
+            EXPECT_TRUE(i > 1 && sink().isa().isTwoWord(list().entry(i - 1).code)) << i;
+}
+
+TEST_F(SizeOptimizer, ALaterProcedureCallsASequenceRecordedAboveLevelFifteen)
+{
+    const uint16_t end = newLabel();
+    threeTimes(end);
+    optimize(16);
+    ASSERT_EQ(optimizer.SharedSequenceCount(), 1u);
+    optimizer.KeepSharedSequences();  // the procedure went into an image
+    // The first procedure's subroutine label, placed where its list put it.
+    uint16_t subroutine = 0;
+    for (const InsnList::LabelPlace& place : list().labels())
+        if (place.label != end) subroutine = place.label;
+    placed[subroutine] = kStart + list().LabelInsnIndex(subroutine) - 1;
+
+    clear();
+    add(Op::MovLW, 9);
+    sequence(0x20);
+    add(Op::Return);
+    EXPECT_EQ(optimize(16), (Lines{"MOVLW 0x09", "RCALL L1", "RETURN"}));
+
+    // What a procedure recorded is forgotten when its code is generated again before it was kept.
+    optimizer.RestoreSharedSequences();
+    EXPECT_EQ(optimizer.SharedSequenceCount(), 1u);
+    optimizer.ResetSharedSequences();
+    clear();
+    threeTimes(end);
+    optimize(16);
+    EXPECT_EQ(optimizer.SharedSequenceCount(), 1u);
+    clear();
+    add(Op::MovLW, 9);
+    sequence(0x20);
+    add(Op::Return);
+    EXPECT_EQ(countOf(optimize(16), "COMF 0x23,F"), 1u);
+    EXPECT_EQ(optimizer.SharedSequenceCount(), 0u);
+}
+
+TEST_F(SizeOptimizer, ClrwdtStopsRecordingAndReuse)
+{
+    const uint16_t end = newLabel();
+    add(Op::ClrWdt);
+    threeTimes(end);
+    const Lines lines = optimize(16);
+    EXPECT_EQ(countOf(lines, "COMF 0x23,F"), 1u);  // factored all the same
+    EXPECT_EQ(optimizer.SharedSequenceCount(), 0u);
+    EXPECT_EQ(sink().settings().optimization, 15);
+}
+
+TEST_F(SizeOptimizer, CallsThatFactoringPutOutOfReachGetTheirLongFormBack)
+{
+    // A procedure placed 1000 words before this one: its calls near the start become RCALL; the
+    // copy of the sequence at the end of the list, 300 words further, is out of RCALL's reach.
+    const uint16_t end = newLabel(), far = newLabel();
+    placed[far] = int64_t{kStart} - 1000;
+    for (int k = 0; k < 3; ++k) {
+        sequence(0x20);
+        call(far);
+        add(Op::MovLW, static_cast<uint16_t>(k));
+    }
+    nops(300);
+    label(end);
+    jump(end);
+    const Lines lines = optimize(15);
+    const auto ret = std::find(lines.begin(), lines.end(), "RETURN");
+    ASSERT_NE(ret, lines.end()) << ::testing::PrintToString(lines);
+    EXPECT_EQ((ret - 1)->rfind("CALL ", 0), 0u) << *(ret - 1);
+    EXPECT_EQ(countOf(lines, *(ret - 1)), 1u);
+}
+
+}  // namespace
+}  // namespace zul::compiler::testing
