@@ -13,6 +13,7 @@
 #include "ProjectDialogs.h"
 #include "ProjectFiles.h"
 #include "QevNotebook.h"
+#include "WizardDialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -62,6 +63,8 @@ ProjectCommands::ProjectCommands(MainWindow& main, MessagePresenter& presenter, 
     QAction* first = project && !project->actions().isEmpty() ? project->actions().first() : nullptr;
     QMenu* create = new QMenu(QStringLiteral("&New"), project);
     create->setObjectName(QStringLiteral("New2"));
+    add(create, "PicWizard1", QStringLiteral("PIC Wizard"), [this] { PicWizard1Click(); });
+    create->actions().last()->setStatusTip(QStringLiteral("PIC Project Wizard"));
     add(create, "Manual1", QStringLiteral("Manual Create"), [this] { Manual1Click(); });
     if (project) {
         project->insertMenu(first, create);
@@ -78,6 +81,23 @@ ProjectCommands::ProjectCommands(MainWindow& main, MessagePresenter& presenter, 
     add(project, "ActionProjectIncludeDirs", QStringLiteral("&Include Dirs..."), [this] { IncludeDirs2Click(); });
     add(main.menuNamed(QStringLiteral("Options")), "IncludeDirs1", QStringLiteral("I&nclude Dirs..."),
         [this] { IncludeDirs1Click(); });
+}
+
+void ProjectCommands::PicWizard1Click() {
+    if (!wizard_) return;
+    const auto showError = [this](const std::string& error) {
+        presenter_.show(error, "Error", MessageKind::Error, ButtonSet::Ok);
+    };
+    std::optional<WizardResult> created;
+    try {
+        created = RunProjectWizard(wizard_->dialog(), wizard_->model(), dialogs_, main_.state().mainFolder(),
+                                   compilerFolder_, main_.state().includeList, showError);
+    } catch (const DeviceDatabaseError& e) {
+        showError(e.what());
+    }
+    if (!created) return;
+    main_.CloseAll1Click();
+    main_.doopenfile(Q(created->source), 'R');
 }
 
 QString ProjectCommands::GetMainFileBase() const { return Q(main_.state().basePath()); }

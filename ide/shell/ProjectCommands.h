@@ -21,6 +21,7 @@ class FileDialogs;
 class MainWindow;
 class ManualProjectDialog;
 class MessagePresenter;
+class ProjectWizard;
 
 class ProjectCommands : public QObject {
     Q_OBJECT
@@ -40,6 +41,9 @@ public:
     void IncludeDirs1Click();
     void IncludeDirs2Click();
     void Manual1Click();
+    // The new-project wizard (when one is set); the new source file replaces the open pages.
+    void setWizard(ProjectWizard* wizard) { wizard_ = wizard; }
+    void PicWizard1Click();
     // The main file's folder and base name: the outputs are this + ".sym", ".hex" ...
     QString GetMainFileBase() const;
     // Writes <base>.mcp from DEFAULT.MCP for the MPLAB tool unless it exists, for the project's part.
@@ -57,6 +61,7 @@ private:
     FileDialogs& dialogs_;
     std::string compilerFolder_, deviceDatabase_;
     std::vector<std::string> parts_;
+    ProjectWizard* wizard_ = nullptr;
 };
 
 }  // namespace zul

@@ -21,6 +21,7 @@
 #include "StandInWindow.h"
 #include "ToolbarManager.h"
 #include "TraceLog.h"
+#include "WizardDialog.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -69,6 +70,7 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
     };
     main.hooks().showDockable = [&docking](QDockWidget* window) { docking.ShowDockableForm(window); };
     QWidget* owner = main_.get();
+    settings_ = environment.settings;
     services.help.SetHelpFile("zulc");
     debugSnapshot_ = standIn("Snapshot", "fqevdbgsnap", owner);
     editHint_ = standIn("", "FormEditHint", owner);
@@ -85,12 +87,22 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
         return driver.getCompilerDllVersion(base, false);
     }, owner);
     TraceLine("H");
-    wizard_ = standIn("PIC Wizard", "fqevwizard", owner);
+    try {
+        wizard_ = std::make_unique<ProjectWizard>(environment.deviceDatabase,
+                                                  ReadSameLineBraces(environment.settings->read()),
+                                                  owner);
+    } catch (const DeviceDatabaseError& e) {
+        environment.presenter->show(e.what(), "Error", MessageKind::Error, ButtonSet::Ok);
+    }
     TraceLine("J");
     sxWizard_ = standIn("SX Wizard", "fqevsxwiz", owner);
     TraceLine("Q");
     projects_ = std::make_unique<ProjectCommands>(main, *environment.presenter, *environment.dialogs,
                                                   environment.installDir + "mivc/", environment.deviceDatabase);
+    projects_->setWizard(wizard_.get());
+    if (wizard_) wizard_->dialog().setHelp([&main](const QString& topic) {
+        if (main.hooks().showHelpTopic) main.hooks().showHelpTopic(topic);
+    });
     findInFiles_ = std::make_unique<FindInFilesDialog>(main, *projects_, *environment.presenter);
     TraceLine("R");
     globalDefines_ = std::make_unique<GlobalDefinesDialog>(*environment.settings, *environment.dialogs,
@@ -156,6 +168,10 @@ QevWindows::~QevWindows() {
     findInFiles_.reset();
     projects_.reset();
     sxWizard_.reset();
+    if (wizard_) {
+        const bool sameLine = wizard_->model().sameLineBraces;
+        settings_->update([sameLine](IniFile& ini) { WriteSameLineBraces(ini, sameLine); });
+    }
     wizard_.reset();
     about_.reset();
     compileStatus_.reset();

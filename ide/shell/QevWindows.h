@@ -38,6 +38,8 @@ class HelpTopics;
 class MainWindow;
 class ProgrammerOptionsDialog;
 class ProjectCommands;
+class ProjectWizard;
+class SettingsFile;
 class DockingLib;
 class MenuCommands;
 class ProgramLauncher;
@@ -83,7 +85,8 @@ private:
     std::unique_ptr<FileFormatsDialog> fileFormats_;
     std::unique_ptr<CompileStatusWindow> compileStatus_;
     std::unique_ptr<AboutBox> about_;
-    std::unique_ptr<QDialog> wizard_, sxWizard_;
+    std::unique_ptr<ProjectWizard> wizard_;
+    std::unique_ptr<QDialog> sxWizard_;
     std::unique_ptr<FindInFilesDialog> findInFiles_;
     std::unique_ptr<GlobalDefinesDialog> globalDefines_;
     std::unique_ptr<QtProgramLauncher> launcher_;
@@ -96,6 +99,7 @@ private:
     std::unique_ptr<MenuCommands> menus_;
     DockingLib* docking_ = nullptr;  // owned by the main window
     std::optional<int> printLines_;
+    SettingsFile* settings_ = nullptr;  // qev.ini
 };
 
 }  // namespace zul

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 
 using namespace zul;
 using namespace zul::testing;
@@ -191,6 +192,37 @@ TEST_F(ProjectTest, ManualCreateWritesTheStubAndTheProjectFromTheTemplate) {
     OnNextModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     EXPECT_EQ(w.projects().CreateProjectManually(proj("other.c"), ""), "");
     EXPECT_FALSE(fileExists(proj("other.pjt")));
+}
+
+// Project > New > PIC Wizard: the name is asked first, the wizard's dialog then; the new source file
+// replaces the open pages, and the code style chosen is kept in qev.ini when the IDE closes.
+TEST_F(ProjectTest, PicWizardWritesTheNewProjectAndOpensItsSourceFile) {
+    QevWindows& w = openStaged(kNoHold, "old.c", "void main() {}\n");
+    folder.makeFolder("proj/v1.2");
+    dialogs.saves.push_back(proj("v1.2/motor"));
+    OnNextModal([&](QWidget* modal) {
+        ASSERT_EQ(modal->objectName(), "fqevwizard");
+        auto* device = modal->findChild<QComboBox*>(QStringLiteral("NP_DEVICE"));
+        device->setCurrentIndex(device->findText(QStringLiteral("PIC18F452")));
+        modal->findChildren<QRadioButton*>().at(1)->click();  // the same-line style
+        modal->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    });
+    QAction* wizard = w.main().findChild<QAction*>(QStringLiteral("PicWizard1"));
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(wizard->text(), "PIC Wizard");
+    wizard->trigger();
+    EXPECT_EQ(PageFiles(w.main()), std::vector<std::string>{proj("v1.2/motor.c")});
+    EXPECT_EQ(readFile(proj("v1.2/motor.h")).rfind("#include <18F452.h>\r\n", 0), 0u);
+    EXPECT_NE(readFile(proj("v1.2/motor.c")).find("void main() {\r\n"), std::string::npos);
+    IniFile project(proj("v1.2/motor.pjt"));
+    ASSERT_TRUE(project.load());
+    EXPECT_EQ(project.readString("PROJECT", "Processor"), "0x452F");
+    EXPECT_TRUE(presenter.messages.empty());
+    windows->main().close();
+    windows.reset();
+    IniFile ini(iniPath());
+    ASSERT_TRUE(ini.load());
+    EXPECT_EQ(ini.readString("QEVWIZARD", "CODESTYLE"), "sameline");
 }
 
 TEST_F(ProjectTest, TheMplabToolsProjectComesFromTheTemplateWithTheProjectsPart) {

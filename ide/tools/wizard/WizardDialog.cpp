@@ -1,0 +1,206 @@
+#include "WizardDialog.h"
+
+#include "CodeWindow.h"
+#include "FileDialogs.h"
+#include "GroupedNumberEdit.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace zul {
+
+const QStringList& WizardDialog::PageNames() {
+    static const QStringList names = {"General", "Communications", "SPI and LCD", "Timers",  "QOITimers",   "Analog",
+                                      "Other",   "Interrupts",     "Drivers",     "I/O Pins", "Header Files"};
+    return names;
+}
+
+WizardDialog::WizardDialog(WizardModel& model, DeviceDatabase& database, QWidget* parent)
+    : QDialog(parent), model_(model), database_(database) {
+    setObjectName(QStringLiteral("fqevwizard"));
+    setWindowTitle(QStringLiteral("New project"));
+    showCode = [this](const QString& text) { ShowCodeWindow(text, this); };
+
+    tabs_ = new QTabBar(this);
+    tabs_->setObjectName(QStringLiteral("TabSet"));
+    pages_ = new QStackedWidget(this);
+    pages_->setObjectName(QStringLiteral("Notebook"));
+
+    auto* general = new QWidget;
+    general->setObjectName(QStringLiteral("General"));
+    auto* form = new QFormLayout;
+    device_ = new QComboBox;
+    device_->setObjectName(QStringLiteral("NP_DEVICE"));
+    form->addRow(QStringLiteral("Device:"), device_);
+    clock_ = new GroupedNumberEdit;
+    clock_->setObjectName(QStringLiteral("np_clock"));
+    form->addRow(QStringLiteral("Oscilator Frequency:"), clock_);
+    const auto check = [](const char* name, const char* caption) {
+        auto* box = new QCheckBox(QString::fromUtf8(caption));
+        box->setObjectName(QString::fromUtf8(name));
+        return box;
+    };
+    icd_ = check("enableicd", "Enable Integrated Chip Debugging (ICD)");
+    sixteenBit_ = check("enable16", "Use 16 bit pointers for Full RAM use");
+    delayWdt_ = check("delaywdt", "Restart WDT during calls to DELAY");
+    auto* fuses = new QGroupBox(QStringLiteral("Fuses"));
+    fuses->setObjectName(QStringLiteral("FusesGroup"));
+    fuses->setMinimumHeight(60);
+    auto* style = new QGroupBox(QStringLiteral("Function Generation"));
+    style->setObjectName(QStringLiteral("functiongenoptions"));
+    braces_ = new QButtonGroup(this);
+    auto* styleLayout = new QVBoxLayout(style);
+    for (const char* caption : {"Opening brace on the following line", "Opening brace on the same line"}) {
+        auto* radio = new QRadioButton(QString::fromUtf8(caption));
+        braces_->addButton(radio, braces_->buttons().size());
+        styleLayout->addWidget(radio);
+    }
+    mainName_ = new QLabel;
+    mainName_->setObjectName(QStringLiteral("MAIN_NAME"));
+    auto* generalLayout = new QVBoxLayout(general);
+    generalLayout->addLayout(form);
+    for (QWidget* w : std::initializer_list<QWidget*>{icd_, sixteenBit_, delayWdt_, fuses, style, mainName_})
+        generalLayout->addWidget(w);
+    generalLayout->addStretch();
+
+    for (const QString& name : PageNames()) {
+        tabs_->addTab(name);
+        if (name == QLatin1String("General")) {
+            pages_->addWidget(general);
+        } else {
+            auto* page = new QWidget;
+            page->setObjectName(name);
+            pages_->addWidget(page);
+        }
+    }
+    connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
+    connect(device_, &QComboBox::currentIndexChanged, this, [this] { partChanged(); });
+    connect(braces_, &QButtonGroup::idClicked, this, [this](int id) { model_.sameLineBraces = id != 0; });
+
+    auto* view = new QPushButton(QStringLiteral("View Code  Generated from this tab <<<<<<<"));
+    view->setObjectName(QStringLiteral("np_view"));
+    connect(view, &QPushButton::clicked, this, [this] {
+        storeControls();
+        showCode(pageCodeText());
+    });
+    auto* ok = new QPushButton(QStringLiteral("OK"));
+    ok->setObjectName(QStringLiteral("OKBtn"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    help_ = new QPushButton(QStringLiteral("Help"));
+    help_->setObjectName(QStringLiteral("HelpBtn"));
+    help_->hide();
+    connect(help_, &QPushButton::clicked, this, [this] {
+        if (showHelp_) showHelp_(QStringLiteral("ProjectWizard"));
+    });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(view);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addWidget(help_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs_);
+    layout->addWidget(pages_, 1);
+    layout->addLayout(buttons);
+    resize(960, 520);  // room for all eleven tabs
+}
+
+void WizardDialog::setHelp(std::function<void(const QString& topic)> showHelp) {
+    showHelp_ = std::move(showHelp);
+    help_->setVisible(static_cast<bool>(showHelp_));
+}
+
+void WizardDialog::showModel() {
+    tabs_->setCurrentIndex(0);
+    pages_->setCurrentIndex(0);
+    {
+        const QSignalBlocker quiet(device_);
+        device_->clear();
+        for (const std::string& name : model_.partNames) device_->addItem(QString::fromStdString(name));
+        device_->setCurrentIndex(device_->findText(QString::fromStdString(model_.part)));
+    }
+    clock_->setValue(static_cast<double>(model_.clock));
+    icd_->setChecked(model_.enableIcd);
+    sixteenBit_->setChecked(model_.enable16);
+    delayWdt_->setChecked(model_.delayWdt);
+    braces_->button(model_.sameLineBraces ? 1 : 0)->setChecked(true);
+    partChanged();
+}
+
+void WizardDialog::partChanged() {
+    model_.part = device_->currentText().toStdString();
+    try {
+        if (!UpdateGeneralPage(model_, database_)) model_.record.reset();
+    } catch (const DeviceDatabaseError& e) {
+        model_.record.reset();
+        QMessageBox::critical(this, QStringLiteral("Error"), QString::fromUtf8(e.what()));
+    }
+    icd_->setEnabled(model_.icdOffered && model_.record);
+    sixteenBit_->setEnabled(model_.sixteenBitOffered && model_.record);
+    findChild<QPushButton*>(QStringLiteral("OKBtn"))->setEnabled(model_.record.has_value());
+}
+
+void WizardDialog::storeControls() {
+    model_.clock = std::clamp(static_cast<long>(clock_->value()), 1L, 100000000L);
+    model_.enableIcd = icd_->isChecked();
+    model_.enable16 = sixteenBit_->isChecked();
+    model_.delayWdt = delayWdt_->isChecked();
+}
+
+QString WizardDialog::pageCodeText() const {
+    if (tabs_->currentIndex() != 0) return {};
+    return QString::fromStdString(ViewCodeText(GeneralSection(model_, WizardSection::Header),
+                                               GeneralSection(model_, WizardSection::BeforeMain),
+                                               GeneralSection(model_, WizardSection::InMain)));
+}
+
+void WizardDialog::accept() {
+    storeControls();
+    if (!model_.record) return;
+    QDialog::accept();
+}
+
+ProjectWizard::ProjectWizard(const std::string& deviceDatabase, bool sameLineBraces, QWidget* parent)
+    : database_(deviceDatabase) {
+    model_.sameLineBraces = sameLineBraces;
+    dialog_ = std::make_unique<WizardDialog>(model_, database_, parent);
+    LoadWizardParts(model_, database_);
+}
+
+std::optional<WizardResult> RunProjectWizard(WizardDialog& dialog, const WizardModel& model,
+                                             FileDialogs& files, const std::string& folder,
+                                             const std::string& compilerFolder, const std::string& includeList,
+                                             const std::function<void(const std::string&)>& showError) {
+    dialog.showModel();
+    const std::optional<std::string> chosen = files.askSaveFile("", 1, folder, "");
+    if (!chosen) return std::nullopt;
+    const WizardFileNames names = WizardNames(*chosen);
+    if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("MAIN_NAME")))
+        label->setText(QString::fromStdString(names.source));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    std::string error;
+    if (!GenerateProject(model, names.source, compilerFolder, includeList, &error)) {
+        showError(error);
+        return std::nullopt;
+    }
+    return WizardResult{names.source, names.header};
+}
+
+}  // namespace zul

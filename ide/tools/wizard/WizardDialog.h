@@ -1,0 +1,89 @@
+// The "New project" dialog: a tab strip over the wizard's eleven pages, the General page's controls,
+// "View Code" for the page showing, and the run of the whole wizard (save dialog, dialog, files).
+//
+// In: the wizard's model and the device database. Out: the model changed by the controls; for a
+// run, the paths of the new source and header files (empty when the dialog was cancelled).
+#pragma once
+
+#include "WizardModel.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+
+namespace zul {
+
+class FileDialogs;
+class GroupedNumberEdit;
+
+class WizardDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The page names in tab order.
+    static const QStringList& PageNames();
+
+    WizardDialog(WizardModel& model, DeviceDatabase& database, QWidget* parent = nullptr);
+
+    // The part and the General page's controls from the model, page 0 showing.
+    void showModel();
+    // The View Code text of the page showing.
+    QString pageCodeText() const;
+    // Set when a generator's text is to be shown (the IDE's "Code" window by default).
+    std::function<void(const QString&)> showCode;
+    // Shows a help topic ("ProjectWizard"); the Help button is there only when this is set.
+    void setHelp(std::function<void(const QString& topic)> showHelp);
+    // OK only with a part chosen.
+    void accept() override;
+
+private:
+    void partChanged();
+    void storeControls();
+
+    WizardModel& model_;
+    DeviceDatabase& database_;
+    QTabBar* tabs_;
+    QStackedWidget* pages_;
+    QComboBox* device_;
+    GroupedNumberEdit* clock_;
+    QCheckBox *icd_, *sixteenBit_, *delayWdt_;
+    QButtonGroup* braces_;
+    QLabel* mainName_;
+    QPushButton* help_;
+    std::function<void(const QString&)> showHelp_;
+};
+
+// The wizard of a run of the IDE: the part list read once, the choices kept from run to run.
+class ProjectWizard {
+public:
+    // Throws DeviceDatabaseError for a damaged database (a missing one gives no parts).
+    ProjectWizard(const std::string& deviceDatabase, bool sameLineBraces, QWidget* parent);
+    WizardModel& model() { return model_; }
+    WizardDialog& dialog() { return *dialog_; }
+
+private:
+    DeviceDatabase database_;
+    WizardModel model_;
+    std::unique_ptr<WizardDialog> dialog_;
+};
+
+// The whole wizard: refreshes the part, asks for the source file, shows the dialog and writes the
+// files. Returns the source and header paths, or nothing when a dialog was cancelled or a file
+// could not be written (the error has been shown through `showError`).
+struct WizardResult {
+    std::string source, header;
+};
+std::optional<WizardResult> RunProjectWizard(WizardDialog& dialog, const WizardModel& model,
+                                             FileDialogs& files, const std::string& folder,
+                                             const std::string& compilerFolder, const std::string& includeList,
+                                             const std::function<void(const std::string&)>& showError);
+
+}  // namespace zul

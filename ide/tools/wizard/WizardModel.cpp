@@ -1,0 +1,284 @@
+#include "WizardModel.h"
+
+#include "DeviceList.h"
+#include "IniFile.h"
+#include "ProjectFiles.h"
+
+#include <algorithm>
+
+namespace zul {
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+// Keywords the fuse choices leave to the Timers and Other pages.
+const char* const kPageKeywords[] = {"WDT", "NOWDT", "WDT1", "WDT2", "WDT4", "WDT8", "WDT16", "WDT32", "WDT64",
+                                     "WDT128", "WDT256", "WDT512", "WDT1024", "WDT2048", "WDT4096", "WDT8192",
+                                     "WDT16384", "WDT32768", "WDTLD", "CCPB0", "CCPB2", "CCPB3", "CCP2B3", "CCP2C1"};
+
+bool setByOtherPage(const std::string& keyword) {
+    return std::any_of(std::begin(kPageKeywords), std::end(kPageKeywords),
+                       [&](const char* k) { return equalsNoCase(keyword, k); });
+}
+
+bool negative(const std::string& keyword) { return keyword.rfind("NO", 0) == 0; }
+
+// The part's keyword slots in order, up to the first slot without a keyword.
+template <typename Visit>
+void forNamedSlots(const DEVICE_RECORD& record, Visit visit) {
+    for (int i = 1; i <= record.slotCount(); ++i) {
+        const KEYWORD_SLOT slot = record.keywordSlot(i);
+        if (slot.keyword == 0) break;
+        visit(slot);
+    }
+}
+
+// A pin list entry for a choice: the first name when the part has that pin, else the second, else
+// the pin where the second would stand in the (sorted) list; none past its end.
+std::string preselectPin(const std::vector<std::string>& pins, const std::string& first, const std::string& second) {
+    if (std::binary_search(pins.begin(), pins.end(), first)) return first;
+    const auto at = std::lower_bound(pins.begin(), pins.end(), second);
+    return at == pins.end() ? std::string() : *at;
+}
+
+// A generator text as output lines: every CR LF-ended piece is one line; a last piece without a line
+// end gets one.
+std::string asLines(const std::string& text) {
+    std::string lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t cr = text.find('\r', at);
+        lines += text.substr(at, cr == std::string::npos ? std::string::npos : cr - at) + kCrLf;
+        if (cr == std::string::npos) break;
+        at = cr + 2;
+    }
+    return lines;
+}
+
+size_t fileNameStart(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+}  // namespace
+
+void FuseChoices::Build(const DEVICE_RECORD& record, const DeviceDatabase& keywords) {
+    controls.clear();
+    const bool pic18 = record.isPic18();
+    if (!pic18 && record.family() != Family14Bit) return;
+    struct Item {
+        std::string name;
+        uint16_t mask;
+        uint8_t word;
+    };
+    std::vector<std::vector<Item>> groups;
+    for (int i = 1; i <= record.slotCount(); ++i) {
+        const KEYWORD_SLOT slot = record.keywordSlot(i);
+        if (slot.mask == 0) continue;
+        const std::string name = keywords.GetKeywordName(slot.keyword);
+        if (setByOtherPage(name)) continue;
+        const Item item{name, slot.mask, slot.fuseWord};
+        const auto group = std::find_if(groups.begin(), groups.end(), [&](const std::vector<Item>& g) {
+            return g.front().mask == item.mask && g.front().word == item.word;
+        });
+        if (group == groups.end())
+            groups.push_back({item});
+        else
+            group->push_back(item);
+    }
+    for (const std::vector<Item>& group : groups) {
+        FuseControl control;
+        if (group.size() == 2 && (negative(group[0].name) || negative(group[1].name))) {
+            const bool firstNegative = negative(group[0].name);
+            control.entries = {group[firstNegative ? 1 : 0].name, group[firstNegative ? 0 : 1].name};
+        } else if (group.size() == 1) {
+            control.entries = {group[0].name, std::string()};
+        } else {
+            control.list = true;
+            for (const Item& item : group) control.entries.push_back(item.name);
+        }
+        controls.push_back(std::move(control));
+    }
+}
+
+void FuseChoices::SelectDefaults(const DEVICE_RECORD& record, const DeviceDatabase& keywords) {
+    const bool pic18 = record.isPic18();
+    int words = 1;
+    if (pic18) forNamedSlots(record, [&](const KEYWORD_SLOT& slot) { words = std::max<int>(words, slot.fuseWord); });
+    std::vector<std::string> defaults;
+    for (int word = 1; word <= words; ++word)
+        forNamedSlots(record, [&](const KEYWORD_SLOT& slot) {
+            if (slot.mask != 0 && (!pic18 || slot.fuseWord == word) && slot.value == slot.mask)
+                defaults.push_back(keywords.GetKeywordName(slot.keyword));
+        });
+    for (const std::string& keyword : defaults) Select(keyword);
+}
+
+void FuseChoices::Select(const std::string& keyword) {
+    for (FuseControl& control : controls) {
+        if (control.list) {
+            const auto item = std::find(control.entries.begin(), control.entries.end(), keyword);
+            if (item == control.entries.end()) continue;
+            control.choice = static_cast<int>(item - control.entries.begin());
+            return;
+        }
+        if (control.entries[0] == keyword || control.entries[1] == keyword) {
+            control.choice = control.entries[0] == keyword ? 1 : 0;
+            return;
+        }
+    }
+}
+
+std::string FuseChoices::Selected(bool includeUnchecked) const {
+    std::string text;
+    for (const FuseControl& control : controls) {
+        std::string keyword;
+        if (control.list)
+            keyword = control.entries.at(static_cast<size_t>(control.choice));
+        else if (control.choice == 1)
+            keyword = control.entries[0];
+        else if (includeUnchecked)
+            keyword = control.entries[1];
+        if (keyword.find_first_not_of(' ') != std::string::npos) text += keyword + ", ";
+    }
+    if (!text.empty()) text.resize(text.size() - 2);
+    return text;
+}
+
+void LoadWizardParts(WizardModel& model, DeviceDatabase& database) {
+    model.partNames.clear();
+    FillDeviceList(database, model.partNames,
+                   familyBit(Family12Bit) | familyBit(Family14Bit) | familyBit(FamilyPic18), 0);
+    const bool hasDefault =
+        std::find(model.partNames.begin(), model.partNames.end(), "PIC16C74") != model.partNames.end();
+    model.part = hasDefault ? "PIC16C74" : std::string();
+    model.clock = 20000000;
+}
+
+bool UpdateGeneralPage(WizardModel& model, DeviceDatabase& database) {
+    DEVICE_RECORD record;
+    if (model.part.empty() || !database.FindDeviceRecord(model.part, record)) return false;
+    model.record = record;
+
+    model.fuses.Build(record, database);
+    model.fuses.SelectDefaults(record, database);
+
+    model.noWdt = true;
+    model.wdtButton = 0;
+    model.t0Resolution = 1;
+
+    model.pinNames.clear();
+    for (const char port : std::string("ABCDEFGHJ"))
+        for (int bit = 0; bit < 8; ++bit)
+            if (record.portMask(port) & (1u << bit)) model.pinNames.push_back(std::string(1, port) + char('0' + bit));
+
+    model.icdOffered = record.get(device_field::HAS_ROM_ACCESS) != 0;
+    // Pointers of 16 bits pay only where RAM goes past the first 256 bytes; the RAM map covers the
+    // data addresses of the 12- and 14-bit parts only.
+    model.sixteenBitOffered = record.family() == Family14Bit && record.ramMap(0x120) == 0;
+
+    model.rs232Xmit = preselectPin(model.pinNames, "C6", "A3");
+    model.rs232Rcv = preselectPin(model.pinNames, "C7", "A2");
+    model.rs232Stream = -1;
+    model.i2cSda = preselectPin(model.pinNames, "C4", "B6");
+    model.i2cScl = preselectPin(model.pinNames, "C3", "B7");
+    model.parity = 0;
+    model.dataBits = 2;
+
+    const int ccps = std::min<int>(record.get(device_field::CCP_COUNT), 5);
+    model.ccpEnabled = ccps > 0;
+    model.ccpList.clear();
+    for (int i = 1; i <= ccps; ++i) model.ccpList.push_back("CCP" + std::to_string(i));
+    model.vrefEnabled = record.get(device_field::has_vref) != 0;
+    model.vrefToRa2 = false;
+    model.comparatorEnabled = record.get(device_field::has_cmcon) != 0;
+    return true;
+}
+
+std::string GeneralSection(const WizardModel& model, WizardSection section) {
+    if (section != WizardSection::Header) return {};
+    std::string text;
+    if (model.enable16 && model.sixteenBitOffered) text += std::string("#device *=16") + kCrLf;
+    if (model.enableIcd && model.icdOffered) text += std::string("#device ICD=TRUE") + kCrLf;
+    text += "#use delay(clock=" + std::to_string(model.clock) + (model.delayWdt ? ",RESTART_WDT)" : ")") + kCrLf;
+    std::string watchdog;
+    if (model.record && model.record->isPic18()) {
+        static const char* const kPostscalers[] = {"WDT1, ",  "WDT2, ",  "WDT4, ",  "WDT8, ",
+                                                   "WDT16, ", "WDT32, ", "WDT64, ", "WDT128, "};
+        watchdog = model.noWdt ? "NOWDT,WDT128," : std::string("WDT,") + kPostscalers[std::clamp(model.wdtButton, 0, 7)];
+    } else {
+        watchdog = model.noWdt ? "NOWDT," : "WDT,";
+    }
+    text += "#fuses " + watchdog + model.fuses.Selected(true) + kCrLf;
+    return text;
+}
+
+std::string ProjectSection(const WizardModel& model, WizardSection section) {
+    return GeneralSection(model, section);
+}
+
+std::string ViewCodeText(const std::string& header, const std::string& beforeMain, const std::string& inMain) {
+    std::string text;
+    const std::pair<const char*, const std::string*> parts[] = {{"Inserted into .h file:", &header},
+                                                                {"Inserted into .c file before main():", &beforeMain},
+                                                                {"Inserted into .c file in main():", &inMain}};
+    for (const auto& [heading, part] : parts)
+        if (!part->empty()) text += std::string(kCrLf) + heading + kCrLf + kCrLf + *part;
+    return text;
+}
+
+WizardFileNames WizardNames(const std::string& chosen) {
+    WizardFileNames names;
+    const size_t name = fileNameStart(chosen);
+    names.source = chosen;
+    if (chosen.find('.', name) == std::string::npos) names.source += ".c";
+    const size_t dot = names.source.rfind('.');
+    if (dot != std::string::npos && dot >= name && names.source.compare(dot, 2, ".c") == 0) {
+        names.base = names.source.substr(0, dot);
+        names.extension = names.source.substr(dot + 1, 3);
+        names.header = names.base + ".h";
+    } else {
+        names.base = names.source;
+        names.header = names.source + ".h";
+    }
+    return names;
+}
+
+bool GenerateProject(const WizardModel& model, const std::string& source, const std::string& compilerFolder,
+                     const std::string& includeList, std::string* errorText) {
+    if (!model.record || model.part.empty()) {
+        if (errorText) *errorText = "Choose a part for the new project";
+        return false;
+    }
+    const WizardFileNames names = WizardNames(source);
+
+    std::string code = "#include \"" + names.header + "\"" + kCrLf;
+    code += asLines(ProjectSection(model, WizardSection::BeforeMain));
+    code += std::string(kCrLf) + kCrLf;
+    code += model.sameLineBraces ? std::string("void main() {") + kCrLf + kCrLf
+                                 : std::string("void main()") + kCrLf + "{" + kCrLf + kCrLf;
+    code += asLines(ProjectSection(model, WizardSection::InMain));
+    code += std::string(kCrLf) + "}" + kCrLf;
+    if (!writeFileAtomically(names.source, code, errorText)) return false;
+
+    const size_t capitals = model.part.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    std::string header = "#include <" + (capitals == std::string::npos ? std::string() : model.part.substr(capitals)) +
+                         ".h>" + kCrLf;
+    header += asLines(ProjectSection(model, WizardSection::Header));
+    header += kCrLf;
+    if (!writeFileAtomically(names.header, header, errorText)) return false;
+
+    const ProjectTemplateValues values{names.base, names.extension, model.record->get(device_field::mplabn),
+                                       includeList, model.record->family()};
+    return ExpandProjectTemplate(compilerFolder, ProjectTemplate::Project, values, errorText);
+}
+
+bool ReadSameLineBraces(const IniFile& settings) {
+    return settings.readString("QEVWIZARD", "CODESTYLE", "nextline") != "nextline";
+}
+
+void WriteSameLineBraces(IniFile& settings, bool sameLine) {
+    settings.writeString("QEVWIZARD", "CODESTYLE", sameLine ? "sameline" : "nextline");
+}
+
+}  // namespace zul

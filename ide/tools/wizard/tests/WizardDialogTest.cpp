@@ -1,0 +1,134 @@
+// The "New project" dialog as a real window offscreen: the tabs switch the pages, the General page
+// follows the part, View Code shows the page's lines, OK waits for a part, and a whole run writes the
+// files of the name chosen; grabs are saved for a person to look at.
+#include "WizardDialog.h"
+
+#include "FakeDialogs.h"
+#include "ModalWindows.h"
+#include "TempFolder.h"
+#include "WidgetGrabs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zul {
+namespace {
+
+using testing::TempFolder;
+
+const std::string kStage = std::string(ZUL_STAGE_DIR) + "/";
+
+class WizardDialogTest : public ::testing::Test {
+protected:
+    WizardDialogTest() { LoadWizardParts(model, database); }
+    template <typename T>
+    T* child(const char* name) {
+        T* w = dialog.findChild<T*>(QString::fromUtf8(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void choosePart(const char* part) {
+        auto* device = child<QComboBox>("NP_DEVICE");
+        device->setCurrentIndex(device->findText(QString::fromUtf8(part)));
+    }
+
+    DeviceDatabase database{kStage + "utils/devices.dat"};
+    WizardModel model;
+    WizardDialog dialog{model, database};
+    TempFolder folder;
+};
+
+TEST_F(WizardDialogTest, TabsSwitchTheElevenPages) {
+    dialog.showModel();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.windowTitle(), "New project");
+    auto* tabs = child<QTabBar>("TabSet");
+    auto* pages = child<QStackedWidget>("Notebook");
+    ASSERT_EQ(tabs->count(), 11);
+    ASSERT_EQ(pages->count(), 11);
+    for (int i = 0; i < tabs->count(); ++i) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+        EXPECT_EQ(pages->currentIndex(), i);
+        EXPECT_EQ(pages->currentWidget()->objectName(), tabs->tabText(i));
+    }
+    EXPECT_EQ(tabs->tabText(9), "I/O Pins");
+    EXPECT_FALSE(child<QPushButton>("HelpBtn")->isVisible());
+    QString topic;
+    dialog.setHelp([&](const QString& t) { topic = t; });
+    QTest::mouseClick(child<QPushButton>("HelpBtn"), Qt::LeftButton);
+    EXPECT_EQ(topic, "ProjectWizard");
+    testing::SaveGrab(dialog, "wizard-last-page");
+    // Pages whose generators come later show nothing under View Code.
+    EXPECT_EQ(dialog.pageCodeText(), "");
+}
+
+TEST_F(WizardDialogTest, TheGeneralPageFollowsThePartAndViewCodeShowsItsLines) {
+    dialog.showModel();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    // Without PIC16C74 in the database no part is chosen and OK is refused.
+    EXPECT_EQ(child<QComboBox>("NP_DEVICE")->currentIndex(), -1);
+    EXPECT_FALSE(child<QPushButton>("OKBtn")->isEnabled());
+
+    choosePart("PIC16F877A");
+    EXPECT_TRUE(child<QPushButton>("OKBtn")->isEnabled());
+    EXPECT_TRUE(child<QCheckBox>("enable16")->isEnabled());
+    EXPECT_TRUE(child<QCheckBox>("enableicd")->isEnabled());
+    auto* sixteenBit = child<QCheckBox>("enable16");
+    QTest::mouseClick(sixteenBit, Qt::LeftButton, {}, QPoint(8, sixteenBit->height() / 2));  // on the box
+    EXPECT_TRUE(sixteenBit->isChecked());
+    testing::SaveGrab(dialog, "wizard-general-16F877A");
+
+    QString shown;
+    dialog.showCode = [&](const QString& text) { shown = text; };
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_TRUE(shown.startsWith("\r\nInserted into .h file:\r\n\r\n#device *=16\r\n#use delay(clock=20000000)\r\n"))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains("Inserted into .c file"));
+
+    choosePart("PIC18F452");
+    EXPECT_FALSE(child<QCheckBox>("enable16")->isEnabled());
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_FALSE(shown.contains("*=16"));
+    EXPECT_TRUE(shown.contains("#fuses NOWDT,WDT128,RC_IO, "));
+}
+
+TEST_F(WizardDialogTest, ARunWritesTheFilesOfTheChosenName) {
+    model.part = "PIC18F452";
+    testing::FakeDialogs files;
+    files.saves.push_back(folder / "blink");
+    testing::OnNextModal([&](QWidget* modal) {
+        EXPECT_EQ(modal, &dialog);
+        EXPECT_EQ(child<QLabel>("MAIN_NAME")->text().toStdString(), folder / "blink.c");
+        testing::SaveGrab(dialog, "wizard-run-18F452");
+        QTest::mouseClick(child<QPushButton>("OKBtn"), Qt::LeftButton);
+    });
+    std::vector<std::string> errors;
+    const auto result = RunProjectWizard(dialog, model, files, folder.path(), kStage + "mivc/", "",
+                                         [&](const std::string& e) { errors.push_back(e); });
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->source, folder / "blink.c");
+    EXPECT_EQ(result->header, folder / "blink.h");
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(testing::readFile(folder / "blink.h").rfind("#include <18F452.h>\r\n", 0), 0u);
+    EXPECT_TRUE(testing::fileExists(folder / "blink.pjt"));
+
+    // A cancelled save dialog and a cancelled wizard write nothing.
+    files.saves.push_back(std::nullopt);
+    EXPECT_FALSE(RunProjectWizard(dialog, model, files, folder.path(), kStage + "mivc/", "", {}).has_value());
+    files.saves.push_back(folder / "other");
+    testing::OnNextModal([&](QWidget*) { QTest::mouseClick(child<QPushButton>("CancelBtn"), Qt::LeftButton); });
+    EXPECT_FALSE(RunProjectWizard(dialog, model, files, folder.path(), kStage + "mivc/", "", {}).has_value());
+    EXPECT_FALSE(testing::fileExists(folder / "other.c"));
+}
+
+}  // namespace
+}  // namespace zul

@@ -1,0 +1,305 @@
+// The new-project wizard's model on the staged device database: the part list, what a part change
+// resets, the General page's lines, the names of the new files, the files themselves against golden
+// copies, their compiling with zulc, and the code style in qev.ini.
+#include "WizardModel.h"
+
+#include "IniFile.h"
+#include "TempFolder.h"
+#include "HexFile.h"
+#include "ToolRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace zul {
+namespace {
+
+using testing::readFile;
+using testing::TempFolder;
+
+const std::string kStage = std::string(ZUL_STAGE_DIR) + "/";
+const std::string kGolden = std::string(ZUL_SOURCE_DIR) + "/ide/tools/wizard/tests/golden/";
+
+class WizardModelTest : public ::testing::Test {
+protected:
+    WizardModel modelFor(const std::string& part) {
+        WizardModel model;
+        LoadWizardParts(model, database);
+        model.part = part;
+        EXPECT_TRUE(UpdateGeneralPage(model, database)) << part;
+        return model;
+    }
+    bool contains(const std::vector<std::string>& list, const std::string& item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    }
+
+    DeviceDatabase database{kStage + "utils/devices.dat"};
+    TempFolder folder;
+};
+
+TEST_F(WizardModelTest, ListsTheTwelveFourteenBitAndPic18PartsInFileOrder) {
+    WizardModel model;
+    LoadWizardParts(model, database);
+    std::vector<std::string> expected;
+    database.ForEachDeviceRecord([&](const DEVICE_RECORD& r) {
+        expected.push_back(r.name());
+        return true;
+    }, familyBit(Family12Bit) | familyBit(Family14Bit) | familyBit(FamilyPic18));
+    EXPECT_EQ(model.partNames, expected);
+    for (const char* part : {"PIC18F452", "PIC16F877A", "PIC12F509"}) EXPECT_TRUE(contains(model.partNames, part)) << part;
+    for (const std::string& name : model.partNames) {
+        DEVICE_RECORD record;
+        ASSERT_TRUE(database.FindDeviceRecord(name, record)) << name;
+        EXPECT_TRUE(record.family() == Family12Bit || record.family() == Family14Bit || record.isPic18()) << name;
+    }
+    // The database has no PIC16C74: the wizard starts without a part and will not generate.
+    EXPECT_FALSE(contains(model.partNames, "PIC16C74"));
+    EXPECT_EQ(model.part, "");
+    EXPECT_FALSE(UpdateGeneralPage(model, database));
+    EXPECT_EQ(model.clock, 20000000);
+    std::string error;
+    EXPECT_FALSE(GenerateProject(model, folder / "main.c", kStage + "mivc/", "", &error));
+    EXPECT_EQ(error, "Choose a part for the new project");
+    EXPECT_FALSE(testing::fileExists(folder / "main.c"));
+}
+
+TEST_F(WizardModelTest, APartChangeResetsThePagesThatDependOnThePart) {
+    struct Case {
+        const char* part;
+        size_t pins;
+        const char *xmit, *rcv, *sda, *scl;
+        bool icd, sixteenBit;
+        std::vector<std::string> ccps;
+        bool vref;
+    } cases[] = {
+        {"PIC18F452", 34, "C6", "C7", "C4", "C3", true, false, {"CCP1", "CCP2"}, false},
+        {"PIC16F877A", 33, "C6", "C7", "C4", "C3", true, true, {"CCP1", "CCP2"}, true},
+        // GPIO is port B: neither preferred pin exists, so a choice falls where the second name would
+        // stand; past the end there is none.
+        {"PIC12F509", 6, "B0", "B0", "", "", false, false, {}, false},
+        {"PIC16F84A", 13, "A3", "A2", "B6", "B7", false, false, {}, false},
+    };
+    for (const Case& c : cases) {
+        WizardModel model;
+        LoadWizardParts(model, database);
+        model.part = c.part;
+        model.noWdt = false;
+        model.wdtButton = 5;
+        model.dataBits = 3;
+        model.enable16 = true;
+        ASSERT_TRUE(UpdateGeneralPage(model, database)) << c.part;
+        EXPECT_EQ(model.record->name(), c.part);
+        EXPECT_EQ(model.pinNames.size(), c.pins) << c.part;
+        EXPECT_TRUE(std::is_sorted(model.pinNames.begin(), model.pinNames.end())) << c.part;
+        EXPECT_EQ(model.rs232Xmit, c.xmit) << c.part;
+        EXPECT_EQ(model.rs232Rcv, c.rcv) << c.part;
+        EXPECT_EQ(model.i2cSda, c.sda) << c.part;
+        EXPECT_EQ(model.i2cScl, c.scl) << c.part;
+        EXPECT_EQ(kRs232DataBits.at(static_cast<size_t>(model.dataBits)), "8") << c.part;
+        EXPECT_EQ(model.parity, 0);
+        EXPECT_TRUE(model.noWdt);
+        EXPECT_EQ(model.wdtButton, 0);
+        EXPECT_EQ(model.icdOffered, c.icd) << c.part;
+        EXPECT_EQ(model.sixteenBitOffered, c.sixteenBit) << c.part;
+        EXPECT_TRUE(model.enable16) << "a check mark outlives the part change";
+        EXPECT_EQ(model.ccpList, c.ccps) << c.part;
+        EXPECT_EQ(model.ccpEnabled, !c.ccps.empty());
+        EXPECT_EQ(model.vrefEnabled, c.vref) << c.part;
+        // "#device *=16" only where the part's RAM reaches 0x120 (on PIC18 byte 288 is no RAM map).
+        const std::string header = GeneralSection(model, WizardSection::Header);
+        EXPECT_EQ(header.find("#device *=16") != std::string::npos, c.sixteenBit) << c.part;
+        EXPECT_EQ(GeneralSection(model, WizardSection::BeforeMain), "");
+        EXPECT_EQ(GeneralSection(model, WizardSection::InMain), "");
+    }
+}
+
+TEST_F(WizardModelTest, FuseChoicesGroupKeywordsByMaskAndWord) {
+    WizardModel model = modelFor("PIC18F452");
+    const auto control = [&](const std::string& keyword) -> const FuseControl* {
+        for (const FuseControl& c : model.fuses.controls)
+            if (std::find(c.entries.begin(), c.entries.end(), keyword) != c.entries.end()) return &c;
+        return nullptr;
+    };
+    ASSERT_NE(control("PROTECT"), nullptr);
+    EXPECT_EQ(control("PROTECT")->entries, (std::vector<std::string>{"PROTECT", "NOPROTECT"}));
+    EXPECT_FALSE(control("PROTECT")->list);
+    EXPECT_EQ(control("BROWNOUT")->entries, (std::vector<std::string>{"BROWNOUT", "NOBROWNOUT"}));
+    EXPECT_TRUE(control("HS")->list);
+    EXPECT_EQ(control("HS")->entries.size(), 8u);
+    EXPECT_TRUE(control("BORV20")->list);
+    for (const char* left : {"WDT", "NOWDT", "WDT1", "WDT128"}) EXPECT_EQ(control(left), nullptr) << left;
+    // Erased configuration words: RC_IO, NOPROTECT (unchecked, so only with unchecked ones), BROWNOUT.
+    const std::string all = model.fuses.Selected(true);
+    EXPECT_EQ(all.rfind("RC_IO, NOOSCSEN, NOPUT, BROWNOUT, BORV20, ", 0), 0u) << all;
+    EXPECT_NE(all.find("NOPROTECT"), std::string::npos);
+    EXPECT_EQ(model.fuses.Selected(false).find("NOPROTECT"), std::string::npos);
+    model.fuses.Select("HS");
+    model.fuses.Select("PROTECT");
+    model.fuses.Select("NOSUCHFUSE");
+    EXPECT_EQ(model.fuses.Selected(true).rfind("HS, ", 0), 0u);
+    EXPECT_NE(model.fuses.Selected(false).find("PROTECT"), std::string::npos);
+
+    // 12-bit parts offer no fuse choices: the line holds the watchdog alone.
+    EXPECT_TRUE(modelFor("PIC12F509").fuses.controls.empty());
+}
+
+TEST_F(WizardModelTest, GeneralLinesFollowTheChoices) {
+    WizardModel model = modelFor("PIC18F452");
+    model.noWdt = false;
+    model.wdtButton = 3;
+    model.clock = 4000000;
+    model.delayWdt = true;
+    model.enableIcd = true;
+    std::string header = GeneralSection(model, WizardSection::Header);
+    EXPECT_EQ(header.substr(0, header.find("#fuses")),
+              "#device ICD=TRUE\r\n#use delay(clock=4000000,RESTART_WDT)\r\n");
+    EXPECT_EQ(header.substr(header.find("#fuses")).rfind("#fuses WDT,WDT8, RC_IO, ", 0), 0u) << header;
+
+    model = modelFor("PIC16F877A");
+    model.noWdt = false;
+    model.enable16 = true;
+    header = GeneralSection(model, WizardSection::Header);
+    EXPECT_EQ(header.rfind("#device *=16\r\n#use delay(clock=20000000)\r\n#fuses WDT,RC, ", 0), 0u) << header;
+    EXPECT_EQ(header.find("WDT8"), std::string::npos);
+}
+
+TEST(WizardNames, ComeFromTheFileNameNotItsFolder) {
+    struct Case {
+        const char *chosen, *source, *header, *base, *extension;
+    } cases[] = {
+        {"/w/test", "/w/test.c", "/w/test.h", "/w/test", "c"},
+        {"/w/test.c", "/w/test.c", "/w/test.h", "/w/test", "c"},
+        {"/w/notes.txt", "/w/notes.txt", "/w/notes.txt.h", "/w/notes.txt", ""},
+        {"/w/v1.2/test", "/w/v1.2/test.c", "/w/v1.2/test.h", "/w/v1.2/test", "c"},
+        {"/w/x.cfg/notes.txt", "/w/x.cfg/notes.txt", "/w/x.cfg/notes.txt.h", "/w/x.cfg/notes.txt", ""},
+        {"/w/x.cfg/main.c", "/w/x.cfg/main.c", "/w/x.cfg/main.h", "/w/x.cfg/main", "c"},
+        {"/w/tool.cpp", "/w/tool.cpp", "/w/tool.h", "/w/tool", "cpp"},
+        {"relative", "relative.c", "relative.h", "relative", "c"},
+    };
+    for (const Case& c : cases) {
+        const WizardFileNames names = WizardNames(c.chosen);
+        EXPECT_EQ(names.source, c.source) << c.chosen;
+        EXPECT_EQ(names.header, c.header) << c.chosen;
+        EXPECT_EQ(names.base, c.base) << c.chosen;
+        EXPECT_EQ(names.extension, c.extension) << c.chosen;
+    }
+}
+
+TEST(WizardViewCode, PutsEachNonEmptySectionUnderItsHeading) {
+    EXPECT_EQ(ViewCodeText("", "", ""), "");
+    EXPECT_EQ(ViewCodeText("#a\r\n", "", "   b;\r\n"),
+              "\r\nInserted into .h file:\r\n\r\n#a\r\n\r\nInserted into .c file in main():\r\n\r\n   b;\r\n");
+    EXPECT_EQ(ViewCodeText("", "x\r\n", ""), "\r\nInserted into .c file before main():\r\n\r\nx\r\n");
+}
+
+// The files of a new project at the pages' defaults, against golden copies (the folder of the new
+// project stands as "@FOLDER@"), and the files compile with the part's compiler.
+TEST_F(WizardModelTest, GeneratedFilesEqualTheGoldenCopiesAndCompile) {
+    struct Case {
+        const char* part;
+        bool sameLine;
+        const char* compiler;
+        std::vector<std::pair<uint32_t, uint8_t>> config;  // HEX byte address, value
+    } cases[] = {
+        {"PIC18F452", false, "+FH",
+         {{0x300001, 0x27},    // RC_IO, NOOSCSEN
+          {0x300002, 0x0F},    // NOPUT, BROWNOUT, BORV20
+          {0x300003, 0x0E},    // NOWDT, WDT128
+          {0x300005, 0x01},    // CCP2MX
+          {0x300006, 0x85}}},  // STVREN, LVP, NODEBUG
+        // RC, NOWDT, NOPUT, BROWNOUT, LVP, NOCPD, NOWRT, NODEBUG, NOPROTECT: 0x2FCB.
+        {"PIC16F877A", true, "+FM", {{0x400E, 0xCB}, {0x400F, 0x2F}}},
+        {"PIC12F509", false, "+FB", {}},
+    };
+    for (const Case& c : cases) {
+        const std::string project = folder.makeFolder(c.part);
+        WizardModel model = modelFor(c.part);
+        model.sameLineBraces = c.sameLine;
+        const WizardFileNames names = WizardNames(project + "main");
+        std::string error;
+        ASSERT_TRUE(GenerateProject(model, names.source, kStage + "mivc/", "/usr/include/zul;", &error)) << error;
+        for (const char* file : {"main.c", "main.h", "main.pjt"}) {
+            std::string actual = readFile(project + file);
+            for (size_t at; (at = actual.find(project)) != std::string::npos;) actual.replace(at, project.size(), "@FOLDER@/");
+            const std::string golden = kGolden + c.part + "/" + file;
+            EXPECT_EQ(actual, readFile(golden)) << golden;
+            if (actual != readFile(golden)) {
+                std::ofstream(std::string(ZUL_TEST_BINARY_DIR) + "/" + c.part + "-" + file, std::ios::binary) << actual;
+            }
+        }
+        // What the compilers do not do yet is the only error allowed; every line of the wizard's own
+        // must be accepted.
+        const auto compile = [&] {
+            const testing::ToolRun run = testing::runTool({kStage + "zulc/zulc", c.compiler, names.source}, project,
+                                                          std::chrono::milliseconds(60000));
+            const std::string errors = readFile(project + "main.err");
+            std::istringstream lines(errors);
+            for (std::string line; std::getline(lines, line);) {
+                if (line.rfind("Error", 0) == 0) {
+                    EXPECT_NE(line.find("is not available in this compiler build"), std::string::npos)
+                        << c.part << ": " << line;
+                }
+            }
+            return run.exitStatus == 0;
+        };
+        bool compiled = compile();
+        if (!compiled) {
+            // "#use delay" is not built yet: without it the compile reaches the #fuses line and main
+            // (and the 12-bit compiler its missing code generation).
+            std::string header = readFile(names.header);
+            header.erase(header.find("#use delay"), header.find("#fuses") - header.find("#use delay"));
+            folder.writeFile(std::string(c.part) + "/main.h", header);
+            compiled = compile();
+        }
+        if (c.config.empty()) continue;
+        // The PIC18 and 14-bit projects compile; their configuration bytes are those of the erased
+        // words with the watchdog off.
+        ASSERT_TRUE(compiled) << readFile(project + "main.err");
+        const testing::HexImage hex = testing::readHex(project + "main.hex");
+        for (const auto& [address, value] : c.config) {
+            ASSERT_TRUE(hex.count(address)) << c.part << " " << std::hex << address;
+            EXPECT_EQ(hex.at(address), value) << c.part << " " << std::hex << address;
+        }
+    }
+}
+
+TEST_F(WizardModelTest, AnExistingProjectFileStaysAndTheCFilesAreRewritten) {
+    WizardModel model = modelFor("PIC18F452");
+    folder.writeFile("main.pjt", "[PROJECT]\r\nmine=1\r\n");
+    folder.writeFile("main.c", "old\n");
+    std::string error;
+    ASSERT_TRUE(GenerateProject(model, folder / "main.c", kStage + "mivc/", "", &error)) << error;
+    EXPECT_EQ(readFile(folder / "main.pjt"), "[PROJECT]\r\nmine=1\r\n");
+    EXPECT_EQ(readFile(folder / "main.c").rfind("#include \"", 0), 0u);
+
+    // A folder that cannot be written: the error names the file; no project file is made.
+    const std::string locked = folder / "gone/";
+    EXPECT_FALSE(GenerateProject(model, locked + "main.c", kStage + "mivc/", "", &error));
+    EXPECT_NE(error.find(locked + "main.c"), std::string::npos) << error;
+    EXPECT_FALSE(testing::fileExists(locked + "main.pjt"));
+}
+
+TEST(WizardCodeStyle, LivesInQevIni) {
+    IniFile settings;
+    EXPECT_FALSE(ReadSameLineBraces(settings));
+    struct Case {
+        const char* value;
+        bool sameLine;
+    } cases[] = {{"nextline", false}, {"sameline", true}, {"NEXTLINE", true}, {"", true}};
+    for (const Case& c : cases) {
+        settings.parse(std::string("[QEVWIZARD]\nCODESTYLE=") + c.value + "\n");
+        EXPECT_EQ(ReadSameLineBraces(settings), c.sameLine) << c.value;
+    }
+    WriteSameLineBraces(settings, false);
+    EXPECT_EQ(settings.readString("QEVWIZARD", "CODESTYLE"), "nextline");
+    WriteSameLineBraces(settings, true);
+    EXPECT_EQ(settings.readString("QEVWIZARD", "CODESTYLE"), "sameline");
+}
+
+}  // namespace
+}  // namespace zul

@@ -1,0 +1,7 @@
+#include "@FOLDER@/main.h"
+
+
+void main() {
+
+
+}

@@ -1,0 +1,4 @@
+#include <16F877A.h>
+#use delay(clock=20000000)
+#fuses NOWDT,RC, NOPUT, BROWNOUT, LVP, NOCPD, NOWRT, NODEBUG, NOPROTECT
+

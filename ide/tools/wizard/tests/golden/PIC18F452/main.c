@@ -1,0 +1,8 @@
+#include "@FOLDER@/main.h"
+
+
+void main()
+{
+
+
+}
