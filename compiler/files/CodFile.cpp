@@ -166,7 +166,7 @@ std::vector<CodSymbol> CodSymbols(CompileSession& session)
             symbol.value = base == type_code::Bit ? e.location >> 3u : e.location;
         } else {
             symbol.type = e.kind == id_kind::Proc ? 0x2E : 0x8B;
-            symbol.value = e.location * 2u;
+            symbol.value = e.location * session.target().constants().programAddressUnit();
         }
         if (e.location == kNotPlaced)
             symbol.type = 0x8B;

@@ -162,7 +162,7 @@ void TCoffGenerator::BuildFunctionIndex()
     ProcedureAddressRecord range;
     for (uint32_t n = 1; session_.programMemory().GetLineAddressRange(n, range); ++n)
         functions_.Add(
-            {.id = range.function, .start = CoffAddress(range.start / 2), .end = CoffAddress(range.end / 2)});
+            {.id = range.function, .start = CoffAddress(range.start / coffUnit_), .end = CoffAddress(range.end / coffUnit_)});
 }
 
 void TCoffGenerator::ResolveLineFunctions()
@@ -309,7 +309,7 @@ void TCoffGenerator::BuildFunctionInfo()
     ProcedureAddressRecord range;
     std::vector<uint16_t> related;
     for (uint32_t n = 1; session_.programMemory().GetLineAddressRange(n, range); ++n) {
-        const FuncRange* found = functions_.FindByAddress(CoffAddress(range.start / 2));
+        const FuncRange* found = functions_.FindByAddress(CoffAddress(range.start / coffUnit_));
         if (!found)
             continue;
         coff_fninfo info{.f_symndx = found->symbolIndex};

@@ -219,8 +219,8 @@ void TCoffGenerator::AddGeneratedProcedures()
             continue;
         for (uint16_t id = range.function + 1; ids.IsDeclaredId(id) && ids.entry(id).scope == range.function; ++id)
             AddVariable(id, true, true);
-        AddBlockBegin(0, range.start / 2);
-        AddBlockEnd(0, range.end / 2, true);
+        AddBlockBegin(0, range.start / coffUnit_);
+        AddBlockEnd(0, range.end / coffUnit_, true);
     }
 }
 

@@ -320,6 +320,17 @@ bool CoffImport::PlaceImportedCode()
         if (size != 0)
             gaps.push_back({address, size, n});
     std::stable_sort(gaps.begin(), gaps.end(), [](const Gap& x, const Gap& y) { return x.size < y.size; });
+    // Code at a fixed address is not given its place: refused rather than left out of the image.
+    std::vector<Group> absolute;
+    if (!CollectSections(kCodeSections, section_flag::Absolute, 0, absolute))
+        return false;
+    if (!absolute.empty()) {
+        const Item& item = absolute.front().chain.front();
+        session_.diagnostics().SetErrorContext("the absolute code section '" + item.name + "' of '" +
+                                               item.object->fileName + "' cannot be placed");
+        session_.diagnostics().ReportError(code::LinkerUnknownError, report::AtErrorPosition);
+        return false;
+    }
     if (!CollectSections(kCodeSections, 0, section_flag::Absolute, codeGroups_))
         return false;
     for (Group& group : codeGroups_) {

@@ -14,6 +14,7 @@
 #include "ErrorTable.h"
 #include "ExpressionParser.h"
 #include "HexDigits.h"
+#include "IdentifierTable.h"
 #include "PicFloat.h"
 #include "RomData.h"
 #include "Scanner.h"
@@ -144,8 +145,30 @@ void TopLevelParser::HandleLocateDirective(uint8_t& status)
     }
     const uint16_t size =
         session_.dataMemory().DeclareLocatedVariable(isBit, static_cast<uint16_t>(name), place.target, status, value);
-    if (status == code::NoErrors && directive == token::Locate && place.target == 0 && size > 0)
-        reserveRamRange(place.address, place.address + uint64_t{size} - 1u, status);
+    if (status != code::NoErrors || directive != token::Locate || place.target != 0 || size == 0)
+        return;
+    const uint64_t last = place.address + uint64_t{size} - 1u;
+    IdentifierTable& ids = session_.identifiers();
+    const uint16_t id = ids.FindIdentifier(static_cast<uint16_t>(name), true, 0, true);
+    if (id != 0 && ids.IdHasAttribute(id_attr::Array, id) && !reachableByPointers(place.address, last, status))
+        return;
+    reserveRamRange(place.address, last, status);
+}
+
+// On the 14-bit core a 1-byte pointer, and so an array element at a computed index, reaches the
+// first 256 data addresses only: an array placed above them would be read and written at its
+// address mod 256.
+bool TopLevelParser::reachableByPointers(uint64_t first, uint64_t last, uint8_t& status)
+{
+    constexpr uint64_t kBytePointerReach = 0x100;
+    SelectedPart& part = session_.part();
+    if (part.CoreType() != Family14Bit || part.PointerSize() != 1 || last < kBytePointerReach ||
+        first >= session_.target().constants().dataAddressLimit)
+        return true;
+    const auto address = static_cast<uint32_t>(std::max(first, kBytePointerReach));
+    session_.diagnostics().SetErrorContext(ToHex3(address) + " is out of the RAM range of 8-bit pointers");
+    setErrorAtLastToken(session_, status, code::ConstantOutOfRange);
+    return false;
 }
 
 // Each address is kept from the allocator; one that cannot be is named with the reason.

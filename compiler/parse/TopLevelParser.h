@@ -61,6 +61,7 @@ private:
     struct Place;
     void readPlace(bool isBit, Place& place, uint8_t& status);
     void reserveRamRange(uint64_t first, uint64_t last, uint8_t& status);
+    bool reachableByPointers(uint64_t first, uint64_t last, uint8_t& status);
     void claimRomWords(uint32_t first, uint32_t last, uint8_t& status);
 
     uint8_t peek() const;

@@ -49,8 +49,11 @@ GpvcDump readCodWithGpvc(const fs::path& codPath)
             dump.directories.emplace_back();
         } else if (std::regex_match(text, m, field) && !dump.directories.empty()) {
             dump.directories.back()[m[1].str()] = m[2].str();
-        } else if (std::regex_match(text, m, code)) {
-            uint32_t address = static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16));
+        } else if (std::regex_match(text, m, code) && !dump.directories.empty()) {
+            // gpvc counts words on the cores other than PIC18; the map holds byte addresses.
+            const auto& processor = dump.directories.front()["Processor"];
+            const uint32_t unit = processor.rfind("18", 0) == 0 ? 1 : 2;
+            uint32_t address = unit * static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16));
             std::istringstream words(m[2].str());
             for (std::string word; words >> word; address += 2)
                 dump.rom[address] = static_cast<uint16_t>(std::stoul(word, nullptr, 16));

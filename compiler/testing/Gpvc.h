@@ -28,13 +28,14 @@ struct GpvcDump {
     // Per directory block, in chain order: each "label: value" line ("Source file" -> "prog.c";
     // "Long symbol table start block" -> "0044  end block: 0044").
     std::vector<std::map<std::string, std::string>> directories;
-    std::map<uint32_t, uint16_t> rom;               // word by byte address, from the formatted code dump
+    std::map<uint32_t, uint16_t> rom;  // word by byte address (twice gpvc's word address on the cores
+                                       // other than PIC18), from the formatted code dump
     // The long symbols of the first directory (gpvc shows no other): name and value, and the type
     // gpvc names ("address", "c_short" ...).
     std::multimap<std::string, uint32_t> symbols;
     std::map<std::string, std::string> symbolTypes;
-    std::vector<GpvcLine> lines;                    // line numbers, in table order
-    std::vector<std::pair<uint32_t, uint32_t>> romRanges;  // "using ROM first to last", byte addresses
+    std::vector<GpvcLine> lines;  // line numbers, in table order (word addresses on the cores other than PIC18)
+    std::vector<std::pair<uint32_t, uint32_t>> romRanges;  // "using ROM first to last", as gpvc shows them (words on the cores other than PIC18)
     std::vector<std::string> files;                 // the source file names, in table order
     std::string output;
 };

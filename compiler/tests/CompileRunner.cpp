@@ -179,22 +179,29 @@ std::string compilerFamilyOfPart(const std::string& part)
     return upper.rfind("PIC18", 0) == 0 || upper.rfind("18", 0) == 0 ? "+FH" : "+FM";
 }
 
+std::string partOfProgram(const std::filesystem::path& path)
+{
+    for (const std::string& line : readLines(path.string()))
+        if (line.rfind("#device ", 0) == 0) {
+            std::istringstream words(line.substr(8));
+            std::string part;
+            words >> part;
+            return part;
+        }
+    return "PIC18F452";
+}
+
+std::string compilerFamilyOfProgram(const std::filesystem::path& path)
+{
+    return compilerFamilyOfPart(partOfProgram(path));
+}
+
 std::vector<std::filesystem::path> corpusPrograms(const std::string& compilerFamily)
 {
-    auto familyOf = [](const std::filesystem::path& path) {
-        for (const std::string& line : readLines(path.string()))
-            if (line.rfind("#device ", 0) == 0) {
-                std::istringstream words(line.substr(8));
-                std::string part;
-                words >> part;
-                return compilerFamilyOfPart(part);
-            }
-        return std::string("+FH");
-    };
     std::vector<std::filesystem::path> files;
     const std::filesystem::path folder = std::filesystem::path(ZUL_SOURCE_DIR) / "compiler/tests/programs";
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().extension() == ".c" && (compilerFamily.empty() || familyOf(entry.path()) == compilerFamily))
+        if (entry.path().extension() == ".c" && (compilerFamily.empty() || compilerFamilyOfProgram(entry.path()) == compilerFamily))
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;

@@ -1,9 +1,11 @@
 // The 14-bit build's output through zulc +FM: the INHX8 and INHX16 files hold what gpasm writes for
 // the same words (configuration and ID words included) and never an extended address record, the
 // listing shows word addresses with the instructions gpdasm reads, and the layout's edge cases
-// (the reset vector, main in another page, calls between pages, #rom data) show in the HEX image.
+// (the reset vector, main in another page, calls between pages, #rom data) show in the HEX image;
+// a #locate beyond the reach of 1-byte pointers is refused.
 #include "CompileRunner.h"
 
+#include "Gpsim.h"
 #include "Gputils.h"
 #include "ToolRun.h"
 
@@ -159,6 +161,44 @@ struct LayoutCase {
     std::vector<uint16_t> sequence;                    // words that follow each other somewhere
     std::vector<uint16_t> absent;                      // words found nowhere in program memory
 };
+
+// A 1-byte pointer reaches data addresses 0..0xFF only, so an element of an array located above them
+// at a computed index would land at its address mod 256: such a #locate is refused (a plain variable
+// there is reached directly); with 2-byte pointers the array is reached through IRP.
+TEST_F(Pic14Output, LocatedVariablesOutOfTheReachOfBytePointers)
+{
+    const std::string body = "int8 i;\nvoid main() { i = 2; arr[i] = 7; arr[0] = 5; while (1) ; }\n";
+    struct Case {
+        const char* declaration;
+        const char* error;  // none: compiles
+    } const cases[] = {
+        {"int8 arr[4];\n#locate arr = 0x120\n", "120 is out of the RAM range of 8-bit pointers"},
+        {"int8 arr[4];\n#locate arr = 0xFE\n", "100 is out of the RAM range of 8-bit pointers"},
+        {"int8 arr[4];\n#locate arr = 0xA0\n", nullptr},
+        {"int8 arr[4];\nint16 plain;\n#locate plain = 0x120\n", nullptr},
+        {"int8 arr[4];\n#locate arr = 0x400\n", "400 is out of the RAM range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.declaration);
+        const std::string path = folder.write("prog.c", std::string("#device PIC16F877A\n") + c.declaration + body);
+        const int status = runZulc(path, {"-D"}, folder.file("zulc.out"), "+FM");
+        const std::string errors = readFile(folder.file("prog.err"));
+        if (!c.error) {
+            EXPECT_EQ(status, 0) << errors;
+            continue;
+        }
+        EXPECT_NE(status, 0);
+        EXPECT_NE(errors.find(std::string("Error[103]")), std::string::npos) << errors;
+        EXPECT_NE(errors.find(std::string("Constant out of the valid range  ") + c.error), std::string::npos) << errors;
+    }
+
+    // With 2-byte pointers the same variable is reached at its own address.
+    const std::string base =
+        compile(std::string("#device PIC16F877A *=16\nint8 arr[4];\n#locate arr = 0x120\n") + body);
+    const zul::testing::SimResult run = zul::testing::runCompiled(base + ".hex", "p16f877a", 2000);
+    EXPECT_EQ(run.ramValue(0x120, 1), 5u);
+    EXPECT_EQ(run.ramValue(0x122, 1), 7u);
+}
 
 class Pic14Layout : public Pic14Output, public ::testing::WithParamInterface<LayoutCase> {};
 

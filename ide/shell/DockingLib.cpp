@@ -1,6 +1,8 @@
 #include "DockingLib.h"
 
+#include "ConjoinDockHost.h"
 #include "DockForm.h"
+#include "DockTitleBar.h"
 #include "IniFile.h"
 
 #include <QCloseEvent>
@@ -52,11 +54,31 @@ QByteArray HexToBytes(const std::string& text) {
 DockingLib::DockingLib(QMainWindow& main) : QObject(&main), main_(main) {
     main.setDockOptions(QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks | QMainWindow::GroupedDragging);
     main.installEventFilter(this);
+    connect(&main, &QMainWindow::tabifiedDockWidgetActivated, this, &DockingLib::refreshCaptions);
+}
+
+void DockingLib::refreshCaptions() {
+    for (QDockWidget* window : windows_)
+        if (QWidget* bar = window->titleBarWidget()) {
+            bar->updateGeometry();
+            bar->update();
+        }
 }
 
 void DockingLib::manage(QDockWidget* window) {
     windows_.append(window);
-    window->installEventFilter(this);
+    connect(window, &QObject::destroyed, this, [this, window] { windows_.removeAll(window); });
+    if (auto* form = qobject_cast<DockForm*>(window)) form->setDockingLib(this);
+    else window->installEventFilter(this);
+    // The caption bar shows the tab window's caption while the window is one of its pages.
+    window->setTitleBarWidget(new DockTitleBar(*window, [this, window] { return captionOf(window); }));
+    connect(window, &QDockWidget::visibilityChanged, this, &DockingLib::refreshCaptions);
+    connect(window, &QDockWidget::dockLocationChanged, this, [this, window] {
+        refreshCaptions();
+        QTimer::singleShot(0, window, [this, window] { refuseDeniedTab(window); });
+    });
+    connect(window, &QDockWidget::topLevelChanged, this, &DockingLib::refreshCaptions);
+    connect(window, &QWidget::windowTitleChanged, this, &DockingLib::refreshCaptions);
     // Title bars in the bottom panel run vertically, reading bottom to top.
     connect(window, &QDockWidget::dockLocationChanged, this, [window](Qt::DockWidgetArea area) {
         window->setFeatures(area == Qt::BottomDockWidgetArea
@@ -88,17 +110,40 @@ bool DockingLib::eventFilter(QObject* watched, QEvent* event) {
             }
         return QObject::eventFilter(watched, event);
     }
+    // A dock window that is no dockable form closes as the forms do.
     if (event->type() == QEvent::Close)
-        if (auto* window = qobject_cast<QDockWidget*>(watched); window && windows_.contains(window)) {
-            // Closing hides: the last visible window of a panel closes the panel, which keeps its size.
-            if (const int tag = tagOf(window); tag >= 0 && visibleDocked(tag, window) == 0 && panelSize(tag) > 0)
-                remembered_[size_t(tag)] = panelSize(tag);
-        }
+        if (auto* window = qobject_cast<QDockWidget*>(watched); window && windows_.contains(window))
+            FormClosing(window);
     return QObject::eventFilter(watched, event);
 }
 
+bool DockingLib::tabDenied(const QDockWidget* target, QDockWidget* client) const {
+    for (QDockWidget* page : tabGroup(target))
+        if (auto* form = qobject_cast<DockForm*>(page); form && page != client && form->DenyTabDock(client)) return true;
+    return false;
+}
+
+// A window that joined a tab window whose page denies it leaves again, floating.
+void DockingLib::refuseDeniedTab(QDockWidget* client) {
+    if (client->isFloating() || !tabDenied(client, client)) return;
+    client->setFloating(true);
+    refreshCaptions();
+}
+
+void DockingLib::FormClosing(QDockWidget* window) {
+    // A side-by-side window left with one visible window is hidden with it.
+    if (ConjoinDockHost* host = conjoinHostOf(window)) {
+        host->UpdateCaption(window);
+        if (host->visibleDocked(window) <= 1) host->hide();
+        return;
+    }
+    // Closing hides: the last visible window of a panel closes the panel, which keeps its size.
+    if (const int tag = tagOf(window); tag >= 0) SetPanelVisible(tag, false, nullptr);
+    refreshCaptions();
+}
+
 int DockingLib::tagOf(const QDockWidget* window) const {
-    if (window->isFloating()) return -1;
+    if (window->isFloating() || window->parentWidget() != &main_) return -1;
     switch (main_.dockWidgetArea(const_cast<QDockWidget*>(window))) {
     case Qt::LeftDockWidgetArea: return kLeft;
     case Qt::BottomDockWidgetArea: return kBottom;
@@ -147,10 +192,75 @@ void DockingLib::SetPanelVisible(int tag, bool show, QDockWidget* window) {
     QTimer::singleShot(0, window, [this, tag, window, wanted] { resizePanel(tag, window, wanted); });
 }
 
+// Out of the main window it is docked in (this one or a side-by-side window), out of any tab window.
+void DockingLib::undock(QDockWidget* window) {
+    if (auto* owner = qobject_cast<QMainWindow*>(window->parentWidget())) owner->removeDockWidget(window);
+}
+
+bool DockingLib::DockInTabWindow(QDockWidget* target, QDockWidget* client) {
+    if (tabDenied(target, client)) return false;
+    if (!tabHostTag(target)) target->setProperty(kTabHost, newTabHost());
+    undock(client);
+    client->setFloating(false);
+    main_.tabifyDockWidget(target, client);
+    client->setProperty(kTabHost, tabHostTag(target));
+    client->show();
+    client->raise();
+    refreshCaptions();
+    return true;
+}
+
+void DockingLib::DockBeside(QDockWidget* target, QDockWidget* client, Qt::DockWidgetArea edge) {
+    undock(client);
+    const Qt::Orientation direction =
+        edge == Qt::TopDockWidgetArea || edge == Qt::BottomDockWidgetArea ? Qt::Vertical : Qt::Horizontal;
+    client->setFloating(false);
+    client->setProperty(kTabHost, QVariant());
+    // The main window splits only a window that is no page of a tab window; beside a tab window the
+    // client docks at the end of the area.
+    const Qt::DockWidgetArea area = main_.dockWidgetArea(target);
+    main_.splitDockWidget(target, client, direction);
+    if (main_.tabifiedDockWidgets(target).contains(client)) {
+        main_.removeDockWidget(client);
+        main_.addDockWidget(area, client, direction);
+        client->show();
+        refreshCaptions();
+        return;
+    }
+    // Left and top: the client goes first.
+    if (edge == Qt::LeftDockWidgetArea || edge == Qt::TopDockWidgetArea) main_.splitDockWidget(client, target, direction);
+    client->show();
+    refreshCaptions();
+}
+
+ConjoinDockHost* DockingLib::conjoinHostOf(const QDockWidget* window) const {
+    return qobject_cast<ConjoinDockHost*>(window->parentWidget());
+}
+
+ConjoinDockHost* DockingLib::findConjoinHost(int tag) const {
+    for (ConjoinDockHost* host : main_.findChildren<ConjoinDockHost*>())
+        if (host->tag() == tag) return host;
+    return nullptr;
+}
+
+ConjoinDockHost* DockingLib::DockSideBySide(QDockWidget* target, QDockWidget* client, Qt::DockWidgetArea edge) {
+    const QRect bounds(target->mapToGlobal(QPoint(0, 0)), target->size());
+    auto* host = new ConjoinDockHost(&main_);
+    host->setGeometry(bounds);
+    host->Dock(target);
+    host->Dock(client, edge);
+    host->show();
+    return host;
+}
+
 void DockingLib::ShowDockableForm(QDockWidget* window) {
     const int tag = tagOf(window);
     auto* form = qobject_cast<DockForm*>(window);
-    if (tag >= 0 && visibleDocked(tag) == 0) {
+    if (ConjoinDockHost* host = conjoinHostOf(window); host && host->isHidden()) {
+        host->show();
+        window->show();
+        host->UpdateCaption();
+    } else if (tag >= 0 && visibleDocked(tag) == 0) {
         SetPanelVisible(tag, true, window);
     } else if (form && form->ShowInPageControl()) {
         return;
@@ -163,6 +273,7 @@ void DockingLib::ShowDockableForm(QDockWidget* window) {
 bool DockingLib::IsFormShowing(const QDockWidget* window) const {
     if (window->isHidden()) return false;
     if (window->isFloating()) return true;
+    if (ConjoinDockHost* host = conjoinHostOf(window)) return host->isVisible();
     const int tag = tagOf(window);
     return tag >= 0 && panelSize(tag) > 0 && window->isVisible();
 }
@@ -184,11 +295,28 @@ int DockingLib::tabHostTag(const QDockWidget* window) const {
     return 0;
 }
 
-QString DockingLib::tabHostCaption(int tag) const {
+QList<QDockWidget*> DockingLib::tabGroup(const QDockWidget* window) const {
+    if (window->parentWidget() != &main_) return {const_cast<QDockWidget*>(window)};
+    const QList<QDockWidget*> others = main_.tabifiedDockWidgets(const_cast<QDockWidget*>(window));
+    QList<QDockWidget*> group;
+    for (QDockWidget* member : windows_)
+        // A window floated out of the group keeps its place there only to come back to.
+        if (member == window || (others.contains(member) && !member->isFloating())) group << member;
+    return group;
+}
+
+QString DockingLib::captionOf(const QDockWidget* window) const {
     QStringList captions;
+    if (!window->isFloating())
+        for (QDockWidget* member : tabGroup(window))
+            if (!member->isHidden()) captions << member->windowTitle();
+    return captions.isEmpty() ? window->windowTitle() : captions.join(QStringLiteral(", "));
+}
+
+QString DockingLib::tabHostCaption(int tag) const {
     for (QDockWidget* window : windows_)
-        if (tabHostTag(window) == tag && !window->isHidden()) captions << window->windowTitle();
-    return captions.join(QStringLiteral(", "));
+        if (tabHostTag(window) == tag && !window->isHidden() && !window->isFloating()) return captionOf(window);
+    return {};
 }
 
 void DockingLib::SaveFormLayout(IniFile& ini, QDockWidget* window, const std::string& section) {
@@ -201,11 +329,17 @@ void DockingLib::SaveFormLayout(IniFile& ini, QDockWidget* window, const std::st
     }
     const bool floating = window->isFloating();
     const int panel = tagOf(window);
-    const int tabHost = floating ? 0 : tabHostTag(window);
+    ConjoinDockHost* conjoin = floating ? nullptr : conjoinHostOf(window);
+    const int tabHost = floating || conjoin ? 0 : tabHostTag(window);
     ini.eraseSection(section);
     ini.writeBool(section, "Docked", !floating);
     if (floating) {
         ini.writeString(section, "Dock Host", "0");
+    } else if (conjoin) {
+        ini.writeString(section, "Dock Host", "TConjoinDockHost");
+        ini.writeInteger(section, "Dock Host Tag", conjoin->tag());
+        writeBounds(ini, section, "Dock Host ", conjoin->geometry());
+        ini.writeBool(section, "Dock Host Visible", conjoin->isVisible());
     } else if (tabHost) {
         ini.writeString(section, "Dock Host", "TPageControl");
         ini.writeInteger(section, "Dock Host Tag", tabHost);
@@ -218,7 +352,7 @@ void DockingLib::SaveFormLayout(IniFile& ini, QDockWidget* window, const std::st
     }
     writeBounds(ini, section, "", window->geometry());
     ini.writeBool(section, "Visible", !window->isHidden());
-    if (!floating && !tabHost) ini.writeInteger(section, "Orientation", panel == kBottom ? 1 : 2);
+    if (!floating && !tabHost && !conjoin) ini.writeInteger(section, "Orientation", panel == kBottom ? 1 : 2);
 }
 
 bool DockingLib::LoadFormLayout(const IniFile& ini, QDockWidget* window, const std::string& section) {
@@ -264,6 +398,20 @@ bool DockingLib::LoadFormLayout(const IniFile& ini, QDockWidget* window, const s
         window->setProperty(kTabHost, hostTag);
         tabHostCounter_ = std::max(tabHostCounter_, hostTag);
         window->setVisible(visible && ini.readBool(section, "Dock Host Visible", false));
+        return true;
+    }
+    if (host == "TConjoinDockHost") {
+        ConjoinDockHost* conjoin = findConjoinHost(hostTag);
+        if (!conjoin) {
+            conjoin = new ConjoinDockHost(&main_, hostTag);
+            conjoin->setGeometry(int(ini.readInteger(section, "Dock Host Left", 200)),
+                                 int(ini.readInteger(section, "Dock Host Top", 200)),
+                                 int(ini.readInteger(section, "Dock Host Width", 200)),
+                                 int(ini.readInteger(section, "Dock Host Height", 200)));
+        }
+        conjoin->Dock(window);
+        window->setVisible(visible);
+        conjoin->setVisible(ini.readBool(section, "Dock Host Visible", false));
         return true;
     }
     // A window of the debugger's own page control restores itself; any other value leaves it in place.

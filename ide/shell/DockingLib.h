@@ -20,6 +20,7 @@ class QMainWindow;
 
 namespace zul {
 
+class ConjoinDockHost;
 class IniFile;
 
 class DockingLib : public QObject {
@@ -42,6 +43,16 @@ public:
     // The default places: a new tab window in a panel, or the panel itself.
     void DockInNewTabWindow(QDockWidget* window, int tag);
     void DockInPanel(QDockWidget* window, int tag);
+    // A floating side-by-side window at the target's place holding the target and, at its `edge`, the client.
+    ConjoinDockHost* DockSideBySide(QDockWidget* target, QDockWidget* client, Qt::DockWidgetArea edge);
+    // In the target's panel: the client joins the target's tab window (a new one when the target is in
+    // none; false when a page of it denies the client), or docks beside the target at its `edge`.
+    bool DockInTabWindow(QDockWidget* target, QDockWidget* client);
+    void DockBeside(QDockWidget* target, QDockWidget* client, Qt::DockWidgetArea edge);
+    // The panel the window sits in; -1 when it floats or sits elsewhere.
+    int panelOf(const QDockWidget* window) const { return tagOf(window); }
+    ConjoinDockHost* conjoinHostOf(const QDockWidget* window) const;
+    ConjoinDockHost* findConjoinHost(int tag) const;
 
     void SaveFormLayout(IniFile& ini, QDockWidget* window, const std::string& section);
     // False when the window was not placed (no section, and not saved floating).
@@ -56,6 +67,13 @@ public:
     int tabHostTag(const QDockWidget* window) const;
     // The tab window's caption: the captions of its visible windows joined by ", ".
     QString tabHostCaption(int tag) const;
+    // What the window's caption bar shows: the caption of its tab window, or its own.
+    QString captionOf(const QDockWidget* window) const;
+    // The windows of the tab window holding the window (the window alone when it is in none).
+    QList<QDockWidget*> tabGroup(const QDockWidget* window) const;
+
+    // A dockable window closes: its panel closes with its last visible window and keeps its size.
+    void FormClosing(QDockWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,6 +85,11 @@ private:
     void resizePanel(int tag, QDockWidget* window, int size);
     int newTabHost();
     void openPanels();
+    void refreshCaptions();
+    static void undock(QDockWidget* window);
+    void refuseDeniedTab(QDockWidget* client);
+    // Whether a page of the target's tab window forbids the client to join it.
+    bool tabDenied(const QDockWidget* target, QDockWidget* client) const;
 
     QMainWindow& main_;
     std::array<int, 3> remembered_{};

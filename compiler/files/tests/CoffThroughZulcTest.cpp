@@ -1,5 +1,5 @@
-// COFF through the outside tools: gpvo reads the .cof of every corpus program (zulc +DF) and agrees
-// with our reader field for field, as it does on gpasm objects and gplink .cof files; the code
+// COFF through the outside tools: gpvo reads the .cof of every corpus program (zulc +DF, PIC18 and
+// 14-bit) and agrees with our reader field for field, as it does on gpasm objects and gplink .cof files; the code
 // sections hold the HEX words; gpasm objects imported with #import(FILE=..., COFF) run right in
 // gpsim; the relocators write the words gplink writes for the same objects at the same addresses;
 // and the import's errors.
@@ -61,7 +61,7 @@ void expectReaderAgreesWithGpvo(const std::string& path, unsigned unit)
         EXPECT_EQ(g.paddr, s.header.s_paddr);
         // gpvo shows a code section's vaddr halved on the word-addressed cores.
         const bool halved = unit == 1 && (s.header.s_flags & coff::section_flag::Code);
-        EXPECT_EQ(g.vaddr * (halved ? 2 : 1), s.header.s_vaddr);
+        EXPECT_EQ(g.vaddr, halved ? s.header.s_vaddr / 2 : s.header.s_vaddr);
         EXPECT_EQ(g.size, s.header.s_size);
         EXPECT_EQ(g.relocations, s.header.s_nreloc);
         EXPECT_EQ(g.lineNumbers, s.header.s_nlnno);
@@ -99,14 +99,20 @@ protected:
 
 TEST_P(CoffOfCorpusProgram, GpvoReadsItAsOurReaderDoesAndTheCodeIsTheHexImage)
 {
+    const std::string family = test::compilerFamilyOfProgram(GetParam());
     const std::string source = folder.write("prog.c", readFile(GetParam().string()));
-    ASSERT_EQ(test::runZulc(source, {"+DF"}, folder.file("zulc.out")), 0) << readFile(folder.file("zulc.out"));
+    ASSERT_EQ(test::runZulc(source, {"+DF"}, folder.file("zulc.out"), family), 0) << readFile(folder.file("zulc.out"));
     const std::string path = folder.file("prog.cof");
     const testing::GpvoDump gpvo = testing::readCoffWithGpvo(path);
-    EXPECT_EQ(gpvo.complaints,
-              (std::vector<std::string>{"error: Invalid optional magic number (0x1b78) in \"" + path + "\".",
-                                        "error: Invalid assembler version (12688) in \"" + path + "\"."}));
-    expectReaderAgreesWithGpvo(path, 2);
+    // Program addresses count bytes on PIC18 and words on the other cores, in the .cof as in the
+    // listing; the 14-bit data width of 7 bits is the file's own, which gpvo does not expect.
+    const unsigned unit = family == "+FH" ? 2 : 1;
+    std::vector<std::string> complaints = {"error: Invalid optional magic number (0x1b78) in \"" + path + "\".",
+                                           "error: Invalid assembler version (12688) in \"" + path + "\"."};
+    if (unit == 1)
+        complaints.push_back("error: Invalid ram width (7) in \"" + path + "\".");
+    EXPECT_EQ(gpvo.complaints, complaints);
+    expectReaderAgreesWithGpvo(path, unit);
 
     // The code sections hold the words of the HEX image at their addresses, and every line number
     // lies in code the listing shows.
@@ -125,9 +131,9 @@ TEST_P(CoffOfCorpusProgram, GpvoReadsItAsOurReaderDoesAndTheCodeIsTheHexImage)
         const coff::tSectionInfo& s = coff.GetSection(n);
         if (!(s.header.s_flags & coff::section_flag::Code))
             continue;
+        const uint32_t first = s.header.s_paddr * (2 / unit);
         for (uint32_t i = 0; i < s.data.size(); ++i)
-            EXPECT_EQ(hex.bytes.count(s.header.s_paddr + i) ? hex.bytes.at(s.header.s_paddr + i) : -1, s.data[i])
-                << "byte " << s.header.s_paddr + i;
+            EXPECT_EQ(hex.bytes.count(first + i) ? hex.bytes.at(first + i) : -1, s.data[i]) << "byte " << first + i;
         if (coff.GetSymbolName(s.header.s_name).rfind(".text", 0) == 0)
             textBytes += s.data.size();
         for (const coff::coff_lineno& l : s.lineNumbers)
@@ -219,6 +225,58 @@ TEST(CoffOfAProgram, SymbolsOfTypesBitsBlocksAndDefines)
     EXPECT_EQ(coff.Extension()->functions.size(), 3u);  // @cinit, work, main
 }
 
+// On a 14-bit part the header of the ID locations' section (0x2000) is written after all the others;
+// every symbol's section number follows the written order, so gpvo finds each function in the
+// section that holds its code, and each section's words are the HEX words at its addresses.
+TEST(CoffOfAProgram, IdLocationsHeaderComesLastOnA14BitPart)
+{
+    TempFolder folder;
+    const std::string source = folder.write("prog.c",
+                                            "#device PIC16F877A\n"
+                                            "#fuses HS,NOWDT,NOLVP\n"
+                                            "#id 0x1234\n"
+                                            "#rom 0x2100 = {1, 2}\n"
+                                            "int8 a;\n"
+                                            "void f(int8 v) { a = v + 1; }\n"
+                                            "#org 0x800, 0x8FF\n"
+                                            "void g() { f(4); }\n"
+                                            "void main() { f(3); g(); while (1) ; }\n");
+    ASSERT_EQ(test::runZulc(source, {"+DF"}, folder.file("zulc.out"), "+FM"), 0) << readFile(folder.file("zulc.out"));
+    const std::string path = folder.file("prog.cof");
+    expectReaderAgreesWithGpvo(path, 1);
+    const testing::GpvoDump gpvo = testing::readCoffWithGpvo(path);
+    ASSERT_GE(gpvo.sections.size(), 5u) << gpvo.output;
+    const testing::GpvoSection& last = gpvo.sections.back();
+    EXPECT_EQ(last.paddr, 0x2000u);
+    EXPECT_EQ(last.words, (std::map<uint32_t, uint16_t>{{0x2000, 1}, {0x2001, 2}, {0x2002, 3}, {0x2003, 4}}));
+    const test::DecodedHex hex = test::decodeHex(readFile(folder.file("prog.hex")), HexForm::Inhx32);
+    for (const testing::GpvoSection& section : gpvo.sections)
+        for (const auto& [address, word] : section.words) {
+            ASSERT_TRUE(hex.bytes.count(2 * address)) << section.name << " " << std::hex << address;
+            EXPECT_EQ(hex.bytes.at(2 * address) | hex.bytes.at(2 * address + 1) << 8, word) << section.name;
+        }
+    // The functions at the word addresses of the symbol file's code lines (which show byte addresses).
+    std::map<std::string, uint32_t> code;
+    static const std::regex codeLine("^([0-9A-F]{4})  (f|g|main)$");
+    for (const std::string& line : test::readLines(folder.file("prog.sym"))) {
+        std::smatch m;
+        if (std::regex_match(line, m, codeLine))
+            code[m[2].str()] = static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16)) / 2;
+    }
+    ASSERT_EQ(code.size(), 3u);
+    EXPECT_EQ(code.at("g"), 0x800u);
+    for (const testing::GpvoSymbol& symbol : gpvo.symbols) {
+        if (!code.count(symbol.name))
+            continue;
+        const auto section = std::find_if(gpvo.sections.begin(), gpvo.sections.end(),
+                                          [&](const testing::GpvoSection& s) { return s.name == symbol.section; });
+        ASSERT_NE(section, gpvo.sections.end()) << symbol.name << " in " << symbol.section;
+        EXPECT_LE(section->paddr, symbol.value) << symbol.name;
+        EXPECT_LT(symbol.value, section->paddr + section->size / 2) << symbol.name;
+        EXPECT_EQ(symbol.value, code.at(symbol.name)) << symbol.name;
+    }
+}
+
 std::string testName(const ::testing::TestParamInfo<fs::path>& info)
 {
     std::string name = info.param.stem().string();
@@ -227,7 +285,7 @@ std::string testName(const ::testing::TestParamInfo<fs::path>& info)
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, CoffOfCorpusProgram, ::testing::ValuesIn(test::corpusPrograms("+FH")), testName);
+INSTANTIATE_TEST_SUITE_P(Programs, CoffOfCorpusProgram, ::testing::ValuesIn(test::corpusPrograms()), testName);
 
 // gpasm objects: a routine with a data section for each core, in the forms the relocators patch.
 struct CoreObject {
@@ -539,6 +597,79 @@ TEST_F(CoffImportThroughZulc, AnImportedPic18RoutineRunsInGpsim)
     expectReaderAgreesWithGpvo(folder.file("prog.cof"), 2);
 }
 
+uint32_t coffSymbolValue(const std::string& path, const std::string& name);
+
+// A 14-bit routine called twice from C on a 16F877A: BANKSEL of a variable in bank 1, PAGESEL with
+// CALL and GOTO between page 1 and page 0 (the filler keeps the routine out of page 0), and
+// initialized data set up by the start-up code. Like the program's own functions it returns with
+// bank 0 selected. The C side calls it from page 0 right after writing a bank-1 variable: bank 0 is
+// selected before the page bits, which are set for page 1.
+const char* const kRunnablePic14 =
+    "        list p=16f877a\n"
+    "        #include <p16f877a.inc>\n"
+    "        global  bump, total, seed\n"
+    "bank1   udata   0xA0\n"
+    "total   res 2\n"
+    "        idata\n"
+    "seed    db 0x5A, 0xA5\n"
+    "        code\n"
+    "helper:\n"
+    "        banksel total\n"
+    "        incf    total+1, f\n"
+    "        pagesel tail\n"
+    "        goto    tail\n"
+    "far     code\n"
+    "        fill    0, 0x7F0\n"
+    "bump:\n"
+    "        banksel total\n"
+    "        incf    total, f\n"
+    "        pagesel helper\n"
+    "        call    helper\n"
+    "        pagesel bump\n"
+    "        goto    done\n"
+    "tail:\n"
+    "        banksel total\n"
+    "        incf    total+1, f\n"
+    "        return\n"
+    "done:\n"
+    "        banksel 0\n"
+    "        return\n"
+    "        end\n";
+
+TEST_F(CoffImportThroughZulc, AnImported14BitRoutineRunsInGpsim)
+{
+    const std::string program = "#device PIC16F877A\n"
+                                "#import(FILE=lib.o, COFF)\n"
+                                "int8 after, high;\n"
+                                "#locate high = 0xB0\n"
+                                "void main() {\n"
+                                "   high = 3;\n"
+                                "   bump();\n"
+                                "   high = 4;\n"
+                                "   bump();\n"
+                                "   after = high + 3;\n"
+                                "   while (1) ;\n"
+                                "}\n";
+    ASSERT_NO_FATAL_FAILURE(assembleObject(folder, "lib", kRunnablePic14));
+    ASSERT_EQ(test::runZulc(folder.write("prog.c", program), {"+DF", "+EA"}, folder.file("zulc.out"), "+FM"), 0)
+        << readFile(folder.file("zulc.out")) << errors();
+    const std::string cof = folder.file("prog.cof");
+    const uint32_t bump = coffSymbolValue(cof, "bump");
+    EXPECT_GE(bump, 0x800u);
+    EXPECT_LT(bump, 0x1000u);
+    EXPECT_LT(coffSymbolValue(cof, "helper"), 0x800u);
+    EXPECT_EQ(coffSymbolValue(cof, "total"), 0xA0u);
+    const std::map<std::string, uint16_t> symbols = test::readSymbolAddresses(folder.file("prog.sym"));
+    const testing::SimResult run = testing::runCompiled(folder.file("prog.hex"), "p16f877a", 20000);
+    // Each bump: total += 1, then total+1 += 1 in helper and again in tail.
+    EXPECT_EQ(run.ramValue(0xA0, 1), 2u);
+    EXPECT_EQ(run.ramValue(0xA1, 1), 4u);
+    EXPECT_EQ(run.ramValue(0xB0, 1), 4u);
+    EXPECT_EQ(run.ramValue(symbols.at("after"), 1), 7u);
+    EXPECT_EQ(run.ramValue(symbols.at("seed"), 2), 0xA55Au);
+    expectReaderAgreesWithGpvo(cof, 1);
+}
+
 TEST_F(CoffImportThroughZulc, ErrorsOfTheImport)
 {
     const std::string head = "        list p=18f452\n        #include <p18f452.inc>\n        global  f\n        code\n";
@@ -679,6 +810,10 @@ TEST_F(CoffImportThroughZulc, WarningsAndErrorsOfPlacement)
         {"shared section on a part without shared RAM",
          pic18Object("        global  x\n        udata_shr\nx       res 1\n"), "", {}, true,
          "Section '.udata_shr' in module 'a.o' is declared as shared but there is no shared memory in the target chip."},
+        {"code at a fixed address",
+         pic18Object("        global  f\nfixed   code    0x1000\nf:\n        return\n"), "", {}, false,
+         "Linker Error: Unknown error, contact ZUL support.  the absolute code section 'fixed' of 'a.o' cannot be "
+         "placed"},
         // The CALL's relocation (symbol 4, offset 0, type 1) gets type 99.
         {"unknown relocation", "        list p=18f452\n        global  f\n        code\nf:\n        call    f\n        end\n", "",
          {std::string("\x04\x00\x00\x00\x00\x00\x01\x00", 8), std::string("\x04\x00\x00\x00\x00\x00\x63\x00", 8)},

@@ -1,5 +1,5 @@
 // The debug files of C programs compiled by the staged zulc with its default options, read by the
-// outside tools: gpvc reads the .cod of every corpus program (directory, program memory equal to the
+// outside tools: gpvc reads the .cod of every corpus program (PIC18 and 14-bit) (directory, program memory equal to the
 // HEX image, the symbol file's variables and functions at their addresses, the listing's lines at
 // their addresses), gpsim debugs from a .cod alone (the part and the configuration taken from it,
 // breakpoints on main and on a statement, the source line shown), a long run loads the .cod, and the
@@ -103,11 +103,12 @@ bool hasSymbol(const zul::testing::GpvcDump& cod, const std::string& name, uint3
 
 class DebugFilesThroughZulc : public ::testing::Test {
 protected:
-    // Runs the staged zulc on the source (as prog.c) with the PIC18 compiler and the options;
+    // Runs the staged zulc on the source (as prog.c) with the compiler (PIC18 unless named) and the options;
     // fails the test unless it exits 0.
-    void compile(const std::string& source, const std::vector<std::string>& options = {})
+    void compile(const std::string& source, const std::vector<std::string>& options = {},
+                 const std::string& family = "+FH")
     {
-        const int status = test::runZulc(folder.write("prog.c", source), options, folder.file("zulc.out"));
+        const int status = test::runZulc(folder.write("prog.c", source), options, folder.file("zulc.out"), family);
         ASSERT_EQ(status, 0) << readFile(folder.file("zulc.out")) << readFile(file("prog.err"));
     }
     std::string file(const std::string& name) const { return folder.file(name); }
@@ -119,14 +120,15 @@ class CodOfCorpusProgram : public DebugFilesThroughZulc, public ::testing::WithP
 
 TEST_P(CodOfCorpusProgram, GpvcReadsItAsTheOtherFilesDescribeTheProgram)
 {
-    compile(readFile(GetParam().string()));
+    const std::string family = test::compilerFamilyOfProgram(GetParam());
+    compile(readFile(GetParam().string()), {}, family);
     const zul::testing::GpvcDump cod = zul::testing::readCodWithGpvc(file("prog.cod"));
 
     // The directory: source, part and the blocks of every table, extended records included.
     const std::map<std::string, std::string>& directory = cod.directories.at(0);
     EXPECT_EQ(directory.at("Source file"), file("prog.c"));
-    EXPECT_EQ(directory.at("Processor"), "18F452");
-    EXPECT_EQ(directory.at("Compiler"), "QOI");
+    EXPECT_EQ(directory.at("Processor"), test::partOfProgram(GetParam()).substr(3));
+    EXPECT_EQ(directory.at("Compiler"), family == "+FH" ? "QOI" : "QOE");
     for (const char* table : {"File name table start block", "Source info table start block", "Rom table start block",
                               "Long symbol table start block", "Debug messages start block"})
         EXPECT_NE(directory.at(table).substr(0, 4), "0000") << table;
@@ -150,11 +152,14 @@ TEST_P(CodOfCorpusProgram, GpvcReadsItAsTheOtherFilesDescribeTheProgram)
             EXPECT_TRUE(hasSymbol(cod, name, address)) << name << " at " << std::hex << address;
         }
     }
+    // The symbol file shows code at byte addresses; the .cod keeps the word addresses of the cores
+    // other than PIC18.
+    const uint32_t codeUnit = family == "+FH" ? 1 : 2;
     const std::map<std::string, uint32_t> code = codeAddressesOfSymbolFile(file("prog.sym"));
     ASSERT_TRUE(code.count("main"));
     for (const auto& [name, address] : code) {
         if (cod.symbolTypes.count(name) && cod.symbolTypes.at(name) == "address") {
-            EXPECT_TRUE(hasSymbol(cod, name, address)) << name << " at " << std::hex << address;
+            EXPECT_TRUE(hasSymbol(cod, name, address / codeUnit)) << name << " at " << std::hex << address;
         }
     }
     EXPECT_EQ(cod.symbolTypes.at("main"), "address");
@@ -193,7 +198,7 @@ std::string testName(const ::testing::TestParamInfo<fs::path>& info)
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, CodOfCorpusProgram, ::testing::ValuesIn(test::corpusPrograms("+FH")), testName);
+INSTANTIATE_TEST_SUITE_P(Programs, CodOfCorpusProgram, ::testing::ValuesIn(test::corpusPrograms()), testName);
 
 const char* const kCounting =
     "#device PIC18F452\n"

@@ -1,12 +1,15 @@
 // Docking of the Output and Debug windows in the IDE's real windows (offscreen): the first start,
 // a panel closed with its last window and reopened at its size, and a layout saved, restarted and
 // loaded back (areas, tab windows, floating geometry) as QMainWindow reports it.
+#include "ConjoinDockHost.h"
 #include "DockForm.h"
+#include "DockTitleBar.h"
 #include "DockingLib.h"
 #include "IniFile.h"
 #include "QevWindowsFixture.h"
 
 #include <QDockWidget>
+#include <QToolButton>
 
 using namespace zul;
 using namespace zul::testing;
@@ -42,6 +45,21 @@ public:
     std::vector<int> restored;
 };
 
+// A window that keeps out of its tab window those its owner forbids, and that may refuse to close.
+class PickyForm : public DockForm {
+public:
+    using DockForm::DockForm;
+    bool DenyTabDock(QDockWidget* client) override { return denied.contains(client); }
+    void CloseHandler(CloseAction& action) override {
+        DockForm::CloseHandler(action);
+        if (refuseClose) action = CloseAction::None;
+    }
+    QList<QDockWidget*> denied;
+    bool refuseClose = false;
+};
+
+DockTitleBar& titleBar(QDockWidget* window) { return *qobject_cast<DockTitleBar*>(window->titleBarWidget()); }
+
 TEST(DockBytes, HexBothWays) {
     EXPECT_EQ(BytesToHex(QByteArray("\x00\x0a\xff", 3)), "000AFF");
     EXPECT_EQ(HexToBytes("000AFF"), QByteArray("\x00\x0a\xff", 3));
@@ -49,6 +67,35 @@ TEST(DockBytes, HexBothWays) {
     EXPECT_TRUE(HexToBytes("0G").isEmpty());
     const std::string longState(6000, 'A');
     EXPECT_EQ(HexToBytes(longState).size(), 3000);
+}
+
+TEST(DockZones, FifthsOfTheClientAreaChooseTheZone) {
+    const QSize client(100, 50);
+    const struct {
+        QPoint point;
+        Qt::DockWidgetArea edge;
+        bool centre;
+        QRect preview;
+    } cases[] = {
+        {{0, 0}, Qt::LeftDockWidgetArea, false, {0, 0, 50, 50}},
+        {{19, 49}, Qt::LeftDockWidgetArea, false, {0, 0, 50, 50}},
+        {{20, 0}, Qt::TopDockWidgetArea, false, {0, 0, 100, 25}},
+        {{79, 9}, Qt::TopDockWidgetArea, false, {0, 0, 100, 25}},
+        {{80, 0}, Qt::RightDockWidgetArea, false, {50, 0, 50, 50}},
+        {{99, 49}, Qt::RightDockWidgetArea, false, {50, 0, 50, 50}},
+        {{20, 40}, Qt::BottomDockWidgetArea, false, {0, 25, 100, 25}},
+        {{20, 10}, Qt::NoDockWidgetArea, true, {20, 10, 60, 30}},
+        {{79, 39}, Qt::NoDockWidgetArea, true, {20, 10, 60, 30}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<DockZone> zone = DockForm::DockZoneAt(client, c.point);
+        ASSERT_TRUE(zone) << c.point.x() << "," << c.point.y();
+        EXPECT_EQ(zone->edge, c.edge) << c.point.x() << "," << c.point.y();
+        EXPECT_EQ(zone->centre, c.centre) << c.point.x() << "," << c.point.y();
+        EXPECT_EQ(zone->preview, c.preview) << c.point.x() << "," << c.point.y();
+    }
+    for (const QPoint outside : {QPoint(100, 10), QPoint(-1, 5), QPoint(50, 50)})
+        EXPECT_FALSE(DockForm::DockZoneAt(client, outside)) << outside.x() << "," << outside.y();
 }
 
 }  // namespace
@@ -95,7 +142,7 @@ TEST_F(DockingTest, SavedLayoutComesBackAfterARestart) {
         // Debug joins Output's tab window.
         main.tabifyDockWidget(output, debug);
         ASSERT_TRUE(WaitUntil([&] { return main.tabifiedDockWidgets(output).contains(debug); }));
-        EXPECT_EQ(w.docking().tabHostCaption(w.docking().tabHostTag(output)), QStringLiteral("Output"));
+        EXPECT_EQ(w.docking().tabHostCaption(w.docking().tabHostTag(output)), QStringLiteral("Output, Debug"));
         restart();
     }
     IniFile saved(iniPath());
@@ -148,7 +195,12 @@ TEST_F(DockingTest, CustomPlacesAndPageControlsAreLeftToTheWindow) {
     main.addDockWidget(Qt::RightDockWidgetArea, &custom);
     w.docking().manage(&custom);
     int shown = 0;
-    QObject::connect(&custom, &DockForm::dockShown, [&] { ++shown; });
+    custom.OnDockShow = [&](QObject* sender) {
+        EXPECT_EQ(sender, &custom);
+        ++shown;
+    };
+    custom.hide();
+    custom.show();
     ASSERT_TRUE(WaitUntil([&] { return custom.isVisible(); }));
     EXPECT_GE(shown, 1);
 
@@ -165,4 +217,204 @@ TEST_F(DockingTest, CustomPlacesAndPageControlsAreLeftToTheWindow) {
     w.docking().ShowDockableForm(&custom);
     EXPECT_EQ(custom.shownInPageControl, 1);
     main.removeDockWidget(&custom);
+}
+
+TEST_F(DockingTest, ATabWindowIsCaptionedWithItsVisibleWindows) {
+    QevWindows& w = startIde();
+    MainWindow& main = w.main();
+    QDockWidget* output = main.outputWindow();
+    QDockWidget* debug = main.debugWindow();
+    ASSERT_TRUE(WaitUntil([&] { return debug->isVisible() && output->isVisible(); }));
+    EXPECT_EQ(titleBar(output).caption(), QStringLiteral("Output"));
+    EXPECT_EQ(titleBar(debug).caption(), QStringLiteral("Debug"));
+    // In the bottom panel the bar runs down the left side; in the right panel along the top.
+    EXPECT_TRUE(titleBar(output).isVertical());
+    EXPECT_LT(titleBar(output).width(), titleBar(output).height());
+    EXPECT_FALSE(titleBar(debug).isVertical());
+    EXPECT_GT(titleBar(debug).width(), titleBar(debug).height());
+
+    main.tabifyDockWidget(output, debug);
+    ASSERT_TRUE(WaitUntil([&] { return main.tabifiedDockWidgets(output).contains(debug) && debug->isVisible(); }));
+    EXPECT_EQ(titleBar(output).caption(), QStringLiteral("Output, Debug"));
+    EXPECT_EQ(titleBar(debug).caption(), QStringLiteral("Output, Debug"));
+    EXPECT_TRUE(titleBar(debug).isVertical());
+    ASSERT_TRUE(WaitUntil([&] { return titleBar(debug).width() < titleBar(debug).height(); }))
+        << titleBar(debug).width() << "x" << titleBar(debug).height();
+    main.resizeDocks({debug}, {220}, Qt::Vertical);
+    ASSERT_TRUE(WaitUntil([&] { return debug->height() > 180; })) << debug->height();
+    SaveGrab(main, QStringLiteral("docking-tab-window-caption"));
+
+    // Hiding one of them takes its name out of the caption; the bar's button closes a window.
+    debug->hide();
+    EXPECT_EQ(titleBar(output).caption(), QStringLiteral("Output"));
+    debug->show();
+    ASSERT_TRUE(WaitUntil([&] { return debug->isVisible(); }));
+    QToolButton* close = titleBar(debug).findChild<QToolButton*>(QStringLiteral("dockClose"));
+    ASSERT_NE(close, nullptr);
+    close->click();
+    EXPECT_TRUE(debug->isHidden());
+    EXPECT_TRUE(output->isVisible());  // the panel stays open for its other window
+    EXPECT_EQ(titleBar(output).caption(), QStringLiteral("Output"));
+
+    // A floating window shows its own caption.
+    debug->show();
+    debug->setFloating(true);
+    ASSERT_TRUE(WaitUntil([&] { return debug->isFloating() && debug->isVisible(); }));
+    EXPECT_EQ(titleBar(debug).caption(), QStringLiteral("Debug"));
+    EXPECT_FALSE(titleBar(debug).isVertical());
+}
+
+TEST_F(DockingTest, AWindowMayDenyTabDockingAndRefuseClosing) {
+    QevWindows& w = startIde();
+    MainWindow& main = w.main();
+    QDockWidget* output = main.outputWindow();
+    PickyForm picky(QStringLiteral("Watches"), &main);
+    main.addDockWidget(Qt::RightDockWidgetArea, &picky);
+    w.docking().manage(&picky);
+    ASSERT_TRUE(WaitUntil([&] { return picky.isVisible() && output->isVisible(); }));
+    EXPECT_EQ(picky.dockingLib(), &w.docking());
+
+    // Output may not join the tab window showing Watches: it floats instead.
+    picky.denied << output;
+    main.tabifyDockWidget(&picky, output);
+    ASSERT_TRUE(WaitUntil([&] { return output->isFloating(); }));
+    EXPECT_EQ(w.docking().tabGroup(&picky), QList<QDockWidget*>{&picky});
+    EXPECT_EQ(titleBar(&picky).caption(), QStringLiteral("Watches"));
+    picky.denied.clear();
+    main.tabifyDockWidget(&picky, main.debugWindow());
+    ASSERT_TRUE(WaitUntil([&] { return main.tabifiedDockWidgets(&picky).contains(main.debugWindow()); }));
+    QTest::qWait(50);
+    EXPECT_FALSE(main.debugWindow()->isFloating());
+    // A drop onto the centre of the tab window is refused the same way.
+    picky.denied << output;
+    const QSize pickySize = picky.size();
+    EXPECT_FALSE(picky.HandleDockClient(output, QPoint(pickySize.width() / 2, pickySize.height() / 2)));
+    EXPECT_TRUE(output->isFloating());
+    picky.denied.clear();
+
+    // A handler that sets no action keeps the window open; the base hides it.
+    picky.refuseClose = true;
+    EXPECT_FALSE(picky.close());
+    EXPECT_TRUE(picky.isVisible());
+    picky.refuseClose = false;
+    EXPECT_TRUE(picky.close());
+    EXPECT_TRUE(picky.isHidden());
+    main.removeDockWidget(&picky);
+}
+
+TEST_F(DockingTest, AFloatingSideBySideWindowIsSavedAndComesBack) {
+    int savedTag = 0;
+    {
+        QevWindows& w = startIde();
+        MainWindow& main = w.main();
+        QDockWidget* output = main.outputWindow();
+        QDockWidget* debug = main.debugWindow();
+        ASSERT_TRUE(WaitUntil([&] { return debug->isVisible() && output->isVisible(); }));
+        ConjoinDockHost* host = w.docking().DockSideBySide(output, debug, Qt::RightDockWidgetArea);
+        host->setGeometry(150, 120, 640, 300);
+        ASSERT_TRUE(WaitUntil([&] { return host->isVisible() && debug->isVisible() && output->isVisible(); }));
+        savedTag = host->tag();
+        EXPECT_EQ(host->windowTitle(), QStringLiteral("Output, Debug"));
+        EXPECT_EQ(w.docking().conjoinHostOf(output), host);
+        EXPECT_LT(output->mapToGlobal(QPoint()).x(), debug->mapToGlobal(QPoint()).x());
+        ASSERT_TRUE(WaitUntil([&] { return debug->width() > 250 && output->width() > 250; })) << debug->width();
+        EXPECT_TRUE(w.docking().IsFormShowing(debug));
+        EXPECT_EQ(titleBar(debug).caption(), QStringLiteral("Debug"));
+        SaveGrab(*host, QStringLiteral("docking-side-by-side"));
+        restart();
+    }
+    IniFile saved(iniPath());
+    ASSERT_TRUE(saved.load());
+    EXPECT_EQ(saved.keys("fqevdebug"),
+              (std::vector<std::string>{"Docked", "Dock Host", "Dock Host Tag", "Dock Host Height", "Dock Host Width",
+                                        "Dock Host Top", "Dock Host Left", "Dock Host Visible", "Height", "Width",
+                                        "Top", "Left", "Visible"}));
+    for (const char* section : {"OutputForm", "fqevdebug"}) {
+        EXPECT_EQ(saved.readString(section, "Dock Host"), "TConjoinDockHost") << section;
+        EXPECT_EQ(saved.readInteger(section, "Dock Host Tag", 0), savedTag) << section;
+        EXPECT_EQ(saved.readString(section, "Dock Host Visible"), "1") << section;
+    }
+    EXPECT_EQ(saved.readInteger("fqevdebug", "Dock Host Left", 0), 150);
+    EXPECT_EQ(saved.readInteger("fqevdebug", "Dock Host Width", 0), 640);
+    {
+        QevWindows& w = startIde();
+        MainWindow& main = w.main();
+        QDockWidget* output = main.outputWindow();
+        QDockWidget* debug = main.debugWindow();
+        ConjoinDockHost* host = w.docking().findConjoinHost(savedTag);
+        ASSERT_NE(host, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return host->isVisible() && debug->isVisible() && output->isVisible(); }));
+        EXPECT_EQ(host->geometry(), QRect(150, 120, 640, 300));
+        EXPECT_EQ(w.docking().conjoinHostOf(output), host);
+        EXPECT_EQ(w.docking().conjoinHostOf(debug), host);
+        EXPECT_EQ(host->windowTitle(), QStringLiteral("Output, Debug"));
+        EXPECT_LT(output->mapToGlobal(QPoint()).x(), debug->mapToGlobal(QPoint()).x());
+        // New side-by-side windows take numbers above the restored one.
+        ConjoinDockHost later(&main);
+        EXPECT_GT(later.tag(), savedTag);
+
+        // Closing one of the two hides the side-by-side window; showing it brings both back.
+        debug->close();
+        EXPECT_TRUE(host->isHidden());
+        EXPECT_FALSE(w.docking().IsFormShowing(output));
+        w.docking().ShowDockableForm(debug);
+        EXPECT_TRUE(host->isVisible());
+        EXPECT_EQ(host->windowTitle(), QStringLiteral("Output, Debug"));
+
+        // Dragging one out floats it; the other floats where it was and the side-by-side window goes.
+        QPointer<ConjoinDockHost> gone = host;
+        const QPoint outputPlace = output->mapToGlobal(QPoint());
+        debug->setFloating(true);
+        ASSERT_TRUE(WaitUntil([&] { return gone.isNull(); }));
+        EXPECT_TRUE(output->isFloating());
+        EXPECT_TRUE(debug->isFloating());
+        EXPECT_EQ(output->parentWidget(), &main);
+        EXPECT_EQ(debug->parentWidget(), &main);
+        EXPECT_EQ(output->geometry().topLeft(), outputPlace);
+        EXPECT_TRUE(output->isVisible());
+    }
+}
+
+TEST_F(DockingTest, AWindowDroppedOntoAnotherGoesWhereItsZoneSays) {
+    QevWindows& w = startIde();
+    MainWindow& main = w.main();
+    auto* output = qobject_cast<DockForm*>(main.outputWindow());
+    auto* debug = qobject_cast<DockForm*>(main.debugWindow());
+    ASSERT_TRUE(WaitUntil([&] { return debug->isVisible() && output->isVisible(); }));
+    const QPoint centre(debug->width() / 2, debug->height() / 2);
+
+    // Onto the centre of a window in a panel: a tab window holding both.
+    ASSERT_TRUE(debug->HandleDockClient(output, centre));
+    ASSERT_TRUE(WaitUntil([&] { return main.tabifiedDockWidgets(debug).contains(output) && output->isVisible(); }));
+    EXPECT_EQ(main.dockWidgetArea(output), Qt::RightDockWidgetArea);
+    EXPECT_EQ(w.docking().tabHostTag(output), w.docking().tabHostTag(debug));
+    EXPECT_EQ(titleBar(output).caption(), QStringLiteral("Output, Debug"));
+
+    // Onto the bottom fifth: beside it in the panel, below.
+    ASSERT_TRUE(debug->HandleDockClient(output, QPoint(debug->width() / 2, debug->height() - 2)));
+    ASSERT_TRUE(WaitUntil([&] { return output->isVisible() && debug->isVisible() && output->y() > debug->y(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !main.tabifiedDockWidgets(debug).contains(output); }));
+    ASSERT_TRUE(WaitUntil([&] { return debug->y() >= 0 && debug->height() > 100 && output->y() >= debug->y() + debug->height(); }))
+        << debug->y() << "+" << debug->height() << " " << output->y() << "+" << output->height();
+    EXPECT_EQ(main.dockWidgetArea(output), Qt::RightDockWidgetArea);
+    EXPECT_EQ(titleBar(output).caption(), QStringLiteral("Output"));
+    SaveGrab(main, QStringLiteral("docking-dropped-below"));
+
+    // Onto the left fifth of a floating window: a floating side-by-side window, the client at the left.
+    debug->setFloating(true);
+    debug->setGeometry(200, 150, 500, 260);
+    ASSERT_TRUE(WaitUntil([&] { return debug->isFloating() && debug->isVisible(); }));
+    EXPECT_FALSE(debug->HandleDockClient(output, QPoint(250, 130)));  // the centre stays with the windowing layer
+    ASSERT_TRUE(debug->HandleDockClient(output, QPoint(5, 130)));
+    ConjoinDockHost* host = w.docking().conjoinHostOf(debug);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(w.docking().conjoinHostOf(output), host);
+    EXPECT_EQ(host->geometry().topLeft(), QPoint(200, 150));
+    ASSERT_TRUE(WaitUntil([&] { return output->isVisible() && output->mapToGlobal(QPoint()).x() < debug->mapToGlobal(QPoint()).x(); }));
+
+    // Standard docking and a point outside the window leave the drop to the windowing layer.
+    output->StandardDocking = true;
+    EXPECT_FALSE(output->HandleDockClient(debug, QPoint(5, 5)));
+    output->StandardDocking = false;
+    EXPECT_FALSE(output->HandleDockClient(debug, QPoint(-5, 5)));
 }
