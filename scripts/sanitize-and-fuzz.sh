@@ -1,26 +1,10 @@
 #!/usr/bin/env bash
-# Builds the compiler libraries, zulc and their tests with AddressSanitizer and
-# UndefinedBehaviorSanitizer (GCC) in build-sanitize/ and runs those tests (of the runs in gpsim, a
-# subset); then builds the fuzz target of COMPILE with clang's libFuzzer
-# and the same sanitizers in build-fuzz/ and runs it for FUZZ_SECONDS (default 60) over the program
-# corpus and the examples. A sanitizer report fails the test it happens in; a fuzzer crash, hang
-# or report fails the run.
+# Runs the compiler's tests built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (scripts/sanitized-tests.sh), then builds the fuzz target of COMPILE with clang's libFuzzer and the
+# same sanitizers in build-fuzz/ and runs it for FUZZ_SECONDS (default 60) over the program corpus
+# and the examples. A sanitizer report fails the test it happens in; a fuzzer crash, hang or report
+# fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-fuzz_seconds="${FUZZ_SECONDS:-60}"
-jobs="${JOBS:-$(nproc)}"
-sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUL_COMPILER_ONLY=ON \
-  -DCMAKE_C_FLAGS="$sanitize" -DCMAKE_CXX_FLAGS="$sanitize" >/dev/null
-cmake --build build-sanitize -j "$jobs"
-# The compiler libraries are loaded by programs and tests alike: every one of them reports.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# Everything but the runs in gpsim, which the sanitizers slow most: of those, the corpus programs
-# of arithmetic, calls and logic and a few random programs.
-ctest --test-dir build-sanitize --output-on-failure -j "$jobs" \
-  -E 'OnTheChip|ProgramCorpus|RandomPrograms|DevicesDat.EveryPartRecordAgreesWithGputils'
-ctest --test-dir build-sanitize --output-on-failure -j "$jobs" \
-  -R 'ProgramCorpus.RunsRightInGpsim/(arith_|calls_|logic_|data_array)|RandomPrograms.AgreeWithTheHost/[0-2]$'
-
-scripts/fuzz-compile.sh "$fuzz_seconds"
+scripts/sanitized-tests.sh
+scripts/fuzz-compile.sh "${FUZZ_SECONDS:-60}"

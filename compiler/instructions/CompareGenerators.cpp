@@ -283,6 +283,11 @@ void Translator::GenByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_RECOR
     const bool xSigned = isSigned && IsSignedType(b.type);
     const bool ySigned = isSigned && IsSignedType(c.type);
     const FileRef scratch = ScratchByte(0);
+    // W waits in a scratch byte, never in the one the other byte is read from (a narrowed wider
+    // result sits in scratch byte 0).
+    auto parkingBeside = [&](const ByteRef& kept) {
+        return kept.isFile() && kept.file().address == scratch.address ? ScratchByte(1) : scratch;
+    };
 
     if (xSigned && ySigned) {
         // With both sign bits flipped an unsigned compare orders them.
@@ -292,8 +297,9 @@ void Translator::GenByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_RECOR
                 return;
             }
             if (byte.isFile() && other.isW()) {
-                sink_.EmitFile(Op::MovWF, scratch);
-                other = ByteRef::File(scratch.address);
+                const FileRef parking = parkingBeside(byte);
+                sink_.EmitFile(Op::MovWF, parking);
+                other = ByteRef::File(parking.address);
             }
             LoadToW(byte);
             sink_.Emit(Op::XorLW, 0x80);
@@ -312,8 +318,9 @@ void Translator::GenByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_RECOR
             return;
         }
         if (x.isW()) {
-            sink_.EmitFile(Op::MovWF, scratch);
-            x = ByteRef::File(scratch.address);
+            const FileRef parking = parkingBeside(y);
+            sink_.EmitFile(Op::MovWF, parking);
+            x = ByteRef::File(parking.address);
         }
         sink_.EmitBit(Op::BTFSC, x.file(), 7);
         EmitExitJump(labels.trueLabel);
@@ -323,8 +330,9 @@ void Translator::GenByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_RECOR
             return;
         }
         if (y.isW()) {
-            sink_.EmitFile(Op::MovWF, scratch);
-            y = ByteRef::File(scratch.address);
+            const FileRef parking = parkingBeside(x);
+            sink_.EmitFile(Op::MovWF, parking);
+            y = ByteRef::File(parking.address);
         }
         sink_.EmitBit(Op::BTFSC, y.file(), 7);
         EmitExitJump(labels.falseLabel);

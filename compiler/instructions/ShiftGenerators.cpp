@@ -25,6 +25,13 @@ bool sameLocation(const OPERAND_RECORD& a, const OPERAND_RECORD& b)
     return a.kind == ok::Addr && b.kind == ok::Addr && a.value == b.value;
 }
 
+// Two operands in RAM whose bytes meet.
+bool overlaps(const OPERAND_RECORD& a, unsigned sizeA, const OPERAND_RECORD& b, unsigned sizeB)
+{
+    return a.kind == ok::Addr && b.kind == ok::Addr && a.value < b.value + static_cast<int32_t>(sizeB) &&
+           b.value < a.value + static_cast<int32_t>(sizeA);
+}
+
 uint16_t typeOfSize(unsigned size)
 {
     return size >= 4 ? type_code::DWord : size == 2 ? type_code::Word : type_code::Byte;
@@ -284,12 +291,15 @@ void Translator::GenShiftVariable(bool left, const OPERAND_RECORD& a, const OPER
     const OPERAND_RECORD& d = plan.destination;
     const OPERAND_RECORD& s = plan.source;
     const unsigned sizeD = SizeOf(d);
-    const bool countIsDestination = sameLocation(c, d);
+    // A count the copy of the source would overwrite is taken first: one in the destination's bytes,
+    // or a wider value W stands for (its bytes are the scratch bytes from 0, not W).
+    const bool countInW = isW(c) && SizeOf(c) <= 2;
+    const bool countIsDestination = sameLocation(c, d) || (isW(c) && !countInW) || overlaps(c, std::max<unsigned>(SizeOf(c), 1), d, sizeD);
 
     FileRef counter;
     if (sizeD == 2) {
         counter = ScratchByte(0);
-    } else if (sizeD <= 1 || countIsDestination) {
+    } else if (sizeD <= 1) {
         counter = ScratchByte(1);
     } else {
         const std::optional<int32_t> slot = sink_.TakeAnnouncedScratchSlot();
@@ -305,7 +315,7 @@ void Translator::GenShiftVariable(bool left, const OPERAND_RECORD& a, const OPER
         for (unsigned i = 0; i < sizeD; ++i) CopyByte(d, i, s, i, w);
     };
 
-    if (isW(c)) {
+    if (countInW) {
         sink_.EmitFile(Op::MovWF, counter);
         copySource();
         sink_.EmitFile(Op::MovF, Dest::F, counter);

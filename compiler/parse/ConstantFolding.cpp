@@ -32,8 +32,10 @@ int64_t lowBits(int64_t value, unsigned bytes)
 // four-byte result that no operand type asked for.
 uint16_t foldedType(const Types& types, int64_t r, uint16_t candidate)
 {
-    const uint64_t magnitude = r < 0 ? 0 - static_cast<uint64_t>(r) : static_cast<uint64_t>(r);
-    uint16_t type = magnitude > kLowWord ? DWord : magnitude > kLowByte ? Word : Byte;
+    // A negative value needs the signed range of its size: -200 two bytes, -63478 four.
+    const uint64_t magnitude = static_cast<uint64_t>(r);
+    uint16_t type = r < 0 ? (r >= -128 ? Byte : r >= -32768 ? Word : DWord)
+                          : magnitude > kLowWord ? DWord : magnitude > kLowByte ? Word : Byte;
     if (types.TypeByteSize(candidate) >= types.TypeByteSize(type))
         type = candidate;
     else if (type == DWord && r < 0)
@@ -332,6 +334,10 @@ void ConstantFolding::SimplifyConstantCompare(EXPR_RECORD& record, uint8_t& stat
         if (neverGreater)
             diagnostics.ReportError(code::NeverGreaterThanConstant, report::AtErrorLine);
     }
+    // x + 0, x * 1 and the like are x only where x is as wide as the operation: a wider constant
+    // widens x (a byte + (unsigned int16)0 is a 16-bit value).
+    if (outcome == Outcome::Other && types.TypeByteSize(other.type) < types.TypeByteSize(item.a.type))
+        outcome = Outcome::Item;
     if (outcome == Outcome::Item) {
         // The constant takes the other operand's type only where that keeps its value.
         if (isCompareKind(item.kind) && (right || !isMirrorable(kindBefore)) && k >= min && k <= max)
@@ -339,8 +345,14 @@ void ConstantFolding::SimplifyConstantCompare(EXPR_RECORD& record, uint8_t& stat
         return;
     }
     const OPERAND_RECORD kept = other;
+    // A product or quotient that is 0 keeps the operation's width (~(x * 0) is all ones in x's
+    // width); a decided compare is a byte.
+    const bool arithmetic = IsAnyOf(kindBefore, {pr_kind::Mul, pr_kind::Div, pr_kind::Mod});
+    const uint16_t zeroType = types.TypeByteSize(item.a.type) >= types.TypeByteSize(type) ? item.a.type : type;
     item.kind = pr_kind::Nop;
-    item.a = outcome == Outcome::Other ? kept : NewConstOperand(outcome == Outcome::One ? 1 : 0);
+    item.a = outcome == Outcome::Other ? kept
+             : arithmetic              ? NewConstOperandTyped(0, zeroType)
+                                       : NewConstOperand(outcome == Outcome::One ? 1 : 0);
     item.b = NewNoneOperand();
     item.c = NewNoneOperand();
 }

@@ -142,14 +142,19 @@ void ExpressionParser::ParseExpressionStatement(EXPR_RECORD& record, uint8_t& st
         warn(code::CodeHasNoEffect, report::AtErrorLine);
 }
 
-void ExpressionParser::ParseExpressionOfType(EXPR_RECORD& record, uint16_t type, uint8_t& status)
+bool ExpressionParser::parseWholeExpression(EXPR_RECORD& record, uint8_t& status)
 {
     InitExprRecord(record);
     clearOperatorFlags();
     assignmentTargetType_ = 0;
     openConditionals_ = 0;
     ParseCommaExpression(record, status);
-    if (status != code::NoErrors || record.top == 0)
+    return status == code::NoErrors && record.top != 0;
+}
+
+void ExpressionParser::ParseExpressionOfType(EXPR_RECORD& record, uint16_t type, uint8_t& status)
+{
+    if (!parseWholeExpression(record, status))
         return;
     if (record.topItem().a.kind == ok::IndirectW)
         forms_.IndirectThroughFsr(record);
@@ -162,6 +167,37 @@ void ExpressionParser::ParseExpressionOfType(EXPR_RECORD& record, uint16_t type,
     forms_.LoadOperandForUse(record, status);
     if (type != 0)
         forms_.ConvertToType(record, type, 0, status);
+}
+
+void ExpressionParser::ParseAddressOfExpression(EXPR_RECORD& record, uint8_t& status)
+{
+    if (!parseWholeExpression(record, status))
+        return;
+    if (!TakeAddressOfTop(record, status)) {
+        if (status == code::ExpectingIdentifier)
+            status = code::ExpectingLvalue;
+        return;
+    }
+    record.topItem().a.type = PointerToByteType;
+}
+
+bool ExpressionParser::TakeAddressOfTop(EXPR_RECORD& record, uint8_t& status)
+{
+    PR_ITEM& top = record.topItem();
+    if (top.a.type < Byte) {
+        status = code::BitNotPermitted;
+        return false;
+    }
+    if (top.a.kind == ok::Var) {
+        top.a.kind = ok::VarAddress;
+        top.c = NewNoneOperand();
+    } else if (IsAnyOf(top.a.kind, {ok::IndirectW, ok::IndirectW2})) {
+        top.a.kind = ok::W;
+    } else {
+        status = code::ExpectingIdentifier;
+        return false;
+    }
+    return true;
 }
 
 bool ExpressionParser::parseOwnRecord(EXPR_RECORD& record, bool constantMode, uint8_t& status)
@@ -511,7 +547,10 @@ void ExpressionParser::parseBinaryLevel(EXPR_RECORD& record, Level level, uint8_
         parseLevel(record, level, status);
         if (status != code::NoErrors)
             return;
-        if (level == Level::Shift)
+        // A 32-bit shift needs a scratch byte for its count, unless both sides are constants and it
+        // folds into one (an item left behind would keep `x && (c << 7)` from seeing a constant).
+        const bool folds = left.operand.kind == ok::Const && IsConstItem(record);
+        if (level == Level::Shift && !folds)
             PushLongScratchState(record, session_.types(), left.operand.type, record.topItem().a.type, status);
         if (level == Level::Additive)
             operators_.AddOrSubtract(record, kind == pr_kind::Add, left, status);
@@ -586,22 +625,10 @@ void ExpressionParser::ParseUnaryOperator(EXPR_RECORD& record, uint8_t& status)
         return;
     }
     case token::Ampersand: {
-        PR_ITEM& top = record.topItem();
-        if (top.a.type < Byte) {
-            status = code::BitNotPermitted;
-            return;
-        }
-        const uint16_t operandType = top.a.type;
-        if (top.a.kind == ok::Var) {
-            top.a.kind = ok::VarAddress;
-            top.c = NewNoneOperand();
-        } else if (IsAnyOf(top.a.kind, {ok::IndirectW, ok::IndirectW2})) {
-            top.a.kind = ok::W;
-        } else {
-            status = code::ExpectingIdentifier;
-            return;
-        }
-        top.a.type = session_.directives().addressOfGivesBytePointer() ? PointerToByteType : PointerTypeTo(operandType);
+        const uint16_t operandType = record.topItem().a.type;
+        if (TakeAddressOfTop(record, status))
+            record.topItem().a.type =
+                session_.directives().addressOfGivesBytePointer() ? PointerToByteType : PointerTypeTo(operandType);
         return;
     }
     case token::Minus: {

@@ -43,6 +43,9 @@ public:
     void ParseExpressionStatement(EXPR_RECORD& record, uint8_t& status);
     // A return value or an initial value, converted to the type (0: none).
     void ParseExpressionOfType(EXPR_RECORD& record, uint16_t type, uint8_t& status);
+    // The address of the value an expression names (a structure returned by its address): error 49
+    // when it names no variable or pointed-at value.
+    void ParseAddressOfExpression(EXPR_RECORD& record, uint8_t& status);
     int32_t ParseConstExpr(uint8_t& status) override;
     int32_t ParseConstOrAddressExpr(bool& isAddress, int16_t& offset, uint8_t& status) override;
     // The value in the target float layout.
@@ -143,6 +146,10 @@ private:
     void ParseSizeof(EXPR_RECORD& record, uint8_t& status);
     uint32_t SizeofOperand(EXPR_RECORD& record, uint8_t& status);
     void ParseUnaryOperator(EXPR_RECORD& record, uint8_t& status);
+    // `&` of the top operand: a variable's address, or the address a pointed-at value is read from.
+    bool TakeAddressOfTop(EXPR_RECORD& record, uint8_t& status);
+    // A fresh record holding one whole expression; false when there is none or it has an error.
+    bool parseWholeExpression(EXPR_RECORD& record, uint8_t& status);
     void ParsePreIncDec(EXPR_RECORD& record, uint8_t& status);
     void ParsePostIncDec(EXPR_RECORD& record, uint8_t& status);
     void incrementItem(EXPR_RECORD& record, bool increment, bool postfix, uint8_t& status);

@@ -396,8 +396,11 @@ void OperandForms::TopToTempOperand(EXPR_RECORD& record, EXPR_RESULT& result, ui
     if (record.top > 1) {
         const PR_ITEM& top = record.topItem();
         const PR_ITEM& previous = record.item(record.top - 1);
+        // Only an item that leaves the whole value takes the temporary as its destination: a
+        // 2-byte remainder's move leaves its low byte, the high byte waiting where 2-byte W keeps it.
         redirected = top.kind == pr_kind::Nop && top.label == 0 && top.a.kind == previous.a.kind &&
                      top.a.value == previous.a.value && previous.kind != pr_kind::Nop &&
+                     session_.types().TypeByteSize(previous.a.type) == session_.types().TypeByteSize(top.a.type) &&
                      !IsAnyOf(previous.kind, {pr_kind::Inc, pr_kind::Dec, pr_kind::IncPrel, pr_kind::DecPrel,
                                               pr_kind::EndFunc});
     }

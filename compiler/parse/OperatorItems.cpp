@@ -7,6 +7,7 @@
 #include "ErrorTable.h"
 #include "RuntimeRoutines.h"
 #include "SelectedPart.h"
+#include "Target.h"
 #include "Types.h"
 
 namespace zul::compiler {
@@ -43,14 +44,17 @@ bool labelUsed(const EXPR_RECORD& record, uint16_t label)
     return false;
 }
 
-// True when the items from..to (no label among them) only compute into W or temporaries.
-bool onlyTemporaries(const EXPR_RECORD& record, uint16_t from, uint16_t to)
+// True when the items from..to (no label among them) only compute into W, temporaries or the
+// pointer register (the address of a value read through a pointer).
+bool onlyTemporaries(const EXPR_RECORD& record, uint16_t from, uint16_t to, int32_t pointerRegister)
 {
     using namespace pr_kind;
     for (uint16_t i = from; i <= to; ++i) {
         const PR_ITEM& item = record.item(i);
         const bool pure = IsAnyOf(item.kind, {Nop, Move, MoveSE, Not, Add, Sub, ShiftLeft, ShiftRight, BitAnd, Xor, BitOr});
-        if (item.label != 0 || !pure || !IsAnyOf(item.a.kind, {operand_kind::None, operand_kind::W, operand_kind::Dyn}))
+        const bool pointer = item.kind == Move && item.a.kind == operand_kind::Addr && item.a.value == pointerRegister;
+        if (item.label != 0 || !pure ||
+            (!pointer && !IsAnyOf(item.a.kind, {operand_kind::None, operand_kind::W, operand_kind::Dyn})))
             return false;
     }
     return true;
@@ -513,7 +517,8 @@ void OperatorItems::LogicalOp(EXPR_RECORD& record, const EXPR_RESULT& left, uint
     // A constant right that does not decide: the left test is the result. What the right side
     // computed before it folded (the widened operand of a compare decided at compile time) is
     // dropped when it only wrote temporaries, so the test stays next to its compare.
-    if (t + 1 < record.top && onlyTemporaries(record, t + 1, record.top - 1))
+    if (t + 1 < record.top &&
+        onlyTemporaries(record, t + 1, record.top - 1, session_.target().constants().pointerRegister))
         while (record.top > t + 1)
             RemoveItem(record, t + 1);
     if (t == record.top - 1)

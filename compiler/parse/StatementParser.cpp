@@ -438,7 +438,12 @@ void StatementParser::ParseReturn(uint8_t& status)
         session_.diagnostics().SetError(status, code::ReturnValueInVoidFunction);
     } else {
         const uint16_t type = resultType_ == type_code::Bit ? type_code::Byte : resultType_;
-        session_.expressions().ParseExpressionOfType(record, type, status);
+        // A result wider than 4 bytes (a structure) is returned by its address, which the caller
+        // reads where a 2-byte result goes.
+        if (session_.types().TypeByteSize(type) > 4)
+            session_.expressions().ParseAddressOfExpression(record, status);
+        else
+            session_.expressions().ParseExpressionOfType(record, type, status);
         if (status == code::NoErrors && record.top != 0) {
             if (record.topItem().kind == pr_kind::MovePart)
                 DupTopOperand(record);

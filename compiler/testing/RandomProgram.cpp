@@ -68,6 +68,7 @@ struct Expr {
     bool exact = true;
     bool isPlace = false;   // a variable read: its C type is the variable's type
     bool constant = false;  // the dialect folds it into one constant
+    bool oneBit = false;    // a result of &&, || or !: one bit in the dialect
 };
 
 struct StructType {
@@ -279,7 +280,13 @@ Expr Generator::expr(unsigned depth)
     case 0:
     case 1: {
         Expr e = expr(depth + 1);
-        return {std::string(rng_.percent(50) ? "(~" : "(-") + e.text + ")", e.type, false, false, e.constant};
+        // `~` of a one-bit value is its logical not in the dialect: such a value is widened first.
+        const bool complement = rng_.percent(50);
+        if (complement && e.oneBit)
+            e.text = "(" + spell(U8) + ")" + e.text;
+        Expr result{std::string(complement ? "(~" : "(-") + e.text + ")", e.type, false, false, e.constant};
+        // A folded constant takes the type its value needs (-254, not a byte): back into the type.
+        return e.constant ? castTo(e.type, result) : result;
     }
     case 2:
     case 3: return castTo(anyType(), expr(depth + 1));
@@ -293,11 +300,12 @@ Expr Generator::expr(unsigned depth)
         // The dialect decides || and && at compile time by one constant side (1 || x is the
         // constant 1): such an expression counts as a constant.
         Expr a = exactExpr(depth + 1), b = exactExpr(depth + 1);
-        return {"(" + a.text + (rng_.percent(50) ? " && " : " || ") + b.text + ")", U8, true, false, a.constant || b.constant};
+        return {"(" + a.text + (rng_.percent(50) ? " && " : " || ") + b.text + ")", U8, true, false, a.constant || b.constant,
+                true};
     }
     case 11: {
         const Expr e = exactExpr(depth + 1);
-        return {"(!" + e.text + ")", U8, true, false, e.constant};
+        return {"(!" + e.text + ")", U8, true, false, e.constant, true};
     }
     default: return binary(depth);
     }
@@ -330,7 +338,10 @@ Expr Generator::binary(unsigned depth)
     if (bytesOf(b.type) < bytesOf(t))
         b = exact(b);
     const bool stays = op >= 3 && a.exact && b.exact && a.type == b.type;
-    return {"(" + a.text + kOps[op] + b.text + ")", t, stays, false, a.constant && b.constant};
+    // The dialect folds a product with 0 into a constant: a product with a constant side counts as
+    // one.
+    const bool constant = op == 2 ? a.constant || b.constant : a.constant && b.constant;
+    return {"(" + a.text + kOps[op] + b.text + ")", t, stays, false, constant};
 }
 
 // A divisor of type t that is never 0 and never -1: a constant, or a value with bit 1 set and bit 0
@@ -355,7 +366,8 @@ Expr Generator::divide(unsigned depth)
     const Ty t = operationType(a.type, anyType());
     const std::string op = rng_.percent(50) ? " / " : " % ";
     const Expr d = divisor(t, depth);
-    return {"(" + castTo(t, a).text + op + d.text + ")", t, true, false, a.constant && d.constant};
+    // 0 divided by anything is folded into a constant as well.
+    return {"(" + castTo(t, a).text + op + d.text + ")", t, true, false, a.constant};
 }
 
 // A shift count of type unsigned int8 below the width of t.
@@ -401,7 +413,9 @@ Expr Generator::compare(unsigned depth)
         a = castTo(t, a);
         b = castTo(t, b);
     }
-    return {"(" + a.text + kOps[rng_.below(6)] + b.text + ")", U8, true, false, a.constant && b.constant};
+    // A compare that the range of its variable side decides (a signed byte >= -32768) is folded
+    // into a constant in the dialect: one with a constant side counts as a constant.
+    return {"(" + a.text + kOps[rng_.below(6)] + b.text + ")", U8, true, false, a.constant || b.constant};
 }
 
 std::string Generator::index(unsigned length, unsigned depth)
@@ -537,7 +551,9 @@ void Generator::compoundAssignment(unsigned depth)
     } else {
         static const char* const kSteps[] = {"++", "--"};
         const char* step = kSteps[rng_.below(2)];
-        line(rng_.percent(50) ? p.text + step + ";" : step + p.text + ";");
+        // A postfix step binds tighter than `*`: the pointed-at value is stepped, never the pointer.
+        const std::string target = p.text[0] == '*' ? "(" + p.text + ")" : p.text;
+        line(rng_.percent(50) ? target + step + ";" : step + p.text + ";");
     }
 }
 

@@ -17,11 +17,9 @@ TEST_P(RandomPrograms, AgreeWithTheHost)
     EXPECT_TRUE(check.agrees()) << check.report();
 }
 
-// Seeds 10, 12, 19 and 20 still disagree (see bench/random-programs.sh): they join the list once
-// their faults are mended.
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomPrograms,
-                         ::testing::Values<uint64_t>(1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 14, 15, 16, 17, 18, 21, 22, 23,
-                                                     24, 25, 26, 27, 28, 29, 30, 31, 32, 33));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomPrograms, ::testing::Range<uint64_t>(1, 34));
+// Seeds of bulk runs that once disagreed (each a fault of the compiler or of the generator).
+INSTANTIATE_TEST_SUITE_P(Found, RandomPrograms, ::testing::Values<uint64_t>(45, 58, 173, 196, 224, 364, 382, 538, 2277, 2466, 2807, 2908));
 
 // Programs with the shapes the size optimizer works on (repeated statements, long branches, more
 // functions) at the levels around it.
