@@ -16,12 +16,11 @@ using isa::Op;
 
 namespace {
 
-uint8_t codeOf(Op op) { return *isa::codeOfOperation(pic14::codeTable(), op, isa::Dest::W); }
-
 class Resolver {
 public:
-    Resolver(CompileSession& session, uint8_t& status)
-        : session_(session), memory_(session.programMemory()), pages_(session.part().RomPageCount()), status_(status)
+    Resolver(CompileSession& session, uint8_t& status, const PagedLabelRules& rules)
+        : session_(session), memory_(session.programMemory()), pages_(session.part().RomPageCount()), status_(status),
+          rules_(rules)
     {
     }
 
@@ -35,6 +34,8 @@ public:
     }
 
 private:
+    uint8_t codeOf(Op op) const { return *isa::codeOfOperation(rules_.codeTable, op, isa::Dest::W); }
+
     void Fail(const std::string& what, const isa::InsnEntry& e)
     {
         session_.diagnostics().SetErrorContext(what + " SCR=" + std::to_string(e.sourceLine));
@@ -47,7 +48,7 @@ private:
         isa::InsnEntry e = memory_.GetCodeImageEntry(address);
         const bool labelOperand = (e.flags & isa::InsnFlag::LabelOperand) != 0;
         if (labelOperand && e.code == codeOf(Op::Goto)) e.code = codeOf(Op::GotoLabel);
-        const std::optional<isa::OpForm> form = isa::operationOfCode(pic14::codeTable(), e.code);
+        const std::optional<isa::OpForm> form = isa::operationOfCode(rules_.codeTable, e.code);
         const Op op = form ? form->op : Op::EmptySlot;
         const bool labelForm = op == Op::CallLabel || op == Op::GotoLabel || op == Op::PagedGotoLabel ||
                                op == Op::MovPHW || op == Op::MovPLW;
@@ -62,7 +63,7 @@ private:
             Rewrite(e, Op::MovLW, within & 0xFF);
             break;
         case Op::MovPHW:
-            Rewrite(e, Op::MovLW, page * 8 + within / 256);
+            Rewrite(e, Op::MovLW, page * rules_.pageHighStep + within / 256);
             break;
         case Op::GotoLabel:
             Rewrite(e, Op::Goto, within);
@@ -77,7 +78,7 @@ private:
             }
             break;
         case Op::CallLabel:
-            Rewrite(e, Op::Call, within);
+            Rewrite(e, Op::Call, CallTarget(page, within));
             if (e.flags & isa::InsnFlag::AsmProcedureCall) {
                 if (!SetPlaceholder(imagePage, slot, 2, page & 2, e)) return;
                 if (!SetPlaceholder(imagePage, slot, 1, page & 1, e)) return;
@@ -90,7 +91,17 @@ private:
         memory_.PutCodeImageEntry(e, address);
     }
 
-    static void Rewrite(isa::InsnEntry& e, Op op, uint32_t operand)
+    // The label's own address, or the target of the call vector entry it holds.
+    uint32_t CallTarget(uint32_t page, uint32_t within) const
+    {
+        if (!rules_.callThroughVectors) return within;
+        const isa::InsnEntry held = memory_.GetCodeImageEntry(memory_.fullAddress(page, within));
+        const bool resolvedGoto =
+            held.code == codeOf(Op::Goto) && (held.flags & isa::InsnFlag::LabelOperand) == 0 && held.operand < 256;
+        return resolvedGoto ? held.operand : within;
+    }
+
+    void Rewrite(isa::InsnEntry& e, Op op, uint32_t operand) const
     {
         e.code = codeOf(op);
         e.operand = static_cast<uint16_t>(operand);
@@ -114,10 +125,19 @@ private:
     ProgramMemory& memory_;
     uint8_t pages_;
     uint8_t& status_;
+    const PagedLabelRules& rules_;
 };
 
 }  // namespace
 
-void ResolvePic14CodeLabels(CompileSession& session, uint8_t& status) { Resolver(session, status).ResolveAll(); }
+void ResolvePagedCodeLabels(CompileSession& session, uint8_t& status, const PagedLabelRules& rules)
+{
+    Resolver(session, status, rules).ResolveAll();
+}
+
+void ResolvePic14CodeLabels(CompileSession& session, uint8_t& status)
+{
+    ResolvePagedCodeLabels(session, status, {.codeTable = pic14::codeTable(), .pageHighStep = 8});
+}
 
 }  // namespace zul::compiler

@@ -1,0 +1,15 @@
+// 12-bit label resolution: the 14-bit resolver with the 12-bit codes, 512-word pages and call vectors.
+#include "Pic12LabelResolution.h"
+
+#include "Pic14LabelResolution.h"
+#include "pic12/isa/Pic12Table.h"
+
+namespace zul::compiler {
+
+void ResolvePic12CodeLabels(CompileSession& session, uint8_t& status)
+{
+    ResolvePagedCodeLabels(session, status,
+                           {.codeTable = pic12::codeTable(), .pageHighStep = 2, .callThroughVectors = true});
+}
+
+}  // namespace zul::compiler
