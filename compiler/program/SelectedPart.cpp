@@ -179,6 +179,10 @@ void SelectedPart::InitRamMap()
         const size_t reach = table().PointerReach(options_.pointerBits);
         if (reach < size)
             std::fill(ramMap_.begin() + reach, ramMap_.end(), kUsed);
+        if (table().ClearsPointerRecordBytes(options_.pointerBits)) {
+            record_.bytes[1021] = 0;
+            record_.bytes[1022] = 0;
+        }
         if (options_.icdMode) {
             for (int j = 0; j < DEBUGGER_RECORD::kReservedRamCount; ++j) {
                 const uint16_t reserved = debugger_.reservedRam(j);

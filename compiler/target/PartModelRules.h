@@ -78,6 +78,9 @@ public:
     // The first data address that pointers of that many bits cannot reach; the RAM map is used from
     // there on.
     virtual size_t PointerReach(uint8_t pointerBits) const { return pointerBits <= 8 ? 256 : SIZE_MAX; }
+    // Whether the compile's copy of the part record has its bytes 1021 and 1022 cleared under pointers
+    // of that many bits.
+    virtual bool ClearsPointerRecordBytes(uint8_t pointerBits) const { return false; }
     // The scratch area of a part: large, the large scratch is in use.
     virtual ScratchLayout Scratch(const DEVICE_RECORD& record, bool large, uint8_t pointerBits) const
     {

@@ -3,6 +3,7 @@
 // the device number.
 #include "CompileArguments.h"
 #include "CompileSession.h"
+#include "DeviceDatabase.h"
 #include "Pic14PartModel.h"
 #include "Pic14Target.h"
 #include "SelectedPart.h"
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+
+#include <unistd.h>
 
 namespace zul::compiler {
 namespace {
@@ -57,6 +61,26 @@ TEST_F(Pic14Part, RamMapFollowsTheRecordAndThePointerSize)
     // *=8 is accepted and changes nothing in this build.
     EXPECT_TRUE(part.ParseDeviceOptions("*=8"));
     EXPECT_EQ(part.PointerBits(), 16);
+}
+
+TEST_F(Pic14Part, OneBytePointersClearRecordBytes1021And1022)
+{
+    namespace fs = std::filesystem;
+    const fs::path copy = fs::temp_directory_path() / ("pic14-record-bytes-" + std::to_string(::getpid()) + ".dat");
+    fs::copy_file(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat", copy, fs::copy_options::overwrite_existing);
+    {
+        DeviceDatabase database(copy.string());
+        DEVICE_RECORD record;
+        ASSERT_TRUE(database.FindDeviceRecord("PIC16F877A", record));
+        record.bytes[1021] = 0x5A;
+        record.bytes[1022] = 0xA5;
+        database.RewriteFoundRecord(record);
+    }
+    session.database().SetDeviceFile(copy.string());
+    select("PIC16F877A");
+    EXPECT_EQ(part.record().bytes[1021], 0);
+    EXPECT_EQ(part.record().bytes[1022], 0);
+    fs::remove(copy);
 }
 
 TEST_F(Pic14Part, PagesOf2048Words)
