@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -125,14 +126,7 @@ TEST_F(Pic14Output, HexFormsHoldWhatGpasmWritesForTheSameWords)
 TEST_F(Pic14Output, ListingShowsWordAddressesAndTheInstructionsGpdasmReads)
 {
     const std::string base = compile(kSmallProgram);
-    const std::vector<zul::testing::DisassembledWord> words =
-        zul::testing::disassembleWithGpdasm(base + ".hex", "p16f877a");
-    std::map<uint32_t, std::string> gpdasm;
-    for (const zul::testing::DisassembledWord& w : words) {
-        std::string mnemonic = w.text.substr(0, w.text.find(' '));
-        std::transform(mnemonic.begin(), mnemonic.end(), mnemonic.begin(), ::toupper);
-        gpdasm[w.byteAddress] = mnemonic;
-    }
+    const std::map<uint32_t, std::string> gpdasm = zul::testing::gpdasmMnemonics(base + ".hex", "p16f877a");
     const std::regex codeLine("^([0-9A-F]{4}):  (\\S+).*$");
     unsigned checked = 0;
     uint32_t last = 0;
@@ -148,9 +142,7 @@ TEST_F(Pic14Output, ListingShowsWordAddressesAndTheInstructionsGpdasmReads)
     }
     EXPECT_GT(checked, 30u);
     // Word addresses: the listed words run without gaps of one.
-    EXPECT_EQ(last + 1, static_cast<uint32_t>(std::count_if(words.begin(), words.end(), [](const auto& w) {
-                  return w.byteAddress < 0x2000;
-              })));
+    EXPECT_EQ(last + 1, static_cast<uint32_t>(std::distance(gpdasm.begin(), gpdasm.lower_bound(0x2000))));
 }
 
 // The reset vector and the page bits of calls, read from the image.
