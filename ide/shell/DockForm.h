@@ -9,6 +9,8 @@
 // debugger's page control). The base forbids no tab docking and answers false to the last two.
 #pragma once
 
+#include "DockDrop.h"
+
 #include <QDockWidget>
 
 #include <functional>
@@ -18,23 +20,13 @@ namespace zul {
 
 class DockingLib;
 
-// Where a window dropped onto a dockable window goes: beside it at an edge, or with it in a tab
-// window (client), and the rectangle that shows it, both in the target's client coordinates.
-struct DockZone {
-    Qt::DockWidgetArea edge = Qt::NoDockWidgetArea;  // NoDockWidgetArea: the centre
-    bool centre = false;
-    QRect preview;
-};
-
 class DockForm : public QDockWidget {
     Q_OBJECT
 
 public:
     enum class CloseAction { None, Hide, Free };
 
-    // The zone under a point of a client area: left and right fifths, top and bottom fifths between
-    // them, the centre; none outside.
-    static std::optional<DockZone> DockZoneAt(QSize client, QPoint point);
+    static std::optional<DockZone> DockZoneAt(QSize client, QPoint point) { return zul::DockZoneAt(client, point); }
 
     explicit DockForm(const QString& caption, QWidget* parent = nullptr);
 
@@ -43,11 +35,13 @@ public:
     virtual bool ShowInPageControl() { return false; }
     virtual bool RestoreCustomLayout(int top, int left, int height, int width, int dockHostTag, bool visible);
 
-    // A window dropped onto this one at a point of its client area: into a tab window with it at the
-    // centre, beside it at an edge (in its panel, or with it in a floating side-by-side window). False
-    // when the drop is not this window's to place: standard docking, a client that is no dock window,
-    // no zone, or the centre of a floating window.
-    bool HandleDockClient(QDockWidget* client, QPoint point);
+    // A window dropped onto this one at a point of its client area (with `tabWindow`, the whole tab
+    // window it is a page of): into a tab window with it at the centre, beside it at an edge (in its
+    // panel, or with it in a floating side-by-side window). A page of a floating tab window takes
+    // every drop into its tab window. False when the drop is not this window's to place: standard
+    // docking, a client that is no dock window, no zone, a page that is refused, or a tab window beside
+    // a window outside the panels.
+    bool HandleDockClient(QDockWidget* client, QPoint point, bool tabWindow = false);
     bool StandardDocking = false;
 
     DockingLib* dockingLib() const { return dockingLib_; }
@@ -58,6 +52,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void DoDockShow();
 
 private:
