@@ -23,6 +23,8 @@ void DockHostWindow::TakeOut(QDockWidget* window) {
 void DockHostWindow::adopt(QDockWidget* window) {
     if (window->parentWidget() != this) TakeOut(window);
     window->setFloating(false);
+    order_.removeAll(window);
+    order_.append(window);
     connect(window, &QDockWidget::topLevelChanged, this, &DockHostWindow::ClientLeft, Qt::UniqueConnection);
     disconnect(window, &QDockWidget::visibilityChanged, this, nullptr);
     connect(window, &QDockWidget::visibilityChanged, this, [this] { UpdateCaption(); });
@@ -30,8 +32,9 @@ void DockHostWindow::adopt(QDockWidget* window) {
 
 QList<QDockWidget*> DockHostWindow::docked() const {
     QList<QDockWidget*> windows;
-    for (QDockWidget* window : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
-        if (!window->isFloating() && dockWidgetArea(window) != Qt::NoDockWidgetArea) windows << window;
+    for (QDockWidget* window : order_)
+        if (window && window->parentWidget() == this && !window->isFloating() && dockWidgetArea(window) != Qt::NoDockWidgetArea)
+            windows << window;
     return windows;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 class QDockWidget;
 
@@ -20,6 +21,7 @@ public:
 
     // Docks the window here: beside the others at the side of `edge`, or as a page.
     virtual void Dock(QDockWidget* window, Qt::DockWidgetArea edge = Qt::RightDockWidgetArea) = 0;
+    // The windows docked here, in the order they came.
     QList<QDockWidget*> docked() const;
     int visibleDocked(const QDockWidget* except = nullptr) const;
     void UpdateCaption(const QDockWidget* excluded = nullptr);
@@ -37,6 +39,7 @@ protected:
 
 private:
     int tag_;
+    QList<QPointer<QDockWidget>> order_;
 };
 
 }  // namespace zul

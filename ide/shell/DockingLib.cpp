@@ -208,7 +208,7 @@ void DockingLib::refuseDeniedTab(QDockWidget* client) {
 }
 
 void DockingLib::FormClosing(QDockWidget* window) {
-    // A side-by-side window left with one visible window is hidden with it.
+    // A floating side-by-side or tab window left with one visible window is hidden with it.
     if (DockHostWindow* host = hostOf(window)) {
         host->UpdateCaption(window);
         if (host->visibleDocked(window) <= 1) host->hide();
@@ -422,29 +422,24 @@ void DockingLib::leavePanels(const QList<QDockWidget*>& windows) {
     }
 }
 
-DockHostWindow* DockingLib::hostOf(const QDockWidget* window) const {
-    return qobject_cast<DockHostWindow*>(window->parentWidget());
-}
+namespace {
 
-TabDockHost* DockingLib::tabHostOf(const QDockWidget* window) const {
-    return qobject_cast<TabDockHost*>(window->parentWidget());
-}
-
-TabDockHost* DockingLib::findTabHost(int tag) const {
-    for (TabDockHost* host : main_.findChildren<TabDockHost*>())
+template <class Host>
+Host* findHost(const QMainWindow& main, int tag) {
+    for (Host* host : main.findChildren<Host*>())
         if (host->tag() == tag) return host;
     return nullptr;
 }
 
+}  // namespace
+
+DockHostWindow* DockingLib::hostOf(const QDockWidget* window) const { return qobject_cast<DockHostWindow*>(window->parentWidget()); }
+TabDockHost* DockingLib::tabHostOf(const QDockWidget* window) const { return qobject_cast<TabDockHost*>(window->parentWidget()); }
 ConjoinDockHost* DockingLib::conjoinHostOf(const QDockWidget* window) const {
     return qobject_cast<ConjoinDockHost*>(window->parentWidget());
 }
-
-ConjoinDockHost* DockingLib::findConjoinHost(int tag) const {
-    for (ConjoinDockHost* host : main_.findChildren<ConjoinDockHost*>())
-        if (host->tag() == tag) return host;
-    return nullptr;
-}
+TabDockHost* DockingLib::findTabHost(int tag) const { return findHost<TabDockHost>(main_, tag); }
+ConjoinDockHost* DockingLib::findConjoinHost(int tag) const { return findHost<ConjoinDockHost>(main_, tag); }
 
 ConjoinDockHost* DockingLib::DockSideBySide(QDockWidget* target, QDockWidget* client, Qt::DockWidgetArea edge) {
     leavePanels({client});

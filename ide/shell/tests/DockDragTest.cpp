@@ -223,9 +223,35 @@ TEST_F(DockDragTest, AFloatingTabWindowIsMadeSavedAndDissolved) {
         QTest::qWait(50);
         SaveScreenGrab(QStringLiteral("docking-floating-tab-window-restored"));
 
+        // A window dropped anywhere on a page of a floating tab window becomes its last page; dragged
+        // out by its tab again, it floats and the tab window keeps the other two.
+        DockForm watches(QStringLiteral("Watches"), &main);
+        watches.setObjectName(QStringLiteral("Watches"));
+        main.addDockWidget(Qt::RightDockWidgetArea, &watches);
+        docking.manage(&watches);
+        watches.setFloating(true);
+        watches.setGeometry(560, 560, 200, 150);
+        ASSERT_TRUE(WaitUntil([&] { return watches.isVisible() && watches.isFloating(); }));
+        const QRect page = screenRectOf(debug->visibleRegion().isEmpty() ? output : debug);
+        MouseDrag(&titleBar(&watches), onCaption(&watches), page.topLeft() + QPoint(5, page.height() / 2), [&] {
+            EXPECT_EQ(docking.currentDrop()->kind, DockDrop::Kind::Window);
+            EXPECT_TRUE(docking.currentDrop()->zone.centre);
+            EXPECT_EQ(*docking.dragPreview(), page);
+        });
+        ASSERT_EQ(docking.tabHostOf(&watches), host);
+        EXPECT_EQ(host->windowTitle(), QStringLiteral("Output, Debug, Watches"));
+        auto [bar, index] = tabOf(host, &watches);
+        ASSERT_NE(bar, nullptr);
+        MouseDrag(bar, bar->tabRect(index).center(), QPoint(60, 700));
+        ASSERT_TRUE(WaitUntil([&] { return watches.isFloating() && watches.isVisible(); }));
+        QTest::qWait(20);
+        EXPECT_EQ(docking.tabHostOf(output), host);
+        EXPECT_EQ(docking.tabHostOf(debug), host);
+        EXPECT_EQ(host->windowTitle(), QStringLiteral("Output, Debug"));
+
         // One of the two pages dragged out by its tab: the tab window goes, the other page floats
         // where it was.
-        auto [bar, index] = tabOf(host, output);
+        std::tie(bar, index) = tabOf(host, output);
         ASSERT_NE(bar, nullptr);
         debug->raise();
         const QPoint debugPlace = debug->mapToGlobal(QPoint());
