@@ -10,6 +10,11 @@ DockHostWindow::DockHostWindow(QWidget* parent, int tag, const QString& caption)
     setWindowTitle(caption);
 }
 
+// The windows still here go with the host; they report no more to it on their way.
+DockHostWindow::~DockHostWindow() {
+    for (QDockWidget* window : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) disconnect(window, nullptr, this, nullptr);
+}
+
 void DockHostWindow::TakeOut(QDockWidget* window) {
     auto* owner = qobject_cast<QMainWindow*>(window->parentWidget());
     if (!owner) return;

@@ -17,6 +17,7 @@ class DockHostWindow : public QMainWindow {
     Q_OBJECT
 
 public:
+    ~DockHostWindow() override;
     int tag() const { return tag_; }
 
     // Docks the window here: beside the others at the side of `edge`, or as a page.

@@ -1,6 +1,7 @@
 // Docking with the mouse in the IDE's real windows (offscreen): where a drop goes by the rectangles on
 // the screen, the preview rectangle shown while dragging a caption bar or a tab, tab windows made,
 // joined, split beside and floated, and a floating tab window saved and brought back.
+#include "ConjoinDockHost.h"
 #include "DockForm.h"
 #include "DockingFixture.h"
 #include "DockingLib.h"
@@ -323,5 +324,40 @@ TEST_F(DockDragTest, ATabWindowJoinsAWindowAndAWindowDocksBesideATabWindow) {
     EXPECT_EQ(docking.panelSize(DockingLib::kBottom), 0);
     EXPECT_EQ(docking.rememberedSize(DockingLib::kBottom), bottomSize);  // the panel closed keeps its size
     SaveGrab(main, QStringLiteral("docking-tab-window-onto-window"));
+    main.removeDockWidget(&watches);
+}
+
+TEST_F(DockDragTest, AWindowDroppedOnASideBySideWindowJoinsItAtThatEdge) {
+    QevWindows& w = startIde();
+    MainWindow& main = w.main();
+    DockingLib& docking = w.docking();
+    QDockWidget* output = main.outputWindow();
+    QDockWidget* debug = main.debugWindow();
+    ASSERT_TRUE(WaitUntil([&] { return debug->isVisible() && output->isVisible(); }));
+    ConjoinDockHost* host = docking.DockSideBySide(output, debug, Qt::RightDockWidgetArea);
+    host->setGeometry(100, 150, 600, 400);
+    DockForm watches(QStringLiteral("Watches"), &main);
+    watches.setObjectName(QStringLiteral("Watches"));
+    main.addDockWidget(Qt::RightDockWidgetArea, &watches);
+    docking.manage(&watches);
+    watches.setFloating(true);
+    watches.setGeometry(20, 600, 200, 120);
+    ASSERT_TRUE(WaitUntil([&] { return host->isVisible() && watches.isVisible() && debug->width() > 200; }));
+
+    // Onto the bottom fifth of Debug: below Debug in the same side-by-side window.
+    const QRect debugRect = screenRectOf(debug);
+    MouseDrag(&titleBar(&watches), onCaption(&watches), QPoint(debugRect.center().x(), debugRect.bottom() - 3), [&] {
+        EXPECT_EQ(docking.currentDrop()->zone.edge, Qt::BottomDockWidgetArea);
+        EXPECT_EQ(*docking.dragPreview(), QRect(debugRect.left(), debugRect.top() + debugRect.height() / 2, debugRect.width(),
+                                               debugRect.height() - debugRect.height() / 2));
+    });
+    ASSERT_EQ(docking.conjoinHostOf(&watches), host);
+    ASSERT_TRUE(WaitUntil([&] {
+        return watches.isVisible() && screenRectOf(&watches).top() > screenRectOf(debug).bottom() &&
+               std::abs(watches.x() - debug->x()) < 5;
+    })) << watches.x() << "," << watches.y() << " " << debug->x() << "," << debug->y();
+    EXPECT_EQ(host->windowTitle(), QStringLiteral("Output, Debug, Watches"));
+    QTest::qWait(50);
+    SaveScreenGrab(QStringLiteral("docking-side-by-side-joined"));
     main.removeDockWidget(&watches);
 }
