@@ -227,11 +227,7 @@ TEST_F(DockDragTest, AFloatingTabWindowIsMadeSavedAndDissolved) {
         // A window dropped anywhere on a page of a floating tab window becomes its last page; dragged
         // out by its tab again, it floats and the tab window keeps the other two.
         DockForm watches(QStringLiteral("Watches"), &main);
-        watches.setObjectName(QStringLiteral("Watches"));
-        main.addDockWidget(Qt::RightDockWidgetArea, &watches);
-        docking.manage(&watches);
-        watches.setFloating(true);
-        watches.setGeometry(560, 560, 200, 150);
+        addWindow(watches, QRect(560, 560, 200, 150));
         ASSERT_TRUE(WaitUntil([&] { return watches.isVisible() && watches.isFloating(); }));
         const QRect page = screenRectOf(debug->visibleRegion().isEmpty() ? output : debug);
         MouseDrag(&titleBar(&watches), onCaption(&watches), page.topLeft() + QPoint(5, page.height() / 2), [&] {
@@ -275,9 +271,7 @@ TEST_F(DockDragTest, ATabWindowJoinsAWindowAndAWindowDocksBesideATabWindow) {
     QDockWidget* output = main.outputWindow();
     QDockWidget* debug = main.debugWindow();
     DockForm watches(QStringLiteral("Watches"), &main);
-    watches.setObjectName(QStringLiteral("Watches"));
-    main.addDockWidget(Qt::RightDockWidgetArea, &watches);
-    docking.manage(&watches);
+    addWindow(watches);
     ASSERT_TRUE(docking.DockInTabWindow(output, debug));
     output->raise();
     main.resizeDocks({&watches}, {main.width() / 4}, Qt::Horizontal);
@@ -337,11 +331,7 @@ TEST_F(DockDragTest, AWindowDroppedOnASideBySideWindowJoinsItAtThatEdge) {
     ConjoinDockHost* host = docking.DockSideBySide(output, debug, Qt::RightDockWidgetArea);
     host->setGeometry(100, 150, 600, 400);
     DockForm watches(QStringLiteral("Watches"), &main);
-    watches.setObjectName(QStringLiteral("Watches"));
-    main.addDockWidget(Qt::RightDockWidgetArea, &watches);
-    docking.manage(&watches);
-    watches.setFloating(true);
-    watches.setGeometry(20, 600, 200, 120);
+    addWindow(watches, QRect(20, 600, 200, 120));
     ASSERT_TRUE(WaitUntil([&] { return host->isVisible() && watches.isVisible() && debug->width() > 200; }));
 
     // Onto the bottom fifth of Debug: below Debug in the same side-by-side window.

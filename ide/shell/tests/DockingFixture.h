@@ -3,9 +3,12 @@
 #pragma once
 
 #include "DockTitleBar.h"
+#include "DockingLib.h"
 #include "QevWindowsFixture.h"
 
 #include <QDockWidget>
+
+#include <optional>
 
 namespace zul::testing {
 
@@ -20,6 +23,16 @@ protected:
         windows.reset();
     }
     static bool near(int value, int wanted) { return std::abs(value - wanted) <= 12; }
+    // A dockable window of the test's own, in the care of the docking library: in the right panel, or
+    // floating at `floating`.
+    void addWindow(QDockWidget& window, std::optional<QRect> floating = {}) {
+        window.setObjectName(window.windowTitle());
+        windows->main().addDockWidget(Qt::RightDockWidgetArea, &window);
+        windows->docking().manage(&window);
+        if (!floating) return;
+        window.setFloating(true);
+        window.setGeometry(*floating);
+    }
 };
 
 inline DockTitleBar& titleBar(QDockWidget* window) { return *qobject_cast<DockTitleBar*>(window->titleBarWidget()); }
