@@ -287,6 +287,7 @@ bool DockingLib::DockInTabWindow(QDockWidget* target, const QList<QDockWidget*>&
             undock(client);
             client->setFloating(false);
             main_.tabifyDockWidget(target, client);
+            client->setFloating(false);
             client->setProperty(kTabHost, tabHostTag(target));
             client->show();
         }
@@ -313,12 +314,15 @@ TabDockHost* DockingLib::newFloatingTabWindow(const QRect& bounds, int tag) {
 }
 
 void DockingLib::DockBeside(QDockWidget* target, const QList<QDockWidget*>& clients, Qt::DockWidgetArea edge) {
+    // The target's tab window (the target alone when it is in none), in tab order, and its current page.
     QList<QDockWidget*> pages = tabGroup(target);
     QDockWidget* current = target;
     for (QDockWidget* page : pages)
         if (!page->visibleRegion().isEmpty() && !clients.contains(page)) current = page;
     for (QDockWidget* client : clients) pages.removeAll(client);
-    pages.removeAll(target);
+    const Qt::DockWidgetArea area = main_.dockWidgetArea(target);
+    const Qt::Orientation stacking = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea ? Qt::Vertical : Qt::Horizontal;
+    const auto [before, after] = neighbours(current, pages + clients, stacking);
     leavePanels(clients);
     for (QDockWidget* client : clients) {
         undock(client);
@@ -329,37 +333,67 @@ void DockingLib::DockBeside(QDockWidget* target, const QList<QDockWidget*>& clie
         for (QDockWidget* client : clients) client->setProperty(kTabHost, newTabHost());
     const Qt::Orientation direction = directionOf(edge);
     QDockWidget* first = clients.first();
+    QDockWidget* anchor = target;
     main_.splitDockWidget(target, first, direction);
     // The main window splits no page of a tab window (nor a window that was one): it makes the client
-    // a page instead. Then the tab window is docked again at the end of its panel with the target
-    // alone, split there, and its other pages join it again.
-    const bool redock = !pages.isEmpty() || main_.tabifiedDockWidgets(target).contains(first);
-    if (redock) {
-        const Qt::DockWidgetArea area = main_.dockWidgetArea(target);
+    // a page instead. Then the tab window is docked again from its first page alone, next to the
+    // window it followed (or before the one it preceded, or at the end of its panel), split there, and
+    // its other pages join it again in their order.
+    if (pages.size() > 1 || main_.tabifiedDockWidgets(target).contains(first)) {
+        anchor = pages.first();
         for (QDockWidget* page : pages) main_.removeDockWidget(page);
         main_.removeDockWidget(first);
-        main_.removeDockWidget(target);
-        main_.addDockWidget(area, target);
-        target->show();
-        main_.splitDockWidget(target, first, direction);
+        if (before) {
+            main_.splitDockWidget(before, anchor, stacking);
+        } else if (after) {
+            main_.splitDockWidget(after, anchor, stacking);
+            main_.splitDockWidget(anchor, after, stacking);
+        } else {
+            main_.addDockWidget(area, anchor);
+        }
+        anchor->show();
+        main_.splitDockWidget(anchor, first, direction);
     }
+    // A floating window leaves its own window only once it has a place in the layout.
+    first->setFloating(false);
     // Left and top: the client goes first.
-    if (edge == Qt::LeftDockWidgetArea || edge == Qt::TopDockWidgetArea) main_.splitDockWidget(first, target, direction);
-    for (QDockWidget* page : pages) {
-        main_.tabifyDockWidget(target, page);
+    if (edge == Qt::LeftDockWidgetArea || edge == Qt::TopDockWidgetArea) main_.splitDockWidget(first, anchor, direction);
+    for (QDockWidget* page : pages.mid(1)) {
+        main_.tabifyDockWidget(anchor, page);
         page->show();
     }
-    if (!pages.isEmpty()) current->raise();
+    if (pages.size() > 1) current->raise();
     for (QDockWidget* client : clients.mid(1)) main_.tabifyDockWidget(first, client);
-    for (QDockWidget* client : clients) client->show();
+    for (QDockWidget* client : clients) {
+        client->setFloating(false);
+        client->show();
+    }
     clients.last()->raise();
     refreshCaptions();
-    // The target's place is shared in halves once the layout has run.
-    QTimer::singleShot(0, this, [this, target = QPointer(target), first = QPointer(first), direction] {
-        if (!target || !first || main_.dockWidgetArea(target) != main_.dockWidgetArea(first)) return;
-        const int room = direction == Qt::Vertical ? target->height() + first->height() : target->width() + first->width();
-        main_.resizeDocks({target, first}, {room / 2, room - room / 2}, direction);
+    // The tab window's place is shared in halves once the layout has run.
+    QTimer::singleShot(0, this, [this, shown = QPointer(current), first = QPointer(first), direction] {
+        if (!shown || !first || main_.dockWidgetArea(shown) != main_.dockWidgetArea(first)) return;
+        const int room = direction == Qt::Vertical ? shown->height() + first->height() : shown->width() + first->width();
+        main_.resizeDocks({shown, first}, {room / 2, room - room / 2}, direction);
     });
+}
+
+std::pair<QDockWidget*, QDockWidget*> DockingLib::neighbours(const QDockWidget* shown, const QList<QDockWidget*>& skip,
+                                                             Qt::Orientation stacking) const {
+    const auto start = [stacking](const QRect& r) { return stacking == Qt::Vertical ? r.top() : r.left(); };
+    const auto end = [stacking](const QRect& r) { return stacking == Qt::Vertical ? r.bottom() : r.right(); };
+    const QRect place = screenRect(shown);
+    QDockWidget *before = nullptr, *after = nullptr;
+    for (QDockWidget* other : main_.findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+        // Only a window that is no page of a tab window can be split.
+        if (skip.contains(other) || other->isHidden() || other->visibleRegion().isEmpty() || tagOf(other) != tagOf(shown) ||
+            !main_.tabifiedDockWidgets(other).isEmpty())
+            continue;
+        const QRect r = screenRect(other);
+        if (end(r) < start(place) && (!before || end(r) > end(screenRect(before)))) before = other;
+        if (start(r) > end(place) && (!after || start(r) < start(screenRect(after)))) after = other;
+    }
+    return {before, after};
 }
 
 void DockingLib::DockIntoPanel(const QList<QDockWidget*>& windows, int tag) {
@@ -373,6 +407,7 @@ void DockingLib::DockIntoPanel(const QList<QDockWidget*>& windows, int tag) {
         window->setProperty(kTabHost, group ? QVariant(group) : QVariant());
         if (window == first) main_.addDockWidget(areaOf(tag), window);
         else main_.tabifyDockWidget(first, window);
+        window->setFloating(false);
         window->show();
     }
     first->raise();

@@ -18,6 +18,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 class QDockWidget;
 class QMainWindow;
@@ -129,6 +130,10 @@ private:
     // Windows leaving their panel: a panel left empty keeps its size.
     void leavePanels(const QList<QDockWidget*>& windows);
     DockDropScene dropScene(QList<QDockWidget*>& targets) const;
+    // The windows of the shown window's panel that lie nearest before and after it along the panel
+    // and can be split (none that is a page of a tab window or in `skip`).
+    std::pair<QDockWidget*, QDockWidget*> neighbours(const QDockWidget* shown, const QList<QDockWidget*>& skip,
+                                                     Qt::Orientation stacking) const;
     void showPreview(const QRect& rect);
     // Whether a page of the target's tab window forbids the client to join it.
     bool tabDenied(const QDockWidget* target, QDockWidget* client) const;

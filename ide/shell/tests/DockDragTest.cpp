@@ -351,3 +351,42 @@ TEST_F(DockDragTest, AWindowDroppedOnASideBySideWindowJoinsItAtThatEdge) {
     SaveScreenGrab(QStringLiteral("docking-side-by-side-joined"));
     main.removeDockWidget(&watches);
 }
+
+TEST_F(DockDragTest, AWindowDroppedBesideATabWindowKeepsThePanelsOrder) {
+    QevWindows& w = startIde();
+    MainWindow& main = w.main();
+    DockingLib& docking = w.docking();
+    QDockWidget* output = main.outputWindow();
+    QDockWidget* debug = main.debugWindow();
+    DockForm watches(QStringLiteral("Watches"), &main);
+    addWindow(watches);
+    DockForm stack(QStringLiteral("Stack"), &main);
+    addWindow(stack, QRect(40, 200, 200, 120));
+    // The right panel: the tab window of Debug and Output above Watches.
+    ASSERT_TRUE(docking.DockInTabWindow(debug, output));
+    ASSERT_TRUE(WaitUntil([&] {
+        return main.dockWidgetArea(output) == Qt::RightDockWidgetArea && !output->visibleRegion().isEmpty() && watches.isVisible() &&
+               stack.isVisible() && screenRectOf(&watches).top() > screenRectOf(output).bottom();
+    }));
+
+    // Stack onto the bottom fifth of the tab window: between it and Watches.
+    const QRect tabWindow = screenRectOf(output);
+    MouseDrag(&titleBar(&stack), onCaption(&stack), QPoint(tabWindow.center().x(), tabWindow.bottom() - 2), [&] {
+        ASSERT_TRUE(docking.currentDrop());
+        EXPECT_EQ(docking.currentDrop()->kind, DockDrop::Kind::Window);
+        EXPECT_EQ(docking.currentDrop()->zone.edge, Qt::BottomDockWidgetArea);
+    });
+    ASSERT_TRUE(WaitUntil([&] {
+        return main.dockWidgetArea(&stack) == Qt::RightDockWidgetArea && !stack.isFloating() && stack.isVisible() &&
+               !output->visibleRegion().isEmpty() && screenRectOf(output).bottom() < screenRectOf(&stack).top() &&
+               screenRectOf(&stack).bottom() < screenRectOf(&watches).top();
+    })) << screenRectOf(output).y() << "+" << output->height() << " " << screenRectOf(&stack).y() << "+" << stack.height() << " "
+         << screenRectOf(&watches).y() << " area " << main.dockWidgetArea(&stack) << " floating " << stack.isFloating()
+         << " visible " << stack.isVisible() << " tabbed " << main.tabifiedDockWidgets(output).size();
+    EXPECT_TRUE(main.tabifiedDockWidgets(output).contains(debug));
+    EXPECT_EQ(titleBar(output).caption(), QStringLiteral("Debug, Output"));
+    QTest::qWait(50);
+    SaveGrab(main, QStringLiteral("docking-beside-tab-window-in-order"));
+    main.removeDockWidget(&stack);
+    main.removeDockWidget(&watches);
+}
