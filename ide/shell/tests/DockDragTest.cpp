@@ -387,6 +387,21 @@ TEST_F(DockDragTest, AWindowDroppedBesideATabWindowKeepsThePanelsOrder) {
     EXPECT_EQ(titleBar(output).caption(), QStringLiteral("Debug, Output"));
     QTest::qWait(50);
     SaveGrab(main, QStringLiteral("docking-beside-tab-window-in-order"));
+
+    // Stack floated over the editor, then dropped at its left edge: the left panel opens with it at a
+    // quarter of the client.
+    const QRect editor = screenRectOf(main.centralWidget());
+    MouseDrag(&titleBar(&stack), onCaption(&stack), editor.center());
+    ASSERT_TRUE(WaitUntil([&] { return stack.isFloating() && stack.isVisible(); }));
+    MouseDrag(&titleBar(&stack), onCaption(&stack), QPoint(editor.left() + 2, editor.center().y()), [&] {
+        EXPECT_EQ(docking.currentDrop()->kind, DockDrop::Kind::Panel);
+        EXPECT_EQ(docking.currentDrop()->panel, DockingLib::kLeft);
+    });
+    ASSERT_TRUE(WaitUntil([&] {
+        return main.dockWidgetArea(&stack) == Qt::LeftDockWidgetArea && !stack.isFloating() && stack.isVisible() &&
+               near(stack.width(), main.width() / 4);
+    })) << stack.isFloating() << " " << stack.width();
+    EXPECT_EQ(docking.panelSize(DockingLib::kLeft), stack.width());
     main.removeDockWidget(&stack);
     main.removeDockWidget(&watches);
 }
