@@ -2,7 +2,8 @@
 // window with the operations a subclass may change.
 //
 // In: the docking library's requests, the user's closing and docking. Out: OnDockShow raised when the
-// window comes into view (shown, or its tab made current), and the subclass's answers: what closing
+// window is shown (the window the sender) or its tab is made current (the tab bar the sender), where
+// a window dropped onto it goes, and the subclass's answers: what closing
 // does (the base hides the window and closes its panel with the panel's last window), whether a
 // window may join the tab window this one shows in, whether it showed itself in a page control of its
 // own, and whether it restored a layout saved as "custom" (there a dock host tag of 500 stands for the
@@ -47,7 +48,8 @@ public:
     DockingLib* dockingLib() const { return dockingLib_; }
     void setDockingLib(DockingLib* docking) { dockingLib_ = docking; }
 
-    // Raised with the window as sender when it is shown and when its tab becomes the current page.
+    // Raised when the window is shown (the window as sender) and when its tab becomes the current page
+    // (the tab bar as sender).
     std::function<void(QObject* sender)> OnDockShow;
 
 protected:

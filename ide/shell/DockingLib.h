@@ -1,10 +1,13 @@
 // Docking of the IDE's tool windows (the Output window, the debugger's windows) on the main window:
 // the left, bottom and right dock areas are the dock panels (tags 0, 1, 2); windows tabified together
-// form a tab window with a number; a window may also float.
+// form a tab window with a number; windows may also float alone, as a floating tab window or side by
+// side in a floating window.
 //
-// In: the main window, the dockable windows it manages, the user's docking, the layout keys of
-// qev.ini. Out: panels opened at their remembered size (a quarter of the client the first time) and
-// closed when their last window closes, windows brought into view wherever they sit, and the layout
+// In: the main window, the dockable windows it manages, the user's docking (mouse drags of caption
+// bars and tabs), the layout keys of qev.ini. Out: each drop made by the drop zones of the window
+// under the mouse (or into a panel, or floating) with a preview rectangle while dragging, panels
+// opened at their remembered size (a quarter of the client the first time) and closed when their
+// last window closes, windows brought into view wherever they sit, and the layout
 // written and read back: one section per window with its keys in order, and "Dock Sites" with each
 // panel's size and the main window's dock state in hexadecimal. Closing a window only hides it.
 #pragma once
