@@ -2,18 +2,22 @@
 
 #include "CodeWindow.h"
 #include "FileDialogs.h"
+#include "FuseFrame.h"
 #include "GroupedNumberEdit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -37,54 +41,19 @@ WizardDialog::WizardDialog(WizardModel& model, DeviceDatabase& database, QWidget
     pages_ = new QStackedWidget(this);
     pages_->setObjectName(QStringLiteral("Notebook"));
 
-    auto* general = new QWidget;
-    general->setObjectName(QStringLiteral("General"));
-    auto* form = new QFormLayout;
-    device_ = new QComboBox;
-    device_->setObjectName(QStringLiteral("NP_DEVICE"));
-    form->addRow(QStringLiteral("Device:"), device_);
-    clock_ = new GroupedNumberEdit;
-    clock_->setObjectName(QStringLiteral("np_clock"));
-    form->addRow(QStringLiteral("Oscilator Frequency:"), clock_);
-    const auto check = [](const char* name, const char* caption) {
-        auto* box = new QCheckBox(QString::fromUtf8(caption));
-        box->setObjectName(QString::fromUtf8(name));
-        return box;
-    };
-    icd_ = check("enableicd", "Enable Integrated Chip Debugging (ICD)");
-    sixteenBit_ = check("enable16", "Use 16 bit pointers for Full RAM use");
-    delayWdt_ = check("delaywdt", "Restart WDT during calls to DELAY");
-    auto* fuses = new QGroupBox(QStringLiteral("Fuses"));
-    fuses->setObjectName(QStringLiteral("FusesGroup"));
-    fuses->setMinimumHeight(60);
-    auto* style = new QGroupBox(QStringLiteral("Function Generation"));
-    style->setObjectName(QStringLiteral("functiongenoptions"));
-    braces_ = new QButtonGroup(this);
-    auto* styleLayout = new QVBoxLayout(style);
-    for (const char* caption : {"Opening brace on the following line", "Opening brace on the same line"}) {
-        auto* radio = new QRadioButton(QString::fromUtf8(caption));
-        braces_->addButton(radio, braces_->buttons().size());
-        styleLayout->addWidget(radio);
-    }
-    mainName_ = new QLabel;
-    mainName_->setObjectName(QStringLiteral("MAIN_NAME"));
-    auto* generalLayout = new QVBoxLayout(general);
-    generalLayout->addLayout(form);
-    for (QWidget* w : std::initializer_list<QWidget*>{icd_, sixteenBit_, delayWdt_, fuses, style, mainName_})
-        generalLayout->addWidget(w);
-    generalLayout->addStretch();
-
     for (const QString& name : PageNames()) {
         tabs_->addTab(name);
-        if (name == QLatin1String("General")) {
-            pages_->addWidget(general);
-        } else {
-            auto* page = new QWidget;
-            page->setObjectName(name);
-            pages_->addWidget(page);
-        }
+        QWidget* page = name == QLatin1String("General")        ? makeGeneralPage()
+                        : name == QLatin1String("Interrupts")   ? makeInterruptsPage()
+                        : name == QLatin1String("Header Files") ? makeHeaderFilesPage()
+                                                                : new QWidget;
+        page->setObjectName(name);
+        pages_->addWidget(page);
     }
-    connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+        pages_->setCurrentIndex(index);
+        pageChanged(index);
+    });
     connect(device_, &QComboBox::currentIndexChanged, this, [this] { partChanged(); });
     connect(braces_, &QButtonGroup::idClicked, this, [this](int id) { model_.sameLineBraces = id != 0; });
 
@@ -122,6 +91,125 @@ WizardDialog::WizardDialog(WizardModel& model, DeviceDatabase& database, QWidget
     resize(960, 520);  // room for all eleven tabs
 }
 
+QWidget* WizardDialog::makeGeneralPage() {
+    auto* general = new QWidget;
+    auto* form = new QFormLayout;
+    device_ = new QComboBox;
+    device_->setObjectName(QStringLiteral("NP_DEVICE"));
+    form->addRow(QStringLiteral("Device:"), device_);
+    clock_ = new GroupedNumberEdit;
+    clock_->setObjectName(QStringLiteral("np_clock"));
+    form->addRow(QStringLiteral("Oscilator Frequency:"), clock_);
+    const auto check = [](const char* name, const char* caption) {
+        auto* box = new QCheckBox(QString::fromUtf8(caption));
+        box->setObjectName(QString::fromUtf8(name));
+        return box;
+    };
+    icd_ = check("enableicd", "Enable Integrated Chip Debugging (ICD)");
+    sixteenBit_ = check("enable16", "Use 16 bit pointers for Full RAM use");
+    delayWdt_ = check("delaywdt", "Restart WDT during calls to DELAY");
+    auto* fuses = new QGroupBox(QStringLiteral("Fuses"));
+    fuses->setObjectName(QStringLiteral("FusesGroup"));
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    fuseFrame_ = new FuseFrame;
+    scroll->setWidget(fuseFrame_);
+    auto* fusesLayout = new QVBoxLayout(fuses);
+    fusesLayout->addWidget(scroll);
+    auto* style = new QGroupBox(QStringLiteral("Function Generation"));
+    style->setObjectName(QStringLiteral("functiongenoptions"));
+    braces_ = new QButtonGroup(this);
+    auto* styleLayout = new QVBoxLayout(style);
+    for (const char* caption : {"Opening brace on the following line", "Opening brace on the same line"}) {
+        auto* radio = new QRadioButton(QString::fromUtf8(caption));
+        braces_->addButton(radio, braces_->buttons().size());
+        styleLayout->addWidget(radio);
+    }
+    mainName_ = new QLabel;
+    mainName_->setObjectName(QStringLiteral("MAIN_NAME"));
+    auto* left = new QVBoxLayout;
+    left->addLayout(form);
+    for (QWidget* w : std::initializer_list<QWidget*>{icd_, sixteenBit_, delayWdt_, style, mainName_}) left->addWidget(w);
+    left->addStretch();
+    auto* layout = new QHBoxLayout(general);
+    layout->addLayout(left);
+    layout->addWidget(fuses, 1);
+    return general;
+}
+
+QWidget* WizardDialog::makeInterruptsPage() {
+    auto* page = new QWidget;
+    auto* group = new QGroupBox(QStringLiteral("Interrupts"));
+    interrupts_ = new QListWidget;
+    interrupts_->setObjectName(QStringLiteral("intchecklist"));
+    connect(interrupts_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        const int row = interrupts_->row(item);
+        if (row >= 0 && static_cast<size_t>(row) < model_.interrupts.size())
+            model_.interrupts[static_cast<size_t>(row)].checked = item->checkState() == Qt::Checked;
+    });
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(interrupts_);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(group);
+    return page;
+}
+
+QWidget* WizardDialog::makeHeaderFilesPage() {
+    auto* page = new QWidget;
+    auto* group = new QGroupBox(QStringLiteral("Header Files"));
+    auto* grid = new QGridLayout(group);
+    auto* outside = new QVBoxLayout;
+    int n = 0;
+    for (const HeaderFileBox& box : HeaderFileBoxes()) {
+        auto* check = new QCheckBox(QString::fromUtf8(box.caption));
+        check->setObjectName(QString::fromUtf8(box.name));
+        const std::string caption = box.caption;
+        connect(check, &QCheckBox::toggled, this, [this, caption](bool on) {
+            if (on)
+                model_.headerFiles.checked.insert(caption);
+            else
+                model_.headerFiles.checked.erase(caption);
+            if (caption == "Dynamic memory") update_headerfiles_page();
+        });
+        if (caption == "ZERO_RAM" || caption == "Dynamic memory") {
+            outside->addWidget(check);
+        } else {
+            grid->addWidget(check, n % 8, n / 8);
+            ++n;
+        }
+    }
+    auto* layout = new QHBoxLayout(page);
+    layout->addWidget(group);
+    layout->addLayout(outside);
+    layout->addStretch();
+    outside->addStretch();
+    update_headerfiles_page();
+    return page;
+}
+
+void WizardDialog::pageChanged(int index) {
+    const QString name = PageNames().value(index);
+    if (name == QLatin1String("Interrupts")) {
+        if (interrupts_->count() == 0) update_interrupts_page();
+    } else if (name == QLatin1String("Header Files")) {
+        update_headerfiles_page();
+    }
+}
+
+void WizardDialog::update_interrupts_page() {
+    const QSignalBlocker quiet(interrupts_);
+    interrupts_->clear();
+    for (const InterruptChoice& source : model_.interrupts) {
+        auto* item = new QListWidgetItem(QString::fromStdString(source.description), interrupts_);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(source.checked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void WizardDialog::update_headerfiles_page() {
+    if (auto* libm = findChild<QCheckBox*>(QStringLiteral("np_libm"))) libm->setEnabled(model_.headerFiles.stdlibmOffered());
+}
+
 void WizardDialog::setHelp(std::function<void(const QString& topic)> showHelp) {
     showHelp_ = std::move(showHelp);
     help_->setVisible(static_cast<bool>(showHelp_));
@@ -152,6 +240,8 @@ void WizardDialog::partChanged() {
         model_.record.reset();
         QMessageBox::critical(this, QStringLiteral("Error"), QString::fromUtf8(e.what()));
     }
+    fuseFrame_->rebuild(model_.fuses);
+    update_interrupts_page();
     icd_->setEnabled(model_.icdOffered && model_.record);
     sixteenBit_->setEnabled(model_.sixteenBitOffered && model_.record);
     findChild<QPushButton*>(QStringLiteral("OKBtn"))->setEnabled(model_.record.has_value());
@@ -165,10 +255,10 @@ void WizardDialog::storeControls() {
 }
 
 QString WizardDialog::pageCodeText() const {
-    if (tabs_->currentIndex() != 0) return {};
-    return QString::fromStdString(ViewCodeText(GeneralSection(model_, WizardSection::Header),
-                                               GeneralSection(model_, WizardSection::BeforeMain),
-                                               GeneralSection(model_, WizardSection::InMain)));
+    const std::string page = tabs_->tabText(tabs_->currentIndex()).toStdString();
+    return QString::fromStdString(ViewCodeText(PageSection(model_, page, WizardSection::Header),
+                                               PageSection(model_, page, WizardSection::BeforeMain),
+                                               PageSection(model_, page, WizardSection::InMain)));
 }
 
 void WizardDialog::accept() {
@@ -177,9 +267,11 @@ void WizardDialog::accept() {
     QDialog::accept();
 }
 
-ProjectWizard::ProjectWizard(const std::string& deviceDatabase, bool sameLineBraces, QWidget* parent)
+ProjectWizard::ProjectWizard(const std::string& deviceDatabase, const std::string& compilerFolder,
+                             bool sameLineBraces, QWidget* parent)
     : database_(deviceDatabase) {
     model_.sameLineBraces = sameLineBraces;
+    LoadWizardDescriptions(model_, compilerFolder, &loadError_);
     dialog_ = std::make_unique<WizardDialog>(model_, database_, parent);
     LoadWizardParts(model_, database_);
 }

@@ -16,6 +16,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QListWidget;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
@@ -23,6 +24,7 @@ class QTabBar;
 namespace zul {
 
 class FileDialogs;
+class FuseFrame;
 class GroupedNumberEdit;
 
 class WizardDialog : public QDialog {
@@ -45,8 +47,15 @@ public:
     void accept() override;
 
 private:
+    QWidget* makeGeneralPage();
+    QWidget* makeInterruptsPage();
+    QWidget* makeHeaderFilesPage();
     void partChanged();
     void storeControls();
+    // The refresh of the page now showing.
+    void pageChanged(int index);
+    void update_interrupts_page();
+    void update_headerfiles_page();
 
     WizardModel& model_;
     DeviceDatabase& database_;
@@ -57,6 +66,8 @@ private:
     QCheckBox *icd_, *sixteenBit_, *delayWdt_;
     QButtonGroup* braces_;
     QLabel* mainName_;
+    FuseFrame* fuseFrame_;
+    QListWidget* interrupts_;
     QPushButton* help_;
     std::function<void(const QString&)> showHelp_;
 };
@@ -64,15 +75,19 @@ private:
 // The wizard of a run of the IDE: the part list read once, the choices kept from run to run.
 class ProjectWizard {
 public:
-    // Throws DeviceDatabaseError for a damaged database (a missing one gives no parts).
-    ProjectWizard(const std::string& deviceDatabase, bool sameLineBraces, QWidget* parent);
+    // Throws DeviceDatabaseError for a damaged database (a missing one gives no parts). The
+    // descriptions come from the compiler folder; a file that cannot be read leaves loadError().
+    ProjectWizard(const std::string& deviceDatabase, const std::string& compilerFolder, bool sameLineBraces,
+                  QWidget* parent);
     WizardModel& model() { return model_; }
+    const std::string& loadError() const { return loadError_; }
     WizardDialog& dialog() { return *dialog_; }
 
 private:
     DeviceDatabase database_;
     WizardModel model_;
     std::unique_ptr<WizardDialog> dialog_;
+    std::string loadError_;
 };
 
 // The whole wizard: refreshes the part, asks for the source file, shows the dialog and writes the

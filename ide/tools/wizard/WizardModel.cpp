@@ -21,6 +21,11 @@ bool setByOtherPage(const std::string& keyword) {
                        [&](const char* k) { return equalsNoCase(keyword, k); });
 }
 
+std::string trim(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 bool negative(const std::string& keyword) { return keyword.rfind("NO", 0) == 0; }
 
 // The part's keyword slots in order, up to the first slot without a keyword.
@@ -62,7 +67,8 @@ size_t fileNameStart(const std::string& path) {
 
 }  // namespace
 
-void FuseChoices::Build(const DEVICE_RECORD& record, const DeviceDatabase& keywords) {
+void FuseChoices::Build(const DEVICE_RECORD& record, const DeviceDatabase& keywords,
+                        const KeywordDescriptions& descriptions) {
     controls.clear();
     const bool pic18 = record.isPic18();
     if (!pic18 && record.family() != Family14Bit) return;
@@ -97,6 +103,14 @@ void FuseChoices::Build(const DEVICE_RECORD& record, const DeviceDatabase& keywo
             control.list = true;
             for (const Item& item : group) control.entries.push_back(item.name);
         }
+        const auto caption = [&](const std::string& keyword) {
+            const std::string text = trim(descriptions.describe(keyword));
+            return text.empty() ? keyword : text;
+        };
+        if (control.list)
+            for (const std::string& keyword : control.entries) control.captions.push_back(caption(keyword));
+        else
+            control.captions.push_back(caption(control.entries[0]));
         controls.push_back(std::move(control));
     }
 }
@@ -158,9 +172,10 @@ void LoadWizardParts(WizardModel& model, DeviceDatabase& database) {
 bool UpdateGeneralPage(WizardModel& model, DeviceDatabase& database) {
     DEVICE_RECORD record;
     if (model.part.empty() || !database.FindDeviceRecord(model.part, record)) return false;
+    const bool otherPart = !model.record || model.record->name() != record.name();
     model.record = record;
 
-    model.fuses.Build(record, database);
+    model.fuses.Build(record, database, model.fuseDescriptions);
     model.fuses.SelectDefaults(record, database);
 
     model.noWdt = true;
@@ -192,7 +207,14 @@ bool UpdateGeneralPage(WizardModel& model, DeviceDatabase& database) {
     model.vrefEnabled = record.get(device_field::has_vref) != 0;
     model.vrefToRa2 = false;
     model.comparatorEnabled = record.get(device_field::has_cmcon) != 0;
+
+    if (otherPart) model.interrupts = PartInterrupts(record, model.interruptDescriptions);
     return true;
+}
+
+bool LoadWizardDescriptions(WizardModel& model, const std::string& compilerFolder, std::string* errorText) {
+    const bool fuses = model.fuseDescriptions.load(compilerFolder + "fuses.txt", errorText);
+    return model.interruptDescriptions.load(compilerFolder + "ints.txt", errorText) && fuses;
 }
 
 std::string GeneralSection(const WizardModel& model, WizardSection section) {
@@ -213,8 +235,16 @@ std::string GeneralSection(const WizardModel& model, WizardSection section) {
     return text;
 }
 
+std::string PageSection(const WizardModel& model, const std::string& page, WizardSection section) {
+    if (page == "General") return GeneralSection(model, section);
+    if (page == "Interrupts") return InterruptsSection(model.interrupts, model.sameLineBraces, section);
+    if (page == "Header Files") return HeaderFilesSection(model.headerFiles, section);
+    return {};
+}
+
 std::string ProjectSection(const WizardModel& model, WizardSection section) {
-    return GeneralSection(model, section);
+    return GeneralSection(model, section) + HeaderFilesSection(model.headerFiles, section) +
+           InterruptsSection(model.interrupts, model.sameLineBraces, section);
 }
 
 std::string ViewCodeText(const std::string& header, const std::string& beforeMain, const std::string& inMain) {
