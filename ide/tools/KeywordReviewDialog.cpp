@@ -29,7 +29,10 @@ KeywordReviewDialog::KeywordReviewDialog(KeywordReview kind, const std::string& 
     memo_->setReadOnly(true);
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo_->setTabStopDistance(memo_->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 8);
+    // The TAB rules of the lines give one more TAB to names narrower than about six capital letters:
+    // the tab stops stand that far apart.
+    const QFontMetrics metrics = memo_->fontMetrics();
+    memo_->setTabStopDistance(metrics.horizontalAdvance(QStringLiteral("NNNNNN")) + metrics.horizontalAdvance(QLatin1Char('N')) / 4);
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Device:")));

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 
+#include <algorithm>
+
 namespace zul {
 
 FuseFrame::FuseFrame(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("OtherFusesFrame1")); }
@@ -12,8 +14,9 @@ FuseFrame::FuseFrame(QWidget* parent) : QWidget(parent) { setObjectName(QStringL
 void FuseFrame::rebuild(FuseChoices& choices) {
     choices_ = &choices;
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;
-    // Check boxes 20 pixels apart, drop-down lists 30, each below the one before.
-    int top = 0;
+    // Check boxes 20 pixels apart, drop-down lists 30, each below the one before; 300 and 250 pixels
+    // wide, or as wide as their captions.
+    int top = 0, width = 320;
     for (size_t i = 0; i < choices.controls.size(); ++i) {
         FuseControl& control = choices.controls[i];
         QWidget* made;
@@ -22,7 +25,7 @@ void FuseFrame::rebuild(FuseChoices& choices) {
             made = list;
             for (const std::string& caption : control.captions) list->addItem(QString::fromStdString(caption));
             list->setCurrentIndex(control.choice);
-            list->setGeometry(10, top, 250, list->sizeHint().height());
+            list->setGeometry(10, top, std::max(250, list->sizeHint().width()), list->sizeHint().height());
             connect(list, &QComboBox::currentIndexChanged, this, [this, i](int item) {
                 if (choices_ && item >= 0) choices_->controls[i].choice = item;
             });
@@ -31,16 +34,17 @@ void FuseFrame::rebuild(FuseChoices& choices) {
             auto* box = new QCheckBox(QString::fromStdString(control.captions.front()), this);
             made = box;
             box->setChecked(control.choice == 1);
-            box->setGeometry(10, top, 300, 20);
+            box->setGeometry(10, top, std::max(300, box->sizeHint().width()), 20);
             connect(box, &QCheckBox::toggled, this, [this, i](bool on) {
                 if (choices_) choices_->controls[i].choice = on ? 1 : 0;
             });
             top += 20;
         }
         made->show();
+        width = std::max(width, made->geometry().right() + 10);
     }
-    setMinimumSize(320, top + 10);
-    resize(320, top + 10);
+    setMinimumSize(width, top + 10);
+    resize(width, top + 10);
 }
 
 }  // namespace zul

@@ -178,8 +178,11 @@ QWidget* WizardDialog::makeHeaderFilesPage() {
             ++n;
         }
     }
+    auto* column = new QVBoxLayout;
+    column->addWidget(group);
+    column->addStretch();
     auto* layout = new QHBoxLayout(page);
-    layout->addWidget(group);
+    layout->addLayout(column);
     layout->addLayout(outside);
     layout->addStretch();
     outside->addStretch();

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -27,7 +28,17 @@ const std::string kStage = std::string(ZUL_STAGE_DIR) + "/";
 
 class WizardDialogTest : public ::testing::Test {
 protected:
-    WizardDialogTest() { LoadWizardParts(model, database); }
+    WizardDialogTest() {
+        LoadWizardParts(model, database);
+        std::string error;
+        EXPECT_TRUE(LoadWizardDescriptions(model, kStage + "mivc/", &error)) << error;
+    }
+    void showTab(const char* name) {
+        auto* tabs = child<QTabBar>("TabSet");
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QLatin1String(name))
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+    }
     template <typename T>
     T* child(const char* name) {
         T* w = dialog.findChild<T*>(QString::fromUtf8(name));
@@ -66,7 +77,7 @@ TEST_F(WizardDialogTest, TabsSwitchTheElevenPages) {
     QTest::mouseClick(child<QPushButton>("HelpBtn"), Qt::LeftButton);
     EXPECT_EQ(topic, "ProjectWizard");
     testing::SaveGrab(dialog, "wizard-last-page");
-    // Pages whose generators come later show nothing under View Code.
+    // The Header Files page with nothing checked shows nothing under View Code.
     EXPECT_EQ(dialog.pageCodeText(), "");
 }
 
@@ -99,6 +110,86 @@ TEST_F(WizardDialogTest, TheGeneralPageFollowsThePartAndViewCodeShowsItsLines) {
     QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
     EXPECT_FALSE(shown.contains("*=16"));
     EXPECT_TRUE(shown.contains("#fuses NOWDT,WDT128,RC_IO, "));
+}
+
+// The fuse frame of a PIC18F452: a check box for each keyword and its NO form, a drop-down list for
+// each larger group; its controls change the #fuses line.
+TEST_F(WizardDialogTest, TheFuseFrameOffersThePartsRemainingKeywords) {
+    dialog.showModel();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    choosePart("PIC18F452");
+    auto* frame = child<QWidget>("OtherFusesFrame1");
+    const QList<QCheckBox*> boxes = frame->findChildren<QCheckBox*>();
+    const QList<QComboBox*> lists = frame->findChildren<QComboBox*>();
+    size_t pairs = 0, groups = 0;
+    for (const FuseControl& control : model.fuses.controls) (control.list ? groups : pairs) += 1;
+    EXPECT_EQ(static_cast<size_t>(boxes.size()), pairs);
+    EXPECT_EQ(static_cast<size_t>(lists.size()), groups);
+    ASSERT_GE(lists.size(), 2);  // the oscillator and the brownout voltage
+    EXPECT_EQ(lists[0]->currentText(), "Resistor/Capacitor oscillator, OSC2 used for I/O");  // RC_IO, erased
+    EXPECT_GE(lists[0]->findText("HS oscillator"), 0);
+    QCheckBox* protect = nullptr;
+    for (QCheckBox* box : boxes)
+        if (box->text() == "Code protected from reads") protect = box;
+    ASSERT_NE(protect, nullptr);
+    EXPECT_FALSE(protect->isChecked());
+    testing::SaveGrab(dialog, "wizard-general-fuses-18F452");
+
+    lists[0]->setCurrentIndex(lists[0]->findText("HS oscillator"));
+    QTest::mouseClick(protect, Qt::LeftButton, {}, QPoint(8, protect->height() / 2));
+    const std::string fuses = GeneralSection(model, WizardSection::Header);
+    EXPECT_NE(fuses.find("#fuses NOWDT,WDT128,HS, "), std::string::npos) << fuses;
+    EXPECT_NE(fuses.find(", PROTECT,"), std::string::npos) << fuses;
+    EXPECT_EQ(fuses.find("NOPROTECT"), std::string::npos) << fuses;
+
+    // A 12-bit part has no fuse choices.
+    choosePart("PIC12F509");
+    EXPECT_TRUE(frame->findChildren<QWidget*>().isEmpty());
+}
+
+TEST_F(WizardDialogTest, TheInterruptsAndHeaderFilesPagesAddTheirLines) {
+    dialog.showModel();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    choosePart("PIC18F452");
+    showTab("Interrupts");
+    auto* list = child<QListWidget>("intchecklist");
+    ASSERT_EQ(static_cast<size_t>(list->count()), model.interrupts.size());
+    EXPECT_EQ(list->item(0)->text(), "Timer 0 (RTCC) overflow");
+    for (int i = 0; i < list->count(); ++i)
+        if (model.interrupts[static_cast<size_t>(i)].name == "TIMER1" || model.interrupts[static_cast<size_t>(i)].name == "RDA")
+            list->item(i)->setCheckState(Qt::Checked);
+    testing::SaveGrab(dialog, "wizard-interrupts-18F452");
+    QString shown;
+    dialog.showCode = [&](const QString& text) { shown = text; };
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_EQ(shown.toStdString(),
+              "\r\nInserted into .c file before main():\r\n\r\n"
+              "#int_TIMER1\r\nTIMER1_isr() \r\n{\r\n\r\n}\r\n\r\n#int_RDA\r\nRDA_isr() \r\n{\r\n\r\n}\r\n\r\n"
+              "\r\nInserted into .c file in main():\r\n\r\n"
+              "   enable_interrupts(INT_TIMER1);\r\n   enable_interrupts(INT_RDA);\r\n   enable_interrupts(GLOBAL);\r\n");
+
+    showTab("Header Files");
+    auto* libm = child<QCheckBox>("np_libm");
+    EXPECT_FALSE(libm->isEnabled());
+    for (const char* name : {"np_stdio", "np_dynamem", "np_libm"}) {
+        auto* box = child<QCheckBox>(name);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        EXPECT_TRUE(box->isChecked()) << name;
+    }
+    EXPECT_TRUE(libm->isEnabled());
+    testing::SaveGrab(dialog, "wizard-header-files");
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_EQ(shown.toStdString(),
+              "\r\nInserted into .h file:\r\n\r\n  #USE DYNAMIC_MEMORY\r\n"
+              "\r\nInserted into .c file before main():\r\n\r\n  #include <stdio.h>\r\n  #include <stdlibm.h>\r\n");
+
+    // Another part: its own list, no marks.
+    choosePart("PIC16F877A");
+    showTab("Interrupts");
+    EXPECT_EQ(static_cast<size_t>(list->count()), model.interrupts.size());
+    for (int i = 0; i < list->count(); ++i) EXPECT_EQ(list->item(i)->checkState(), Qt::Unchecked);
 }
 
 TEST_F(WizardDialogTest, ARunWritesTheFilesOfTheChosenName) {
