@@ -182,10 +182,9 @@ bool UpdateGeneralPage(WizardModel& model, DeviceDatabase& database) {
     model.wdtButton = 0;
     model.t0Resolution = 1;
 
-    model.pinNames.clear();
-    for (const char port : std::string("ABCDEFGHJ"))
-        for (int bit = 0; bit < 8; ++bit)
-            if (record.portMask(port) & (1u << bit)) model.pinNames.push_back(std::string(1, port) + char('0' + bit));
+    model.pins = PinModel();
+    for (const char port : std::string("ABCDEFGHJ")) model.pins.AddPortPins(port, record.portMask(port));
+    model.pinNames = model.pins.names();
 
     model.icdOffered = record.get(device_field::HAS_ROM_ACCESS) != 0;
     // Pointers of 16 bits pay only where RAM goes past the first 256 bytes; the RAM map covers the
@@ -210,6 +209,15 @@ bool UpdateGeneralPage(WizardModel& model, DeviceDatabase& database) {
 
     if (otherPart) model.interrupts = PartInterrupts(record, model.interruptDescriptions);
     return true;
+}
+
+void LoadWizardDrivers(WizardModel& model, const std::string& utilsFolder) {
+    model.drivers = ReadDrivers(utilsFolder + "drivers.dat");
+}
+
+std::vector<std::string> UpdateIoPinsPage(WizardModel& model) {
+    model.pins.ResetMarks();
+    return AssignDriverPins(model.pins, model.drivers, model.i2cSda, model.i2cScl);
 }
 
 bool LoadWizardDescriptions(WizardModel& model, const std::string& compilerFolder, std::string* errorText) {
@@ -239,11 +247,14 @@ std::string PageSection(const WizardModel& model, const std::string& page, Wizar
     if (page == "General") return GeneralSection(model, section);
     if (page == "Interrupts") return InterruptsSection(model.interrupts, model.sameLineBraces, section);
     if (page == "Header Files") return HeaderFilesSection(model.headerFiles, section);
+    if (page == "I/O Pins") return IoPinsSection(model.pins, model.pullups, section);
+    if (page == "Drivers") return DriversSection(model.drivers, section);
     return {};
 }
 
 std::string ProjectSection(const WizardModel& model, WizardSection section) {
-    return GeneralSection(model, section) + HeaderFilesSection(model.headerFiles, section) +
+    return GeneralSection(model, section) + IoPinsSection(model.pins, model.pullups, section) +
+           DriversSection(model.drivers, section) + HeaderFilesSection(model.headerFiles, section) +
            InterruptsSection(model.interrupts, model.sameLineBraces, section);
 }
 

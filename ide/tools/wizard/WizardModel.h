@@ -11,6 +11,7 @@
 #include "DeviceRecord.h"
 #include "WizardHeaderFiles.h"
 #include "WizardInterrupts.h"
+#include "WizardPins.h"
 #include "WizardSection.h"
 
 #include <optional>
@@ -58,6 +59,8 @@ struct WizardModel {
     std::vector<std::string> partNames;    // the part list: 12-bit, 14-bit and PIC18 parts in file order
     std::optional<DEVICE_RECORD> record;   // the part loaded last
     std::vector<std::string> pinNames;     // A0 .. J7, one per pin of the part, in port and bit order
+    PinModel pins;                         // the same pins with their types and identifiers
+    std::vector<WizardDriver> drivers;     // drivers.dat
     bool sameLineBraces = false;           // a function's opening brace on its head's line
     KeywordDescriptions fuseDescriptions;  // fuses.txt: the fuse choices' captions
     KeywordDescriptions interruptDescriptions;  // ints.txt
@@ -91,6 +94,9 @@ struct WizardModel {
     bool vrefToRa2 = false;
     bool comparatorEnabled = false;
 
+    // --- I/O Pins page ---
+    bool pullups = false;  // "Enable Pullups on port B"
+
     // --- Interrupts and Header Files pages ---
     InterruptChoices interrupts;  // rebuilt when the part changes
     HeaderFileChoices headerFiles;
@@ -103,6 +109,13 @@ bool LoadWizardDescriptions(WizardModel& model, const std::string& compilerFolde
 // Fills the part list from the database and chooses "PIC16C74" (no part when the database lacks it).
 // Throws DeviceDatabaseError for a damaged database.
 void LoadWizardParts(WizardModel& model, DeviceDatabase& database);
+
+// Reads the driver list of the utils folder (ending with "/"); none when drivers.dat is missing.
+void LoadWizardDrivers(WizardModel& model, const std::string& utilsFolder);
+
+// The I/O Pins page's refresh: every pin's marks and further identifiers are dropped, then the pins
+// the checked drivers use are marked again. Returns the identifiers no free pin was left for.
+std::vector<std::string> UpdateIoPinsPage(WizardModel& model);
 
 // Loads the chosen part's record and resets what depends on the part (fuses, watchdog defaults, pins,
 // the communications, CCP, voltage-reference and comparator choices; the interrupt list when the part
