@@ -4,12 +4,14 @@
 #include "FileDialogs.h"
 #include "FuseFrame.h"
 #include "GroupedNumberEdit.h"
+#include "InstallDirs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace zul {
@@ -35,6 +38,7 @@ WizardDialog::WizardDialog(WizardModel& model, DeviceDatabase& database, QWidget
     setObjectName(QStringLiteral("fqevwizard"));
     setWindowTitle(QStringLiteral("New project"));
     showCode = [this](const QString& text) { ShowCodeWindow(text, this); };
+    inform = [this](const QString& text) { QMessageBox::information(this, QStringLiteral("Information"), text); };
 
     tabs_ = new QTabBar(this);
     tabs_->setObjectName(QStringLiteral("TabSet"));
@@ -46,6 +50,8 @@ WizardDialog::WizardDialog(WizardModel& model, DeviceDatabase& database, QWidget
         QWidget* page = name == QLatin1String("General")        ? makeGeneralPage()
                         : name == QLatin1String("Interrupts")   ? makeInterruptsPage()
                         : name == QLatin1String("Header Files") ? makeHeaderFilesPage()
+                        : name == QLatin1String("Drivers")      ? makeDriversPage()
+                        : name == QLatin1String("I/O Pins")     ? makeIoPinsPage()
                                                                 : new QWidget;
         page->setObjectName(name);
         pages_->addWidget(page);
@@ -190,12 +196,97 @@ QWidget* WizardDialog::makeHeaderFilesPage() {
     return page;
 }
 
+QWidget* WizardDialog::makeDriversPage() {
+    auto* page = new QWidget;
+    auto* group = new QGroupBox(QStringLiteral("Standard Drivers"));
+    drivers_ = new QListWidget;
+    drivers_->setObjectName(QStringLiteral("driverlist"));
+    connect(drivers_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        const int row = drivers_->row(item);
+        if (row >= 0 && static_cast<size_t>(row) < model_.drivers.size())
+            model_.drivers[static_cast<size_t>(row)].checked = item->checkState() == Qt::Checked;
+    });
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(drivers_);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(group);
+    return page;
+}
+
+void WizardDialog::fillDriverList() {
+    const QSignalBlocker quiet(drivers_);
+    drivers_->clear();
+    for (const WizardDriver& driver : model_.drivers) {
+        auto* item = new QListWidgetItem(QString::fromStdString(driver.caption), drivers_);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(driver.checked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+QWidget* WizardDialog::makeIoPinsPage() {
+    auto* page = new QWidget;
+    pinTable_ = new QTableWidget(0, 3);
+    pinTable_->setObjectName(QStringLiteral("pintable"));
+    pinTable_->setHorizontalHeaderLabels({QStringLiteral("Pins"), QStringLiteral("I/O Type"), QStringLiteral("Identifiers")});
+    pinTable_->verticalHeader()->hide();
+    pinTable_->horizontalHeader()->setStretchLastSection(true);
+    pinTable_->setColumnWidth(0, 60);
+    pinTable_->setColumnWidth(1, 130);
+    connect(pinTable_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        const size_t row = static_cast<size_t>(item->row());
+        if (item->column() != 2 || row >= model_.pins.rows.size()) return;
+        model_.pins.rows[row].identifiers = item->text().left(150).toStdString();
+    });
+    auto* pullups = new QCheckBox(QStringLiteral("Enable Pullups on port B"));
+    pullups->setObjectName(QStringLiteral("pullups"));
+    connect(pullups, &QCheckBox::toggled, this, [this](bool on) { model_.pullups = on; });
+    auto* side = new QVBoxLayout;
+    side->addWidget(pullups);
+    side->addSpacing(20);
+    side->addWidget(new QLabel(QStringLiteral("List multiple identifiers")));
+    side->addWidget(new QLabel(QStringLiteral("by separating with commas")));
+    side->addStretch();
+    auto* layout = new QHBoxLayout(page);
+    layout->addWidget(pinTable_, 1);
+    layout->addLayout(side);
+    return page;
+}
+
+void WizardDialog::update_iopins_page() {
+    const std::vector<std::string> unplaced = UpdateIoPinsPage(model_);
+    for (const std::string& identifier : unplaced)
+        inform(QStringLiteral("Can not allocate all pins: no free pin for ") + QString::fromStdString(identifier));
+    const QSignalBlocker quiet(pinTable_);
+    pinTable_->setRowCount(static_cast<int>(model_.pins.rows.size()));
+    for (size_t i = 0; i < model_.pins.rows.size(); ++i) {
+        const PinRow& pin = model_.pins.rows[i];
+        const int row = static_cast<int>(i);
+        auto* name = new QTableWidgetItem(QString::fromStdString(pin.name));
+        name->setFlags(name->flags() & ~Qt::ItemIsEditable);
+        pinTable_->setItem(row, 0, name);
+        auto* type = new QComboBox;
+        for (const std::string& typeName : PinTypeNames()) type->addItem(QString::fromStdString(typeName));
+        type->setCurrentIndex(pin.type);
+        connect(type, &QComboBox::currentIndexChanged, this, [this, type, i](int chosen) {
+            // "Analog" only for a pin that is "Not used"; a refused choice shows the pin's type again.
+            if (!model_.pins.SetType(i, chosen)) {
+                const QSignalBlocker quietType(type);
+                type->setCurrentIndex(model_.pins.rows[i].type);
+            }
+        });
+        pinTable_->setCellWidget(row, 1, type);
+        pinTable_->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(pin.identifiers)));
+    }
+}
+
 void WizardDialog::pageChanged(int index) {
     const QString name = PageNames().value(index);
     if (name == QLatin1String("Interrupts")) {
         if (interrupts_->count() == 0) update_interrupts_page();
     } else if (name == QLatin1String("Header Files")) {
         update_headerfiles_page();
+    } else if (name == QLatin1String("I/O Pins")) {
+        update_iopins_page();
     }
 }
 
@@ -232,6 +323,7 @@ void WizardDialog::showModel() {
     sixteenBit_->setChecked(model_.enable16);
     delayWdt_->setChecked(model_.delayWdt);
     braces_->button(model_.sameLineBraces ? 1 : 0)->setChecked(true);
+    fillDriverList();
     partChanged();
 }
 
@@ -275,6 +367,7 @@ ProjectWizard::ProjectWizard(const std::string& deviceDatabase, const std::strin
     : database_(deviceDatabase) {
     model_.sameLineBraces = sameLineBraces;
     LoadWizardDescriptions(model_, compilerFolder, &loadError_);
+    LoadWizardDrivers(model_, cutToFolder(deviceDatabase));
     dialog_ = std::make_unique<WizardDialog>(model_, database_, parent);
     LoadWizardParts(model_, database_);
 }

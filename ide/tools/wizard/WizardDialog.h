@@ -17,6 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
+class QTableWidget;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
@@ -41,6 +42,8 @@ public:
     QString pageCodeText() const;
     // Set when a generator's text is to be shown (the IDE's "Code" window by default).
     std::function<void(const QString&)> showCode;
+    // Shows an information message ("Can not allocate all pins"); a message box by default.
+    std::function<void(const QString&)> inform;
     // Shows a help topic ("ProjectWizard"); the Help button is there only when this is set.
     void setHelp(std::function<void(const QString& topic)> showHelp);
     // OK only with a part chosen.
@@ -50,6 +53,10 @@ private:
     QWidget* makeGeneralPage();
     QWidget* makeInterruptsPage();
     QWidget* makeHeaderFilesPage();
+    QWidget* makeDriversPage();
+    QWidget* makeIoPinsPage();
+    void update_iopins_page();
+    void fillDriverList();
     void partChanged();
     void storeControls();
     // The refresh of the page now showing.
@@ -68,6 +75,8 @@ private:
     QLabel* mainName_;
     FuseFrame* fuseFrame_;
     QListWidget* interrupts_;
+    QListWidget* drivers_;
+    QTableWidget* pinTable_;
     QPushButton* help_;
     std::function<void(const QString&)> showHelp_;
 };

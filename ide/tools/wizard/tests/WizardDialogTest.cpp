@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -190,6 +191,67 @@ TEST_F(WizardDialogTest, TheInterruptsAndHeaderFilesPagesAddTheirLines) {
     showTab("Interrupts");
     EXPECT_EQ(static_cast<size_t>(list->count()), model.interrupts.size());
     for (int i = 0; i < list->count(); ++i) EXPECT_EQ(list->item(i)->checkState(), Qt::Unchecked);
+}
+
+// Drivers claim their pins when the I/O Pins page is entered; the grid edits the pins' types and
+// identifiers; a driver without a free pin is reported by name.
+TEST_F(WizardDialogTest, TheDriversAndIoPinsPagesShareThePins) {
+    model.drivers = ParseDrivers("lcd.c|lcd_init();|LCD display|1B0LCD_E,1NSLCD_DATA\n"
+                                 "kbd.c|kbd_init();|Keypad|0NSROW1,0NSROW2,0NSROW3,0NSROW4,0NSROW5,0NSROW6,0NSROW7\n");
+    QStringList informed;
+    dialog.inform = [&](const QString& text) { informed << text; };
+    dialog.showModel();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    choosePart("PIC16F877A");
+    showTab("Drivers");
+    auto* list = child<QListWidget>("driverlist");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), "LCD display");
+    list->item(0)->setCheckState(Qt::Checked);
+    testing::SaveGrab(dialog, "wizard-drivers");
+    QString shown;
+    dialog.showCode = [&](const QString& text) { shown = text; };
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_EQ(shown.toStdString(), "\r\nInserted into .c file before main():\r\n\r\n#include <lcd.c>\r\n"
+                                   "\r\nInserted into .c file in main():\r\n\r\n   lcd_init();\r\n");
+
+    showTab("I/O Pins");
+    auto* table = child<QTableWidget>("pintable");
+    ASSERT_EQ(table->rowCount(), 33);
+    EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "I/O Type");
+    const auto rowOf = [&](const char* pin) {
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->item(r, 0)->text() == QLatin1String(pin)) return r;
+        return -1;
+    };
+    EXPECT_EQ(table->item(rowOf("B0"), 2)->text(), "PIN_B0,LCD_E");
+    EXPECT_EQ(table->item(rowOf("A0"), 2)->text(), "PIN_A0,LCD_DATA");
+    // "Analog" is refused for an input pin: the cell shows "Input" again.
+    auto* type = qobject_cast<QComboBox*>(table->cellWidget(rowOf("A1"), 1));
+    ASSERT_NE(type, nullptr);
+    type->setCurrentIndex(type->findText("Analog"));
+    EXPECT_EQ(type->currentText(), "Input");
+    EXPECT_EQ(model.pins.find("A1")->type, PinInput);
+    type->setCurrentIndex(type->findText("Output"));
+    EXPECT_EQ(model.pins.find("A1")->type, PinOutput);
+    table->item(rowOf("A1"), 2)->setText("LED");
+    QTest::mouseClick(child<QCheckBox>("pullups"), Qt::LeftButton, {}, QPoint(8, 8));
+    testing::SaveGrab(dialog, "wizard-io-pins-16F877A");
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_EQ(shown.toStdString(),
+              "\r\nInserted into .h file:\r\n\r\n#define LCD_DATA   PIN_A0\r\n#define LED   PIN_A1\r\n#define LCD_E   PIN_B0\r\n"
+              "\r\nInserted into .c file in main():\r\n\r\n   port_b_pullups(TRUE);\r\n");
+    EXPECT_TRUE(informed.isEmpty());
+
+    // The six pins of a 12F509 leave the keypad's seventh row without a pin.
+    choosePart("PIC12F509");
+    list->item(0)->setCheckState(Qt::Unchecked);
+    list->item(1)->setCheckState(Qt::Checked);
+    showTab("Drivers");
+    showTab("I/O Pins");
+    EXPECT_EQ(table->rowCount(), 6);
+    EXPECT_EQ(informed, QStringList{"Can not allocate all pins: no free pin for ROW7"});
 }
 
 TEST_F(WizardDialogTest, ARunWritesTheFilesOfTheChosenName) {
