@@ -207,8 +207,33 @@ bool UpdateGeneralPage(WizardModel& model, DeviceDatabase& database) {
     model.vrefToRa2 = false;
     model.comparatorEnabled = record.get(device_field::has_cmcon) != 0;
 
+    model.analogPins.clear();
+    model.adcBitsItems.clear();
+    model.adcBits = 0;
+    const uint8_t adKind = record.get(device_field::ad_kind);
+    model.adcBitWidth = AdcBitWidth(adKind);
+    if (adKind != 0) model.adcBitsItems = AdcBitsItems(model.adcBitWidth);
+
     if (otherPart) model.interrupts = PartInterrupts(record, model.interruptDescriptions);
     return true;
+}
+
+int AdcBitWidth(uint8_t adKind) {
+    switch (adKind) {
+    case 4: case 9: case 11: case 12: case 13: return 10;
+    case 5: return 16;
+    case 6: case 8: return 12;
+    case 7: return 11;
+    default: return 8;
+    }
+}
+
+std::vector<std::string> AdcBitsItems(int width) {
+    const long full = (1L << width) - 1;
+    std::vector<std::string> items = {"Units: 0-255"};
+    if (width > 8) items.push_back("Units: 0-" + std::to_string(full));
+    items.push_back("Units: 0-" + std::to_string(full << (16 - width)));
+    return items;
 }
 
 void LoadWizardDrivers(WizardModel& model, const std::string& utilsFolder) {
@@ -230,6 +255,13 @@ std::string GeneralSection(const WizardModel& model, WizardSection section) {
     std::string text;
     if (model.enable16 && model.sixteenBitOffered) text += std::string("#device *=16") + kCrLf;
     if (model.enableIcd && model.icdOffered) text += std::string("#device ICD=TRUE") + kCrLf;
+    if (!model.analogPins.empty() && !model.adcBitsItems.empty()) {
+        const int last = static_cast<int>(model.adcBitsItems.size()) - 1;
+        const std::string bits = model.adcBits == 0      ? std::string("8")
+                                 : model.adcBits == last ? std::string("16")
+                                                         : std::to_string(model.adcBitWidth);
+        text += "#device adc=" + bits + kCrLf;
+    }
     text += "#use delay(clock=" + std::to_string(model.clock) + (model.delayWdt ? ",RESTART_WDT)" : ")") + kCrLf;
     std::string watchdog;
     if (model.record && model.record->isPic18()) {

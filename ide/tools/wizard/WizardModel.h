@@ -94,6 +94,12 @@ struct WizardModel {
     bool vrefToRa2 = false;
     bool comparatorEnabled = false;
 
+    // --- Analog page: what the General page's "#device adc=" line reads ---
+    std::vector<std::string> analogPins;    // the port configurations of the part's A/D description
+    std::vector<std::string> adcBitsItems;  // the result widths offered: "Units: 0-255", ...
+    int adcBits = 0;                        // the selected width
+    int adcBitWidth = 8;                    // the converter's width in bits
+
     // --- I/O Pins page ---
     bool pullups = false;  // "Enable Pullups on port B"
 
@@ -109,6 +115,10 @@ bool LoadWizardDescriptions(WizardModel& model, const std::string& compilerFolde
 // Fills the part list from the database and chooses "PIC16C74" (no part when the database lacks it).
 // Throws DeviceDatabaseError for a damaged database.
 void LoadWizardParts(WizardModel& model, DeviceDatabase& database);
+
+// The width of an A/D converter kind (`ad_kind`) in bits, and the result widths offered for it.
+int AdcBitWidth(uint8_t adKind);
+std::vector<std::string> AdcBitsItems(int width);
 
 // Reads the driver list of the utils folder (ending with "/"); none when drivers.dat is missing.
 void LoadWizardDrivers(WizardModel& model, const std::string& utilsFolder);

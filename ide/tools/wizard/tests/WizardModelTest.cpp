@@ -241,6 +241,33 @@ TEST(WizardHeaderFiles, IncludeLinesComeInTheirOwnOrder) {
     }
 }
 
+TEST(WizardAdc, WidthsFollowTheConverterKind) {
+    const std::pair<int, int> widths[] = {{0, 8}, {1, 8}, {4, 10}, {5, 16}, {6, 12}, {7, 11}, {8, 12}, {9, 10},
+                                          {11, 10}, {12, 10}, {13, 10}, {14, 8}, {15, 8}, {200, 8}};
+    for (const auto& [kind, width] : widths) EXPECT_EQ(AdcBitWidth(static_cast<uint8_t>(kind)), width) << kind;
+    EXPECT_EQ(AdcBitsItems(8), (std::vector<std::string>{"Units: 0-255", "Units: 0-65280"}));
+    EXPECT_EQ(AdcBitsItems(10), (std::vector<std::string>{"Units: 0-255", "Units: 0-1023", "Units: 0-65472"}));
+}
+
+// "#device adc=" once the Analog page offers port configurations: 8 for the first width, 16 for the
+// last, the converter's own width between.
+TEST_F(WizardModelTest, TheAdcLineFollowsTheChosenWidth) {
+    WizardModel model = modelFor("PIC18F452");
+    EXPECT_EQ(model.adcBitsItems.size(), 3u) << "a 10-bit converter";
+    EXPECT_EQ(GeneralSection(model, WizardSection::Header).find("#device adc"), std::string::npos)
+        << "no line without port configurations";
+    model.analogPins = {"NO_ANALOGS", "ALL_ANALOG"};
+    const std::pair<int, const char*> cases[] = {{0, "#device adc=8\r\n"}, {1, "#device adc=10\r\n"}, {2, "#device adc=16\r\n"}};
+    for (const auto& [choice, line] : cases) {
+        model.adcBits = choice;
+        const std::string header = GeneralSection(model, WizardSection::Header);
+        EXPECT_EQ(header.substr(0, header.find("#use delay")), line);
+    }
+    model = modelFor("PIC16F877A");  // no A/D kind recorded for 14-bit parts yet: no widths, no line
+    model.analogPins = {"NO_ANALOGS"};
+    EXPECT_EQ(GeneralSection(model, WizardSection::Header).find("#device adc"), std::string::npos);
+}
+
 TEST(WizardNames, ComeFromTheFileNameNotItsFolder) {
     struct Case {
         const char *chosen, *source, *header, *base, *extension;
