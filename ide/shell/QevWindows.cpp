@@ -88,10 +88,9 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
     }, owner);
     TraceLine("H");
     try {
-        wizard_ = std::make_unique<ProjectWizard>(environment.deviceDatabase, environment.installDir + "mivc/",
-                                                  ReadSameLineBraces(environment.settings->read()), owner);
-        if (!wizard_->loadError().empty())
-            environment.presenter->show(wizard_->loadError(), "Error", MessageKind::Error, ButtonSet::Ok);
+        wizard_ = std::make_unique<ProjectWizard>(environment.deviceDatabase,
+                                                  ReadSameLineBraces(environment.settings->read()),
+                                                  owner);
     } catch (const DeviceDatabaseError& e) {
         environment.presenter->show(e.what(), "Error", MessageKind::Error, ButtonSet::Ok);
     }

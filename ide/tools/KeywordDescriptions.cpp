@@ -21,12 +21,12 @@ std::string withoutTrailingNul(std::string name) {
 }  // namespace
 
 bool KeywordDescriptions::load(const std::string& path, std::string* errorText) {
+    lines.clear();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (errorText) *errorText = "Cannot open file " + path;
         return false;
     }
-    lines.clear();
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t blank = line.find(' ');

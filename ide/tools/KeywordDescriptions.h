@@ -17,7 +17,8 @@ namespace zul {
 
 class KeywordDescriptions {
 public:
-    // Reads a description file; false, with a text naming the file, when it cannot be read.
+    // Reads a description file; false, with a text naming the file and no descriptions, when it
+    // cannot be read.
     bool load(const std::string& path, std::string* errorText);
     // The text after the blank of the first line whose keyword equals `keyword` (case counts);
     // empty when no line has the keyword. Lines without a blank never match.

@@ -27,6 +27,43 @@
 
 namespace zul {
 
+namespace {
+
+// A page holding one check list in a group box; checking an item checks the entry of its row.
+template <typename Entry>
+QWidget* checkListPage(QObject* owner, const QString& title, const QString& name, QListWidget*& list,
+                       std::vector<Entry>& entries) {
+    auto* page = new QWidget;
+    auto* group = new QGroupBox(title);
+    list = new QListWidget;
+    list->setObjectName(name);
+    QListWidget* shown = list;
+    QObject::connect(shown, &QListWidget::itemChanged, owner, [shown, &entries](QListWidgetItem* item) {
+        const int row = shown->row(item);
+        if (row >= 0 && static_cast<size_t>(row) < entries.size())
+            entries[static_cast<size_t>(row)].checked = item->checkState() == Qt::Checked;
+    });
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(list);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(group);
+    return page;
+}
+
+// Refills a check list from the entries: one item per entry, captioned and checked as the entry.
+template <typename Entry>
+void fillCheckList(QListWidget* list, const std::vector<Entry>& entries, std::string Entry::*caption) {
+    const QSignalBlocker quiet(list);
+    list->clear();
+    for (const Entry& entry : entries) {
+        auto* item = new QListWidgetItem(QString::fromStdString(entry.*caption), list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(entry.checked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+}  // namespace
+
 const QStringList& WizardDialog::PageNames() {
     static const QStringList names = {"General", "Communications", "SPI and LCD", "Timers",  "QOITimers",   "Analog",
                                       "Other",   "Interrupts",     "Drivers",     "I/O Pins", "Header Files"};
@@ -144,20 +181,8 @@ QWidget* WizardDialog::makeGeneralPage() {
 }
 
 QWidget* WizardDialog::makeInterruptsPage() {
-    auto* page = new QWidget;
-    auto* group = new QGroupBox(QStringLiteral("Interrupts"));
-    interrupts_ = new QListWidget;
-    interrupts_->setObjectName(QStringLiteral("intchecklist"));
-    connect(interrupts_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        const int row = interrupts_->row(item);
-        if (row >= 0 && static_cast<size_t>(row) < model_.interrupts.size())
-            model_.interrupts[static_cast<size_t>(row)].checked = item->checkState() == Qt::Checked;
-    });
-    auto* groupLayout = new QVBoxLayout(group);
-    groupLayout->addWidget(interrupts_);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(group);
-    return page;
+    return checkListPage(this, QStringLiteral("Interrupts"), QStringLiteral("intchecklist"), interrupts_,
+                         model_.interrupts);
 }
 
 QWidget* WizardDialog::makeHeaderFilesPage() {
@@ -197,31 +222,11 @@ QWidget* WizardDialog::makeHeaderFilesPage() {
 }
 
 QWidget* WizardDialog::makeDriversPage() {
-    auto* page = new QWidget;
-    auto* group = new QGroupBox(QStringLiteral("Standard Drivers"));
-    drivers_ = new QListWidget;
-    drivers_->setObjectName(QStringLiteral("driverlist"));
-    connect(drivers_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        const int row = drivers_->row(item);
-        if (row >= 0 && static_cast<size_t>(row) < model_.drivers.size())
-            model_.drivers[static_cast<size_t>(row)].checked = item->checkState() == Qt::Checked;
-    });
-    auto* groupLayout = new QVBoxLayout(group);
-    groupLayout->addWidget(drivers_);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(group);
-    return page;
+    return checkListPage(this, QStringLiteral("Standard Drivers"), QStringLiteral("driverlist"), drivers_,
+                         model_.drivers);
 }
 
-void WizardDialog::fillDriverList() {
-    const QSignalBlocker quiet(drivers_);
-    drivers_->clear();
-    for (const WizardDriver& driver : model_.drivers) {
-        auto* item = new QListWidgetItem(QString::fromStdString(driver.caption), drivers_);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(driver.checked ? Qt::Checked : Qt::Unchecked);
-    }
-}
+void WizardDialog::fillDriverList() { fillCheckList(drivers_, model_.drivers, &WizardDriver::caption); }
 
 QWidget* WizardDialog::makeIoPinsPage() {
     auto* page = new QWidget;
@@ -291,13 +296,7 @@ void WizardDialog::pageChanged(int index) {
 }
 
 void WizardDialog::update_interrupts_page() {
-    const QSignalBlocker quiet(interrupts_);
-    interrupts_->clear();
-    for (const InterruptChoice& source : model_.interrupts) {
-        auto* item = new QListWidgetItem(QString::fromStdString(source.description), interrupts_);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(source.checked ? Qt::Checked : Qt::Unchecked);
-    }
+    fillCheckList(interrupts_, model_.interrupts, &InterruptChoice::description);
 }
 
 void WizardDialog::update_headerfiles_page() {
@@ -362,20 +361,20 @@ void WizardDialog::accept() {
     QDialog::accept();
 }
 
-ProjectWizard::ProjectWizard(const std::string& deviceDatabase, const std::string& compilerFolder,
-                             bool sameLineBraces, QWidget* parent)
+ProjectWizard::ProjectWizard(const std::string& deviceDatabase, bool sameLineBraces, QWidget* parent)
     : database_(deviceDatabase) {
     model_.sameLineBraces = sameLineBraces;
-    LoadWizardDescriptions(model_, compilerFolder, &loadError_);
     LoadWizardDrivers(model_, cutToFolder(deviceDatabase));
     dialog_ = std::make_unique<WizardDialog>(model_, database_, parent);
     LoadWizardParts(model_, database_);
 }
 
-std::optional<WizardResult> RunProjectWizard(WizardDialog& dialog, const WizardModel& model,
+std::optional<WizardResult> RunProjectWizard(WizardDialog& dialog, WizardModel& model,
                                              FileDialogs& files, const std::string& folder,
                                              const std::string& compilerFolder, const std::string& includeList,
                                              const std::function<void(const std::string&)>& showError) {
+    std::string error;
+    if (!LoadWizardDescriptions(model, compilerFolder, &error)) showError(error);
     dialog.showModel();
     const std::optional<std::string> chosen = files.askSaveFile("", 1, folder, "");
     if (!chosen) return std::nullopt;
@@ -383,7 +382,6 @@ std::optional<WizardResult> RunProjectWizard(WizardDialog& dialog, const WizardM
     if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("MAIN_NAME")))
         label->setText(QString::fromStdString(names.source));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    std::string error;
     if (!GenerateProject(model, names.source, compilerFolder, includeList, &error)) {
         showError(error);
         return std::nullopt;

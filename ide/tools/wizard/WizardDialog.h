@@ -84,28 +84,26 @@ private:
 // The wizard of a run of the IDE: the part list read once, the choices kept from run to run.
 class ProjectWizard {
 public:
-    // Throws DeviceDatabaseError for a damaged database (a missing one gives no parts). The
-    // descriptions come from the compiler folder; a file that cannot be read leaves loadError().
-    ProjectWizard(const std::string& deviceDatabase, const std::string& compilerFolder, bool sameLineBraces,
-                  QWidget* parent);
+    // Throws DeviceDatabaseError for a damaged database (a missing one gives no parts). The driver
+    // list is read from the database's folder.
+    ProjectWizard(const std::string& deviceDatabase, bool sameLineBraces, QWidget* parent);
     WizardModel& model() { return model_; }
-    const std::string& loadError() const { return loadError_; }
     WizardDialog& dialog() { return *dialog_; }
 
 private:
     DeviceDatabase database_;
     WizardModel model_;
     std::unique_ptr<WizardDialog> dialog_;
-    std::string loadError_;
 };
 
-// The whole wizard: refreshes the part, asks for the source file, shows the dialog and writes the
-// files. Returns the source and header paths, or nothing when a dialog was cancelled or a file
+// The whole wizard: reads the keyword descriptions of the compiler folder (a file that cannot be read
+// is reported; its keywords then show bare), refreshes the part, asks for the source file, shows the
+// dialog and writes the files. Returns the source and header paths, or nothing when a dialog was cancelled or a file
 // could not be written (the error has been shown through `showError`).
 struct WizardResult {
     std::string source, header;
 };
-std::optional<WizardResult> RunProjectWizard(WizardDialog& dialog, const WizardModel& model,
+std::optional<WizardResult> RunProjectWizard(WizardDialog& dialog, WizardModel& model,
                                              FileDialogs& files, const std::string& folder,
                                              const std::string& compilerFolder, const std::string& includeList,
                                              const std::function<void(const std::string&)>& showError);

@@ -246,8 +246,11 @@ std::vector<std::string> UpdateIoPinsPage(WizardModel& model) {
 }
 
 bool LoadWizardDescriptions(WizardModel& model, const std::string& compilerFolder, std::string* errorText) {
-    const bool fuses = model.fuseDescriptions.load(compilerFolder + "fuses.txt", errorText);
-    return model.interruptDescriptions.load(compilerFolder + "ints.txt", errorText) && fuses;
+    std::string fusesError, intsError;
+    const bool fuses = model.fuseDescriptions.load(compilerFolder + "fuses.txt", &fusesError);
+    const bool ints = model.interruptDescriptions.load(compilerFolder + "ints.txt", &intsError);
+    if (errorText) *errorText = fusesError + (fuses || ints ? "" : "\n") + intsError;
+    return fuses && ints;
 }
 
 std::string GeneralSection(const WizardModel& model, WizardSection section) {

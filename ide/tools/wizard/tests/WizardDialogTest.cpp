@@ -281,6 +281,17 @@ TEST_F(WizardDialogTest, ARunWritesTheFilesOfTheChosenName) {
     testing::OnNextModal([&](QWidget*) { QTest::mouseClick(child<QPushButton>("CancelBtn"), Qt::LeftButton); });
     EXPECT_FALSE(RunProjectWizard(dialog, model, files, folder.path(), kStage + "mivc/", "", {}).has_value());
     EXPECT_FALSE(testing::fileExists(folder / "other.c"));
+
+    // Without the description files the run says so and the fuse choices show their bare keywords.
+    files.saves.push_back(std::nullopt);
+    model.part = "PIC16F877A";
+    EXPECT_FALSE(RunProjectWizard(dialog, model, files, folder.path(), folder / "nowhere/", "",
+                                  [&](const std::string& e) { errors.push_back(e); }).has_value());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("fuses.txt\n"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("ints.txt"), std::string::npos) << errors[0];
+    for (const FuseControl& control : model.fuses.controls)
+        if (!control.list) EXPECT_EQ(control.captions.front(), control.entries.front());
 }
 
 }  // namespace
