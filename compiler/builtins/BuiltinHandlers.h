@@ -62,6 +62,14 @@ BuiltinHandlerFunction PrintfHandler;
 BuiltinHandlerFunction FprintfHandler;
 BuiltinHandlerFunction SprintfHandler;
 
+// SerialBuiltins.cpp: the character built-ins of the #use rs232 streams.
+BuiltinHandlerFunction PutcharHandler;
+BuiltinHandlerFunction PutsHandler;
+BuiltinHandlerFunction GetchHandler;
+BuiltinHandlerFunction GetsHandler;
+BuiltinHandlerFunction KbhitHandler;
+BuiltinHandlerFunction SetupUartHandler;
+
 // InterruptBuiltins.cpp.
 BuiltinHandlerFunction EnableInterruptsHandler;
 BuiltinHandlerFunction DisableInterruptsHandler;

@@ -3,6 +3,7 @@
 #include "BuiltinLibrary.h"
 
 #include "BuiltinHandlers.h"
+#include "DirectiveArguments.h"
 #include "CompileSession.h"
 #include "Diagnostics.h"
 #include "Ecerror.h"
@@ -242,14 +243,15 @@ bool isRegistered(const SelectedPart& part, const Registration& row)
 }
 
 // The libraries of #use that later parts of this build bring.
-constexpr std::array<std::string_view, 5> kLibrariesNotYetBuilt = {"RS232", "DELAY", "I2C", "RTOS", "DYNAMIC_MEMORY"};
+constexpr std::array<std::string_view, 3> kLibrariesNotYetBuilt = {"I2C", "RTOS", "DYNAMIC_MEMORY"};
 
 }  // namespace
 
 void BuiltinLibrary::RegisterBuiltins(uint16_t lineIndex)
 {
     registrationLine_ = lineIndex;
-    currentStream_ = 0;
+    clockHz_ = 0;
+    serial_.Reset();
     builtins_.clear();
     ports_.Reset();
     registerPartBuiltins();
@@ -260,6 +262,9 @@ EXPR_RECORD BuiltinLibrary::StartupSettings() const
 {
     EXPR_RECORD record = startupSettings_;
     ports_.AppendShadowInits(record);
+    const EXPR_RECORD& serial = serial_.startup();
+    for (uint16_t i = 1; i <= serial.top; ++i)
+        record.item(PushExprItem(record)) = serial.item(i);
     return record;
 }
 
@@ -349,13 +354,21 @@ void BuiltinLibrary::CallBuiltin(EXPR_RECORD& record, uint16_t name, std::span<c
 }
 
 // library "(" options ")": the library word chooses the parser.
-void BuiltinLibrary::ParseUseDirective(const std::string& text, uint16_t)
+void BuiltinLibrary::ParseUseDirective(const std::string& text, uint16_t lineIndex)
 {
     const size_t open = text.find('(');
     const std::string name = zul::UpperCaseAscii(text.substr(0, open));
     const std::string options = open == std::string::npos ? std::string() : text.substr(open + 1);
     if (name == "FIXED_IO" || name == "STANDARD_IO" || name == "FAST_IO") {
         ports_.ParseUseIoMode(options, name);
+        return;
+    }
+    if (name == "RS232") {
+        serial_.ParseUseRs232(options, lineIndex);
+        return;
+    }
+    if (name == "DELAY") {
+        parseDelayClock(options);
         return;
     }
     if (name == "DYNAMIC_MEMORY" && dynamicMemory_) {
@@ -366,6 +379,31 @@ void BuiltinLibrary::ParseUseDirective(const std::string& text, uint16_t)
         if (name == library)
             throw Ecerror(code::InternalError, "#USE " + name + " is not available in this compiler build");
     throw Ecerror(code::LibraryNotFound, "\"" + name + "\"");
+}
+
+// CLOCK=<Hz> [, RESTART_WDT]: the clock the serial streams are timed by.
+void BuiltinLibrary::parseDelayClock(std::string text)
+{
+    std::string word;
+    ScanWordUntil(text, "=", word);
+    if (word != "CLOCK")
+        throw Ecerror(code::OptionInvalid, "Expecting \"CLOCK\"");
+    std::string clock;
+    const std::optional<char> end = ScanWordUntil(text, ",)", clock);
+    if (end == ',') {
+        ScanWordUntil(text, ")", word);
+        if (word != "RESTART_WDT")
+            throw Ecerror(code::OptionInvalid, "\"" + word + "\"");
+    }
+    const bool hex = !clock.empty() && clock[0] == '$';
+    const std::string digits = hex ? clock.substr(1) : clock;
+    if (digits.empty() || digits.find_first_not_of(hex ? "0123456789ABCDEF" : "0123456789") != std::string::npos ||
+        digits.size() > 10)
+        throw Ecerror(code::UseValueOutOfRange, "Expecting number: " + clock);
+    const uint64_t value = std::stoull(digits, nullptr, hex ? 16 : 10);
+    if (value == 0 || value > 0x7FFFFFFF)
+        throw Ecerror(code::UseValueOutOfRange, "Expecting number: " + clock);
+    clockHz_ = static_cast<uint32_t>(value);
 }
 
 void BuiltinLibrary::ParseUseRtos(const std::string& text)
