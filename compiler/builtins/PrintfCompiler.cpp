@@ -596,7 +596,7 @@ void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t output
             }
             spec.conversion = k == 'x' ? 'x' : static_cast<char>(k >= 'a' && k <= 'z' ? k - 'a' + 'A' : k);
             pending = ++p;
-            if (std::string("CDIESUXx").find(spec.conversion) == std::string::npos || spec.conversion == 0) {
+            if (std::string("CDIEFSUXx").find(spec.conversion) == std::string::npos || spec.conversion == 0) {
                 status = code::PrintfFormatInvalid;
                 return;
             }

@@ -43,6 +43,21 @@ uint8_t streamOf(CompileSession& session, std::span<const OPERAND_RECORD> argume
     return static_cast<uint8_t>(last.value);
 }
 
+// The size of an array named directly (its address), else 0.
+int32_t arrayBytes(CompileSession& session, const OPERAND_RECORD& buffer)
+{
+    if (!IsAnyOf(buffer.kind, {ok::VarAddress, ok::Var}) || buffer.offset != 0)
+        return 0;
+    const IdentifierTable& identifiers = session.identifiers();
+    const uint16_t id = static_cast<uint16_t>(buffer.value);
+    if (!identifiers.IsDeclaredId(id))
+        return 0;
+    const ID_ENTRY& entry = identifiers.entry(id);
+    if (entry.kind != id_kind::Var || (entry.attributes & AttributeBit(id_attr::Array)) == 0)
+        return 0;
+    return static_cast<int32_t>(entry.bits / 8);
+}
+
 // The character read from the stream into W: the inline get of a hardware stream, else a call of its
 // get routine (its result S2 moved to W).
 void getCharacter(CompileSession& session, EXPR_RECORD& record, const Rs232Stream& stream)
@@ -102,8 +117,8 @@ void GetsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const O
         limit = ConstantArgument(arguments, 1, code::NumericExpressionExpected);
         if (limit < 1)
             throw Ecerror(code::UseValueOutOfRange, "GETS limit");
-    } else if (buffer.kind == ok::Var && session.types().IsArrayType(buffer.type)) {
-        limit = static_cast<int32_t>(session.types().TypeBitSize(buffer.type) / 8);
+    } else {
+        limit = arrayBytes(session, buffer);
     }
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     record.fsrItem = 0;

@@ -1,0 +1,395 @@
+// The #use rs232 streams of compiled C on the chip (gpsim's 18F452): the UART set-up read back for a
+// table of clocks and baud rates, the text printf sends (gpsim's log of TXREG writes) against a host
+// model of the dialect's printf for a table of formats and values, the same text made by sprintf in
+// RAM, and GETCH, GETS and KBHIT on characters driven into the receive pin; then the directive's and
+// the built-ins' errors.
+#include "CompileRunner.h"
+
+#include "Gpsim.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zul::compiler::test {
+namespace {
+
+constexpr const char* kHeader = "#device PIC18F452\n#define PIN_C6 31766\n#define PIN_C7 31767\n#define PIN_B0 31752\n";
+
+// --- the host model of the dialect's printf ---
+
+// One integer conversion: C's printf, except that a hexadecimal field shows all the digits of the
+// value's width when no width is given ("%x" of 10 is 0a, "%lx" of 0x12 is 0012) and always fills
+// with zeros, and that a zero-filled negative decimal is padded with blanks after its sign.
+std::string modelInteger(const std::string& format, int64_t value, int bytes)
+{
+    size_t k = 1;
+    bool zero = false;
+    int width = -1;
+    if (format[k] == '0') {
+        zero = true;
+        width = 0;
+        ++k;
+    }
+    while (std::isdigit(static_cast<unsigned char>(format[k])))
+        width = (width < 0 ? 0 : width * 10) + (format[k++] - '0');
+    if (format[k] == '.')
+        k += 2;
+    bool longFlag = false;
+    if (format[k] == 'l') {
+        longFlag = true;
+        ++k;
+    }
+    const char conversion = format[k];
+    const uint64_t mask = bytes == 4 ? 0xFFFFFFFFull : (1ull << (8 * bytes)) - 1;
+    auto pad = [](std::string text, int w, char fill) {
+        return w > static_cast<int>(text.size()) ? std::string(static_cast<size_t>(w) - text.size(), fill) + text : text;
+    };
+    if (conversion == 'c')
+        return pad(std::string(1, static_cast<char>(value)), width, ' ');
+    if (conversion == 'x' || conversion == 'X') {
+        const int shown = longFlag ? std::max(bytes, 2) : 1;
+        const uint64_t v = static_cast<uint64_t>(value) & (shown == 4 ? 0xFFFFFFFFull : (1ull << (8 * shown)) - 1);
+        char text[20];
+        std::snprintf(text, sizeof text, conversion == 'x' ? "%llx" : "%llX", static_cast<unsigned long long>(v));
+        return pad(text, width < 0 ? 2 * shown : width, '0');
+    }
+    if (conversion == 'u')
+        return pad(std::to_string(static_cast<uint64_t>(value) & mask), width, zero ? '0' : ' ');
+    const bool negative = value < 0;
+    const std::string digits = std::to_string(negative ? -value : value);
+    if (!negative)
+        return pad(digits, width, zero ? '0' : ' ');
+    if (zero)
+        return "-" + pad(digits, width - 1, ' ');
+    return pad("-" + digits, width, ' ');
+}
+
+struct PrintfCase {
+    std::string format;  // one conversion
+    std::string type;
+    int bytes;
+    int64_t value;
+};
+
+std::vector<PrintfCase> printfCases()
+{
+    std::vector<PrintfCase> cases;
+    auto add = [&](const std::string& type, int bytes, std::vector<std::string> formats, std::vector<int64_t> values) {
+        for (const std::string& f : formats)
+            for (int64_t v : values)
+                cases.push_back({f, type, bytes, v});
+    };
+    add("unsigned int8", 1, {"%u", "%3u", "%03u", "%1u", "%5u", "%x", "%X", "%1X", "%3x", "%c", "%3c"},
+        {0, 5, 10, 58, 100, 255});
+    add("signed int8", 1, {"%d", "%i", "%4d", "%03d", "%2d", "%6d", "%06d"}, {0, 5, -5, 99, -128, 127});
+    add("unsigned int16", 2, {"%lu", "%3lu", "%10lu", "%010lu", "%lx", "%lX", "%2lx", "%6lx"},
+        {0, 5, 1234, 0x3A, 0x1234, 65535});
+    add("signed int16", 2, {"%ld", "%7ld", "%07ld", "%li"}, {0, -1, 1234, -1234, 32767, -32768});
+    add("unsigned int32", 4, {"%lu", "%5lu", "%10lu", "%012lu", "%lx", "%5lX"},
+        {0, 5, 65536, 1000000000, 4294967295LL});
+    add("signed int32", 4, {"%ld", "%12ld", "%ld"}, {-1, -123456789, 2147483647, -2147483647LL - 1});
+    return cases;
+}
+
+std::string cString(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        out += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    return out;
+}
+
+struct ChipRun {
+    std::map<std::string, uint16_t> addresses;
+    zul::testing::SimResult sim;
+};
+
+// Compiles the program and runs it until it sets "done" (or the cycle count).
+std::optional<ChipRun> compileAndRun(TempFolder& folder, const std::string& text, uint64_t cycles,
+                                 const std::vector<zul::testing::PinStimulus>& stimuli = {}, const char* level = "+Y9")
+{
+    const std::string source = folder.write("prog.c", text);
+    const int status = runZulc(source, {level}, folder.file("zulc.out"));
+    EXPECT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(folder.file("prog.err")) << "\n" << text;
+    if (status != 0)
+        return std::nullopt;
+    ChipRun run;
+    run.addresses = readSymbolAddresses(folder.file("prog.sym"));
+    zul::testing::SimOptions options;
+    options.stopRegister = run.addresses.at("done");
+    options.stopValue = 1;
+    options.stimuli = stimuli;
+    run.sim = zul::testing::runHex(folder.file("prog.hex"), "p18f452", cycles, options);
+    EXPECT_TRUE(run.sim.stoppedOnWrite()) << "the program did not finish";
+    return run;
+}
+
+class PrintfOnTheChip : public ::testing::TestWithParam<const char*> {};
+
+// Each case goes out through printf, then through sprintf into RAM and printf's %s; the last
+// sprintf's text is read back from RAM as well.
+TEST_P(PrintfOnTheChip, TextEqualsTheModel)
+{
+    const std::vector<PrintfCase> cases = printfCases();
+    constexpr size_t kBatch = 60;
+    for (size_t first = 0; first < cases.size(); first += kBatch) {
+        const size_t count = std::min(kBatch, cases.size() - first);
+        std::ostringstream program, expected;
+        program << kHeader << "#use delay(clock=20000000)\n#use rs232(baud=115200, xmit=PIN_C6, rcv=PIN_C7)\n";
+        program << "char buf[24];\nunsigned int8 done;\n";
+        for (size_t k = 0; k < count; ++k)
+            program << cases[first + k].type << " v" << k << ";\n";
+        program << "void main() {\n";
+        std::string last;
+        for (size_t k = 0; k < count; ++k) {
+            const PrintfCase& c = cases[first + k];
+            program << "   v" << k << " = " << c.value << ";\n";
+            program << "   printf(\"" << c.format << "|\", v" << k << ");\n";
+            program << "   sprintf(buf, \"" << c.format << "\", v" << k << ");\n";
+            program << "   printf(\"%s|\", buf);\n";
+            const std::string text = modelInteger(c.format, c.value, c.bytes);
+            last = text.substr(0, text.find('\0'));  // a 0 character ends the string sprintf made
+            expected << text << "|" << last << "|";
+        }
+        program << "   done = 1;\n   while (1) ;\n}\n";
+        TempFolder folder;
+        const std::optional<ChipRun> run = compileAndRun(folder, program.str(), 20000000, {}, GetParam());
+        if (!run)
+            return;
+        std::string got = run->sim.uartText();
+        // Case by case, so that a failure names its format and value.
+        std::istringstream gotParts(got), wantParts(expected.str());
+        std::string g, w;
+        for (size_t k = 0; k < count; ++k)
+            for (int twice = 0; twice < 2; ++twice) {
+                std::getline(gotParts, g, '|');
+                std::getline(wantParts, w, '|');
+                EXPECT_EQ(g, w) << cases[first + k].format << " of " << cases[first + k].value << " ("
+                                << cases[first + k].type << ")" << (twice ? " through sprintf" : "");
+            }
+        std::string ram;
+        for (uint16_t a = run->addresses.at("buf"); run->sim.ram(a) != 0 && ram.size() < 24; ++a)
+            ram += static_cast<char>(run->sim.ram(a));
+        EXPECT_EQ(ram, last);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PrintfOnTheChip, ::testing::Values("+Y0", "+Y9", "+Y=16"),
+                         [](const auto& info) { return std::string("Level") + (info.index == 0 ? "0" : info.index == 1 ? "9" : "16"); });
+
+// Literal text: short and long runs, runs of one character (the format's table is read again by a
+// second use of the same literal), %%, a format given as a RAM string, PUTS, PUTCHAR, a string
+// literal to a function of the program, and FPRINTF on a second
+// stream that leaves printf on STDOUT.
+TEST(PrintfOnTheChip, LiteralTextRunsAndOutputs)
+{
+    std::ostringstream program;
+    program << kHeader << "#use delay(clock=20000000)\n"
+            << "#use rs232(baud=115200, xmit=PIN_C6, rcv=PIN_C7, stream=HOST)\n"
+            << "#use rs232(baud=115200, xmit=PIN_C6, rcv=PIN_C7, parity=E, bits=7, stream=SEVEN)\n"
+            << "char ram[8];\nunsigned int8 done, i, echoes;\n"
+            << "void echo(char c) { echoes++; putchar(c, HOST); }\n"
+            << "void main() {\n"
+            << "   fprintf(HOST, \"ab\");\n"
+            << "   fprintf(HOST, \"<\");\n"
+            << "   for (i = 0; i < 2; i++) fprintf(HOST, \"====x\");\n"
+            << "   fprintf(HOST, \"Hello, world! %%%d%%\", 7);\n"
+            << "   strcpy(ram, \"ram%u\");\n"
+            << "   fprintf(HOST, ram);\n"
+            << "   puts(\"line\", HOST);\n"
+            << "   putchar('>', HOST);\n"
+            << "   echo(\"[e]\");\n"
+            << "   fprintf(SEVEN, \"C\");\n"
+            << "   printf(\"C\");\n"
+            << "   done = 1;\n   while (1) ;\n}\n";
+    TempFolder folder;
+    const std::optional<ChipRun> run = compileAndRun(folder, program.str(), 2000000);
+    if (!run)
+        return;
+    // "C" goes out on the 7-bit stream with even parity in bit 7 (three ones: 0xC3), then printf
+    // writes "C" to STDOUT, the first stream, which FPRINTF did not change.
+    EXPECT_EQ(run->sim.uartText(), "ab<====x====xHello, world! %7%ram%uline\r\n>[e]\xC3" "C");
+    EXPECT_EQ(run->sim.ram(run->addresses.at("echoes")), 3);
+}
+
+// Seven-bit frames with parity: bit 7 carries the parity of the seven data bits, whatever bit 7 of
+// the character was.
+TEST(PrintfOnTheChip, SevenBitParityReplacesBitSeven)
+{
+    std::ostringstream program;
+    program << kHeader << "#use delay(clock=20000000)\n#use rs232(baud=115200, xmit=PIN_C6, rcv=PIN_C7, parity=E, bits=7)\n"
+            << "unsigned int8 done;\nvoid main() {\n   putchar(0x41); putchar(0xC1); putchar(0x43); putchar(0x07);\n"
+            << "   done = 1;\n   while (1) ;\n}\n";
+    TempFolder folder;
+    const std::optional<ChipRun> run = compileAndRun(folder, program.str(), 2000000);
+    if (!run)
+        return;
+    EXPECT_EQ(run->sim.uartText(), std::string("\x41\x41\xC3\x87"));
+}
+
+// The baud-rate generator from the data sheet: SPBRG = f / (64 b) - 1 or, with BRGH, f / (16 b) - 1,
+// the one whose rate is nearer b; more than 3 % off is refused.
+struct BaudSetting {
+    int spbrg;
+    int txsta;
+};
+
+std::optional<BaudSetting> dataSheetSetting(double f, double b)
+{
+    std::optional<BaudSetting> best;
+    double bestError = 1e9;
+    for (int high = 0; high <= 1; ++high) {
+        const double divisor = high ? 16 : 64;
+        const long s = std::lround(f / (divisor * b) - 1);
+        if (s < 0 || s > 255)
+            continue;
+        const double error = std::fabs(f / (divisor * (s + 1)) - b) / b;
+        if (error < bestError - 1e-12) {
+            bestError = error;
+            best = BaudSetting{static_cast<int>(s), high ? 0x26 : 0x22};
+        }
+    }
+    if (!best || bestError > 0.03)
+        return std::nullopt;
+    return best;
+}
+
+TEST(UartSetupOnTheChip, SpbrgAndTxstaReadBackAsComputed)
+{
+    for (long clock : {4000000L, 20000000L, 40000000L})
+        for (long baud : {9600L, 19200L, 115200L}) {
+            SCOPED_TRACE(std::to_string(clock) + " Hz, " + std::to_string(baud) + " baud");
+            std::ostringstream program;
+            program << kHeader << "#use delay(clock=" << clock << ")\n#use rs232(baud=" << baud
+                    << ", xmit=PIN_C6, rcv=PIN_C7)\n#byte SPBRG = 0xFAF\n#byte TXSTA = 0xFAC\n#byte RCSTA = 0xFAB\n"
+                    << "unsigned int8 sp, tx, rc, done;\nvoid main() {\n   sp = SPBRG; tx = TXSTA; rc = RCSTA;\n"
+                    << "   done = 1;\n   while (1) ;\n}\n";
+            TempFolder folder;
+            const std::optional<BaudSetting> want = dataSheetSetting(static_cast<double>(clock), static_cast<double>(baud));
+            if (!want) {
+                const std::string source = folder.write("prog.c", program.str());
+                EXPECT_NE(runZulc(source, {}, folder.file("zulc.out")), 0);
+                EXPECT_NE(readFile(folder.file("prog.err")).find("Baud rate out of range"), std::string::npos);
+                continue;
+            }
+            const std::optional<ChipRun> run = compileAndRun(folder, program.str(), 100000);
+            if (!run)
+                continue;
+            EXPECT_EQ(run->sim.ram(run->addresses.at("sp")), want->spbrg);
+            EXPECT_EQ(run->sim.ram(run->addresses.at("tx")), want->txsta);
+            EXPECT_EQ(run->sim.ram(run->addresses.at("rc")), 0x90);
+        }
+}
+
+// The receive pin driven with frames at the baud rate's bit time (idle high, a start bit, eight data
+// bits from bit 0, a stop bit), one character after another.
+zul::testing::PinStimulus framesOn(const std::string& pin, const std::string& text, double bitCycles, uint64_t start)
+{
+    zul::testing::PinStimulus stimulus{pin, {{1, true}}};
+    double t = static_cast<double>(start);
+    for (unsigned char c : text) {
+        for (int k = 0; k < 10; ++k) {
+            const bool level = k == 0 ? false : k == 9 ? true : ((c >> (k - 1)) & 1) != 0;
+            if (level != stimulus.levels.back().second)
+                stimulus.levels.push_back({static_cast<uint64_t>(std::lround(t + k * bitCycles)), level});
+        }
+        t += 10 * bitCycles + 300;
+    }
+    return stimulus;
+}
+
+// GETCH, GETS into an array (stores at most its size - 1 characters and reads on to the carriage
+// return), GETS with a limit, and KBHIT before and after a character arrives.
+TEST(UartReceiveOnTheChip, GetchGetsAndKbhitReadInjectedCharacters)
+{
+    for (const char* options : {"", ", errors", ", disable_ints"}) {
+        SCOPED_TRACE(options);
+        std::ostringstream program;
+        program << kHeader << "#use delay(clock=20000000)\n#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7" << options << ")\n"
+                << "unsigned int8 k0, k1, c1, c2, c3, done;\nchar line[6];\nchar guard;\nchar other[10];\n"
+                << "void main() {\n   guard = 0x55;\n   k0 = kbhit();\n   c1 = getch();\n   c2 = getch();\n"
+                << "   gets(line);\n   gets(other, 3, STDIN);\n   while (!kbhit()) ;\n   k1 = 1;\n   c3 = getch();\n"
+                << "   done = 1;\n   while (1) ;\n}\n";
+        const double bit = 20000000.0 / 4 / 9600;
+        TempFolder folder;
+        const std::optional<ChipRun> run =
+            compileAndRun(folder, program.str(), 2000000, {framesOn("portc7", "XYhello world\rabcd\rZ", bit, 20000)});
+        if (!run)
+            continue;
+        auto at = [&](const std::string& name, int offset = 0) {
+            return run->sim.ram(static_cast<uint16_t>(run->addresses.at(name) + offset));
+        };
+        EXPECT_EQ(at("k0"), 0);
+        EXPECT_EQ(at("c1"), 'X');
+        EXPECT_EQ(at("c2"), 'Y');
+        std::string line, other;
+        for (int k = 0; k < 6 && at("line", k) != 0; ++k)
+            line += static_cast<char>(at("line", k));
+        for (int k = 0; k < 10 && at("other", k) != 0; ++k)
+            other += static_cast<char>(at("other", k));
+        EXPECT_EQ(line, "hello");
+        EXPECT_EQ(other, "ab");
+        EXPECT_EQ(at("guard"), 0x55);
+        EXPECT_EQ(at("k1"), 1);
+        EXPECT_EQ(at("c3"), 'Z');
+    }
+}
+
+// --- errors ---
+
+struct ErrorCase {
+    std::string lines;  // after the header
+    std::string message;
+};
+
+TEST(SerialErrors, DirectivesAndBuiltinsReportTheirErrors)
+{
+    const std::string delay = "#use delay(clock=20000000)\n";
+    const std::string uart = delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7)\n";
+    std::string fortyOne = delay;
+    for (int k = 0; k < 41; ++k)
+        fortyOne += "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7)\n";
+    const std::vector<ErrorCase> cases = {
+        {"#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7)\nvoid main() {}\n", "Must have a #USE DELAY before a #USE RS232"},
+        {delay + "#use rs232(baud=0, xmit=PIN_C6, rcv=PIN_C7)\nvoid main() {}\n", "Baud rate out of range"},
+        {delay + "#use rs232(baud=300, xmit=PIN_C6, rcv=PIN_C7)\nvoid main() {}\n", "Baud rate out of range"},
+        {delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7, parity=EVEN)\nvoid main() {}\n", "Bad Parity: EVEN"},
+        {delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7, bits=10)\nvoid main() {}\n", "Too many bits"},
+        {delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7, bits=9, parity=O)\nvoid main() {}\n", "Too many bits"},
+        {delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7, fast)\nvoid main() {}\n", "\"FAST\""},
+        {delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7, invert)\nvoid main() {}\n", "H/W USART can not invert"},
+        {delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7, float_high)\nvoid main() {}\n", "H/W USART can not float"},
+        {delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7, multi_master)\nvoid main() {}\n",
+         "H/W USART can not multi master"},
+        {delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7) x\nvoid main() {}\n", "Extra characters"},
+        {fortyOne + "void main() {}\n", "USE parameter value is out of range"},
+        {uart + "void main() { putchar('a', 2); }\n", "Stream must be a constant in the valid range"},
+        {uart + "int s;\nvoid main() { fprintf(s, \"a\"); }\n", "Stream must be a constant in the valid range"},
+        {uart + "int x;\nvoid main() { printf(\"%d %d\", x); }\n", "Printf variable count (%) does not match"},
+        {uart + "int x;\nvoid main() { printf(\"%q\", x); }\n", "Printf format (%) invalid"},
+        {uart + "int x;\nvoid main() { printf(\"%llu\", x); }\n", "Printf format (%) invalid"},
+        {uart + "long x;\nvoid main() { printf(\"%d\", x); }\n", "Printf format type is invalid"},
+        {uart + "int x;\nvoid main() { printf(\"%lu\", x); }\n", "Printf format type is invalid"},
+        {uart + "int x;\nvoid main() { printf(\"%f\", x); }\n", "Printf format type is invalid"},
+        {uart + "void main() { gets(5); }\n", "Expecting LVALUE"},
+        {uart + "int x;\nvoid main() { setup_uart(x); }\n", "A numeric expression must appear here"},
+        {uart + "void main() { sprintf(\"abc\", \"x\"); }\n", "Attempt to create a pointer to a constant"},
+    };
+    for (const ErrorCase& c : cases) {
+        TempFolder folder;
+        const std::string text = std::string(kHeader) + c.lines;
+        const std::string source = folder.write("prog.c", text);
+        EXPECT_NE(runZulc(source, {}, folder.file("zulc.out")), 0) << text;
+        const std::string errors = readFile(folder.file("prog.err"));
+        EXPECT_NE(errors.find(c.message), std::string::npos) << text << "\n" << errors;
+    }
+}
+
+}  // namespace
+}  // namespace zul::compiler::test
