@@ -68,6 +68,8 @@ public:
         unsigned level = 2;
         while (level < depth && cycles > longestDelay(level, restartWdt_))
             ++level;
+        if (level > 2)
+            session_.part().UseLargeScratch();  // S3 and S4 exist in the large scratch area only
         outer(cycles, level);
     }
 
