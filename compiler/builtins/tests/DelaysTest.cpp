@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -98,6 +99,46 @@ TEST_P(ConstantDelays, TakeTheIdealCyclesExactly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, ConstantDelays,
+                         ::testing::Values(4000000u, 8000000u, 10000000u, 20000000u, 40000000u, 64000000u));
+
+std::vector<DelayCase> variableCases()
+{
+    std::vector<DelayCase> cases;
+    for (uint64_t n : {0, 1, 20, 200, 255}) {
+        const std::string set = "v8 = " + std::to_string(n) + ";";
+        cases.push_back({"delay_us(v8)", n, 1000000, set});
+        cases.push_back({"delay_ms(v8)", n, 1000, set});
+    }
+    for (uint64_t n : {0, 255, 256, 1000, 4660, 65535}) {
+        const std::string set = "v16 = " + std::to_string(n) + ";";
+        cases.push_back({"delay_us(v16)", n, 1000000, set});
+        if (n < 5000)
+            cases.push_back({"delay_ms(v16)", n, 1000, set});
+    }
+    return cases;
+}
+
+class VariableDelays : public ::testing::TestWithParam<uint32_t> {};
+
+// A variable count runs the routine's loop: short by less than a pass (at most one unit, and 4
+// cycles when a unit is shorter), and long by at most the fixed cycles of the call (the count's load,
+// CALL, the routine's tests and RETURN: 15 cycles for a one-byte count, 23 for a two-byte one).
+TEST_P(VariableDelays, LandWithinOneLoopPassOfTheIdeal)
+{
+    constexpr int64_t kLongestCallCycles = 23;
+    const uint32_t clock = GetParam();
+    const std::vector<DelayCase> cases = variableCases();
+    const std::vector<uint64_t> cycles = measuredCycles(clock, cases);
+    ASSERT_EQ(cycles.size(), cases.size());
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const int64_t unit = static_cast<int64_t>((clock / 4 + cases[k].unitsPerSecond - 1) / cases[k].unitsPerSecond);
+        const int64_t error = static_cast<int64_t>(cycles[k]) - static_cast<int64_t>(idealCycles(clock, cases[k]));
+        EXPECT_GE(error, -std::max<int64_t>(unit, 4)) << cases[k].setUp << " " << cases[k].call << " at " << clock;
+        EXPECT_LE(error, kLongestCallCycles) << cases[k].setUp << " " << cases[k].call << " at " << clock;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, VariableDelays,
                          ::testing::Values(4000000u, 8000000u, 10000000u, 20000000u, 40000000u, 64000000u));
 
 }  // namespace
