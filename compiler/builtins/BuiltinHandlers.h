@@ -76,4 +76,9 @@ BuiltinHandlerFunction DisableInterruptsHandler;
 BuiltinHandlerFunction ClearInterruptHandler;
 BuiltinHandlerFunction ExtIntEdgeHandler;
 
+// Delays.cpp.
+BuiltinHandlerFunction DelayCyclesHandler;
+BuiltinHandlerFunction DelayMsHandler;
+BuiltinHandlerFunction DelayUsHandler;
+
 }  // namespace zul::compiler

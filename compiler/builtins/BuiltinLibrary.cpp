@@ -3,7 +3,6 @@
 #include "BuiltinLibrary.h"
 
 #include "BuiltinHandlers.h"
-#include "DirectiveArguments.h"
 #include "CompileSession.h"
 #include "Diagnostics.h"
 #include "Ecerror.h"
@@ -96,7 +95,7 @@ const Registration kRegistrations[] = {
     {"SET_RTCC", 1, 0, nullptr},
     {"GET_TIMER0", 0, 0, nullptr},
     {"SET_TIMER0", 1, 0, nullptr},
-    {"DELAY_CYCLES", 1, 0, nullptr},
+    {"DELAY_CYCLES", 1, 0, DelayCyclesHandler},
     {"SETUP_COUNTERS", 2, 0, nullptr},
     {"SETUP_WDT", 1, 0, nullptr},
     {"READ_BANK", 2, 0, ReadBankHandler},
@@ -250,8 +249,8 @@ constexpr std::array<std::string_view, 3> kLibrariesNotYetBuilt = {"I2C", "RTOS"
 void BuiltinLibrary::RegisterBuiltins(uint16_t lineIndex)
 {
     registrationLine_ = lineIndex;
-    clockHz_ = 0;
     serial_.Reset();
+    delays_.clock = 0;
     builtins_.clear();
     ports_.Reset();
     registerPartBuiltins();
@@ -275,6 +274,11 @@ void BuiltinLibrary::emitStartupSettings()
     InitExprRecord(startupSettings_);
     if (part.ComparatorType() != 0)
         PushAssign(startupSettings_, NewRegOperand(part.CmconAddress()), NewConstOperand(kComparatorsOff));
+}
+
+void BuiltinLibrary::AppendStartupAssign(uint16_t address, int32_t value)
+{
+    PushAssign(startupSettings_, NewRegOperand(address), NewConstOperand(value));
 }
 
 void BuiltinLibrary::registerPartBuiltins()
@@ -368,7 +372,7 @@ void BuiltinLibrary::ParseUseDirective(const std::string& text, uint16_t lineInd
         return;
     }
     if (name == "DELAY") {
-        parseDelayClock(options);
+        ParseUseDelay(session_, options, lineIndex);
         return;
     }
     if (name == "DYNAMIC_MEMORY" && dynamicMemory_) {
@@ -379,31 +383,6 @@ void BuiltinLibrary::ParseUseDirective(const std::string& text, uint16_t lineInd
         if (name == library)
             throw Ecerror(code::InternalError, "#USE " + name + " is not available in this compiler build");
     throw Ecerror(code::LibraryNotFound, "\"" + name + "\"");
-}
-
-// CLOCK=<Hz> [, RESTART_WDT]: the clock the serial streams are timed by.
-void BuiltinLibrary::parseDelayClock(std::string text)
-{
-    std::string word;
-    ScanWordUntil(text, "=", word);
-    if (word != "CLOCK")
-        throw Ecerror(code::OptionInvalid, "Expecting \"CLOCK\"");
-    std::string clock;
-    const std::optional<char> end = ScanWordUntil(text, ",)", clock);
-    if (end == ',') {
-        ScanWordUntil(text, ")", word);
-        if (word != "RESTART_WDT")
-            throw Ecerror(code::OptionInvalid, "\"" + word + "\"");
-    }
-    const bool hex = !clock.empty() && clock[0] == '$';
-    const std::string digits = hex ? clock.substr(1) : clock;
-    if (digits.empty() || digits.find_first_not_of(hex ? "0123456789ABCDEF" : "0123456789") != std::string::npos ||
-        digits.size() > 10)
-        throw Ecerror(code::UseValueOutOfRange, "Expecting number: " + clock);
-    const uint64_t value = std::stoull(digits, nullptr, hex ? 16 : 10);
-    if (value == 0 || value > 0x7FFFFFFF)
-        throw Ecerror(code::UseValueOutOfRange, "Expecting number: " + clock);
-    clockHz_ = static_cast<uint32_t>(value);
 }
 
 void BuiltinLibrary::ParseUseRtos(const std::string& text)

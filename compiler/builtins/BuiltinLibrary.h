@@ -10,10 +10,10 @@
 //
 // The libraries of #use i2c and rtos and the peripheral built-ins are not in this build yet: their
 // directives answer internal error 36 naming themselves, so that no directive is ever taken as done
-// when nothing was configured. #use delay records the clock (its delay built-ins are not in this
-// build yet). A name that is no library is error 88.
+// when nothing was configured. A name that is no library is error 88.
 #pragma once
 
+#include "Delays.h"
 #include "ExprRecord.h"
 #include "PortDirections.h"
 #include "SerialStreams.h"
@@ -82,6 +82,8 @@ public:
                      uint8_t& status);
     // The items the start of the program runs for the selected part's built-ins (comparators off).
     EXPR_RECORD StartupSettings() const;
+    // Appends register := value to the start-up settings.
+    void AppendStartupAssign(uint16_t address, int32_t value);
     // The line index of the #device line that registered the built-ins.
     uint16_t RegistrationLine() const { return registrationLine_; }
 
@@ -103,10 +105,6 @@ public:
     // the debugger's pin is one, and the software streams are not in this build yet).
     std::string GetDebugStreamAddresses() const { return std::string(8, '\0'); }
 
-    // The clock of #use delay in Hz; 0 while none was given.
-    uint32_t ClockFrequency() const { return clockHz_; }
-    void SetClockFrequency(uint32_t hz) { clockHz_ = hz; }
-
     // The #use rs232 streams.
     int32_t StreamCount() const { return serial_.count(); }
     SerialStreams& serial() { return serial_; }
@@ -120,21 +118,22 @@ public:
 
     // Each port's I/O mode and the direction emitters.
     PortDirections& ports() { return ports_; }
+    // The #use delay clock and routines in force.
+    DelaySettings& delays() { return delays_; }
 
 private:
     const BuiltinEntry* find(uint16_t name) const;
     void registerPartBuiltins();
     void emitStartupSettings();
-    void parseDelayClock(std::string text);
 
     CompileSession& session_;
     std::vector<BuiltinEntry> builtins_;
     uint16_t registrationLine_ = 0;
-    uint32_t clockHz_ = 0;
     std::function<void()> dynamicMemory_;
     EXPR_RECORD startupSettings_;
     PortDirections ports_;
     SerialStreams serial_;
+    DelaySettings delays_;
 };
 
 }  // namespace zul::compiler

@@ -6,6 +6,7 @@
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
 #include "CompileSession.h"
+#include "Delays.h"
 #include "DirectiveArguments.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -117,7 +118,7 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
     Rs232Stream& s = stream(number);
     s = Rs232Stream{};
     s.brgh1Allowed = !session_.part().HasErratum(0);
-    if (session_.builtins().ClockFrequency() == 0)
+    if (DelayClockHz(session_) == 0)
         throw Ecerror(code::DelayBeforeRs232);
 
     OptionState options;
@@ -274,7 +275,7 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
 
 void SerialStreams::SetupUartBaud(EXPR_RECORD& record, const Rs232Stream& s, bool initial) const
 {
-    const double f = static_cast<double>(session_.builtins().ClockFrequency());
+    const double f = static_cast<double>(DelayClockHz(session_));
     const double b = static_cast<double>(s.baud);
     if (s.baud <= 0 || f <= 0)
         throw Ecerror(code::BaudRateOutOfRange);
