@@ -34,6 +34,8 @@
 #include "Types.h"
 #include "UserNames.h"
 
+#include <string>
+
 #include <vector>
 
 namespace zul::compiler {
@@ -312,6 +314,393 @@ uint16_t integerRoutine(CompileSession& session, uint16_t output, int bytes, Con
     uint8_t status = code::NoErrors;
     session.procedures().DefineProcedure(number, 0, static_cast<uint8_t>(2 * bytes), 0, record, status,
                                          table_kind::Procedure, 0);
+    if (status != code::NoErrors)
+        throw Ecerror(status);
+    return number;
+}
+
+// --- %f and %e ---
+//
+// PRINTF_F_ and PRINTF_E_ take the float x and a format word f (byte 0: bits 0..5 the precision, bit
+// 7 zero fill; byte 1 the width of the integer part). The digits are those of the float's exact
+// decimal value, cut (never rounded) after the precision: the value M x 2^(e - 150) (M the 24-bit
+// mantissa with its leading 1, e the exponent byte) is placed into a 36-byte fixed-point number (19
+// bytes of fraction, 17 of integer) in "@PRINTF_FLOAT"; the integer part is divided by 10 until it is
+// 0, its digits kept in "@PRINTF_DIGITS" from the lowest; the fraction gives one digit at a time when
+// multiplied by 10. FSR1 walks both arrays and is kept across the output calls.
+//
+// %f: the integer digits right-aligned in the width (blanks, or after the sign zeros with the 0
+// flag; a value below 1 has no integer digit), then "." and the precision's digits (no point when it
+// is 0). %e: the first significant digit, ".", the precision's digits, "E", the exponent's sign and
+// two digits; zero prints 0.000000E00.
+
+constexpr uint16_t kProdl = 0xFF3, kProdh = 0xFF4, kPostdec1 = 0xFE5;
+constexpr int kFractionBytes = 19;
+constexpr int kFloatBytes = 36;
+constexpr int kDigitBytes = 40;
+
+class FloatWriter {
+public:
+    FloatWriter(Code& c, uint16_t id, uint16_t output)
+        : c_(c), id_(id), output_(output), registers_(BuiltinRegistersOf(c.session()))
+    {
+        IdentifierTable& identifiers = c.session().identifiers();
+        const uint16_t number = c.session().userNames().InternUserId("@PRINTF_FLOAT");
+        number_ = identifiers.FindIdentifierAnyScope(number);
+        if (number_ == 0)
+            number_ = identifiers.DeclareGeneratedByteArray("@PRINTF_FLOAT", kFloatBytes);
+        const uint16_t digitsName = c.session().userNames().InternUserId("@PRINTF_DIGITS");
+        digits_ = identifiers.FindIdentifierAnyScope(digitsName);
+        if (digits_ == 0)
+            digits_ = identifiers.DeclareGeneratedByteArray("@PRINTF_DIGITS", kDigitBytes);
+        savedLow_ = c.temporary();
+        savedHigh_ = c.temporary();
+    }
+
+    OPERAND_RECORD x(int n) const { return NewVarOperand(static_cast<uint16_t>(id_ + 1), static_cast<int16_t>(n), type_code::Byte); }
+    OPERAND_RECORD f(int n) const { return NewVarOperand(static_cast<uint16_t>(id_ + 2), static_cast<int16_t>(n), type_code::Byte); }
+    OPERAND_RECORD reg(uint16_t a) const { return NewRegOperand(a); }
+
+    // FSR1 := the address of element `offset` of an array.
+    void point(uint16_t array, int offset)
+    {
+        LoadPointer(c_.session(), c_.record(), registers_.fsr1l, NewVarAddressOperand(array, static_cast<int16_t>(offset)));
+    }
+    void pointNumber(int offset) { point(number_, offset); }
+    // FSR1 := the address of the digit the count names (its element count - 1 when `before`).
+    void pointDigit(const OPERAND_RECORD& count)
+    {
+        point(digits_, 0);
+        c_.op(Op::MovF, count);
+        c_.f(Op::AddWF, reg(registers_.fsr1l));
+        c_.statusBit(Op::BTFSC, kCarryBit);
+        c_.f(Op::IncF, reg(registers_.fsr1h));
+    }
+    // A minus sign when x is negative.
+    void minusWhenNegative()
+    {
+        const uint16_t positive = c_.label();
+        c_.bit(Op::BTFSS, x(1), 7);
+        c_.jump(positive);
+        out(NewConstOperand('-'));
+        c_.place(positive);
+    }
+    // One character out, FSR1 kept.
+    void out(const OPERAND_RECORD& character)
+    {
+        PushAssign(c_.record(), savedLow_, reg(registers_.fsr1l));
+        PushAssign(c_.record(), savedHigh_, reg(registers_.fsr1h));
+        c_.out(output_, character);
+        PushAssign(c_.record(), reg(registers_.fsr1l), savedLow_);
+        PushAssign(c_.record(), reg(registers_.fsr1h), savedHigh_);
+    }
+    // "0" + the digit (changes the digit's byte).
+    void outDigit(const OPERAND_RECORD& digit)
+    {
+        c_.lit(Op::MovLW, '0');
+        c_.f(Op::AddWF, digit);
+        out(digit);
+    }
+    // A counted loop of `count` (a temporary, used up) around body; nothing when it is 0.
+    template <typename Body>
+    void times(const OPERAND_RECORD& count, Body body)
+    {
+        const uint16_t loop = c_.label(), end = c_.label();
+        c_.place(loop);
+        c_.f(Op::MovF, count);
+        c_.statusBit(Op::BTFSC, kZeroBit);
+        c_.jump(end);
+        body();
+        c_.f(Op::DecF, count);
+        c_.jump(loop);
+        c_.place(end);
+    }
+
+    // The number := |x| as fixed point; digits := its integer part's decimal digits, lowest first,
+    // count := how many (0 for a value below 1). Jumps to `zero` for a zero x.
+    void unpack(const OPERAND_RECORD& count, uint16_t zero)
+    {
+        const OPERAND_RECORD k = c_.temporary(), shift = c_.temporary();
+        pointNumber(0);
+        PushAssign(c_.record(), k, NewConstOperand(kFloatBytes));
+        const uint16_t clear = c_.label();
+        c_.place(clear);
+        c_.op(Op::ClrF, reg(registers_.postinc1));
+        c_.f(Op::DecFSZ, k);
+        c_.jump(clear);
+        c_.op(Op::ClrF, count);
+        c_.f(Op::MovF, x(0));
+        c_.statusBit(Op::BTFSC, kZeroBit);
+        c_.jump(zero);
+        // The mantissa's lowest bit lands at bit e + 2 of the number: byte k := (e + 2) >> 3, shift :=
+        // (e + 2) & 7.
+        c_.op(Op::MovF, x(0));
+        c_.op(Op::MovWF, k);
+        for (int n = 0; n < 3; ++n)
+            c_.f(Op::RRNCF, k);
+        c_.lit(Op::MovLW, 0x1F);
+        c_.f(Op::AndWF, k);
+        c_.op(Op::MovF, x(0));
+        c_.lit(Op::AndLW, 7);
+        c_.lit(Op::AddLW, 2);
+        c_.op(Op::MovWF, shift);
+        c_.bit(Op::BTFSC, shift, 3);
+        c_.f(Op::IncF, k);
+        c_.lit(Op::MovLW, 7);
+        c_.f(Op::AndWF, shift);
+        pointNumber(0);
+        c_.op(Op::MovF, k);
+        c_.f(Op::AddWF, reg(registers_.fsr1l));
+        c_.statusBit(Op::BTFSC, kCarryBit);
+        c_.f(Op::IncF, reg(registers_.fsr1h));
+        c_.op(Op::MovF, x(3));
+        c_.op(Op::MovWF, reg(registers_.postinc1));
+        c_.op(Op::MovF, x(2));
+        c_.op(Op::MovWF, reg(registers_.postinc1));
+        c_.op(Op::MovF, x(1));
+        c_.lit(Op::IorLW, 0x80);
+        c_.op(Op::MovWF, reg(registers_.postinc1));
+        times(shift, [&] {
+            c_.op(Op::MovLW, NewConstOperand(3));
+            c_.f(Op::SubWF, reg(registers_.fsr1l));
+            c_.statusBit(Op::BTFSS, kCarryBit);
+            c_.f(Op::DecF, reg(registers_.fsr1h));
+            c_.statusBit(Op::BCF, kCarryBit);
+            for (int b = 0; b < 4; ++b)
+                c_.f(Op::RLCF, reg(b < 3 ? registers_.postinc1 : registers_.indf1));
+        });
+        // The integer part's digits: divide by 10 until it is 0.
+        const uint16_t divide = c_.label(), done = c_.label();
+        const OPERAND_RECORD rest = c_.temporary(), bits = c_.temporary();
+        c_.place(divide);
+        pointNumber(kFractionBytes);
+        PushAssign(c_.record(), k, NewConstOperand(kFloatBytes - kFractionBytes));
+        c_.lit(Op::MovLW, 0);
+        const uint16_t orLoop = c_.label();
+        c_.place(orLoop);
+        c_.op(Op::IorWF, reg(registers_.postinc1));
+        c_.f(Op::DecFSZ, k);
+        c_.jump(orLoop);
+        c_.lit(Op::IorLW, 0);
+        c_.statusBit(Op::BTFSC, kZeroBit);
+        c_.jump(done);
+        pointNumber(kFloatBytes - 1);
+        c_.op(Op::ClrF, rest);
+        PushAssign(c_.record(), k, NewConstOperand(kFloatBytes - kFractionBytes));
+        const uint16_t byteLoop = c_.label();
+        c_.place(byteLoop);
+        // (rest : byte) / 10: the quotient's bits enter the byte from below.
+        PushAssign(c_.record(), bits, NewConstOperand(8));
+        c_.f(Op::RLCF, reg(registers_.indf1));
+        const uint16_t bitLoop = c_.label();
+        c_.place(bitLoop);
+        c_.f(Op::RLCF, rest);
+        c_.lit(Op::MovLW, 10);
+        c_.op(Op::SubWF, rest);
+        c_.statusBit(Op::BTFSC, kCarryBit);
+        c_.op(Op::MovWF, rest);
+        c_.f(Op::RLCF, reg(registers_.indf1));
+        c_.f(Op::DecFSZ, bits);
+        c_.jump(bitLoop);
+        c_.op(Op::MovF, reg(kPostdec1));
+        c_.f(Op::DecFSZ, k);
+        c_.jump(byteLoop);
+        pointDigit(count);
+        c_.op(Op::MovF, rest);
+        c_.op(Op::MovWF, reg(registers_.indf1));
+        c_.f(Op::IncF, count);
+        c_.jump(divide);
+        c_.place(done);
+    }
+
+    // digit := the next digit of the fraction (the fraction times 10, its overflow).
+    void nextFractionDigit(const OPERAND_RECORD& digit)
+    {
+        const OPERAND_RECORD k = c_.temporary();
+        pointNumber(0);
+        c_.op(Op::ClrF, digit);
+        PushAssign(c_.record(), k, NewConstOperand(kFractionBytes));
+        const uint16_t loop = c_.label();
+        c_.place(loop);
+        c_.op(Op::MovF, reg(registers_.indf1));
+        c_.lit(Op::MulLW, 10);
+        c_.op(Op::MovF, reg(kProdl));
+        c_.op(Op::AddWF, digit);
+        c_.op(Op::MovWF, reg(registers_.postinc1));
+        c_.op(Op::MovF, reg(kProdh));
+        c_.statusBit(Op::BTFSC, kCarryBit);
+        c_.lit(Op::AddLW, 1);
+        c_.op(Op::MovWF, digit);
+        c_.f(Op::DecFSZ, k);
+        c_.jump(loop);
+    }
+
+    // digit := integer digit count - 1 (the count steps down).
+    void takeIntegerDigit(const OPERAND_RECORD& count, const OPERAND_RECORD& digit)
+    {
+        c_.f(Op::DecF, count);
+        pointDigit(count);
+        c_.op(Op::MovF, reg(registers_.indf1));
+        c_.op(Op::MovWF, digit);
+    }
+
+    void writeFixed();
+    void writeExponent();
+
+private:
+    Code& c_;
+    uint16_t id_;
+    uint16_t output_;
+    const BuiltinRegisters& registers_;
+    uint16_t number_ = 0;
+    uint16_t digits_ = 0;
+    OPERAND_RECORD savedLow_, savedHigh_;
+};
+
+void FloatWriter::writeFixed()
+{
+    const OPERAND_RECORD count = c_.temporary(), pad = c_.temporary(), digit = c_.temporary(),
+                         precision = c_.temporary();
+    const uint16_t body = c_.label();
+    unpack(count, body);
+    c_.place(body);
+    // pad := width - integer digits - sign, at least 0.
+    c_.op(Op::MovF, f(1));
+    c_.op(Op::MovWF, pad);
+    c_.op(Op::MovF, count);
+    c_.f(Op::SubWF, pad);
+    c_.bit(Op::BTFSC, x(1), 7);
+    c_.f(Op::DecF, pad);
+    c_.bit(Op::BTFSC, pad, 7);
+    c_.op(Op::ClrF, pad);
+    const uint16_t zeroFill = c_.label(), integer = c_.label(), fraction = c_.label(), end = c_.label();
+    c_.bit(Op::BTFSC, f(0), 7);
+    c_.jump(zeroFill);
+    times(pad, [&] { out(NewConstOperand(' ')); });
+    minusWhenNegative();
+    c_.jump(integer);
+    c_.place(zeroFill);
+    minusWhenNegative();
+    times(pad, [&] { out(NewConstOperand('0')); });
+    c_.place(integer);
+    times(count, [&] {
+        takeIntegerDigit(count, digit);
+        outDigit(digit);
+        c_.f(Op::IncF, count);  // the loop's own step takes it down again
+    });
+    c_.op(Op::MovF, f(0));
+    c_.lit(Op::AndLW, 0x3F);
+    c_.op(Op::MovWF, precision);
+    c_.statusBit(Op::BTFSC, kZeroBit);
+    c_.jump(end);
+    out(NewConstOperand('.'));
+    c_.place(fraction);
+    times(precision, [&] {
+        nextFractionDigit(digit);
+        outDigit(digit);
+    });
+    c_.place(end);
+}
+
+void FloatWriter::writeExponent()
+{
+    const OPERAND_RECORD count = c_.temporary(), exponent = c_.temporary(), digit = c_.temporary(),
+                         precision = c_.temporary(), sign = c_.temporary(), tens = c_.temporary();
+    const uint16_t zero = c_.label(), large = c_.label(), first = c_.label(), rest = c_.label(), end = c_.label();
+    unpack(count, zero);
+    minusWhenNegative();
+    c_.op(Op::ClrF, exponent);
+    c_.f(Op::MovF, count);
+    c_.statusBit(Op::BTFSS, kZeroBit);
+    c_.jump(large);
+    // Below 1: fraction digits until the first that is not 0.
+    PushAssign(c_.record(), sign, NewConstOperand('-'));
+    const uint16_t search = c_.label();
+    c_.place(search);
+    c_.f(Op::IncF, exponent);
+    nextFractionDigit(digit);
+    c_.f(Op::MovF, digit);
+    c_.statusBit(Op::BTFSC, kZeroBit);
+    c_.jump(search);
+    c_.jump(first);
+    c_.place(large);
+    PushAssign(c_.record(), sign, NewConstOperand('+'));
+    c_.op(Op::MovF, count);
+    c_.op(Op::MovWF, exponent);
+    c_.f(Op::DecF, exponent);
+    takeIntegerDigit(count, digit);
+    c_.place(first);
+    outDigit(digit);
+    out(NewConstOperand('.'));
+    c_.op(Op::MovF, f(0));
+    c_.lit(Op::AndLW, 0x3F);
+    c_.op(Op::MovWF, precision);
+    times(precision, [&] {
+        const uint16_t fromFraction = c_.label(), show = c_.label();
+        c_.f(Op::MovF, count);
+        c_.statusBit(Op::BTFSC, kZeroBit);
+        c_.jump(fromFraction);
+        takeIntegerDigit(count, digit);
+        c_.jump(show);
+        c_.place(fromFraction);
+        nextFractionDigit(digit);
+        c_.place(show);
+        outDigit(digit);
+    });
+    c_.place(rest);
+    out(NewConstOperand('E'));
+    out(sign);
+    // Two digits of the exponent.
+    c_.op(Op::ClrF, tens);
+    const uint16_t tensLoop = c_.label(), units = c_.label();
+    c_.place(tensLoop);
+    c_.lit(Op::MovLW, 10);
+    c_.op(Op::SubWF, exponent);
+    c_.statusBit(Op::BTFSS, kCarryBit);
+    c_.jump(units);
+    c_.op(Op::MovWF, exponent);
+    c_.f(Op::IncF, tens);
+    c_.jump(tensLoop);
+    c_.place(units);
+    outDigit(tens);
+    outDigit(exponent);
+    c_.jump(end);
+    // Zero: 0., the precision's zeros, E00.
+    c_.place(zero);
+    minusWhenNegative();
+    out(NewConstOperand('0'));
+    out(NewConstOperand('.'));
+    c_.op(Op::MovF, f(0));
+    c_.lit(Op::AndLW, 0x3F);
+    c_.op(Op::MovWF, precision);
+    times(precision, [&] { out(NewConstOperand('0')); });
+    out(NewConstOperand('E'));
+    out(NewConstOperand('0'));
+    out(NewConstOperand('0'));
+    c_.place(end);
+}
+
+uint16_t floatRoutine(CompileSession& session, uint16_t output, bool fixed)
+{
+    const std::string name = (session.segmentMap().GetInternalLabelPrefix() + (fixed ? "PRINTF_F_" : "PRINTF_E_") +
+                              outputSuffix(session, output))
+                                 .substr(0, kNameLength);
+    uint16_t number = 0;
+    if (!LookupOrAddUserId(session, name, number))
+        return number;
+    const uint16_t id =
+        session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 2, type_code::Float);
+    EXPR_RECORD record;
+    InitExprRecord(record);
+    Code code(session, record);
+    FloatWriter writer(code, id, output);
+    if (fixed)
+        writer.writeFixed();
+    else
+        writer.writeExponent();
+    PushExprItem(record);
+    uint8_t status = code::NoErrors;
+    session.procedures().DefineProcedure(number, 0, 8, 0, record, status, table_kind::Procedure, 0);
     if (status != code::NoErrors)
         throw Ecerror(status);
     return number;
@@ -656,11 +1045,23 @@ void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t output
             }
             case 'E':
             case 'F':
+            {
                 if (!isFloat(session, argument)) {
                     status = code::PrintfTypeInvalid;
                     return;
                 }
-                throw Ecerror(code::InternalError, "%e and %f are not available in this compiler build");
+                const int precision = spec.precision < 0 ? 6 : spec.precision;
+                int integerWidth = 1;
+                if (spec.width >= 0) {
+                    integerWidth = spec.width - (precision + 1);
+                    if (integerWidth <= 0 || integerWidth >= 128)
+                        integerWidth = 1;
+                }
+                const int32_t word = precision | (spec.zeroFill ? kZeroFill : 0) | integerWidth << 8;
+                CallLibraryRoutine(session, record, floatRoutine(session, output, spec.conversion == 'F'), argument,
+                                   NewNoneOperand(), NewConstOperandTyped(word, type_code::Float));
+                break;
+            }
             }
         }
     } catch (const Ecerror& error) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <optional>
 #include <sstream>
@@ -338,6 +339,151 @@ TEST(UartReceiveOnTheChip, GetchGetsAndKbhitReadInjectedCharacters)
         EXPECT_EQ(at("guard"), 0x55);
         EXPECT_EQ(at("k1"), 1);
         EXPECT_EQ(at("c3"), 'Z');
+    }
+}
+
+// --- %f and %e ---
+
+// Decimal digits (most significant first) times a small factor.
+std::string timesSmall(const std::string& digits, int factor)
+{
+    std::string out(digits.size(), '0');
+    int carry = 0;
+    for (size_t k = digits.size(); k-- > 0;) {
+        const int v = (digits[k] - '0') * factor + carry;
+        out[k] = static_cast<char>('0' + v % 10);
+        carry = v / 10;
+    }
+    while (carry > 0) {
+        out.insert(out.begin(), static_cast<char>('0' + carry % 10));
+        carry /= 10;
+    }
+    return out;
+}
+
+// The exact decimal value of a target float: its integer digits ("" below 1) and every digit of
+// its fraction.
+std::pair<std::string, std::string> exactDecimal(uint32_t f)
+{
+    const int exponent = static_cast<int>(f & 0xFF) - 150;
+    const uint32_t mantissa = 0x800000u | ((f >> 8) & 0x7F) << 16 | ((f >> 16) & 0xFF) << 8 | (f >> 24);
+    if ((f & 0xFF) == 0)
+        return {"", ""};
+    if (exponent >= 0) {
+        std::string digits = std::to_string(mantissa);
+        for (int k = 0; k < exponent; ++k)
+            digits = timesSmall(digits, 2);
+        return {digits, ""};
+    }
+    const int k = -exponent;
+    const uint64_t whole = k >= 32 ? 0 : mantissa >> k;
+    const uint64_t rest = k >= 32 ? mantissa : mantissa & ((1ull << k) - 1);
+    std::string fraction = std::to_string(rest);
+    for (int n = 0; n < k; ++n)
+        fraction = timesSmall(fraction, 5);
+    fraction = std::string(static_cast<size_t>(k) - std::min(fraction.size(), static_cast<size_t>(k)), '0') + fraction;
+    return {whole == 0 ? "" : std::to_string(whole), fraction};
+}
+
+// The dialect's %f and %e: the exact digits cut after the precision; %f right-aligns the integer
+// digits in the width less the precision and the point (1 without a width), a value below 1 has no
+// integer digit; %e always shows the point, 'E' and a signed two-digit exponent (zero: E00).
+std::string modelFloat(const std::string& format, uint32_t f)
+{
+    size_t k = 1;
+    bool zero = false;
+    int width = -1, precision = 6;
+    if (format[k] == '0') {
+        zero = true;
+        width = 0;
+        ++k;
+    }
+    while (std::isdigit(static_cast<unsigned char>(format[k])))
+        width = (width < 0 ? 0 : width * 10) + (format[k++] - '0');
+    if (format[k] == '.') {
+        precision = format[k + 1] - '0';
+        k += 2;
+    }
+    const bool negative = (f & 0x8000) != 0;
+    const auto [whole, fraction] = exactDecimal(f);
+    auto fractionDigit = [&](size_t n) { return n < fraction.size() ? fraction[n] : '0'; };
+    std::string out;
+    if (format[k] == 'f') {
+        int field = width < 0 ? 1 : width - (precision + 1);
+        if (field <= 0 || field >= 128)
+            field = 1;
+        const int pad = std::max(0, field - static_cast<int>(whole.size()) - (negative ? 1 : 0));
+        out = zero ? std::string(negative ? "-" : "") + std::string(static_cast<size_t>(pad), '0')
+                   : std::string(static_cast<size_t>(pad), ' ') + (negative ? "-" : "");
+        out += whole;
+        if (precision > 0) {
+            out += '.';
+            for (int n = 0; n < precision; ++n)
+                out += fractionDigit(static_cast<size_t>(n));
+        }
+        return out;
+    }
+    out = negative ? "-" : "";
+    if ((f & 0xFF) == 0)
+        return out + "0." + std::string(static_cast<size_t>(precision), '0') + "E00";
+    std::string digits;
+    int exponent;
+    if (!whole.empty()) {
+        digits = whole + fraction;
+        exponent = static_cast<int>(whole.size()) - 1;
+    } else {
+        const size_t first = fraction.find_first_not_of('0');
+        digits = fraction.substr(first);
+        exponent = -static_cast<int>(first + 1);
+    }
+    digits.resize(static_cast<size_t>(precision) + 1, '0');
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return out + digits.substr(0, 1) + "." + digits.substr(1) + tail;
+}
+
+uint32_t targetFloat(float value)
+{
+    uint32_t ieee;
+    std::memcpy(&ieee, &value, sizeof ieee);
+    if ((ieee & 0x7FFFFFFF) == 0)
+        return 0;
+    const uint32_t exponent = (ieee >> 23) & 0xFF, sign = ieee >> 31, mantissa = ieee & 0x7FFFFF;
+    return exponent | (sign << 15) | ((mantissa >> 16) << 8) | (((mantissa >> 8) & 0xFF) << 16) | ((mantissa & 0xFF) << 24);
+}
+
+TEST_P(PrintfOnTheChip, FloatTextEqualsTheExactDigits)
+{
+    const std::vector<float> values = {12.5f, 10.0f, 1000.0f, 3.14159f, 0.5f, -0.5f, 0.1f, 1e-7f, 0.0f, -12.5f, 1e30f,
+                                       1.5e-30f, 123456.789f, 4294967296.0f, 1.17549435e-38f, 3.4e38f, 99.999f,
+                                       0.001f, 7.0f, -1234.5678f};
+    const std::vector<std::string> formats = {"%f", "%e", "%5.2f", "%.2f", "%08.3f", "%.0f", "%.0e", "%.9f", "%12f", "%3.1e"};
+    std::ostringstream program, expected;
+    program << kHeader << "#use delay(clock=20000000)\n#use rs232(baud=115200, xmit=PIN_C6, rcv=PIN_C7)\n"
+            << "float v;\nunsigned int32 *p;\nchar buf[48];\nunsigned int8 done;\nvoid main() {\n   p = (unsigned int32*)&v;\n";
+    std::vector<std::string> what;
+    for (float value : values) {
+        const uint32_t bits = targetFloat(value);
+        program << "   *p = " << bits << ";\n";
+        for (const std::string& format : formats) {
+            program << "   printf(\"" << format << "|\", v);\n   sprintf(buf, \"" << format << "\", v);\n   printf(\"%s|\", buf);\n";
+            const std::string text = modelFloat(format, bits);
+            expected << text << "|" << text << "|";
+            what.push_back(format + " of " + std::to_string(value));
+            what.push_back(format + " of " + std::to_string(value) + " through sprintf");
+        }
+    }
+    program << "   done = 1;\n   while (1) ;\n}\n";
+    TempFolder folder;
+    const std::optional<ChipRun> run = compileAndRun(folder, program.str(), 60000000, {}, GetParam());
+    if (!run)
+        return;
+    std::istringstream gotParts(run->sim.uartText()), wantParts(expected.str());
+    std::string g, w;
+    for (const std::string& name : what) {
+        std::getline(gotParts, g, '|');
+        std::getline(wantParts, w, '|');
+        EXPECT_EQ(g, w) << name;
     }
 }
 
