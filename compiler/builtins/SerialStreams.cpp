@@ -256,8 +256,23 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
         if (s.errors || s.disableInts || s.parity != 'N' || s.longData)
             getchUartRoutine(s, number, line);
     } else {
-        throw Ecerror(code::InternalError, "software serial streams (pins other than the UART's) are not available in "
-                                           "this compiler build");
+        if (s.checkCollision || s.mbus5)
+            throw Ecerror(code::InternalError, std::string(s.mbus5 ? "MBUS5" : "MULTI_MASTER") +
+                                                   " software streams are not available in this compiler build");
+        putcharSoftwareRoutine(s, number, line);
+        getchSoftwareRoutine(s, number, line);
+        if (s.xmitPin != 0) {
+            PortDirections& ports = library.ports();
+            if (s.floatHigh) {
+                const uint32_t lat = part.LatBitOfPortBit(s.xmitPin);
+                PushBitInstruction(session_, startup_, Op::BCF, static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8));
+                ports.EmitTrisInput(startup_, s.xmitPin);
+            } else if (s.notInverted) {
+                ports.EmitPortBitSet(startup_, s.xmitPin);
+            } else {
+                ports.EmitPortBitClear(startup_, s.xmitPin);
+            }
+        }
     }
 
     s.nameSuffix = (std::to_string(s.baud) + "_" + std::to_string(s.xmitPin) + "_" + std::to_string(s.rcvPin))
@@ -366,16 +381,7 @@ uint16_t SerialStreams::declareRoutine(const std::string& name, bool put, const 
                                                            parameterType);
 }
 
-namespace {
-
-// INTCON saved in a temporary and interrupts held off; the restore turns them on again only when
-// they were on.
-struct InterruptHold {
-    OPERAND_RECORD saved;
-    bool active = false;
-};
-
-InterruptHold holdInterrupts(CompileSession& session, EXPR_RECORD& record, bool wanted)
+InterruptHold HoldInterrupts(CompileSession& session, EXPR_RECORD& record, bool wanted)
 {
     InterruptHold hold;
     if (!wanted)
@@ -389,7 +395,7 @@ InterruptHold holdInterrupts(CompileSession& session, EXPR_RECORD& record, bool 
     return hold;
 }
 
-void releaseInterrupts(CompileSession& session, EXPR_RECORD& record, const InterruptHold& hold)
+void ReleaseInterrupts(CompileSession& session, EXPR_RECORD& record, const InterruptHold& hold)
 {
     if (!hold.active)
         return;
@@ -397,9 +403,7 @@ void releaseInterrupts(CompileSession& session, EXPR_RECORD& record, const Inter
     PushBitInstruction(session, record, Op::BSF, BuiltinRegistersOf(session).intcon, kGlobalEnableBit);
 }
 
-// P bit 0 := the parity of `count` bits of the byte (its complement for odd parity); the byte is
-// copied into S1, which the loop shifts.
-OPERAND_RECORD parityOf(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& value, uint8_t count,
+OPERAND_RECORD ParityOf(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& value, uint8_t count,
                         char parity)
 {
     const OPERAND_RECORD p = NewScratchOperand(ReserveScratchByte(session, record));
@@ -422,8 +426,6 @@ OPERAND_RECORD parityOf(CompileSession& session, EXPR_RECORD& record, const OPER
     return p;
 }
 
-}  // namespace
-
 // PUTCHAR_BIU_n: the character in the parameter; parity, the ninth bit, the enable pin and the
 // interrupt hold around the whole transfer.
 void SerialStreams::putcharUartRoutine(Rs232Stream& s, uint8_t number, int16_t line)
@@ -434,14 +436,14 @@ void SerialStreams::putcharUartRoutine(Rs232Stream& s, uint8_t number, int16_t l
     EXPR_RECORD record;
     InitExprRecord(record);
     PortDirections& ports = session_.builtins().ports();
-    const InterruptHold hold = holdInterrupts(session_, record, s.disableInts);
+    const InterruptHold hold = HoldInterrupts(session_, record, s.disableInts);
     if (s.enablePin != kNoPin)
         ports.EmitPortBitSet(record, s.enablePin);
     OPERAND_RECORD p;
     if (s.parity != 'N') {
         if (s.bits == 7)
             PushBitInstruction(session_, record, Op::BCF, x, 7);
-        p = parityOf(session_, record, x, s.bits, s.parity);
+        p = ParityOf(session_, record, x, s.bits, s.parity);
     }
     waitForFlag(record, s, s.txifBit);
     if (s.parity != 'N') {
@@ -470,7 +472,7 @@ void SerialStreams::putcharUartRoutine(Rs232Stream& s, uint8_t number, int16_t l
         PushJump(session_, record, wait);
         ports.EmitPortBitClear(record, s.enablePin);
     }
-    releaseInterrupts(session_, record, hold);
+    ReleaseInterrupts(session_, record, hold);
     PushExprItem(record);
     uint8_t status = code::NoErrors;
     session_.procedures().DefineProcedure(s.putRoutine, 0, s.longData ? 2 : 1, line, record, status,
@@ -491,7 +493,7 @@ void SerialStreams::getchUartRoutine(Rs232Stream& s, uint8_t number, int16_t lin
     const OPERAND_RECORD s3 = NewRegOperand(pseudo_register::ScratchByte2);
     EXPR_RECORD record;
     InitExprRecord(record);
-    const InterruptHold hold = holdInterrupts(session_, record, s.disableInts);
+    const InterruptHold hold = HoldInterrupts(session_, record, s.disableInts);
     waitForFlag(record, s, s.rcifBit);
     PushInstruction(session_, record, Op::MovF, reg(s.rcsta));
     PushInstruction(session_, record, Op::AndLW, NewConstOperand(kRcstaErrorBits));
@@ -508,7 +510,7 @@ void SerialStreams::getchUartRoutine(Rs232Stream& s, uint8_t number, int16_t lin
         // the ninth bit RX9D already in bit 0.
         if (s.bits == 7)
             PushBitInstruction(session_, record, Op::BCF, errors, 0);
-        const OPERAND_RECORD p = parityOf(session_, record, s2, 8, s.parity);
+        const OPERAND_RECORD p = ParityOf(session_, record, s2, 8, s.parity);
         PushInstruction(session_, record, Op::MovLW, NewConstOperand(1));
         PushInstruction(session_, record, Op::AndWF, p);
         PushInstruction(session_, record, Op::XorWF, errors, Dest::F);
@@ -523,7 +525,7 @@ void SerialStreams::getchUartRoutine(Rs232Stream& s, uint8_t number, int16_t lin
     PushBitInstruction(session_, record, Op::BCF, s.rcsta, kCrenBit);
     PushBitInstruction(session_, record, Op::BSF, s.rcsta, kCrenBit);
     PushLabelHere(record, end);
-    releaseInterrupts(session_, record, hold);
+    ReleaseInterrupts(session_, record, hold);
     PushExprItem(record);
     uint8_t status = code::NoErrors;
     session_.procedures().DefineProcedure(s.getRoutine, 0, 0, line, record, status, table_kind::Procedure, 0);

@@ -5,8 +5,8 @@
 // #use delay and the part's UART pins. Out: a numbered stream (1 to 40) with its settings, its put
 // and get routines ("@PUTCHAR_BIU_1", "@GETCH_BIU_1" when the stream needs them) and the UART set-up
 // appended to the start-up code. A stream on the pins of a hardware UART is served by the UART; a
-// stream on other pins needs the software UART, which this build does not have yet (internal error
-// 36 naming it), so no directive is ever taken as done when nothing was configured.
+// stream on other pins gets software routines ("@PUTCHAR_1_", "@GETCH_1_") that time every bit in
+// instruction cycles (SoftwareUart.cpp).
 //
 // The hardware put without a routine is written inline wherever the stream's put routine is called
 // (PutInline); so is the hardware get (GetInline).
@@ -58,6 +58,19 @@ struct Rs232Stream {
     bool NineBitFrame() const { return bits == 9 || (parity != 'N' && bits == 8); }
 };
 
+// INTCON saved in a temporary and interrupts held off (when wanted); the release turns them on again
+// only when they were on.
+struct InterruptHold {
+    OPERAND_RECORD saved;
+    bool active = false;
+};
+InterruptHold HoldInterrupts(CompileSession& session, EXPR_RECORD& record, bool wanted);
+void ReleaseInterrupts(CompileSession& session, EXPR_RECORD& record, const InterruptHold& hold);
+// A temporary whose bit 0 is the parity of `count` bits of the byte (its complement for odd parity);
+// the byte is copied into S1, which the loop shifts.
+OPERAND_RECORD ParityOf(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& value, uint8_t count,
+                        char parity);
+
 class SerialStreams {
 public:
     explicit SerialStreams(CompileSession& session) : session_(session) {}
@@ -93,6 +106,8 @@ public:
     OPERAND_RECORD ErrorsVariable();
 
 private:
+    void putcharSoftwareRoutine(Rs232Stream& stream, uint8_t number, int16_t line);
+    void getchSoftwareRoutine(Rs232Stream& stream, uint8_t number, int16_t line);
     void putcharUartRoutine(Rs232Stream& stream, uint8_t number, int16_t line);
     void getchUartRoutine(Rs232Stream& stream, uint8_t number, int16_t line);
     void waitForFlag(EXPR_RECORD& record, const Rs232Stream& stream, uint16_t flagBit) const;

@@ -72,7 +72,10 @@ SimResult runImage(const ScratchFolder& folder, std::vector<std::string> argv, c
                    const fs::path& original, uint64_t cycles, const SimOptions& options) {
     fs::path uartLog = folder.path() / "uart.log";
     std::ostringstream script;
-    if (options.captureUart) script << "log on " << uartLog.string() << "\nlog w " << options.uartRegister << "\n";
+    if (options.captureUart) {
+        script << "log on " << uartLog.string() << "\nlog w " << options.uartRegister << "\n";
+        for (const std::string& name : options.loggedRegisters) script << "log w " << name << "\n";
+    }
     if (options.stopRegister) {
         char stop[64];
         std::snprintf(stop, sizeof stop, "break w 0x%X, reg(0x%X) == 0x%X\n", *options.stopRegister,
@@ -150,10 +153,22 @@ SimResult SimResult::parse(const std::string& simulatorOutput, const std::string
     // "  Wrote: 0x0048 to txreg(0x0FAD) was 0x0000"
     std::string marker = " to " + uartRegister + "(";
     std::istringstream log(uartLog);
+    uint64_t cycle = 0;
     while (std::getline(log, line)) {
+        // An instruction line starts with its cycle: "0x0000000000004E1F p18f452 0x0182 ...".
+        if (line.rfind("0x", 0) == 0) {
+            cycle = std::stoull(line.substr(2, line.find(' ') - 2), nullptr, 16);
+            continue;
+        }
         size_t wrote = line.find("Wrote: 0x");
-        if (wrote == std::string::npos || line.find(marker) == std::string::npos) continue;
-        result.uart_ += static_cast<char>(std::stoul(line.substr(wrote + 9), nullptr, 16) & 0xFF);
+        if (wrote == std::string::npos) continue;
+        const uint8_t value = static_cast<uint8_t>(std::stoul(line.substr(wrote + 9), nullptr, 16) & 0xFF);
+        const size_t to = line.find(" to ", wrote);
+        const size_t open = line.find('(', to);
+        if (to != std::string::npos && open != std::string::npos)
+            result.writes_.push_back({cycle, line.substr(to + 4, open - to - 4), value});
+        if (line.find(marker) == std::string::npos) continue;
+        result.uart_ += static_cast<char>(value);
     }
     return result;
 }

@@ -43,6 +43,15 @@ struct SimOptions {
     std::optional<uint16_t> stopRegister;
     uint8_t stopValue = 0;
     std::vector<PinStimulus> stimuli;
+    // More registers whose writes are logged with their cycles ("latc", "trisb"); captureUart on.
+    std::vector<std::string> loggedRegisters;
+};
+
+// A logged write: the cycle of the instruction that made it, the register's gpsim name, the value.
+struct RegisterWrite {
+    uint64_t cycle = 0;
+    std::string name;
+    uint8_t value = 0;
 };
 
 class SimResult {
@@ -56,6 +65,8 @@ public:
 
     // The bytes written to the UART transmit register, in order.
     const std::string& uartText() const { return uart_; }
+    // The writes of the logged registers (and of the UART register), in order.
+    const std::vector<RegisterWrite>& writes() const { return writes_; }
     // True when gpsim's output held at least one row of file registers.
     bool hasRegisterDump() const { return dumped_; }
     // True when the run ended at the write of SimOptions::stopRegister.
@@ -70,6 +81,7 @@ public:
 private:
     std::array<std::optional<uint8_t>, 0x1000> ram_{};
     std::string uart_;
+    std::vector<RegisterWrite> writes_;
     std::string output_;
     bool dumped_ = false;
     bool stoppedOnWrite_ = false;

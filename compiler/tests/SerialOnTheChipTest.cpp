@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -290,13 +291,14 @@ TEST(UartSetupOnTheChip, SpbrgAndTxstaReadBackAsComputed)
 
 // The receive pin driven with frames at the baud rate's bit time (idle high, a start bit, eight data
 // bits from bit 0, a stop bit), one character after another.
-zul::testing::PinStimulus framesOn(const std::string& pin, const std::string& text, double bitCycles, uint64_t start)
+zul::testing::PinStimulus framesOn(const std::string& pin, const std::string& text, double bitCycles, uint64_t start,
+                                   bool inverted = false)
 {
-    zul::testing::PinStimulus stimulus{pin, {{1, true}}};
+    zul::testing::PinStimulus stimulus{pin, {{1, !inverted}}};
     double t = static_cast<double>(start);
     for (unsigned char c : text) {
         for (int k = 0; k < 10; ++k) {
-            const bool level = k == 0 ? false : k == 9 ? true : ((c >> (k - 1)) & 1) != 0;
+            const bool level = inverted != (k == 0 ? false : k == 9 ? true : ((c >> (k - 1)) & 1) != 0);
             if (level != stimulus.levels.back().second)
                 stimulus.levels.push_back({static_cast<uint64_t>(std::lround(t + k * bitCycles)), level});
         }
@@ -484,6 +486,172 @@ TEST_P(PrintfOnTheChip, FloatTextEqualsTheExactDigits)
         std::getline(gotParts, g, '|');
         std::getline(wantParts, w, '|');
         EXPECT_EQ(g, w) << name;
+    }
+}
+
+// --- software streams ---
+
+// The frames a software transmitter wrote: the writes of the register, each giving the line's level
+// (the pin's bit, complemented when inverted); a frame starts where the line leaves its idle level and
+// takes one write per bit: start, the data bits, the extra (ninth or parity) bit, stop. Every bit lasts
+// exactly `bitCycles`; each frame is its data bits and, in bit 8, the extra bit.
+std::vector<uint32_t> decodeFrames(const zul::testing::SimResult& run, const std::string& reg, uint8_t bit, bool inverted,
+                                   int dataBits, bool extra, uint64_t bitCycles, std::vector<uint64_t>* starts = nullptr,
+                                   std::vector<uint64_t>* stops = nullptr)
+{
+    std::vector<std::pair<uint64_t, bool>> line;
+    for (const zul::testing::RegisterWrite& w : run.writes())
+        if (w.name == reg)
+            line.push_back({w.cycle, inverted != (((w.value >> bit) & 1) != 0)});
+    const size_t slots = 1 + static_cast<size_t>(dataBits) + (extra ? 1 : 0) + 1;
+    std::vector<uint32_t> frames;
+    for (size_t k = 0; k < line.size();) {
+        if (line[k].second) {
+            ++k;
+            continue;
+        }
+        if (k + slots > line.size()) {
+            ADD_FAILURE() << "a frame cut short at cycle " << line[k].first;
+            break;
+        }
+        uint32_t value = 0;
+        for (size_t n = 1; n < slots; ++n) {
+            EXPECT_EQ(line[k + n].first - line[k + n - 1].first, bitCycles)
+                << "bit " << n - 1 << " of the frame at cycle " << line[k].first;
+            if (n < slots - 1 && line[k + n].second)
+                value |= 1u << (n - 1 < static_cast<size_t>(dataBits) ? n - 1 : 8);
+        }
+        EXPECT_TRUE(line[k + slots - 1].second) << "the stop bit of the frame at cycle " << line[k].first;
+        if (starts)
+            starts->push_back(line[k].first);
+        if (stops)
+            stops->push_back(line[k + slots - 1].first);
+        frames.push_back(value);
+        k += slots;
+    }
+    return frames;
+}
+
+uint32_t parityBit(uint32_t value, int bits, char parity)
+{
+    int ones = 0;
+    for (int k = 0; k < bits; ++k)
+        ones += (value >> k) & 1;
+    return static_cast<uint32_t>((ones & 1) ^ (parity == 'O' ? 1 : 0));
+}
+
+struct SoftwareVariant {
+    long clock;
+    long baud;
+    std::string options;
+    int bits;
+    char parity;  // 'N', 'E', 'O'; '9' for a ninth data bit
+    bool inverted;
+    bool floatHigh;
+    std::vector<uint32_t> sent;  // the putchar arguments
+};
+
+// Frames on PIN_B0 decoded from gpsim's log of LATB (TRISB with FLOAT_HIGH), for each option the
+// transmitter has; the enable pin (PIN_D1) is high from before the first start bit to after the
+// last stop bit.
+TEST(SoftwareUartOnTheChip, FramesEqualTheCharactersAndEveryBitLastsItsTime)
+{
+    const std::vector<SoftwareVariant> variants = {
+        {20000000, 9600, "", 8, 'N', false, false, {'H', 'i', 0x00, 0xFF, 0xA5}},
+        {4000000, 19200, "", 8, 'N', false, false, {'O', 'k', 0x5A}},
+        {40000000, 115200, "", 8, 'N', false, false, {0x55, 0xAA, '!'}},
+        {20000000, 9600, ", invert", 8, 'N', true, false, {'H', 0x0F, 0xF0}},
+        {20000000, 19200, ", parity=E", 8, 'E', false, false, {'A', 'B', 0x7F, 0x00}},
+        {20000000, 19200, ", parity=O", 8, 'O', false, false, {'A', 'B', 0x7F, 0x00}},
+        {20000000, 19200, ", parity=E, bits=7", 7, 'E', false, false, {'A', 'z', 0x7F}},
+        {20000000, 19200, ", bits=9, long_data", 9, '9', false, false, {0x0A5, 0x15A, 0x1FF, 0x100}},
+        {20000000, 9600, ", float_high", 8, 'N', false, true, {'F', 'h', 0x81}},
+        {20000000, 9600, ", enable=PIN_D1", 8, 'N', false, false, {'E', 'n'}},
+        {20000000, 9600, ", disable_ints", 8, 'N', false, false, {'D', 'i'}},
+    };
+    for (const SoftwareVariant& v : variants) {
+        SCOPED_TRACE(std::to_string(v.clock) + " Hz, " + std::to_string(v.baud) + " baud" + v.options);
+        std::ostringstream program;
+        program << kHeader << "#define PIN_B1 31753\n#define PIN_D1 31769\n#use delay(clock=" << v.clock
+                << ")\n#use rs232(baud=" << v.baud << ", xmit=PIN_B0, rcv=PIN_B1" << v.options << ")\n"
+                << "unsigned int8 done;\nvoid main() {\n";
+        for (uint32_t c : v.sent)
+            program << "   putchar(" << c << ");\n";
+        program << "   done = 1;\n   while (1) ;\n}\n";
+        TempFolder folder;
+        const std::string source = folder.write("prog.c", program.str());
+        ASSERT_EQ(runZulc(source, {"+Y9"}, folder.file("zulc.out")), 0) << readFile(folder.file("prog.err"));
+        const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
+        zul::testing::SimOptions options;
+        options.stopRegister = addresses.at("done");
+        options.stopValue = 1;
+        options.loggedRegisters = {"latb", "trisb", "latd"};
+        const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), "p18f452", 20000000, options);
+        ASSERT_TRUE(run.stoppedOnWrite());
+        const uint64_t bit = static_cast<uint64_t>(std::nearbyint(v.clock / 4.0 / v.baud));
+        std::vector<uint64_t> starts, stops;
+        const std::vector<uint32_t> frames = decodeFrames(run, v.floatHigh ? "trisb" : "latb", 0, v.inverted,
+                                                          v.parity == '9' ? 8 : v.bits, v.parity != 'N', bit, &starts, &stops);
+        ASSERT_EQ(frames.size(), v.sent.size());
+        for (size_t k = 0; k < frames.size(); ++k) {
+            uint32_t want = v.sent[k] & ((1u << v.bits) - 1);
+            if (v.parity == '9')
+                want = v.sent[k] & 0x1FF;
+            else if (v.parity != 'N')
+                want |= parityBit(want, v.bits, v.parity) << 8;
+            EXPECT_EQ(frames[k], want) << "frame " << k;
+        }
+        if (v.options.find("enable") != std::string::npos) {
+            std::vector<std::pair<uint64_t, bool>> enable;
+            for (const auto& w : run.writes())
+                if (w.name == "latd")
+                    enable.push_back({w.cycle, ((w.value >> 1) & 1) != 0});
+            ASSERT_GE(enable.size(), 2 * frames.size());
+            for (size_t k = 0; k < frames.size(); ++k) {
+                // Low from reset; then high before each start bit and low after its stop bit.
+                const auto high = std::find_if(enable.begin(), enable.end(), [&](const auto& e) {
+                    return e.second && e.first < starts[k] && (k == 0 || e.first > stops[k - 1]);
+                });
+                EXPECT_NE(high, enable.end()) << "enable before frame " << k;
+                const auto low = std::find_if(enable.begin(), enable.end(), [&](const auto& e) {
+                    return !e.second && e.first >= stops[k] + bit - 1 && (k + 1 == frames.size() || e.first < starts[k + 1]);
+                });
+                EXPECT_NE(low, enable.end()) << "enable after frame " << k;
+            }
+        }
+    }
+}
+
+// GETCH and GETS on a software stream read frames driven into PIN_B1 at the stream's bit time, with
+// normal and inverted levels; KBHIT sees the start bit.
+TEST(SoftwareUartOnTheChip, GetchAndGetsReadInjectedFrames)
+{
+    for (const bool inverted : {false, true}) {
+        for (const long baud : {9600L, 19200L}) {
+            SCOPED_TRACE(std::string(inverted ? "inverted, " : "") + std::to_string(baud) + " baud");
+            std::ostringstream program;
+            program << kHeader << "#define PIN_B1 31753\n#use delay(clock=20000000)\n#use rs232(baud=" << baud
+                    << ", xmit=PIN_B0, rcv=PIN_B1" << (inverted ? ", invert" : "") << ")\n"
+                    << "unsigned int8 c1, c2, seen, done;\nchar line[8];\nvoid main() {\n"
+                    << "   while (!kbhit()) ;\n   seen = 1;\n   c1 = getch();\n   gets(line);\n   c2 = getch();\n"
+                    << "   done = 1;\n   while (1) ;\n}\n";
+            const double bit = 20000000.0 / 4 / baud;
+            TempFolder folder;
+            const std::optional<ChipRun> run = compileAndRun(
+                folder, program.str(), 2000000, {framesOn("portb1", "Xab\x80\rY", std::nearbyint(bit), 60000, inverted)});
+            if (!run)
+                continue;
+            auto at = [&](const std::string& name, int offset = 0) {
+                return run->sim.ram(static_cast<uint16_t>(run->addresses.at(name) + offset));
+            };
+            EXPECT_EQ(at("seen"), 1);
+            EXPECT_EQ(at("c1"), 'X');
+            EXPECT_EQ(at("line", 0), 'a');
+            EXPECT_EQ(at("line", 1), 'b');
+            EXPECT_EQ(at("line", 2), 0x80);
+            EXPECT_EQ(at("line", 3), 0);
+            EXPECT_EQ(at("c2"), 'Y');
+        }
     }
 }
 
