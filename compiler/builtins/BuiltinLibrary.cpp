@@ -7,7 +7,10 @@
 #include "Diagnostics.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
+#include "ProcedureStore.h"
+#include "ProgramMemory.h"
 #include "SelectedPart.h"
+#include "Target.h"
 #include "UserNames.h"
 
 #include "AsciiCase.h"
@@ -383,6 +386,29 @@ void BuiltinLibrary::ParseUseDirective(const std::string& text, uint16_t lineInd
         if (name == library)
             throw Ecerror(code::InternalError, "#USE " + name + " is not available in this compiler build");
     throw Ecerror(code::LibraryNotFound, "\"" + name + "\"");
+}
+
+std::string BuiltinLibrary::GetDebugStreamAddresses() const
+{
+    std::string text(8, '\0');
+    const uint8_t debugger = serial_.debuggerStream();
+    if (debugger == 0)
+        return text;
+    const ProcedureStore& store = session_.procedures();
+    const Rs232Stream& stream = serial_.stream(debugger);
+    for (const auto& [routine, at] : {std::pair{stream.putRoutine, 0}, std::pair{stream.getRoutine, 4}}) {
+        const uint16_t procedure = routine == 0 ? 0 : store.FindProcedure(routine);
+        if (procedure == 0)
+            continue;
+        const uint32_t address = session_.programMemory().ProcedureImageAddress(procedure);
+        if (address == kNoImageAddress)
+            continue;
+        // In the units the listing shows (bytes on the PIC18).
+        const uint32_t shown = address * session_.target().constants().programAddressUnit() + 1;
+        for (int k = 0; k < 4; ++k)
+            text[static_cast<size_t>(at + k)] = static_cast<char>((shown >> (8 * k)) & 0xFF);
+    }
+    return text;
 }
 
 void BuiltinLibrary::ParseUseRtos(const std::string& text)

@@ -100,10 +100,10 @@ public:
     // A #task waiting for its function takes the function whose body starts (0: the body ended). No
     // task ever waits until the kernel is built.
     void AttachTaskFunction(uint16_t name) {}
-    // The stream the debugger talks through: the code address + 1 of its put routine, then of its get
-    // routine, 32 bits each, low byte first; both 0 without such a stream (only a software stream on
-    // the debugger's pin is one, and the software streams are not in this build yet).
-    std::string GetDebugStreamAddresses() const { return std::string(8, '\0'); }
+    // The stream the debugger talks through (a DEBUGGER stream): the code address + 1 of its put
+    // routine, then of its get routine, 32 bits each, low byte first; both 0 without such a stream,
+    // and an address 0 for a routine that was not placed.
+    std::string GetDebugStreamAddresses() const;
 
     // The #use rs232 streams.
     int32_t StreamCount() const { return serial_.count(); }

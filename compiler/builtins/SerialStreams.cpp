@@ -92,7 +92,7 @@ uint16_t pinValue(std::string& text, const std::string& option)
 void SerialStreams::Reset()
 {
     streams_ = {};
-    count_ = current_ = stdin_ = stdout_ = stderr_ = 0;
+    count_ = current_ = stdin_ = stdout_ = stderr_ = debugger_ = 0;
     errorsVariable_ = 0;
     InitExprRecord(startup_);
 }
@@ -176,6 +176,7 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
         } else if (word == "INVERT") {
             s.notInverted = false;
         } else if (word == "DEBUGGER") {
+            debugger_ = number;
             if (part.IcdMode()) {
                 s.baud = 2400;
                 s.parity = 'N';

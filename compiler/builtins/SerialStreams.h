@@ -85,6 +85,8 @@ public:
     uint8_t stdinStream() const { return stdin_; }
     uint8_t stdoutStream() const { return stdout_; }
     uint8_t stderrStream() const { return stderr_; }
+    // The stream of the last DEBUGGER directive; 0 none.
+    uint8_t debuggerStream() const { return debugger_; }
     Rs232Stream& stream(uint8_t n) { return streams_.at(n - 1u); }
     const Rs232Stream& stream(uint8_t n) const { return streams_.at(n - 1u); }
 
@@ -121,6 +123,7 @@ private:
     uint8_t stdout_ = 0;
     uint8_t stderr_ = 0;
     uint16_t errorsVariable_ = 0;
+    uint8_t debugger_ = 0;
     EXPR_RECORD startup_;
 };
 

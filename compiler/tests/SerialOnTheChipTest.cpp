@@ -655,6 +655,37 @@ TEST(SoftwareUartOnTheChip, GetchAndGetsReadInjectedFrames)
     }
 }
 
+// The .cod file's compiler record names the code address + 1 of the debugger stream's put and get
+// routines (the symbol file's addresses).
+TEST(DebuggerStream, CodRecordHoldsTheRoutineAddresses)
+{
+    std::ostringstream program;
+    program << kHeader << "#use delay(clock=20000000)\n#use rs232(debugger)\nunsigned int8 c, done;\n"
+            << "void main() {\n   putchar('a');\n   c = getch();\n   done = 1;\n   while (1) ;\n}\n";
+    TempFolder folder;
+    const std::string source = folder.write("prog.c", program.str());
+    ASSERT_EQ(runZulc(source, {}, folder.file("zulc.out")), 0) << readFile(folder.file("prog.err"));
+    std::map<std::string, uint32_t> code;
+    for (const std::string& line : readLines(folder.file("prog.sym"))) {
+        std::istringstream words(line);
+        std::string address, name;
+        if (words >> address >> name && address.size() == 4 && name.rfind("@", 0) == 0)
+            code[name] = static_cast<uint32_t>(std::stoul(address, nullptr, 16));
+    }
+    ASSERT_TRUE(code.count("@PUTCHAR_1_") && code.count("@GETCH_1_"));
+    const std::string cod = readFile(folder.file("prog.cod"));
+    const size_t at = cod.find("ZUL Inc. 2 ");
+    ASSERT_NE(at, std::string::npos);
+    auto word = [&](size_t offset) {
+        uint32_t v = 0;
+        for (int k = 3; k >= 0; --k)
+            v = v << 8 | static_cast<uint8_t>(cod[at + 16 + offset + static_cast<size_t>(k)]);
+        return v;
+    };
+    EXPECT_EQ(word(0), code["@PUTCHAR_1_"] + 1);
+    EXPECT_EQ(word(4), code["@GETCH_1_"] + 1);
+}
+
 // --- errors ---
 
 struct ErrorCase {
