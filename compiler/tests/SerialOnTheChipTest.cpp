@@ -28,26 +28,44 @@ constexpr const char* kHeader = "#device PIC18F452\n#define PIN_C6 31766\n#defin
 // One integer conversion: C's printf, except that a hexadecimal field shows all the digits of the
 // value's width when no width is given ("%x" of 10 is 0a, "%lx" of 0x12 is 0012) and always fills
 // with zeros, and that a zero-filled negative decimal is padded with blanks after its sign.
-std::string modelInteger(const std::string& format, int64_t value, int bytes)
-{
-    size_t k = 1;
+// A format of one conversion taken apart: "%08.3lf".
+struct FormatSpec {
     bool zero = false;
-    int width = -1;
+    int width = -1;  // -1: none
+    int precision = -1;
+    bool longFlag = false;
+    char conversion = 0;
+};
+
+FormatSpec parseFormat(const std::string& format)
+{
+    FormatSpec spec;
+    size_t k = 1;
     if (format[k] == '0') {
-        zero = true;
-        width = 0;
+        spec.zero = true;
+        spec.width = 0;
         ++k;
     }
     while (std::isdigit(static_cast<unsigned char>(format[k])))
-        width = (width < 0 ? 0 : width * 10) + (format[k++] - '0');
-    if (format[k] == '.')
+        spec.width = (spec.width < 0 ? 0 : spec.width * 10) + (format[k++] - '0');
+    if (format[k] == '.') {
+        spec.precision = format[k + 1] - '0';
         k += 2;
-    bool longFlag = false;
+    }
     if (format[k] == 'l') {
-        longFlag = true;
+        spec.longFlag = true;
         ++k;
     }
-    const char conversion = format[k];
+    spec.conversion = format[k];
+    return spec;
+}
+
+std::string modelInteger(const std::string& format, int64_t value, int bytes)
+{
+    const FormatSpec spec = parseFormat(format);
+    const bool zero = spec.zero, longFlag = spec.longFlag;
+    const int width = spec.width;
+    const char conversion = spec.conversion;
     const uint64_t mask = bytes == 4 ? 0xFFFFFFFFull : (1ull << (8 * bytes)) - 1;
     auto pad = [](std::string text, int w, char fill) {
         return w > static_cast<int>(text.size()) ? std::string(static_cast<size_t>(w) - text.size(), fill) + text : text;
@@ -392,25 +410,14 @@ std::pair<std::string, std::string> exactDecimal(uint32_t f)
 // integer digit; %e always shows the point, 'E' and a signed two-digit exponent (zero: E00).
 std::string modelFloat(const std::string& format, uint32_t f)
 {
-    size_t k = 1;
-    bool zero = false;
-    int width = -1, precision = 6;
-    if (format[k] == '0') {
-        zero = true;
-        width = 0;
-        ++k;
-    }
-    while (std::isdigit(static_cast<unsigned char>(format[k])))
-        width = (width < 0 ? 0 : width * 10) + (format[k++] - '0');
-    if (format[k] == '.') {
-        precision = format[k + 1] - '0';
-        k += 2;
-    }
+    const FormatSpec spec = parseFormat(format);
+    const bool zero = spec.zero;
+    const int width = spec.width, precision = spec.precision < 0 ? 6 : spec.precision;
     const bool negative = (f & 0x8000) != 0;
     const auto [whole, fraction] = exactDecimal(f);
     auto fractionDigit = [&](size_t n) { return n < fraction.size() ? fraction[n] : '0'; };
     std::string out;
-    if (format[k] == 'f') {
+    if (spec.conversion == 'f') {
         int field = width < 0 ? 1 : width - (precision + 1);
         if (field <= 0 || field >= 128)
             field = 1;
