@@ -106,7 +106,11 @@ OPERAND_RECORD SerialStreams::ErrorsVariable()
 
 void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
 {
-    BuiltinRegistersOf(session_);  // the UARTs' registers are those of the PIC18 core
+    // The UART registers, LAT, PRODL and PRODH the streams use are the PIC18 core's.
+    const TargetConstants& core = session_.target().constants();
+    if (core.compilerOptionLetter != 'H')
+        throw Ecerror(code::InternalError, std::string("#USE RS232 for ") + core.coreName +
+                                               " is not available in this compiler build");
     if (count_ >= kMaxStreams)
         throw Ecerror(code::UseValueOutOfRange, "Too many streams");
     const uint8_t number = ++count_;
