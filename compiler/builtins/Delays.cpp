@@ -7,10 +7,10 @@
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
 #include "CompileSession.h"
-#include "Ecerror.h"
-#include "ErrorTable.h"
 #include "ConfigurationWords.h"
 #include "DirectiveArguments.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
 #include "IdentifierTable.h"
 #include "ProcedureStore.h"
 #include "RuntimeRoutines.h"
@@ -20,6 +20,7 @@
 #include "UserNames.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
