@@ -66,8 +66,8 @@ OPERAND_RECORD s1() { return NewRegOperand(pseudo_register::ScratchByte0); }
 void requirePic18(CompileSession& session, const char* name)
 {
     if (session.part().CoreType() != kPic18Core)
-        throw Ecerror(code::InternalError, std::string(name) + " is not available for " +
-                                               session.target().constants().coreName + " in this compiler build");
+        throw Ecerror(code::InternalError, std::string(name) + " for " + session.target().constants().coreName +
+                                               " is not available in this compiler build");
 }
 
 bool isConstant(const OPERAND_RECORD& operand) { return operand.kind == ok::Const; }
