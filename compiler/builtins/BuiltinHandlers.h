@@ -76,6 +76,23 @@ BuiltinHandlerFunction DisableInterruptsHandler;
 BuiltinHandlerFunction ClearInterruptHandler;
 BuiltinHandlerFunction ExtIntEdgeHandler;
 
+// TimerBuiltins.cpp: timers, watchdog, CCP and PWM.
+BuiltinHandlerFunction GetTimerHandler;
+BuiltinHandlerFunction SetTimerHandler;
+BuiltinHandlerFunction SetupTimer0Handler;
+BuiltinHandlerFunction SetupCountersHandler;
+BuiltinHandlerFunction SetupWdtHandler;
+BuiltinHandlerFunction SetupTimer1Handler;
+BuiltinHandlerFunction SetupTimer2Handler;
+BuiltinHandlerFunction SetupTimer3Handler;
+BuiltinHandlerFunction SetupTimer5Handler;
+BuiltinHandlerFunction SetupCcpHandler;
+BuiltinHandlerFunction SetPwmDutyHandler;
+BuiltinHandlerFunction SetupPowerPwmHandler;
+BuiltinHandlerFunction SetPowerPwmDutyHandler;
+BuiltinHandlerFunction SetPowerPwmOverrideHandler;
+BuiltinHandlerFunction SetupPowerPwmPinsHandler;
+
 // Delays.cpp.
 BuiltinHandlerFunction DelayCyclesHandler;
 BuiltinHandlerFunction DelayMsHandler;

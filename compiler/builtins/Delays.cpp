@@ -7,10 +7,10 @@
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
 #include "CompileSession.h"
-#include "Ecerror.h"
-#include "ErrorTable.h"
 #include "ConfigurationWords.h"
 #include "DirectiveArguments.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
 #include "IdentifierTable.h"
 #include "ProcedureStore.h"
 #include "RuntimeRoutines.h"
@@ -20,6 +20,7 @@
 #include "UserNames.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -316,6 +317,10 @@ uint32_t parseClock(const std::string& text)
 
 void ParseUseDelay(CompileSession& session, std::string options, uint16_t lineIndex)
 {
+    constexpr uint8_t kPic18Core = 3;
+    if (session.part().CoreType() != kPic18Core)
+        throw Ecerror(code::InternalError, std::string("#USE DELAY for ") + session.target().constants().coreName +
+                                               " is not available in this compiler build");
     BuiltinLibrary& library = session.builtins();
     DelaySettings& settings = library.delays();
     settings.restartWdt = false;

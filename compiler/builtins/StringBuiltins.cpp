@@ -415,6 +415,8 @@ void PrintfHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
 {
     const bool routineGiven = !arguments.empty() && arguments[0].kind == ok::Lab;
     const uint16_t routine = routineGiven ? static_cast<uint16_t>(arguments[0].value) : session.builtins().StdoutPutRoutine();
+    if (routine == 0)
+        throw Ecerror(code::StdoutNotDefined);
     compilePrintf(session, record, routine, routineGiven ? 2 : 1, arguments);
 }
 
