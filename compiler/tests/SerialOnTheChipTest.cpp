@@ -743,5 +743,16 @@ TEST(SerialErrors, DirectivesAndBuiltinsReportTheirErrors)
     }
 }
 
+// The streams use the PIC18 core's UART registers, LAT and PROD: the 14-bit compiler says it has none.
+TEST(SerialErrors, FourteenBitCoreNamesItself)
+{
+    TempFolder folder;
+    const std::string source = folder.write(
+        "prog.c", "#device PIC16F877A\n#use rs232(baud=9600, xmit=62, rcv=63)\nvoid main() {}\n");
+    EXPECT_NE(runZulc(source, {}, folder.file("zulc.out"), "+FM"), 0);
+    EXPECT_NE(readFile(folder.file("prog.err")).find("#USE RS232 for the 14-bit core is not available"), std::string::npos)
+        << readFile(folder.file("prog.err"));
+}
+
 }  // namespace
 }  // namespace zul::compiler::test
