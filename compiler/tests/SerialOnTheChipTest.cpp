@@ -307,6 +307,27 @@ TEST(UartSetupOnTheChip, SpbrgAndTxstaReadBackAsComputed)
         }
 }
 
+// SET_UART_SPEED sets a new rate the way the directive does; SETUP_UART(0) and (1) turn the UART off
+// and on (SPEN and CREN).
+TEST(UartSetupOnTheChip, SetUartSpeedAndSetupUart)
+{
+    std::ostringstream program;
+    program << kHeader << "#use delay(clock=20000000)\n#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7)\n"
+            << "#byte SPBRG = 0xFAF\n#byte TXSTA = 0xFAC\n#byte RCSTA = 0xFAB\n"
+            << "unsigned int8 sp, tx, off, on, done;\nvoid main() {\n   set_uart_speed(19200);\n   sp = SPBRG; tx = TXSTA;\n"
+            << "   setup_uart(0);\n   off = RCSTA;\n   setup_uart(1);\n   on = RCSTA;\n   done = 1;\n   while (1) ;\n}\n";
+    TempFolder folder;
+    const std::optional<ChipRun> run = compileAndRun(folder, program.str(), 100000);
+    if (!run)
+        return;
+    const std::optional<BaudSetting> want = dataSheetSetting(20000000.0, 19200.0);
+    ASSERT_TRUE(want);
+    EXPECT_EQ(run->sim.ram(run->addresses.at("sp")), want->spbrg);
+    EXPECT_EQ(run->sim.ram(run->addresses.at("tx")), want->txsta);
+    EXPECT_EQ(run->sim.ram(run->addresses.at("off")) & 0x90, 0);
+    EXPECT_EQ(run->sim.ram(run->addresses.at("on")) & 0x90, 0x90);
+}
+
 // The receive pin driven with frames at the baud rate's bit time (idle high, a start bit, eight data
 // bits from bit 0, a stop bit), one character after another.
 zul::testing::PinStimulus framesOn(const std::string& pin, const std::string& text, double bitCycles, uint64_t start,
