@@ -232,12 +232,16 @@ void CallGenerators::GenProcedureCall(Translator& translator, uint16_t caller, c
         const uint32_t here = layout_.CurrentPage();
         const uint32_t address = session_.programMemory().ProcedureImageAddress(callee.procedure);
         const uint32_t there = address == kNoImageAddress ? here : session_.programMemory().pageOf(address);
-        target_.EmitCallPageSelect(sink, here, there, true);
-        if (IsGotoCall(callee.procedure))
-            GenGotoCall(translator, caller, callee.procedure, index, target);
-        else
-            sink.EmitInsnVar(sink.CodeOf(Op::CallLabel), target);
-        target_.EmitCallPageSelect(sink, here, there, false);
+        const bool gotoCall = IsGotoCall(callee.procedure);
+        const int64_t calleePage = address == kNoImageAddress ? -1 : int64_t{there};
+        if (gotoCall || !target_.EmitProcedureCall(session_, sink, here, calleePage, target)) {
+            target_.EmitCallPageSelect(sink, here, there, true);
+            if (gotoCall)
+                GenGotoCall(translator, caller, callee.procedure, index, target);
+            else
+                sink.EmitInsnVar(sink.CodeOf(Op::CallLabel), target);
+            target_.EmitCallPageSelect(sink, here, there, false);
+        }
     }
     if (interruptsDisabled) {
         sink.EmitBit(Op::BTFSC, FileRef{layout_.InterruptEnableSaveByte(), 0}, 7);
@@ -472,6 +476,8 @@ void CallGenerators::GenGoto(Translator& translator, const ResolvedItem& item)
     // A computed jump to the code address in A: the high byte into PCLATH (and, where the part has
     // more, the byte above into PCLATU), then the write of the low byte into PCL jumps.
     const CoreRegisters& registers = translator.registers();
+    if (registers.pclath == kNoRegister)
+        Fail(session_, code::InternalError, "computed jump on a core without PCLATH");
     WRecord w;
     if (const uint16_t upper = target_.UpperProgramCounter(session_); upper != 0) {
         if (translator.SizeOf(item.a) >= 3)

@@ -59,6 +59,7 @@ struct TargetConstants {
     uint8_t coffRomWidthBits;     // the .cof optional header's program and data memory widths
     uint8_t coffRamWidthBits;
     std::optional<uint32_t> coffLastSectionAddress;  // a .cof section header written after the others
+    std::optional<uint16_t> fuseWordsStart;  // every configuration word before #fuses; else the part's default
 
     // The program addresses one word takes: its byte address counts 2, its word address 1. The line
     // symbols of a .cod file and the program-memory addresses of a .cof file use the same unit.

@@ -176,7 +176,15 @@ std::string compilerFamilyOfPart(const std::string& part)
     std::string upper;
     for (char c : part)
         upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper.rfind("PIC18", 0) == 0 || upper.rfind("18", 0) == 0 ? "+FH" : "+FM";
+    if (upper.rfind("PIC", 0) == 0)
+        upper = upper.substr(3);
+    if (upper.rfind("18", 0) == 0)
+        return "+FH";
+    // The 12-bit (baseline) parts: 10F2xx, 12C5xx, 12F5xx and the 16C5x/16F5x families.
+    for (const char* prefix : {"10F2", "12C5", "12F5", "16C5", "16F5"})
+        if (upper.rfind(prefix, 0) == 0)
+            return "+FB";
+    return "+FM";
 }
 
 std::string partOfProgram(const std::filesystem::path& path)

@@ -115,7 +115,7 @@ int runZulc(const std::string& source, const std::vector<std::string>& options, 
 // that compiler builds.
 std::vector<std::filesystem::path> corpusPrograms(const std::string& compilerFamily = "");
 // The zulc option of the compiler that builds a part named as in #device ("PIC18F452" "+FH", the
-// 14-bit and other parts "+FM").
+// 12-bit parts "+FB", the 14-bit and other parts "+FM").
 std::string compilerFamilyOfPart(const std::string& part);
 // The part of a C program as its #device names it ("PIC16F877A"; "PIC18F452" without #device), and
 // the zulc option of the compiler that builds it.

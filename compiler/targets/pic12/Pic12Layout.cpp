@@ -1,0 +1,288 @@
+// 12-bit call vectors, constant-table readers, procedure endings, the page selection of calls and
+// label resolution.
+#include "Pic12Layout.h"
+
+#include "CallGenerators.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "ConfigurationWords.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "InstructionSink.h"
+#include "Pic12LabelResolution.h"
+#include "ProcedureStore.h"
+#include "ProgramLayout.h"
+#include "ProgramMemory.h"
+#include "SegmentMap.h"
+#include "SelectedPart.h"
+#include "Target.h"
+#include "Translator.h"
+#include "UserNames.h"
+
+#include <vector>
+
+namespace zul::pic12 {
+
+using compiler::CompileSession;
+using compiler::FileRef;
+using compiler::InstructionSink;
+using compiler::ProgramLayout;
+using compiler::PROC_RECORD;
+using isa::Dest;
+using isa::Op;
+
+namespace {
+
+constexpr uint8_t kReturnJumpReference = 16;
+// A CALL and a write of PCL reach the words below this in a page.
+constexpr uint32_t kCallReach = 256;
+
+uint8_t pageCount(CompileSession& session) { return session.part().RomPageCount(); }
+
+// BCF STATUS,PA0 (two or more pages) and BCF STATUS,PA1 (more than two): the page-select
+// placeholders of a GOTO 49, set to its target's page when labels are resolved.
+void pagePlaceholders(InstructionSink& sink, CompileSession& session)
+{
+    if (pageCount(session) > 2) sink.Emit(Op::BCF, sfr::PageBit1);
+    if (pageCount(session) >= 2) sink.Emit(Op::BCF, sfr::PageBit0);
+}
+
+// The page bits set to `page` where they differ from `from` (all of them when `from` is unknown).
+void selectPage(InstructionSink& sink, CompileSession& session, int64_t from, uint32_t page)
+{
+    const uint8_t pages = pageCount(session);
+    const bool unknown = from < 0;
+    if (pages > 2 && (unknown || ((from ^ page) & 2) != 0)) sink.Emit((page & 2) != 0 ? Op::BSF : Op::BCF, sfr::PageBit1);
+    if (pages >= 2 && (unknown || ((from ^ page) & 1) != 0)) sink.Emit((page & 1) != 0 ? Op::BSF : Op::BCF, sfr::PageBit0);
+}
+
+uint16_t lineOfItem(CompileSession& session, const PROC_RECORD& p, int32_t position)
+{
+    if (p.itemCount == 0 || position < 0 || static_cast<uint32_t>(position) >= p.itemCount) return 0;
+    const int16_t line = session.procedures().store().at(p.firstItem + static_cast<uint32_t>(position)).line;
+    return line == -1 ? 0 : static_cast<uint16_t>(line);
+}
+
+uint16_t mainProcedure(CompileSession& session)
+{
+    const uint16_t name = session.userNames().MainProcId();
+    return name == 0 ? 0 : session.procedures().FindProcedure(name);
+}
+
+// The vector label that calls of `callee` from the page aim at, entered when the page has none.
+uint16_t vectorLabel(CompileSession& session, uint32_t page, uint16_t callee)
+{
+    compiler::ProgramMemory& memory = session.programMemory();
+    const int image = memory.ImageOfPage(page);
+    if (image < 0) throw compiler::Ecerror(compiler::code::InternalError, "call from a page without an image");
+    std::vector<compiler::CallVector>& vectors = memory.MutableImage(image).callVectors;
+    for (const compiler::CallVector& v : vectors)
+        if (v.callee == callee) return v.vector;
+    vectors.push_back({callee, session.labels().NewLabel()});
+    return vectors.back().vector;
+}
+
+uint32_t pageLimit(CompileSession& session, uint32_t page)
+{
+    const compiler::ProgramMemory& memory = session.programMemory();
+    const uint32_t last = session.part().RomSize() - 1;  // never code: see ReserveProgramWords
+    if (memory.pageOf(last) == page) return memory.withinPage(last);
+    return memory.pageWords();
+}
+
+// Puts the page's vector block in front of its code: everything placed in the page moves up.
+void placeVectorBlock(ProgramLayout& layout, int imageIndex, uint16_t main)
+{
+    CompileSession& session = layout.session();
+    compiler::ProgramMemory& memory = session.programMemory();
+    InstructionSink& sink = layout.sink();
+    compiler::CodeImage& image = memory.MutableImage(imageIndex);
+    const uint32_t page = static_cast<uint32_t>(image.page);
+
+    std::vector<compiler::CallVector> vectors = image.callVectors;
+    if (page == 0 && main != 0)
+        vectors.insert(vectors.begin(), {session.procedures().procedure(main).entryLabel, 0});
+    const uint16_t osccal = session.part().record().get(device_field::osccal_location);
+    const bool calibrate = page == 0 && osccal != 0;
+    if (vectors.empty() && !calibrate) return;
+
+    sink.ClearInsnList();
+    sink.SetCodeGenState(3, 1);
+    if (calibrate) sink.EmitFile(Op::MovWF, FileRef{osccal, 0});
+    std::vector<compiler::ListLabel> labels;
+    for (const compiler::CallVector& v : vectors) {
+        const int64_t address = memory.LabelImageAddress(v.callee);
+        if (address < 0) throw compiler::Ecerror(compiler::code::InternalError, "call vector of a procedure not placed");
+        if (v.vector != 0) labels.push_back({v.vector, static_cast<uint16_t>(sink.list().count() + 1)});
+        selectPage(sink, session, page, memory.pageOf(static_cast<uint32_t>(address)));
+        sink.EmitInsn(sink.CodeOf(Op::GotoLabel), v.callee, isa::InsnFlag::LabelOperand);
+    }
+    sink.SetCodeGenState(3, 0);
+    const uint32_t length = sink.list().count();
+    if (image.used + length > pageLimit(session, page))
+        throw compiler::Ecerror(compiler::code::OutOfRom, "");
+
+    for (uint32_t i = image.used; i-- > 0;) image.slots[i + length] = image.slots[i];
+    for (uint32_t i = 0; i < length; ++i) image.slots[i] = sink.list().entry(i + 1);
+    for (compiler::ImageLabel& label : image.labels) label.address = static_cast<uint16_t>(label.address + length);
+    for (const compiler::ListLabel& label : labels)
+        image.labels.push_back({label.label, static_cast<uint16_t>(label.index - 1)});
+    image.used += length;
+    image.vectorBlockWords = length;
+    compiler::SegmentMap& segments = session.segmentMap();
+    for (uint16_t s = 1; s <= segments.SegmentCount(); ++s) {
+        compiler::ORG_SEGMENT& segment = segments.Segment(s);
+        if (segment.page == page && segments.SegmentStartAddress(s) == memory.fullAddress(page, 0)) {
+            segment.used = static_cast<uint16_t>(segment.used + length);
+            break;
+        }
+    }
+    sink.ClearInsnList();
+}
+
+// Tables are entered by a write of PCL: the reader and every element must lie below word 256 of
+// the page, at the addresses where they finally stand.
+void checkTablesInReach(CompileSession& session)
+{
+    compiler::ProcedureStore& store = session.procedures();
+    compiler::ProgramMemory& memory = session.programMemory();
+    for (uint16_t n = 1; n <= store.count(); ++n) {
+        const PROC_RECORD& p = store.procedure(n);
+        if (!compiler::IsConstTable(p) || p.placed == 0) continue;
+        const uint32_t address = memory.ProcedureImageAddress(n);
+        if (address == compiler::kNoImageAddress) continue;
+        const uint32_t elements = p.itemCount > 0 ? p.itemCount - 1 : 0;
+        if (memory.withinPage(address) + elements >= kCallReach)
+            throw compiler::Ecerror(compiler::code::OutOfRom, "");
+    }
+}
+
+}  // namespace
+
+bool Pic12Layout::KeepsCalibrationWord(CompileSession& session)
+{
+    const compiler::ConfigurationWords& fuses = session.configurationWords();
+    return fuses.FuseKeywordState("INTRC") == 2 || fuses.FuseKeywordState("INTRC_IO") == 2;
+}
+
+// The last program word is where execution starts: it keeps the calibration MOVLW or gets GOTO 0,
+// and never code.
+void Pic12Layout::ReserveProgramWords(CompileSession& session) const
+{
+    const uint32_t last = session.part().RomSize() - 1;
+    compiler::SegmentMap& segments = session.segmentMap();
+    if (segments.FindOrgSegment(last, last)) segments.CloseOrgSegment();
+}
+
+// W holds the element number: the write of PCL jumps to the element, a RETLW of a byte table or a
+// GOTO of a jump table, all of them below word 256 of the page.
+void Pic12Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
+{
+    InstructionSink& sink = layout.sink();
+    CompileSession& session = layout.session();
+    const PROC_RECORD& p = session.procedures().procedure(table);
+    const uint32_t elements = p.itemCount > 0 ? p.itemCount - 1 : 0;
+    const uint32_t within = session.programMemory().withinPage(layout.ProcedureStart() + sink.list().count());
+    if (within + elements >= kCallReach) throw compiler::Ecerror(compiler::code::OutOfRom, "");
+    sink.SetCodeGenState(3, 1);
+    sink.EmitFile(Op::AddWF, Dest::F, FileRef{sfr::Pcl, 0});
+    sink.StartInsnBlock(p.tableDataLabel);
+    compiler::PR_TYPE& items = session.procedures().store();
+    const bool jumps = compiler::IsJumpTable(session, table);
+    for (uint32_t k = 0; k < elements; ++k) {
+        const compiler::PR_ITEM& element = items.at(p.firstItem + 1 + k);
+        if (jumps) {
+            sink.EmitInsn(sink.CodeOf(Op::GotoLabel), static_cast<uint16_t>(element.c.value), isa::InsnFlag::LabelOperand);
+            continue;
+        }
+        const compiler::OPERAND_RECORD value = layout.translator().ResolveOperand(table, element.c, element.line);
+        if (value.kind != compiler::operand_kind::Const)
+            throw compiler::Ecerror(compiler::code::InternalError, "constant table element is no constant");
+        sink.Emit(Op::RetLW, static_cast<uint16_t>(value.value & 0xFF));
+    }
+    sink.SetCodeGenState(3, 0);
+}
+
+void Pic12Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const
+{
+    CompileSession& session = layout.session();
+    InstructionSink& sink = layout.sink();
+    PROC_RECORD& p = session.procedures().procedure(procedure);
+    if (compiler::IsConstTable(p)) return;
+    const int32_t lastItem = static_cast<int32_t>(p.itemCount) - 1;
+    if (p.kind == compiler::proc_kind::Main) {
+        // A wake-up resets the part; under the debugger main waits in a loop.
+        sink.SetCurrentLine(static_cast<uint16_t>(lineOfItem(session, p, lastItem) + 1));
+        const uint16_t again = session.labels().NewLabel();
+        sink.StartInsnBlock(again);
+        if (!session.part().IcdMode()) sink.Emit(Op::Sleep);
+        sink.EmitJump(again);
+        return;
+    }
+    if (p.kind == compiler::proc_kind::Separate && compiler::TotalCalls(p) == 1 && p.shared == 0 && p.orgSegment == 0) {
+        // Entered by a jump from its one call site, which points this jump back at itself.
+        sink.SetCurrentLine(lineOfItem(session, p, lastItem - 1));
+        p.returnLabel = session.labels().NewLabel();
+        sink.StartInsnBlock(p.returnLabel);
+        if (p.rtosTask == 0) {
+            sink.SetCodeGenState(1, 0);
+            pagePlaceholders(sink, session);
+            compiler::OPERAND_RECORD back = compiler::NewLabelOperand(0);
+            back.offset = static_cast<int16_t>(sink.AddScratchRef(0, 1, procedure, kReturnJumpReference));
+            sink.EmitInsnVar(sink.CodeOf(Op::PagedGotoLabel), back);
+        }
+        return;
+    }
+    sink.Emit(Op::RetLW, 0);
+}
+
+void Pic12Layout::FinishImagePlacement(ProgramLayout& layout) const
+{
+    CompileSession& session = layout.session();
+    compiler::ProgramMemory& memory = session.programMemory();
+    const uint16_t main = mainProcedure(session);
+    for (int image = 0; image < memory.ImageCount(); ++image)
+        if (memory.Image(image).page >= 0) placeVectorBlock(layout, image, main);
+    checkTablesInReach(session);
+    if (!KeepsCalibrationWord(session)) {
+        isa::InsnEntry jump = memory.EmptyEntry();
+        jump.code = session.target().instructionSet()->code(Op::Goto).value_or(jump.code);
+        jump.operand = 0;
+        memory.PutCodeImageEntry(jump, session.part().RomSize() - 1);
+    }
+}
+
+void Pic12Layout::EmitCallPageSelect(InstructionSink& sink, uint32_t fromPage, uint32_t toPage, bool before) const
+{
+    if (fromPage == toPage) return;
+    const uint32_t wanted = before ? toPage : fromPage;
+    if (((fromPage ^ toPage) & 2) != 0) sink.Emit((wanted & 2) != 0 ? Op::BSF : Op::BCF, sfr::PageBit1);
+    if (((fromPage ^ toPage) & 1) != 0) sink.Emit((wanted & 1) != 0 ? Op::BSF : Op::BCF, sfr::PageBit0);
+}
+
+// CALL to the callee's vector in this page, which sets the page bits for the callee; they are set
+// back after it returns.
+bool Pic12Layout::EmitProcedureCall(CompileSession& session, InstructionSink& sink, uint32_t page, int64_t calleePage,
+                                    const compiler::OPERAND_RECORD& target) const
+{
+    compiler::OPERAND_RECORD vector = target;
+    vector.value = vectorLabel(session, page, static_cast<uint16_t>(target.value));
+    sink.EmitInsnVar(sink.CodeOf(Op::CallLabel), vector);
+    if (calleePage != static_cast<int64_t>(page)) selectPage(sink, session, calleePage, page);
+    return true;
+}
+
+bool Pic12Layout::EmitAsmProcedureCall(InstructionSink& sink, uint32_t page, const compiler::OPERAND_RECORD& target) const
+{
+    (void)sink;
+    (void)page;
+    (void)target;
+    return false;
+}
+
+void Pic12Layout::ResolveCodeLabels(CompileSession& session, uint8_t& status) const
+{
+    compiler::ResolvePic12CodeLabels(session, status);
+}
+
+}  // namespace zul::pic12
