@@ -69,6 +69,25 @@ uint16_t mainProcedure(CompileSession& session)
     return name == 0 ? 0 : session.procedures().FindProcedure(name);
 }
 
+// Words of the page selection in front of a vector's GOTO (at most).
+uint32_t pageSelectWords(CompileSession& session) { return pageCount(session) > 2 ? 2 : pageCount(session) == 2 ? 1 : 0; }
+
+// The page's vector block will move its code up: the page's free room shrinks by the block's words
+// as its entries are made, so that everything placed there still fits once the block stands in front.
+void reserveVectorWords(CompileSession& session, uint32_t page, uint32_t words)
+{
+    compiler::SegmentMap& segments = session.segmentMap();
+    uint16_t last = 0;
+    for (uint16_t n = 1; n <= segments.SegmentCount(); ++n) {
+        const compiler::ORG_SEGMENT& s = segments.Segment(n);
+        if (s.page == page && s.owner == 0 && (last == 0 || s.end > segments.Segment(last).end)) last = n;
+    }
+    if (last == 0 || segments.SegmentFreeWords(last) < words)
+        throw compiler::Ecerror(compiler::code::OutOfRom, "");
+    compiler::ORG_SEGMENT& s = segments.Segment(last);
+    s.end = static_cast<uint16_t>(s.end - words);
+}
+
 // The vector label that calls of `callee` from the page aim at, entered when the page has none.
 uint16_t vectorLabel(CompileSession& session, uint32_t page, uint16_t callee)
 {
@@ -78,6 +97,7 @@ uint16_t vectorLabel(CompileSession& session, uint32_t page, uint16_t callee)
     std::vector<compiler::CallVector>& vectors = memory.MutableImage(image).callVectors;
     for (const compiler::CallVector& v : vectors)
         if (v.callee == callee) return v.vector;
+    reserveVectorWords(session, page, 1 + pageSelectWords(session));
     vectors.push_back({callee, session.labels().NewLabel()});
     return vectors.back().vector;
 }
@@ -121,6 +141,13 @@ void placeVectorBlock(ProgramLayout& layout, int imageIndex, uint16_t main)
     const uint32_t length = sink.list().count();
     if (image.used + length > pageLimit(session, page))
         throw compiler::Ecerror(compiler::code::OutOfRom, "");
+    // Code bound to its address (#org) would move with the rest.
+    compiler::SegmentMap& segments = session.segmentMap();
+    for (uint16_t n = 1; n <= segments.SegmentCount(); ++n) {
+        const compiler::ORG_SEGMENT& s = segments.Segment(n);
+        if (s.page == page && s.owner != 0 && s.used != 0 && s.start < image.used)
+            throw compiler::Ecerror(compiler::code::OutOfRom, "#org code in a page that needs call vectors");
+    }
 
     for (uint32_t i = image.used; i-- > 0;) image.slots[i + length] = image.slots[i];
     for (uint32_t i = 0; i < length; ++i) image.slots[i] = sink.list().entry(i + 1);
@@ -129,7 +156,6 @@ void placeVectorBlock(ProgramLayout& layout, int imageIndex, uint16_t main)
         image.labels.push_back({label.label, static_cast<uint16_t>(label.index - 1)});
     image.used += length;
     image.vectorBlockWords = length;
-    compiler::SegmentMap& segments = session.segmentMap();
     for (uint16_t s = 1; s <= segments.SegmentCount(); ++s) {
         compiler::ORG_SEGMENT& segment = segments.Segment(s);
         if (segment.page == page && segments.SegmentStartAddress(s) == memory.fullAddress(page, 0)) {
@@ -172,6 +198,9 @@ void Pic12Layout::ReserveProgramWords(CompileSession& session) const
     const uint32_t last = session.part().RomSize() - 1;
     compiler::SegmentMap& segments = session.segmentMap();
     if (segments.FindOrgSegment(last, last)) segments.CloseOrgSegment();
+    // Page 0's block: the calibration store and main's vector.
+    const bool calibrate = session.part().record().get(device_field::osccal_location) != 0;
+    reserveVectorWords(session, 0, (calibrate ? 1 : 0) + 1 + pageSelectWords(session));
 }
 
 // W holds the element number: the write of PCL jumps to the element, a RETLW of a byte table or a
