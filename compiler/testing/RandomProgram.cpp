@@ -696,7 +696,7 @@ void Generator::block(unsigned depth, unsigned count)
 
 void Generator::declareTypes()
 {
-    const unsigned count = rng_.below(3);
+    const unsigned count = target_.smallRam ? 0 : rng_.below(3);
     for (unsigned i = 0; i < count; ++i) {
         StructType s;
         s.name = "st" + std::to_string(i);
@@ -713,7 +713,7 @@ void Generator::declareTypes()
 
 void Generator::declareGlobals()
 {
-    const unsigned count = 4 + rng_.below(8);
+    const unsigned count = target_.smallRam ? 1 + rng_.below(3) : 4 + rng_.below(8);
     for (unsigned i = 0; i < count; ++i) {
         Variable v;
         v.type = anyType();
@@ -725,7 +725,7 @@ void Generator::declareGlobals()
         } else if (r < 75) {
             v.kind = Variable::Array;
             v.name = "a" + std::to_string(i);
-            v.length = 2u << rng_.below(3);
+            v.length = target_.smallRam ? 2 : 2u << rng_.below(3);
             out_ << spell(v.type) << " " << v.name << "[" << v.length << "] = {";
             for (unsigned k = 0; k < v.length; ++k)
                 out_ << (k ? ", " : "") << initialValue(v.type);
@@ -763,7 +763,7 @@ void Generator::declareGlobals()
     const size_t scalars = globals_.size();
     for (size_t i = 0; i < scalars; ++i) {
         const Variable target = globals_[i];
-        if (!rng_.percent(30))
+        if (!rng_.percent(target_.smallRam ? 15 : 30))
             continue;
         Variable p;
         p.name = "p" + std::to_string(i);
@@ -788,7 +788,7 @@ void Generator::declareGlobals()
 // declarations come back as text (the body is written into a fresh buffer after them).
 std::string Generator::declareLocals(const std::string& prefix)
 {
-    const unsigned count = 1 + rng_.below(3);
+    const unsigned count = 1 + rng_.below(target_.smallRam ? 2 : 3);
     for (unsigned i = 0; i < count; ++i) {
         Variable v;
         v.type = anyType();
@@ -925,14 +925,14 @@ std::string Generator::program()
     declareGlobals();
     out_ << "void mix(u32 v)\n{\n   crc = ((crc << 3) | (crc >> 29)) ^ v;\n}\n\n";
 
-    const unsigned count = shapes_.optimizer ? 4 + rng_.below(4) : 1 + rng_.below(5);
+    const unsigned count = shapes_.optimizer ? 4 + rng_.below(4) : 1 + rng_.below(target_.smallRam ? 3 : 5);
     for (unsigned i = 0; i < count; ++i) {
         Function f;
         f.name = "f" + std::to_string(i);
         f.hasResult = rng_.percent(70);
         f.result = anyType();
         f.pure = f.hasResult && rng_.percent(50);
-        const unsigned params = rng_.below(4);
+        const unsigned params = rng_.below(target_.smallRam ? 3 : 4);
         for (unsigned k = 0; k < params; ++k)
             f.params.push_back({"f" + std::to_string(i) + "_" + std::string(1, static_cast<char>('a' + k)), anyType()});
         if (!f.pure && !f.params.empty() && rng_.percent(30)) {
