@@ -117,7 +117,10 @@ public:
 
 private:
     // --- types and constants
-    Ty anyType() { return static_cast<Ty>(rng_.below(6)); }
+    // A small part's programs keep to 8 and 16 bits: 32-bit temporaries alone would fill its RAM.
+    Ty anyType() { return static_cast<Ty>(rng_.below(target_.smallRam ? 4 : 6)); }
+    // The checksum's type: u16 on a small part.
+    const char* checksumType() const { return target_.smallRam ? "u16" : "u32"; }
     std::string spell(Ty t) { return rng_.percent(60) ? facts(t).alias : facts(t).spelled; }
     int64_t valueOf(Ty t);
     std::string literal(int64_t value, Ty t);
@@ -781,7 +784,7 @@ void Generator::declareGlobals()
         }
         globals_.push_back(p);
     }
-    out_ << "u32 crc = 0xFFFFFFFF;\nu8 done = 0;\n\n";
+    out_ << checksumType() << " crc = " << (target_.smallRam ? "0xFFFF" : "0xFFFFFFFF") << ";\nu8 done = 0;\n\n";
 }
 
 // One to three scalar locals with initial values, added to the variables in scope; their
@@ -909,7 +912,10 @@ void Generator::defineMain()
         const size_t colon = where.find(':');
         print(where, value, colon == std::string::npos ? 1 : static_cast<unsigned>(std::stoul(where.substr(colon + 1))));
     }
-    print("crc:4", "crc", 4);
+    if (target_.smallRam)
+        print("crc:2", "crc", 2);
+    else
+        print("crc:4", "crc", 4);
     print("done", "done", 1);
     out_ << "#endif\n}\n";
 }
@@ -923,7 +929,8 @@ std::string Generator::program()
     out_ << "\n";
     declareTypes();
     declareGlobals();
-    out_ << "void mix(u32 v)\n{\n   crc = ((crc << 3) | (crc >> 29)) ^ v;\n}\n\n";
+    out_ << "void mix(" << checksumType() << " v)\n{\n   crc = ((crc << 3) | (crc >> " << (target_.smallRam ? 13 : 29)
+         << ")) ^ v;\n}\n\n";
 
     const unsigned count = shapes_.optimizer ? 4 + rng_.below(4) : 1 + rng_.below(target_.smallRam ? 3 : 5);
     for (unsigned i = 0; i < count; ++i) {

@@ -2,6 +2,8 @@
 #include "Pic12Translator.h"
 
 #include "CompileSession.h"
+#include "Pic12InsnSink.h"
+#include "SelectedPart.h"
 #include "Target.h"
 
 namespace zul::compiler {
@@ -80,14 +82,18 @@ void Pic12Translator::AddLiteralToFile(ByteRef file, uint16_t k)
 std::unique_ptr<CodeGenerator> MakePic12CodeGenerator(CompileSession& session)
 {
     static const FamilyCore kPic12Core = {
-        .makeSink = [](CompileSession& s) {
-            return std::make_unique<Pic14InsnSink>(*s.target().instructionSet(), s.labels(), kPic12Banks,
-                                                   kPic12Registers);
+        .makeSink = [](CompileSession& s) -> std::unique_ptr<Pic14InsnSink> {
+            return std::make_unique<Pic12InsnSink>(*s.target().instructionSet(), s.labels());
         },
         .makeTranslator = [](CompileSession& s, Pic14InsnSink& sink) -> std::unique_ptr<Translator> {
             return std::make_unique<Pic12Translator>(s, sink);
         },
         .generalRam = pic12GeneralRam,
+        .configure = [](Pic14InsnSink& sink, CompileSession& s) {
+            const SelectedPart& part = s.part();
+            static_cast<Pic12InsnSink&>(sink).SetPointerShadow(part.PointerBits() == 8 ? part.FsrShadowAddress()
+                                                                                       : std::nullopt);
+        },
     };
     return MakeFamilyCodeGenerator(session, kPic12Core);
 }

@@ -57,6 +57,8 @@ bool isGoto(Op op) { return op == Op::Goto || op == Op::GotoLabel || op == Op::P
 
 const CoreRegisters& Pic14Registers() { return kPic14Registers; }
 
+bool Pic14InsnSink::NamesFile(Op op) { return namesFile(op); }
+
 const BankSelection& Pic14BankSelection() { return kPic14Banks; }
 
 Pic14InsnSink::Pic14InsnSink(const isa::InstructionSet& isa, CodeLabels& labels, const BankSelection& banks,

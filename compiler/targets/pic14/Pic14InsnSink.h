@@ -52,6 +52,9 @@ protected:
     void AppendInstruction(SinkInsn insn) override;
     void SelectBank(uint8_t bank) override;
 
+    // True for an instruction that names a data address (a file or a bit operation).
+    static bool NamesFile(isa::Op op);
+
 private:
     struct BankNeed {
         uint8_t bank;

@@ -34,7 +34,8 @@ public:
           ram_(core.generalRam),
           sink_(core.makeSink(session)),
           translator_(core.makeTranslator(session, *sink_)),
-          peephole_(*sink_, ram_)
+          peephole_(*sink_, ram_),
+          configure_(core.configure)
     {
         translator_->SetStatementPass(&peephole_);
         ConfigureForPart();
@@ -47,6 +48,7 @@ public:
         sink_->SetScratchArea(part.ScratchAddress(), part.ScratchSize());
         sink_->SetSharedBankRam(part.HasSharedBankRam() != 0);
         sink_->settings().optimization = session_.arguments().optimization;
+        if (configure_) configure_(*sink_, session_);
     }
 
 private:
@@ -55,6 +57,7 @@ private:
     std::unique_ptr<Pic14InsnSink> sink_;
     std::unique_ptr<Translator> translator_;
     Pic14Peephole peephole_;
+    std::function<void(Pic14InsnSink&, CompileSession&)> configure_;
 };
 
 }  // namespace

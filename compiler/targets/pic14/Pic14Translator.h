@@ -54,6 +54,8 @@ struct FamilyCore {
     std::function<std::unique_ptr<Pic14InsnSink>(CompileSession&)> makeSink;
     std::function<std::unique_ptr<Translator>(CompileSession&, Pic14InsnSink&)> makeTranslator;
     bool (*generalRam)(uint16_t address);
+    // What the sink takes from the selected part besides the scratch area (none by default).
+    std::function<void(Pic14InsnSink&, CompileSession&)> configure;
 };
 std::unique_ptr<CodeGenerator> MakeFamilyCodeGenerator(CompileSession& session, const FamilyCore& core);
 
