@@ -36,6 +36,7 @@ void Pic12InsnSink::SelectBank(uint8_t bank)
 void Pic12InsnSink::AppendPlain(Op op, Dest dest, uint16_t file)
 {
     SinkInsn insn;
+    insn.flags = isa::InsnFlag::PointerReload;
     insn.code = op == Op::MovWF ? CodeOf(op) : CodeOf(op, dest);
     insn.operand = file;
     insn.fileAddress = file;
