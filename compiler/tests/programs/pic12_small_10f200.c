@@ -1,6 +1,6 @@
 // On a 10F200 (256 words, 16 bytes of RAM, two stack levels): calls from main and from a called
-// function, a constant table, a switch and 16-bit sums.
-// expect total:2 1030
+// function, a constant table, a switch and 16-bit sums of 8-bit products (13 * 20 keeps 8 bits).
+// expect total:2 774
 // expect t 78
 // expect sel 49
 // expect k 5
