@@ -829,7 +829,7 @@ void Generator::defineFunction(size_t index)
     saved.swap(out_);
     indent_ = 1;
     const std::string declarations = declareLocals("l" + std::to_string(index) + "_");
-    block(0, 2 + rng_.below(5));
+    block(0, 2 + rng_.below(target_.smallRam ? 3 : 5));
     if (f.hasResult)
         line("return " + convertedTo(f.result, 0) + ";");
     const std::string body = out_.str();
@@ -891,7 +891,7 @@ void Generator::defineMain()
     saved.swap(out_);
     indent_ = 1;
     const std::string declarations = declareLocals("m");
-    block(0, 6 + rng_.below(8));
+    block(0, target_.smallRam ? 3 + rng_.below(5) : 6 + rng_.below(8));
     const std::vector<std::pair<std::string, std::string>> values = checkedValues();
     for (const auto& [where, value] : values)
         line("mix(" + value + ");");

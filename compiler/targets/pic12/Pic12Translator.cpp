@@ -28,6 +28,7 @@ const BankSelection kPic12Banks = {
     .selectRegister = kFsr,
     .bit0 = kFsr * 8 + 5,
     .bit1 = kFsr * 8 + 6,
+    .bit2 = kFsr * 8 + 7,  // the parts with eight banks (16F59)
     .inEveryBank = pic12InEveryBank,
 };
 
@@ -91,6 +92,10 @@ std::unique_ptr<CodeGenerator> MakePic12CodeGenerator(CompileSession& session)
         .generalRam = pic12GeneralRam,
         .configure = [](Pic14InsnSink& sink, CompileSession& s) {
             const SelectedPart& part = s.part();
+            const std::vector<uint8_t>& ram = part.InitialRamMap();
+            bool eightBanks = false;
+            for (size_t a = 0x80; a < 0x100 && a < ram.size(); ++a) eightBanks |= ram[a] != 255;
+            sink.SetEightBanks(eightBanks);
             static_cast<Pic12InsnSink&>(sink).SetPointerShadow(part.PointerBits() == 8 ? part.FsrShadowAddress()
                                                                                        : std::nullopt);
         },

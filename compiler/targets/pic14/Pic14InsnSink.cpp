@@ -49,6 +49,7 @@ const BankSelection kPic14Banks = {
     .selectRegister = kStatus,
     .bit0 = kStatus * 8 + 5,
     .bit1 = kStatus * 8 + 6,
+    .bit2 = kNoRegister,
     .inEveryBank = pic14InEveryBank,
 };
 
@@ -179,6 +180,8 @@ void Pic14InsnSink::SelectBank(uint8_t bank)
         const bool unknown = bankInForce_ == kUnknownBank;
         if (unknown || ((bank ^ bankInForce_) & 1)) AppendBankBit(bank & 1 ? Op::BSF : Op::BCF, banks_.bit0);
         if (unknown || ((bank ^ bankInForce_) & 2)) AppendBankBit(bank & 2 ? Op::BSF : Op::BCF, banks_.bit1);
+        if (eightBanks_ && banks_.bit2 != kNoRegister && (unknown || ((bank ^ bankInForce_) & 4)))
+            AppendBankBit(bank & 4 ? Op::BSF : Op::BCF, banks_.bit2);
     }
     bankInForce_ = bank;
 }

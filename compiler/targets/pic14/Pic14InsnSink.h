@@ -24,6 +24,7 @@ struct BankSelection {
     uint16_t selectRegister; // the register holding the two bank bits
     uint16_t bit0;           // bit address of the bank's bit 0
     uint16_t bit1;           // bit address of the bank's bit 1
+    uint16_t bit2;           // bit address of the bank's bit 2; kNoRegister where banks 4..7 do not exist
     // True for a byte reached whatever bank is selected (its address within a bank).
     bool (*inEveryBank)(uint16_t withinBank);
 };
@@ -39,6 +40,8 @@ public:
 
     // The part has RAM at 0x70..0x7F that every bank shares.
     void SetSharedBankRam(bool on) { sharedBankRam_ = on; }
+    // The part has banks 4..7 (selected by the third bank bit).
+    void SetEightBanks(bool on) { eightBanks_ = on; }
 
     struct BankAtPlace {
         uint8_t bank;
@@ -68,6 +71,7 @@ private:
 
     const BankSelection& banks_;
     bool sharedBankRam_ = false;
+    bool eightBanks_ = false;
 };
 
 }  // namespace zul::compiler
