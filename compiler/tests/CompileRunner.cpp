@@ -171,6 +171,36 @@ int runZulc(const std::string& source, const std::vector<std::string>& options, 
     return std::system(command.c_str());
 }
 
+HexText readHex(const std::string& path, bool wordAddressed)
+{
+    HexText hex;
+    for (const std::string& line : readLines(path)) {
+        if (line.empty() || line[0] != ':')
+            continue;
+        hex.records.push_back(line);
+        const unsigned count = std::stoul(line.substr(1, 2), nullptr, 16);
+        const uint32_t address = std::stoul(line.substr(3, 4), nullptr, 16);
+        const unsigned type = std::stoul(line.substr(7, 2), nullptr, 16);
+        if (type == 4)
+            hex.extendedAddress = true;
+        if (type != 0)
+            continue;
+        // INHX16 counts words and writes each one high byte first at its word address.
+        for (unsigned k = 0; k < (wordAddressed ? 2 * count : count); ++k) {
+            const uint8_t byte = static_cast<uint8_t>(std::stoul(line.substr(9 + 2 * k, 2), nullptr, 16));
+            const uint32_t at = wordAddressed ? 2 * address + (k ^ 1) : address + k;
+            hex.bytes[at] = byte;
+        }
+    }
+    return hex;
+}
+
+uint16_t wordAt(const HexText& hex, uint32_t word)
+{
+    auto byte = [&](uint32_t a) { return hex.bytes.count(a) ? hex.bytes.at(a) : uint8_t(0xFF); };
+    return static_cast<uint16_t>(byte(2 * word) | byte(2 * word + 1) << 8);
+}
+
 std::string compilerFamilyOfPart(const std::string& part)
 {
     std::string upper;

@@ -104,6 +104,17 @@ std::string readFile(const std::string& path);
 // The lines of a text file, without their line ends.
 std::vector<std::string> readLines(const std::string& path);
 
+// Data records of a HEX file by byte address (the INHX16 form halves them), and its record lines.
+struct HexText {
+    std::map<uint32_t, uint8_t> bytes;
+    std::vector<std::string> records;
+    bool extendedAddress = false;
+};
+HexText readHex(const std::string& path, bool wordAddressed);
+// The little-endian word at a word address (0xFFFF where the file holds nothing).
+uint16_t wordAt(const HexText& hex, uint32_t word);
+
+
 // The text in single quotes, safe as one word of a shell command.
 std::string shellQuote(const std::string& text);
 // Runs the staged zulc for PIC18 ("+FH", so with its default files), the options, then the source; what

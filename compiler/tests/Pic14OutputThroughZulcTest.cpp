@@ -20,43 +20,6 @@
 namespace zul::compiler::test {
 namespace {
 
-// Data records of a HEX file by byte address (the INHX16 form halves them), and its record lines.
-struct HexText {
-    std::map<uint32_t, uint8_t> bytes;
-    std::vector<std::string> records;
-    bool extendedAddress = false;
-};
-
-HexText readHex(const std::string& path, bool wordAddressed)
-{
-    HexText hex;
-    for (const std::string& line : readLines(path)) {
-        if (line.empty() || line[0] != ':')
-            continue;
-        hex.records.push_back(line);
-        const unsigned count = std::stoul(line.substr(1, 2), nullptr, 16);
-        const uint32_t address = std::stoul(line.substr(3, 4), nullptr, 16);
-        const unsigned type = std::stoul(line.substr(7, 2), nullptr, 16);
-        if (type == 4)
-            hex.extendedAddress = true;
-        if (type != 0)
-            continue;
-        // INHX16 counts words and writes each one high byte first at its word address.
-        for (unsigned k = 0; k < (wordAddressed ? 2 * count : count); ++k) {
-            const uint8_t byte = static_cast<uint8_t>(std::stoul(line.substr(9 + 2 * k, 2), nullptr, 16));
-            const uint32_t at = wordAddressed ? 2 * address + (k ^ 1) : address + k;
-            hex.bytes[at] = byte;
-        }
-    }
-    return hex;
-}
-
-uint16_t wordAt(const HexText& hex, uint32_t word)
-{
-    auto byte = [&](uint32_t a) { return hex.bytes.count(a) ? hex.bytes.at(a) : uint8_t(0xFF); };
-    return static_cast<uint16_t>(byte(2 * word) | byte(2 * word + 1) << 8);
-}
-
 class Pic14Output : public ::testing::Test {
 protected:
     // Compiles the program with zulc +FM and the options; the base path of its output files.
