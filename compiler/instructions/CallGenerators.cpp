@@ -273,9 +273,15 @@ void CallGenerators::GenGotoCall(Translator& translator, uint16_t caller, uint16
         const std::optional<isa::OpForm> form = sink.isa().operation(memory.GetCodeImageEntry(address).code);
         return form ? form->op : Op::EmptySlot;
     };
-    while ((opOf(exit) == Op::BCF || opOf(exit) == Op::BSF) &&
-           memory.GetCodeImageEntry(exit).operand / 8 == kPageBitsRegister &&
-           memory.GetCodeImageEntry(exit).operand % 8 >= kFirstPageBit)
+    // The bank selection (STATUS bits on the 14-bit core, FSR bits on the 12-bit core) and the page
+    // bits set before the jump back.
+    auto selectsBankOrPage = [&](uint32_t address) {
+        const uint16_t operand = memory.GetCodeImageEntry(address).operand;
+        const uint16_t file = operand / 8;
+        return (opOf(address) == Op::BCF || opOf(address) == Op::BSF) &&
+               (file == kPageBitsRegister || file == translator.registers().pointerLow) && operand % 8 >= kFirstPageBit;
+    };
+    while (selectsBankOrPage(exit))
         ++exit;
     for (int k = 0; k < 2 && !op_class::EndsStraightCode(opOf(exit)); ++k)
         ++exit;
