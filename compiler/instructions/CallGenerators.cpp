@@ -108,7 +108,9 @@ void CallGenerators::GenFunctionItem(Translator& translator, uint16_t procedure,
         while (translator.items().at(index).kind != pk::EndFunc)
             ++index;
         const OPERAND_RECORD target = CalleeLabelOperand(translator, callee.procedure);
-        if (!target_.EmitAsmProcedureCall(translator.sink(), layout_.CurrentPage(), target))
+        // Its page is known only once labels are resolved (-1).
+        if (!target_.EmitProcedureCall(session_, translator.sink(), layout_.CurrentPage(), -1, target) &&
+            !target_.EmitAsmProcedureCall(translator.sink(), layout_.CurrentPage(), target))
             translator.sink().EmitInsnVar(translator.sink().CodeOf(Op::CallLabel), target, isa::InsnFlag::AsmProcedureCall);
         return;
     }

@@ -290,7 +290,8 @@ void Pic12Layout::EmitCallPageSelect(InstructionSink& sink, uint32_t fromPage, u
 }
 
 // CALL to the callee's vector in this page, which sets the page bits for the callee; they are set
-// back after it returns.
+// back after it returns (both of them when the callee's page is not known yet: a procedure brought in
+// as object code).
 bool Pic12Layout::EmitProcedureCall(CompileSession& session, InstructionSink& sink, uint32_t page, int64_t calleePage,
                                     const compiler::OPERAND_RECORD& target) const
 {
@@ -299,14 +300,6 @@ bool Pic12Layout::EmitProcedureCall(CompileSession& session, InstructionSink& si
     sink.EmitInsnVar(sink.CodeOf(Op::CallLabel), vector);
     if (calleePage != static_cast<int64_t>(page)) selectPage(sink, session, calleePage, page);
     return true;
-}
-
-bool Pic12Layout::EmitAsmProcedureCall(InstructionSink& sink, uint32_t page, const compiler::OPERAND_RECORD& target) const
-{
-    (void)sink;
-    (void)page;
-    (void)target;
-    return false;
 }
 
 void Pic12Layout::ResolveCodeLabels(CompileSession& session, uint8_t& status) const
