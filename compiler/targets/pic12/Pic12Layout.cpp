@@ -10,6 +10,7 @@
 #include "ErrorTable.h"
 #include "InstructionSink.h"
 #include "Pic12LabelResolution.h"
+#include "Pic14Layout.h"
 #include "ProcedureStore.h"
 #include "ProgramLayout.h"
 #include "ProgramMemory.h"
@@ -33,34 +34,18 @@ using isa::Op;
 
 namespace {
 
-constexpr uint8_t kReturnJumpReference = 16;
 // A CALL and a write of PCL reach the words below this in a page.
 constexpr uint32_t kCallReach = 256;
 
 uint8_t pageCount(CompileSession& session) { return session.part().RomPageCount(); }
 
-// BCF STATUS,PA0 (two or more pages) and BCF STATUS,PA1 (more than two): the page-select
-// placeholders of a GOTO 49, set to its target's page when labels are resolved.
-void pagePlaceholders(InstructionSink& sink, CompileSession& session)
-{
-    if (pageCount(session) > 2) sink.Emit(Op::BCF, sfr::PageBit1);
-    if (pageCount(session) >= 2) sink.Emit(Op::BCF, sfr::PageBit0);
-}
-
-// The page bits set to `page` where they differ from `from` (all of them when `from` is unknown).
+// The page bits set to `page` where they differ from `from` (every bit the part has when `from` is
+// unknown).
 void selectPage(InstructionSink& sink, CompileSession& session, int64_t from, uint32_t page)
 {
-    const uint8_t pages = pageCount(session);
-    const bool unknown = from < 0;
-    if (pages > 2 && (unknown || ((from ^ page) & 2) != 0)) sink.Emit((page & 2) != 0 ? Op::BSF : Op::BCF, sfr::PageBit1);
-    if (pages >= 2 && (unknown || ((from ^ page) & 1) != 0)) sink.Emit((page & 1) != 0 ? Op::BSF : Op::BCF, sfr::PageBit0);
-}
-
-uint16_t lineOfItem(CompileSession& session, const PROC_RECORD& p, int32_t position)
-{
-    if (p.itemCount == 0 || position < 0 || static_cast<uint32_t>(position) >= p.itemCount) return 0;
-    const int16_t line = session.procedures().store().at(p.firstItem + static_cast<uint32_t>(position)).line;
-    return line == -1 ? 0 : static_cast<uint16_t>(line);
+    const uint32_t bits = pageCount(session) > 2 ? 3u : pageCount(session) == 2 ? 1u : 0u;
+    const uint32_t other = from < 0 ? page ^ bits : static_cast<uint32_t>(from);
+    pic14::EmitPageSelect(sink, other, page, true, sfr::PageBit0, sfr::PageBit1);
 }
 
 uint16_t mainProcedure(CompileSession& session)
@@ -215,54 +200,15 @@ void Pic12Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
     if (within + elements >= kCallReach) throw compiler::Ecerror(compiler::code::OutOfRom, "");
     sink.SetCodeGenState(3, 1);
     sink.EmitFile(Op::AddWF, Dest::F, FileRef{sfr::Pcl, 0});
-    sink.StartInsnBlock(p.tableDataLabel);
-    compiler::PR_TYPE& items = session.procedures().store();
-    const bool jumps = compiler::IsJumpTable(session, table);
-    for (uint32_t k = 0; k < elements; ++k) {
-        const compiler::PR_ITEM& element = items.at(p.firstItem + 1 + k);
-        if (jumps) {
-            sink.EmitInsn(sink.CodeOf(Op::GotoLabel), static_cast<uint16_t>(element.c.value), isa::InsnFlag::LabelOperand);
-            continue;
-        }
-        const compiler::OPERAND_RECORD value = layout.translator().ResolveOperand(table, element.c, element.line);
-        if (value.kind != compiler::operand_kind::Const)
-            throw compiler::Ecerror(compiler::code::InternalError, "constant table element is no constant");
-        sink.Emit(Op::RetLW, static_cast<uint16_t>(value.value & 0xFF));
-    }
+    pic14::EmitTableElements(layout, table);
     sink.SetCodeGenState(3, 0);
 }
 
 void Pic12Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const
 {
-    CompileSession& session = layout.session();
-    InstructionSink& sink = layout.sink();
-    PROC_RECORD& p = session.procedures().procedure(procedure);
-    if (compiler::IsConstTable(p)) return;
-    const int32_t lastItem = static_cast<int32_t>(p.itemCount) - 1;
-    if (p.kind == compiler::proc_kind::Main) {
-        // A wake-up resets the part; under the debugger main waits in a loop.
-        sink.SetCurrentLine(static_cast<uint16_t>(lineOfItem(session, p, lastItem) + 1));
-        const uint16_t again = session.labels().NewLabel();
-        sink.StartInsnBlock(again);
-        if (!session.part().IcdMode()) sink.Emit(Op::Sleep);
-        sink.EmitJump(again);
-        return;
-    }
-    if (p.kind == compiler::proc_kind::Separate && compiler::TotalCalls(p) == 1 && p.shared == 0 && p.orgSegment == 0) {
-        // Entered by a jump from its one call site, which points this jump back at itself.
-        sink.SetCurrentLine(lineOfItem(session, p, lastItem - 1));
-        p.returnLabel = session.labels().NewLabel();
-        sink.StartInsnBlock(p.returnLabel);
-        if (p.rtosTask == 0) {
-            sink.SetCodeGenState(1, 0);
-            pagePlaceholders(sink, session);
-            compiler::OPERAND_RECORD back = compiler::NewLabelOperand(0);
-            back.offset = static_cast<int16_t>(sink.AddScratchRef(0, 1, procedure, kReturnJumpReference));
-            sink.EmitInsnVar(sink.CodeOf(Op::PagedGotoLabel), back);
-        }
-        return;
-    }
-    sink.Emit(Op::RetLW, 0);
+    if (compiler::IsConstTable(layout.session().procedures().procedure(procedure))) return;
+    if (!pic14::EmitSharedProcedureEnding(layout, procedure, sfr::PageBit0, sfr::PageBit1))
+        layout.sink().Emit(Op::RetLW, 0);
 }
 
 void Pic12Layout::FinishImagePlacement(ProgramLayout& layout) const
@@ -283,10 +229,7 @@ void Pic12Layout::FinishImagePlacement(ProgramLayout& layout) const
 
 void Pic12Layout::EmitCallPageSelect(InstructionSink& sink, uint32_t fromPage, uint32_t toPage, bool before) const
 {
-    if (fromPage == toPage) return;
-    const uint32_t wanted = before ? toPage : fromPage;
-    if (((fromPage ^ toPage) & 2) != 0) sink.Emit((wanted & 2) != 0 ? Op::BSF : Op::BCF, sfr::PageBit1);
-    if (((fromPage ^ toPage) & 1) != 0) sink.Emit((wanted & 1) != 0 ? Op::BSF : Op::BCF, sfr::PageBit0);
+    pic14::EmitPageSelect(sink, fromPage, toPage, before, sfr::PageBit0, sfr::PageBit1);
 }
 
 // CALL to the callee's vector in this page, which sets the page bits for the callee; they are set
