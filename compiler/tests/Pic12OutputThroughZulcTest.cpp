@@ -5,6 +5,7 @@
 // INTRC and INTRC_IO, vectors into other pages, tables out of the reach of a computed jump) show in
 // the HEX image.
 #include "CompileRunner.h"
+#include "GpasmHexForms.h"
 
 #include "Gputils.h"
 #include "ToolRun.h"
@@ -68,25 +69,9 @@ TEST_F(Pic12Output, HexFormsHoldWhatGpasmWritesForTheSameWords)
     // Execution starts at the last word: GOTO 0 without INTRC.
     EXPECT_EQ(wordAt(bytes8, 0x3FF), 0x0A00);
 
-    std::ostringstream source;
-    for (const auto& [address, byte] : bytes8.bytes)
-        if (address % 2 == 0 && address < 0x800)
-            source << "\torg 0x" << std::hex << address / 2 << "\n\tdw 0x" << wordAt(bytes8, address / 2) << "\n";
     ASSERT_EQ(wordAt(bytes8, 0x400), 1);
     EXPECT_EQ(wordAt(bytes8, 0x403), 4);
-    source << "\t__config 0x" << std::hex << wordAt(bytes8, 0xFFF) << "\n\t__idlocs 0x1234\n\tend\n";
-    folder.write("ref.asm", source.str());
-    for (const auto& [form, ours] : {std::pair<std::string, std::string>{"inhx8m", inhx8}, {"inhx16", inhx16}}) {
-        SCOPED_TRACE(form);
-        const zul::testing::ToolRun run = zul::testing::runTool(
-            {"gpasm", "-p", "p12f509", "-a", form, "-o", "ref.hex", "ref.asm"}, folder.path(), std::chrono::seconds(30));
-        ASSERT_EQ(run.exitStatus, 0) << run.output;
-        std::vector<std::string> mine = readHex(ours, false).records;
-        std::vector<std::string> theirs = readHex(folder.file("ref.hex"), false).records;
-        std::sort(mine.begin(), mine.end());
-        std::sort(theirs.begin(), theirs.end());
-        EXPECT_EQ(mine, theirs);
-    }
+    ExpectHexFormsAsGpasmWrites(folder, inhx8, inhx16, "p12f509", 0x400, 0xFFF, "0x1234");
 }
 
 // Functions bound to pages 1, 2 and 3 of a four-page part, each called twice from main: their
