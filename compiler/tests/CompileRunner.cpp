@@ -53,7 +53,6 @@ std::vector<uint32_t> CompileReply::progressCodes() const
     return codes;
 }
 
-uint16_t statusOfCleanSource(const std::string& library) { return library == "qoa" ? 36 : 147; }
 
 std::string stageDirectory()
 {

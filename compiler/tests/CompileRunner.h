@@ -58,9 +58,6 @@ std::string stageDirectory();
 
 // The smallest function a program links with.
 inline constexpr const char* kEmptyMain = "void main() {}\n";
-// The status of a compile whose source holds no error: qoi and qoe link the program (147); qoa has
-// no code generator and stops at linking with an internal error (36).
-uint16_t statusOfCleanSource(const std::string& library);
 
 class CompilerLibrary {
 public:
