@@ -111,6 +111,7 @@ void ProgramMemory::ClearImage(CodeImage& image) const
     image.labels.clear();
     image.callVectors.clear();
     image.vectorBlockWords = 0;
+    image.vectorWordsReserved = 0;
     std::fill(image.slots.begin(), image.slots.end(), EmptyEntry());
 }
 

@@ -51,6 +51,7 @@ struct CodeImage {
     int32_t page = -1;                 // -1 while the image holds no page
     std::vector<CallVector> callVectors;
     uint32_t vectorBlockWords = 0;     // words of the vector block at the start of the page
+    uint32_t vectorWordsReserved = 0;  // words kept free for it while code is placed
 };
 
 // A procedure's code range. A reference with bit 15 set marks a range between two code labels (an

@@ -157,6 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
         // main placed in page 1: BSF STATUS,PA0; GOTO main.
         LayoutCase{"MainInPageOne", "#device PIC12F509\n#fuses XT,NOWDT\nint a;\n#org 0x200, 0x2FF\nvoid main() { a = 1; }\n",
                    {{0, 0x025}, {1, 0x5A3}, {2, 0xA00}}},
+        // Code bound to 0x100 stays there when page 0's vector block moves the code below it; its
+        // vector is GOTO 0x100.
+        LayoutCase{"OrgCodeStaysWhereItIsBound",
+                   "#device PIC12F509\n#fuses XT,NOWDT\nint a;\n#org 0x100, 0x1FF\nvoid f() { a = 2; }\n"
+                   "void main() { f(); f(); }\n",
+                   {{0, 0x025}, {0x100, 0xC02}},
+                   {0xB00}},
         // A vector into page 3 of a four-page part: BSF STATUS,PA1; BSF STATUS,PA0; GOTO.
         LayoutCase{"VectorIntoPageThree", fourPageProgram("PIC16F57"), {}, {0x5C3, 0x5A3, 0xA00}},
         // After a call into page 3: BCF STATUS,PA1; BCF STATUS,PA0.

@@ -57,20 +57,31 @@ uint16_t mainProcedure(CompileSession& session)
 // Words of the page selection in front of a vector's GOTO (at most).
 uint32_t pageSelectWords(CompileSession& session) { return pageCount(session) > 2 ? 2 : pageCount(session) == 2 ? 1 : 0; }
 
-// The page's vector block will move its code up: the page's free room shrinks by the block's words
-// as its entries are made, so that everything placed there still fits once the block stands in front.
+// The free segment that starts the page: the vector block goes in front of the code placed in it.
+uint16_t firstSegmentOfPage(compiler::SegmentMap& segments, uint32_t page)
+{
+    for (uint16_t n = 1; n <= segments.SegmentCount(); ++n) {
+        const compiler::ORG_SEGMENT& s = segments.Segment(n);
+        if (s.page == page && s.start == 0 && s.owner == 0) return n;
+    }
+    return 0;
+}
+
+// The page's vector block will move the code of its first segment up: that segment shrinks by the
+// block's words as its entries are made, so that everything placed there still fits once the block
+// stands in front. Code bound to its address (#org) further up the page stays where it is.
 void reserveVectorWords(CompileSession& session, uint32_t page, uint32_t words)
 {
     compiler::SegmentMap& segments = session.segmentMap();
-    uint16_t last = 0;
-    for (uint16_t n = 1; n <= segments.SegmentCount(); ++n) {
-        const compiler::ORG_SEGMENT& s = segments.Segment(n);
-        if (s.page == page && s.owner == 0 && (last == 0 || s.end > segments.Segment(last).end)) last = n;
-    }
-    if (last == 0 || segments.SegmentFreeWords(last) < words)
-        throw compiler::Ecerror(compiler::code::OutOfRom, "");
-    compiler::ORG_SEGMENT& s = segments.Segment(last);
+    const uint16_t first = firstSegmentOfPage(segments, page);
+    if (first == 0)
+        throw compiler::Ecerror(compiler::code::OutOfRom, "#org code at the start of a page that needs call vectors");
+    if (segments.SegmentFreeWords(first) < words) throw compiler::Ecerror(compiler::code::OutOfRom, "");
+    compiler::ORG_SEGMENT& s = segments.Segment(first);
     s.end = static_cast<uint16_t>(s.end - words);
+    compiler::ProgramMemory& memory = session.programMemory();
+    const int image = memory.ImageOfPage(page);
+    if (image >= 0) memory.MutableImage(image).vectorWordsReserved += words;
 }
 
 // The vector label that calls of `callee` from the page aim at, entered when the page has none.
@@ -87,13 +98,6 @@ uint16_t vectorLabel(CompileSession& session, uint32_t page, uint16_t callee)
     return vectors.back().vector;
 }
 
-uint32_t pageLimit(CompileSession& session, uint32_t page)
-{
-    const compiler::ProgramMemory& memory = session.programMemory();
-    const uint32_t last = session.part().RomSize() - 1;  // never code: see ReserveProgramWords
-    if (memory.pageOf(last) == page) return memory.withinPage(last);
-    return memory.pageWords();
-}
 
 // Puts the page's vector block in front of its code: everything placed in the page moves up.
 void placeVectorBlock(ProgramLayout& layout, int imageIndex, uint16_t main)
@@ -124,30 +128,22 @@ void placeVectorBlock(ProgramLayout& layout, int imageIndex, uint16_t main)
     }
     sink.SetCodeGenState(3, 0);
     const uint32_t length = sink.list().count();
-    if (image.used + length > pageLimit(session, page))
-        throw compiler::Ecerror(compiler::code::OutOfRom, "");
-    // Code bound to its address (#org) would move with the rest.
     compiler::SegmentMap& segments = session.segmentMap();
-    for (uint16_t n = 1; n <= segments.SegmentCount(); ++n) {
-        const compiler::ORG_SEGMENT& s = segments.Segment(n);
-        if (s.page == page && s.owner != 0 && s.used != 0 && s.start < image.used)
-            throw compiler::Ecerror(compiler::code::OutOfRom, "#org code in a page that needs call vectors");
-    }
-
-    for (uint32_t i = image.used; i-- > 0;) image.slots[i + length] = image.slots[i];
+    const uint16_t first = firstSegmentOfPage(segments, page);
+    if (first == 0 || length > image.vectorWordsReserved)
+        throw compiler::Ecerror(compiler::code::InternalError, "no room kept for the call vectors of a page");
+    // The first segment as it was before its words were kept for the block: its code moves up.
+    compiler::ORG_SEGMENT& segment = segments.Segment(first);
+    const uint32_t regionEnd = segment.end + 1u + image.vectorWordsReserved;
+    for (uint32_t i = regionEnd - length; i-- > 0;) image.slots[i + length] = image.slots[i];
     for (uint32_t i = 0; i < length; ++i) image.slots[i] = sink.list().entry(i + 1);
-    for (compiler::ImageLabel& label : image.labels) label.address = static_cast<uint16_t>(label.address + length);
+    for (compiler::ImageLabel& label : image.labels)
+        if (label.address < regionEnd) label.address = static_cast<uint16_t>(label.address + length);
     for (const compiler::ListLabel& label : labels)
         image.labels.push_back({label.label, static_cast<uint16_t>(label.index - 1)});
-    image.used += length;
+    if (image.used <= regionEnd - length) image.used += length;
     image.vectorBlockWords = length;
-    for (uint16_t s = 1; s <= segments.SegmentCount(); ++s) {
-        compiler::ORG_SEGMENT& segment = segments.Segment(s);
-        if (segment.page == page && segments.SegmentStartAddress(s) == memory.fullAddress(page, 0)) {
-            segment.used = static_cast<uint16_t>(segment.used + length);
-            break;
-        }
-    }
+    segment.used = static_cast<uint16_t>(segment.used + length);
     sink.ClearInsnList();
 }
 
