@@ -6,11 +6,19 @@
 #include "ErrorTable.h"
 #include "ItemCodes.h"
 #include "Target.h"
+#include "SelectedPart.h"
 #include "Types.h"
 
 namespace zul::compiler {
 
 namespace ok = operand_kind;
+using isa::Dest;
+using isa::Op;
+using namespace type_code;
+
+namespace {
+constexpr uint8_t kZeroBit = 2;  // STATUS.Z
+}  // namespace
 
 const BuiltinRegisters& BuiltinRegistersOf(CompileSession& session)
 {
@@ -90,6 +98,75 @@ OPERAND_RECORD RegisterBitOperand(uint16_t address, uint8_t bit)
     OPERAND_RECORD operand = NewRegOperandTyped(address, type_code::Bit);
     operand.bit = bit;
     return operand;
+}
+
+void LoadPointer(CompileSession& session, EXPR_RECORD& record, uint16_t fsrLow, const OPERAND_RECORD& pointer)
+{
+    OPERAND_RECORD fsr = NewRegOperand(fsrLow);
+    if (session.part().PointerSize() == 2) {
+        fsr.type = PointerTypeTo(Byte);
+        OPERAND_RECORD value = pointer;
+        if (value.kind == ok::Const)
+            value.type = Word;
+        PushAssign(record, fsr, value);
+    } else {
+        OPERAND_RECORD value = pointer;
+        if (value.kind != ok::Const && value.kind != ok::VarAddress)
+            value = ByteOf(value, 0);
+        PushAssign(record, fsr, value);
+        PushInstruction(session, record, Op::ClrF, NewRegOperand(static_cast<uint16_t>(fsrLow + 1)));
+    }
+    record.fsrItem = 0;
+}
+
+CountedLoop LoadCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& count, uint16_t end, bool forceWide)
+{
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    const OPERAND_RECORD s2 = NewRegOperand(pseudo_register::ScratchByte1);
+    const OPERAND_RECORD s3 = NewRegOperand(pseudo_register::ScratchByte2);
+    CountedLoop result;
+    if (count.kind == ok::Const) {
+        const uint32_t n = static_cast<uint32_t>(count.value) & 0xFFFF;
+        result.wide = forceWide || n > 0xFF;
+        PushAssign(record, s2, NewConstOperand(static_cast<int32_t>(n & 0xFF)));
+        if (result.wide)
+            PushAssign(record, s3, NewConstOperand(static_cast<int32_t>((n >> 8) + ((n & 0xFF) != 0 ? 1 : 0))));
+        return result;
+    }
+    result.wide = forceWide || session.types().TypeByteSize(count.type) >= 2;
+    PushAssign(record, s2, ByteOf(count, 0));
+    if (result.wide) {
+        PushAssign(record, s3, session.types().TypeByteSize(count.type) < 2 ? NewConstOperand(0) : ByteOf(count, 1));
+        PushInstruction(session, record, Op::MovF, s2, Dest::W);
+        PushInstruction(session, record, Op::IorWF, s3, Dest::W);
+    } else {
+        PushInstruction(session, record, Op::MovF, s2, Dest::F);
+    }
+    PushBitInstruction(session, record, Op::BTFSC, registers.status, kZeroBit);
+    PushJump(session, record, end);
+    if (result.wide) {
+        // A low byte of 0 runs the inner loop 256 times on the first pass already.
+        PushInstruction(session, record, Op::MovF, s2, Dest::F);
+        PushBitInstruction(session, record, Op::BTFSS, registers.status, kZeroBit);
+        PushInstruction(session, record, Op::IncF, s3, Dest::F);
+    }
+    return result;
+}
+
+void CloseCountedLoop(CompileSession& session, EXPR_RECORD& record, const CountedLoop& count, uint16_t loop)
+{
+    PushInstruction(session, record, Op::DecFSZ, NewRegOperand(pseudo_register::ScratchByte1), Dest::F);
+    PushJump(session, record, loop);
+    if (count.wide) {
+        PushInstruction(session, record, Op::DecFSZ, NewRegOperand(pseudo_register::ScratchByte2), Dest::F);
+        PushJump(session, record, loop);
+    }
+}
+
+
+void PushDelayMicroseconds(CompileSession&, EXPR_RECORD&, int32_t, const char* builtin)
+{
+    throw Ecerror(code::InvalidBuiltinParameters, std::string(builtin) + " waits, and needs a #USE DELAY before it");
 }
 
 }  // namespace zul::compiler

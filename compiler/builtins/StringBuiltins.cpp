@@ -59,32 +59,12 @@ OPERAND_RECORD pointerOf(CompileSession& session, OPERAND_RECORD operand)
     return operand;
 }
 
-// FSRnL := the pointer (both FSR bytes under 16-bit pointers; FSRnH cleared under 8-bit ones).
-void loadPointer(CompileSession& session, EXPR_RECORD& record, uint16_t fsrLow, const OPERAND_RECORD& pointer)
-{
-    OPERAND_RECORD fsr = reg(fsrLow);
-    if (session.part().PointerSize() == 2) {
-        fsr.type = PointerTypeTo(Byte);
-        OPERAND_RECORD value = pointer;
-        if (value.kind == ok::Const)
-            value.type = Word;
-        PushAssign(record, fsr, value);
-    } else {
-        OPERAND_RECORD value = pointer;
-        if (value.kind != ok::Const && value.kind != ok::VarAddress)
-            value = ByteOf(value, 0);
-        PushAssign(record, fsr, value);
-        PushInstruction(session, record, Op::ClrF, reg(static_cast<uint16_t>(fsrLow + 1)));
-    }
-    record.fsrItem = 0;
-}
-
 void loadDestination(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination)
 {
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     if (destination.kind == ok::Addr && destination.value == registers.indf0)
         return;  // FSR0 already points at it
-    loadPointer(session, record, registers.fsr0l, destination);
+    LoadPointer(session, record, registers.fsr0l, destination);
 }
 
 // Destination and RAM source: a value held in W is taken before the other load changes W.
@@ -94,61 +74,10 @@ void loadDestinationAndSource(CompileSession& session, EXPR_RECORD& record, cons
     const uint16_t fsr1l = BuiltinRegistersOf(session).fsr1l;
     if (destination.kind == ok::W) {
         loadDestination(session, record, destination);
-        loadPointer(session, record, fsr1l, source);
+        LoadPointer(session, record, fsr1l, source);
     } else {
-        loadPointer(session, record, fsr1l, source);
+        LoadPointer(session, record, fsr1l, source);
         loadDestination(session, record, destination);
-    }
-}
-
-// The byte count in S2 (S3 its high byte for a wide count). Jumps to `end` when it is 0 at run time,
-// then prepares S3 as the number of passes of the outer loop (DECFSZ S2 runs 256 times from 0).
-struct Count {
-    bool wide = false;
-};
-
-Count loadCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& count, uint16_t end, bool forceWide)
-{
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-    const OPERAND_RECORD s2 = scratchByte(pseudo_register::ScratchByte1);
-    const OPERAND_RECORD s3 = scratchByte(pseudo_register::ScratchByte2);
-    Count result;
-    if (count.kind == ok::Const) {
-        const uint32_t n = static_cast<uint32_t>(count.value) & 0xFFFF;
-        result.wide = forceWide || n > 0xFF;
-        PushAssign(record, s2, NewConstOperand(static_cast<int32_t>(n & 0xFF)));
-        if (result.wide)
-            PushAssign(record, s3, NewConstOperand(static_cast<int32_t>((n >> 8) + ((n & 0xFF) != 0 ? 1 : 0))));
-        return result;
-    }
-    result.wide = forceWide || session.types().TypeByteSize(count.type) >= 2;
-    PushAssign(record, s2, ByteOf(count, 0));
-    if (result.wide) {
-        PushAssign(record, s3, session.types().TypeByteSize(count.type) < 2 ? NewConstOperand(0) : ByteOf(count, 1));
-        PushInstruction(session, record, Op::MovF, s2, Dest::W);
-        PushInstruction(session, record, Op::IorWF, s3, Dest::W);
-    } else {
-        PushInstruction(session, record, Op::MovF, s2, Dest::F);
-    }
-    PushBitInstruction(session, record, Op::BTFSC, registers.status, kZeroBit);
-    PushJump(session, record, end);
-    if (result.wide) {
-        // A low byte of 0 runs the inner loop 256 times on the first pass already.
-        PushInstruction(session, record, Op::MovF, s2, Dest::F);
-        PushBitInstruction(session, record, Op::BTFSS, registers.status, kZeroBit);
-        PushInstruction(session, record, Op::IncF, s3, Dest::F);
-    }
-    return result;
-}
-
-// The loop's end: DECFSZ S2,F; GOTO loop (and the same on S3 for a wide count).
-void closeCountedLoop(CompileSession& session, EXPR_RECORD& record, const Count& count, uint16_t loop)
-{
-    PushInstruction(session, record, Op::DecFSZ, scratchByte(pseudo_register::ScratchByte1), Dest::F);
-    PushJump(session, record, loop);
-    if (count.wide) {
-        PushInstruction(session, record, Op::DecFSZ, scratchByte(pseudo_register::ScratchByte2), Dest::F);
-        PushJump(session, record, loop);
     }
 }
 
@@ -301,14 +230,14 @@ void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPER
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
     // The count is tested before interrupts go off, so that a count of 0 leaves them as they were.
-    const Count counter = loadCount(session, record, count, end, false);
+    const CountedLoop counter = LoadCount(session, record, count, end, false);
     loadDestination(session, record, destination);
     const uint8_t saved = holdInterrupts(session, record);
     pointTableAtStart(session, record, source);
     PushInstruction(session, record, Op::TblRdPostInc);
     SetItemLabel(record, loop);
     PushAssign(record, reg(registers.postinc0), reg(registers.tablat));
-    closeCountedLoop(session, record, counter, loop);
+    CloseCountedLoop(session, record, counter, loop);
     releaseInterrupts(session, record, saved);
     PushLabelHere(record, end);
 }
@@ -326,10 +255,10 @@ void copyBlockFromRam(CompileSession& session, EXPR_RECORD& record, const OPERAN
     }
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
-    const Count counter = loadCount(session, record, count, end, false);
+    const CountedLoop counter = LoadCount(session, record, count, end, false);
     PushAssign(record, reg(registers.postinc0), reg(registers.postinc1));
     SetItemLabel(record, loop);
-    closeCountedLoop(session, record, counter, loop);
+    CloseCountedLoop(session, record, counter, loop);
     PushLabelHere(record, end);
 }
 
@@ -386,10 +315,10 @@ void MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
     loadDestination(session, record, pointerOf(session, arguments[0]));
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
-    const Count counter = loadCount(session, record, count, end, false);
+    const CountedLoop counter = LoadCount(session, record, count, end, false);
     PushAssign(record, reg(registers.postinc0), value);
     SetItemLabel(record, loop);
-    closeCountedLoop(session, record, counter, loop);
+    CloseCountedLoop(session, record, counter, loop);
     PushLabelHere(record, end);
     PushNoValue(record);
 }
