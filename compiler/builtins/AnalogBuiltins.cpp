@@ -8,6 +8,7 @@
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
 #include "CompileSession.h"
+#include "Delays.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "InterruptSources.h"
@@ -46,7 +47,7 @@ constexpr uint8_t kZeroBit = 2;
 constexpr uint8_t kComparatorTypePortD = 7;
 constexpr uint8_t kComparatorTypePortF = 8;
 constexpr uint8_t kVrefOutputBit = 6;  // CVRCON: the reference drives pin A2
-constexpr int32_t kComparatorSettleMicroseconds = 10;
+constexpr uint64_t kComparatorSettleMicroseconds = 10;
 
 bool isAnyType(uint8_t type, std::initializer_list<uint8_t> types) { return IsAnyOf(type, types); }
 
@@ -279,7 +280,7 @@ void ReadAdcHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
         PushBitInstruction(session, record, Op::BCF, 0x8F, 5);
         PushBitInstruction(session, record, Op::BCF, 0x8F, 0);
         PushBitInstruction(session, record, Op::BSF, 0x1F, 1);
-        PushDelayMicroseconds(session, record, 250, "READ_ADC");
+        EmitDelayMicroseconds(session, record, 250, "READ_ADC");
         PushBitInstruction(session, record, Op::BCF, 0x0C, 0);
         PushBitInstruction(session, record, Op::BCF, 0x0C, 1);
         PushAssign(record, reg(registers.tmr1h), NewConstOperand(0));
@@ -357,7 +358,7 @@ void SetupComparatorHandler(CompileSession& session, EXPR_RECORD& record, std::s
     } else {
         PushAssign(record, reg(cmcon), ByteOf(given, 0));
     }
-    PushDelayMicroseconds(session, record, kComparatorSettleMicroseconds, "SETUP_COMPARATOR");
+    EmitDelayMicroseconds(session, record, kComparatorSettleMicroseconds, "SETUP_COMPARATOR");
     PushInstruction(session, record, Op::MovF, reg(cmcon));
     InterruptSources& sources = session.interrupts();
     const uint8_t position = sources.FindInterrupt("COMP", part.GetInterruptSet());

@@ -99,4 +99,9 @@ BuiltinHandlerFunction LcdLoadHandler;
 BuiltinHandlerFunction LcdSymbolHandler;
 BuiltinHandlerFunction SetupOscillatorHandler;
 
+// Delays.cpp.
+BuiltinHandlerFunction DelayCyclesHandler;
+BuiltinHandlerFunction DelayMsHandler;
+BuiltinHandlerFunction DelayUsHandler;
+
 }  // namespace zul::compiler

@@ -95,7 +95,7 @@ const Registration kRegistrations[] = {
     {"SET_RTCC", 1, 0, nullptr},
     {"GET_TIMER0", 0, 0, nullptr},
     {"SET_TIMER0", 1, 0, nullptr},
-    {"DELAY_CYCLES", 1, 0, nullptr},
+    {"DELAY_CYCLES", 1, 0, DelayCyclesHandler},
     {"SETUP_COUNTERS", 2, 0, nullptr},
     {"SETUP_WDT", 1, 0, nullptr},
     {"READ_BANK", 2, 0, ReadBankHandler},
@@ -255,7 +255,7 @@ int32_t startupAdcPorts(const SelectedPart& part)
 }
 
 // The libraries of #use that later parts of this build bring.
-constexpr std::array<std::string_view, 5> kLibrariesNotYetBuilt = {"RS232", "DELAY", "I2C", "RTOS", "DYNAMIC_MEMORY"};
+constexpr std::array<std::string_view, 4> kLibrariesNotYetBuilt = {"RS232", "I2C", "RTOS", "DYNAMIC_MEMORY"};
 
 }  // namespace
 
@@ -263,6 +263,7 @@ void BuiltinLibrary::RegisterBuiltins(uint16_t lineIndex)
 {
     registrationLine_ = lineIndex;
     currentStream_ = 0;
+    delays_.clock = 0;
     builtins_.clear();
     ports_.Reset();
     registerPartBuiltins();
@@ -293,6 +294,11 @@ void BuiltinLibrary::emitStartupSettings()
     InitExprRecord(startupSettings_);
     if (part.ComparatorType() != 0)
         PushAssign(startupSettings_, NewRegOperand(part.CmconAddress()), NewConstOperand(kComparatorsOff));
+}
+
+void BuiltinLibrary::AppendStartupAssign(uint16_t address, int32_t value)
+{
+    PushAssign(startupSettings_, NewRegOperand(address), NewConstOperand(value));
 }
 
 void BuiltinLibrary::registerPartBuiltins()
@@ -372,13 +378,17 @@ void BuiltinLibrary::CallBuiltin(EXPR_RECORD& record, uint16_t name, std::span<c
 }
 
 // library "(" options ")": the library word chooses the parser.
-void BuiltinLibrary::ParseUseDirective(const std::string& text, uint16_t)
+void BuiltinLibrary::ParseUseDirective(const std::string& text, uint16_t lineIndex)
 {
     const size_t open = text.find('(');
     const std::string name = zul::UpperCaseAscii(text.substr(0, open));
     const std::string options = open == std::string::npos ? std::string() : text.substr(open + 1);
     if (name == "FIXED_IO" || name == "STANDARD_IO" || name == "FAST_IO") {
         ports_.ParseUseIoMode(options, name);
+        return;
+    }
+    if (name == "DELAY") {
+        ParseUseDelay(session_, options, lineIndex);
         return;
     }
     if (name == "DYNAMIC_MEMORY" && dynamicMemory_) {

@@ -8,11 +8,12 @@
 // directive's problem is an Ecerror with an error-table code and a message; a call's problem comes
 // back as the status, its text as the report's context.
 //
-// The libraries of #use delay, rs232, i2c and rtos and the peripheral built-ins are not in this build
+// The libraries of #use rs232, i2c and rtos and the peripheral built-ins are not in this build
 // yet: their directives answer internal error 36 naming themselves, so that no directive is ever taken
 // as done when nothing was configured. A name that is no library is error 88.
 #pragma once
 
+#include "Delays.h"
 #include "ExprRecord.h"
 #include "PortDirections.h"
 
@@ -80,6 +81,8 @@ public:
                      uint8_t& status);
     // The items the start of the program runs for the selected part's built-ins (comparators off).
     EXPR_RECORD StartupSettings() const;
+    // Appends register := value to the start-up settings.
+    void AppendStartupAssign(uint16_t address, int32_t value);
     // The line index of the #device line that registered the built-ins.
     uint16_t RegistrationLine() const { return registrationLine_; }
 
@@ -109,6 +112,8 @@ public:
 
     // Each port's I/O mode and the direction emitters.
     PortDirections& ports() { return ports_; }
+    // The #use delay clock and routines in force.
+    DelaySettings& delays() { return delays_; }
 
 private:
     const BuiltinEntry* find(uint16_t name) const;
@@ -122,6 +127,7 @@ private:
     std::function<void()> dynamicMemory_;
     EXPR_RECORD startupSettings_;
     PortDirections ports_;
+    DelaySettings delays_;
 };
 
 }  // namespace zul::compiler

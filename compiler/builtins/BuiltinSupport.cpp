@@ -164,9 +164,4 @@ void CloseCountedLoop(CompileSession& session, EXPR_RECORD& record, const Counte
 }
 
 
-void PushDelayMicroseconds(CompileSession&, EXPR_RECORD&, int32_t, const char* builtin)
-{
-    throw Ecerror(code::InvalidBuiltinParameters, std::string(builtin) + " waits, and needs a #USE DELAY before it");
-}
-
 }  // namespace zul::compiler

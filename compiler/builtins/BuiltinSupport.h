@@ -66,8 +66,4 @@ CountedLoop LoadCount(CompileSession& session, EXPR_RECORD& record, const OPERAN
 // The loop's end: DECFSZ S2,F; GOTO loop (and the same on S3 for a wide count).
 void CloseCountedLoop(CompileSession& session, EXPR_RECORD& record, const CountedLoop& count, uint16_t loop);
 
-// A wait of a constant number of microseconds at the #use delay clock; without #use delay a clear
-// error that names the built-in which needs it.
-void PushDelayMicroseconds(CompileSession& session, EXPR_RECORD& record, int32_t microseconds, const char* builtin);
-
 }  // namespace zul::compiler

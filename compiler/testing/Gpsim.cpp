@@ -209,6 +209,53 @@ SimResult runCod(const fs::path& codPath, uint64_t cycles, const SimOptions& opt
     return runImage(folder, {}, fs::absolute(codPath), codPath, cycles, options);
 }
 
+std::vector<uint64_t> cyclesAtBreakpoints(const fs::path& image, const std::string& part,
+                                          const std::vector<uint32_t>& addresses, size_t hits, uint64_t maxCycles,
+                                          std::chrono::milliseconds timeLimit) {
+    if (!fs::exists(image)) throw ToolError("no image at " + image.string());
+    ScratchFolder folder;
+    std::vector<std::string> argv = {"gpsim", "-i"};
+    fs::path loaded = fs::absolute(image);
+    if (!part.empty()) {
+        loaded = folder.path() / "image.hex";
+        writeTextFile(loaded, withoutCommentLines(readTextFile(image)));
+        argv.insert(argv.end(), {"-p", part});
+    }
+    std::ostringstream script;
+    for (uint32_t address : addresses) {
+        char line[32];
+        std::snprintf(line, sizeof line, "break e 0x%X\n", address);
+        script << line;
+    }
+    script << "break c " << maxCycles << "\n";
+    for (size_t k = 0; k < hits; ++k) script << "run\ncycles\n";
+    script << "quit\n";
+    writeTextFile(folder.path() / "run.stc", script.str());
+    argv.insert(argv.end(), {"-c", "run.stc", loaded.string()});
+    ToolRun run = runTool(argv, folder.path(), timeLimit);
+    if (auto failure = loadFailure(run.output, part.empty()))
+        throw ToolError("gpsim refused the run (" + *failure + ") for " + image.string());
+    // "**gpsim> 5061 = 0x000013C5": the prompt may stand before the reading.
+    std::vector<uint64_t> readings;
+    std::istringstream out(run.output);
+    std::string line;
+    while (std::getline(out, line)) {
+        const size_t equals = line.find(" = 0x");
+        if (equals == std::string::npos) continue;
+        size_t start = equals;
+        while (start > 0 && std::isdigit(static_cast<unsigned char>(line[start - 1]))) --start;
+        if (start == equals) continue;
+        if (start > 0 && line.compare(0, start, "**gpsim> ") != 0) continue;
+        readings.push_back(std::stoull(line.substr(start, equals - start)));
+    }
+    if (readings.size() < hits || run.output.find("cycle break:") != std::string::npos)
+        throw ToolError("gpsim stopped " + std::to_string(readings.size()) + " times of " + std::to_string(hits) +
+                        " before cycle " + std::to_string(maxCycles) + " on " + image.string() +
+                        "; the end of its output:\n" + lastLines(run.output, 20));
+    readings.resize(hits);
+    return readings;
+}
+
 SimResult runCompiled(const fs::path& hexPath, const std::string& part, uint64_t cycles, const SimOptions& options) {
     if (cycles < kHexWatchdogCycles) return runHex(hexPath, part, cycles, options);
     fs::path codPath = hexPath;

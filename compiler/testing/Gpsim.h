@@ -96,6 +96,15 @@ SimResult runHex(const std::filesystem::path& hexPath, const std::string& part, 
 // The same with a ".cod" file: gpsim takes the part from it, and applies its configuration bytes.
 SimResult runCod(const std::filesystem::path& codPath, uint64_t cycles, const SimOptions& options = {});
 
+// Runs an image (a HEX image with the part, or a .cod file with an empty part) to execution
+// breakpoints: gpsim stops before the instruction at each byte address of `addresses`, and after
+// each of `hits` stops reads the cycle counter ("break e ADDR", "run", "cycles", which prints
+// "N = 0x…"). Out: the cycle counts of the stops in order. A run that stops fewer times before
+// `maxCycles` is an error (ToolError).
+std::vector<uint64_t> cyclesAtBreakpoints(const std::filesystem::path& image, const std::string& part,
+                                          const std::vector<uint32_t>& addresses, size_t hits, uint64_t maxCycles,
+                                          std::chrono::milliseconds timeLimit = std::chrono::milliseconds(300000));
+
 // gpsim 0.31 takes a configuration word from a PIC18 HEX image only when one record holds both its
 // bytes; when it misses CONFIG2H the watchdog resets the part at this cycle. A .cod load applies the
 // configuration in any case.
