@@ -348,6 +348,8 @@ void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OP
     bitOp(session, record, Op::BSF, r.eecon1, eecon1::Free);
     PushInstruction(session, record, Op::TblRdPostInc);
     callFlashWrite(session, record);
+    // The erase's end clears FREE; clearing it here too keeps the block writes writes on any model.
+    bitOp(session, record, Op::BCF, r.eecon1, eecon1::Free);
     PushInstruction(session, record, Op::TblRdPostDec);
     // data: a data byte, unless leading bytes are pending or the data is written.
     PushInstruction(session, record, Op::TstFSZ, s1);
@@ -499,6 +501,7 @@ void EraseProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std
     loadTablePointer(session, record, arguments[0]);
     bitOp(session, record, Op::BSF, regs(session).eecon1, eecon1::Free);
     callFlashWrite(session, record);
+    bitOp(session, record, Op::BCF, regs(session).eecon1, eecon1::Free);
     restoreTblptru(session, record);
     PushNoValue(record);
 }

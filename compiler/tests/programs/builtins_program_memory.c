@@ -1,15 +1,15 @@
 // Program memory on an 18F452 (8-byte write blocks, 64-byte erase rows): READ_PROGRAM_MEMORY and
-// READ_PROGRAM_EEPROM read #rom words; WRITE_PROGRAM_EEPROM writes a word into blank memory (through
-// FLASHLOAD and FLASHWR); WRITE_PROGRAM_MEMORY writes 3 bytes at offset 5 of a block, keeping the 5
-// before them, and 255 bytes from offset 5 of another block whole (a 16-bit count); a count of 0
-// copies nothing.
+// READ_PROGRAM_EEPROM read #rom words; WRITE_PROGRAM_EEPROM writes a word into blank memory
+// (through FLASHLOAD and FLASHWR, the rest of its block kept); WRITE_PROGRAM_MEMORY writes 3 bytes
+// at offset 5 of a block, keeping the 5 before them, and 255 bytes from offset 5 of another block
+// whole (a 16-bit count, rows erased on the way); a count of 0 copies nothing; WREN ends clear.
 // expect rom0 0x34
 // expect rom1 0x12
 // expect rom2 0x78
 // expect word:2 0x5678
 // expect small:2 0x1234
 // expect wrote:2 0xBEEF
-// expect next:2 0xFFFF
+// expect kept 1
 // expect block+5 0x11
 // expect block+6 0x22
 // expect block+7 0x33
@@ -26,8 +26,8 @@
 #rom 0x6000 = {0x1234, 0x5678}
 #byte EECON1 = 0xFA6
 
-int rom0, rom1, rom2, blank, first, last, middle, zero, wren, n;
-long word, small, wrote, next, count;
+int rom0, rom1, rom2, blank, first, last, middle, zero, wren, n, kept;
+long word, small, wrote, next, untouched, count;
 int block[8];
 int data[255];
 int three[3];
@@ -43,6 +43,8 @@ void main()
    write_program_eeprom(0x6100, 0xBEEF);
    wrote = read_program_eeprom(0x6100);
    next = read_program_eeprom(0x6102);
+   untouched = read_program_eeprom(0x6180);
+   kept = next == untouched;
 
    three[0] = 0x11; three[1] = 0x22; three[2] = 0x33;
    write_program_memory(0x6205, three, 3);
