@@ -100,6 +100,19 @@ OPERAND_RECORD RegisterBitOperand(uint16_t address, uint8_t bit)
     return operand;
 }
 
+OPERAND_RECORD PointerValueOf(CompileSession& session, OPERAND_RECORD operand)
+{
+    if (operand.kind == ok::Var) {
+        Types& types = session.types();
+        const uint16_t type = types.ResolveTypeChain(operand.type);
+        if (!IsPointerType(type) && !types.IsArrayType(operand.type)) {
+            operand.kind = ok::VarAddress;
+            operand.type = PointerToByteType;
+        }
+    }
+    return operand;
+}
+
 void LoadPointer(CompileSession& session, EXPR_RECORD& record, uint16_t fsrLow, const OPERAND_RECORD& pointer)
 {
     OPERAND_RECORD fsr = NewRegOperand(fsrLow);

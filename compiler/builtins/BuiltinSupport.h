@@ -52,6 +52,10 @@ OPERAND_RECORD ByteOf(const OPERAND_RECORD& operand, unsigned n);
 // A Bit operand on bit of a file register.
 OPERAND_RECORD RegisterBitOperand(uint16_t address, uint8_t bit);
 
+// A copy's destination or RAM source as a pointer value: a variable that is neither a pointer nor
+// an array stands for its address.
+OPERAND_RECORD PointerValueOf(CompileSession& session, OPERAND_RECORD operand);
+
 // FSRnL := the pointer (both FSR bytes under 16-bit pointers; FSRnH cleared under 8-bit ones).
 void LoadPointer(CompileSession& session, EXPR_RECORD& record, uint16_t fsrLow, const OPERAND_RECORD& pointer);
 

@@ -209,20 +209,6 @@ void callFlashWrite(CompileSession& session, EXPR_RECORD& record)
     callFlashRoutine(session, record, "FLASHWR", writeFlashWrite);
 }
 
-// A copy's data argument as a pointer value: a plain variable stands for its address.
-OPERAND_RECORD dataPointer(CompileSession& session, OPERAND_RECORD operand)
-{
-    if (operand.kind == ok::Var) {
-        Types& types = session.types();
-        const uint16_t type = types.ResolveTypeChain(operand.type);
-        if (!IsPointerType(type) && !types.IsArrayType(operand.type)) {
-            operand.kind = ok::VarAddress;
-            operand.type = PointerToByteType;
-        }
-    }
-    return operand;
-}
-
 // The walk of READ_PROGRAM_MEMORY, READ_EXTERNAL_MEMORY and WRITE_EXTERNAL_MEMORY: count bytes
 // between the table pointer and RAM from the data pointer on. A count of 0 moves nothing.
 void tableWalk(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, bool write)
@@ -234,7 +220,7 @@ void tableWalk(CompileSession& session, EXPR_RECORD& record, std::span<const OPE
         return;
     }
     loadTablePointer(session, record, arguments[0]);
-    const OPERAND_RECORD data = dataPointer(session, arguments[1]);
+    const OPERAND_RECORD data = PointerValueOf(session, arguments[1]);
     if (!write && count.kind == ok::Const && count.value < 3 && data.kind == ok::VarAddress) {
         OPERAND_RECORD variable = NewVarOperand(static_cast<uint16_t>(data.value), data.offset, Byte);
         for (int32_t i = 0; i < count.value; ++i) {
@@ -310,7 +296,7 @@ void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OP
         bitOp(session, record, Op::BTFSC, r.status, kZeroBit);
         PushJump(session, record, end);
     }
-    LoadPointer(session, record, r.fsr0l, dataPointer(session, arguments[1]));
+    LoadPointer(session, record, r.fsr0l, PointerValueOf(session, arguments[1]));
     prepareProgramWrite(session, record);
     loadTablePointer(session, record, arguments[0]);
     // The address's offset in its block; the pointer then stands one before the block, so that

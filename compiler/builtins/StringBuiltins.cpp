@@ -44,21 +44,6 @@ OPERAND_RECORD scratchByte(uint16_t pseudo) { return NewRegOperand(pseudo); }
 
 bool isString(const OPERAND_RECORD& operand) { return operand.kind == ok::Str; }
 
-// A copy's destination or RAM source as a pointer value: a variable that is neither a pointer nor
-// an array stands for its address.
-OPERAND_RECORD pointerOf(CompileSession& session, OPERAND_RECORD operand)
-{
-    if (operand.kind == ok::Var) {
-        Types& types = session.types();
-        const uint16_t type = types.ResolveTypeChain(operand.type);
-        if (!IsPointerType(type) && !types.IsArrayType(operand.type)) {
-            operand.kind = ok::VarAddress;
-            operand.type = PointerToByteType;
-        }
-    }
-    return operand;
-}
-
 void loadDestination(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination)
 {
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
@@ -269,11 +254,11 @@ void StrcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
 {
     checkNotString(arguments[0]);
     record.fsrItem = 0;
-    const OPERAND_RECORD destination = pointerOf(session, arguments[0]);
+    const OPERAND_RECORD destination = PointerValueOf(session, arguments[0]);
     if (isString(arguments[1]))
         copyStringFromTable(session, record, destination, tableSource(session, record, arguments[1]));
     else
-        copyStringFromRam(session, record, destination, pointerOf(session, arguments[1]));
+        copyStringFromRam(session, record, destination, PointerValueOf(session, arguments[1]));
     PushNoValue(record);
 }
 
@@ -284,11 +269,11 @@ void MemcpyBuiltinHandler(CompileSession& session, EXPR_RECORD& record, std::spa
     checkNotString(arguments[0]);
     checkNotString(arguments[2]);
     record.fsrItem = 0;
-    const OPERAND_RECORD destination = pointerOf(session, arguments[0]);
+    const OPERAND_RECORD destination = PointerValueOf(session, arguments[0]);
     if (isString(arguments[1]))
         copyBlockFromTable(session, record, destination, tableSource(session, record, arguments[1]), arguments[2]);
     else
-        copyBlockFromRam(session, record, destination, pointerOf(session, arguments[1]), arguments[2]);
+        copyBlockFromRam(session, record, destination, PointerValueOf(session, arguments[1]), arguments[2]);
     PushNoValue(record);
 }
 
@@ -312,7 +297,7 @@ void MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
         PushAssign(record, scratchByte(pseudo_register::ScratchByte0), value);
         value = scratchByte(pseudo_register::ScratchByte0);
     }
-    loadDestination(session, record, pointerOf(session, arguments[0]));
+    loadDestination(session, record, PointerValueOf(session, arguments[0]));
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
     const CountedLoop counter = LoadCount(session, record, count, end, false);

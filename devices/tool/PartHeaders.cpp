@@ -77,6 +77,18 @@ void appendPcfgRangePorts(std::string& text, unsigned channels) {
     text += "#define NO_ANALOGS                 0xF\n";
 }
 
+// The SETUP_ADC constants of a converter with ADCON2: the ADON bit of the constant, then ADCON2's
+// ADCS2:0 (the clock) and ACQT2:0 (the acquisition time in TAD).
+void appendAdcon2Clocks(std::string& text, uint32_t adon) {
+    appendConstants(text, "A/D clock: SETUP_ADC (ADCON0 ADON, ADCON2 ADCS2:0), an ADC_TAD_MUL_ or'ed in",
+                    {{"ADC_OFF", 0x0}, {"ADC_CLOCK_DIV_2", adon}, {"ADC_CLOCK_DIV_8", adon | 1},
+                     {"ADC_CLOCK_DIV_32", adon | 2}, {"ADC_CLOCK_INTERNAL", adon | 3}, {"ADC_CLOCK_DIV_4", adon | 4},
+                     {"ADC_CLOCK_DIV_16", adon | 5}, {"ADC_CLOCK_DIV_64", adon | 6}, {"ADC_TAD_MUL_0", 0x0},
+                     {"ADC_TAD_MUL_2", 0x08}, {"ADC_TAD_MUL_4", 0x10}, {"ADC_TAD_MUL_6", 0x18},
+                     {"ADC_TAD_MUL_8", 0x20}, {"ADC_TAD_MUL_12", 0x28}, {"ADC_TAD_MUL_16", 0x30},
+                     {"ADC_TAD_MUL_20", 0x38}});
+}
+
 // The analog built-ins' constants of a PIC18 part, by its converter type, comparator type and
 // oscillator-control type, with the register bits of the part family's data sheet.
 std::string pic18AnalogConstants(const DEVICE_RECORD& part) {
@@ -101,28 +113,14 @@ std::string pic18AnalogConstants(const DEVICE_RECORD& part) {
         appendPcfgRangePorts(text, part.get(device_field::ADC_CHANNELS));
         text += "#define VSS_VDD                    0x0\n#define VSS_VREF                   0x10\n"
                 "#define VREF_VDD                   0x20\n#define VREF_VREF                  0x30\n";
-        // Bit 8 ADCON0 ADON; ADCON2 ADCS2:0 and ACQT2:0.
-        appendConstants(text, "A/D clock: SETUP_ADC (ADCON0 ADON, ADCON2 ADCS2:0), an ADC_TAD_MUL_ or'ed in",
-                        {{"ADC_OFF", 0x0}, {"ADC_CLOCK_DIV_2", 0x100}, {"ADC_CLOCK_DIV_8", 0x101},
-                         {"ADC_CLOCK_DIV_32", 0x102}, {"ADC_CLOCK_INTERNAL", 0x103}, {"ADC_CLOCK_DIV_4", 0x104},
-                         {"ADC_CLOCK_DIV_16", 0x105}, {"ADC_CLOCK_DIV_64", 0x106}, {"ADC_TAD_MUL_0", 0x0},
-                         {"ADC_TAD_MUL_2", 0x08}, {"ADC_TAD_MUL_4", 0x10}, {"ADC_TAD_MUL_6", 0x18},
-                         {"ADC_TAD_MUL_8", 0x20}, {"ADC_TAD_MUL_12", 0x28}, {"ADC_TAD_MUL_16", 0x30},
-                         {"ADC_TAD_MUL_20", 0x38}});
+        appendAdcon2Clocks(text, 0x100);  // bit 8: ADCON0 ADON
     } else if (adKind == 14) {
         // Bit n: ANn analog (ADCON1 PCFGn clear); bits 15:14 ADCON0 VCFG1:VCFG0.
         appendConstants(text, "A/D ports: SETUP_ADC_PORTS (one bit per analog pin), one of the references or'ed in",
                         {{"sAN0", 0x1}, {"sAN1", 0x2}, {"sAN2", 0x4}, {"sAN3", 0x8}, {"sAN4", 0x10},
                          {"sAN5", 0x20}, {"sAN6", 0x40}, {"ALL_ANALOG", 0x7F}, {"NO_ANALOGS", 0x0},
                          {"VSS_VDD", 0x0}, {"VSS_VREF", 0x4000}, {"VREF_VDD", 0x8000}, {"VREF_VREF", 0xC000}});
-        // Bit 7 ADCON0 ADON; ADCON2 ADCS2:0 and ACQT2:0.
-        appendConstants(text, "A/D clock: SETUP_ADC (ADCON0 ADON, ADCON2 ADCS2:0), an ADC_TAD_MUL_ or'ed in",
-                        {{"ADC_OFF", 0x0}, {"ADC_CLOCK_DIV_2", 0x80}, {"ADC_CLOCK_DIV_8", 0x81},
-                         {"ADC_CLOCK_DIV_32", 0x82}, {"ADC_CLOCK_INTERNAL", 0x83}, {"ADC_CLOCK_DIV_4", 0x84},
-                         {"ADC_CLOCK_DIV_16", 0x85}, {"ADC_CLOCK_DIV_64", 0x86}, {"ADC_TAD_MUL_0", 0x0},
-                         {"ADC_TAD_MUL_2", 0x08}, {"ADC_TAD_MUL_4", 0x10}, {"ADC_TAD_MUL_6", 0x18},
-                         {"ADC_TAD_MUL_8", 0x20}, {"ADC_TAD_MUL_12", 0x28}, {"ADC_TAD_MUL_16", 0x30},
-                         {"ADC_TAD_MUL_20", 0x38}});
+        appendAdcon2Clocks(text, 0x80);  // bit 7: ADCON0 ADON
     }
     if (adKind != 0)
         appendConstants(text, "A/D reads: READ_ADC", {{"ADC_START_AND_READ", 7}, {"ADC_START_ONLY", 1}, {"ADC_READ_ONLY", 6}});
