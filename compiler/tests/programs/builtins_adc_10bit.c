@@ -1,6 +1,6 @@
 // READ_ADC on an 18F452 with 10-bit results: AN0 held at 1.25 V reads 256 and AN1 at 3.762 V reads
 // 770 (Vdd 5 V); SET_ADC_CHANNEL with a constant and with a variable picks the pin; READ_ADC's modes
-// start, wait and read apart.
+// start, wait and read apart; a variable port configuration gets the right-justify bit too.
 // voltage porta0 1.25
 // voltage porta1 3.762
 // expect first:2 256
@@ -8,6 +8,7 @@
 // expect third:2 256
 // expect fourth:2 770
 // expect ports 0x80
+// expect variable_ports 0x8E
 // cycles 20000
 // levels 0 9 10
 #include <18F452.h>
@@ -16,7 +17,7 @@
 #byte ADCON1 = 0xFC1
 
 long first, second, third, fourth;
-int ch, ports;
+int ch, ports, variable_ports;
 
 void main()
 {
@@ -34,5 +35,8 @@ void main()
    set_adc_channel(ch);
    read_adc(ADC_START_ONLY);
    fourth = read_adc(ADC_READ_ONLY);
+   ch = AN0;
+   setup_adc_ports(ch);
+   variable_ports = ADCON1;
    while (1) ;
 }

@@ -1,7 +1,8 @@
 // The comparators of an 18F4520: with inputs A0/A3 and A1/A2 each output follows its two pin
 // voltages (C1OUT high for A3 above A0, C2OUT low for A2 below A1), an inverted output flips, and
 // against the voltage reference (SETUP_VREF writes CVRCON; 12/24 of 5 V) A0 below it and A1 above
-// it give the outputs the other way round. SETUP_COMPARATOR makes the input pins inputs.
+// it give the outputs the other way round. SETUP_COMPARATOR makes the input pins inputs, SETUP_VREF
+// with VREF_A2 makes A2 one.
 // gpsim p18f4520
 // voltage porta0 1.0
 // voltage porta3 2.0
@@ -14,6 +15,7 @@
 // expect cvrcon 0xAC
 // expect vr1 1
 // expect vr2 0
+// expect a2_input 1
 // cycles 20000
 // levels 0 9 10
 #include <18F4520.h>
@@ -23,7 +25,7 @@
 #byte CVRCON_REG = 0xFB5
 #byte TRISA_REG = 0xF92
 
-int c1, c2, c1_inverted, trisa, cvrcon, vr1, vr2;
+int c1, c2, c1_inverted, trisa, cvrcon, vr1, vr2, a2_input;
 
 void main()
 {
@@ -39,5 +41,8 @@ void main()
    setup_comparator(A0_VR_A1_VR);
    vr1 = (CMCON_REG >> 6) & 1;
    vr2 = (CMCON_REG >> 7) & 1;
+   set_tris_a(0);
+   setup_vref(VREF_LOW | VREF_A2 | 3);
+   a2_input = (TRISA_REG >> 2) & 1;
    while (1) ;
 }
