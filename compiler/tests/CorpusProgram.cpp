@@ -65,12 +65,7 @@ CorpusProgram parseProgramLines(std::istream& in)
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.rfind("#device ", 0) == 0) {
-            std::istringstream words(line.substr(8));
-            std::string name;
-            words >> name;
-            if (name.find('=') != std::string::npos)
-                continue;  // options only: the part is the one chosen before
+        if (const std::string name = partOfSourceLine(line); !name.empty()) {
             std::string lower;
             for (char c : name)
                 lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

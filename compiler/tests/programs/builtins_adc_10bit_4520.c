@@ -1,7 +1,6 @@
 // An 18F4520 (A/D with ADCON2) with 10-bit results: SETUP_ADC of a constant writes ADCON0 from its
 // second byte and ADCON2 from its low byte with the right-justify bit; AN0 at 1.25 V reads 256, and
 // SET_ADC_CHANNEL(3) writes (ADCON0 AND 0xC3) OR 0x0C.
-// gpsim p18f4520
 // voltage porta0 1.25
 // expect first:2 256
 // expect clock 0x92

@@ -1,6 +1,5 @@
 // READ_ADC on an 18F4520 (A/D with ADCON2) with 8-bit results: AN0 held at 1.25 V reads 64 and AN1
 // at 3.762 V reads 192; the start-up leaves every pin digital until SETUP_ADC_PORTS.
-// gpsim p18f4520
 // voltage porta0 1.25
 // voltage porta1 3.762
 // expect first 64

@@ -3,7 +3,6 @@
 // against the voltage reference (SETUP_VREF writes CVRCON; 12/24 of 5 V) A0 below it and A1 above
 // it give the outputs the other way round. SETUP_COMPARATOR makes the input pins inputs, SETUP_VREF
 // with VREF_A2 makes A2 one.
-// gpsim p18f4520
 // voltage porta0 1.0
 // voltage porta3 2.0
 // voltage porta1 3.0

@@ -1,7 +1,6 @@
 // SPI master on an 18F4520 with SDO and SDI wired together: each byte sent comes back; SPI_READ
 // with a value sends it first. SETUP_OSCILLATOR writes the IRCF bits of OSCCON and answers
 // its value; SETUP_PSP turns PSPMODE on and off, and PSP_OVERFLOW clears the flag it reads.
-// gpsim p18f4520
 // join portc5 portc4
 // expect echo1 0xA5
 // expect echo2 0x3C
