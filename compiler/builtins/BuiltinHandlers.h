@@ -99,6 +99,23 @@ BuiltinHandlerFunction LcdLoadHandler;
 BuiltinHandlerFunction LcdSymbolHandler;
 BuiltinHandlerFunction SetupOscillatorHandler;
 
+// TimerBuiltins.cpp: timers, watchdog, CCP and PWM.
+BuiltinHandlerFunction GetTimerHandler;
+BuiltinHandlerFunction SetTimerHandler;
+BuiltinHandlerFunction SetupTimer0Handler;
+BuiltinHandlerFunction SetupCountersHandler;
+BuiltinHandlerFunction SetupWdtHandler;
+BuiltinHandlerFunction SetupTimer1Handler;
+BuiltinHandlerFunction SetupTimer2Handler;
+BuiltinHandlerFunction SetupTimer3Handler;
+BuiltinHandlerFunction SetupTimer5Handler;
+BuiltinHandlerFunction SetupCcpHandler;
+BuiltinHandlerFunction SetPwmDutyHandler;
+BuiltinHandlerFunction SetupPowerPwmHandler;
+BuiltinHandlerFunction SetPowerPwmDutyHandler;
+BuiltinHandlerFunction SetPowerPwmOverrideHandler;
+BuiltinHandlerFunction SetupPowerPwmPinsHandler;
+
 // Delays.cpp.
 BuiltinHandlerFunction DelayCyclesHandler;
 BuiltinHandlerFunction DelayMsHandler;

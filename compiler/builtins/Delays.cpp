@@ -7,10 +7,10 @@
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
 #include "CompileSession.h"
-#include "Ecerror.h"
-#include "ErrorTable.h"
 #include "ConfigurationWords.h"
 #include "DirectiveArguments.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
 #include "IdentifierTable.h"
 #include "ProcedureStore.h"
 #include "RuntimeRoutines.h"
@@ -20,6 +20,7 @@
 #include "UserNames.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -135,7 +136,14 @@ namespace {
 
 constexpr uint8_t kCarryBit = 0;
 constexpr uint8_t kZeroBit = 2;
-constexpr double kCallOverheadCycles = 16;  // loading the count, CALL and RETURN, the routine's entry tests
+// The fixed cycles of a call of a delay routine: the count's load and the CALL; FSR0's load; the
+// overhead's subtraction and test; the test for a count of 0 (a skip over BRA); the return.
+constexpr uint64_t kCallCycles = 4;
+constexpr uint64_t kPointerCycles = 3;
+constexpr uint64_t kOverheadTestCycles = 4;
+constexpr uint64_t kZeroTestCycles = 3;
+constexpr uint64_t kReturnCycles = 2;
+constexpr uint64_t kMaxByte = 255;
 constexpr uint16_t kOsccon = 0xFD3;
 constexpr unsigned kIrcfShift = 4;
 
@@ -188,11 +196,16 @@ void chooseMultiplier(double unitCycles, uint64_t& units, uint64_t& cycles)
 }
 
 // One delay routine with one Byte parameter, the count of units of unitCycles instruction cycles.
+// A call with count N takes A + M x c cycles: M = (N - e) div b passes of c cycles, and A the fixed
+// cycles of the call (the count's load and the CALL, the routine's entry and tests, the last
+// DECFSZ's skip and the return). e is A in units, rounded, so that the call as a whole lasts N units
+// to within one pass.
 uint16_t generateDelayLoop(CompileSession& session, const std::string& name, uint16_t lineIndex, double unitCycles)
 {
     uint64_t units = 1;
     uint64_t passCycles = 1;
     chooseMultiplier(unitCycles, units, passCycles);
+    passCycles = std::max(passCycles, kOuterPass);  // a clock too slow for a unit of a few cycles
     uint16_t number = 0;
     LookupOrAddUserId(session, name, number);
     const uint16_t routine =
@@ -201,16 +214,25 @@ uint16_t generateDelayLoop(CompileSession& session, const std::string& name, uin
     const OPERAND_RECORD count = reg(registers.indf0);
     const uint16_t end = session.labels().NewLabel();
     const uint16_t dec = session.labels().NewLabel();
+
+    const uint64_t divideCycles = units == 1 ? 0 : units == 2 ? 2 : units == 4 ? 5 : 6;
+    const uint64_t fixedCycles = kCallCycles + kPointerCycles + divideCycles + kZeroTestCycles - 1 + kReturnCycles;
+    auto inUnits = [&](uint64_t cycles) {
+        return std::min<uint64_t>(kMaxByte, static_cast<uint64_t>(std::nearbyint(static_cast<double>(cycles) / unitCycles)));
+    };
+    uint64_t overhead = inUnits(fixedCycles + kOverheadTestCycles);
+    if (overhead == 0)
+        overhead = inUnits(fixedCycles);
+
     EXPR_RECORD record;
     InitExprRecord(record);
     pointAtParameter(session, record, static_cast<uint16_t>(routine + 1));
     PushCodeGenState(record, 4, 1);
-    const uint64_t overhead = static_cast<uint64_t>(std::nearbyint(kCallOverheadCycles / unitCycles));
     if (overhead != 0) {
-        PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(std::min<uint64_t>(overhead, 255))));
+        PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(overhead)));
         PushInstruction(session, record, Op::SubWF, count, Dest::F);
         PushBitInstruction(session, record, Op::BTFSS, registers.status, kCarryBit);
-        PushJump(session, record, end);
+        PushInstruction(session, record, Op::BRA, NewLabelOperand(end));
     }
     if (units > 1) {
         PushBitInstruction(session, record, Op::BCF, registers.status, kCarryBit);
@@ -223,22 +245,22 @@ uint16_t generateDelayLoop(CompileSession& session, const std::string& name, uin
     }
     PushInstruction(session, record, Op::MovF, count, Dest::W);
     PushBitInstruction(session, record, Op::BTFSC, registers.status, kZeroBit);
-    PushJump(session, record, end);
-    // The first pass runs only the decrement; every later one the filler too.
+    PushInstruction(session, record, Op::BRA, NewLabelOperand(end));
+    // Each pass: the filler, then DECFSZ and BRA; with RESTART_WDT a CLRWDT takes a filler cycle.
     const bool restartWdt = session.builtins().delays().restartWdt;
-    uint64_t filler = passCycles > kOuterPass ? passCycles - kOuterPass : 0;
-    if (filler > 0 && restartWdt)
+    uint64_t filler = passCycles - kOuterPass;
+    const bool clearWatchdog = restartWdt && filler > 0;
+    if (clearWatchdog)
         --filler;
     uint16_t top = dec;
-    if (filler > 0 || restartWdt) {
-        PushInstruction(session, record, Op::BRA, NewLabelOperand(dec));
+    if (filler > 0 || clearWatchdog) {
         top = session.labels().NewLabel();
         PushLabelHere(record, top);
+        if (clearWatchdog)
+            PushInstruction(session, record, Op::ClrWdt);
         PushCodeGenState(record, 4, 0);
         EmitDelayCycles(session, record, filler);
         PushCodeGenState(record, 4, 1);
-        if (restartWdt)
-            PushInstruction(session, record, Op::ClrWdt);
     }
     PushLabelHere(record, dec);
     PushInstruction(session, record, Op::DecFSZ, count, Dest::F);
@@ -295,6 +317,10 @@ uint32_t parseClock(const std::string& text)
 
 void ParseUseDelay(CompileSession& session, std::string options, uint16_t lineIndex)
 {
+    constexpr uint8_t kPic18Core = 3;
+    if (session.part().CoreType() != kPic18Core)
+        throw Ecerror(code::InternalError, std::string("#USE DELAY for ") + session.target().constants().coreName +
+                                               " is not available in this compiler build");
     BuiltinLibrary& library = session.builtins();
     DelaySettings& settings = library.delays();
     settings.restartWdt = false;
@@ -343,6 +369,7 @@ constexpr int64_t kLongestDelayCycles = 765;  // DELAY_CYCLES's longest constant
 constexpr uint64_t kMillisecondsPerSecond = 1000;
 constexpr uint64_t kMicrosecondsPerSecond = 1000000;
 constexpr uint64_t kCyclesPerSecondOfClock = 4;
+constexpr uint64_t kHighByteLoopCycles = 6;  // MOVF, BTFSC skipping BRA, DECF and BRA of a pass
 
 bool isVariableOrTemporary(const OPERAND_RECORD& operand)
 {
@@ -358,32 +385,38 @@ uint64_t cyclesOf(CompileSession& session, int32_t count, uint64_t unitsPerSecon
     return (static_cast<uint64_t>(count) * DelayClockHz(session) + divisor / 2) / divisor;
 }
 
-// A variable count calls the routine: a one-byte count once; a two-byte count first 2 x 128 units
-// for each unit of its high byte, then its low byte.
-void callWithVariableCount(CompileSession& session, EXPR_RECORD& record, uint16_t routine, const OPERAND_RECORD& count)
+// A variable count calls the routine with its low byte; a two-byte count then waits 256 units for
+// each unit of its high byte, inline: MOVF d,F; BTFSC STATUS.Z; BRA done; the rest of the 256 units;
+// DECF d,F; BRA top.
+void callWithVariableCount(CompileSession& session, EXPR_RECORD& record, uint16_t routine, const OPERAND_RECORD& count,
+                           uint64_t unitsPerSecond)
 {
     const uint32_t size = session.types().TypeByteSize(count.type);
     if (size > 2)
         throw Ecerror(code::MustBeConstantOrSimpleVariable, "a delay count of more than 16 bits");
-    if (size == 2) {
-        const uint8_t slot = ReserveScratchByte(session, record);
-        const OPERAND_RECORD high = NewScratchOperand(slot);
-        PushAssign(record, high, ByteOf(count, 1));
-        const uint16_t top = session.labels().NewLabel();
-        const uint16_t done = session.labels().NewLabel();
-        PushLabelHere(record, top);
-        PushInstruction(session, record, Op::MovF, high, Dest::F);
-        PushBitInstruction(session, record, Op::BTFSC, BuiltinRegistersOf(session).status, 2);
-        PushJump(session, record, done);
-        for (int half = 0; half < 2; ++half)
-            CallLibraryRoutine(session, record, routine, NewConstOperand(128), NewNoneOperand(), NewNoneOperand());
-        PushInstruction(session, record, Op::DecF, high, Dest::F);
-        PushJump(session, record, top);
-        PushLabelHere(record, done);
-        FreeScratch(record, session.types(), slot, type_code::Byte);
+    if (size < 2) {
+        CallLibraryRoutine(session, record, routine, count, NewNoneOperand(), NewNoneOperand());
+        return;
     }
-    CallLibraryRoutine(session, record, routine, size == 2 ? ByteOf(count, 0) : count, NewNoneOperand(),
-                       NewNoneOperand());
+    const uint8_t slot = ReserveScratchByte(session, record);
+    const OPERAND_RECORD high = NewScratchOperand(slot);
+    PushAssign(record, high, ByteOf(count, 1));
+    CallLibraryRoutine(session, record, routine, ByteOf(count, 0), NewNoneOperand(), NewNoneOperand());
+    const uint16_t top = session.labels().NewLabel();
+    const uint16_t done = session.labels().NewLabel();
+    PushCodeGenState(record, 4, 1);
+    PushLabelHere(record, top);
+    PushInstruction(session, record, Op::MovF, high, Dest::F);
+    PushBitInstruction(session, record, Op::BTFSC, BuiltinRegistersOf(session).status, kZeroBit);
+    PushInstruction(session, record, Op::BRA, NewLabelOperand(done));
+    const uint64_t block = cyclesOf(session, 256, unitsPerSecond);
+    EmitDelayCycles(session, record, block > kHighByteLoopCycles ? block - kHighByteLoopCycles : 0);
+    PushCodeGenState(record, 4, 1);
+    PushInstruction(session, record, Op::DecF, high, Dest::F);
+    PushInstruction(session, record, Op::BRA, NewLabelOperand(top));
+    PushLabelHere(record, done);
+    PushCodeGenState(record, 4, 0);
+    FreeScratch(record, session.types(), slot, type_code::Byte);
 }
 
 void delayInUnits(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& count, uint64_t unitsPerSecond,
@@ -392,7 +425,7 @@ void delayInUnits(CompileSession& session, EXPR_RECORD& record, const OPERAND_RE
     if (count.kind == operand_kind::Const)
         EmitDelayCycles(session, record, cyclesOf(session, count.value, unitsPerSecond));
     else if (isVariableOrTemporary(count))
-        callWithVariableCount(session, record, routine, count);
+        callWithVariableCount(session, record, routine, count, unitsPerSecond);
     else
         throw Ecerror(code::MustBeConstantOrSimpleVariable);
     PushNoValue(record);
