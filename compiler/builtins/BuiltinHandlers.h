@@ -76,6 +76,37 @@ BuiltinHandlerFunction DisableInterruptsHandler;
 BuiltinHandlerFunction ClearInterruptHandler;
 BuiltinHandlerFunction ExtIntEdgeHandler;
 
+// AnalogBuiltins.cpp: A/D converter, comparators and voltage reference.
+BuiltinHandlerFunction SetupAdcPortsHandler;
+BuiltinHandlerFunction SetupAdcHandler;
+BuiltinHandlerFunction SetAdcChannelHandler;
+BuiltinHandlerFunction ReadAdcHandler;
+BuiltinHandlerFunction SetupComparatorHandler;
+BuiltinHandlerFunction SetupVrefHandler;
+
+// MemoryBuiltins.cpp: data EEPROM, program memory and external memory.
+BuiltinHandlerFunction ReadEepromHandler;
+BuiltinHandlerFunction WriteEepromHandler;
+BuiltinHandlerFunction ReadProgramEepromHandler;
+BuiltinHandlerFunction WriteProgramEepromHandler;
+BuiltinHandlerFunction EraseProgramEepromHandler;
+BuiltinHandlerFunction ReadProgramMemoryHandler;
+BuiltinHandlerFunction WriteProgramMemoryHandler;
+BuiltinHandlerFunction WriteExternalMemoryHandler;
+BuiltinHandlerFunction SetupExternalMemoryHandler;
+
+// PeripheralBuiltins.cpp: SPI, parallel slave port, LCD and oscillator.
+BuiltinHandlerFunction SetupSpiHandler;
+BuiltinHandlerFunction SpiWriteHandler;
+BuiltinHandlerFunction SpiReadHandler;
+BuiltinHandlerFunction SpiDataIsInHandler;
+BuiltinHandlerFunction SetupPspHandler;
+BuiltinHandlerFunction PspStatusHandler;
+BuiltinHandlerFunction SetupLcdHandler;
+BuiltinHandlerFunction LcdLoadHandler;
+BuiltinHandlerFunction LcdSymbolHandler;
+BuiltinHandlerFunction SetupOscillatorHandler;
+
 // TimerBuiltins.cpp: timers, watchdog, CCP and PWM.
 BuiltinHandlerFunction GetTimerHandler;
 BuiltinHandlerFunction SetTimerHandler;

@@ -145,21 +145,21 @@ const Registration kRegistrations[] = {
     {"PORT_B_PULLUPS", 1, 0, PortPullupsHandler, When::PortB},
     {"PORT_A_PULLUPS", 1, 0, PortPullupsHandler, When::NoPortB},
     {"EXT_INT_EDGE", 33, 0, ExtIntEdgeHandler},
-    {"SETUP_PORT_A", 1, 0, nullptr, When::Adc},
-    {"SETUP_ADC_PORTS", 1, 0, nullptr, When::Adc},
-    {"SETUP_ADC", 1, 0, nullptr, When::Adc},
-    {"SET_ADC_CHANNEL", 1, 0, nullptr, When::Adc},
-    {"READ_ADC", 16, 0, nullptr, When::Adc},
-    {"READ_EEPROM", 1, 0, nullptr, When::DataEeprom},
-    {"WRITE_EEPROM", 2, 0, nullptr, When::DataEeprom},
-    {"READ_PROGRAM_EEPROM", 1, 0, nullptr, When::ReadProgram},
-    {"WRITE_PROGRAM_EEPROM", 2, 0, nullptr, When::ReadProgram},
-    {"WRITE_PROGRAM_MEMORY", 3, 0, nullptr, When::ReadProgram},
-    {"READ_PROGRAM_MEMORY", 3, 0, nullptr, When::ReadProgram},
-    {"ERASE_PROGRAM_EEPROM", 1, 0, nullptr, When::ReadProgramFourWord},
-    {"READ_EXTERNAL_MEMORY", 3, 0, nullptr, When::ReadProgram},
-    {"WRITE_EXTERNAL_MEMORY", 3, 0, nullptr, When::ReadProgram},
-    {"SETUP_EXTERNAL_MEMORY", 1, 0, nullptr, When::ReadProgram},
+    {"SETUP_PORT_A", 1, 0, SetupAdcPortsHandler, When::Adc},
+    {"SETUP_ADC_PORTS", 1, 0, SetupAdcPortsHandler, When::Adc},
+    {"SETUP_ADC", 1, 0, SetupAdcHandler, When::Adc},
+    {"SET_ADC_CHANNEL", 1, 0, SetAdcChannelHandler, When::Adc},
+    {"READ_ADC", 16, 0, ReadAdcHandler, When::Adc},
+    {"READ_EEPROM", 1, 0, ReadEepromHandler, When::DataEeprom},
+    {"WRITE_EEPROM", 2, 0, WriteEepromHandler, When::DataEeprom},
+    {"READ_PROGRAM_EEPROM", 1, 0, ReadProgramEepromHandler, When::ReadProgram},
+    {"WRITE_PROGRAM_EEPROM", 2, 0, WriteProgramEepromHandler, When::ReadProgram},
+    {"WRITE_PROGRAM_MEMORY", 3, 0, WriteProgramMemoryHandler, When::ReadProgram},
+    {"READ_PROGRAM_MEMORY", 3, 0, ReadProgramMemoryHandler, When::ReadProgram},
+    {"ERASE_PROGRAM_EEPROM", 1, 0, EraseProgramEepromHandler, When::ReadProgramFourWord},
+    {"READ_EXTERNAL_MEMORY", 3, 0, ReadProgramMemoryHandler, When::ReadProgram},
+    {"WRITE_EXTERNAL_MEMORY", 3, 0, WriteExternalMemoryHandler, When::ReadProgram},
+    {"SETUP_EXTERNAL_MEMORY", 1, 0, SetupExternalMemoryHandler, When::ReadProgram},
     {"SETUP_TIMER_1", 1, 0, SetupTimer1Handler, When::Timer1},
     {"GET_TIMER1", 0, 1, GetTimerHandler, When::Timer1},
     {"SET_TIMER1", 1, 1, SetTimerHandler, When::Timer1},
@@ -192,20 +192,20 @@ const Registration kRegistrations[] = {
     {"SET_PWM4_DUTY", 1, 0xF74, SetPwmDutyHandler, When::Ccp5},
     {"SETUP_CCP5", 1, 0xF70, SetupCcpHandler, When::Ccp5},
     {"SET_PWM5_DUTY", 1, 0xF71, SetPwmDutyHandler, When::Ccp5},
-    {"SETUP_COMPARATOR", 1, 0, nullptr, When::Comparator},
-    {"SETUP_VREF", 1, 0, nullptr, When::Vref},
-    {"SETUP_OSCILLATOR", 33, 0, nullptr, When::Oscillator},
-    {"SETUP_PSP", 1, 0, nullptr, When::Psp},
-    {"PSP_OUTPUT_FULL", 0, 6, nullptr, When::Psp},
-    {"PSP_INPUT_FULL", 0, 7, nullptr, When::Psp},
-    {"PSP_OVERFLOW", 0, 5, nullptr, When::Psp},
-    {"SETUP_SPI", 1, 0, nullptr, When::Spi},
-    {"SPI_READ", 16, 0, nullptr, When::Spi},
-    {"SPI_WRITE", 1, 0, nullptr, When::Spi},
-    {"SPI_DATA_IS_IN", 0, 0, nullptr, When::Spi},
-    {"SETUP_LCD", 3, 0, nullptr, When::Lcd},
-    {"LCD_LOAD", 3, 0, nullptr, When::Lcd},
-    {"LCD_SYMBOL", 9, 0, nullptr, When::Lcd},
+    {"SETUP_COMPARATOR", 1, 0, SetupComparatorHandler, When::Comparator},
+    {"SETUP_VREF", 1, 0, SetupVrefHandler, When::Vref},
+    {"SETUP_OSCILLATOR", 33, 0, SetupOscillatorHandler, When::Oscillator},
+    {"SETUP_PSP", 1, 0, SetupPspHandler, When::Psp},
+    {"PSP_OUTPUT_FULL", 0, 6, PspStatusHandler, When::Psp},
+    {"PSP_INPUT_FULL", 0, 7, PspStatusHandler, When::Psp},
+    {"PSP_OVERFLOW", 0, 5, PspStatusHandler, When::Psp},
+    {"SETUP_SPI", 1, 0, SetupSpiHandler, When::Spi},
+    {"SPI_READ", 16, 0, SpiReadHandler, When::Spi},
+    {"SPI_WRITE", 1, 0, SpiWriteHandler, When::Spi},
+    {"SPI_DATA_IS_IN", 0, 0, SpiDataIsInHandler, When::Spi},
+    {"SETUP_LCD", 3, 0, SetupLcdHandler, When::Lcd},
+    {"LCD_LOAD", 3, 0, LcdLoadHandler, When::Lcd},
+    {"LCD_SYMBOL", 9, 0, LcdSymbolHandler, When::Lcd},
     {"READ_CALIBRATION", 1, 0, nullptr, When::Device14000},
 };
 
@@ -244,6 +244,19 @@ bool isRegistered(const SelectedPart& part, const Registration& row)
     return false;
 }
 
+// The A/D port configuration the program starts with, by converter type.
+int32_t startupAdcPorts(const SelectedPart& part)
+{
+    switch (part.AdcType() & 0x7F) {
+    case 1: case 10: case 16: return part.AdcChannels() == 4 ? 7 : 6;
+    case 2: return 7;
+    case 3: return 3;
+    case 4: return 134;
+    case 5: case 8: case 12: return 15;
+    default: return 0;
+    }
+}
+
 // The libraries of #use that later parts of this build bring.
 constexpr std::array<std::string_view, 3> kLibrariesNotYetBuilt = {"I2C", "RTOS", "DYNAMIC_MEMORY"};
 
@@ -262,7 +275,16 @@ void BuiltinLibrary::RegisterBuiltins(uint16_t lineIndex)
 
 EXPR_RECORD BuiltinLibrary::StartupSettings() const
 {
-    EXPR_RECORD record = startupSettings_;
+    EXPR_RECORD record;
+    InitExprRecord(record);
+    // The A/D default is made here, so that it sees the result width of every #device ADC= option.
+    if (session_.part().AdcType() != 0) {
+        const OPERAND_RECORD value = NewConstOperand(startupAdcPorts(session_.part()));
+        SetupAdcPortsHandler(session_, record, std::span<const OPERAND_RECORD>(&value, 1), 0);
+        RemoveItem(record, record.top);  // the handler's value
+    }
+    for (uint16_t k = 1; k <= startupSettings_.top; ++k)
+        record.item(PushExprItem(record)) = startupSettings_.item(k);
     ports_.AppendShadowInits(record);
     const EXPR_RECORD& serial = serial_.startup();
     for (uint16_t i = 1; i <= serial.top; ++i)
@@ -270,7 +292,8 @@ EXPR_RECORD BuiltinLibrary::StartupSettings() const
     return record;
 }
 
-// The settings the start of the program needs for the part: comparators off (all pins digital).
+// The settings the start of the program needs for the part besides the A/D default: comparators
+// off (all pins digital).
 void BuiltinLibrary::emitStartupSettings()
 {
     const SelectedPart& part = session_.part();

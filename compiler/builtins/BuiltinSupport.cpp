@@ -7,12 +7,19 @@
 #include "ItemCodes.h"
 #include "SelectedPart.h"
 #include "Target.h"
+#include "SelectedPart.h"
 #include "Types.h"
 
 namespace zul::compiler {
 
 namespace ok = operand_kind;
+using isa::Dest;
+using isa::Op;
 using namespace type_code;
+
+namespace {
+constexpr uint8_t kZeroBit = 2;  // STATUS.Z
+}  // namespace
 
 const BuiltinRegisters& BuiltinRegistersOf(CompileSession& session)
 {
@@ -94,9 +101,7 @@ OPERAND_RECORD RegisterBitOperand(uint16_t address, uint8_t bit)
     return operand;
 }
 
-// A copy's destination or RAM source as a pointer value: a variable that is neither a pointer nor
-// an array stands for its address.
-OPERAND_RECORD PointerOf(CompileSession& session, OPERAND_RECORD operand)
+OPERAND_RECORD PointerValueOf(CompileSession& session, OPERAND_RECORD operand)
 {
     if (operand.kind == ok::Var) {
         Types& types = session.types();
@@ -109,7 +114,6 @@ OPERAND_RECORD PointerOf(CompileSession& session, OPERAND_RECORD operand)
     return operand;
 }
 
-// FSRnL := the pointer (both FSR bytes under 16-bit pointers; FSRnH cleared under 8-bit ones).
 void LoadPointer(CompileSession& session, EXPR_RECORD& record, uint16_t fsrLow, const OPERAND_RECORD& pointer)
 {
     OPERAND_RECORD fsr = NewRegOperand(fsrLow);
@@ -124,9 +128,54 @@ void LoadPointer(CompileSession& session, EXPR_RECORD& record, uint16_t fsrLow, 
         if (value.kind != ok::Const && value.kind != ok::VarAddress)
             value = ByteOf(value, 0);
         PushAssign(record, fsr, value);
-        PushInstruction(session, record, isa::Op::ClrF, NewRegOperand(static_cast<uint16_t>(fsrLow + 1)));
+        PushInstruction(session, record, Op::ClrF, NewRegOperand(static_cast<uint16_t>(fsrLow + 1)));
     }
     record.fsrItem = 0;
 }
+
+CountedLoop LoadCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& count, uint16_t end, bool forceWide)
+{
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    const OPERAND_RECORD s2 = NewRegOperand(pseudo_register::ScratchByte1);
+    const OPERAND_RECORD s3 = NewRegOperand(pseudo_register::ScratchByte2);
+    CountedLoop result;
+    if (count.kind == ok::Const) {
+        const uint32_t n = static_cast<uint32_t>(count.value) & 0xFFFF;
+        result.wide = forceWide || n > 0xFF;
+        PushAssign(record, s2, NewConstOperand(static_cast<int32_t>(n & 0xFF)));
+        if (result.wide)
+            PushAssign(record, s3, NewConstOperand(static_cast<int32_t>((n >> 8) + ((n & 0xFF) != 0 ? 1 : 0))));
+        return result;
+    }
+    result.wide = forceWide || session.types().TypeByteSize(count.type) >= 2;
+    PushAssign(record, s2, ByteOf(count, 0));
+    if (result.wide) {
+        PushAssign(record, s3, session.types().TypeByteSize(count.type) < 2 ? NewConstOperand(0) : ByteOf(count, 1));
+        PushInstruction(session, record, Op::MovF, s2, Dest::W);
+        PushInstruction(session, record, Op::IorWF, s3, Dest::W);
+    } else {
+        PushInstruction(session, record, Op::MovF, s2, Dest::F);
+    }
+    PushBitInstruction(session, record, Op::BTFSC, registers.status, kZeroBit);
+    PushJump(session, record, end);
+    if (result.wide) {
+        // A low byte of 0 runs the inner loop 256 times on the first pass already.
+        PushInstruction(session, record, Op::MovF, s2, Dest::F);
+        PushBitInstruction(session, record, Op::BTFSS, registers.status, kZeroBit);
+        PushInstruction(session, record, Op::IncF, s3, Dest::F);
+    }
+    return result;
+}
+
+void CloseCountedLoop(CompileSession& session, EXPR_RECORD& record, const CountedLoop& count, uint16_t loop)
+{
+    PushInstruction(session, record, Op::DecFSZ, NewRegOperand(pseudo_register::ScratchByte1), Dest::F);
+    PushJump(session, record, loop);
+    if (count.wide) {
+        PushInstruction(session, record, Op::DecFSZ, NewRegOperand(pseudo_register::ScratchByte2), Dest::F);
+        PushJump(session, record, loop);
+    }
+}
+
 
 }  // namespace zul::compiler

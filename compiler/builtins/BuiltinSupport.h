@@ -50,12 +50,25 @@ bool IsLocation(const OPERAND_RECORD& operand);
 // Byte n (from 0, the lowest) of a value as a Byte operand: a constant's byte, a variable's offset,
 // a temporary's slot or a register's address n further on.
 OPERAND_RECORD ByteOf(const OPERAND_RECORD& operand, unsigned n);
-// A copy's destination or RAM source as a pointer value: a variable that is neither a pointer nor an
-// array stands for its address.
-OPERAND_RECORD PointerOf(CompileSession& session, OPERAND_RECORD operand);
-// FSRnL := the pointer (both FSR bytes under 16-bit pointers; FSRnH cleared under 8-bit ones).
-void LoadPointer(CompileSession& session, EXPR_RECORD& record, uint16_t fsrLow, const OPERAND_RECORD& pointer);
 // A Bit operand on bit of a file register.
 OPERAND_RECORD RegisterBitOperand(uint16_t address, uint8_t bit);
+
+// A copy's destination or RAM source as a pointer value: a variable that is neither a pointer nor
+// an array stands for its address.
+OPERAND_RECORD PointerValueOf(CompileSession& session, OPERAND_RECORD operand);
+
+// FSRnL := the pointer (both FSR bytes under 16-bit pointers; FSRnH cleared under 8-bit ones).
+void LoadPointer(CompileSession& session, EXPR_RECORD& record, uint16_t fsrLow, const OPERAND_RECORD& pointer);
+
+// A loop counted in S2 (S3 its high byte for a wide count).
+struct CountedLoop {
+    bool wide = false;
+};
+// Loads the count; a variable count of 0 jumps to `end` at run time, and S3 becomes the number of
+// passes of the outer loop (DECFSZ S2 runs 256 times from 0). A constant count must not be 0.
+CountedLoop LoadCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& count, uint16_t end,
+                      bool forceWide);
+// The loop's end: DECFSZ S2,F; GOTO loop (and the same on S3 for a wide count).
+void CloseCountedLoop(CompileSession& session, EXPR_RECORD& record, const CountedLoop& count, uint16_t loop);
 
 }  // namespace zul::compiler

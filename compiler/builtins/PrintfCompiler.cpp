@@ -874,7 +874,7 @@ void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_
             // The output routine may move FSR0 (the SPRINTF output does): both bytes are kept.
             const OPERAND_RECORD savedLow = c.temporary(), savedHigh = c.temporary();
             record.fsrItem = 0;
-            LoadPointer(session, record, registers.fsr0l, PointerOf(session, string));
+            LoadPointer(session, record, registers.fsr0l, PointerValueOf(session, string));
             c.place(loop);
             c.op(Op::MovF, NewRegOperand(registers.postinc0));
             c.statusBit(Op::BTFSC, kZeroBit);

@@ -128,7 +128,7 @@ void GetsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const O
         room = NewScratchOperand(ReserveScratchByte(session, record));
         PushAssign(record, room, NewConstOperand(std::min(limit - 1, kLargestStoredLine)));
     }
-    LoadPointer(session, record, registers.fsr0l, PointerOf(session, buffer));
+    LoadPointer(session, record, registers.fsr0l, PointerValueOf(session, buffer));
     // A get routine may use FSR0 (the software streams count their delays in it): both bytes are kept.
     const bool keepPointer = !(stream.hardware && !stream.hwGetRoutineMade);
     OPERAND_RECORD savedLow, savedHigh;

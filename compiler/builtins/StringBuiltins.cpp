@@ -67,57 +67,6 @@ void loadDestinationAndSource(CompileSession& session, EXPR_RECORD& record, cons
     }
 }
 
-// The byte count in S2 (S3 its high byte for a wide count). Jumps to `end` when it is 0 at run time,
-// then prepares S3 as the number of passes of the outer loop (DECFSZ S2 runs 256 times from 0).
-struct Count {
-    bool wide = false;
-};
-
-Count loadCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& count, uint16_t end, bool forceWide)
-{
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-    const OPERAND_RECORD s2 = scratchByte(pseudo_register::ScratchByte1);
-    const OPERAND_RECORD s3 = scratchByte(pseudo_register::ScratchByte2);
-    Count result;
-    if (count.kind == ok::Const) {
-        const uint32_t n = static_cast<uint32_t>(count.value) & 0xFFFF;
-        result.wide = forceWide || n > 0xFF;
-        PushAssign(record, s2, NewConstOperand(static_cast<int32_t>(n & 0xFF)));
-        if (result.wide)
-            PushAssign(record, s3, NewConstOperand(static_cast<int32_t>((n >> 8) + ((n & 0xFF) != 0 ? 1 : 0))));
-        return result;
-    }
-    result.wide = forceWide || session.types().TypeByteSize(count.type) >= 2;
-    PushAssign(record, s2, ByteOf(count, 0));
-    if (result.wide) {
-        PushAssign(record, s3, session.types().TypeByteSize(count.type) < 2 ? NewConstOperand(0) : ByteOf(count, 1));
-        PushInstruction(session, record, Op::MovF, s2, Dest::W);
-        PushInstruction(session, record, Op::IorWF, s3, Dest::W);
-    } else {
-        PushInstruction(session, record, Op::MovF, s2, Dest::F);
-    }
-    PushBitInstruction(session, record, Op::BTFSC, registers.status, kZeroBit);
-    PushJump(session, record, end);
-    if (result.wide) {
-        // A low byte of 0 runs the inner loop 256 times on the first pass already.
-        PushInstruction(session, record, Op::MovF, s2, Dest::F);
-        PushBitInstruction(session, record, Op::BTFSS, registers.status, kZeroBit);
-        PushInstruction(session, record, Op::IncF, s3, Dest::F);
-    }
-    return result;
-}
-
-// The loop's end: DECFSZ S2,F; GOTO loop (and the same on S3 for a wide count).
-void closeCountedLoop(CompileSession& session, EXPR_RECORD& record, const Count& count, uint16_t loop)
-{
-    PushInstruction(session, record, Op::DecFSZ, scratchByte(pseudo_register::ScratchByte1), Dest::F);
-    PushJump(session, record, loop);
-    if (count.wide) {
-        PushInstruction(session, record, Op::DecFSZ, scratchByte(pseudo_register::ScratchByte2), Dest::F);
-        PushJump(session, record, loop);
-    }
-}
-
 // A string constant's table and where the copy starts in it.
 struct TableSource {
     uint32_t table = 0;
@@ -267,14 +216,14 @@ void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPER
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
     // The count is tested before interrupts go off, so that a count of 0 leaves them as they were.
-    const Count counter = loadCount(session, record, count, end, false);
+    const CountedLoop counter = LoadCount(session, record, count, end, false);
     loadDestination(session, record, destination);
     const uint8_t saved = holdInterrupts(session, record);
     pointTableAtStart(session, record, source);
     PushInstruction(session, record, Op::TblRdPostInc);
     SetItemLabel(record, loop);
     PushAssign(record, reg(registers.postinc0), reg(registers.tablat));
-    closeCountedLoop(session, record, counter, loop);
+    CloseCountedLoop(session, record, counter, loop);
     releaseInterrupts(session, record, saved);
     PushLabelHere(record, end);
 }
@@ -292,10 +241,10 @@ void copyBlockFromRam(CompileSession& session, EXPR_RECORD& record, const OPERAN
     }
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
-    const Count counter = loadCount(session, record, count, end, false);
+    const CountedLoop counter = LoadCount(session, record, count, end, false);
     PushAssign(record, reg(registers.postinc0), reg(registers.postinc1));
     SetItemLabel(record, loop);
-    closeCountedLoop(session, record, counter, loop);
+    CloseCountedLoop(session, record, counter, loop);
     PushLabelHere(record, end);
 }
 
@@ -306,11 +255,11 @@ void StrcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
 {
     checkNotString(arguments[0]);
     record.fsrItem = 0;
-    const OPERAND_RECORD destination = PointerOf(session, arguments[0]);
+    const OPERAND_RECORD destination = PointerValueOf(session, arguments[0]);
     if (isString(arguments[1]))
         copyStringFromTable(session, record, destination, tableSource(session, record, arguments[1]));
     else
-        copyStringFromRam(session, record, destination, PointerOf(session, arguments[1]));
+        copyStringFromRam(session, record, destination, PointerValueOf(session, arguments[1]));
     PushNoValue(record);
 }
 
@@ -321,11 +270,11 @@ void MemcpyBuiltinHandler(CompileSession& session, EXPR_RECORD& record, std::spa
     checkNotString(arguments[0]);
     checkNotString(arguments[2]);
     record.fsrItem = 0;
-    const OPERAND_RECORD destination = PointerOf(session, arguments[0]);
+    const OPERAND_RECORD destination = PointerValueOf(session, arguments[0]);
     if (isString(arguments[1]))
         copyBlockFromTable(session, record, destination, tableSource(session, record, arguments[1]), arguments[2]);
     else
-        copyBlockFromRam(session, record, destination, PointerOf(session, arguments[1]), arguments[2]);
+        copyBlockFromRam(session, record, destination, PointerValueOf(session, arguments[1]), arguments[2]);
     PushNoValue(record);
 }
 
@@ -349,13 +298,13 @@ void MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
         PushAssign(record, scratchByte(pseudo_register::ScratchByte0), value);
         value = scratchByte(pseudo_register::ScratchByte0);
     }
-    loadDestination(session, record, PointerOf(session, arguments[0]));
+    loadDestination(session, record, PointerValueOf(session, arguments[0]));
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
-    const Count counter = loadCount(session, record, count, end, false);
+    const CountedLoop counter = LoadCount(session, record, count, end, false);
     PushAssign(record, reg(registers.postinc0), value);
     SetItemLabel(record, loop);
-    closeCountedLoop(session, record, counter, loop);
+    CloseCountedLoop(session, record, counter, loop);
     PushLabelHere(record, end);
     PushNoValue(record);
 }

@@ -38,6 +38,14 @@ struct BuiltinRegisters {
     uint16_t pcl, pclath, pclatu;  // a write of PCL jumps to PCLATU:PCLATH:W
     uint16_t sfrBase;     // an interrupt constant's register byte names an address from here
     uint16_t sfrBaseOfZeroByte;  // where an interrupt constant whose register byte is 0 points
+    // The peripheral built-ins' registers.
+    uint16_t adcon2;
+    uint16_t tmr1l, tmr1h;
+    uint16_t eecon1, eecon2, eedata, eeadr;  // EEADRH follows EEADR
+    uint16_t tblptrl, tblptru;
+    uint16_t memcon;
+    uint16_t sspcon1, sspstat, sspbuf;
+    uint16_t osccon;
 };
 
 // A "#device" pointer-size option and the pointer bits it sets; 0: accepted, changes nothing.

@@ -3,7 +3,10 @@
 //   break w <reg>, reg(<reg>) == <v>     stop at a write of that value (when asked)
 //   stimulus asynchronous_stimulus ...  the pin stimuli, each attached to its pin by a node
 //   break c <cycles>, run               stop at that cycle
+//   module load pullup, p.voltage = V   a voltage on a pin, attached by a node
+//   node, attach                        pins wired together
 //   dump r, quit                        print the file registers as rows "0300:  2a 00 ... --"
+//   echo, dump e                        after a marker line, the data EEPROM in rows of the same form
 #include "Gpsim.h"
 
 #include "HexFile.h"
@@ -18,6 +21,8 @@ namespace zul::testing {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kEepromMarker = "zul-eeprom-dump";
 
 bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
@@ -90,7 +95,20 @@ SimResult runImage(const ScratchFolder& folder, std::vector<std::string> argv, c
         script << " }\nname stim" << k << "\nend\nnode nstim" << k << "\nattach nstim" << k << " stim" << k << " "
                << stimulus.pin << "\n";
     }
-    script << "break c " << cycles << "\nrun\ndump r\nquit\n";
+    if (!options.voltages.empty()) script << "module library libgpsim_modules\n";
+    for (size_t k = 0; k < options.voltages.size(); ++k) {
+        const PinVoltage& voltage = options.voltages[k];
+        script << "module load pullup volt" << k << "\nvolt" << k << ".voltage = " << voltage.volts << "\nnode nvolt" << k
+               << "\nattach nvolt" << k << " volt" << k << ".pin " << voltage.pin << "\n";
+    }
+    for (size_t k = 0; k < options.joinedPins.size(); ++k) {
+        script << "node njoin" << k << "\nattach njoin" << k;
+        for (const std::string& pin : options.joinedPins[k]) script << " " << pin;
+        script << "\n";
+    }
+    script << "break c " << cycles << "\nrun\ndump r\n";
+    if (options.dumpEeprom) script << "echo " << kEepromMarker << "\ndump e\n";
+    script << "quit\n";
     writeTextFile(folder.path() / "run.stc", script.str());
 
     argv.insert(argv.begin(), {"gpsim", "-i"});
@@ -134,6 +152,22 @@ uint32_t SimResult::ramValue(uint16_t address, unsigned bytes) const {
     return value;
 }
 
+uint8_t SimResult::eeprom(uint16_t address) const {
+    if (address >= eeprom_.size() || !eeprom_[address]) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%03X", address);
+        throw std::out_of_range(std::string("gpsim showed no data-EEPROM byte at 0x") + text);
+    }
+    return *eeprom_[address];
+}
+
+uint32_t SimResult::eepromValue(uint16_t address, unsigned bytes) const {
+    uint32_t value = 0;
+    for (unsigned i = 0; i < bytes && i < 4; ++i)
+        value |= uint32_t(eeprom(static_cast<uint16_t>(address + i))) << (8 * i);
+    return value;
+}
+
 SimResult SimResult::parse(const std::string& simulatorOutput, const std::string& uartLog,
                            const std::string& uartRegister) {
     SimResult result;
@@ -142,11 +176,14 @@ SimResult SimResult::parse(const std::string& simulatorOutput, const std::string
     std::string line;
     std::array<int, 16> cells{};
     uint16_t rowAddress = 0;
+    bool inEeprom = false;
     while (std::getline(out, line)) {
+        if (line.find(kEepromMarker) != std::string::npos && line.find("echo") == std::string::npos) inEeprom = true;
         if (!parseDumpRow(line, rowAddress, cells)) continue;
+        auto& cellsOf = inEeprom ? result.eeprom_ : result.ram_;
         for (int k = 0; k < 16; ++k)
-            if (cells[k] >= 0 && rowAddress + k < 0x1000) result.ram_[rowAddress + k] = static_cast<uint8_t>(cells[k]);
-        result.dumped_ = true;
+            if (cells[k] >= 0 && rowAddress + k < 0x1000) cellsOf[rowAddress + k] = static_cast<uint8_t>(cells[k]);
+        if (!inEeprom) result.dumped_ = true;
     }
     // Only a write break (SimOptions::stopRegister) prints this; a cycle break does not.
     result.stoppedOnWrite_ = simulatorOutput.find("Hit a Breakpoint!") != std::string::npos;

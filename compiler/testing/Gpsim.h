@@ -34,6 +34,13 @@ struct PinStimulus {
     std::vector<std::pair<uint64_t, bool>> levels;
 };
 
+// A voltage held on a pin (a gpsim pull-up module of that voltage attached to the pin through a
+// node): the pin by gpsim's name ("porta0") and the volts.
+struct PinVoltage {
+    std::string pin;
+    double volts = 0;
+};
+
 struct SimOptions {
     std::chrono::milliseconds timeLimit{120000};  // gpsim is killed after this long
     bool captureUart = true;
@@ -43,6 +50,9 @@ struct SimOptions {
     std::optional<uint16_t> stopRegister;
     uint8_t stopValue = 0;
     std::vector<PinStimulus> stimuli;
+    std::vector<PinVoltage> voltages;
+    std::vector<std::vector<std::string>> joinedPins;  // pins wired together, each group on one node
+    bool dumpEeprom = false;  // also read the data EEPROM ("dump e") at the end
     // More registers whose writes are logged with their cycles ("latc", "trisb"); captureUart on.
     std::vector<std::string> loggedRegisters;
 };
@@ -63,6 +73,10 @@ public:
     // `bytes` registers from `address` on, as one little-endian number (the low byte first).
     uint32_t ramValue(uint16_t address, unsigned bytes) const;
 
+    // A data-EEPROM byte (SimOptions::dumpEeprom); throws std::out_of_range when gpsim showed none.
+    uint8_t eeprom(uint16_t address) const;
+    uint32_t eepromValue(uint16_t address, unsigned bytes) const;
+
     // The bytes written to the UART transmit register, in order.
     const std::string& uartText() const { return uart_; }
     // The writes of the logged registers (and of the UART register), in order.
@@ -80,6 +94,7 @@ public:
 
 private:
     std::array<std::optional<uint8_t>, 0x1000> ram_{};
+    std::array<std::optional<uint8_t>, 0x1000> eeprom_{};
     std::string uart_;
     std::vector<RegisterWrite> writes_;
     std::string output_;

@@ -216,15 +216,28 @@ std::string compilerFamilyOfPart(const std::string& part)
     return "+FM";
 }
 
+std::string partOfSourceLine(const std::string& line)
+{
+    if (line.rfind("#device ", 0) == 0) {
+        std::istringstream words(line.substr(8));
+        std::string part;
+        words >> part;
+        return part.find('=') == std::string::npos ? part : "";  // a line of options only names none
+    }
+    // A part header: "#include <18F4520.h>".
+    if (line.rfind("#include <", 0) == 0 && line.size() > 10 && std::isdigit(static_cast<unsigned char>(line[10]))) {
+        const size_t end = line.find(".h>");
+        if (end != std::string::npos)
+            return "PIC" + line.substr(10, end - 10);
+    }
+    return "";
+}
+
 std::string partOfProgram(const std::filesystem::path& path)
 {
     for (const std::string& line : readLines(path.string()))
-        if (line.rfind("#device ", 0) == 0) {
-            std::istringstream words(line.substr(8));
-            std::string part;
-            words >> part;
+        if (std::string part = partOfSourceLine(line); !part.empty())
             return part;
-        }
     return "PIC18F452";
 }
 

@@ -100,6 +100,9 @@ private:
 std::string readFile(const std::string& path);
 // The lines of a text file, without their line ends.
 std::vector<std::string> readLines(const std::string& path);
+// The part a source line chooses: the first word of "#device PART" (none for a line of options
+// only), or the part header an "#include <18F4520.h>" names; empty for any other line.
+std::string partOfSourceLine(const std::string& line);
 
 // Data records of a HEX file by byte address (the INHX16 form halves them), and its record lines.
 struct HexText {
@@ -125,8 +128,8 @@ std::vector<std::filesystem::path> corpusPrograms(const std::string& compilerFam
 // The zulc option of the compiler that builds a part named as in #device ("PIC18F452" "+FH", the
 // 12-bit parts "+FB", the 14-bit and other parts "+FM").
 std::string compilerFamilyOfPart(const std::string& part);
-// The part of a C program as its #device names it ("PIC16F877A"; "PIC18F452" without #device), and
-// the zulc option of the compiler that builds it.
+// The part of a C program as its #device or its part header names it ("PIC16F877A"; "PIC18F452"
+// without either), and the zulc option of the compiler that builds it.
 std::string partOfProgram(const std::filesystem::path& path);
 std::string compilerFamilyOfProgram(const std::filesystem::path& path);
 // The first address of every name in a symbol file's first section ("HHH name", "HHH-HHH name" for a

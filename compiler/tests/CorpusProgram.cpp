@@ -65,10 +65,7 @@ CorpusProgram parseProgramLines(std::istream& in)
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.rfind("#device ", 0) == 0) {
-            std::istringstream words(line.substr(8));
-            std::string name;
-            words >> name;
+        if (const std::string name = partOfSourceLine(line); !name.empty()) {
             std::string lower;
             for (char c : name)
                 lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -109,6 +106,18 @@ CorpusProgram parseProgramLines(std::istream& in)
             if (stimulus.pin.empty() || stimulus.levels.empty() || !words.eof())
                 throw std::runtime_error("malformed stimulus line: " + line);
             program.stimuli.push_back(stimulus);
+        } else if (keyword == "voltage") {
+            zul::testing::PinVoltage voltage;
+            if (!(words >> voltage.pin >> voltage.volts) || !(words >> std::ws).eof())
+                throw std::runtime_error("malformed voltage line: " + line);
+            program.voltages.push_back(voltage);
+        } else if (keyword == "join") {
+            std::vector<std::string> pins;
+            for (std::string pin; words >> pin;)
+                pins.push_back(pin);
+            if (pins.size() < 2)
+                throw std::runtime_error("malformed join line: " + line);
+            program.joins.push_back(pins);
         }
     }
     if (program.levels.empty())
@@ -138,6 +147,15 @@ std::vector<std::string> unmetExpectations(const std::vector<Expectation>& expec
 {
     std::vector<std::string> unmet;
     for (const Expectation& e : expectations) {
+        if (e.name == kEepromExpectation) {
+            const uint32_t value = run.eepromValue(static_cast<uint16_t>(e.offset), e.bytes);
+            if (value != e.value) {
+                char got[16];
+                std::snprintf(got, sizeof got, "0x%X", value);
+                unmet.push_back(e.line + ": got " + got);
+            }
+            continue;
+        }
         const auto found = addresses.find(e.name);
         if (found == addresses.end()) {
             unmet.push_back(e.line + ": " + e.name + " is not in the symbol file");
@@ -151,6 +169,18 @@ std::vector<std::string> unmetExpectations(const std::vector<Expectation>& expec
         }
     }
     return unmet;
+}
+
+zul::testing::SimOptions simOptionsOf(const CorpusProgram& program)
+{
+    zul::testing::SimOptions options;
+    options.stimuli = program.stimuli;
+    options.voltages = program.voltages;
+    options.joinedPins = program.joins;
+    for (const Expectation& e : program.expectations)
+        if (e.name == kEepromExpectation)
+            options.dumpEeprom = true;
+    return options;
 }
 
 }  // namespace zul::compiler::test

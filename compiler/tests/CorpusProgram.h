@@ -33,7 +33,15 @@ struct CorpusProgram {
     std::string part = "p18f452";      // gpsim's name of the part: from #device, or "// gpsim PART"
     std::string compilerFamily = "+FH";  // the compiler that builds for the part
     std::vector<zul::testing::PinStimulus> stimuli;
+    std::vector<zul::testing::PinVoltage> voltages;  // "// voltage PIN VOLTS"
+    std::vector<std::vector<std::string>> joins;       // "// join PIN PIN ...": pins wired together
 };
+
+// An expectation on this name reads the data EEPROM at its offset ("// expect eeprom+3 0x12").
+inline constexpr const char* kEepromExpectation = "eeprom";
+
+// The simulator options a program's lines ask for (stimuli, voltages, the EEPROM dump).
+zul::testing::SimOptions simOptionsOf(const CorpusProgram& program);
 
 // The "// ..." lines of the text; throws std::runtime_error on a malformed expect line.
 CorpusProgram parseCorpusProgram(const std::string& text);

@@ -60,8 +60,7 @@ std::optional<std::string> compileAndRun(const CorpusProgram& program, const std
         return std::nullopt;
 
     const std::map<std::string, uint16_t> addresses = readSymbolAddresses(base + ".sym");
-    zul::testing::SimOptions simOptions;
-    simOptions.stimuli = program.stimuli;
+    const zul::testing::SimOptions simOptions = simOptionsOf(program);
     const zul::testing::SimResult result =
         zul::testing::runCompiled(base + ".hex", program.part, program.cycles, simOptions);
     for (const std::string& unmet : unmetExpectations(program.expectations, addresses, result)) {

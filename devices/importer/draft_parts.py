@@ -199,12 +199,13 @@ def interrupt_sources(family, places, interrupt_table):
     return sources
 
 
-def eeprom_algorithm(family, registers, eeprom_bytes):
-    """Data EEPROM access variant: 1 "84 Style", 2 "Normal", 3 "62x Style", by where EECON1 lies."""
+def eeprom_algorithm(family, registers, eeprom_bytes, write_type):
+    """Data EEPROM access variant: 1 "84 Style", 2 "Normal", 3 "62x Style", by where EECON1 lies;
+    4 "4 word" for a PIC18 part whose program writes go in 8-byte blocks (tables/program_writes.txt)."""
     if eeprom_bytes == 0:
         return 0
     if family == 3:
-        return 2
+        return 4 if write_type else 2
     return {0x88: 1, 0x18C: 2, 0x9C: 3}.get(registers.get("EECON1"), 0)
 
 
@@ -217,7 +218,7 @@ def scratch_address(family, facts, usable):
     return min(a for a in usable if a < facts.get("Bank Size", 128))
 
 
-def draft(part, fuse_table, icd_types, interrupt_table):
+def draft(part, fuse_table, icd_types, interrupt_table, write_types):
     facts = gf.parse_properties(gf.run_gpasm_properties(part))
     # gpasm names no header or script for a few parts; theirs follow the usual file names.
     facts.setdefault("Header File", "p%s.inc" % part)
@@ -251,12 +252,14 @@ def draft(part, fuse_table, icd_types, interrupt_table):
     lines.append("Scratch_start = 0x%02X" % scratch_address(family, facts, usable))
     if eeprom_bytes:
         lines.append("data_eeprom = %d" % (eeprom_bytes // 16))
-        lines.append("eeprom_alg = %d" % eeprom_algorithm(family, registers, eeprom_bytes))
+        lines.append("eeprom_alg = %d" % eeprom_algorithm(family, registers, eeprom_bytes, write_types.get(name, 0)))
     lines.append("stacksize = %d" % STACK_DEPTH[family])
     if "OSCCAL" in registers and family != 3:
         lines.append("osccal_location = 0x%02X" % registers["OSCCAL"])
     if name in icd_types:
         lines.append("icd_type = %d" % icd_types[name])
+    if name in write_types:
+        lines.append("programming_algorithm = %d" % write_types[name])
     for letter, mask in sorted(port_masks(family, registers, bits).items()):
         lines.append("port_%s = 0x%02X" % (letter.lower(), mask))
     peripherals = peripheral_fields(family, registers, bits)
@@ -292,9 +295,10 @@ def main():
     fuse_table = FuseTable(os.path.join(TABLES, "fuses.txt"))
     icd_types = {row[0]: int(row[1]) for row in read_table("debuggers.txt")}
     interrupt_table = read_interrupt_table()
+    write_types = {row[0]: int(row[1]) for row in read_table("program_writes.txt")}
     parts = [p for p, c in gf.list_parts_by_class() if c in gf.CLASSIC_CLASSES]
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
-        drafts = list(pool.map(lambda p: draft(p, fuse_table, icd_types, interrupt_table), parts))
+        drafts = list(pool.map(lambda p: draft(p, fuse_table, icd_types, interrupt_table, write_types), parts))
     drafts.sort(key=lambda d: (d[0], d[1]))
 
     debuggers = sorted(f for f in os.listdir(os.path.join(DEVICES, "debuggers")) if f.endswith(".icd"))

@@ -104,6 +104,116 @@ std::string pic18TimerConstants(const DEVICE_RECORD& part) {
     return text;
 }
 
+void appendConstants(std::string& text, const char* title, std::initializer_list<Constant> constants) {
+    text += defines(title, constants);
+}
+
+// The A/D port configurations of a converter with ADCON2 (PCFG3:0 of ADCON1, VCFG1:VCFG0 the
+// references) of up to 13 channels: PCFG k (k = 3 to 14) makes AN0 to AN(14 - k) analog. Larger
+// converters number their configurations otherwise: only all and none are named there.
+void appendPcfgRangePorts(std::string& text, unsigned channels) {
+    text += "#define ALL_ANALOG                 0x0\n";
+    for (unsigned k = 3; channels <= 13 && k < 14; ++k) {
+        char line[96];
+        std::snprintf(line, sizeof line, "#define AN0_TO_AN%-17u 0x%X\n", 14 - k, k);
+        text += line;
+    }
+    if (channels <= 13) text += "#define AN0                        0xE\n";
+    text += "#define NO_ANALOGS                 0xF\n";
+}
+
+// The SETUP_ADC constants of a converter with ADCON2: the ADON bit of the constant, then ADCON2's
+// ADCS2:0 (the clock) and ACQT2:0 (the acquisition time in TAD).
+void appendAdcon2Clocks(std::string& text, uint32_t adon) {
+    appendConstants(text, "A/D clock: SETUP_ADC (ADCON0 ADON, ADCON2 ADCS2:0), an ADC_TAD_MUL_ or'ed in",
+                    {{"ADC_OFF", 0x0}, {"ADC_CLOCK_DIV_2", adon}, {"ADC_CLOCK_DIV_8", adon | 1},
+                     {"ADC_CLOCK_DIV_32", adon | 2}, {"ADC_CLOCK_INTERNAL", adon | 3}, {"ADC_CLOCK_DIV_4", adon | 4},
+                     {"ADC_CLOCK_DIV_16", adon | 5}, {"ADC_CLOCK_DIV_64", adon | 6}, {"ADC_TAD_MUL_0", 0x0},
+                     {"ADC_TAD_MUL_2", 0x08}, {"ADC_TAD_MUL_4", 0x10}, {"ADC_TAD_MUL_6", 0x18},
+                     {"ADC_TAD_MUL_8", 0x20}, {"ADC_TAD_MUL_12", 0x28}, {"ADC_TAD_MUL_16", 0x30},
+                     {"ADC_TAD_MUL_20", 0x38}});
+}
+
+// The analog built-ins' constants of a PIC18 part, by its converter type, comparator type and
+// oscillator-control type, with the register bits of the part family's data sheet.
+std::string pic18AnalogConstants(const DEVICE_RECORD& part) {
+    std::string text;
+    const uint8_t adKind = part.get(device_field::ad_kind) & 0x7F;
+    if (adKind == 4) {
+        // ADCON1 PCFG3:0 (the result justification follows #device ADC=).
+        appendConstants(text, "A/D ports: SETUP_ADC_PORTS (ADCON1 PCFG3:0)",
+                        {{"ALL_ANALOG", 0x0}, {"ALL_ANALOG_RA3_REF", 0x1}, {"AN0_TO_AN4", 0x2},
+                         {"AN0_TO_AN4_RA3_REF", 0x3}, {"AN0_AN1_AN3", 0x4}, {"AN0_AN1_RA3_REF", 0x5},
+                         {"NO_ANALOGS", 0x6}, {"ALL_ANALOG_RA3_RA2_REF", 0x8}, {"AN0_TO_AN5", 0x9},
+                         {"AN0_TO_AN5_RA3_REF", 0xA}, {"AN0_TO_AN5_RA3_RA2_REF", 0xB},
+                         {"AN0_TO_AN4_RA3_RA2_REF", 0xC}, {"AN0_AN1_RA3_RA2_REF", 0xD}, {"AN0", 0xE},
+                         {"AN0_RA3_RA2_REF", 0xF}});
+        // Bits 7:6 ADCON0 ADCS1:0, bit 8 ADCON1 ADCS2, bit 0 ADON.
+        appendConstants(text, "A/D clock: SETUP_ADC (ADCON0 ADCS1:0 and ADON, ADCON1 ADCS2)",
+                        {{"ADC_OFF", 0x0}, {"ADC_CLOCK_DIV_2", 0x01}, {"ADC_CLOCK_DIV_8", 0x41},
+                         {"ADC_CLOCK_DIV_32", 0x81}, {"ADC_CLOCK_INTERNAL", 0xC1}, {"ADC_CLOCK_DIV_4", 0x101},
+                         {"ADC_CLOCK_DIV_16", 0x141}, {"ADC_CLOCK_DIV_64", 0x181}});
+    } else if (adKind == 12) {
+        text += "\n//////// A/D ports: SETUP_ADC_PORTS (ADCON1 PCFG3:0), one of the references or'ed in\n";
+        appendPcfgRangePorts(text, part.get(device_field::ADC_CHANNELS));
+        text += "#define VSS_VDD                    0x0\n#define VSS_VREF                   0x10\n"
+                "#define VREF_VDD                   0x20\n#define VREF_VREF                  0x30\n";
+        appendAdcon2Clocks(text, 0x100);  // bit 8: ADCON0 ADON
+    } else if (adKind == 14) {
+        // Bit n: ANn analog (ADCON1 PCFGn clear); bits 15:14 ADCON0 VCFG1:VCFG0.
+        appendConstants(text, "A/D ports: SETUP_ADC_PORTS (one bit per analog pin), one of the references or'ed in",
+                        {{"sAN0", 0x1}, {"sAN1", 0x2}, {"sAN2", 0x4}, {"sAN3", 0x8}, {"sAN4", 0x10},
+                         {"sAN5", 0x20}, {"sAN6", 0x40}, {"ALL_ANALOG", 0x7F}, {"NO_ANALOGS", 0x0},
+                         {"VSS_VDD", 0x0}, {"VSS_VREF", 0x4000}, {"VREF_VDD", 0x8000}, {"VREF_VREF", 0xC000}});
+        appendAdcon2Clocks(text, 0x80);  // bit 7: ADCON0 ADON
+    }
+    if (adKind != 0)
+        appendConstants(text, "A/D reads: READ_ADC", {{"ADC_START_AND_READ", 7}, {"ADC_START_ONLY", 1}, {"ADC_READ_ONLY", 6}});
+    if (part.get(device_field::has_cmcon) == 4) {
+        // Bits 0-7 CMCON (CM2:CM0, CIS), bits 8-15 the TRISA bits kept (outputs cleared), bits
+        // 16-23 the TRISA bits set (inputs).
+        appendConstants(text, "Comparators: SETUP_COMPARATOR (C1-, C1+, C2-, C2+)",
+                        {{"NC_NC_NC_NC", 0x00FF07}, {"A0_A3_A1_A2", 0x0FFF02}, {"A0_A3_A1_A2_OUT_ON_A4_A5", 0x0FCF03},
+                         {"A0_A3_NC_NC_OUT_ON_A4", 0x09EF01}, {"A0_VR_A1_VR", 0x03FF06}, {"A3_VR_A2_VR", 0x0CFF0E},
+                         {"CP1_INVERT", 0x10}, {"CP2_INVERT", 0x20}});
+    }
+    if (part.get(device_field::has_vref) != 0) {
+        // CVRCON: CVREN with CVRR clear, the range from a quarter of the supply in 32nds
+        // (1.25 V to 3.59 V at 5 V); with CVRR set, 0 V up in 24ths (0 V to 3.13 V); CVROE.
+        appendConstants(text, "Comparator reference: SETUP_VREF (or'ed with a step 0-15)",
+                        {{"VREF_LOW", 0x80}, {"VREF_HIGH", 0xA0}, {"VREF_A2", 0x40}});
+    }
+    return text;
+}
+
+// SPI, parallel slave port and oscillator constants of a PIC18 part.
+std::string pic18PeripheralConstants(const DEVICE_RECORD& part) {
+    std::string text;
+    if (part.get(device_field::HAS_SPI) != 0) {
+        // SSPCON1 SSPEN, SSPM3:0, CKP (bit 4); bits 15:8 SSPSTAT, bit 14 CKE for an idle-low clock
+        // (SETUP_SPI inverts it for an idle-high one): the edge on which data in is sampled.
+        appendConstants(text, "SPI: SETUP_SPI",
+                        {{"SPI_MASTER", 0x20}, {"SPI_SLAVE", 0x24}, {"SPI_SS_DISABLED", 0x1}, {"SPI_L_TO_H", 0x4000},
+                         {"SPI_H_TO_L", 0x10}, {"SPI_CLK_DIV_4", 0x0}, {"SPI_CLK_DIV_16", 0x1},
+                         {"SPI_CLK_DIV_64", 0x2}, {"SPI_CLK_T2", 0x3}});
+    }
+    if (part.get(device_field::HAS_PSP) != 0)
+        appendConstants(text, "Parallel slave port: SETUP_PSP", {{"PSP_ENABLED", 0x1}, {"PSP_DISABLED", 0x0}});
+    const uint8_t osc = part.get(device_field::osccon);
+    if (osc == 1) {
+        appendConstants(text, "Oscillator: SETUP_OSCILLATOR (OSCCON SCS)", {{"OSC_NORMAL", 0x0}, {"OSC_TIMER1", 0x1}});
+    } else if (osc >= 2 && osc <= 5) {
+        // OSCCON IRCF2:0 (bits 6:4), SCS1:0 (bits 1:0), IDLEN (bit 7).
+        appendConstants(text, "Oscillator: SETUP_OSCILLATOR (OSCCON IRCF2:0, SCS1:0)",
+                        {{"OSC_31KHZ", 0x00}, {"OSC_125KHZ", 0x10}, {"OSC_250KHZ", 0x20}, {"OSC_500KHZ", 0x30},
+                         {"OSC_1MHZ", 0x40}, {"OSC_2MHZ", 0x50}, {"OSC_4MHZ", 0x60}, {"OSC_8MHZ", 0x70}});
+        if (osc != 2)
+            appendConstants(text, "Oscillator source", {{"OSC_NORMAL", 0x0}, {"OSC_TIMER1", 0x1}, {"OSC_INTRC", 0x2}});
+        if (osc == 5) appendConstants(text, "Sleep enters idle mode", {{"OSC_IDLE_MODE", 0x80}});
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string partHeaderName(const DEVICE_RECORD& part) {
@@ -125,8 +235,12 @@ std::string partHeaderText(const DEVICE_RECORD& part) {
             text += line;
         }
     }
-    if (part.isPic18()) text += pic18InterruptConstants(part);
-    if (part.isPic18()) text += pic18TimerConstants(part);
+    if (part.isPic18()) {
+        text += pic18InterruptConstants(part);
+        text += pic18TimerConstants(part);
+        text += pic18AnalogConstants(part);
+        text += pic18PeripheralConstants(part);
+    }
     return text;
 }
 

@@ -4,7 +4,9 @@
 // its "PIC" prefix, holding the #device line and a PIN_<port><bit> constant for every pin the part has
 // (bit address = port address * 8 + bit, with the port addresses the compilers use). A PIC18 header
 // also names the constants of the interrupt built-ins: INT_<source> for each interrupt source of the
-// part, GLOBAL, and the edges L_TO_H and H_TO_L.
+// part, GLOBAL, and the edges L_TO_H and H_TO_L; and those of the peripheral built-ins the part has,
+// with its registers' bits: A/D ports and clocks (by the A/D kind), comparator modes, the voltage
+// reference, SPI, the parallel slave port and the oscillator.
 #pragma once
 
 #include "DeviceFileImage.h"

@@ -8,10 +8,20 @@ namespace zul::compiler::test {
 namespace {
 
 struct ErrorCase {
-    const char* source;  // after "#device PIC18F452"
+    const char* source;  // after the #device line
     uint16_t status;
     const char* context;  // part of the first error's text
 };
+
+void expectFirstError(const std::string& part, const ErrorCase& c)
+{
+    TempFolder folder;
+    CompileRequest request;
+    request.source = folder.write("prog.c", "#device " + part + "\n" + c.source + "\n");
+    const CompileReply reply = CompilerLibrary("qoi").compile(request);
+    EXPECT_EQ(reply.status, c.status) << part << ": " << c.source << "\n" << reply.firstErrorText;
+    EXPECT_NE(reply.firstErrorText.find(c.context), std::string::npos) << c.source << "\n" << reply.firstErrorText;
+}
 
 TEST(BuiltinErrors, CodesAndContexts)
 {
@@ -70,14 +80,34 @@ TEST(BuiltinErrors, CodesAndContexts)
         {"char x;\nvoid main() { fprintf(x, \"hi\"); }", 115, ""},
         {"void main() { sprintf(\"ab\", \"hi\"); }", 78, ""},
     };
-    for (const ErrorCase& c : cases) {
-        TempFolder folder;
-        CompileRequest request;
-        request.source = folder.write("prog.c", std::string("#device PIC18F452\n") + c.source + "\n");
-        const CompileReply reply = CompilerLibrary("qoi").compile(request);
-        EXPECT_EQ(reply.status, c.status) << c.source << "\n" << reply.firstErrorText;
-        EXPECT_NE(reply.firstErrorText.find(c.context), std::string::npos) << c.source << "\n" << reply.firstErrorText;
-    }
+    for (const ErrorCase& c : cases)
+        expectFirstError("PIC18F452", c);
+}
+
+struct PartErrorCase {
+    const char* part;
+    ErrorCase error;
+};
+
+// The peripheral built-ins' errors, each on a part that has the peripheral.
+TEST(BuiltinErrors, PeripheralCodesAndContexts)
+{
+    const PartErrorCase cases[] = {
+        {"PIC18F452", {"int x; long v;\nvoid main() { v = read_adc(x); }", 21, ""}},
+        {"PIC18F452", {"int x;\nvoid main() { setup_spi(x); }", 43, ""}},
+        {"PIC18F452", {"int x;\nvoid main() { setup_psp(x); }", 43, ""}},
+        {"PIC18F1220", {"int x;\nvoid main() { setup_adc_ports(x); }", 43, ""}},
+        {"PIC18F1220", {"int x;\nvoid main() { setup_adc(x); }", 43, ""}},
+        {"PIC18F4520", {"void main() { setup_comparator(7); }", 95, "SETUP_COMPARATOR needs a #USE DELAY before it"}},
+        {"PIC18F4520", {"int x;\nvoid main() { setup_comparator(x); }", 95, "#USE DELAY"}},
+        {"PIC18F4520", {"char b[8];\nvoid main() { write_program_memory(0x1000, b, 8); }", 95,
+                        "WRITE_PROGRAM_MEMORY has no write sequence"}},
+        {"PIC18F6390", {"void main() { setup_lcd(1, 2, 3); }", 95, "SETUP_LCD drives the 14-bit core's LCD registers"}},
+        {"PIC18F6390", {"char b[4];\nvoid main() { lcd_load(b, 0, 4); }", 95, "LCD_LOAD"}},
+        {"PIC18F6390", {"void main() { lcd_symbol(1, 0, 1, 2, 3, 4, 5, 6, 7); }", 95, "LCD_SYMBOL"}},
+    };
+    for (const PartErrorCase& c : cases)
+        expectFirstError(c.part, c.error);
 }
 
 }  // namespace

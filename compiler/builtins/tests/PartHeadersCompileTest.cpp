@@ -1,6 +1,6 @@
-// Every PIC18 part header the build writes compiles, and its interrupt constants work in the
-// built-ins: a program that includes it enables, disables and clears each of the part's interrupt
-// sources and sets the external edges.
+// Every PIC18 part header the build writes compiles, and its constants work in the built-ins: a
+// program that includes it enables, disables and clears each of the part's interrupt sources, sets
+// the external edges, and hands each peripheral constant to the built-in its section names.
 #include "CompileRunner.h"
 
 #include <gtest/gtest.h>
@@ -13,33 +13,58 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(PartHeaders, EveryPic18HeaderCompilesWithItsInterruptConstants)
+// The built-in that takes the constants of a header section, by the section's title.
+std::string builtinOfSection(const std::string& title)
+{
+    static const std::pair<const char*, const char*> kSections[] = {
+        {"SETUP_ADC_PORTS", "setup_adc_ports"}, {"SETUP_ADC ", "setup_adc"}, {"READ_ADC", "read_adc"},
+        {"SETUP_COMPARATOR", "setup_comparator"}, {"SETUP_VREF", "setup_vref"}, {"SETUP_SPI", "setup_spi"},
+        {"SETUP_PSP", "setup_psp"}, {"SETUP_OSCILLATOR", "setup_oscillator"}, {"Oscillator source", "setup_oscillator"},
+        {"Sleep enters idle", "setup_oscillator"}};
+    for (const auto& [key, builtin] : kSections)
+        if (title.find(key) != std::string::npos)
+            return builtin;
+    return "";
+}
+
+TEST(PartHeaders, EveryPic18HeaderCompilesWithItsConstants)
 {
     static const std::regex interruptConstant(R"(^#define (INT_\w+) )");
+    static const std::regex sectionTitle(R"(^//////// (.*))");
+    static const std::regex anyConstant(R"(^#define (\w+) )");
     CompilerLibrary library("qoi");
     int headers = 0;
+    int peripheralCalls = 0;
     for (const auto& entry : fs::directory_iterator(fs::path(ZUL_STAGE_DIR) / "devices")) {
         const std::string text = readFile(entry.path().string());
         if (text.find("#device PIC18") == std::string::npos)
             continue;
         ++headers;
         std::string body = "   ext_int_edge(0, L_TO_H);\n   ext_int_edge(0, H_TO_L);\n";
+        std::string builtin;  // the built-in of the section the line is in
         for (const std::string& line : readLines(entry.path().string())) {
             std::smatch m;
-            if (std::regex_search(line, m, interruptConstant))
+            if (std::regex_search(line, m, sectionTitle))
+                builtin = builtinOfSection(m[1].str());
+            else if (std::regex_search(line, m, interruptConstant))
                 body += "   enable_interrupts(" + m[1].str() + ");\n   disable_interrupts(" + m[1].str() +
                         ");\n   clear_interrupt(" + m[1].str() + ");\n";
+            else if (!builtin.empty() && std::regex_search(line, m, anyConstant)) {
+                body += "   " + builtin + "(" + m[1].str() + ");\n";
+                ++peripheralCalls;
+            }
         }
         TempFolder folder;
         CompileRequest request;
         request.source = folder.write("prog.c", "#include <" + entry.path().filename().string() +
-                                                    ">\nvoid main()\n{\n   enable_interrupts(GLOBAL);\n" + body +
+                                                    ">\n#use delay(clock=20000000)\nvoid main()\n{\n   enable_interrupts(GLOBAL);\n" + body +
                                                     "   disable_interrupts(GLOBAL);\n}\n");
         request.includeDirectories = (fs::path(ZUL_STAGE_DIR) / "devices").string();
         const CompileReply reply = library.compile(request);
         EXPECT_EQ(reply.status, 147) << entry.path().filename() << ": " << reply.firstErrorText;
     }
     EXPECT_GT(headers, 100);
+    EXPECT_GT(peripheralCalls, 10 * headers);  // the sections were found
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ TEST_F(OutputThroughCompile, ReportsNextToTheSource)
     EXPECT_EQ(readFile(folder.file("prog.tre")), "");
     const std::vector<std::string> statistics = readLines(folder.file("prog.sta"));
     ASSERT_GE(statistics.size(), 2u);
-    EXPECT_EQ(statistics[1], "ROM used: 18 (0%)");
+    EXPECT_EQ(statistics[1], "ROM used: 22 (0%)");
 }
 
 // --- the .cod file's records, read from its bytes -------------------------------------------------

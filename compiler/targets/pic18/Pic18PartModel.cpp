@@ -32,6 +32,13 @@ const BuiltinRegisters kPic18BuiltinRegisters = {
     .pcl = 0xFF9, .pclath = 0xFFA, .pclatu = 0xFFB,
     .sfrBase = 0xF00,
     .sfrBaseOfZeroByte = 0xFF2,  // INTCON
+    .adcon2 = 0xFC0,
+    .tmr1l = 0xFCE, .tmr1h = 0xFCF,
+    .eecon1 = 0xFA6, .eecon2 = 0xFA7, .eedata = 0xFA8, .eeadr = 0xFA9,
+    .tblptrl = 0xFF6, .tblptru = 0xFF8,
+    .memcon = 0xF9C,
+    .sspcon1 = 0xFC6, .sspstat = 0xFC7, .sspbuf = 0xFC9,
+    .osccon = 0xFD3,
 };
 
 const PointerOption kPic18PointerOptions[] = {{"*=16", 16}, {"*=8", 8}};

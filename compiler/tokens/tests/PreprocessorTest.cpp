@@ -153,7 +153,7 @@ TEST(Preprocessor, GetenvAnswersFromThePartAndTheCompiler)
          "0 1 0 1 0"},
         {"#device PIC18F452\nGETENV(\"UART\") GETENV(\"SPI\") GETENV(\"ADC_CHANNELS\") GETENV(\"CLOCK\") GETENV(\"ICD\")",
          "1 1 8 4000000 0"},
-        {"#device PIC18F452 ADC=10\nGETENV(\"ADC_RESOLUTION\") GETENV(\"FLASH_WRITE_SIZE\")", "10 0"},
+        {"#device PIC18F452 ADC=10\nGETENV(\"ADC_RESOLUTION\") GETENV(\"FLASH_WRITE_SIZE\")", "10 8"},
         {"#device PIC18F452\nGETENV(\"FUSE_VALID:HS\") GETENV(\"FUSE_VALID:XYZ\") GETENV(\"FUSE_SET:WDT\") "
          "GETENV(\"FUSE_SET:NOWDT\")",
          "1 0 1 0"},

@@ -341,7 +341,7 @@ TEST_F(WizardModelTest, GeneratedFilesEqualTheGoldenCopiesAndCompile) {
             std::istringstream lines(errors);
             for (std::string line; std::getline(lines, line);) {
                 if (line.rfind("Error", 0) == 0) {
-                    EXPECT_NE(line.find("is not available in this compiler build"), std::string::npos)
+                    EXPECT_NE(line.find("not available in this compiler build"), std::string::npos)
                         << c.part << ": " << line;
                 }
             }

@@ -1,0 +1,383 @@
+// The analog built-ins: SETUP_ADC_PORTS (SETUP_PORT_A), SETUP_ADC, SET_ADC_CHANNEL, READ_ADC,
+// SETUP_COMPARATOR and SETUP_VREF. Every A/D sequence follows the part's converter type and the
+// result width of #device ADC=; where a converter type folds bits of its argument at compile time,
+// the argument must be a constant (error 43).
+#include "BuiltinHandlers.h"
+
+#include "BuiltinLibrary.h"
+#include "BuiltinSupport.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "Delays.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "InterruptSources.h"
+#include "PartModelRules.h"
+#include "SelectedPart.h"
+#include "Target.h"
+#include "Types.h"
+
+namespace zul::compiler {
+
+using isa::Dest;
+using isa::Op;
+namespace ok = operand_kind;
+
+namespace {
+
+// The converter types (the part record's A/D kind) whose sequences differ.
+namespace adc {
+inline constexpr uint8_t Pic14000 = 5;
+inline constexpr uint8_t Ansel12Bit = 6;
+inline constexpr uint8_t Bits11 = 7;
+inline constexpr uint8_t Bits12 = 8;
+inline constexpr uint8_t Ansel10Bit = 9;
+inline constexpr uint8_t EightPinFlash = 11;
+inline constexpr uint8_t HasAdcon2 = 12;
+inline constexpr uint8_t Type676 = 13;
+inline constexpr uint8_t Pic18F1x20 = 14;
+inline constexpr uint8_t F87F88 = 15;
+inline constexpr uint8_t Type7x7 = 17;
+inline constexpr uint8_t Bits10 = 4;
+}  // namespace adc
+
+constexpr uint16_t kPic14000Control = 0x9F;  // the PIC14000's A/D control and port register
+constexpr uint8_t kRightJustifyBit = 7;
+constexpr uint8_t kZeroBit = 2;
+constexpr uint8_t kComparatorTypePortD = 7;
+constexpr uint8_t kComparatorTypePortF = 8;
+constexpr uint8_t kVrefOutputBit = 6;  // CVRCON: the reference drives pin A2
+constexpr uint64_t kComparatorSettleMicroseconds = 10;
+
+bool isAnyType(uint8_t type, std::initializer_list<uint8_t> types) { return IsAnyOf(type, types); }
+
+uint8_t adcType(CompileSession& session) { return static_cast<uint8_t>(session.part().AdcType() & 0x7F); }
+
+// A result of neither 8 nor 16 bits is right-justified (10-bit results).
+bool rightJustified(CompileSession& session)
+{
+    const uint8_t bits = session.part().AdcResultBits();
+    return bits != 8 && bits != 16;
+}
+
+OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
+OPERAND_RECORD s2() { return NewRegOperand(pseudo_register::ScratchByte1); }
+
+void setBit(CompileSession& session, EXPR_RECORD& record, uint16_t address, uint8_t bit, bool on)
+{
+    PushBitInstruction(session, record, on ? Op::BSF : Op::BCF, address, bit);
+}
+
+// register := (register AND mask) OR value; a value that is not a constant is taken as a byte
+// through S2 first, so that it may be anything the caller hands over.
+void mergeInto(CompileSession& session, EXPR_RECORD& record, uint16_t address, uint8_t mask, const OPERAND_RECORD& value)
+{
+    const bool constant = value.kind == ok::Const;
+    if (!constant)
+        PushAssign(record, s2(), ByteOf(value, 0));
+    PushInstruction(session, record, Op::MovF, reg(address));
+    PushInstruction(session, record, Op::AndLW, NewConstOperand(mask));
+    if (constant)
+        PushInstruction(session, record, Op::IorLW, NewConstOperand(value.value & 0xFF));
+    else
+        PushInstruction(session, record, Op::IorWF, s2());
+    PushInstruction(session, record, Op::MovWF, reg(address));
+}
+
+int32_t constantOr43(std::span<const OPERAND_RECORD> arguments)
+{
+    return ConstantArgument(arguments, 0, code::NumericExpressionExpected);
+}
+
+}  // namespace
+
+// SETUP_ADC_PORTS(value) and SETUP_PORT_A(value): the converter's port configuration.
+void SetupAdcPortsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const SelectedPart& part = session.part();
+    const uint8_t type = adcType(session);
+    const OPERAND_RECORD& value = arguments[0];
+    const uint16_t adcon0 = part.Adcon0Address();
+    const uint16_t adcon1 = part.Adcon1Address();
+    if (type == adc::Pic14000) {
+        mergeInto(session, record, kPic14000Control, 0xF0, value);
+    } else if (isAnyType(type, {adc::Ansel12Bit, adc::Ansel10Bit, adc::Type676, adc::F87F88})) {
+        const int32_t v = constantOr43(arguments);
+        if (type == adc::F87F88)
+            mergeInto(session, record, adcon1, 0xC0, NewConstOperand((v >> 8) & 0xFF));
+        else if (type != adc::Type676)
+            PushAssign(record, reg(adcon1), NewConstOperand((v >> 8) & 0xFF));
+        PushAssign(record, reg(part.AnalogSelectAddress()), NewConstOperand(v & 0xFF));
+    } else if (type == adc::Pic18F1x20) {
+        const int32_t v = constantOr43(arguments);
+        setBit(session, record, adcon0, 7, (v >> 15 & 1) != 0);
+        setBit(session, record, adcon0, 6, (v >> 14 & 1) != 0);
+        PushAssign(record, reg(adcon1), NewConstOperand(~v & 0xFF));
+    } else if (type == adc::EightPinFlash) {
+        const int32_t v = constantOr43(arguments);
+        mergeInto(session, record, kPic14000Control, 0xF0, NewConstOperand(v & 0xFF));
+        setBit(session, record, adcon0, 6, (v >> 14 & 1) != 0);
+    } else if (type == adc::Type7x7) {
+        mergeInto(session, record, adcon1, 0xF0, value);
+    } else if (isAnyType(type, {adc::Bits10, adc::Bits11})) {
+        if (value.kind == ok::Const) {
+            const int32_t v = (value.value & 0x7F) | (rightJustified(session) ? 0x80 : 0);
+            PushAssign(record, reg(adcon1), NewConstOperand(v));
+        } else {
+            PushAssign(record, NewWOperand(), ByteOf(value, 0));
+            if (rightJustified(session))
+                PushInstruction(session, record, Op::IorLW, NewConstOperand(0x80));
+            else
+                PushInstruction(session, record, Op::AndLW, NewConstOperand(0x7F));
+            PushInstruction(session, record, Op::MovWF, reg(adcon1));
+        }
+    } else {
+        PushAssign(record, reg(adcon1), ByteOf(value, 0));
+    }
+    PushNoValue(record);
+}
+
+// SETUP_ADC(mode): the converter's clock and power.
+void SetupAdcHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const SelectedPart& part = session.part();
+    const uint8_t type = adcType(session);
+    const bool justify = rightJustified(session);
+    const uint16_t adcon0 = part.Adcon0Address();
+    const uint16_t adcon1 = part.Adcon1Address();
+    const uint16_t adcon2 = BuiltinRegistersOf(session).adcon2;
+    const OPERAND_RECORD& given = arguments[0];
+    const bool constant = given.kind == ok::Const;
+
+    if (type == adc::Pic14000) {
+        mergeInto(session, record, kPic14000Control, 0x0F, given);
+        PushNoValue(record);
+        return;
+    }
+    if (type == adc::HasAdcon2) {
+        PushAssign(record, reg(adcon0), NewConstOperand(constant ? (given.value >> 8) & 0xFF : 1));
+        if (constant) {
+            PushAssign(record, reg(adcon2), NewConstOperand((given.value & 0xFF) | (justify ? 0x80 : 0)));
+        } else {
+            PushAssign(record, reg(adcon2), ByteOf(given, 0));
+            if (justify)
+                PushBitInstruction(session, record, Op::BSF, adcon2, kRightJustifyBit);
+        }
+        PushNoValue(record);
+        return;
+    }
+    if (isAnyType(type, {adc::Pic18F1x20, adc::EightPinFlash, adc::F87F88, adc::Type7x7}) && !constant)
+        throw Ecerror(code::NumericExpressionExpected);
+    if (type == adc::Pic18F1x20) {
+        PushAssign(record, reg(adcon2), NewConstOperand((given.value & 0x7F) + (justify ? 0x80 : 0)));
+        setBit(session, record, adcon0, 0, (given.value >> 7 & 1) != 0);
+        PushNoValue(record);
+        return;
+    }
+
+    OPERAND_RECORD mode = given;
+    if (constant) {
+        int32_t v = given.value;
+        if (type == adc::F87F88) {
+            setBit(session, record, adcon1, 6, (v >> 14 & 1) != 0);
+            setBit(session, record, adcon1, 7, justify);
+            v &= 0xFF;
+        } else if (type == adc::EightPinFlash) {
+            mergeInto(session, record, adcon1, 0x0F, NewConstOperand(v & 0xF0));
+            v = (v & 1) | (justify ? 0x80 : 0);
+        } else if (type == adc::Type7x7) {
+            mergeInto(session, record, adcon1, 0x0F, NewConstOperand(v & 0xF0));
+            setBit(session, record, adcon1, 6, v >= 0x100);
+            setBit(session, record, adcon1, 7, justify);
+            v &= 0xFF;
+        } else {
+            setBit(session, record, adcon1, 6, v >= 0x100);
+            v &= 0xFF;
+            if (type == adc::Type676) {
+                setBit(session, record, adcon0, 0, v > 0);
+                v &= ~1;
+                setBit(session, record, adcon0, 7, justify);
+            }
+        }
+        mode = NewConstOperand(v);
+    }
+    uint8_t mask = 0x38;
+    if (type == adc::Type676)
+        mask = 0x8F;
+    else if (type == adc::EightPinFlash)
+        mask = 0xCC;
+    else if ((type >= adc::Ansel12Bit && type <= adc::Ansel10Bit) || type == adc::Type7x7)
+        mask = 0x3A;
+    mergeInto(session, record, type == adc::Type676 ? adcon1 : adcon0, mask, mode);
+    PushNoValue(record);
+}
+
+// SET_ADC_CHANNEL(channel): the channel field of ADCON0.
+void SetAdcChannelHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const SelectedPart& part = session.part();
+    const uint8_t type = adcType(session);
+    const OPERAND_RECORD& channel = arguments[0];
+    const bool shortField = isAnyType(type, {adc::EightPinFlash, adc::HasAdcon2, adc::Type676, adc::Pic18F1x20});
+    const bool splitField = isAnyType(type, {adc::Bits11, adc::Bits12, adc::Type7x7});
+    const unsigned shift = type == adc::Pic14000 ? 4 : shortField ? 2 : 3;
+    uint8_t mask = 0xC7;
+    if (shortField)
+        mask = 0xC3;
+    else if (type == adc::Pic14000)
+        mask = 0x0F;
+    else if (splitField)
+        mask = 0xC5;
+
+    if (channel.kind == ok::Const) {
+        int32_t c = channel.value;
+        if (part.AdcChannels() < 8)
+            c = c == 45 ? 4 : c > 43 ? (c & 7) + 5 : c & 7;
+        else
+            c &= 0x0F;
+        const int32_t field = splitField ? (((c >> 2) & 2) | ((c * 8) & 0x38)) : (c << shift) & 0xFF;
+        PushInstruction(session, record, Op::MovLW, NewConstOperand(field));
+    } else {
+        // W := channel << shift, the bits shifted out dropped.
+        const OPERAND_RECORD wreg = reg(BuiltinRegistersOf(session).wreg);
+        PushAssign(record, NewWOperand(), ByteOf(channel, 0));
+        for (unsigned k = 0; k < shift; ++k)
+            PushInstruction(session, record, Op::RLNCF, wreg, Dest::W);
+        PushInstruction(session, record, Op::AndLW, NewConstOperand((0xFF << shift) & 0xFF));
+        if (splitField) {
+            PushInstruction(session, record, Op::MovWF, s2());
+            PushBitInstruction(session, record, Op::BTFSC, s2(), 6);
+            PushBitInstruction(session, record, Op::BSF, s2(), 1);
+            PushInstruction(session, record, Op::MovLW, NewConstOperand(0x3A));
+            PushInstruction(session, record, Op::AndWF, s2(), Dest::W);
+        }
+    }
+    const uint16_t adcon0 = part.Adcon0Address();
+    PushInstruction(session, record, Op::MovWF, s2());
+    PushInstruction(session, record, Op::MovF, reg(adcon0));
+    PushInstruction(session, record, Op::AndLW, NewConstOperand(mask));
+    PushInstruction(session, record, Op::IorWF, s2());
+    PushInstruction(session, record, Op::MovWF, reg(adcon0));
+    PushNoValue(record);
+}
+
+// READ_ADC([mode]): bit 0 starts a conversion, bit 1 waits for its end, bit 2 reads the result.
+void ReadAdcHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const SelectedPart& part = session.part();
+    const uint8_t type = adcType(session);
+    const int32_t mode = arguments.empty() || arguments[0].kind == ok::None ? 7
+                                                                            : ConstantArgument(arguments, 0, code::MustBeConstant);
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    const uint16_t adcon0 = part.Adcon0Address();
+    const bool wide = part.AdcResultBits() > 8;
+
+    if (type == adc::Pic14000) {
+        // The slope converter: Timer1 counts while the capacitor charges.
+        const OPERAND_RECORD s4 = reg(pseudo_register::ScratchByte3);
+        CodeLabels& labels = session.labels();
+        const uint16_t loop = labels.NewLabel(), full = labels.NewLabel(), done = labels.NewLabel();
+        PushBitInstruction(session, record, Op::BCF, 0x8F, 5);
+        PushBitInstruction(session, record, Op::BCF, 0x8F, 0);
+        PushBitInstruction(session, record, Op::BSF, 0x1F, 1);
+        EmitDelayMicroseconds(session, record, 250, "READ_ADC");
+        PushBitInstruction(session, record, Op::BCF, 0x0C, 0);
+        PushBitInstruction(session, record, Op::BCF, 0x0C, 1);
+        PushAssign(record, reg(registers.tmr1h), NewConstOperand(0));
+        PushAssign(record, reg(registers.tmr1l), NewConstOperand(0));
+        PushBitInstruction(session, record, Op::BCF, 0x1F, 1);
+        PushBitInstruction(session, record, Op::BTFSC, 0x0C, 0);
+        SetItemLabel(record, loop);
+        PushJump(session, record, full);
+        PushBitInstruction(session, record, Op::BTFSS, 0x0C, 1);
+        PushJump(session, record, loop);
+        PushAssign(record, s4, reg(0x16));
+        PushAssign(record, NewWOperand(), reg(0x15));
+        PushJump(session, record, done);
+        PushAssign(record, s4, NewConstOperand(0xFF));
+        SetItemLabel(record, full);
+        PushInstruction(session, record, Op::MovLW, NewConstOperand(0xFF));
+        PushLabelHere(record, done);
+        PushWorkingItem(record, type_code::Word);
+        return;
+    }
+
+    const uint8_t go = isAnyType(type, {adc::EightPinFlash, adc::HasAdcon2, adc::Type676, adc::Pic18F1x20}) ? 1 : 2;
+    if ((mode & 1) != 0)
+        PushBitInstruction(session, record, Op::BSF, adcon0, go);
+    if ((mode & 2) != 0) {
+        const uint16_t wait = session.labels().NewLabel();
+        PushBitInstruction(session, record, Op::BTFSC, adcon0, go);
+        SetItemLabel(record, wait);
+        PushJump(session, record, wait);
+    }
+    if ((mode & 4) == 0) {
+        PushNoValue(record);
+        return;
+    }
+    if (wide)
+        PushAssign(record, reg(pseudo_register::ScratchByte3), reg(part.AdreshAddress()));
+    if (!wide)
+        PushInstruction(session, record, Op::MovF, reg(part.AdreshAddress()));
+    else if (type == adc::Bits10 || (type >= adc::Ansel12Bit && type <= adc::Ansel10Bit) ||
+             (type >= adc::EightPinFlash && type <= adc::F87F88) || type == adc::Type7x7)
+        PushInstruction(session, record, Op::MovF, reg(part.AdreslAddress()));
+    else
+        PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
+    PushWorkingItem(record, wide ? type_code::Word : type_code::Byte);
+}
+
+// SETUP_COMPARATOR(mode): CMCON := the low byte; a constant also sets the comparator pins'
+// directions (bits 16-23: TRIS bits to set, bits 8-15: TRIS bits to keep); then the comparators
+// settle, CMCON is read (ending a mismatch) and the comparator interrupt flag is cleared.
+void SetupComparatorHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const SelectedPart& part = session.part();
+    const OPERAND_RECORD& given = arguments[0];
+    const uint16_t cmcon = part.CmconAddress();
+    if (given.kind == ok::Const) {
+        const int32_t inputs = (given.value >> 16) & 0xFF;
+        const int32_t keep = (given.value >> 8) & 0xFF;
+        PushAssign(record, reg(cmcon), NewConstOperand(given.value & 0xFF));
+        const uint8_t type = part.ComparatorType();
+        auto directions = [&](char letter, bool withInputs, bool withKeep) {
+            const uint16_t tris = part.TrisAddressOfLetter(letter);
+            PushInstruction(session, record, Op::MovF, reg(tris));
+            if (withInputs && inputs != 0)
+                PushInstruction(session, record, Op::IorLW, NewConstOperand(inputs));
+            if (withKeep && keep != 0xFF)
+                PushInstruction(session, record, Op::AndLW, NewConstOperand(keep));
+            PushInstruction(session, record, Op::MovWF, reg(tris));
+        };
+        if (type == kComparatorTypePortD) {
+            directions('D', true, false);
+            directions('E', false, true);
+        } else {
+            directions(type == kComparatorTypePortF ? 'F' : 'A', true, true);
+        }
+    } else {
+        PushAssign(record, reg(cmcon), ByteOf(given, 0));
+    }
+    EmitDelayMicroseconds(session, record, kComparatorSettleMicroseconds, "SETUP_COMPARATOR");
+    PushInstruction(session, record, Op::MovF, reg(cmcon));
+    InterruptSources& sources = session.interrupts();
+    const uint8_t position = sources.FindInterrupt("COMP", part.GetInterruptSet());
+    if (position != kNoInterrupt) {
+        const uint16_t flag = sources.InterruptFlagBit(position);
+        PushBitInstruction(session, record, Op::BCF, static_cast<uint16_t>(flag / 8), static_cast<uint8_t>(flag % 8));
+    }
+    PushNoValue(record);
+}
+
+// SETUP_VREF(value): CVRCON := value; a constant that puts the reference on pin A2 makes A2 an input.
+void SetupVrefHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const SelectedPart& part = session.part();
+    const OPERAND_RECORD& value = arguments[0];
+    PushAssign(record, reg(part.CvrconAddress()), ByteOf(value, 0));
+    if (value.kind == ok::Const && (value.value >> kVrefOutputBit & 1) != 0)
+        session.builtins().ports().EmitPinDirection(record, part.PinBitAddress("A2"), true);
+    PushNoValue(record);
+}
+
+}  // namespace zul::compiler

@@ -1,0 +1,523 @@
+// The data-EEPROM, program-memory and external-memory built-ins: READ_EEPROM, WRITE_EEPROM,
+// READ_PROGRAM_EEPROM, WRITE_PROGRAM_EEPROM, ERASE_PROGRAM_EEPROM, READ_PROGRAM_MEMORY,
+// WRITE_PROGRAM_MEMORY, READ_EXTERNAL_MEMORY, WRITE_EXTERNAL_MEMORY and SETUP_EXTERNAL_MEMORY, and
+// the two run-time routines of the flash writes, FLASHLOAD and FLASHWR (generated once per compile).
+//
+// Program memory is reached through the table pointer; after every access TBLPTRU gets back the
+// upper byte of the #build memory start, which constant-table reads rely on.
+#include "BuiltinHandlers.h"
+
+#include "BuiltinSupport.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "IdentifierTable.h"
+#include "PartModelRules.h"
+#include "ProcedureStore.h"
+#include "RuntimeRoutines.h"
+#include "SegmentMap.h"
+#include "SelectedPart.h"
+#include "Target.h"
+#include "Types.h"
+
+#include <bit>
+
+namespace zul::compiler {
+
+using isa::Dest;
+using isa::Op;
+namespace ok = operand_kind;
+using namespace type_code;
+
+namespace {
+
+namespace eecon1 {
+inline constexpr uint8_t Rd = 0;
+inline constexpr uint8_t Wr = 1;
+inline constexpr uint8_t Wren = 2;
+inline constexpr uint8_t Free = 4;
+inline constexpr uint8_t Cfgs = 6;
+inline constexpr uint8_t Eepgd = 7;
+}  // namespace eecon1
+
+// Data-EEPROM access types (the part record's data-EEPROM algorithm).
+constexpr uint8_t kEepromNormal = 2;
+constexpr uint8_t kEepromNone62x = 3;
+constexpr uint8_t kEepromFourWord = 4;
+
+constexpr uint8_t kGlobalEnableBit = 7;
+constexpr uint8_t kZeroBit = 2;
+constexpr uint8_t kCarryBit = 0;
+constexpr uint8_t kSoftwareBrownOutBit = 6;  // RCON bit 6 before program writes
+constexpr uint8_t kWriteBlockMask = 7;        // 8-byte write blocks
+constexpr uint8_t kEraseRowMask = 0x3F;       // 64-byte erase rows
+// The bank the CGEN mark selects around the unlock sequence.
+constexpr int32_t kUnlockBank = 15;
+
+OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
+OPERAND_RECORD scratch(uint16_t pseudo) { return NewRegOperand(pseudo); }
+
+const BuiltinRegisters& regs(CompileSession& session) { return BuiltinRegistersOf(session); }
+
+void bitOp(CompileSession& session, EXPR_RECORD& record, Op op, uint16_t address, uint8_t bit)
+{
+    PushBitInstruction(session, record, op, address, bit);
+}
+
+// The unlock sequence and the start of a write: EECON2 := 0x55; EECON2 := 0xAA; BSF EECON1,WR.
+void unlockAndWrite(CompileSession& session, EXPR_RECORD& record)
+{
+    const BuiltinRegisters& r = regs(session);
+    PushCodeGenState(record, 1, kUnlockBank);
+    PushAssign(record, reg(r.eecon2), NewConstOperand(0x55));
+    PushAssign(record, reg(r.eecon2), NewConstOperand(0xAA));
+    bitOp(session, record, Op::BSF, r.eecon1, eecon1::Wr);
+}
+
+// w: BTFSC EECON1,WR; GOTO w; BCF EECON1,WREN.
+void waitForWrite(CompileSession& session, EXPR_RECORD& record)
+{
+    const BuiltinRegisters& r = regs(session);
+    const uint16_t wait = session.labels().NewLabel();
+    bitOp(session, record, Op::BTFSC, r.eecon1, eecon1::Wr);
+    SetItemLabel(record, wait);
+    PushJump(session, record, wait);
+    bitOp(session, record, Op::BCF, r.eecon1, eecon1::Wren);
+}
+
+// EEADR := the address; EEADRH too on a part with more than 256 bytes of data EEPROM (the others
+// have no register there).
+void loadEepromAddress(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& address)
+{
+    const uint16_t eeadr = regs(session).eeadr;
+    if (session.part().DataEepromSize() > 16)
+        PushAssign(record, NewRegOperand16(eeadr), address);
+    else
+        PushAssign(record, reg(eeadr), ByteOf(address, 0));
+}
+
+uint8_t eepromType(CompileSession& session) { return session.part().DataEepromAlgorithm(); }
+
+// The 14-bit core's "84 style" sequences belong to that core's build.
+void requirePic18Eeprom(CompileSession& session, const char* builtin)
+{
+    const uint8_t type = eepromType(session);
+    if (type != kEepromNormal && type != kEepromFourWord && type != kEepromNone62x)
+        throw Ecerror(code::InternalError, std::string(builtin) + " of this data-EEPROM type is not available in this compiler build");
+}
+
+// TBLPTRU:TBLPTRH:TBLPTRL := the address (bytes past a variable's size are 0).
+void loadTablePointer(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& address)
+{
+    const BuiltinRegisters& r = regs(session);
+    const unsigned size = address.kind == ok::Const ? 4 : session.types().TypeByteSize(address.type);
+    const uint16_t targets[] = {r.tblptrl, r.tblptrh, r.tblptru};
+    for (unsigned n = 3; n-- > 0;)
+        PushAssign(record, reg(targets[n]), n < size ? ByteOf(address, n) : NewConstOperand(0));
+}
+
+void restoreTblptru(CompileSession& session, EXPR_RECORD& record)
+{
+    const int32_t upper = static_cast<int32_t>((session.buildControl().memoryStart >> 16) & 0xFF);
+    PushAssign(record, reg(regs(session).tblptru), NewConstOperand(upper));
+}
+
+// RCON bit 6 before a program write, except on parts where that bit is SBOREN and turns brown-out
+// reset on: parts whose brown-out fuse has a software-controlled option (a keyword for it, or a
+// two-bit BOREN field, whose "on" setting hands the control to SBOREN).
+bool hasSoftwareBrownOut(const SelectedPart& part)
+{
+    uint16_t mask = 0, value = 0;
+    uint8_t word = 0;
+    if (part.FindFuseKeyword("BROWNOUT_SW", mask, value, word))
+        return true;
+    return part.FindFuseKeyword("BROWNOUT", mask, value, word) && std::popcount(mask) >= 2;
+}
+
+void prepareProgramWrite(CompileSession& session, EXPR_RECORD& record)
+{
+    if (!hasSoftwareBrownOut(session.part()))
+        bitOp(session, record, Op::BSF, regs(session).rcon, kSoftwareBrownOutBit);
+}
+
+// A run-time routine of the flash writes, defined on first use; its name number.
+uint16_t flashRoutine(CompileSession& session, const std::string& name, void (*write)(CompileSession&, EXPR_RECORD&))
+{
+    uint16_t number = 0;
+    if (!LookupOrAddUserId(session, session.segmentMap().GetInternalLabelPrefix() + name, number))
+        return number;
+    session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 0, Byte);
+    EXPR_RECORD body;
+    InitExprRecord(body);
+    write(session, body);
+    uint8_t status = code::NoErrors;
+    session.procedures().DefineProcedure(number, 0, 0, 0, body, status, table_kind::Procedure, 0);
+    if (status != code::NoErrors)
+        throw Ecerror(status);
+    return number;
+}
+
+// FLASHLOAD: the 8-byte block that holds the table pointer into the write holding registers.
+void writeFlashLoad(CompileSession& session, EXPR_RECORD& body)
+{
+    const BuiltinRegisters& r = regs(session);
+    const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
+    const uint16_t loop = session.labels().NewLabel();
+    PushInstruction(session, body, Op::MovLW, NewConstOperand(0xF8));
+    PushInstruction(session, body, Op::AndWF, reg(r.tblptrl), Dest::F);
+    PushAssign(body, s1, NewConstOperand(7));
+    PushInstruction(session, body, Op::TblRd);
+    SetItemLabel(body, loop);
+    PushInstruction(session, body, Op::TblWtPostInc);
+    PushInstruction(session, body, Op::DecFSZ, s1, Dest::F);
+    PushJump(session, body, loop);
+    PushInstruction(session, body, Op::TblRd);
+    PushInstruction(session, body, Op::TblWt);
+}
+
+// FLASHWR: the write (or, with FREE set, the row erase) of program memory at the table pointer,
+// with interrupts held; WREN is cleared again afterwards.
+void writeFlashWrite(CompileSession& session, EXPR_RECORD& body)
+{
+    const BuiltinRegisters& r = regs(session);
+    const OPERAND_RECORD s4 = scratch(pseudo_register::ScratchByte3);
+    PushInstruction(session, body, Op::MovF, reg(r.intcon));
+    PushInstruction(session, body, Op::MovWF, s4);
+    bitOp(session, body, Op::BCF, r.intcon, kGlobalEnableBit);
+    bitOp(session, body, Op::BCF, r.eecon1, eecon1::Cfgs);
+    bitOp(session, body, Op::BSF, r.eecon1, eecon1::Eepgd);
+    bitOp(session, body, Op::BSF, r.eecon1, eecon1::Wren);
+    unlockAndWrite(session, body);
+    PushInstruction(session, body, Op::Nop);
+    bitOp(session, body, Op::BCF, r.eecon1, eecon1::Wren);
+    PushInstruction(session, body, Op::MovF, s4);
+    PushInstruction(session, body, Op::IorWF, reg(r.intcon), Dest::F);
+}
+
+void callFlashRoutine(CompileSession& session, EXPR_RECORD& record, const std::string& name,
+                      void (*write)(CompileSession&, EXPR_RECORD&))
+{
+    const uint16_t routine = flashRoutine(session, name, write);
+    CallLibraryRoutine(session, record, routine, NewNoneOperand(), NewNoneOperand(), NewNoneOperand());
+    // The call's value is not used: drop its W item.
+    RemoveItem(record, record.top);
+}
+
+void callFlashWrite(CompileSession& session, EXPR_RECORD& record)
+{
+    callFlashRoutine(session, record, "FLASHWR", writeFlashWrite);
+}
+
+// The walk of READ_PROGRAM_MEMORY, READ_EXTERNAL_MEMORY and WRITE_EXTERNAL_MEMORY: count bytes
+// between the table pointer and RAM from the data pointer on. A count of 0 moves nothing.
+void tableWalk(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, bool write)
+{
+    const BuiltinRegisters& r = regs(session);
+    const OPERAND_RECORD& count = arguments[2];
+    if (count.kind == ok::Const && (count.value & 0xFFFF) == 0) {
+        PushNoValue(record);
+        return;
+    }
+    loadTablePointer(session, record, arguments[0]);
+    const OPERAND_RECORD data = PointerValueOf(session, arguments[1]);
+    if (!write && count.kind == ok::Const && count.value < 3 && data.kind == ok::VarAddress) {
+        OPERAND_RECORD variable = NewVarOperand(static_cast<uint16_t>(data.value), data.offset, Byte);
+        for (int32_t i = 0; i < count.value; ++i) {
+            PushInstruction(session, record, Op::TblRdPostInc);
+            PushAssign(record, ByteOf(variable, static_cast<unsigned>(i)), reg(r.tablat));
+        }
+        restoreTblptru(session, record);
+        PushNoValue(record);
+        return;
+    }
+    const uint16_t loop = session.labels().NewLabel();
+    const uint16_t end = session.labels().NewLabel();
+    const CountedLoop counter = LoadCount(session, record, count, end, false);
+    LoadPointer(session, record, r.fsr0l, data);
+    if (write) {
+        PushAssign(record, reg(r.tablat), reg(r.postinc0));
+        SetItemLabel(record, loop);
+        PushInstruction(session, record, Op::TblWtPostInc);
+    } else {
+        PushInstruction(session, record, Op::TblRdPostInc);
+        SetItemLabel(record, loop);
+        PushAssign(record, reg(r.postinc0), reg(r.tablat));
+    }
+    CloseCountedLoop(session, record, counter, loop);
+    PushLabelHere(record, end);
+    restoreTblptru(session, record);
+    PushNoValue(record);
+}
+
+// value -= 1 over two bytes.
+void decrement16(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& low, const OPERAND_RECORD& high)
+{
+    PushInstruction(session, record, Op::DecF, low, Dest::F);
+    bitOp(session, record, Op::BTFSS, regs(session).status, kCarryBit);
+    PushInstruction(session, record, Op::DecF, high, Dest::F);
+}
+
+// Z := (value == 0) over two bytes.
+void testZero16(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& low, const OPERAND_RECORD& high)
+{
+    PushInstruction(session, record, Op::MovF, low);
+    PushInstruction(session, record, Op::IorWF, high);
+}
+
+// The block write of program memory (8-byte write blocks, 64-byte erase rows): the bytes before the
+// address in its first block and after the data in its last block keep their content; a row whose
+// first byte is reached with no leading bytes pending is erased first. The counts are 16-bit.
+void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments)
+{
+    const BuiltinRegisters& r = regs(session);
+    const OPERAND_RECORD& count = arguments[2];
+    if (count.kind == ok::Const && (count.value & 0xFFFF) == 0) {
+        PushNoValue(record);
+        return;
+    }
+    CodeLabels& labels = session.labels();
+    const uint16_t top = labels.NewLabel(), data = labels.NewLabel(), lead = labels.NewLabel(), keep = labels.NewLabel(),
+                   blockEnd = labels.NewLabel(), next = labels.NewLabel(), end = labels.NewLabel();
+    const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);  // leading bytes still to keep
+    const uint8_t leftAt = ReserveScratchByte(session, record);
+    const uint8_t leftHighAt = ReserveScratchByte(session, record);
+    const uint8_t visitAt = ReserveScratchByte(session, record);
+    const uint8_t visitHighAt = ReserveScratchByte(session, record);
+    const OPERAND_RECORD left = NewScratchOperand(leftAt), leftHigh = NewScratchOperand(leftHighAt);
+    const OPERAND_RECORD visit = NewScratchOperand(visitAt), visitHigh = NewScratchOperand(visitHighAt);
+
+    // The data bytes to write, and the end when there are none.
+    const bool wideCount = count.kind == ok::Const || session.types().TypeByteSize(count.type) >= 2;
+    PushAssign(record, left, ByteOf(count, 0));
+    PushAssign(record, leftHigh, wideCount ? ByteOf(count, 1) : NewConstOperand(0));
+    if (count.kind != ok::Const) {
+        testZero16(session, record, left, leftHigh);
+        bitOp(session, record, Op::BTFSC, r.status, kZeroBit);
+        PushJump(session, record, end);
+    }
+    LoadPointer(session, record, r.fsr0l, PointerValueOf(session, arguments[1]));
+    prepareProgramWrite(session, record);
+    loadTablePointer(session, record, arguments[0]);
+    // The address's offset in its block; the pointer then stands one before the block, so that
+    // pre-increment accesses start at the block.
+    PushInstruction(session, record, Op::MovF, reg(r.tblptrl));
+    PushInstruction(session, record, Op::AndLW, NewConstOperand(kWriteBlockMask));
+    PushInstruction(session, record, Op::MovWF, s1);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(0xFF & ~kWriteBlockMask));
+    PushInstruction(session, record, Op::AndWF, reg(r.tblptrl), Dest::F);
+    PushInstruction(session, record, Op::TblRdPostDec);
+    // Bytes to visit: offset + count rounded up to whole blocks.
+    PushInstruction(session, record, Op::MovF, left);
+    PushInstruction(session, record, Op::MovWF, visit);
+    PushInstruction(session, record, Op::MovF, leftHigh);
+    PushInstruction(session, record, Op::MovWF, visitHigh);
+    PushInstruction(session, record, Op::MovF, s1);
+    PushInstruction(session, record, Op::AddWF, visit, Dest::F);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
+    PushInstruction(session, record, Op::AddWFC, visitHigh, Dest::F);
+    decrement16(session, record, visit, visitHigh);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(kWriteBlockMask));
+    PushInstruction(session, record, Op::IorWF, visit, Dest::F);
+    PushInstruction(session, record, Op::InFSNZ, visit, Dest::F);
+    PushInstruction(session, record, Op::IncF, visitHigh, Dest::F);
+
+    // top: a row whose first byte comes next, with no leading bytes pending, is erased.
+    PushInstruction(session, record, Op::MovF, reg(r.tblptrl));
+    SetItemLabel(record, top);
+    PushInstruction(session, record, Op::TstFSZ, s1);
+    PushJump(session, record, data);
+    PushInstruction(session, record, Op::AddLW, NewConstOperand(1));
+    PushInstruction(session, record, Op::AndLW, NewConstOperand(kEraseRowMask));
+    bitOp(session, record, Op::BTFSS, r.status, kZeroBit);
+    PushJump(session, record, data);
+    bitOp(session, record, Op::BSF, r.eecon1, eecon1::Free);
+    PushInstruction(session, record, Op::TblRdPostInc);
+    callFlashWrite(session, record);
+    // The erase's end clears FREE; clearing it here too keeps the block writes writes on any model.
+    bitOp(session, record, Op::BCF, r.eecon1, eecon1::Free);
+    PushInstruction(session, record, Op::TblRdPostDec);
+    // data: a data byte, unless leading bytes are pending or the data is written.
+    PushInstruction(session, record, Op::TstFSZ, s1);
+    SetItemLabel(record, data);
+    PushJump(session, record, lead);
+    testZero16(session, record, left, leftHigh);
+    bitOp(session, record, Op::BTFSC, r.status, kZeroBit);
+    PushJump(session, record, keep);
+    PushAssign(record, reg(r.tablat), reg(r.postinc0));
+    PushInstruction(session, record, Op::TblWtPreInc);
+    decrement16(session, record, left, leftHigh);
+    PushJump(session, record, blockEnd);
+    PushInstruction(session, record, Op::DecF, s1, Dest::F);
+    SetItemLabel(record, lead);
+    // keep: the byte keeps its old content.
+    PushInstruction(session, record, Op::TblRdPreInc);
+    SetItemLabel(record, keep);
+    PushInstruction(session, record, Op::TblWt);
+    // blockend: the last byte of a block writes the block.
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(kWriteBlockMask));
+    SetItemLabel(record, blockEnd);
+    PushInstruction(session, record, Op::AndWF, reg(r.tblptrl));
+    PushInstruction(session, record, Op::XorLW, NewConstOperand(kWriteBlockMask));
+    bitOp(session, record, Op::BTFSS, r.status, kZeroBit);
+    PushJump(session, record, next);
+    callFlashWrite(session, record);
+    // next: on while bytes are left to visit.
+    PushLabelHere(record, next);
+    decrement16(session, record, visit, visitHigh);
+    testZero16(session, record, visit, visitHigh);
+    bitOp(session, record, Op::BTFSS, r.status, kZeroBit);
+    PushJump(session, record, top);
+    PushLabelHere(record, end);
+    restoreTblptru(session, record);
+    for (uint8_t at : {visitHighAt, visitAt, leftHighAt, leftAt})
+        FreeScratch(record, session.types(), at, Byte);
+    PushNoValue(record);
+}
+
+// Program-write types with the block write (8-byte write blocks).
+bool hasBlockWrite(uint8_t type)
+{
+    return IsAnyOf(static_cast<uint8_t>(type & 0x7F), {3, 4, 5, 14, 15});
+}
+
+}  // namespace
+
+// READ_EEPROM(address): the data-EEPROM byte, read with interrupts held.
+void ReadEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    requirePic18Eeprom(session, "READ_EEPROM");
+    if (eepromType(session) == kEepromNone62x) {
+        PushNoValue(record);
+        return;
+    }
+    const BuiltinRegisters& r = regs(session);
+    const uint8_t saved = ReserveScratchByte(session, record);
+    PushInstruction(session, record, Op::MovFF, reg(r.intcon));
+    PushInstruction(session, record, Op::SecondWord, NewScratchOperand(saved));
+    bitOp(session, record, Op::BCF, r.intcon, kGlobalEnableBit);
+    loadEepromAddress(session, record, arguments[0]);
+    bitOp(session, record, Op::BCF, r.eecon1, eecon1::Cfgs);
+    bitOp(session, record, Op::BCF, r.eecon1, eecon1::Eepgd);
+    bitOp(session, record, Op::BSF, r.eecon1, eecon1::Rd);
+    if (session.part().EmulatorMode())
+        bitOp(session, record, Op::BSF, r.eecon1, eecon1::Rd);
+    PushInstruction(session, record, Op::MovF, reg(r.eedata));
+    PushBitInstruction(session, record, Op::BTFSC, NewScratchOperand(saved), kGlobalEnableBit);
+    bitOp(session, record, Op::BSF, r.intcon, kGlobalEnableBit);
+    FreeScratch(record, session.types(), saved, Byte);
+    PushNoValue(record);
+}
+
+// WRITE_EEPROM(address, value): waits for the write's end before giving interrupts back; under
+// #device WRITE_EEPROM=ASYNC it waits for the previous write before starting instead.
+void WriteEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    requirePic18Eeprom(session, "WRITE_EEPROM");
+    if (eepromType(session) == kEepromNone62x) {
+        PushNoValue(record);
+        return;
+    }
+    const BuiltinRegisters& r = regs(session);
+    const bool async = session.part().WriteEepromAsync();
+    const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
+    if (async)
+        waitForWrite(session, record);
+    loadEepromAddress(session, record, arguments[0]);
+    PushAssign(record, reg(r.eedata), ByteOf(arguments[1], 0));
+    bitOp(session, record, Op::BCF, r.eecon1, eecon1::Cfgs);
+    bitOp(session, record, Op::BCF, r.eecon1, eecon1::Eepgd);
+    bitOp(session, record, Op::BSF, r.eecon1, eecon1::Wren);
+    PushInstruction(session, record, Op::MovF, reg(r.intcon));
+    PushInstruction(session, record, Op::MovWF, s1);
+    bitOp(session, record, Op::BCF, r.intcon, kGlobalEnableBit);
+    unlockAndWrite(session, record);
+    if (!async)
+        waitForWrite(session, record);
+    PushInstruction(session, record, Op::MovF, s1);
+    PushInstruction(session, record, Op::IorWF, reg(r.intcon), Dest::F);
+    PushNoValue(record);
+}
+
+// READ_PROGRAM_EEPROM(address): the word at the address, its low byte in W and its high byte in S4.
+void ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const BuiltinRegisters& r = regs(session);
+    const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
+    loadTablePointer(session, record, arguments[0]);
+    PushInstruction(session, record, Op::TblRdPostInc);
+    PushAssign(record, s1, reg(r.tablat));
+    PushInstruction(session, record, Op::TblRd);
+    PushAssign(record, scratch(pseudo_register::ScratchByte3), reg(r.tablat));
+    restoreTblptru(session, record);
+    PushInstruction(session, record, Op::MovF, s1);
+    PushWorkingItem(record, Word);
+}
+
+// WRITE_PROGRAM_EEPROM(address, data): one program word. On a "4 word" part the rest of its block
+// is loaded first and the block written.
+void WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const BuiltinRegisters& r = regs(session);
+    const bool fourWord = eepromType(session) == kEepromFourWord;
+    const OPERAND_RECORD& data = arguments[1];
+    prepareProgramWrite(session, record);
+    loadTablePointer(session, record, arguments[0]);
+    if (fourWord) {
+        callFlashRoutine(session, record, "FLASHLOAD", writeFlashLoad);
+        PushAssign(record, reg(r.tblptrl), ByteOf(arguments[0], 0));
+    }
+    const bool oneByte = data.kind == ok::Const ? (data.value & 0xFFFF) <= 0xFF : session.types().TypeByteSize(data.type) < 2;
+    PushAssign(record, reg(r.tablat), ByteOf(data, 0));
+    PushInstruction(session, record, Op::TblWtPostInc);
+    PushAssign(record, reg(r.tablat), oneByte && data.kind != ok::Const ? NewConstOperand(0) : ByteOf(data, 1));
+    PushInstruction(session, record, Op::TblWt);
+    if (fourWord) {
+        callFlashWrite(session, record);
+        restoreTblptru(session, record);
+    }
+    restoreTblptru(session, record);
+    PushNoValue(record);
+}
+
+// ERASE_PROGRAM_EEPROM(address): the erase row that holds the address.
+void EraseProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    prepareProgramWrite(session, record);
+    loadTablePointer(session, record, arguments[0]);
+    bitOp(session, record, Op::BSF, regs(session).eecon1, eecon1::Free);
+    callFlashWrite(session, record);
+    bitOp(session, record, Op::BCF, regs(session).eecon1, eecon1::Free);
+    restoreTblptru(session, record);
+    PushNoValue(record);
+}
+
+void ReadProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    tableWalk(session, record, arguments, false);
+}
+
+void WriteExternalMemoryHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    tableWalk(session, record, arguments, true);
+}
+
+// WRITE_PROGRAM_MEMORY(address, data pointer, count): the block write of the part's program-write
+// type; a part without one has no sequence here, which is an error rather than no code.
+void WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    if (!hasBlockWrite(session.part().ProgramWriteType()))
+        throw Ecerror(code::InvalidBuiltinParameters,
+                      "WRITE_PROGRAM_MEMORY has no write sequence for the program-memory write type of " +
+                          session.part().DeviceName());
+    blockWrite(session, record, arguments);
+}
+
+// SETUP_EXTERNAL_MEMORY(mode): MEMCON := mode.
+void SetupExternalMemoryHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    PushAssign(record, reg(regs(session).memcon), ByteOf(arguments[0], 0));
+    PushNoValue(record);
+}
+
+}  // namespace zul::compiler

@@ -1,0 +1,176 @@
+// The synchronous serial port in SPI mode (SETUP_SPI, SPI_WRITE, SPI_READ, SPI_DATA_IS_IN), the
+// parallel slave port (SETUP_PSP, PSP_OUTPUT_FULL, PSP_INPUT_FULL, PSP_OVERFLOW), the direct LCD
+// driver (SETUP_LCD, LCD_LOAD, LCD_SYMBOL) and the internal oscillator (SETUP_OSCILLATOR).
+#include "BuiltinHandlers.h"
+
+#include "BuiltinLibrary.h"
+#include "BuiltinSupport.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "PartModelRules.h"
+#include "SelectedPart.h"
+#include "Target.h"
+
+namespace zul::compiler {
+
+using isa::Op;
+namespace ok = operand_kind;
+
+namespace {
+
+namespace sspcon1 {
+inline constexpr uint8_t Ckp = 4;
+inline constexpr uint8_t Sspen = 5;
+}  // namespace sspcon1
+constexpr uint8_t kBufferFullBit = 0;  // SSPSTAT.BF
+
+namespace psp {
+inline constexpr uint8_t ModeBit = 4;
+inline constexpr uint8_t OverflowBit = 5;
+}  // namespace psp
+
+namespace spi_mode {
+inline constexpr int32_t InputUnused = 1 << 0;  // with a master clock, data in is not used
+inline constexpr int32_t Slave = 1 << 2;
+inline constexpr int32_t IdleHigh = 1 << 4;   // SSPCON1.CKP
+inline constexpr int32_t EdgeBit = 1 << 14;   // SSPSTAT.CKE before the idle level is applied
+}  // namespace spi_mode
+
+constexpr unsigned kErratumSetCkpOnDisable = 3;  // "Set CKP when disable SSP"
+constexpr uint8_t kOscillatorJustTune = 6;
+
+OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
+
+// A condition on a bit of S1.
+void pushScratchBitTest(CompileSession& session, EXPR_RECORD& record, uint8_t bit)
+{
+    CodeLabels& labels = session.labels();
+    OPERAND_RECORD tested = NewRegOperandTyped(pseudo_register::ScratchByte0, type_code::Bit);
+    tested.bit = bit;
+    PushOp3(record, pr_kind::BitTest, tested, NewLabelOperand(labels.NewLabel()), NewLabelOperand(labels.NewLabel()));
+}
+
+void pushSpiWrite(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& value)
+{
+    const BuiltinRegisters& r = BuiltinRegistersOf(session);
+    const uint16_t wait = session.labels().NewLabel();
+    PushInstruction(session, record, Op::MovF, reg(r.sspbuf));  // clears BF
+    PushAssign(record, reg(r.sspbuf), ByteOf(value, 0));
+    PushBitInstruction(session, record, Op::BTFSS, r.sspstat, kBufferFullBit);
+    SetItemLabel(record, wait);
+    PushJump(session, record, wait);
+}
+
+// The LCD sequences address the 14-bit core's LCD registers (with STATUS bit 7 for the upper
+// bank); on a PIC18 part they would write RAM.
+[[noreturn]] void refuseLcd(const char* builtin)
+{
+    throw Ecerror(code::InvalidBuiltinParameters,
+                  std::string(builtin) + " drives the 14-bit core's LCD registers, which a PIC18 part does not have");
+}
+
+}  // namespace
+
+// SETUP_SPI(mode): the port off, the pins' directions, then SSPCON1 and SSPSTAT from the mode.
+void SetupSpiHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    int32_t mode = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
+    const SelectedPart& part = session.part();
+    const BuiltinRegisters& r = BuiltinRegistersOf(session);
+    PortDirections& ports = session.builtins().ports();
+    PushBitInstruction(session, record, Op::BCF, r.sspcon1, sspcon1::Sspen);
+    if (part.HasErratum(kErratumSetCkpOnDisable))
+        PushBitInstruction(session, record, Op::BSF, r.sspcon1, sspcon1::Ckp);
+    const bool slave = (mode & spi_mode::Slave) != 0;
+    ports.EmitPinDirection(record, part.PinBitAddress("C5"), false);
+    if ((mode & spi_mode::InputUnused) == 0)
+        ports.EmitPinDirection(record, part.PinBitAddress("C4"), true);
+    if (slave) {
+        const uint16_t portF = part.PortAddressOfLetter('F');
+        const bool selectOnF7 = part.PinExists(portF, 7);
+        PushBitInstruction(session, record, Op::BSF, part.TrisAddressOfLetter(selectOnF7 ? 'F' : 'A'), selectOnF7 ? 7 : 5);
+    }
+    ports.EmitPinDirection(record, part.PinBitAddress("C3"), slave);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(mode & 0xFF));
+    PushInstruction(session, record, Op::MovWF, reg(r.sspcon1));
+    if ((mode & spi_mode::IdleHigh) != 0)
+        mode ^= spi_mode::EdgeBit;
+    PushInstruction(session, record, Op::MovLW, NewConstOperand((mode >> 8) & 0xFF));
+    PushInstruction(session, record, Op::MovWF, reg(r.sspstat));
+    PushNoValue(record);
+}
+
+// SPI_WRITE(value): sends the byte and waits until the exchange is done.
+void SpiWriteHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    pushSpiWrite(session, record, arguments[0]);
+    PushNoValue(record);
+}
+
+// SPI_READ([value]): the byte received (after sending the value when one is given).
+void SpiReadHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    if (!arguments.empty() && arguments[0].kind != ok::None)
+        pushSpiWrite(session, record, arguments[0]);
+    PushAssign(record, NewWOperand(), reg(BuiltinRegistersOf(session).sspbuf));
+    PushNoValue(record);
+}
+
+// SPI_DATA_IS_IN(): the buffer-full flag as a condition.
+void SpiDataIsInHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
+{
+    CodeLabels& labels = session.labels();
+    PushOp3(record, pr_kind::BitTest, RegisterBitOperand(BuiltinRegistersOf(session).sspstat, kBufferFullBit),
+            NewLabelOperand(labels.NewLabel()), NewLabelOperand(labels.NewLabel()));
+}
+
+// SETUP_PSP(mode): a nonzero mode turns the parallel slave port on (its overflow flag cleared).
+void SetupPspHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const int32_t mode = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
+    const uint16_t control = session.part().PspControlAddress();
+    if (mode != 0) {
+        PushBitInstruction(session, record, Op::BCF, control, psp::OverflowBit);
+        PushBitInstruction(session, record, Op::BSF, control, psp::ModeBit);
+    } else {
+        PushBitInstruction(session, record, Op::BCF, control, psp::ModeBit);
+    }
+    PushNoValue(record);
+}
+
+// PSP_OUTPUT_FULL, PSP_INPUT_FULL, PSP_OVERFLOW: the flag (bit `bit` of the control register) as a
+// condition; the overflow flag is cleared in the same sequence that samples it.
+void PspStatusHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t bit)
+{
+    const uint16_t control = session.part().PspControlAddress();
+    PushInstruction(session, record, Op::MovF, reg(control));
+    if (bit == psp::OverflowBit)
+        PushBitInstruction(session, record, Op::BCF, control, psp::OverflowBit);
+    PushInstruction(session, record, Op::MovWF, reg(pseudo_register::ScratchByte0));
+    pushScratchBitTest(session, record, static_cast<uint8_t>(bit));
+}
+
+void SetupLcdHandler(CompileSession&, EXPR_RECORD&, std::span<const OPERAND_RECORD>, uint16_t) { refuseLcd("SETUP_LCD"); }
+void LcdLoadHandler(CompileSession&, EXPR_RECORD&, std::span<const OPERAND_RECORD>, uint16_t) { refuseLcd("LCD_LOAD"); }
+void LcdSymbolHandler(CompileSession&, EXPR_RECORD&, std::span<const OPERAND_RECORD>, uint16_t) { refuseLcd("LCD_SYMBOL"); }
+
+// SETUP_OSCILLATOR(mode [, tune]): OSCCON := mode, with the optimizer off around it; parts with
+// IRCF or IDLEN bits answer OSCCON. A "just TUNE" part writes nothing. The second argument is
+// accepted and not used.
+void SetupOscillatorHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const uint8_t type = session.part().InternalOscillatorType();
+    const uint16_t osccon = BuiltinRegistersOf(session).osccon;
+    PushCodeGenState(record, 6, 1);
+    if (type != kOscillatorJustTune) {
+        PushAssign(record, reg(osccon), ByteOf(arguments[0], 0));
+        if (type > 1)
+            PushAssign(record, NewWOperand(), reg(osccon));
+    }
+    PushCodeGenState(record, 6, 0);
+    PushNoValue(record);
+}
+
+}  // namespace zul::compiler

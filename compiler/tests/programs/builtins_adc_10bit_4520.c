@@ -1,0 +1,31 @@
+// An 18F4520 (A/D with ADCON2) with 10-bit results: SETUP_ADC of a constant writes ADCON0 from its
+// second byte and ADCON2 from its low byte with the right-justify bit; AN0 at 1.25 V reads 256, and
+// SET_ADC_CHANNEL(3) writes (ADCON0 AND 0xC3) OR 0x0C.
+// voltage porta0 1.25
+// expect first:2 256
+// expect clock 0x92
+// expect power 0x01
+// expect channel3 0x0D
+// cycles 20000
+// levels 0 9 10
+#include <18F4520.h>
+#device ADC=10
+
+#byte ADCON0_REG = 0xFC2
+#byte ADCON2_REG = 0xFC0
+
+long first;
+int clock, power, channel3;
+
+void main()
+{
+   setup_adc_ports(AN0_TO_AN3 | VSS_VDD);
+   setup_adc(ADC_CLOCK_DIV_32 | ADC_TAD_MUL_4);
+   clock = ADCON2_REG;
+   power = ADCON0_REG;
+   set_adc_channel(0);
+   first = read_adc();
+   set_adc_channel(3);
+   channel3 = ADCON0_REG;
+   while (1) ;
+}

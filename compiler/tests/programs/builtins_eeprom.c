@@ -1,0 +1,30 @@
+// WRITE_EEPROM and READ_EEPROM round trip on an 18F452: the bytes stand in the data EEPROM at the end
+// (gpsim's "dump e") and read back; interrupts stay enabled across the writes.
+// expect eeprom+3 0x12
+// expect eeprom+200 0xA5
+// expect eeprom+201 0x5A
+// expect back3 0x12
+// expect back200 0xA5
+// expect gie 1
+// cycles 100000
+// levels 0 9 10
+#include <18F452.h>
+
+#byte INTCON = 0xFF2
+
+int back3, back200, gie, value;
+long address;
+
+void main()
+{
+   enable_interrupts(GLOBAL);
+   write_eeprom(3, 0x12);
+   value = 0xA5;
+   address = 200;
+   write_eeprom(address, value);
+   write_eeprom(201, ~value);
+   back3 = read_eeprom(3);
+   back200 = read_eeprom(address);
+   gie = INTCON >> 7;
+   while (1) ;
+}
