@@ -392,7 +392,7 @@ void SprintfHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
     if (variable == 0)
         variable = session.identifiers().DeclareGeneratedByteArray("@sprintf_string", pointerSize);
     const OPERAND_RECORD target = NewVarOperandTyped(variable, pointerSize == 2 ? PointerToByteType : Byte);
-    OPERAND_RECORD address = PointerOf(session, arguments[0]);
+    OPERAND_RECORD address = PointerValueOf(session, arguments[0]);
     if (address.kind == ok::Const)
         address.type = pointerSize == 2 ? Word : Byte;
     PushAssign(record, target, address);
