@@ -303,7 +303,15 @@ void OperatorItems::avoidTemporary(EXPR_RECORD& record, const EXPR_RESULT& left,
             operation.b = NewWOperandTyped(operation.b.type);
         }
     } else if (previous.kind == pr_kind::Move) {
-        operation.b = previous.b;
+        // A wider source narrowed by a cast (a run-time routine's 2-byte result cast to a byte) is
+        // read as its low byte, which only a variable or register holds at its own address.
+        OPERAND_RECORD source = previous.b;
+        if (session_.types().TypeByteSize(source.type) != 1) {
+            if (source.kind != ok::Var && source.kind != ok::Addr && source.kind != ok::Dyn)
+                return;
+            source.type = left.operand.type;
+        }
+        operation.b = source;
         RemoveItem(record, record.top - 1);
     } else if (previous.kind != pr_kind::Nop && operation.label == 0) {
         const uint16_t type = extendedType != 0 ? extendedType : operation.b.type;

@@ -250,12 +250,13 @@ TEST_F(OperandFormsTest, NarrowingAndRetyping)
     forms.ConvertToType(record, Word, 0, status);
     EXPECT_EQ(items(), "      NOP           Addr(4097):Word                                       \n");
 
-    // A W value moved from a variable: the move and the value both become one byte.
+    // A W value moved from a variable: the move, its source (the variable's low byte) and the
+    // value all become one byte, so a later operation that reads the source sees the narrowed value.
     InitExprRecord(record);
     PushAssign(record, NewWOperandTyped(Word), NewVarOperandTyped(20, Word));
     forms.ConvertToType(record, Byte, 0, status);
     EXPECT_EQ(items(),
-              "      MOVE          W:Byte            Var(20):Word                        \n"
+              "      MOVE          W:Byte            Var(20):Byte                        \n"
               "      NOP           W:Byte                                                \n");
     EXPECT_EQ(status, code::NoErrors);
 
