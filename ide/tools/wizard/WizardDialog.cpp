@@ -5,6 +5,7 @@
 #include "FuseFrame.h"
 #include "GroupedNumberEdit.h"
 #include "InstallDirs.h"
+#include "WizardTimersPage.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -89,6 +90,8 @@ WizardDialog::WizardDialog(WizardModel& model, DeviceDatabase& database, QWidget
                         : name == QLatin1String("Header Files") ? makeHeaderFilesPage()
                         : name == QLatin1String("Drivers")      ? makeDriversPage()
                         : name == QLatin1String("I/O Pins")     ? makeIoPinsPage()
+                        : name == QLatin1String("Timers")       ? (timersPage_ = new TimersPage(model_))
+                        : name == QLatin1String("QOITimers")    ? (qoiTimersPage_ = new QoiTimersPage(model_))
                                                                 : new QWidget;
         page->setObjectName(name);
         pages_->addWidget(page);
@@ -292,6 +295,12 @@ void WizardDialog::pageChanged(int index) {
         update_headerfiles_page();
     } else if (name == QLatin1String("I/O Pins")) {
         update_iopins_page();
+    } else if (name == QLatin1String("Timers")) {
+        storeControls();
+        timersPage_->update_timers_page();
+    } else if (name == QLatin1String("QOITimers")) {
+        storeControls();
+        qoiTimersPage_->update_qoitimers_page();
     }
 }
 
@@ -335,6 +344,8 @@ void WizardDialog::partChanged() {
         QMessageBox::critical(this, QStringLiteral("Error"), QString::fromUtf8(e.what()));
     }
     fuseFrame_->rebuild(model_.fuses);
+    timersPage_->update_timers_page();
+    qoiTimersPage_->update_qoitimers_page();
     update_interrupts_page();
     icd_->setEnabled(model_.icdOffered && model_.record);
     sixteenBit_->setEnabled(model_.sixteenBitOffered && model_.record);

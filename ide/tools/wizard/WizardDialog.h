@@ -27,6 +27,8 @@ namespace zul {
 class FileDialogs;
 class FuseFrame;
 class GroupedNumberEdit;
+class QoiTimersPage;
+class TimersPage;
 
 class WizardDialog : public QDialog {
     Q_OBJECT
@@ -77,6 +79,8 @@ private:
     QListWidget* interrupts_;
     QListWidget* drivers_;
     QTableWidget* pinTable_;
+    TimersPage* timersPage_ = nullptr;
+    QoiTimersPage* qoiTimersPage_ = nullptr;
     QPushButton* help_;
     std::function<void(const QString&)> showHelp_;
 };

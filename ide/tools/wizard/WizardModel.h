@@ -13,6 +13,7 @@
 #include "WizardInterrupts.h"
 #include "WizardPins.h"
 #include "WizardSection.h"
+#include "WizardTimers.h"
 
 #include <optional>
 #include <string>
@@ -78,7 +79,8 @@ struct WizardModel {
     // --- Timers page: the watchdog, read by the General generator ---
     bool noWdt = true;    // "Not used"
     int wdtButton = 0;    // "18 ms" .. "2304 ms"
-    int t0Resolution = 1;
+    int t0Resolution = 1; // index of res1 .. res256 (prescaler 1 .. 256); "2" at first, "1" after a part change
+    TimerChoices timers;  // the rest of the Timers and QOITimers pages
 
     // --- Communications page: the choices a part change resets ---
     std::string rs232Xmit, rs232Rcv;  // pin names; empty when nothing is selected
