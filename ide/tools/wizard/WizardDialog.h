@@ -28,6 +28,7 @@ class FileDialogs;
 class FuseFrame;
 class GroupedNumberEdit;
 class QoiTimersPage;
+class SpiLcdPage;
 class TimersPage;
 
 class WizardDialog : public QDialog {
@@ -79,6 +80,7 @@ private:
     QListWidget* interrupts_;
     QListWidget* drivers_;
     QTableWidget* pinTable_;
+    SpiLcdPage* spiLcdPage_ = nullptr;
     TimersPage* timersPage_ = nullptr;
     QoiTimersPage* qoiTimersPage_ = nullptr;
     QPushButton* help_;

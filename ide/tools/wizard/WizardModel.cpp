@@ -242,8 +242,11 @@ void LoadWizardDrivers(WizardModel& model, const std::string& utilsFolder) {
 
 std::vector<std::string> UpdateIoPinsPage(WizardModel& model) {
     model.pins.ResetMarks();
-    MarkTimerPins(model.pins, model.timers, model.record ? &*model.record : nullptr);
-    return AssignDriverPins(model.pins, model.drivers, model.i2cSda, model.i2cScl);
+    const DEVICE_RECORD* record = model.record ? &*model.record : nullptr;
+    MarkTimerPins(model.pins, model.timers, record);
+    std::vector<std::string> unplaced = AssignDriverPins(model.pins, model.drivers, model.i2cSda, model.i2cScl);
+    MarkSpiPins(model.pins, model.spiLcd, record);
+    return unplaced;
 }
 
 bool LoadWizardDescriptions(WizardModel& model, const std::string& compilerFolder, std::string* errorText) {
@@ -282,6 +285,10 @@ std::string GeneralSection(const WizardModel& model, WizardSection section) {
 std::string PageSection(const WizardModel& model, const std::string& page, WizardSection section) {
     if (page == "General") return GeneralSection(model, section);
     const DEVICE_RECORD* record = model.record ? &*model.record : nullptr;
+    if (page == "SPI and LCD") {
+        const bool i2cInUse = model.useI2c && record && record->get(device_field::HAS_I2C) != 0;
+        return SpiLcdSection(model.spiLcd, i2cInUse, record, section);
+    }
     if (page == "Timers")
         return TimersSection(model.timers, model.noWdt, model.wdtButton, model.t0Resolution, record, section);
     if (page == "QOITimers") return Timer34Section(model.timers, record, section);
@@ -294,7 +301,7 @@ std::string PageSection(const WizardModel& model, const std::string& page, Wizar
 
 std::string ProjectSection(const WizardModel& model, WizardSection section) {
     return GeneralSection(model, section) + IoPinsSection(model.pins, model.pullups, section) +
-           PageSection(model, "Timers", section) + PageSection(model, "QOITimers", section) +
+           PageSection(model, "SPI and LCD", section) + PageSection(model, "Timers", section) + PageSection(model, "QOITimers", section) +
            DriversSection(model.drivers, section) + HeaderFilesSection(model.headerFiles, section) +
            InterruptsSection(model.interrupts, model.sameLineBraces, section);
 }

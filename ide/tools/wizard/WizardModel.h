@@ -13,6 +13,7 @@
 #include "WizardInterrupts.h"
 #include "WizardPins.h"
 #include "WizardSection.h"
+#include "WizardSpiLcd.h"
 #include "WizardTimers.h"
 
 #include <optional>
@@ -88,6 +89,10 @@ struct WizardModel {
     int rs232Stream = -1;             // no stream selected
     int parity = 0;                   // "None"
     int dataBits = 2;                 // index into kRs232DataBits: "8"
+    bool useI2c = false;              // "Use I2C"
+
+    // --- SPI and LCD page ---
+    SpiLcdChoices spiLcd;
 
     // --- Other page: the choices a part change resets ---
     bool ccpEnabled = false;

@@ -189,6 +189,38 @@ TEST_F(WizardDialogTest, TheTimersPagesShowPeriodsAndWriteTheirLines) {
     EXPECT_TRUE(shown.contains("   setup_counters(RTCC_INTERNAL,WDT_18MS);\r\n")) << shown.toStdString();
 }
 
+// The SPI and LCD page enables what the part has and writes the setup_spi line of its choices.
+TEST_F(WizardDialogTest, TheSpiAndLcdPageWritesTheSpiLine) {
+    dialog.showModel();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    choosePart("PIC16F877A");
+    showTab("SPI and LCD");
+    EXPECT_TRUE(child<QCheckBox>("NP_SPI")->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>("NP_LCD")->isEnabled());  // no LCD driver
+    EXPECT_FALSE(child<QComboBox>("SPI_MS")->isEnabled());
+    QString shown;
+    dialog.showCode = [&](const QString& text) { shown = text; };
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_EQ(shown, "\r\nInserted into .c file in main():\r\n\r\n   setup_spi(FALSE);\r\n");
+
+    clickBox(child<QCheckBox>("NP_SPI"));
+    auto* mode = child<QComboBox>("SPI_MS");
+    EXPECT_TRUE(mode->isEnabled());
+    mode->setCurrentIndex(mode->findText("Slave"));
+    testing::SaveGrab(dialog, "wizard-spilcd-16F877A");
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_EQ(shown, "\r\nInserted into .c file in main():\r\n\r\n"
+                     "   setup_spi(SPI_SLAVE|SPI_L_TO_H|SPI_CLK_DIV_4|SPI_SS_DISABLED);\r\n");
+    clickBox(child<QCheckBox>("spi_ss"));
+    showTab("I/O Pins");
+    auto* pins = child<QTableWidget>("pintable");
+    QStringList marked;
+    for (int row = 0; row < pins->rowCount(); ++row)
+        if (pins->item(row, 2)->text().contains("(SPI_")) marked << pins->item(row, 2)->text();
+    EXPECT_EQ(marked, QStringList({"PIN_A5,(SPI_SS)", "PIN_C3,(SPI_CLK)", "PIN_C4,(SPI_DI)", "PIN_C5,(SPI_DO)"}));
+}
+
 // The fuse frame of a PIC18F452: a check box for each keyword and its NO form, a drop-down list for
 // each larger group; its controls change the #fuses line.
 TEST_F(WizardDialogTest, TheFuseFrameOffersThePartsRemainingKeywords) {

@@ -41,8 +41,9 @@ protected:
         return std::find(list.begin(), list.end(), item) != list.end();
     }
 
-    // The timer built-ins (setup_counters, setup_wdt, setup_timer_x) and their constants are not in
-    // the compilers yet: before a compile their lines leave the main.c of the part's project folder.
+    // The peripheral built-ins (setup_spi, setup_counters, setup_wdt, setup_timer_x) and their
+    // constants are not in the compilers yet: before a compile their lines leave the main.c of the
+    // part's project folder.
     void dropTimerLines(const std::string& part) {
         std::istringstream lines(readFile(folder / (part + "/main.c")));
         std::string kept;
