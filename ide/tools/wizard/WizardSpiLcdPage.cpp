@@ -1,5 +1,7 @@
 #include "WizardSpiLcdPage.h"
 
+#include "WizardPageControls.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -61,7 +63,7 @@ SpiLcdPage::SpiLcdPage(WizardModel& model, QWidget* parent) : QWidget(parent), m
     for (size_t i = 0; i < segments_.size(); ++i) {
         segments_[i] = box(kLcdSegmentBoxes[i], kLcdSegmentBoxes[i]);
         segmentGrid->addWidget(segments_[i], static_cast<int>(i % 5), static_cast<int>(i / 5));
-        connect(segments_[i], &QCheckBox::toggled, this, [&c, i](bool on) { c.segments[i] = on; });
+        store(this, segments_[i], &QCheckBox::toggled, c.segments[i]);
     }
     auto* lcdForm = new QFormLayout;
     lcdForm->addRow(lcd_);
@@ -78,22 +80,17 @@ SpiLcdPage::SpiLcdPage(WizardModel& model, QWidget* parent) : QWidget(parent), m
     layout->addWidget(spiGroup);
     layout->addWidget(lcdGroup);
 
-    connect(spi_, &QCheckBox::toggled, this, [this, &c](bool on) {
-        c.spi = on;
-        update_spilcd_page();
-    });
-    connect(lcd_, &QCheckBox::toggled, this, [this, &c](bool on) {
-        c.lcd = on;
-        update_spilcd_page();
-    });
-    connect(mode_, &QComboBox::currentIndexChanged, this, [&c](int i) { c.spiMode = std::max(i, 0); });
-    connect(edge_, &QComboBox::currentIndexChanged, this, [&c](int i) { c.spiEdge = std::max(i, 0); });
-    connect(clock_, &QComboBox::currentIndexChanged, this, [&c](int i) { c.spiClock = std::max(i, 0); });
-    connect(type_, &QComboBox::currentIndexChanged, this, [&c](int i) { c.lcdType = std::max(i, 0); });
-    connect(slaveSelect_, &QCheckBox::toggled, this, [&c](bool on) { c.spiSlaveSelect = on; });
-    connect(stop_, &QCheckBox::toggled, this, [&c](bool on) { c.lcdStopOnSleep = on; });
-    connect(timer1_, &QCheckBox::toggled, this, [&c](bool on) { c.lcdTimer1 = on; });
-    connect(resolution_, &QSpinBox::valueChanged, this, [&c](int v) { c.lcdResolution = v; });
+    const auto refresh = [this] { update_spilcd_page(); };
+    store(this, spi_, &QCheckBox::toggled, c.spi, refresh);
+    store(this, lcd_, &QCheckBox::toggled, c.lcd, refresh);
+    store(this, mode_, &QComboBox::currentIndexChanged, c.spiMode);
+    store(this, edge_, &QComboBox::currentIndexChanged, c.spiEdge);
+    store(this, clock_, &QComboBox::currentIndexChanged, c.spiClock);
+    store(this, type_, &QComboBox::currentIndexChanged, c.lcdType);
+    store(this, slaveSelect_, &QCheckBox::toggled, c.spiSlaveSelect);
+    store(this, stop_, &QCheckBox::toggled, c.lcdStopOnSleep);
+    store(this, timer1_, &QCheckBox::toggled, c.lcdTimer1);
+    store(this, resolution_, &QSpinBox::valueChanged, c.lcdResolution);
 }
 
 void SpiLcdPage::update_spilcd_page() {

@@ -1,6 +1,7 @@
 #include "WizardTimersPage.h"
 
 #include "GroupedNumberEdit.h"
+#include "WizardPageControls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 namespace zul {
@@ -190,51 +192,25 @@ TimersPage::TimersPage(WizardModel& model, QWidget* parent) : QWidget(parent), m
     layout->addWidget(timer2_, 2);
 
     // Every change goes to the model and shows the page again.
-    connect(source_, &QButtonGroup::idClicked, this, [this, &timers](int id) {
-        timers.t0Source = id;
-        update_timers_page();
-    });
+    const auto refresh = [this] { update_timers_page(); };
+    store(this, source_, &QButtonGroup::idClicked, timers.t0Source, refresh);
     connect(frequency0_, &QLineEdit::editingFinished, this, [this, &timers] {
         timers.frequency0 = std::max(0L, static_cast<long>(frequency0_->value()));
         update_timers_page();
     });
-    connect(resolution_, &QButtonGroup::idClicked, this, [this](int id) {
-        model_.t0Resolution = id;
-        update_timers_page();
-    });
-    connect(rtccOff_, &QCheckBox::toggled, this, [&timers](bool on) { timers.rtccOff = on; });
-    connect(rtcc8Bit_, &QCheckBox::toggled, this, [this, &timers](bool on) {
-        timers.rtcc8Bit = on;
-        update_timers_page();
-    });
-    connect(wdt_, &QButtonGroup::idClicked, this, [this](int id) { model_.wdtButton = id; });
-    connect(noWdt_, &QCheckBox::toggled, this, [this](bool on) {
-        model_.noWdt = on;
-        update_timers_page();
-    });
-    connect(t1Mode_, &QComboBox::currentIndexChanged, this, [this, &timers](int index) {
-        timers.t1Mode = std::max(index, 0);
-        update_timers_page();
-    });
-    connect(t1Divisor_, &QButtonGroup::idClicked, this, [&timers](int id) { timers.t1Divisor = id; });
-    connect(t1ClockOut_, &QCheckBox::toggled, this, [&timers](bool on) { timers.t1ClockOut = on; });
-    connect(t1Sync_, &QCheckBox::toggled, this, [&timers](bool on) { timers.t1Sync = on; });
-    connect(t2Enabled_, &QCheckBox::toggled, this, [this, &timers](bool on) {
-        timers.t2Enabled = on;
-        update_timers_page();
-    });
-    connect(t2Divisor_, &QButtonGroup::idClicked, this, [this, &timers](int id) {
-        timers.t2Divisor = id;
-        update_timers_page();
-    });
-    connect(t2p_, &QSpinBox::valueChanged, this, [this, &timers](int v) {
-        timers.t2Period = v;
-        t2pChange();
-    });
-    connect(t2i_, &QSpinBox::valueChanged, this, [this, &timers](int v) {
-        timers.t2Postscale = v;
-        t2pChange();
-    });
+    store(this, resolution_, &QButtonGroup::idClicked, model_.t0Resolution, refresh);
+    store(this, rtccOff_, &QCheckBox::toggled, timers.rtccOff);
+    store(this, rtcc8Bit_, &QCheckBox::toggled, timers.rtcc8Bit, refresh);
+    store(this, wdt_, &QButtonGroup::idClicked, model_.wdtButton);
+    store(this, noWdt_, &QCheckBox::toggled, model_.noWdt, refresh);
+    store(this, t1Mode_, &QComboBox::currentIndexChanged, timers.t1Mode, refresh);
+    store(this, t1Divisor_, &QButtonGroup::idClicked, timers.t1Divisor);
+    store(this, t1ClockOut_, &QCheckBox::toggled, timers.t1ClockOut);
+    store(this, t1Sync_, &QCheckBox::toggled, timers.t1Sync);
+    store(this, t2Enabled_, &QCheckBox::toggled, timers.t2Enabled, refresh);
+    store(this, t2Divisor_, &QButtonGroup::idClicked, timers.t2Divisor, refresh);
+    store(this, t2p_, &QSpinBox::valueChanged, timers.t2Period, refresh);
+    store(this, t2i_, &QSpinBox::valueChanged, timers.t2Postscale, refresh);
 }
 
 void TimersPage::update_timers_page() {
@@ -287,8 +263,6 @@ void TimersPage::update_timers_page() {
     t2iTime_->setText(text(view.t2Interrupt));
 }
 
-void TimersPage::t2pChange() { update_timers_page(); }
-
 QoiTimersPage::QoiTimersPage(WizardModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     TimerChoices& timers = model_.timers;
     auto* outer = new QGroupBox(QStringLiteral("QOI Timers"));
@@ -310,27 +284,13 @@ QoiTimersPage::QoiTimersPage(WizardModel& model, QWidget* parent) : QWidget(pare
     layout->addWidget(outer);
     layout->addStretch();
 
-    connect(t3Mode_, &QComboBox::currentIndexChanged, this, [this, &timers](int index) {
-        timers.t3Mode = std::max(index, 0);
-        update_qoitimers_page();
-    });
-    connect(t3Divisor_, &QButtonGroup::idClicked, this, [&timers](int id) { timers.t3Divisor = id; });
-    connect(t4Enabled_, &QCheckBox::toggled, this, [this, &timers](bool on) {
-        timers.t4Enabled = on;
-        update_qoitimers_page();
-    });
-    connect(t4Divisor_, &QButtonGroup::idClicked, this, [this, &timers](int id) {
-        timers.t4Divisor = id;
-        update_qoitimers_page();
-    });
-    connect(t4p_, &QSpinBox::valueChanged, this, [this, &timers](int v) {
-        timers.t4Period = v;
-        update_qoitimers_page();
-    });
-    connect(t4i_, &QSpinBox::valueChanged, this, [this, &timers](int v) {
-        timers.t4Postscale = v;
-        update_qoitimers_page();
-    });
+    const auto refresh = [this] { update_qoitimers_page(); };
+    store(this, t3Mode_, &QComboBox::currentIndexChanged, timers.t3Mode, refresh);
+    store(this, t3Divisor_, &QButtonGroup::idClicked, timers.t3Divisor);
+    store(this, t4Enabled_, &QCheckBox::toggled, timers.t4Enabled, refresh);
+    store(this, t4Divisor_, &QButtonGroup::idClicked, timers.t4Divisor, refresh);
+    store(this, t4p_, &QSpinBox::valueChanged, timers.t4Period, refresh);
+    store(this, t4i_, &QSpinBox::valueChanged, timers.t4Postscale, refresh);
 }
 
 void QoiTimersPage::update_qoitimers_page() {

@@ -28,8 +28,6 @@ public:
     void update_timers_page();
 
 private:
-    void t2pChange();
-
     WizardModel& model_;
     GroupedNumberEdit* frequency0_;
     QButtonGroup *source_, *resolution_, *t1Divisor_, *t2Divisor_, *wdt_;
