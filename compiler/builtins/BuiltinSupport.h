@@ -19,6 +19,7 @@ struct BuiltinRegisters;
 // Errata bits of the part record that change the built-ins' sequences.
 namespace erratum_bit {
 inline constexpr unsigned DontRmwTrisc = 1;     // "Don't RMW on TRISC"
+inline constexpr unsigned ExternalTimer1SetsTrisc0 = 6; // "Ext T1 set TRISC0"
 inline constexpr unsigned NopAfterGieClear = 10; // "NOP after GIE=0"
 }  // namespace erratum_bit
 
@@ -49,6 +50,11 @@ bool IsLocation(const OPERAND_RECORD& operand);
 // Byte n (from 0, the lowest) of a value as a Byte operand: a constant's byte, a variable's offset,
 // a temporary's slot or a register's address n further on.
 OPERAND_RECORD ByteOf(const OPERAND_RECORD& operand, unsigned n);
+// A copy's destination or RAM source as a pointer value: a variable that is neither a pointer nor an
+// array stands for its address.
+OPERAND_RECORD PointerOf(CompileSession& session, OPERAND_RECORD operand);
+// FSRnL := the pointer (both FSR bytes under 16-bit pointers; FSRnH cleared under 8-bit ones).
+void LoadPointer(CompileSession& session, EXPR_RECORD& record, uint16_t fsrLow, const OPERAND_RECORD& pointer);
 // A Bit operand on bit of a file register.
 OPERAND_RECORD RegisterBitOperand(uint16_t address, uint8_t bit);
 
