@@ -204,7 +204,8 @@ TEST_F(ProjectTest, PicWizardWritesTheNewProjectAndOpensItsSourceFile) {
         ASSERT_EQ(modal->objectName(), "fqevwizard");
         auto* device = modal->findChild<QComboBox*>(QStringLiteral("NP_DEVICE"));
         device->setCurrentIndex(device->findText(QStringLiteral("PIC18F452")));
-        modal->findChildren<QRadioButton*>().at(1)->click();  // the same-line style
+        for (QRadioButton* style : modal->findChildren<QRadioButton*>())
+            if (style->text() == QLatin1String("Opening brace on the same line")) style->click();
         modal->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
     });
     QAction* wizard = w.main().findChild<QAction*>(QStringLiteral("PicWizard1"));

@@ -5,6 +5,8 @@
 #include "FuseFrame.h"
 #include "GroupedNumberEdit.h"
 #include "InstallDirs.h"
+#include "WizardSpiLcdPage.h"
+#include "WizardTimersPage.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -89,6 +91,9 @@ WizardDialog::WizardDialog(WizardModel& model, DeviceDatabase& database, QWidget
                         : name == QLatin1String("Header Files") ? makeHeaderFilesPage()
                         : name == QLatin1String("Drivers")      ? makeDriversPage()
                         : name == QLatin1String("I/O Pins")     ? makeIoPinsPage()
+                        : name == QLatin1String("SPI and LCD")  ? (spiLcdPage_ = new SpiLcdPage(model_))
+                        : name == QLatin1String("Timers")       ? (timersPage_ = new TimersPage(model_))
+                        : name == QLatin1String("QOITimers")    ? (qoiTimersPage_ = new QoiTimersPage(model_))
                                                                 : new QWidget;
         page->setObjectName(name);
         pages_->addWidget(page);
@@ -292,6 +297,14 @@ void WizardDialog::pageChanged(int index) {
         update_headerfiles_page();
     } else if (name == QLatin1String("I/O Pins")) {
         update_iopins_page();
+    } else if (name == QLatin1String("SPI and LCD")) {
+        spiLcdPage_->update_spilcd_page();
+    } else if (name == QLatin1String("Timers")) {
+        storeControls();
+        timersPage_->update_timers_page();
+    } else if (name == QLatin1String("QOITimers")) {
+        storeControls();
+        qoiTimersPage_->update_qoitimers_page();
     }
 }
 
@@ -335,6 +348,9 @@ void WizardDialog::partChanged() {
         QMessageBox::critical(this, QStringLiteral("Error"), QString::fromUtf8(e.what()));
     }
     fuseFrame_->rebuild(model_.fuses);
+    spiLcdPage_->update_spilcd_page();
+    timersPage_->update_timers_page();
+    qoiTimersPage_->update_qoitimers_page();
     update_interrupts_page();
     icd_->setEnabled(model_.icdOffered && model_.record);
     sixteenBit_->setEnabled(model_.sixteenBitOffered && model_.record);

@@ -27,6 +27,9 @@ namespace zul {
 class FileDialogs;
 class FuseFrame;
 class GroupedNumberEdit;
+class QoiTimersPage;
+class SpiLcdPage;
+class TimersPage;
 
 class WizardDialog : public QDialog {
     Q_OBJECT
@@ -77,6 +80,9 @@ private:
     QListWidget* interrupts_;
     QListWidget* drivers_;
     QTableWidget* pinTable_;
+    SpiLcdPage* spiLcdPage_ = nullptr;
+    TimersPage* timersPage_ = nullptr;
+    QoiTimersPage* qoiTimersPage_ = nullptr;
     QPushButton* help_;
     std::function<void(const QString&)> showHelp_;
 };

@@ -180,7 +180,7 @@ bool UpdateGeneralPage(WizardModel& model, DeviceDatabase& database) {
 
     model.noWdt = true;
     model.wdtButton = 0;
-    model.t0Resolution = 1;
+    model.t0Resolution = 0;  // "1": no prescaler
 
     model.pins = PinModel();
     for (const char port : std::string("ABCDEFGHJ")) model.pins.AddPortPins(port, record.portMask(port));
@@ -242,7 +242,11 @@ void LoadWizardDrivers(WizardModel& model, const std::string& utilsFolder) {
 
 std::vector<std::string> UpdateIoPinsPage(WizardModel& model) {
     model.pins.ResetMarks();
-    return AssignDriverPins(model.pins, model.drivers, model.i2cSda, model.i2cScl);
+    const DEVICE_RECORD* record = model.record ? &*model.record : nullptr;
+    MarkTimerPins(model.pins, model.timers, record);
+    std::vector<std::string> unplaced = AssignDriverPins(model.pins, model.drivers, model.i2cSda, model.i2cScl);
+    MarkSpiPins(model.pins, model.spiLcd, record);
+    return unplaced;
 }
 
 bool LoadWizardDescriptions(WizardModel& model, const std::string& compilerFolder, std::string* errorText) {
@@ -280,6 +284,14 @@ std::string GeneralSection(const WizardModel& model, WizardSection section) {
 
 std::string PageSection(const WizardModel& model, const std::string& page, WizardSection section) {
     if (page == "General") return GeneralSection(model, section);
+    const DEVICE_RECORD* record = model.record ? &*model.record : nullptr;
+    if (page == "SPI and LCD") {
+        const bool i2cInUse = model.useI2c && record && record->get(device_field::HAS_I2C) != 0;
+        return SpiLcdSection(model.spiLcd, i2cInUse, record, section);
+    }
+    if (page == "Timers")
+        return TimersSection(model.timers, model.noWdt, model.wdtButton, model.t0Resolution, record, section);
+    if (page == "QOITimers") return Timer34Section(model.timers, record, section);
     if (page == "Interrupts") return InterruptsSection(model.interrupts, model.sameLineBraces, section);
     if (page == "Header Files") return HeaderFilesSection(model.headerFiles, section);
     if (page == "I/O Pins") return IoPinsSection(model.pins, model.pullups, section);
@@ -289,6 +301,7 @@ std::string PageSection(const WizardModel& model, const std::string& page, Wizar
 
 std::string ProjectSection(const WizardModel& model, WizardSection section) {
     return GeneralSection(model, section) + IoPinsSection(model.pins, model.pullups, section) +
+           PageSection(model, "SPI and LCD", section) + PageSection(model, "Timers", section) + PageSection(model, "QOITimers", section) +
            DriversSection(model.drivers, section) + HeaderFilesSection(model.headerFiles, section) +
            InterruptsSection(model.interrupts, model.sameLineBraces, section);
 }

@@ -13,6 +13,8 @@
 #include "WizardInterrupts.h"
 #include "WizardPins.h"
 #include "WizardSection.h"
+#include "WizardSpiLcd.h"
+#include "WizardTimers.h"
 
 #include <optional>
 #include <string>
@@ -78,7 +80,8 @@ struct WizardModel {
     // --- Timers page: the watchdog, read by the General generator ---
     bool noWdt = true;    // "Not used"
     int wdtButton = 0;    // "18 ms" .. "2304 ms"
-    int t0Resolution = 1;
+    int t0Resolution = 1; // index of res1 .. res256 (prescaler 1 .. 256); "2" at first, "1" after a part change
+    TimerChoices timers;  // the rest of the Timers and QOITimers pages
 
     // --- Communications page: the choices a part change resets ---
     std::string rs232Xmit, rs232Rcv;  // pin names; empty when nothing is selected
@@ -86,6 +89,10 @@ struct WizardModel {
     int rs232Stream = -1;             // no stream selected
     int parity = 0;                   // "None"
     int dataBits = 2;                 // index into kRs232DataBits: "8"
+    bool useI2c = false;              // "Use I2C"
+
+    // --- SPI and LCD page ---
+    SpiLcdChoices spiLcd;
 
     // --- Other page: the choices a part change resets ---
     bool ccpEnabled = false;

@@ -10,6 +10,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -39,12 +44,17 @@ protected:
         for (int i = 0; i < tabs->count(); ++i)
             if (tabs->tabText(i) == QLatin1String(name))
                 QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+        QCoreApplication::processEvents();  // the page's layout, so clicks land on its controls
     }
     template <typename T>
     T* child(const char* name) {
         T* w = dialog.findChild<T*>(QString::fromUtf8(name));
         EXPECT_NE(w, nullptr) << name;
         return w;
+    }
+    // A click on the box of a check box or radio button (a click beside its caption misses it).
+    static void clickBox(QAbstractButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
     }
     void choosePart(const char* part) {
         auto* device = child<QComboBox>("NP_DEVICE");
@@ -111,6 +121,104 @@ TEST_F(WizardDialogTest, TheGeneralPageFollowsThePartAndViewCodeShowsItsLines) {
     QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
     EXPECT_FALSE(shown.contains("*=16"));
     EXPECT_TRUE(shown.contains("#fuses NOWDT,WDT128,RC_IO, "));
+}
+
+// The Timers page shows the period beside every choice at the General page's clock and writes the
+// timer lines; the QOITimers page shows Timer 3 and hides Timer 4 on a part without one.
+TEST_F(WizardDialogTest, TheTimersPagesShowPeriodsAndWriteTheirLines) {
+    dialog.showModel();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    choosePart("PIC18F452");
+    showTab("Timers");
+    EXPECT_EQ(child<QLineEdit>("frequency0")->text(), QLocale().toString(5000000));
+    EXPECT_FALSE(child<QLineEdit>("frequency0")->isEnabled());
+    EXPECT_EQ(child<QRadioButton>("res1")->text(), ".2 us");
+    EXPECT_EQ(child<QRadioButton>("res256")->text(), "51.2 us");
+    EXPECT_TRUE(child<QRadioButton>("res1")->isChecked());
+    EXPECT_EQ(child<QLabel>("overflow0")->text(), "13.1 ms");  // 16 bits: r = 76
+    EXPECT_TRUE(child<QCheckBox>("np_rtcc8bit")->isEnabled());
+    EXPECT_FALSE(child<QGroupBox>("wdtsbox")->isEnabled());
+
+    clickBox(child<QRadioButton>("res2"));
+    EXPECT_EQ(child<QLabel>("overflow0")->text(), "26.3 ms");  // r = 76 div 2 = 38
+    auto* t1mode = child<QComboBox>("t1mode");
+    t1mode->setCurrentIndex(t1mode->findText("Internal"));
+    EXPECT_EQ(child<QRadioButton>("t1res8")->text(), "1.6 us");
+    EXPECT_EQ(child<QLabel>("t1int1")->text(), "13.1 ms");
+    EXPECT_FALSE(child<QCheckBox>("t1clockout")->isChecked());
+    clickBox(child<QCheckBox>("t2enabled"));
+    clickBox(child<QRadioButton>("t2div4"));
+    child<QSpinBox>("t2p")->setValue(249);
+    child<QSpinBox>("t2i")->setValue(10);
+    EXPECT_EQ(child<QLabel>("t2ptime")->text(), "200 us");
+    EXPECT_EQ(child<QLabel>("t2itime")->text(), "2.0 ms");
+    testing::SaveGrab(dialog, "wizard-timers-18F452");
+
+    QString shown;
+    dialog.showCode = [&](const QString& text) { shown = text; };
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_EQ(shown, "\r\nInserted into .c file in main():\r\n\r\n   setup_wdt(WDT_OFF);\r\n"
+                     "   setup_timer_0(RTCC_INTERNAL|RTCC_DIV_2);\r\n   setup_timer_1(T1_INTERNAL|T1_DIV_BY_1);\r\n"
+                     "   setup_timer_2(T2_DIV_BY_4,249,10);\r\n");
+
+    showTab("QOITimers");
+    EXPECT_TRUE(child<QComboBox>("t3_mode")->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>("t4enabled")->isVisible());  // the 18F452 has no Timer 4
+    EXPECT_EQ(child<QRadioButton>("t3res2")->text(), ".4 us");
+    EXPECT_EQ(child<QLabel>("t3int2")->text(), "26.2 ms");
+    auto* t3mode = child<QComboBox>("t3_mode");
+    t3mode->setCurrentIndex(t3mode->findText("External Sync"));
+    EXPECT_EQ(child<QRadioButton>("t3res4")->text(), "Divide by 8");
+    EXPECT_EQ(child<QLabel>("t3int4")->text(), "");
+    testing::SaveGrab(dialog, "wizard-qoitimers-18F452");
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_TRUE(shown.endsWith("   setup_timer_3(T3_EXTERNAL_SYNC|T3_DIV_BY_1);\r\n")) << shown.toStdString();
+
+    // A 14-bit part shares the prescaler with the watchdog.
+    showTab("General");
+    choosePart("PIC16F877A");
+    showTab("Timers");
+    EXPECT_FALSE(child<QCheckBox>("np_rtcc8bit")->isEnabled());
+    EXPECT_TRUE(child<QGroupBox>("t0resbox")->isEnabled());
+    clickBox(child<QCheckBox>("nowdt"));
+    EXPECT_FALSE(child<QGroupBox>("t0resbox")->isEnabled());
+    EXPECT_TRUE(child<QGroupBox>("wdtsbox")->isEnabled());
+    testing::SaveGrab(dialog, "wizard-timers-16F877A");
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_TRUE(shown.contains("   setup_counters(RTCC_INTERNAL,WDT_18MS);\r\n")) << shown.toStdString();
+}
+
+// The SPI and LCD page enables what the part has and writes the setup_spi line of its choices.
+TEST_F(WizardDialogTest, TheSpiAndLcdPageWritesTheSpiLine) {
+    dialog.showModel();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    choosePart("PIC16F877A");
+    showTab("SPI and LCD");
+    EXPECT_TRUE(child<QCheckBox>("NP_SPI")->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>("NP_LCD")->isEnabled());  // no LCD driver
+    EXPECT_FALSE(child<QComboBox>("SPI_MS")->isEnabled());
+    QString shown;
+    dialog.showCode = [&](const QString& text) { shown = text; };
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_EQ(shown, "\r\nInserted into .c file in main():\r\n\r\n   setup_spi(FALSE);\r\n");
+
+    clickBox(child<QCheckBox>("NP_SPI"));
+    auto* mode = child<QComboBox>("SPI_MS");
+    EXPECT_TRUE(mode->isEnabled());
+    mode->setCurrentIndex(mode->findText("Slave"));
+    testing::SaveGrab(dialog, "wizard-spilcd-16F877A");
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_EQ(shown, "\r\nInserted into .c file in main():\r\n\r\n"
+                     "   setup_spi(SPI_SLAVE|SPI_L_TO_H|SPI_CLK_DIV_4|SPI_SS_DISABLED);\r\n");
+    clickBox(child<QCheckBox>("spi_ss"));
+    showTab("I/O Pins");
+    auto* pins = child<QTableWidget>("pintable");
+    QStringList marked;
+    for (int row = 0; row < pins->rowCount(); ++row)
+        if (pins->item(row, 2)->text().contains("(SPI_")) marked << pins->item(row, 2)->text();
+    EXPECT_EQ(marked, QStringList({"PIN_A5,(SPI_SS)", "PIN_C3,(SPI_CLK)", "PIN_C4,(SPI_DI)", "PIN_C5,(SPI_DO)"}));
 }
 
 // The fuse frame of a PIC18F452: a check box for each keyword and its NO form, a drop-down list for

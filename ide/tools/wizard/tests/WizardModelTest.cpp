@@ -41,6 +41,17 @@ protected:
         return std::find(list.begin(), list.end(), item) != list.end();
     }
 
+    // The peripheral built-ins (setup_spi, setup_counters, setup_wdt, setup_timer_x) and their
+    // constants are not in the compilers yet: before a compile their lines leave the main.c of the
+    // part's project folder.
+    void dropTimerLines(const std::string& part) {
+        std::istringstream lines(readFile(folder / (part + "/main.c")));
+        std::string kept;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("   setup_", 0) != 0) kept += line + "\n";
+        folder.writeFile(part + "/main.c", kept);
+    }
+
     DeviceDatabase database{kStage + "utils/devices.dat"};
     TempFolder folder;
 };
@@ -93,6 +104,7 @@ TEST_F(WizardModelTest, APartChangeResetsThePagesThatDependOnThePart) {
         model.part = c.part;
         model.noWdt = false;
         model.wdtButton = 5;
+        model.t0Resolution = 4;
         model.dataBits = 3;
         model.enable16 = true;
         ASSERT_TRUE(UpdateGeneralPage(model, database)) << c.part;
@@ -107,6 +119,7 @@ TEST_F(WizardModelTest, APartChangeResetsThePagesThatDependOnThePart) {
         EXPECT_EQ(model.parity, 0);
         EXPECT_TRUE(model.noWdt);
         EXPECT_EQ(model.wdtButton, 0);
+        EXPECT_EQ(model.t0Resolution, 0) << "Timer 0 resolution \"1\"";
         EXPECT_EQ(model.icdOffered, c.icd) << c.part;
         EXPECT_EQ(model.sixteenBitOffered, c.sixteenBit) << c.part;
         EXPECT_TRUE(model.enable16) << "a check mark outlives the part change";
@@ -332,6 +345,7 @@ TEST_F(WizardModelTest, GeneratedFilesEqualTheGoldenCopiesAndCompile) {
                 std::ofstream(std::string(ZUL_TEST_BINARY_DIR) + "/" + c.part + "-" + file, std::ios::binary) << actual;
             }
         }
+        dropTimerLines(c.part);
         // What the compilers do not do yet is the only error allowed; every line of the wizard's own
         // must be accepted.
         const auto compile = [&] {
@@ -386,6 +400,7 @@ TEST_F(WizardModelTest, AProjectWithInterruptsAndHeadersCompiles) {
         const size_t afterLastSource = source.find("\r\n", source.rfind("   enable_interrupts(INT_")) + 2;
         EXPECT_EQ(source.find("   enable_interrupts(GLOBAL);\r\n"), afterLastSource) << source;
         if (!*option) continue;
+        dropTimerLines(part);
         // "#use delay" is not built yet.
         std::string header = readFile(project + "main.h");
         header.erase(header.find("#use delay"), header.find("#fuses") - header.find("#use delay"));

@@ -4,5 +4,6 @@
 void main()
 {
 
+   setup_counters(RTCC_INTERNAL,RTCC_DIV_1);
 
 }

@@ -3,5 +3,9 @@
 
 void main() {
 
+   setup_spi(FALSE);
+   setup_counters(RTCC_INTERNAL,RTCC_DIV_1);
+   setup_timer_1(T1_DISABLED);
+   setup_timer_2(T2_DISABLED,0,1);
 
 }
