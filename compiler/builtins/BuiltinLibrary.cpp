@@ -8,10 +8,12 @@
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "SelectedPart.h"
+#include "Target.h"
 #include "UserNames.h"
 
 #include "AsciiCase.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -275,9 +277,24 @@ void BuiltinLibrary::emitStartupSettings()
 void BuiltinLibrary::registerPartBuiltins()
 {
     const SelectedPart& part = session_.part();
-    for (const Registration& row : kRegistrations)
-        if (isRegistered(part, row))
-            AddBuiltinEx(row.handler, std::string(row.name), row.countByte, row.extra, std::string(row.letters));
+    const BuiltinSet* set = session_.target().builtinSet();
+    for (const Registration& row : kRegistrations) {
+        if (!isRegistered(part, row))
+            continue;
+        BuiltinHandler handler = row.handler;
+        uint16_t extra = row.extra;
+        if (set != nullptr) {
+            if (std::ranges::find(set->omitted, row.name) != set->omitted.end())
+                continue;
+            // A variant replaces every row of its name (SET_TRIS_E has two).
+            const auto variant = std::ranges::find(set->variants, row.name, &BuiltinVariant::name);
+            if (variant != set->variants.end()) {
+                handler = variant->handler;
+                extra = variant->extra;
+            }
+        }
+        AddBuiltinEx(handler, std::string(row.name), row.countByte, extra, std::string(row.letters));
+    }
 }
 
 void BuiltinLibrary::AddBuiltinEx(BuiltinHandler handler, const std::string& name, uint8_t countByte, uint16_t extra,

@@ -13,6 +13,7 @@
 // as done when nothing was configured. A name that is no library is error 88.
 #pragma once
 
+#include "BuiltinSet.h"
 #include "ExprRecord.h"
 #include "PortDirections.h"
 
@@ -26,10 +27,8 @@ namespace zul::compiler {
 
 class CompileSession;
 
-// Generates a built-in's items from its argument operands and leaves its value as the top item;
-// problems are raised as Ecerror. extra is the entry's extra word.
-using BuiltinHandler = void (*)(CompileSession& session, EXPR_RECORD& record,
-                                std::span<const OPERAND_RECORD> arguments, uint16_t extra);
+// A BuiltinHandler (BuiltinSet.h) generates a built-in's items from its argument operands and leaves
+// its value as the top item; problems are raised as Ecerror. extra is the entry's extra word.
 
 // Argument-count bytes of a built-in: below 16 the exact count; 16 and above the most arguments in
 // the high nibble and the least in the low one, or one of these special forms.
