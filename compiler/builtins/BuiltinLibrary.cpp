@@ -324,6 +324,13 @@ bool BuiltinLibrary::IsBuiltinHandlerRegistered(BuiltinHandler handler) const
     return false;
 }
 
+BuiltinHandler BuiltinLibrary::HandlerNamed(const std::string& name) const
+{
+    const uint16_t id = session_.userNames().FindUserId(false, name);
+    const BuiltinEntry* entry = id == 0 ? nullptr : find(id);
+    return entry == nullptr ? nullptr : entry->handler;
+}
+
 const BuiltinEntry* BuiltinLibrary::find(uint16_t name) const
 {
     for (const BuiltinEntry& entry : builtins_)

@@ -70,6 +70,9 @@ public:
     void RegisterBuiltin(BuiltinEntry entry);
     bool IsBuiltinId(uint16_t name) const { return find(name) != nullptr; }
     bool IsBuiltinHandlerRegistered(BuiltinHandler handler) const;
+    // The handler the selected part's table holds for a built-in (lower-case name); null when the
+    // name is not registered or has no generator in this build.
+    BuiltinHandler HandlerNamed(const std::string& name) const;
     const std::vector<BuiltinEntry>& entries() const { return builtins_; }
     // The argument-count byte and the type letters of a built-in; status 9 for another name.
     uint8_t GetBuiltinTypeLetters(uint16_t name, std::string& letters, uint8_t& status) const;

@@ -9,6 +9,7 @@
 
 #include "BuiltinLibrary.h"
 #include "BuiltinSupport.h"
+#include "CopySupport.h"
 #include "CodeLabels.h"
 #include "CompileSession.h"
 #include "Diagnostics.h"
@@ -44,9 +45,9 @@ OPERAND_RECORD scratchByte(uint16_t pseudo) { return NewRegOperand(pseudo); }
 
 bool isString(const OPERAND_RECORD& operand) { return operand.kind == ok::Str; }
 
-// A copy's destination or RAM source as a pointer value: a variable that is neither a pointer nor
-// an array stands for its address.
-OPERAND_RECORD pointerOf(CompileSession& session, OPERAND_RECORD operand)
+}  // namespace
+
+OPERAND_RECORD CopyPointerOf(CompileSession& session, OPERAND_RECORD operand)
 {
     if (operand.kind == ok::Var) {
         Types& types = session.types();
@@ -58,6 +59,8 @@ OPERAND_RECORD pointerOf(CompileSession& session, OPERAND_RECORD operand)
     }
     return operand;
 }
+
+namespace {
 
 // FSRnL := the pointer (both FSR bytes under 16-bit pointers; FSRnH cleared under 8-bit ones).
 void loadPointer(CompileSession& session, EXPR_RECORD& record, uint16_t fsrLow, const OPERAND_RECORD& pointer)
@@ -101,18 +104,15 @@ void loadDestinationAndSource(CompileSession& session, EXPR_RECORD& record, cons
     }
 }
 
-// The byte count in S2 (S3 its high byte for a wide count). Jumps to `end` when it is 0 at run time,
-// then prepares S3 as the number of passes of the outer loop (DECFSZ S2 runs 256 times from 0).
-struct Count {
-    bool wide = false;
-};
+}  // namespace
 
-Count loadCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& count, uint16_t end, bool forceWide)
+CopyCount LoadCopyCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& count, uint16_t end,
+                        bool forceWide)
 {
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     const OPERAND_RECORD s2 = scratchByte(pseudo_register::ScratchByte1);
     const OPERAND_RECORD s3 = scratchByte(pseudo_register::ScratchByte2);
-    Count result;
+    CopyCount result;
     if (count.kind == ok::Const) {
         const uint32_t n = static_cast<uint32_t>(count.value) & 0xFFFF;
         result.wide = forceWide || n > 0xFF;
@@ -141,8 +141,7 @@ Count loadCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECO
     return result;
 }
 
-// The loop's end: DECFSZ S2,F; GOTO loop (and the same on S3 for a wide count).
-void closeCountedLoop(CompileSession& session, EXPR_RECORD& record, const Count& count, uint16_t loop)
+void CloseCopyLoop(CompileSession& session, EXPR_RECORD& record, const CopyCount& count, uint16_t loop)
 {
     PushInstruction(session, record, Op::DecFSZ, scratchByte(pseudo_register::ScratchByte1), Dest::F);
     PushJump(session, record, loop);
@@ -152,16 +151,7 @@ void closeCountedLoop(CompileSession& session, EXPR_RECORD& record, const Count&
     }
 }
 
-// A string constant's table and where the copy starts in it.
-struct TableSource {
-    uint32_t table = 0;
-    bool large = false;        // more than 256 elements: a 16-bit start index
-    bool known = true;         // the start index is a constant
-    int32_t start = 0;
-    OPERAND_RECORD index;      // the run-time start index when not known
-};
-
-TableSource tableSource(CompileSession& session, const EXPR_RECORD& record, const OPERAND_RECORD& string)
+TableSource TableSourceOf(CompileSession& session, const EXPR_RECORD& record, const OPERAND_RECORD& string)
 {
     TableSource source;
     source.table = static_cast<uint32_t>(string.value);
@@ -177,6 +167,42 @@ TableSource tableSource(CompileSession& session, const EXPR_RECORD& record, cons
     }
     return source;
 }
+
+void PushTableCall(CompileSession& session, EXPR_RECORD& record, uint32_t table)
+{
+    uint8_t status = code::NoErrors;
+    const uint16_t name = session.userNames().FindUserId(false, "@const" + std::to_string(table));
+    const uint16_t id = session.identifiers().FindFunctionOrError(name, status);
+    if (status != code::NoErrors)
+        throw Ecerror(status);
+    PushCallStart(record, name, 0, id);
+    PushCallEnd(record);
+    PushWorkingItem(record, Byte);
+}
+
+bool IsDirectCopyOperand(const OPERAND_RECORD& operand)
+{
+    return operand.kind == ok::Const || operand.kind == ok::VarAddress;
+}
+
+OPERAND_RECORD DirectCopyByte(const OPERAND_RECORD& operand, int32_t k)
+{
+    if (operand.kind == ok::Const)
+        return reg(static_cast<uint16_t>(operand.value + k));
+    OPERAND_RECORD byte = operand;
+    byte.kind = ok::Var;
+    byte.type = Byte;
+    byte.offset = static_cast<int16_t>(byte.offset + k);
+    return byte;
+}
+
+void CheckNotString(const OPERAND_RECORD& operand)
+{
+    if (isString(operand))
+        throw Ecerror(code::ExpectingLvalue);
+}
+
+namespace {
 
 // Interrupts off for the table pointer's walk; t keeps INTCON.
 uint8_t holdInterrupts(CompileSession& session, EXPR_RECORD& record)
@@ -207,22 +233,8 @@ void pointTableAtStart(CompileSession& session, EXPR_RECORD& record, const Table
         PushAssign(record, reg(registers.tblptrh), high);
     }
     PushAssign(record, NewWOperand(), source.known ? NewConstOperand(source.start & 0xFF) : ByteOf(source.index, 0));
-    // The call of the table's routine "@const<n>", which reads the element W names.
-    uint8_t status = code::NoErrors;
-    const uint16_t name = session.userNames().FindUserId(false, "@const" + std::to_string(source.table));
-    const uint16_t id = session.identifiers().FindFunctionOrError(name, status);
-    if (status != code::NoErrors)
-        throw Ecerror(status);
-    PushCallStart(record, name, 0, id);
-    PushCallEnd(record);
-    PushWorkingItem(record, Byte);
+    PushTableCall(session, record, source.table);
     PushInstruction(session, record, Op::TblRdPostDec);
-}
-
-void checkNotString(const OPERAND_RECORD& operand)
-{
-    if (isString(operand))
-        throw Ecerror(code::ExpectingLvalue);
 }
 
 // RAM to RAM: the byte is tested before the copy moves both pointers on.
@@ -257,23 +269,6 @@ void copyStringFromTable(CompileSession& session, EXPR_RECORD& record, const OPE
     releaseInterrupts(session, record, saved);
 }
 
-bool isDirectDestination(const OPERAND_RECORD& destination)
-{
-    return destination.kind == ok::Const || destination.kind == ok::VarAddress;
-}
-
-// Byte k of a destination given directly.
-OPERAND_RECORD directByte(const OPERAND_RECORD& destination, int32_t k)
-{
-    if (destination.kind == ok::Const)
-        return reg(static_cast<uint16_t>(destination.value + k));
-    OPERAND_RECORD byte = destination;
-    byte.kind = ok::Var;
-    byte.type = Byte;
-    byte.offset = static_cast<int16_t>(byte.offset + k);
-    return byte;
-}
-
 void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
                         const TableSource& source, const OPERAND_RECORD& count)
 {
@@ -283,7 +278,7 @@ void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPER
         return;
     if (count.kind == ok::Const && source.known) {
         const int32_t n = count.value & 0xFFFF;
-        const bool direct = isDirectDestination(destination);
+        const bool direct = IsDirectCopyOperand(destination);
         if (n <= (direct ? kUnrolledDirect : kUnrolledThroughPointer)) {
             if (!direct)
                 loadDestination(session, record, destination);
@@ -291,7 +286,7 @@ void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPER
                 const OPERAND_RECORD byte =
                     NewConstOperand(store.GetConstTableValue(source.table, static_cast<uint32_t>(source.start + k)) & 0xFF);
                 if (direct)
-                    PushAssign(record, directByte(destination, k), byte);
+                    PushAssign(record, DirectCopyByte(destination, k), byte);
                 else
                     PushAssign(record, reg(k + 1 < n ? registers.postinc0 : registers.indf0), byte);
             }
@@ -301,14 +296,14 @@ void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPER
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
     // The count is tested before interrupts go off, so that a count of 0 leaves them as they were.
-    const Count counter = loadCount(session, record, count, end, false);
+    const CopyCount counter = LoadCopyCount(session, record, count, end, false);
     loadDestination(session, record, destination);
     const uint8_t saved = holdInterrupts(session, record);
     pointTableAtStart(session, record, source);
     PushInstruction(session, record, Op::TblRdPostInc);
     SetItemLabel(record, loop);
     PushAssign(record, reg(registers.postinc0), reg(registers.tablat));
-    closeCountedLoop(session, record, counter, loop);
+    CloseCopyLoop(session, record, counter, loop);
     releaseInterrupts(session, record, saved);
     PushLabelHere(record, end);
 }
@@ -326,10 +321,10 @@ void copyBlockFromRam(CompileSession& session, EXPR_RECORD& record, const OPERAN
     }
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
-    const Count counter = loadCount(session, record, count, end, false);
+    const CopyCount counter = LoadCopyCount(session, record, count, end, false);
     PushAssign(record, reg(registers.postinc0), reg(registers.postinc1));
     SetItemLabel(record, loop);
-    closeCountedLoop(session, record, counter, loop);
+    CloseCopyLoop(session, record, counter, loop);
     PushLabelHere(record, end);
 }
 
@@ -338,13 +333,13 @@ void copyBlockFromRam(CompileSession& session, EXPR_RECORD& record, const OPERAN
 // STRCPY(destination, source): up to and including the terminating zero.
 void StrcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
-    checkNotString(arguments[0]);
+    CheckNotString(arguments[0]);
     record.fsrItem = 0;
-    const OPERAND_RECORD destination = pointerOf(session, arguments[0]);
+    const OPERAND_RECORD destination = CopyPointerOf(session, arguments[0]);
     if (isString(arguments[1]))
-        copyStringFromTable(session, record, destination, tableSource(session, record, arguments[1]));
+        copyStringFromTable(session, record, destination, TableSourceOf(session, record, arguments[1]));
     else
-        copyStringFromRam(session, record, destination, pointerOf(session, arguments[1]));
+        copyStringFromRam(session, record, destination, CopyPointerOf(session, arguments[1]));
     PushNoValue(record);
 }
 
@@ -352,14 +347,14 @@ void StrcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
 void MemcpyBuiltinHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                           uint16_t)
 {
-    checkNotString(arguments[0]);
-    checkNotString(arguments[2]);
+    CheckNotString(arguments[0]);
+    CheckNotString(arguments[2]);
     record.fsrItem = 0;
-    const OPERAND_RECORD destination = pointerOf(session, arguments[0]);
+    const OPERAND_RECORD destination = CopyPointerOf(session, arguments[0]);
     if (isString(arguments[1]))
-        copyBlockFromTable(session, record, destination, tableSource(session, record, arguments[1]), arguments[2]);
+        copyBlockFromTable(session, record, destination, TableSourceOf(session, record, arguments[1]), arguments[2]);
     else
-        copyBlockFromRam(session, record, destination, pointerOf(session, arguments[1]), arguments[2]);
+        copyBlockFromRam(session, record, destination, CopyPointerOf(session, arguments[1]), arguments[2]);
     PushNoValue(record);
 }
 
@@ -368,9 +363,9 @@ void MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
 {
     if (arguments[0].kind == ok::Const)
         throw Ecerror(code::ExpectingLvalue);
-    checkNotString(arguments[0]);
-    checkNotString(arguments[1]);
-    checkNotString(arguments[2]);
+    CheckNotString(arguments[0]);
+    CheckNotString(arguments[1]);
+    CheckNotString(arguments[2]);
     record.fsrItem = 0;
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     const OPERAND_RECORD& count = arguments[2];
@@ -383,13 +378,13 @@ void MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
         PushAssign(record, scratchByte(pseudo_register::ScratchByte0), value);
         value = scratchByte(pseudo_register::ScratchByte0);
     }
-    loadDestination(session, record, pointerOf(session, arguments[0]));
+    loadDestination(session, record, CopyPointerOf(session, arguments[0]));
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
-    const Count counter = loadCount(session, record, count, end, false);
+    const CopyCount counter = LoadCopyCount(session, record, count, end, false);
     PushAssign(record, reg(registers.postinc0), value);
     SetItemLabel(record, loop);
-    closeCountedLoop(session, record, counter, loop);
+    CloseCopyLoop(session, record, counter, loop);
     PushLabelHere(record, end);
     PushNoValue(record);
 }

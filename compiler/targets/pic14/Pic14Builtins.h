@@ -12,6 +12,13 @@
 namespace zul::compiler {
 
 const BuiltinSet& Pic14BuiltinSet();
+// Pic14CopyBuiltins.cpp.
+void Pic14StrcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                        uint16_t extra);
+void Pic14MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                        uint16_t extra);
+void Pic14MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                        uint16_t extra);
 const BuiltinRegisters& Pic14BuiltinRegisters();
 
 }  // namespace zul::compiler

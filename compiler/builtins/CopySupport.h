@@ -1,0 +1,47 @@
+// What the copy built-ins of every core share (STRCPY, MEMCPY, MEMSET and structure assignment):
+// the operands as pointers, a string constant's table, and the byte counter of a copy loop.
+//
+// In: the compile session, the record being built and the built-in's operands. Out: items on the
+// record; an Ecerror for an operand the copy refuses.
+#pragma once
+
+#include "ExprRecord.h"
+
+#include <cstdint>
+
+namespace zul::compiler {
+
+class CompileSession;
+
+// A copy's destination or RAM source as a pointer value: a variable that is neither a pointer nor
+// an array stands for its address.
+OPERAND_RECORD CopyPointerOf(CompileSession& session, OPERAND_RECORD operand);
+// An operand given directly (a variable's address or a constant address), and its byte k.
+bool IsDirectCopyOperand(const OPERAND_RECORD& operand);
+OPERAND_RECORD DirectCopyByte(const OPERAND_RECORD& operand, int32_t k);
+// Ecerror 41 for a string constant where a place is needed.
+void CheckNotString(const OPERAND_RECORD& operand);
+
+// A string constant's table and where the copy starts in it.
+struct TableSource {
+    uint32_t table = 0;
+    bool large = false;        // more than 256 elements: a 16-bit start index
+    bool known = true;         // the start index is a constant
+    int32_t start = 0;
+    OPERAND_RECORD index;      // the run-time start index when not known
+};
+TableSource TableSourceOf(CompileSession& session, const EXPR_RECORD& record, const OPERAND_RECORD& string);
+// CALL of the table's routine "@const<n>", which answers in W the element W names.
+void PushTableCall(CompileSession& session, EXPR_RECORD& record, uint32_t table);
+
+// The byte count in S2 (S3 its high byte for a wide count). Jumps to `end` when it is 0 at run time,
+// then prepares S3 as the number of passes of the outer loop (DECFSZ S2 runs 256 times from 0).
+struct CopyCount {
+    bool wide = false;
+};
+CopyCount LoadCopyCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& count, uint16_t end,
+                        bool forceWide);
+// The loop's end: DECFSZ S2,F; GOTO loop (and the same on S3 for a wide count).
+void CloseCopyLoop(CompileSession& session, EXPR_RECORD& record, const CopyCount& count, uint16_t loop);
+
+}  // namespace zul::compiler
