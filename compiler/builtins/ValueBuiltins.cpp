@@ -86,8 +86,11 @@ OPERAND_RECORD bitLocation(CompileSession& session, EXPR_RECORD& record, const O
         const uint16_t fsr0l = BuiltinRegistersOf(session).fsr0l;
         PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(k)));
         PushInstruction(session, record, Op::AddWF, NewRegOperand(fsr0l), Dest::F);
-        PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
-        PushInstruction(session, record, Op::AddWFC, NewRegOperand(static_cast<uint16_t>(fsr0l + 1)), Dest::F);
+        // A core without FSR0H (one FSR, IRP for the high bit): no object crosses 0x100.
+        if (HasInstruction(session, Op::AddWFC)) {
+            PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
+            PushInstruction(session, record, Op::AddWFC, NewRegOperand(static_cast<uint16_t>(fsr0l + 1)), Dest::F);
+        }
         record.fsrItem = 0;
         return ByteOf(location, 0);
     }
@@ -138,23 +141,25 @@ void fileOp(CompileSession& session, EXPR_RECORD& record, Op op, const OPERAND_R
 
 }  // namespace
 
-// W := 1 << (n AND 7), without a loop: 1 or 4 by bit 1, doubled by bit 0, moved to the high nibble
-// by bit 2.
-static void pushBitMask(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& n)
+// mask := W := 1 << (n AND 7), without a loop: 1 or 4 by bit 1, doubled by bit 0, moved to the high
+// nibble by bit 2 (in W through its file address, else in the mask byte).
+static void pushBitMask(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& n, const OPERAND_RECORD& mask)
 {
     const uint16_t wregAddress = BuiltinRegistersOf(session).wreg;
-    if (wregAddress == 0)
-        throw Ecerror(code::InternalError, std::string("a variable bit number on ") +
-                                               session.target().constants().coreName + " is not available in this compiler build");
-    const OPERAND_RECORD wreg = NewRegOperand(wregAddress);
+    const OPERAND_RECORD shifted = wregAddress != 0 ? NewRegOperand(wregAddress) : mask;
+    const Dest into = wregAddress != 0 ? Dest::W : Dest::F;
     const OPERAND_RECORD bits = ByteOf(n, 0);
     PushInstruction(session, record, Op::MovLW, NewConstOperand(1));
     PushBitInstruction(session, record, Op::BTFSC, bits, 1);
     PushInstruction(session, record, Op::MovLW, NewConstOperand(4));
+    if (wregAddress == 0)
+        PushInstruction(session, record, Op::MovWF, mask);
     PushBitInstruction(session, record, Op::BTFSC, bits, 0);
-    fileOp(session, record, Op::AddWF, wreg, Dest::W);
+    fileOp(session, record, Op::AddWF, shifted, into);
     PushBitInstruction(session, record, Op::BTFSC, bits, 2);
-    fileOp(session, record, Op::SwapF, wreg, Dest::W);
+    fileOp(session, record, Op::SwapF, shifted, into);
+    if (wregAddress != 0)
+        PushInstruction(session, record, Op::MovWF, mask);
 }
 
 // W := the mask of bit n within byte k of a location (0 when n names another byte); the mask of
@@ -178,10 +183,9 @@ static void forEachMaskedByte(CompileSession& session, EXPR_RECORD& record, cons
 {
     const unsigned size = sizeOf(session, location);
     record.fsrItem = 0;
-    pushBitMask(session, record, n);
     const uint8_t saved = ReserveScratchByte(session, record);
     const OPERAND_RECORD mask = NewScratchOperand(saved);
-    PushInstruction(session, record, Op::MovWF, mask);
+    pushBitMask(session, record, n, mask);
     for (unsigned k = 0; k < size; ++k) {
         pushByteMask(session, record, n, k, mask);
         each(k);
@@ -239,8 +243,14 @@ void BitTestHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
             fileOp(session, record, Op::AndWF, ByteOf(location, k), Dest::W);
             fileOp(session, record, Op::IorWF, seen);
         });
-        PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
-        PushInstruction(session, record, Op::TstFSZ, seen);
+        if (HasInstruction(session, Op::TstFSZ)) {
+            PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
+            PushInstruction(session, record, Op::TstFSZ, seen);
+        } else {
+            fileOp(session, record, Op::MovF, seen, Dest::F);
+            PushInstruction(session, record, Op::MovLW, NewConstOperand(0));  // leaves STATUS.Z alone
+            PushBitInstruction(session, record, Op::BTFSS, BuiltinRegistersOf(session).status, kZeroBit);
+        }
         PushInstruction(session, record, Op::MovLW, NewConstOperand(1));
         FreeScratch(record, session.types(), found, Byte);
         PushNoValue(record);

@@ -179,15 +179,23 @@ std::string compilerFamilyOfPart(const std::string& part)
     return upper.rfind("PIC18", 0) == 0 || upper.rfind("18", 0) == 0 ? "+FH" : "+FM";
 }
 
+std::string partOfLine(const std::string& line)
+{
+    std::string part;
+    if (line.rfind("#device ", 0) == 0) {
+        std::istringstream words(line.substr(8));
+        words >> part;
+    } else if (line.rfind("#include <1", 0) == 0 && line.size() > 13 && line.compare(line.size() - 3, 3, ".h>") == 0) {
+        part = "PIC" + line.substr(10, line.size() - 13);
+    }
+    return part;
+}
+
 std::string partOfProgram(const std::filesystem::path& path)
 {
     for (const std::string& line : readLines(path.string()))
-        if (line.rfind("#device ", 0) == 0) {
-            std::istringstream words(line.substr(8));
-            std::string part;
-            words >> part;
+        if (const std::string part = partOfLine(line); !part.empty())
             return part;
-        }
     return "PIC18F452";
 }
 

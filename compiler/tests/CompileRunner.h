@@ -117,9 +117,13 @@ std::vector<std::filesystem::path> corpusPrograms(const std::string& compilerFam
 // The zulc option of the compiler that builds a part named as in #device ("PIC18F452" "+FH", the
 // 14-bit and other parts "+FM").
 std::string compilerFamilyOfPart(const std::string& part);
-// The part of a C program as its #device names it ("PIC16F877A"; "PIC18F452" without #device), and
+// The part of a C program as its #device or included part header names it ("PIC16F877A";
+// "PIC18F452" without either), and
 // the zulc option of the compiler that builds it.
 std::string partOfProgram(const std::filesystem::path& path);
+// The part a program line names: a #device line's, or a part header's included as <16F877A.h>;
+// empty for any other line.
+std::string partOfLine(const std::string& line);
 std::string compilerFamilyOfProgram(const std::filesystem::path& path);
 // The first address of every name in a symbol file's first section ("HHH name", "HHH-HHH name" for a
 // variable of several bytes, "HHH.B name" for a bit).

@@ -65,14 +65,7 @@ CorpusProgram parseProgramLines(std::istream& in)
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        // The part comes from a #device line or from the include of a part header ("16F877A.h").
-        std::string name;
-        if (line.rfind("#device ", 0) == 0) {
-            std::istringstream words(line.substr(8));
-            words >> name;
-        } else if (line.rfind("#include <1", 0) == 0 && line.size() > 13 && line.compare(line.size() - 3, 3, ".h>") == 0) {
-            name = line.substr(10, line.size() - 13);
-        }
+        const std::string name = partOfLine(line);
         if (!name.empty()) {
             std::string lower;
             for (char c : name)

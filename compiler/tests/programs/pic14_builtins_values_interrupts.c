@@ -15,6 +15,9 @@
 // expect d 0x80
 // expect flags 0x8A
 // expect t9 1
+// expect vb:4 0x00028001
+// expect vt 0x05
+// expect pw:2 0x0400
 // expect a1 5
 // expect up 0x51
 // expect m32:4 0x01020304
@@ -38,8 +41,10 @@
 int a[3], rl[3], b[4], c[2], c1, d, r1, r2, r3, r4, flags, t9, a1, up, x, y, cc, n;
 int same, enough, tflag, gie, edges, level_at_edge, before_fall, ticks, snap, i, j;
 int marker, boots;
-int32 m32;
-long wide, wait;
+int32 m32, vb;
+long wide, wait, pw;
+long *pl;
+int vt, k;
 signed int sa;
 int *p;
 
@@ -96,6 +101,20 @@ void main()
    wide = 1;
    bit_set(wide, 9);
    if (bit_test(wide, 9)) t9 = 1;
+   vb = 1;
+   k = 15;
+   bit_set(vb, k);
+   k = 17;
+   bit_set(vb, k);
+   k = 3;
+   bit_clear(vb, k);
+   vt = 0;
+   for (k = 0; k < 32; k++)
+      if (bit_test(vb, k)) vt++;
+   k = 17;
+   vt = vt + (bit_test(vb, k) << 1);
+   pl = &pw;
+   bit_set(*pl, 10);
    sa = -5;
    a1 = abs(sa);
    cc = 'q';

@@ -134,7 +134,7 @@ TEST(Pic14Builtins, RefusedCalls)
         // The 16C71 has no bank 1 RAM of its own: its bank base is 0xFF, no offset to add.
         {"PIC16C71", "int x;\nvoid main() { x = read_bank(1, 0); }", 95, ""},
         {"PIC16C71", "int x;\nvoid main() { write_bank(1, x, 3); }", 95, ""},
-        {"PIC16F877A", "int b, n;\nvoid main() { bit_set(b, n); }", 36, "variable bit number"},
+        {"PIC16F877A", "long w; long *p; int n;\nvoid main() { p = &w; bit_set(*p, n); }", 95, "variable bit number"},
         {"PIC16F877A", "void main() { setup_timer_1(0); }", 36, "SETUP_TIMER_1 is not available"},
         {"PIC16F877A", "void main() { set_pwm1_duty(0); }", 36, "SET_PWM1_DUTY is not available"},
         {"PIC16F877A", "void main() { restart_cause(); }", 36, "RESTART_CAUSE is not available"},
