@@ -8,6 +8,7 @@
 #include "ExprRecord.h"
 
 #include <cstdint>
+#include <span>
 
 namespace zul::compiler {
 
@@ -43,5 +44,23 @@ CopyCount LoadCopyCount(CompileSession& session, EXPR_RECORD& record, const OPER
                         bool forceWide);
 // The loop's end: DECFSZ S2,F; GOTO loop (and the same on S3 for a wide count).
 void CloseCopyLoop(CompileSession& session, EXPR_RECORD& record, const CopyCount& count, uint16_t loop);
+
+// How a core copies: a string up to its zero and a counted block, each from RAM or from a string
+// constant's table. The destination and a RAM source arrive as pointer values.
+struct CopyForms {
+    void (*stringFromRam)(CompileSession&, EXPR_RECORD&, const OPERAND_RECORD& destination,
+                          const OPERAND_RECORD& source);
+    void (*stringFromTable)(CompileSession&, EXPR_RECORD&, const OPERAND_RECORD& destination, const TableSource& source);
+    void (*blockFromRam)(CompileSession&, EXPR_RECORD&, const OPERAND_RECORD& destination, const OPERAND_RECORD& source,
+                         const OPERAND_RECORD& count);
+    void (*blockFromTable)(CompileSession&, EXPR_RECORD&, const OPERAND_RECORD& destination, const TableSource& source,
+                           const OPERAND_RECORD& count);
+};
+// STRCPY(destination, source) and MEMCPY(destination, source, count): the arguments checked (error
+// 41 for a string constant as destination or count), then the core's form.
+void CompileStrcpy(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                   const CopyForms& forms);
+void CompileMemcpy(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                   const CopyForms& forms);
 
 }  // namespace zul::compiler

@@ -330,32 +330,49 @@ void copyBlockFromRam(CompileSession& session, EXPR_RECORD& record, const OPERAN
 
 }  // namespace
 
-// STRCPY(destination, source): up to and including the terminating zero.
-void StrcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+void CompileStrcpy(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                   const CopyForms& forms)
 {
     CheckNotString(arguments[0]);
     record.fsrItem = 0;
     const OPERAND_RECORD destination = CopyPointerOf(session, arguments[0]);
     if (isString(arguments[1]))
-        copyStringFromTable(session, record, destination, TableSourceOf(session, record, arguments[1]));
+        forms.stringFromTable(session, record, destination, TableSourceOf(session, record, arguments[1]));
     else
-        copyStringFromRam(session, record, destination, CopyPointerOf(session, arguments[1]));
+        forms.stringFromRam(session, record, destination, CopyPointerOf(session, arguments[1]));
     PushNoValue(record);
 }
 
-// MEMCPY(destination, source, count).
-void MemcpyBuiltinHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                          uint16_t)
+void CompileMemcpy(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                   const CopyForms& forms)
 {
     CheckNotString(arguments[0]);
     CheckNotString(arguments[2]);
     record.fsrItem = 0;
     const OPERAND_RECORD destination = CopyPointerOf(session, arguments[0]);
     if (isString(arguments[1]))
-        copyBlockFromTable(session, record, destination, TableSourceOf(session, record, arguments[1]), arguments[2]);
+        forms.blockFromTable(session, record, destination, TableSourceOf(session, record, arguments[1]), arguments[2]);
     else
-        copyBlockFromRam(session, record, destination, CopyPointerOf(session, arguments[1]), arguments[2]);
+        forms.blockFromRam(session, record, destination, CopyPointerOf(session, arguments[1]), arguments[2]);
     PushNoValue(record);
+}
+
+namespace {
+// FSR0 walks the destination, FSR1 a RAM source, the table pointer a string constant.
+const CopyForms kCopyForms = {copyStringFromRam, copyStringFromTable, copyBlockFromRam, copyBlockFromTable};
+}  // namespace
+
+// STRCPY(destination, source): up to and including the terminating zero.
+void StrcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    CompileStrcpy(session, record, arguments, kCopyForms);
+}
+
+// MEMCPY(destination, source, count).
+void MemcpyBuiltinHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                          uint16_t)
+{
+    CompileMemcpy(session, record, arguments, kCopyForms);
 }
 
 // MEMSET(destination, value, count): the value is kept in S1 while FSR0 and the count take W.

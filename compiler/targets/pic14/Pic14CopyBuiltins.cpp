@@ -26,7 +26,6 @@ namespace {
 constexpr uint16_t kFsr = 4;
 constexpr uint16_t kIndf = 0;
 constexpr uint8_t kZeroBit = 2;
-constexpr uint32_t kByteTableElements = 256;
 // Unrolled copies: at most this many bytes between two places given directly, or through FSR.
 constexpr int32_t kUnrolledRamDirect = 8;
 constexpr int32_t kUnrolledTableDirect = 6;
@@ -115,12 +114,11 @@ void crossByte(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECOR
     PushAssign(record, indf(), s1());
 }
 
-TableSource checkedTable(CompileSession& session, const EXPR_RECORD& record, const OPERAND_RECORD& string)
+// Tables of more than 256 elements are not read by calls on this core.
+void checkTable(const TableSource& source)
 {
-    const TableSource source = TableSourceOf(session, record, string);
-    if (source.large || session.procedures().ConstTableLength(source.table) > kByteTableElements)
+    if (source.large)
         throw Ecerror(code::InternalError, "copies from constant tables over 256 elements are not available in this compiler build");
-    return source;
 }
 
 OPERAND_RECORD tableIndex(CompileSession& session, EXPR_RECORD& record, const TableSource& source)
@@ -141,6 +139,8 @@ void readTable(CompileSession& session, EXPR_RECORD& record, const TableSource& 
 void copyStringFromRam(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
                        const OPERAND_RECORD& source)
 {
+    if (source.kind == ok::Const)
+        throw Ecerror(code::ExpectingLvalue);
     const auto [pd, ps] = pointerTemporaries(session, record, destination, source);
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
@@ -158,6 +158,7 @@ void copyStringFromRam(CompileSession& session, EXPR_RECORD& record, const OPERA
 void copyStringFromTable(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
                          const TableSource& source)
 {
+    checkTable(source);
     const OPERAND_RECORD pd = pointerTemporary(session, record, destination);
     const OPERAND_RECORD index = tableIndex(session, record, source);
     pointFsrAt(session, record, pd);
@@ -224,6 +225,7 @@ void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPER
 {
     if (isZeroCount(count))
         return;
+    checkTable(source);
     const ProcedureStore& store = session.procedures();
     if (count.kind == ok::Const && source.known) {
         const int32_t n = count.value & 0xFFFF;
@@ -260,35 +262,18 @@ void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPER
     PushLabelHere(record, end);
 }
 
+const CopyForms kCopyForms = {copyStringFromRam, copyStringFromTable, copyBlockFromRam, copyBlockFromTable};
+
 }  // namespace
 
-// STRCPY(destination, source): up to and including the terminating zero.
 void Pic14StrcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
-    CheckNotString(arguments[0]);
-    if (arguments[1].kind == ok::Const)
-        throw Ecerror(code::ExpectingLvalue);
-    record.fsrItem = 0;
-    const OPERAND_RECORD destination = CopyPointerOf(session, arguments[0]);
-    if (arguments[1].kind == ok::Str)
-        copyStringFromTable(session, record, destination, checkedTable(session, record, arguments[1]));
-    else
-        copyStringFromRam(session, record, destination, CopyPointerOf(session, arguments[1]));
-    PushNoValue(record);
+    CompileStrcpy(session, record, arguments, kCopyForms);
 }
 
-// MEMCPY(destination, source, count).
 void Pic14MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
-    CheckNotString(arguments[0]);
-    CheckNotString(arguments[2]);
-    record.fsrItem = 0;
-    const OPERAND_RECORD destination = CopyPointerOf(session, arguments[0]);
-    if (arguments[1].kind == ok::Str)
-        copyBlockFromTable(session, record, destination, checkedTable(session, record, arguments[1]), arguments[2]);
-    else
-        copyBlockFromRam(session, record, destination, CopyPointerOf(session, arguments[1]), arguments[2]);
-    PushNoValue(record);
+    CompileMemcpy(session, record, arguments, kCopyForms);
 }
 
 // MEMSET(destination, value, count).
