@@ -1,5 +1,6 @@
 // What the copy built-ins of every core share (STRCPY, MEMCPY, MEMSET and structure assignment):
-// the operands as pointers, a string constant's table, and the byte counter of a copy loop.
+// the argument checks, the operands as pointers, a string constant's table, and the byte counter of
+// a copy loop; each core gives its CopyForms.
 //
 // In: the compile session, the record being built and the built-in's operands. Out: items on the
 // record; an Ecerror for an operand the copy refuses.
@@ -55,12 +56,19 @@ struct CopyForms {
                          const OPERAND_RECORD& count);
     void (*blockFromTable)(CompileSession&, EXPR_RECORD&, const OPERAND_RECORD& destination, const TableSource& source,
                            const OPERAND_RECORD& count);
+    // MEMSET's loop: the value is a constant or S1; the count is not a constant 0.
+    void (*fill)(CompileSession&, EXPR_RECORD&, const OPERAND_RECORD& destination, const OPERAND_RECORD& value,
+                 const OPERAND_RECORD& count);
 };
 // STRCPY(destination, source) and MEMCPY(destination, source, count): the arguments checked (error
 // 41 for a string constant as destination or count), then the core's form.
 void CompileStrcpy(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                    const CopyForms& forms);
 void CompileMemcpy(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                   const CopyForms& forms);
+// MEMSET(destination, value, count): error 41 for a constant destination or a string constant; a
+// count of 0 fills nothing; a value that is no constant is kept in S1.
+void CompileMemset(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                    const CopyForms& forms);
 
 }  // namespace zul::compiler

@@ -358,8 +358,24 @@ void CompileMemcpy(CompileSession& session, EXPR_RECORD& record, std::span<const
 }
 
 namespace {
+
+// The value (a constant or S1) through POSTINC0.
+void fill(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination, const OPERAND_RECORD& value,
+          const OPERAND_RECORD& count)
+{
+    loadDestination(session, record, destination);
+    const uint16_t loop = session.labels().NewLabel();
+    const uint16_t end = session.labels().NewLabel();
+    const CopyCount counter = LoadCopyCount(session, record, count, end, false);
+    PushAssign(record, reg(BuiltinRegistersOf(session).postinc0), value);
+    SetItemLabel(record, loop);
+    CloseCopyLoop(session, record, counter, loop);
+    PushLabelHere(record, end);
+}
+
 // FSR0 walks the destination, FSR1 a RAM source, the table pointer a string constant.
-const CopyForms kCopyForms = {copyStringFromRam, copyStringFromTable, copyBlockFromRam, copyBlockFromTable};
+const CopyForms kCopyForms = {copyStringFromRam, copyStringFromTable, copyBlockFromRam, copyBlockFromTable, fill};
+
 }  // namespace
 
 // STRCPY(destination, source): up to and including the terminating zero.
@@ -375,8 +391,8 @@ void MemcpyBuiltinHandler(CompileSession& session, EXPR_RECORD& record, std::spa
     CompileMemcpy(session, record, arguments, kCopyForms);
 }
 
-// MEMSET(destination, value, count): the value is kept in S1 while FSR0 and the count take W.
-void MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+void CompileMemset(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                   const CopyForms& forms)
 {
     if (arguments[0].kind == ok::Const)
         throw Ecerror(code::ExpectingLvalue);
@@ -384,7 +400,6 @@ void MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
     CheckNotString(arguments[1]);
     CheckNotString(arguments[2]);
     record.fsrItem = 0;
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     const OPERAND_RECORD& count = arguments[2];
     if (count.kind == ok::Const && (count.value & 0xFFFF) == 0) {
         PushNoValue(record);
@@ -395,15 +410,14 @@ void MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
         PushAssign(record, scratchByte(pseudo_register::ScratchByte0), value);
         value = scratchByte(pseudo_register::ScratchByte0);
     }
-    loadDestination(session, record, CopyPointerOf(session, arguments[0]));
-    const uint16_t loop = session.labels().NewLabel();
-    const uint16_t end = session.labels().NewLabel();
-    const CopyCount counter = LoadCopyCount(session, record, count, end, false);
-    PushAssign(record, reg(registers.postinc0), value);
-    SetItemLabel(record, loop);
-    CloseCopyLoop(session, record, counter, loop);
-    PushLabelHere(record, end);
+    forms.fill(session, record, CopyPointerOf(session, arguments[0]), value, count);
     PushNoValue(record);
+}
+
+// MEMSET(destination, value, count).
+void MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    CompileMemset(session, record, arguments, kCopyForms);
 }
 
 // PRINTF([routine,] format, arguments...): a routine given first (a label) takes the characters,

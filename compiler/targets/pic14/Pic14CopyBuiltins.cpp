@@ -262,7 +262,23 @@ void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPER
     PushLabelHere(record, end);
 }
 
-const CopyForms kCopyForms = {copyStringFromRam, copyStringFromTable, copyBlockFromRam, copyBlockFromTable};
+// The value (a constant or S1) through INDF, FSR stepped after each byte.
+void fill(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination, const OPERAND_RECORD& value,
+          const OPERAND_RECORD& count)
+{
+    const OPERAND_RECORD pd = pointerTemporary(session, record, destination);
+    const uint16_t loop = session.labels().NewLabel();
+    const uint16_t end = session.labels().NewLabel();
+    const CopyCount counter = loadCount(session, record, count, end);
+    pointFsrAt(session, record, pd);
+    PushLabelHere(record, loop);
+    PushAssign(record, indf(), value);
+    stepFsr(session, record);
+    CloseCopyLoop(session, record, counter, loop);
+    PushLabelHere(record, end);
+}
+
+const CopyForms kCopyForms = {copyStringFromRam, copyStringFromTable, copyBlockFromRam, copyBlockFromTable, fill};
 
 }  // namespace
 
@@ -276,37 +292,9 @@ void Pic14MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<
     CompileMemcpy(session, record, arguments, kCopyForms);
 }
 
-// MEMSET(destination, value, count).
 void Pic14MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
-    if (arguments[0].kind == ok::Const)
-        throw Ecerror(code::ExpectingLvalue);
-    CheckNotString(arguments[0]);
-    CheckNotString(arguments[1]);
-    CheckNotString(arguments[2]);
-    record.fsrItem = 0;
-    const OPERAND_RECORD& count = arguments[2];
-    if (isZeroCount(count)) {
-        PushNoValue(record);
-        return;
-    }
-    OPERAND_RECORD value = ByteOf(arguments[1], 0);
-    const OPERAND_RECORD destination = CopyPointerOf(session, arguments[0]);
-    if (value.kind != ok::Const) {
-        PushAssign(record, s1(), value);
-        value = s1();
-    }
-    const OPERAND_RECORD pd = pointerTemporary(session, record, destination);
-    const uint16_t loop = session.labels().NewLabel();
-    const uint16_t end = session.labels().NewLabel();
-    const CopyCount counter = loadCount(session, record, count, end);
-    pointFsrAt(session, record, pd);
-    PushLabelHere(record, loop);
-    PushAssign(record, indf(), value);
-    stepFsr(session, record);
-    CloseCopyLoop(session, record, counter, loop);
-    PushLabelHere(record, end);
-    PushNoValue(record);
+    CompileMemset(session, record, arguments, kCopyForms);
 }
 
 }  // namespace zul::compiler
