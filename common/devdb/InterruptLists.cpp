@@ -1,6 +1,8 @@
 // The interrupt-source lists of the part families, and the names the device-database editor shows.
 #include "InterruptLists.h"
 
+#include <cstdio>
+
 namespace zul {
 
 namespace {
@@ -175,6 +177,23 @@ std::string InterruptName(char letter, int position)
     if (!list || position < 1 || static_cast<size_t>(position) > list->entries.size())
         return {};
     return list->entries[static_cast<size_t>(position) - 1].name;
+}
+
+std::string GetInterruptName(char letter, int position)
+{
+    const InterruptList* list = FindInterruptList(letter);
+    if (!list || position < 1 || static_cast<size_t>(position) > list->entries.size())
+        return {};
+    const InterruptListEntry& entry = list->entries[static_cast<size_t>(position) - 1];
+    std::string text = entry.name;
+    if (!list->hasBitTables)
+        return text;
+    const auto bitText = [](uint16_t bitAddress) {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%02X.%X", bitAddress / 8u, bitAddress % 8u);
+        return std::string(buffer);
+    };
+    return text + "   " + bitText(entry.flagBit) + "/" + bitText(entry.enableBit);
 }
 
 }  // namespace zul

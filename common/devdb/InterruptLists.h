@@ -41,5 +41,10 @@ const InterruptList* FindInterruptList(char letter);
 char InterruptTableLetter(uint8_t family);
 // The name of a position of a letter's list; empty for a position the list does not have.
 std::string InterruptName(char letter, int position);
+// The name of a position as the tools list it: where the list has bit tables, the name is followed by
+// three blanks and the flag and enable bits as register.bit in hexadecimal ("RTCC   FF2.2/FF2.5");
+// callers that want the name alone keep the text before the first blank. Empty for a position the
+// list does not have and for a letter without a list (so a 12-bit part names no source).
+std::string GetInterruptName(char letter, int position);
 
 }  // namespace zul

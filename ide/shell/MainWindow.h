@@ -38,6 +38,7 @@ class QToolBar;
 namespace zul {
 
 class AboutBox;
+enum class KeywordReview;
 class DebuggerFrontEnd;
 class EditorPropertiesDialog;
 class FileDialogs;
@@ -175,6 +176,9 @@ public:
     // The Compare Files dialog; its output is shown in a file-compare page (reloaded when open).
     void FileCompare1Click();
     void DataSheet1Click();
+    void ValidFuses1Click();
+    void ValidInterrupts1Click();
+    void showKeywordReview(KeywordReview kind);
     void PrgmerOptions1Click();
     // Tool 0..4 for the main file's HEX file and base, both empty when no file is open; the user tools
     // 1..3 save the changed pages first.

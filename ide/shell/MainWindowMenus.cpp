@@ -262,6 +262,8 @@ void MainWindow::createMenus() {
     for (const char* name : {"ActionViewBinaryFile", "ActionViewCOD", "ActionViewCOFF"}) add(view, name);
     view->addSeparator();
     add(view, "DataSheet1");
+    add(view, "ValidFuses1");
+    add(view, "ValidInterrupts1");
     view->addSeparator();
     add(view, "erroraction");
     QMenu* toolbars = view->addMenu(QStringLiteral("&Toolbars"));

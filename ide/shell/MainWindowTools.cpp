@@ -7,6 +7,7 @@
 #include "CompareFilesDialog.h"
 #include "DataSheetDialog.h"
 #include "DisassemblerDialog.h"
+#include "KeywordReviewDialog.h"
 #include "Messages.h"
 #include "ProgrammerOptionsDialog.h"
 #include "QevNotebook.h"
@@ -23,6 +24,8 @@ void MainWindow::createToolActions() {
     on(newAction("ExtractConfigData1", QStringLiteral("E&xtract Cal Data")), &MainWindow::ExtractConfigData1Click);
     on(newAction("FileCompare1", QStringLiteral("&File Compare")), &MainWindow::FileCompare1Click);
     on(newAction("DataSheet1", QStringLiteral("&Data Sheet")), &MainWindow::DataSheet1Click);
+    on(newAction("ValidFuses1", QStringLiteral("Valid &Fuses")), &MainWindow::ValidFuses1Click);
+    on(newAction("ValidInterrupts1", QStringLiteral("Valid &Interrupts")), &MainWindow::ValidInterrupts1Click);
     on(newAction("PrgmerOptions1", QStringLiteral("De&bugger/Programer...")), &MainWindow::PrgmerOptions1Click);
     // The five external tools; their captions and visibility come from the programmer options.
     const char* const captions[kExternalToolCount] = {"Program Chip2", "Tool1", "Tool2", "Tool3", "&Program Chip"};
@@ -104,6 +107,17 @@ void MainWindow::DataSheet1Click() {
     const QAction* sx = action(QStringLiteral("sxwizardaction"));
     environment.withSx = sx && sx->isVisible();
     ShowDataSheetDialog(this, environment, state_.hasMainFile() ? state_.projectFilePath() : std::string());
+}
+
+void MainWindow::ValidFuses1Click() { showKeywordReview(KeywordReview::Fuses); }
+
+void MainWindow::ValidInterrupts1Click() { showKeywordReview(KeywordReview::Interrupts); }
+
+void MainWindow::showKeywordReview(KeywordReview kind) {
+    const QAction* sx = action(QStringLiteral("sxwizardaction"));
+    const KeywordReviewEnvironment environment{env_.presenter, env_.deviceDatabase, env_.installDir + "mivc/",
+                                               sx && sx->isVisible()};
+    ShowKeywordReview(this, kind, environment, state_.hasMainFile() ? state_.projectFilePath() : std::string());
 }
 
 void MainWindow::PrgmerOptions1Click() {

@@ -53,5 +53,18 @@ TEST(InterruptLists, EachFamilyNamesItsPositionsFromItsOwnList) {
             << int(c.family) << " " << c.position;
 }
 
+// The text the wizard and the reviews read: the name, then the flag and enable bits where the list
+// has bit tables.
+TEST(InterruptLists, ToolsNameASourceWithItsFlagAndEnableBits) {
+    struct Case { char letter; int position; const char* text; };
+    const Case cases[] = {
+        {'H', 1, "RTCC   FF2.2/FF2.5"},   {'H', 3, "TIMER1   F9E.0/F9D.0"}, {'M', 1, "RTCC   0B.2/0B.5"},
+        {'M', 11, "TIMER1   0C.0/8C.0"},  {'S', 10, "RTCC"},                 {'U', 1, "STACK   06.0/07.0"},
+        {'H', 48, ""},                    {'H', 0, ""},                      {'B', 1, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetInterruptName(c.letter, c.position), c.text) << c.letter << " " << c.position;
+}
+
 }  // namespace
 }  // namespace zul

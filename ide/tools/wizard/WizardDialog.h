@@ -16,6 +16,8 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QListWidget;
+class QTableWidget;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
@@ -23,6 +25,7 @@ class QTabBar;
 namespace zul {
 
 class FileDialogs;
+class FuseFrame;
 class GroupedNumberEdit;
 
 class WizardDialog : public QDialog {
@@ -39,14 +42,27 @@ public:
     QString pageCodeText() const;
     // Set when a generator's text is to be shown (the IDE's "Code" window by default).
     std::function<void(const QString&)> showCode;
+    // Shows an information message ("Can not allocate all pins"); a message box by default.
+    std::function<void(const QString&)> inform;
     // Shows a help topic ("ProjectWizard"); the Help button is there only when this is set.
     void setHelp(std::function<void(const QString& topic)> showHelp);
     // OK only with a part chosen.
     void accept() override;
 
 private:
+    QWidget* makeGeneralPage();
+    QWidget* makeInterruptsPage();
+    QWidget* makeHeaderFilesPage();
+    QWidget* makeDriversPage();
+    QWidget* makeIoPinsPage();
+    void update_iopins_page();
+    void fillDriverList();
     void partChanged();
     void storeControls();
+    // The refresh of the page now showing.
+    void pageChanged(int index);
+    void update_interrupts_page();
+    void update_headerfiles_page();
 
     WizardModel& model_;
     DeviceDatabase& database_;
@@ -57,6 +73,10 @@ private:
     QCheckBox *icd_, *sixteenBit_, *delayWdt_;
     QButtonGroup* braces_;
     QLabel* mainName_;
+    FuseFrame* fuseFrame_;
+    QListWidget* interrupts_;
+    QListWidget* drivers_;
+    QTableWidget* pinTable_;
     QPushButton* help_;
     std::function<void(const QString&)> showHelp_;
 };
@@ -64,7 +84,8 @@ private:
 // The wizard of a run of the IDE: the part list read once, the choices kept from run to run.
 class ProjectWizard {
 public:
-    // Throws DeviceDatabaseError for a damaged database (a missing one gives no parts).
+    // Throws DeviceDatabaseError for a damaged database (a missing one gives no parts). The driver
+    // list is read from the database's folder.
     ProjectWizard(const std::string& deviceDatabase, bool sameLineBraces, QWidget* parent);
     WizardModel& model() { return model_; }
     WizardDialog& dialog() { return *dialog_; }
@@ -75,13 +96,14 @@ private:
     std::unique_ptr<WizardDialog> dialog_;
 };
 
-// The whole wizard: refreshes the part, asks for the source file, shows the dialog and writes the
-// files. Returns the source and header paths, or nothing when a dialog was cancelled or a file
+// The whole wizard: reads the keyword descriptions of the compiler folder (a file that cannot be read
+// is reported; its keywords then show bare), refreshes the part, asks for the source file, shows the
+// dialog and writes the files. Returns the source and header paths, or nothing when a dialog was cancelled or a file
 // could not be written (the error has been shown through `showError`).
 struct WizardResult {
     std::string source, header;
 };
-std::optional<WizardResult> RunProjectWizard(WizardDialog& dialog, const WizardModel& model,
+std::optional<WizardResult> RunProjectWizard(WizardDialog& dialog, WizardModel& model,
                                              FileDialogs& files, const std::string& folder,
                                              const std::string& compilerFolder, const std::string& includeList,
                                              const std::function<void(const std::string&)>& showError);

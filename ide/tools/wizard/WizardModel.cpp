@@ -21,6 +21,11 @@ bool setByOtherPage(const std::string& keyword) {
                        [&](const char* k) { return equalsNoCase(keyword, k); });
 }
 
+std::string trim(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 bool negative(const std::string& keyword) { return keyword.rfind("NO", 0) == 0; }
 
 // The part's keyword slots in order, up to the first slot without a keyword.
@@ -62,7 +67,8 @@ size_t fileNameStart(const std::string& path) {
 
 }  // namespace
 
-void FuseChoices::Build(const DEVICE_RECORD& record, const DeviceDatabase& keywords) {
+void FuseChoices::Build(const DEVICE_RECORD& record, const DeviceDatabase& keywords,
+                        const KeywordDescriptions& descriptions) {
     controls.clear();
     const bool pic18 = record.isPic18();
     if (!pic18 && record.family() != Family14Bit) return;
@@ -97,6 +103,14 @@ void FuseChoices::Build(const DEVICE_RECORD& record, const DeviceDatabase& keywo
             control.list = true;
             for (const Item& item : group) control.entries.push_back(item.name);
         }
+        const auto caption = [&](const std::string& keyword) {
+            const std::string text = trim(descriptions.describe(keyword));
+            return text.empty() ? keyword : text;
+        };
+        if (control.list)
+            for (const std::string& keyword : control.entries) control.captions.push_back(caption(keyword));
+        else
+            control.captions.push_back(caption(control.entries[0]));
         controls.push_back(std::move(control));
     }
 }
@@ -158,19 +172,19 @@ void LoadWizardParts(WizardModel& model, DeviceDatabase& database) {
 bool UpdateGeneralPage(WizardModel& model, DeviceDatabase& database) {
     DEVICE_RECORD record;
     if (model.part.empty() || !database.FindDeviceRecord(model.part, record)) return false;
+    const bool otherPart = !model.record || model.record->name() != record.name();
     model.record = record;
 
-    model.fuses.Build(record, database);
+    model.fuses.Build(record, database, model.fuseDescriptions);
     model.fuses.SelectDefaults(record, database);
 
     model.noWdt = true;
     model.wdtButton = 0;
     model.t0Resolution = 1;
 
-    model.pinNames.clear();
-    for (const char port : std::string("ABCDEFGHJ"))
-        for (int bit = 0; bit < 8; ++bit)
-            if (record.portMask(port) & (1u << bit)) model.pinNames.push_back(std::string(1, port) + char('0' + bit));
+    model.pins = PinModel();
+    for (const char port : std::string("ABCDEFGHJ")) model.pins.AddPortPins(port, record.portMask(port));
+    model.pinNames = model.pins.names();
 
     model.icdOffered = record.get(device_field::HAS_ROM_ACCESS) != 0;
     // Pointers of 16 bits pay only where RAM goes past the first 256 bytes; the RAM map covers the
@@ -192,7 +206,51 @@ bool UpdateGeneralPage(WizardModel& model, DeviceDatabase& database) {
     model.vrefEnabled = record.get(device_field::has_vref) != 0;
     model.vrefToRa2 = false;
     model.comparatorEnabled = record.get(device_field::has_cmcon) != 0;
+
+    model.analogPins.clear();
+    model.adcBitsItems.clear();
+    model.adcBits = 0;
+    const uint8_t adKind = record.get(device_field::ad_kind);
+    model.adcBitWidth = AdcBitWidth(adKind);
+    if (adKind != 0) model.adcBitsItems = AdcBitsItems(model.adcBitWidth);
+
+    if (otherPart) model.interrupts = PartInterrupts(record, model.interruptDescriptions);
     return true;
+}
+
+int AdcBitWidth(uint8_t adKind) {
+    switch (adKind) {
+    case 4: case 9: case 11: case 12: case 13: return 10;
+    case 5: return 16;
+    case 6: case 8: return 12;
+    case 7: return 11;
+    default: return 8;
+    }
+}
+
+std::vector<std::string> AdcBitsItems(int width) {
+    const long full = (1L << width) - 1;
+    std::vector<std::string> items = {"Units: 0-255"};
+    if (width > 8) items.push_back("Units: 0-" + std::to_string(full));
+    items.push_back("Units: 0-" + std::to_string(full << (16 - width)));
+    return items;
+}
+
+void LoadWizardDrivers(WizardModel& model, const std::string& utilsFolder) {
+    model.drivers = ReadDrivers(utilsFolder + "drivers.dat");
+}
+
+std::vector<std::string> UpdateIoPinsPage(WizardModel& model) {
+    model.pins.ResetMarks();
+    return AssignDriverPins(model.pins, model.drivers, model.i2cSda, model.i2cScl);
+}
+
+bool LoadWizardDescriptions(WizardModel& model, const std::string& compilerFolder, std::string* errorText) {
+    std::string fusesError, intsError;
+    const bool fuses = model.fuseDescriptions.load(compilerFolder + "fuses.txt", &fusesError);
+    const bool ints = model.interruptDescriptions.load(compilerFolder + "ints.txt", &intsError);
+    if (errorText) *errorText = fusesError + (fuses || ints ? "" : "\n") + intsError;
+    return fuses && ints;
 }
 
 std::string GeneralSection(const WizardModel& model, WizardSection section) {
@@ -200,6 +258,13 @@ std::string GeneralSection(const WizardModel& model, WizardSection section) {
     std::string text;
     if (model.enable16 && model.sixteenBitOffered) text += std::string("#device *=16") + kCrLf;
     if (model.enableIcd && model.icdOffered) text += std::string("#device ICD=TRUE") + kCrLf;
+    if (!model.analogPins.empty() && !model.adcBitsItems.empty()) {
+        const int last = static_cast<int>(model.adcBitsItems.size()) - 1;
+        const std::string bits = model.adcBits == 0      ? std::string("8")
+                                 : model.adcBits == last ? std::string("16")
+                                                         : std::to_string(model.adcBitWidth);
+        text += "#device adc=" + bits + kCrLf;
+    }
     text += "#use delay(clock=" + std::to_string(model.clock) + (model.delayWdt ? ",RESTART_WDT)" : ")") + kCrLf;
     std::string watchdog;
     if (model.record && model.record->isPic18()) {
@@ -213,8 +278,19 @@ std::string GeneralSection(const WizardModel& model, WizardSection section) {
     return text;
 }
 
+std::string PageSection(const WizardModel& model, const std::string& page, WizardSection section) {
+    if (page == "General") return GeneralSection(model, section);
+    if (page == "Interrupts") return InterruptsSection(model.interrupts, model.sameLineBraces, section);
+    if (page == "Header Files") return HeaderFilesSection(model.headerFiles, section);
+    if (page == "I/O Pins") return IoPinsSection(model.pins, model.pullups, section);
+    if (page == "Drivers") return DriversSection(model.drivers, section);
+    return {};
+}
+
 std::string ProjectSection(const WizardModel& model, WizardSection section) {
-    return GeneralSection(model, section);
+    return GeneralSection(model, section) + IoPinsSection(model.pins, model.pullups, section) +
+           DriversSection(model.drivers, section) + HeaderFilesSection(model.headerFiles, section) +
+           InterruptsSection(model.interrupts, model.sameLineBraces, section);
 }
 
 std::string ViewCodeText(const std::string& header, const std::string& beforeMain, const std::string& inMain) {

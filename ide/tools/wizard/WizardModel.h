@@ -9,6 +9,10 @@
 
 #include "DeviceDatabase.h"
 #include "DeviceRecord.h"
+#include "WizardHeaderFiles.h"
+#include "WizardInterrupts.h"
+#include "WizardPins.h"
+#include "WizardSection.h"
 
 #include <optional>
 #include <string>
@@ -18,8 +22,6 @@ namespace zul {
 
 class IniFile;
 
-// Where a generator's text goes.
-enum class WizardSection { Header = 1, BeforeMain = 2, InMain = 3 };
 
 // The remaining configuration keywords of a part as the fuse frame offers them: keywords of one mask
 // and configuration word form a group; a group of a keyword and its "NO" form, or of one keyword, is a
@@ -29,13 +31,16 @@ struct FuseControl {
     bool list = false;                 // drop-down list, else check box
     std::vector<std::string> entries;  // check box: keyword when checked, keyword when unchecked (may be
                                        // empty); list: one keyword per item
+    std::vector<std::string> captions; // check box: one, the checked keyword's description; list: one per
+                                       // item (a keyword without a description shows itself)
     int choice = 0;                    // check box: 1 checked, 0 unchecked; list: the selected item
 };
 
 class FuseChoices {
 public:
-    // Rebuilds the groups for a part; `keywords` holds the keyword list of the database it came from.
-    void Build(const DEVICE_RECORD& record, const DeviceDatabase& keywords);
+    // Rebuilds the groups for a part; `keywords` holds the keyword list of the database it came from,
+    // `descriptions` the captions (fuses.txt).
+    void Build(const DEVICE_RECORD& record, const DeviceDatabase& keywords, const KeywordDescriptions& descriptions);
     // Chooses the keywords of the erased configuration words (value equal to mask).
     void SelectDefaults(const DEVICE_RECORD& record, const DeviceDatabase& keywords);
     // Sets the one control carrying the keyword; nothing for a keyword no control carries.
@@ -54,7 +59,11 @@ struct WizardModel {
     std::vector<std::string> partNames;    // the part list: 12-bit, 14-bit and PIC18 parts in file order
     std::optional<DEVICE_RECORD> record;   // the part loaded last
     std::vector<std::string> pinNames;     // A0 .. J7, one per pin of the part, in port and bit order
+    PinModel pins;                         // the same pins with their types and identifiers
+    std::vector<WizardDriver> drivers;     // drivers.dat
     bool sameLineBraces = false;           // a function's opening brace on its head's line
+    KeywordDescriptions fuseDescriptions;  // fuses.txt: the fuse choices' captions
+    KeywordDescriptions interruptDescriptions;  // ints.txt
 
     // --- General page ---
     std::string part;                 // the chosen part's name; empty when none is chosen
@@ -84,19 +93,50 @@ struct WizardModel {
     bool vrefEnabled = false;
     bool vrefToRa2 = false;
     bool comparatorEnabled = false;
+
+    // --- Analog page: what the General page's "#device adc=" line reads ---
+    std::vector<std::string> analogPins;    // the port configurations of the part's A/D description
+    std::vector<std::string> adcBitsItems;  // the result widths offered: "Units: 0-255", ...
+    int adcBits = 0;                        // the selected width
+    int adcBitWidth = 8;                    // the converter's width in bits
+
+    // --- I/O Pins page ---
+    bool pullups = false;  // "Enable Pullups on port B"
+
+    // --- Interrupts and Header Files pages ---
+    InterruptChoices interrupts;  // rebuilt when the part changes
+    HeaderFileChoices headerFiles;
 };
+
+// Reads fuses.txt and ints.txt of the compiler folder (ending with "/"). False, with a text naming
+// the file, when one cannot be read; the captions then are the bare keywords.
+bool LoadWizardDescriptions(WizardModel& model, const std::string& compilerFolder, std::string* errorText);
 
 // Fills the part list from the database and chooses "PIC16C74" (no part when the database lacks it).
 // Throws DeviceDatabaseError for a damaged database.
 void LoadWizardParts(WizardModel& model, DeviceDatabase& database);
 
+// The width of an A/D converter kind (`ad_kind`) in bits, and the result widths offered for it.
+int AdcBitWidth(uint8_t adKind);
+std::vector<std::string> AdcBitsItems(int width);
+
+// Reads the driver list of the utils folder (ending with "/"); none when drivers.dat is missing.
+void LoadWizardDrivers(WizardModel& model, const std::string& utilsFolder);
+
+// The I/O Pins page's refresh: every pin's marks and further identifiers are dropped, then the pins
+// the checked drivers use are marked again. Returns the identifiers no free pin was left for.
+std::vector<std::string> UpdateIoPinsPage(WizardModel& model);
+
 // Loads the chosen part's record and resets what depends on the part (fuses, watchdog defaults, pins,
-// the communications, CCP, voltage-reference and comparator choices). False, with nothing changed,
+// the communications, CCP, voltage-reference and comparator choices; the interrupt list when the part
+// is another than the one loaded before). False, with nothing changed,
 // when no record of that name exists. Throws DeviceDatabaseError for a damaged database.
 bool UpdateGeneralPage(WizardModel& model, DeviceDatabase& database);
 
 // The General page's generator: the #device, #use delay and #fuses lines (section 1 only).
 std::string GeneralSection(const WizardModel& model, WizardSection section);
+// The generator of a page by its tab name; empty for a page without one (yet).
+std::string PageSection(const WizardModel& model, const std::string& page, WizardSection section);
 // Every page's generator in the order whose lines make the files (pages not built yet add nothing).
 std::string ProjectSection(const WizardModel& model, WizardSection section);
 

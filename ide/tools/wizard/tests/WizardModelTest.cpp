@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace zul {
@@ -30,6 +31,8 @@ protected:
     WizardModel modelFor(const std::string& part) {
         WizardModel model;
         LoadWizardParts(model, database);
+        std::string error;
+        EXPECT_TRUE(LoadWizardDescriptions(model, kStage + "mivc/", &error)) << error;
         model.part = part;
         EXPECT_TRUE(UpdateGeneralPage(model, database)) << part;
         return model;
@@ -144,6 +147,13 @@ TEST_F(WizardModelTest, FuseChoicesGroupKeywordsByMaskAndWord) {
     EXPECT_EQ(model.fuses.Selected(true).rfind("HS, ", 0), 0u);
     EXPECT_NE(model.fuses.Selected(false).find("PROTECT"), std::string::npos);
 
+    // Captions are the descriptions of fuses.txt: a check box shows its keyword's, a list one per item.
+    EXPECT_EQ(control("PROTECT")->captions, (std::vector<std::string>{"Code protected from reads"}));
+    const FuseControl* oscillator = control("HS");
+    const size_t hs = static_cast<size_t>(std::find(oscillator->entries.begin(), oscillator->entries.end(), "HS") -
+                                          oscillator->entries.begin());
+    EXPECT_EQ(oscillator->captions.at(hs), "HS oscillator");
+
     // 12-bit parts offer no fuse choices: the line holds the watchdog alone.
     EXPECT_TRUE(modelFor("PIC12F509").fuses.controls.empty());
 }
@@ -166,6 +176,96 @@ TEST_F(WizardModelTest, GeneralLinesFollowTheChoices) {
     header = GeneralSection(model, WizardSection::Header);
     EXPECT_EQ(header.rfind("#device *=16\r\n#use delay(clock=20000000)\r\n#fuses WDT,RC, ", 0), 0u) << header;
     EXPECT_EQ(header.find("WDT8"), std::string::npos);
+}
+
+TEST_F(WizardModelTest, TheInterruptListHoldsThePartsSourcesAndKeepsItsMarksUntilThePartChanges) {
+    WizardModel model = modelFor("PIC18F452");
+    std::vector<std::string> names;
+    for (const InterruptChoice& source : model.interrupts) names.push_back(source.name);
+    EXPECT_EQ(names.front(), "RTCC");
+    EXPECT_TRUE(contains(names, "TIMER1"));
+    EXPECT_TRUE(contains(names, "RDA"));
+    EXPECT_FALSE(contains(names, "TIMER4")) << "the 18F452 has no timer 4";
+    for (const InterruptChoice& source : model.interrupts) EXPECT_FALSE(source.checked);
+    EXPECT_EQ(model.interrupts.front().description, "Timer 0 (RTCC) overflow");
+    model.interrupts.front().checked = true;
+    ASSERT_TRUE(UpdateGeneralPage(model, database));  // the same part again: marks stay
+    EXPECT_TRUE(model.interrupts.front().checked);
+    model.part = "PIC16F877A";
+    ASSERT_TRUE(UpdateGeneralPage(model, database));
+    EXPECT_FALSE(model.interrupts.front().checked);
+    EXPECT_EQ(model.interrupts.front().name, "RTCC");
+    model.part = "PIC12F509";
+    ASSERT_TRUE(UpdateGeneralPage(model, database));
+    EXPECT_TRUE(model.interrupts.empty()) << "12-bit parts have no interrupts";
+}
+
+TEST(WizardInterrupts, CheckedSourcesGetAHandlerAndAreEnabled) {
+    InterruptChoices sources = {{"TIMER1", "", true}, {"RB", "", false}, {"ext", "", true}};
+    EXPECT_EQ(InterruptsSection(sources, false, WizardSection::BeforeMain),
+              "#int_TIMER1\r\nTIMER1_isr() \r\n{\r\n\r\n}\r\n\r\n#int_ext\r\next_isr() \r\n{\r\n\r\n}\r\n\r\n");
+    EXPECT_EQ(InterruptsSection(sources, true, WizardSection::BeforeMain),
+              "#int_TIMER1\r\nTIMER1_isr() {\r\n\r\n}\r\n\r\n#int_ext\r\next_isr() {\r\n\r\n}\r\n\r\n");
+    EXPECT_EQ(InterruptsSection(sources, false, WizardSection::InMain),
+              "   enable_interrupts(INT_TIMER1);\r\n   enable_interrupts(INT_EXT);\r\n   enable_interrupts(GLOBAL);\r\n");
+    EXPECT_EQ(InterruptsSection(sources, false, WizardSection::Header), "");
+    // None checked: no handler and no enable line, not even the global one.
+    for (InterruptChoice& source : sources) source.checked = false;
+    for (const WizardSection section : {WizardSection::Header, WizardSection::BeforeMain, WizardSection::InMain})
+        EXPECT_EQ(InterruptsSection(sources, false, section), "");
+}
+
+TEST(WizardHeaderFiles, IncludeLinesComeInTheirOwnOrder) {
+    struct Case {
+        std::set<std::string> checked;
+        const char *header, *beforeMain;
+    } cases[] = {
+        {{}, "", ""},
+        {{"stdio.h", "stddef.h", "assert.h"}, "", "  #include <assert.h>\r\n  #include <stdio.h>\r\n  #include <stddef.h>\r\n"},
+        {{"smtp.h"}, "", ""},
+        {{"stdlibm.h"}, "", ""},  // stdlibm.h only with dynamic memory
+        {{"stdlibm.h", "Dynamic memory", "ZERO_RAM", "string.h"},
+         "  #USE DYNAMIC_MEMORY\r\n",
+         "  #include <string.h>\r\n  #ZERO_RAM\r\n  #include <stdlibm.h>\r\n"},
+        {{"math.h", "setjmp.h", "s7600.h", "locale.h", "limits.h", "float.h", "errno.h", "ctype.h", "stdlib.h"}, "",
+         "  #include <ctype.h>\r\n  #include <errno.h>\r\n  #include <float.h>\r\n  #include <limits.h>\r\n"
+         "  #include <locale.h>\r\n  #include <math.h>\r\n  #include <s7600.h>\r\n  #include <setjmp.h>\r\n"
+         "  #include <stdlib.h>\r\n"},
+    };
+    for (const Case& c : cases) {
+        HeaderFileChoices choices;
+        choices.checked = c.checked;
+        EXPECT_EQ(HeaderFilesSection(choices, WizardSection::Header), c.header);
+        EXPECT_EQ(HeaderFilesSection(choices, WizardSection::BeforeMain), c.beforeMain);
+        EXPECT_EQ(HeaderFilesSection(choices, WizardSection::InMain), "");
+    }
+}
+
+TEST(WizardAdc, WidthsFollowTheConverterKind) {
+    const std::pair<int, int> widths[] = {{0, 8}, {1, 8}, {4, 10}, {5, 16}, {6, 12}, {7, 11}, {8, 12}, {9, 10},
+                                          {11, 10}, {12, 10}, {13, 10}, {14, 8}, {15, 8}, {200, 8}};
+    for (const auto& [kind, width] : widths) EXPECT_EQ(AdcBitWidth(static_cast<uint8_t>(kind)), width) << kind;
+    EXPECT_EQ(AdcBitsItems(8), (std::vector<std::string>{"Units: 0-255", "Units: 0-65280"}));
+    EXPECT_EQ(AdcBitsItems(10), (std::vector<std::string>{"Units: 0-255", "Units: 0-1023", "Units: 0-65472"}));
+}
+
+// "#device adc=" once the Analog page offers port configurations: 8 for the first width, 16 for the
+// last, the converter's own width between.
+TEST_F(WizardModelTest, TheAdcLineFollowsTheChosenWidth) {
+    WizardModel model = modelFor("PIC18F452");
+    EXPECT_EQ(model.adcBitsItems.size(), 3u) << "a 10-bit converter";
+    EXPECT_EQ(GeneralSection(model, WizardSection::Header).find("#device adc"), std::string::npos)
+        << "no line without port configurations";
+    model.analogPins = {"NO_ANALOGS", "ALL_ANALOG"};
+    const std::pair<int, const char*> cases[] = {{0, "#device adc=8\r\n"}, {1, "#device adc=10\r\n"}, {2, "#device adc=16\r\n"}};
+    for (const auto& [choice, line] : cases) {
+        model.adcBits = choice;
+        const std::string header = GeneralSection(model, WizardSection::Header);
+        EXPECT_EQ(header.substr(0, header.find("#use delay")), line);
+    }
+    model = modelFor("PIC16F877A");  // no A/D kind recorded for 14-bit parts yet: no widths, no line
+    model.analogPins = {"NO_ANALOGS"};
+    EXPECT_EQ(GeneralSection(model, WizardSection::Header).find("#device adc"), std::string::npos);
 }
 
 TEST(WizardNames, ComeFromTheFileNameNotItsFolder) {
@@ -265,6 +365,34 @@ TEST_F(WizardModelTest, GeneratedFilesEqualTheGoldenCopiesAndCompile) {
             ASSERT_TRUE(hex.count(address)) << c.part << " " << std::hex << address;
             EXPECT_EQ(hex.at(address), value) << c.part << " " << std::hex << address;
         }
+    }
+}
+
+// Handlers and enable lines of checked interrupts, and ZERO_RAM, are accepted by the compiler. (The
+// 14-bit part headers do not define the INT_ constants yet: those projects are only generated.)
+TEST_F(WizardModelTest, AProjectWithInterruptsAndHeadersCompiles) {
+    for (const auto& [part, option] : {std::pair{"PIC18F452", "+FH"}, std::pair{"PIC16F877A", ""}}) {
+        WizardModel model = modelFor(part);
+        model.sameLineBraces = std::string(part) == "PIC16F877A";
+        for (InterruptChoice& source : model.interrupts)
+            source.checked = source.name == "TIMER1" || source.name == "RB";
+        model.headerFiles.checked = {"ZERO_RAM"};
+        const std::string project = folder.makeFolder(part);
+        std::string error;
+        ASSERT_TRUE(GenerateProject(model, project + "main.c", kStage + "mivc/", "", &error)) << error;
+        const std::string source = readFile(project + "main.c");
+        EXPECT_NE(source.find("#int_TIMER1\r\n"), std::string::npos) << source;
+        EXPECT_NE(source.find("   enable_interrupts(INT_RB);\r\n"), std::string::npos);
+        const size_t afterLastSource = source.find("\r\n", source.rfind("   enable_interrupts(INT_")) + 2;
+        EXPECT_EQ(source.find("   enable_interrupts(GLOBAL);\r\n"), afterLastSource) << source;
+        if (!*option) continue;
+        // "#use delay" is not built yet.
+        std::string header = readFile(project + "main.h");
+        header.erase(header.find("#use delay"), header.find("#fuses") - header.find("#use delay"));
+        folder.writeFile(std::string(part) + "/main.h", header);
+        const testing::ToolRun run = testing::runTool({kStage + "zulc/zulc", option, project + "main.c"}, project,
+                                                      std::chrono::milliseconds(60000));
+        EXPECT_EQ(run.exitStatus, 0) << part << ": " << readFile(project + "main.err");
     }
 }
 
