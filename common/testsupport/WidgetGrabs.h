@@ -5,7 +5,10 @@
 #pragma once
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QString>
 #include <QWidget>
 
@@ -20,6 +23,13 @@ inline QString GrabFolder() {
 // Grabs a widget, saves it as grabs/<name>.png and returns the image.
 inline QImage SaveGrab(QWidget& widget, const QString& name) {
     const QImage image = widget.grab().toImage();
+    image.save(GrabFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return image;
+}
+
+// Grabs the whole screen (every window on it, as they lie on each other) as grabs/<name>.png.
+inline QImage SaveScreenGrab(const QString& name) {
+    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     image.save(GrabFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
     return image;
 }

@@ -3,13 +3,17 @@
 #include "DockingLib.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 
 namespace zul {
 
-DockForm::DockForm(const QString& caption, QWidget* parent) : QDockWidget(caption, parent) {
-    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        if (visible) DoDockShow();
-    });
+DockForm::DockForm(const QString& caption, QWidget* parent) : QDockWidget(caption, parent) {}
+
+// Shown by the program (not the desktop restoring the main window); a tab made current is the
+// docking library's to report.
+void DockForm::showEvent(QShowEvent* event) {
+    QDockWidget::showEvent(event);
+    if (!event->spontaneous()) DoDockShow();
 }
 
 void DockForm::DoDockShow() {
@@ -21,43 +25,20 @@ void DockForm::CloseHandler(CloseAction& action) {
     action = CloseAction::Hide;
 }
 
-std::optional<DockZone> DockForm::DockZoneAt(QSize client, QPoint point) {
-    const int w = client.width(), h = client.height(), fifthW = w / 5, fifthH = h / 5;
-    // Each rectangle as left, top, right, bottom; the right and bottom edges lie outside it.
-    struct Box {
-        int left, top, right, bottom;
-        QRect rect() const { return QRect(left, top, right - left, bottom - top); }
-    };
-    const struct {
-        Box select;
-        Qt::DockWidgetArea edge;
-        Box preview;
-    } zones[] = {
-        {{0, 0, fifthW, h}, Qt::LeftDockWidgetArea, {0, 0, w / 2, h}},
-        {{fifthW, 0, 4 * fifthW, fifthH}, Qt::TopDockWidgetArea, {0, 0, w, h / 2}},
-        {{4 * fifthW, 0, w, h}, Qt::RightDockWidgetArea, {w / 2, 0, w, h}},
-        {{fifthW, 4 * fifthH, 4 * fifthW, h}, Qt::BottomDockWidgetArea, {0, h / 2, w, h}},
-        {{fifthW, fifthH, 4 * fifthW, 4 * fifthH}, Qt::NoDockWidgetArea, {fifthW, fifthH, 4 * fifthW, 4 * fifthH}},
-    };
-    for (const auto& zone : zones) {
-        const Box& r = zone.select;
-        if (point.x() >= r.left && point.x() < r.right && point.y() >= r.top && point.y() < r.bottom)
-            return DockZone{zone.edge, zone.edge == Qt::NoDockWidgetArea, zone.preview.rect()};
-    }
-    return std::nullopt;
-}
-
-bool DockForm::HandleDockClient(QDockWidget* client, QPoint point) {
+bool DockForm::HandleDockClient(QDockWidget* client, QPoint point, bool tabWindow) {
     if (StandardDocking || !client || client == this || !dockingLib_) return false;
     const std::optional<DockZone> zone = DockZoneAt(size(), point);
     if (!zone) return false;
-    if (dockingLib_->panelOf(this) < 0) {
-        if (zone->centre) return false;
-        dockingLib_->DockSideBySide(this, client, zone->edge);
+    const QList<QDockWidget*> clients = tabWindow ? dockingLib_->tabGroup(client) : QList<QDockWidget*>{client};
+    if (clients.contains(this)) return false;
+    if (dockingLib_->tabHostOf(this)) return !tabWindow && dockingLib_->DockInTabWindow(this, clients);
+    if (zone->centre) return dockingLib_->DockInTabWindow(this, clients);
+    if (dockingLib_->panelOf(this) >= 0) {
+        dockingLib_->DockBeside(this, clients, zone->edge);
         return true;
     }
-    if (zone->centre) return dockingLib_->DockInTabWindow(this, client);
-    dockingLib_->DockBeside(this, client, zone->edge);
+    if (clients.size() > 1) return false;
+    dockingLib_->DockSideBySide(this, client, zone->edge);
     return true;
 }
 

@@ -2,12 +2,15 @@
 // window with the operations a subclass may change.
 //
 // In: the docking library's requests, the user's closing and docking. Out: OnDockShow raised when the
-// window comes into view (shown, or its tab made current), and the subclass's answers: what closing
+// window is shown (the window the sender) or its tab is made current (the tab bar the sender), where
+// a window dropped onto it goes, and the subclass's answers: what closing
 // does (the base hides the window and closes its panel with the panel's last window), whether a
 // window may join the tab window this one shows in, whether it showed itself in a page control of its
 // own, and whether it restored a layout saved as "custom" (there a dock host tag of 500 stands for the
 // debugger's page control). The base forbids no tab docking and answers false to the last two.
 #pragma once
+
+#include "DockDrop.h"
 
 #include <QDockWidget>
 
@@ -18,23 +21,13 @@ namespace zul {
 
 class DockingLib;
 
-// Where a window dropped onto a dockable window goes: beside it at an edge, or with it in a tab
-// window (client), and the rectangle that shows it, both in the target's client coordinates.
-struct DockZone {
-    Qt::DockWidgetArea edge = Qt::NoDockWidgetArea;  // NoDockWidgetArea: the centre
-    bool centre = false;
-    QRect preview;
-};
-
 class DockForm : public QDockWidget {
     Q_OBJECT
 
 public:
     enum class CloseAction { None, Hide, Free };
 
-    // The zone under a point of a client area: left and right fifths, top and bottom fifths between
-    // them, the centre; none outside.
-    static std::optional<DockZone> DockZoneAt(QSize client, QPoint point);
+    static std::optional<DockZone> DockZoneAt(QSize client, QPoint point) { return zul::DockZoneAt(client, point); }
 
     explicit DockForm(const QString& caption, QWidget* parent = nullptr);
 
@@ -43,21 +36,25 @@ public:
     virtual bool ShowInPageControl() { return false; }
     virtual bool RestoreCustomLayout(int top, int left, int height, int width, int dockHostTag, bool visible);
 
-    // A window dropped onto this one at a point of its client area: into a tab window with it at the
-    // centre, beside it at an edge (in its panel, or with it in a floating side-by-side window). False
-    // when the drop is not this window's to place: standard docking, a client that is no dock window,
-    // no zone, or the centre of a floating window.
-    bool HandleDockClient(QDockWidget* client, QPoint point);
+    // A window dropped onto this one at a point of its client area (with `tabWindow`, the whole tab
+    // window it is a page of): into a tab window with it at the centre, beside it at an edge (in its
+    // panel, or with it in a floating side-by-side window). A page of a floating tab window takes
+    // every drop into its tab window. False when the drop is not this window's to place: standard
+    // docking, a client that is no dock window, no zone, a page that is refused, or a tab window beside
+    // a window outside the panels.
+    bool HandleDockClient(QDockWidget* client, QPoint point, bool tabWindow = false);
     bool StandardDocking = false;
 
     DockingLib* dockingLib() const { return dockingLib_; }
     void setDockingLib(DockingLib* docking) { dockingLib_ = docking; }
 
-    // Raised with the window as sender when it is shown and when its tab becomes the current page.
+    // Raised when the window is shown (the window as sender) and when its tab becomes the current page
+    // (the tab bar as sender).
     std::function<void(QObject* sender)> OnDockShow;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void DoDockShow();
 
 private:

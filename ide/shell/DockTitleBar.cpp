@@ -1,5 +1,8 @@
 #include "DockTitleBar.h"
 
+#include "DockingLib.h"
+
+#include <QApplication>
 #include <QDockWidget>
 #include <QLayout>
 #include <QMouseEvent>
@@ -9,8 +12,8 @@
 
 namespace zul {
 
-DockTitleBar::DockTitleBar(QDockWidget& window, std::function<QString()> caption)
-    : QWidget(&window), window_(window), caption_(std::move(caption)), close_(new QToolButton(this)) {
+DockTitleBar::DockTitleBar(QDockWidget& window, std::function<QString()> caption, DockingLib* docking)
+    : QWidget(&window), window_(window), caption_(std::move(caption)), close_(new QToolButton(this)), docking_(docking) {
     close_->setObjectName(QStringLiteral("dockClose"));
     close_->setAutoRaise(true);
     close_->setFocusPolicy(Qt::NoFocus);
@@ -57,10 +60,30 @@ void DockTitleBar::paintEvent(QPaintEvent*) {
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(caption(), Qt::ElideRight, area.width()));
 }
 
-// The dock window drags, docks and floats on presses on the bar.
-void DockTitleBar::mousePressEvent(QMouseEvent* event) { event->ignore(); }
-void DockTitleBar::mouseMoveEvent(QMouseEvent* event) { event->ignore(); }
-void DockTitleBar::mouseReleaseEvent(QMouseEvent* event) { event->ignore(); }
+// A drag on the bar moves the window, or the whole tab window it is a page of, by the docking
+// library's drop zones; a double click is the dock window's.
+void DockTitleBar::mousePressEvent(QMouseEvent* event) {
+    if (!docking_ || event->button() != Qt::LeftButton) return event->ignore();
+    pressed_ = event->globalPosition().toPoint();
+    pressing_ = true;
+}
+
+void DockTitleBar::mouseMoveEvent(QMouseEvent* event) {
+    if (!docking_ || !pressing_) return event->ignore();
+    const QPoint global = event->globalPosition().toPoint();
+    if (!docking_->dragging()) {
+        if ((global - pressed_).manhattanLength() <= QApplication::startDragDistance()) return;
+        docking_->BeginDrag(&window_, true, pressed_);
+    }
+    docking_->DragMove(global);
+}
+
+void DockTitleBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (!docking_ || !pressing_) return event->ignore();
+    pressing_ = false;
+    if (docking_->dragging()) docking_->EndDrag(event->globalPosition().toPoint());
+}
+
 void DockTitleBar::mouseDoubleClickEvent(QMouseEvent* event) { event->ignore(); }
 
 }  // namespace zul

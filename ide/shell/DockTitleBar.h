@@ -2,8 +2,9 @@
 // captions of the tab window's visible windows, such as "Output, Debug") and a close button. In the
 // bottom panel the bar runs down the window's left side with the caption reading bottom to top.
 //
-// In: the caption to show, asked for at each paint. Out: the window closed by the button; presses
-// elsewhere go to the dock window, which drags, floats and docks it.
+// In: the caption to show, asked for at each paint. Out: the window closed by the button; a drag
+// with the mouse handed to the docking library (the whole tab window when the window is a page of
+// one); a double click goes to the dock window, which floats or docks it.
 #pragma once
 
 #include <QWidget>
@@ -15,11 +16,13 @@ class QToolButton;
 
 namespace zul {
 
+class DockingLib;
+
 class DockTitleBar : public QWidget {
     Q_OBJECT
 
 public:
-    DockTitleBar(QDockWidget& window, std::function<QString()> caption);
+    DockTitleBar(QDockWidget& window, std::function<QString()> caption, DockingLib* docking);
 
     QString caption() const { return caption_(); }
     bool isVertical() const;
@@ -41,6 +44,9 @@ private:
     QDockWidget& window_;
     std::function<QString()> caption_;
     QToolButton* close_;
+    DockingLib* docking_;
+    QPoint pressed_;  // where the left button went down, in screen coordinates
+    bool pressing_ = false;
 };
 
 }  // namespace zul

@@ -4,10 +4,14 @@
 #include "DockForm.h"
 #include "DockTitleBar.h"
 #include "IniFile.h"
+#include "TabDockHost.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <QTimer>
 
 namespace zul {
@@ -35,7 +39,54 @@ void writeBounds(IniFile& ini, const std::string& section, const std::string& pr
 
 Qt::Orientation sizeDirection(int tag) { return tag == DockingLib::kBottom ? Qt::Vertical : Qt::Horizontal; }
 
+Qt::Orientation directionOf(Qt::DockWidgetArea edge) {
+    return edge == Qt::TopDockWidgetArea || edge == Qt::BottomDockWidgetArea ? Qt::Vertical : Qt::Horizontal;
+}
+
+QRect screenRect(const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); }
+
 }  // namespace
+
+// The rectangle that shows where a dragged window would go: a frame on top of everything, made of
+// four strips so that what lies inside stays in sight.
+class DockPreview : public QObject {
+public:
+    explicit DockPreview(QWidget* owner) : QObject(owner) {
+        for (auto& strip : strips_) {
+            strip = new QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                           Qt::WindowTransparentForInput);
+            strip->setObjectName(QStringLiteral("dockPreview"));
+            strip->setAttribute(Qt::WA_TransparentForMouseEvents);
+            strip->setAttribute(Qt::WA_ShowWithoutActivating);
+            strip->setAutoFillBackground(true);
+            QPalette palette = strip->palette();
+            palette.setColor(QPalette::Window, palette.color(QPalette::Highlight));
+            strip->setPalette(palette);
+        }
+    }
+    void show(const QRect& r) {
+        const int t = std::min({kFrame, r.width() / 2, r.height() / 2});
+        rect_ = r;
+        strips_[0]->setGeometry(r.left(), r.top(), r.width(), t);
+        strips_[1]->setGeometry(r.left(), r.bottom() + 1 - t, r.width(), t);
+        strips_[2]->setGeometry(r.left(), r.top() + t, t, r.height() - 2 * t);
+        strips_[3]->setGeometry(r.right() + 1 - t, r.top() + t, t, r.height() - 2 * t);
+        for (QWidget* strip : strips_) {
+            strip->show();
+            strip->raise();
+        }
+    }
+    ~DockPreview() override {
+        for (QWidget* strip : strips_) delete strip;
+    }
+    bool isVisible() const { return strips_[0]->isVisible(); }
+    QRect geometry() const { return rect_; }
+
+private:
+    static constexpr int kFrame = 3;
+    std::array<QWidget*, 4> strips_{};
+    QRect rect_;
+};
 
 std::string BytesToHex(const QByteArray& bytes) { return bytes.toHex().toUpper().toStdString(); }
 
@@ -55,6 +106,28 @@ DockingLib::DockingLib(QMainWindow& main) : QObject(&main), main_(main) {
     main.setDockOptions(QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks | QMainWindow::GroupedDragging);
     main.installEventFilter(this);
     connect(&main, &QMainWindow::tabifiedDockWidgetActivated, this, &DockingLib::refreshCaptions);
+    connect(&main, &QMainWindow::tabifiedDockWidgetActivated, this, &DockingLib::tabActivated);
+}
+
+void DockingLib::watchHost(DockHostWindow* host) {
+    host->installEventFilter(this);
+    connect(host, &QMainWindow::tabifiedDockWidgetActivated, this, &DockingLib::tabActivated);
+    connect(host, &QMainWindow::tabifiedDockWidgetActivated, this, &DockingLib::refreshCaptions);
+}
+
+QTabBar* DockingLib::tabBarOf(const QDockWidget* window) const {
+    if (!window->parentWidget()) return nullptr;
+    for (QTabBar* bar : window->parentWidget()->findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
+        for (int i = 0; i < bar->count() && !bar->isHidden(); ++i)
+            if (bar->tabData(i).value<quintptr>() == quintptr(window)) return bar;
+    return nullptr;
+}
+
+void DockingLib::tabActivated(QDockWidget* window) {
+    auto* form = qobject_cast<DockForm*>(window);
+    if (!form || !form->OnDockShow) return;
+    QTabBar* bar = tabBarOf(window);
+    form->OnDockShow(bar ? static_cast<QObject*>(bar) : window->parentWidget());
 }
 
 void DockingLib::refreshCaptions() {
@@ -71,7 +144,7 @@ void DockingLib::manage(QDockWidget* window) {
     if (auto* form = qobject_cast<DockForm*>(window)) form->setDockingLib(this);
     else window->installEventFilter(this);
     // The caption bar shows the tab window's caption while the window is one of its pages.
-    window->setTitleBarWidget(new DockTitleBar(*window, [this, window] { return captionOf(window); }));
+    window->setTitleBarWidget(new DockTitleBar(*window, [this, window] { return captionOf(window); }, this));
     connect(window, &QDockWidget::visibilityChanged, this, &DockingLib::refreshCaptions);
     connect(window, &QDockWidget::dockLocationChanged, this, [this, window] {
         refreshCaptions();
@@ -88,6 +161,10 @@ void DockingLib::manage(QDockWidget* window) {
 }
 
 bool DockingLib::eventFilter(QObject* watched, QEvent* event) {
+    // The tab bars of tab windows: dragging a tab drags that page.
+    if (event->type() == QEvent::ChildPolished)
+        if (auto* bar = qobject_cast<QTabBar*>(static_cast<QChildEvent*>(event)->child())) bar->installEventFilter(this);
+    if (auto* bar = qobject_cast<QTabBar*>(watched)) return tabBarEvent(bar, event);
     if (watched == &main_) {
         if (event->type() == QEvent::Show && openPanelsPending_) QTimer::singleShot(0, this, &DockingLib::openPanels);
         // A panel opened at a quarter of the client keeps to a quarter while the main window takes its
@@ -131,8 +208,8 @@ void DockingLib::refuseDeniedTab(QDockWidget* client) {
 }
 
 void DockingLib::FormClosing(QDockWidget* window) {
-    // A side-by-side window left with one visible window is hidden with it.
-    if (ConjoinDockHost* host = conjoinHostOf(window)) {
+    // A floating side-by-side or tab window left with one visible window is hidden with it.
+    if (DockHostWindow* host = hostOf(window)) {
         host->UpdateCaption(window);
         if (host->visibleDocked(window) <= 1) host->hide();
         return;
@@ -170,6 +247,8 @@ int DockingLib::panelSize(int tag) const {
 int DockingLib::quarter(int tag) const { return tag == kBottom ? main_.height() / 4 : main_.width() / 4; }
 
 void DockingLib::resizePanel(int tag, QDockWidget* window, int size) {
+    // A window that has left the panel since the resize was asked for leaves the panel as it is.
+    if (tagOf(window) != tag) return;
     main_.resizeDocks({window}, {size}, sizeDirection(tag));
 }
 
@@ -192,60 +271,220 @@ void DockingLib::SetPanelVisible(int tag, bool show, QDockWidget* window) {
     QTimer::singleShot(0, window, [this, tag, window, wanted] { resizePanel(tag, window, wanted); });
 }
 
-// Out of the main window it is docked in (this one or a side-by-side window), out of any tab window.
-void DockingLib::undock(QDockWidget* window) {
-    if (auto* owner = qobject_cast<QMainWindow*>(window->parentWidget())) owner->removeDockWidget(window);
-}
+// Out of the main window it is docked in (this one or a host), out of any tab window.
+void DockingLib::undock(QDockWidget* window) { DockHostWindow::TakeOut(window); }
 
-bool DockingLib::DockInTabWindow(QDockWidget* target, QDockWidget* client) {
-    if (tabDenied(target, client)) return false;
-    if (!tabHostTag(target)) target->setProperty(kTabHost, newTabHost());
-    undock(client);
-    client->setFloating(false);
-    main_.tabifyDockWidget(target, client);
-    client->setProperty(kTabHost, tabHostTag(target));
-    client->show();
-    client->raise();
+bool DockingLib::DockInTabWindow(QDockWidget* target, const QList<QDockWidget*>& clients) {
+    const QList<QDockWidget*> pages = tabGroup(target);
+    for (QDockWidget* client : clients)
+        if (client == target || (pages.size() > 1 && pages.contains(client)) || tabDenied(target, client)) return false;
+    leavePanels(clients);
+    if (TabDockHost* host = tabHostOf(target)) {
+        for (QDockWidget* client : clients) host->Dock(client);
+    } else if (tagOf(target) >= 0) {
+        if (!tabHostTag(target)) target->setProperty(kTabHost, newTabHost());
+        for (QDockWidget* client : clients) {
+            undock(client);
+            client->setFloating(false);
+            main_.tabifyDockWidget(target, client);
+            client->setFloating(false);
+            client->setProperty(kTabHost, tabHostTag(target));
+            client->show();
+        }
+        clients.last()->raise();
+    } else {
+        // Out of the panels: a new floating tab window at the target's place.
+        const QRect bounds = target->isFloating() ? target->geometry() : screenRect(target);
+        TabDockHost* host = newFloatingTabWindow(bounds);
+        host->Dock(target);
+        for (QDockWidget* client : clients) host->Dock(client);
+        host->show();
+        clients.last()->raise();
+    }
     refreshCaptions();
     return true;
 }
 
-void DockingLib::DockBeside(QDockWidget* target, QDockWidget* client, Qt::DockWidgetArea edge) {
-    undock(client);
-    const Qt::Orientation direction =
-        edge == Qt::TopDockWidgetArea || edge == Qt::BottomDockWidgetArea ? Qt::Vertical : Qt::Horizontal;
-    client->setFloating(false);
-    client->setProperty(kTabHost, QVariant());
-    // The main window splits only a window that is no page of a tab window; beside a tab window the
-    // client docks at the end of the area.
+TabDockHost* DockingLib::newFloatingTabWindow(const QRect& bounds, int tag) {
+    auto* host = new TabDockHost(&main_, tag ? tag : newTabHost());
+    tabHostCounter_ = std::max(tabHostCounter_, host->tag());
+    watchHost(host);
+    host->setGeometry(bounds);
+    return host;
+}
+
+void DockingLib::DockBeside(QDockWidget* target, const QList<QDockWidget*>& clients, Qt::DockWidgetArea edge) {
+    // The target's tab window (the target alone when it is in none), in tab order, and its current page.
+    QList<QDockWidget*> pages = tabGroup(target);
+    QDockWidget* current = target;
+    for (QDockWidget* page : pages)
+        if (!page->visibleRegion().isEmpty() && !clients.contains(page)) current = page;
+    for (QDockWidget* client : clients) pages.removeAll(client);
     const Qt::DockWidgetArea area = main_.dockWidgetArea(target);
-    main_.splitDockWidget(target, client, direction);
-    if (main_.tabifiedDockWidgets(target).contains(client)) {
-        main_.removeDockWidget(client);
-        main_.addDockWidget(area, client, direction);
-        client->show();
-        refreshCaptions();
-        return;
+    const Qt::Orientation stacking = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea ? Qt::Vertical : Qt::Horizontal;
+    const auto [before, after] = neighbours(current, pages + clients, stacking);
+    leavePanels(clients);
+    for (QDockWidget* client : clients) {
+        undock(client);
+        client->setFloating(false);
+        client->setProperty(kTabHost, clients.size() > 1 ? tabHostTag(clients.first()) : QVariant());
     }
+    if (clients.size() > 1 && !tabHostTag(clients.first()))
+        for (QDockWidget* client : clients) client->setProperty(kTabHost, newTabHost());
+    const Qt::Orientation direction = directionOf(edge);
+    QDockWidget* first = clients.first();
+    QDockWidget* anchor = target;
+    main_.splitDockWidget(target, first, direction);
+    // The main window splits no page of a tab window (nor a window that was one): it makes the client
+    // a page instead. Then the tab window is docked again from its first page alone, next to the
+    // window it followed (or before the one it preceded, or at the end of its panel), split there, and
+    // its other pages join it again in their order.
+    if (pages.size() > 1 || main_.tabifiedDockWidgets(target).contains(first)) {
+        anchor = pages.first();
+        for (QDockWidget* page : pages) main_.removeDockWidget(page);
+        main_.removeDockWidget(first);
+        if (before) {
+            main_.splitDockWidget(before, anchor, stacking);
+        } else if (after) {
+            main_.splitDockWidget(after, anchor, stacking);
+            main_.splitDockWidget(anchor, after, stacking);
+        } else {
+            main_.addDockWidget(area, anchor);
+        }
+        anchor->show();
+        main_.splitDockWidget(anchor, first, direction);
+    }
+    // A floating window leaves its own window only once it has a place in the layout.
+    first->setFloating(false);
     // Left and top: the client goes first.
-    if (edge == Qt::LeftDockWidgetArea || edge == Qt::TopDockWidgetArea) main_.splitDockWidget(client, target, direction);
-    client->show();
+    if (edge == Qt::LeftDockWidgetArea || edge == Qt::TopDockWidgetArea) main_.splitDockWidget(first, anchor, direction);
+    for (QDockWidget* page : pages.mid(1)) {
+        main_.tabifyDockWidget(anchor, page);
+        page->show();
+    }
+    if (pages.size() > 1) current->raise();
+    for (QDockWidget* client : clients.mid(1)) main_.tabifyDockWidget(first, client);
+    for (QDockWidget* client : clients) {
+        client->setFloating(false);
+        client->show();
+    }
+    clients.last()->raise();
+    refreshCaptions();
+    // The tab window's place is shared in halves once the layout has run.
+    QTimer::singleShot(0, this, [this, shown = QPointer(current), first = QPointer(first), direction] {
+        if (!shown || !first || main_.dockWidgetArea(shown) != main_.dockWidgetArea(first)) return;
+        const int room = direction == Qt::Vertical ? shown->height() + first->height() : shown->width() + first->width();
+        main_.resizeDocks({shown, first}, {room / 2, room - room / 2}, direction);
+    });
+}
+
+std::pair<QDockWidget*, QDockWidget*> DockingLib::neighbours(const QDockWidget* shown, const QList<QDockWidget*>& skip,
+                                                             Qt::Orientation stacking) const {
+    const auto start = [stacking](const QRect& r) { return stacking == Qt::Vertical ? r.top() : r.left(); };
+    const auto end = [stacking](const QRect& r) { return stacking == Qt::Vertical ? r.bottom() : r.right(); };
+    const QRect place = screenRect(shown);
+    QDockWidget *before = nullptr, *after = nullptr;
+    for (QDockWidget* other : main_.findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+        // Only a window that is no page of a tab window can be split.
+        if (skip.contains(other) || other->isHidden() || other->visibleRegion().isEmpty() || tagOf(other) != tagOf(shown) ||
+            !main_.tabifiedDockWidgets(other).isEmpty())
+            continue;
+        const QRect r = screenRect(other);
+        if (end(r) < start(place) && (!before || end(r) > end(screenRect(before)))) before = other;
+        if (start(r) > end(place) && (!after || start(r) < start(screenRect(after)))) after = other;
+    }
+    return {before, after};
+}
+
+void DockingLib::DockIntoPanel(const QList<QDockWidget*>& windows, int tag) {
+    if (windows.isEmpty() || tag < kLeft || tag > kRight) return;
+    leavePanels(windows);
+    const int group = windows.size() < 2 ? 0 : tabHostTag(windows.first()) ? tabHostTag(windows.first()) : newTabHost();
+    QDockWidget* first = windows.first();
+    for (QDockWidget* window : windows) {
+        undock(window);
+        window->setFloating(false);
+        window->setProperty(kTabHost, group ? QVariant(group) : QVariant());
+        if (window == first) main_.addDockWidget(areaOf(tag), window);
+        else main_.tabifyDockWidget(first, window);
+        window->setFloating(false);
+        window->show();
+    }
+    first->raise();
+    // A panel that held none of its windows before opens at its size.
+    if (visibleDocked(tag) == int(windows.size())) SetPanelVisible(tag, true, first);
     refreshCaptions();
 }
 
-ConjoinDockHost* DockingLib::conjoinHostOf(const QDockWidget* window) const {
-    return qobject_cast<ConjoinDockHost*>(window->parentWidget());
+void DockingLib::FloatAt(const QList<QDockWidget*>& windows, const QRect& outline) {
+    if (windows.isEmpty()) return;
+    leavePanels(windows);
+    if (windows.size() == 1) {
+        QDockWidget* window = windows.first();
+        if (!window->isFloating()) {
+            undock(window);
+            window->setProperty(kTabHost, QVariant());
+            main_.addDockWidget(Qt::RightDockWidgetArea, window);
+            window->setFloating(true);
+        }
+        window->setGeometry(outline);
+        window->show();
+        refreshCaptions();
+        return;
+    }
+    if (TabDockHost* host = tabHostOf(windows.first()); host && host->docked().size() == windows.size()) {
+        host->setGeometry(outline);
+        return;
+    }
+    const int tag = tabHostTag(windows.first());
+    TabDockHost* host = newFloatingTabWindow(outline, tag);
+    for (QDockWidget* window : windows) {
+        window->setProperty(kTabHost, QVariant());
+        host->Dock(window);
+    }
+    windows.first()->raise();
+    host->show();
+    refreshCaptions();
 }
 
-ConjoinDockHost* DockingLib::findConjoinHost(int tag) const {
-    for (ConjoinDockHost* host : main_.findChildren<ConjoinDockHost*>())
+void DockingLib::leavePanels(const QList<QDockWidget*>& windows) {
+    for (int tag = kLeft; tag <= kRight; ++tag) {
+        int leaving = 0;
+        for (QDockWidget* window : windows)
+            if (!window->isHidden() && tagOf(window) == tag) ++leaving;
+        if (leaving && visibleDocked(tag) <= leaving)
+            if (const int size = panelSize(tag)) remembered_[size_t(tag)] = size;
+    }
+}
+
+namespace {
+
+template <class Host>
+Host* findHost(const QMainWindow& main, int tag) {
+    for (Host* host : main.findChildren<Host*>())
         if (host->tag() == tag) return host;
     return nullptr;
 }
 
+}  // namespace
+
+DockHostWindow* DockingLib::hostOf(const QDockWidget* window) const { return qobject_cast<DockHostWindow*>(window->parentWidget()); }
+TabDockHost* DockingLib::tabHostOf(const QDockWidget* window) const { return qobject_cast<TabDockHost*>(window->parentWidget()); }
+ConjoinDockHost* DockingLib::conjoinHostOf(const QDockWidget* window) const {
+    return qobject_cast<ConjoinDockHost*>(window->parentWidget());
+}
+TabDockHost* DockingLib::findTabHost(int tag) const { return findHost<TabDockHost>(main_, tag); }
+ConjoinDockHost* DockingLib::findConjoinHost(int tag) const { return findHost<ConjoinDockHost>(main_, tag); }
+
 ConjoinDockHost* DockingLib::DockSideBySide(QDockWidget* target, QDockWidget* client, Qt::DockWidgetArea edge) {
-    const QRect bounds(target->mapToGlobal(QPoint(0, 0)), target->size());
+    leavePanels({client});
+    if (ConjoinDockHost* host = conjoinHostOf(target)) {
+        host->DockBeside(target, client, edge);
+        return host;
+    }
+    const QRect bounds = target->isFloating() ? target->geometry() : screenRect(target);
     auto* host = new ConjoinDockHost(&main_);
+    watchHost(host);
     host->setGeometry(bounds);
     host->Dock(target);
     host->Dock(client, edge);
@@ -256,7 +495,7 @@ ConjoinDockHost* DockingLib::DockSideBySide(QDockWidget* target, QDockWidget* cl
 void DockingLib::ShowDockableForm(QDockWidget* window) {
     const int tag = tagOf(window);
     auto* form = qobject_cast<DockForm*>(window);
-    if (ConjoinDockHost* host = conjoinHostOf(window); host && host->isHidden()) {
+    if (DockHostWindow* host = hostOf(window); host && host->isHidden()) {
         host->show();
         window->show();
         host->UpdateCaption();
@@ -273,7 +512,7 @@ void DockingLib::ShowDockableForm(QDockWidget* window) {
 bool DockingLib::IsFormShowing(const QDockWidget* window) const {
     if (window->isHidden()) return false;
     if (window->isFloating()) return true;
-    if (ConjoinDockHost* host = conjoinHostOf(window)) return host->isVisible();
+    if (DockHostWindow* host = hostOf(window)) return host->isVisible();
     const int tag = tagOf(window);
     return tag >= 0 && panelSize(tag) > 0 && window->isVisible();
 }
@@ -291,17 +530,35 @@ void DockingLib::DockInPanel(QDockWidget* window, int tag) {
 }
 
 int DockingLib::tabHostTag(const QDockWidget* window) const {
+    if (TabDockHost* host = tabHostOf(window)) return host->tag();
     if (const int tag = window->property(kTabHost).toInt()) return tag;
     return 0;
 }
 
 QList<QDockWidget*> DockingLib::tabGroup(const QDockWidget* window) const {
-    if (window->parentWidget() != &main_) return {const_cast<QDockWidget*>(window)};
-    const QList<QDockWidget*> others = main_.tabifiedDockWidgets(const_cast<QDockWidget*>(window));
     QList<QDockWidget*> group;
-    for (QDockWidget* member : windows_)
-        // A window floated out of the group keeps its place there only to come back to.
-        if (member == window || (others.contains(member) && !member->isFloating())) group << member;
+    if (TabDockHost* host = tabHostOf(window)) {
+        group = host->docked();
+    } else if (window->parentWidget() != &main_) {
+        return {const_cast<QDockWidget*>(window)};
+    } else {
+        const QList<QDockWidget*> others = main_.tabifiedDockWidgets(const_cast<QDockWidget*>(window));
+        for (QDockWidget* member : windows_)
+            // A window floated out of the group keeps its place there only to come back to.
+            if (member == window || (others.contains(member) && !member->isFloating())) group << member;
+    }
+    // In the order of their tabs, which is the order they were docked in; hidden pages have no tab.
+    QTabBar* bar = nullptr;
+    for (const QDockWidget* member : group)
+        if ((bar = tabBarOf(member))) break;
+    if (bar) {
+        const auto tabIndex = [bar](const QDockWidget* page) {
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->tabData(i).value<quintptr>() == quintptr(page)) return i;
+            return bar->count();
+        };
+        std::stable_sort(group.begin(), group.end(), [&](const QDockWidget* a, const QDockWidget* b) { return tabIndex(a) < tabIndex(b); });
+    }
     return group;
 }
 
@@ -317,6 +574,121 @@ QString DockingLib::tabHostCaption(int tag) const {
     for (QDockWidget* window : windows_)
         if (tabHostTag(window) == tag && !window->isHidden() && !window->isFloating()) return captionOf(window);
     return {};
+}
+
+DockDropScene DockingLib::dropScene(QList<QDockWidget*>& targets) const {
+    DockDropScene scene;
+    targets.clear();
+    // Windows out of the main window lie on top of it.
+    for (const bool outside : {true, false})
+        for (QDockWidget* window : windows_) {
+            if (drag_->windows.contains(window) || !qobject_cast<DockForm*>(window) || (window->window() != &main_) != outside)
+                continue;
+            if (!window->isVisible() || window->visibleRegion().isEmpty() || !window->window()->isVisible()) continue;
+            targets << window;
+            scene.windows.push_back({screenRect(window), tagOf(window) >= 0, tabHostOf(window) != nullptr});
+        }
+    // A closed panel lies along its edge of the editor area.
+    const QWidget* centre = main_.centralWidget();
+    const QRect middle = centre ? screenRect(centre) : screenRect(&main_);
+    for (int tag = kLeft; tag <= kRight; ++tag) {
+        QRect panel;
+        for (QDockWidget* window : windows_)
+            if (!window->isHidden() && tagOf(window) == tag && !window->visibleRegion().isEmpty()) panel |= screenRect(window);
+        if (panel.isNull()) {
+            if (tag == kLeft) panel = QRect(middle.left(), middle.top(), 0, middle.height());
+            else if (tag == kRight) panel = QRect(middle.right() + 1, middle.top(), 0, middle.height());
+            else panel = QRect(middle.left(), middle.bottom() + 1, middle.width(), 0);
+        }
+        scene.panels[size_t(tag)] = panel;
+    }
+    scene.quarter = QSize(quarter(kLeft), quarter(kBottom));
+    return scene;
+}
+
+void DockingLib::BeginDrag(QDockWidget* window, bool tabWindow, QPoint pressGlobal) {
+    Drag drag;
+    drag.windows = tabWindow ? tabGroup(window) : QList<QDockWidget*>{window};
+    drag.tabWindow = drag.windows.size() > 1;
+    // The outline is the window's, or its floating tab window's.
+    const QWidget* moved = window;
+    if (TabDockHost* host = tabHostOf(window); host && drag.tabWindow) moved = host;
+    const QRect outline = moved->isWindow() ? moved->geometry() : screenRect(moved);
+    drag.offset = pressGlobal - outline.topLeft();
+    drag.size = outline.size();
+    drag_ = drag;
+    DragMove(pressGlobal);
+}
+
+void DockingLib::DragMove(QPoint global) {
+    if (!drag_) return;
+    const DockDropScene scene = dropScene(drag_->targets);
+    drag_->drop = FindDockDrop(scene, global, QRect(global - drag_->offset, drag_->size), drag_->tabWindow);
+    showPreview(drag_->drop.preview);
+}
+
+std::optional<QRect> DockingLib::dragPreview() const {
+    if (!preview_ || !preview_->isVisible()) return std::nullopt;
+    return preview_->geometry();
+}
+
+void DockingLib::showPreview(const QRect& rect) {
+    if (!preview_) preview_ = new DockPreview(&main_);
+    preview_->show(rect);
+}
+
+void DockingLib::EndDrag(QPoint global) {
+    if (!drag_) return;
+    DragMove(global);
+    const Drag drag = *drag_;
+    drag_.reset();
+    // A new preview for each drag lies above every window made since.
+    delete preview_;
+    preview_ = nullptr;
+    switch (drag.drop.kind) {
+    case DockDrop::Kind::Window: {
+        QDockWidget* target = drag.targets[drag.drop.window];
+        if (auto* form = qobject_cast<DockForm*>(target))
+            form->HandleDockClient(drag.windows.first(), global - target->mapToGlobal(QPoint(0, 0)), drag.tabWindow);
+        break;
+    }
+    case DockDrop::Kind::Panel: DockIntoPanel(drag.windows, drag.drop.panel); break;
+    case DockDrop::Kind::Float: FloatAt(drag.windows, drag.drop.preview); break;
+    }
+}
+
+bool DockingLib::tabBarEvent(QTabBar* bar, QEvent* event) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() == Qt::LeftButton)
+            tabPress_ = {bar, bar->tabAt(mouse->position().toPoint()), mouse->globalPosition().toPoint()};
+        return false;
+    case QEvent::MouseMove: {
+        const QPoint global = mouse->globalPosition().toPoint();
+        if (drag_ && tabPress_.bar == bar) {
+            DragMove(global);
+            return true;
+        }
+        if (tabPress_.bar != bar || tabPress_.index < 0 || !(mouse->buttons() & Qt::LeftButton) ||
+            (global - tabPress_.global).manhattanLength() <= QApplication::startDragDistance())
+            return false;
+        auto* window = reinterpret_cast<QDockWidget*>(bar->tabData(tabPress_.index).value<quintptr>());
+        if (!windows_.contains(window)) return false;
+        BeginDrag(window, false, tabPress_.global);
+        DragMove(global);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (drag_ && tabPress_.bar == bar) {
+            tabPress_ = {};
+            EndDrag(mouse->globalPosition().toPoint());
+            return true;
+        }
+        tabPress_ = {};
+        return false;
+    default: return false;
+    }
 }
 
 void DockingLib::SaveFormLayout(IniFile& ini, QDockWidget* window, const std::string& section) {
@@ -340,6 +712,12 @@ void DockingLib::SaveFormLayout(IniFile& ini, QDockWidget* window, const std::st
         ini.writeInteger(section, "Dock Host Tag", conjoin->tag());
         writeBounds(ini, section, "Dock Host ", conjoin->geometry());
         ini.writeBool(section, "Dock Host Visible", conjoin->isVisible());
+    } else if (TabDockHost* host = tabHostOf(window)) {
+        ini.writeString(section, "Dock Host", "TPageControl");
+        ini.writeInteger(section, "Dock Host Tag", tabHost);
+        ini.writeInteger(section, "Dock Tab Host Tag", -1);
+        writeBounds(ini, section, "Dock Host ", host->geometry());
+        ini.writeBool(section, "Dock Host Visible", host->isVisible());
     } else if (tabHost) {
         ini.writeString(section, "Dock Host", "TPageControl");
         ini.writeInteger(section, "Dock Host Tag", tabHost);
@@ -376,6 +754,20 @@ bool DockingLib::LoadFormLayout(const IniFile& ini, QDockWidget* window, const s
         window->setVisible(visible);
         return true;
     }
+    const auto hostBounds = [&] {
+        return QRect(int(ini.readInteger(section, "Dock Host Left", 200)), int(ini.readInteger(section, "Dock Host Top", 200)),
+                     int(ini.readInteger(section, "Dock Host Width", 200)), int(ini.readInteger(section, "Dock Host Height", 200)));
+    };
+    if (host == "TPageControl" && ini.readInteger(section, "Dock Tab Host Tag", -1) == -1) {
+        // A floating tab window, found by its number or made anew.
+        TabDockHost* tabHost = findTabHost(hostTag);
+        if (!tabHost) tabHost = newFloatingTabWindow(hostBounds(), hostTag);
+        tabHost->Dock(window);
+        window->setVisible(visible);
+        tabHost->UpdateCaption();
+        tabHost->setVisible(ini.readBool(section, "Dock Host Visible", false));
+        return true;
+    }
     if (host == "TPageControl") {
         QDockWidget* first = nullptr;
         for (QDockWidget* other : windows_)
@@ -384,16 +776,8 @@ bool DockingLib::LoadFormLayout(const IniFile& ini, QDockWidget* window, const s
             main_.tabifyDockWidget(first, window);
         } else {
             const int panel = int(ini.readInteger(section, "Dock Tab Host Tag", -1));
-            if (panel >= kLeft && panel <= kRight) {
-                DockInPanel(window, panel);
-            } else {
-                if (main_.dockWidgetArea(window) == Qt::NoDockWidgetArea) main_.addDockWidget(Qt::RightDockWidgetArea, window);
-                window->setFloating(true);
-                window->setGeometry(int(ini.readInteger(section, "Dock Host Left", 200)),
-                                    int(ini.readInteger(section, "Dock Host Top", 200)),
-                                    int(ini.readInteger(section, "Dock Host Width", 200)),
-                                    int(ini.readInteger(section, "Dock Host Height", 200)));
-            }
+            // A panel tag out of range leaves the window where it is.
+            if (panel >= kLeft && panel <= kRight) DockInPanel(window, panel);
         }
         window->setProperty(kTabHost, hostTag);
         tabHostCounter_ = std::max(tabHostCounter_, hostTag);
@@ -404,10 +788,8 @@ bool DockingLib::LoadFormLayout(const IniFile& ini, QDockWidget* window, const s
         ConjoinDockHost* conjoin = findConjoinHost(hostTag);
         if (!conjoin) {
             conjoin = new ConjoinDockHost(&main_, hostTag);
-            conjoin->setGeometry(int(ini.readInteger(section, "Dock Host Left", 200)),
-                                 int(ini.readInteger(section, "Dock Host Top", 200)),
-                                 int(ini.readInteger(section, "Dock Host Width", 200)),
-                                 int(ini.readInteger(section, "Dock Host Height", 200)));
+            watchHost(conjoin);
+            conjoin->setGeometry(hostBounds());
         }
         conjoin->Dock(window);
         window->setVisible(visible);

@@ -1,27 +1,39 @@
 // Docking of the IDE's tool windows (the Output window, the debugger's windows) on the main window:
 // the left, bottom and right dock areas are the dock panels (tags 0, 1, 2); windows tabified together
-// form a tab window with a number; a window may also float.
+// form a tab window with a number; windows may also float alone, as a floating tab window or side by
+// side in a floating window.
 //
-// In: the main window, the dockable windows it manages, the user's docking, the layout keys of
-// qev.ini. Out: panels opened at their remembered size (a quarter of the client the first time) and
-// closed when their last window closes, windows brought into view wherever they sit, and the layout
+// In: the main window, the dockable windows it manages, the user's docking (mouse drags of caption
+// bars and tabs), the layout keys of qev.ini. Out: each drop made by the drop zones of the window
+// under the mouse (or into a panel, or floating) with a preview rectangle while dragging, panels
+// opened at their remembered size (a quarter of the client the first time) and closed when their
+// last window closes, windows brought into view wherever they sit, and the layout
 // written and read back: one section per window with its keys in order, and "Dock Sites" with each
 // panel's size and the main window's dock state in hexadecimal. Closing a window only hides it.
 #pragma once
 
+#include "DockDrop.h"
+
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 
 #include <array>
+#include <optional>
 #include <string>
+#include <utility>
 
 class QDockWidget;
 class QMainWindow;
+class QTabBar;
 
 namespace zul {
 
 class ConjoinDockHost;
+class DockHostWindow;
+class DockPreview;
 class IniFile;
+class TabDockHost;
 
 class DockingLib : public QObject {
     Q_OBJECT
@@ -43,16 +55,39 @@ public:
     // The default places: a new tab window in a panel, or the panel itself.
     void DockInNewTabWindow(QDockWidget* window, int tag);
     void DockInPanel(QDockWidget* window, int tag);
-    // A floating side-by-side window at the target's place holding the target and, at its `edge`, the client.
+    // The client docked at the target's `edge` in the target's side-by-side window, or in a new floating
+    // one at the target's place holding both.
     ConjoinDockHost* DockSideBySide(QDockWidget* target, QDockWidget* client, Qt::DockWidgetArea edge);
-    // In the target's panel: the client joins the target's tab window (a new one when the target is in
-    // none; false when a page of it denies the client), or docks beside the target at its `edge`.
-    bool DockInTabWindow(QDockWidget* target, QDockWidget* client);
-    void DockBeside(QDockWidget* target, QDockWidget* client, Qt::DockWidgetArea edge);
+    // The clients join the target's tab window, in order: in its panel (a new tab window when the target
+    // is in none), in its floating tab window, or in a new floating one at the target's place. False,
+    // and nothing moved, when a page denies a client or a client already is a page there.
+    bool DockInTabWindow(QDockWidget* target, const QList<QDockWidget*>& clients);
+    bool DockInTabWindow(QDockWidget* target, QDockWidget* client) { return DockInTabWindow(target, QList{client}); }
+    // In the target's panel, beside the target (beside its whole tab window when it is a page of one) at
+    // its `edge`; several clients stay one tab window.
+    void DockBeside(QDockWidget* target, const QList<QDockWidget*>& clients, Qt::DockWidgetArea edge);
+    void DockBeside(QDockWidget* target, QDockWidget* client, Qt::DockWidgetArea edge) { DockBeside(target, QList{client}, edge); }
+    // Dropped into a panel (at its end; several windows as one tab window); a panel that was closed opens.
+    void DockIntoPanel(const QList<QDockWidget*>& windows, int tag);
+    // Floating at the outline on the screen: one window alone, several as a floating tab window.
+    void FloatAt(const QList<QDockWidget*>& windows, const QRect& outline);
     // The panel the window sits in; -1 when it floats or sits elsewhere.
     int panelOf(const QDockWidget* window) const { return tagOf(window); }
+    DockHostWindow* hostOf(const QDockWidget* window) const;
     ConjoinDockHost* conjoinHostOf(const QDockWidget* window) const;
     ConjoinDockHost* findConjoinHost(int tag) const;
+    TabDockHost* tabHostOf(const QDockWidget* window) const;
+    TabDockHost* findTabHost(int tag) const;
+
+    // A drag with the mouse, from a window's caption bar (with `tabWindow`, its whole tab window) or from
+    // a page's tab: the drop under the mouse is shown by a preview rectangle and made on release.
+    void BeginDrag(QDockWidget* window, bool tabWindow, QPoint pressGlobal);
+    void DragMove(QPoint global);
+    void EndDrag(QPoint global);
+    bool dragging() const { return drag_.has_value(); }
+    std::optional<DockDrop> currentDrop() const { return drag_ ? std::optional(drag_->drop) : std::nullopt; }
+    // The preview rectangle on the screen, while it is shown.
+    std::optional<QRect> dragPreview() const;
 
     void SaveFormLayout(IniFile& ini, QDockWidget* window, const std::string& section);
     // False when the window was not placed (no section, and not saved floating).
@@ -70,6 +105,7 @@ public:
     // What the window's caption bar shows: the caption of its tab window, or its own.
     QString captionOf(const QDockWidget* window) const;
     // The windows of the tab window holding the window (the window alone when it is in none).
+    // A floating tab window's are its pages.
     QList<QDockWidget*> tabGroup(const QDockWidget* window) const;
 
     // A dockable window closes: its panel closes with its last visible window and keeps its size.
@@ -88,6 +124,20 @@ private:
     void refreshCaptions();
     static void undock(QDockWidget* window);
     void refuseDeniedTab(QDockWidget* client);
+    void watchHost(DockHostWindow* host);
+    TabDockHost* newFloatingTabWindow(const QRect& bounds, int tag = 0);
+    // A page's tab made current: OnDockShow with the tab bar as sender.
+    void tabActivated(QDockWidget* window);
+    QTabBar* tabBarOf(const QDockWidget* window) const;
+    bool tabBarEvent(QTabBar* bar, QEvent* event);
+    // Windows leaving their panel: a panel left empty keeps its size.
+    void leavePanels(const QList<QDockWidget*>& windows);
+    DockDropScene dropScene(QList<QDockWidget*>& targets) const;
+    // The windows of the shown window's panel that lie nearest before and after it along the panel
+    // and can be split (none that is a page of a tab window or in `skip`).
+    std::pair<QDockWidget*, QDockWidget*> neighbours(const QDockWidget* shown, const QList<QDockWidget*>& skip,
+                                                     Qt::Orientation stacking) const;
+    void showPreview(const QRect& rect);
     // Whether a page of the target's tab window forbids the client to join it.
     bool tabDenied(const QDockWidget* target, QDockWidget* client) const;
 
@@ -97,6 +147,22 @@ private:
     int tabHostCounter_ = 1;
     bool openPanelsPending_ = false;
     QList<QDockWidget*> windows_;
+
+    struct Drag {
+        QList<QDockWidget*> windows;
+        bool tabWindow = false;
+        QPoint offset;  // of the press from the outline's corner
+        QSize size;
+        QList<QDockWidget*> targets;
+        DockDrop drop;
+    };
+    std::optional<Drag> drag_;
+    struct TabPress {
+        QPointer<QTabBar> bar;
+        int index = -1;
+        QPoint global;
+    } tabPress_;
+    DockPreview* preview_ = nullptr;
 };
 
 // Two upper-case hexadecimal digits per byte; and back (a trailing odd digit ignored, anything that is

@@ -14,6 +14,7 @@
 #include "SyntaxEditor.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace zul {
@@ -128,13 +129,20 @@ void MainWindow::RunTool(int tool) {
     if (!programmerOptions_) return;
     // A user tool works on the files as the editors show them: changed pages are saved first and stay
     // open; what the tool writes is offered for reloading when the IDE is active again.
-    if (tool >= 1 && tool <= 3) SaveAll1Click();
+    // The IDE steps aside while a user tool starts and comes back maximised.
+    const bool userTool = tool >= 1 && tool <= 3;
+    if (userTool) {
+        SaveAll1Click();
+        showMinimized();
+        QCoreApplication::processEvents();
+    }
     std::string hexFile, projectBase;
     if (notebook_->count() > 0 && state_.hasMainFile()) {
         projectBase = state_.basePath();
         hexFile = projectBase + "." + (hooks_.objectExtension ? hooks_.objectExtension() : std::string("hex"));
     }
     programmerOptions_->RunExternalTool(tool, hexFile, projectBase);
+    if (userTool) showMaximized();
 }
 
 }  // namespace zul

@@ -6,7 +6,7 @@
 #include "DockTitleBar.h"
 #include "DockingLib.h"
 #include "IniFile.h"
-#include "QevWindowsFixture.h"
+#include "DockingFixture.h"
 
 #include <QDockWidget>
 #include <QToolButton>
@@ -15,19 +15,6 @@ using namespace zul;
 using namespace zul::testing;
 
 namespace {
-
-class DockingTest : public CompileTest {
-protected:
-    QevWindows& startIde() {
-        if (!fileExists(iniPath())) writeIni(kFontSettings);
-        return open(install, install + "dll/");
-    }
-    void restart() {
-        windows->main().close();
-        windows.reset();
-    }
-    static bool near(int value, int wanted) { return std::abs(value - wanted) <= 12; }
-};
 
 // A window of a page control of its own, as the debugger's windows are.
 class CustomForm : public DockForm {
@@ -57,8 +44,6 @@ public:
     QList<QDockWidget*> denied;
     bool refuseClose = false;
 };
-
-DockTitleBar& titleBar(QDockWidget* window) { return *qobject_cast<DockTitleBar*>(window->titleBarWidget()); }
 
 TEST(DockBytes, HexBothWays) {
     EXPECT_EQ(BytesToHex(QByteArray("\x00\x0a\xff", 3)), "000AFF");
@@ -388,7 +373,7 @@ TEST_F(DockingTest, AWindowDroppedOntoAnotherGoesWhereItsZoneSays) {
     ASSERT_TRUE(WaitUntil([&] { return main.tabifiedDockWidgets(debug).contains(output) && output->isVisible(); }));
     EXPECT_EQ(main.dockWidgetArea(output), Qt::RightDockWidgetArea);
     EXPECT_EQ(w.docking().tabHostTag(output), w.docking().tabHostTag(debug));
-    EXPECT_EQ(titleBar(output).caption(), QStringLiteral("Output, Debug"));
+    EXPECT_EQ(titleBar(output).caption(), QStringLiteral("Debug, Output"));  // in the order they were docked
 
     // Onto the bottom fifth: beside it in the panel, below.
     ASSERT_TRUE(debug->HandleDockClient(output, QPoint(debug->width() / 2, debug->height() - 2)));
@@ -404,7 +389,6 @@ TEST_F(DockingTest, AWindowDroppedOntoAnotherGoesWhereItsZoneSays) {
     debug->setFloating(true);
     debug->setGeometry(200, 150, 500, 260);
     ASSERT_TRUE(WaitUntil([&] { return debug->isFloating() && debug->isVisible(); }));
-    EXPECT_FALSE(debug->HandleDockClient(output, QPoint(250, 130)));  // the centre stays with the windowing layer
     ASSERT_TRUE(debug->HandleDockClient(output, QPoint(5, 130)));
     ConjoinDockHost* host = w.docking().conjoinHostOf(debug);
     ASSERT_NE(host, nullptr);

@@ -105,7 +105,16 @@ TEST_F(ShellTest, ExternalToolActionsFollowTheProgrammerOptions) {
     writeIni("[debugger1]\nname=\n[debugger2]\nname=Scope\ncommand={" + folder / "bin/scope" + "{ %H\n");
     const std::string program = file("bin/scope", "");
     MainWindow& w = make();
-    RecordingLauncher launcher;
+    // The main window is minimised while a user tool starts.
+    struct StateRecorder : RecordingLauncher {
+        bool startDetached(const std::string& program, const std::vector<std::string>& arguments) override {
+            mainMinimised.push_back(window && window->isMinimized());
+            return RecordingLauncher::startDetached(program, arguments);
+        }
+        QWidget* window = nullptr;
+        std::vector<bool> mainMinimised;
+    } launcher;
+    launcher.window = &w;
     ExternalToolContext context;
     context.presenter = &presenter;
     context.launcher = &launcher;
@@ -143,4 +152,6 @@ TEST_F(ShellTest, ExternalToolActionsFollowTheProgrammerOptions) {
     EXPECT_EQ(readFile(prog), "void main(void) {}\n// x");
     EXPECT_EQ(w.notebook()->ActiveEditor(), editor);
     EXPECT_FALSE(editor->document()->isModified());
+    EXPECT_EQ(launcher.mainMinimised, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(w.isMaximized());
 }

@@ -1,0 +1,46 @@
+// A floating window that holds dockable windows: side by side (ConjoinDockHost) or as the pages of a
+// tab window (TabDockHost). It is captioned with the captions of its visible windows ("Output,
+// Debug") and has a number, its tag, by which the saved layout names it.
+//
+// In: the windows docked into it and leaving it. Out: its caption kept up to date; when only one
+// window is left in it, that window floats where it was and the host goes.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QDockWidget;
+
+namespace zul {
+
+class DockHostWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    ~DockHostWindow() override;
+    int tag() const { return tag_; }
+
+    // Docks the window here: beside the others at the side of `edge`, or as a page.
+    virtual void Dock(QDockWidget* window, Qt::DockWidgetArea edge = Qt::RightDockWidgetArea) = 0;
+    // The windows docked here, in the order they came.
+    QList<QDockWidget*> docked() const;
+    int visibleDocked(const QDockWidget* except = nullptr) const;
+    void UpdateCaption(const QDockWidget* excluded = nullptr);
+    // Floats the window at its place on the screen.
+    void FloatClient(QDockWidget* window);
+    // A window has left or is leaving: with one window left, it floats and the host goes.
+    void ClientLeft();
+    // Takes the window out of the main window or host it is docked in (a host then checks what is left).
+    static void TakeOut(QDockWidget* window);
+
+protected:
+    DockHostWindow(QWidget* parent, int tag, const QString& caption);
+    // Takes the window out of the main window it sits in and follows its caption and leaving.
+    void adopt(QDockWidget* window);
+
+private:
+    int tag_;
+    QList<QPointer<QDockWidget>> order_;
+};
+
+}  // namespace zul
