@@ -62,10 +62,40 @@ BuiltinHandlerFunction PrintfHandler;
 BuiltinHandlerFunction FprintfHandler;
 BuiltinHandlerFunction SprintfHandler;
 
+// SerialBuiltins.cpp: the character built-ins of the #use rs232 streams.
+BuiltinHandlerFunction PutcharHandler;
+BuiltinHandlerFunction PutsHandler;
+BuiltinHandlerFunction GetchHandler;
+BuiltinHandlerFunction GetsHandler;
+BuiltinHandlerFunction KbhitHandler;
+BuiltinHandlerFunction SetupUartHandler;
+
 // InterruptBuiltins.cpp.
 BuiltinHandlerFunction EnableInterruptsHandler;
 BuiltinHandlerFunction DisableInterruptsHandler;
 BuiltinHandlerFunction ClearInterruptHandler;
 BuiltinHandlerFunction ExtIntEdgeHandler;
+
+// TimerBuiltins.cpp: timers, watchdog, CCP and PWM.
+BuiltinHandlerFunction GetTimerHandler;
+BuiltinHandlerFunction SetTimerHandler;
+BuiltinHandlerFunction SetupTimer0Handler;
+BuiltinHandlerFunction SetupCountersHandler;
+BuiltinHandlerFunction SetupWdtHandler;
+BuiltinHandlerFunction SetupTimer1Handler;
+BuiltinHandlerFunction SetupTimer2Handler;
+BuiltinHandlerFunction SetupTimer3Handler;
+BuiltinHandlerFunction SetupTimer5Handler;
+BuiltinHandlerFunction SetupCcpHandler;
+BuiltinHandlerFunction SetPwmDutyHandler;
+BuiltinHandlerFunction SetupPowerPwmHandler;
+BuiltinHandlerFunction SetPowerPwmDutyHandler;
+BuiltinHandlerFunction SetPowerPwmOverrideHandler;
+BuiltinHandlerFunction SetupPowerPwmPinsHandler;
+
+// Delays.cpp.
+BuiltinHandlerFunction DelayCyclesHandler;
+BuiltinHandlerFunction DelayMsHandler;
+BuiltinHandlerFunction DelayUsHandler;
 
 }  // namespace zul::compiler

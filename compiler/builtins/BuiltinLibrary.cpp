@@ -7,6 +7,8 @@
 #include "Diagnostics.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
+#include "ProcedureStore.h"
+#include "ProgramMemory.h"
 #include "SelectedPart.h"
 #include "Target.h"
 #include "UserNames.h"
@@ -93,13 +95,13 @@ const Registration kRegistrations[] = {
     {"RESET_CPU", 0, 0, ResetCpuHandler},
     {"ABS", 1, 0, AbsHandler},
     {"SLEEP", 0, 0, SleepHandler},
-    {"GET_RTCC", 0, 0, nullptr},
-    {"SET_RTCC", 1, 0, nullptr},
-    {"GET_TIMER0", 0, 0, nullptr},
-    {"SET_TIMER0", 1, 0, nullptr},
-    {"DELAY_CYCLES", 1, 0, nullptr},
-    {"SETUP_COUNTERS", 2, 0, nullptr},
-    {"SETUP_WDT", 1, 0, nullptr},
+    {"GET_RTCC", 0, 0, GetTimerHandler},
+    {"SET_RTCC", 1, 0, SetTimerHandler},
+    {"GET_TIMER0", 0, 0, GetTimerHandler},
+    {"SET_TIMER0", 1, 0, SetTimerHandler},
+    {"DELAY_CYCLES", 1, 0, DelayCyclesHandler},
+    {"SETUP_COUNTERS", 2, 0, SetupCountersHandler},
+    {"SETUP_WDT", 1, 0, SetupWdtHandler},
     {"READ_BANK", 2, 0, ReadBankHandler},
     {"WRITE_BANK", 3, 0, WriteBankHandler},
     {"SHIFT_LEFT", builtin_count::ShiftForm, 1, ShiftHandler},
@@ -136,7 +138,7 @@ const Registration kRegistrations[] = {
     {"MAKE32", builtin_count::Variable, 0, Make32Handler},
     {"LABEL_ADDRESS", builtin_count::Label, 0, LabelAddressHandler},
     {"GOTO_ADDRESS", 1, 0, GotoAddressHandler},
-    {"SETUP_TIMER_0", 1, 0, nullptr},
+    {"SETUP_TIMER_0", 1, 0, SetupTimer0Handler},
     {"OFFSETOFBIT", builtin_count::StructMember, 0, OffsetOfBitHandler},
     {"ENABLE_INTERRUPTS", 1, 0, EnableInterruptsHandler},
     {"DISABLE_INTERRUPTS", 1, 0, DisableInterruptsHandler},
@@ -159,38 +161,38 @@ const Registration kRegistrations[] = {
     {"READ_EXTERNAL_MEMORY", 3, 0, nullptr, When::ReadProgram},
     {"WRITE_EXTERNAL_MEMORY", 3, 0, nullptr, When::ReadProgram},
     {"SETUP_EXTERNAL_MEMORY", 1, 0, nullptr, When::ReadProgram},
-    {"SETUP_TIMER_1", 1, 0, nullptr, When::Timer1},
-    {"GET_TIMER1", 0, 1, nullptr, When::Timer1},
-    {"SET_TIMER1", 1, 1, nullptr, When::Timer1},
-    {"SETUP_TIMER_2", 3, 0, nullptr, When::Timer2},
-    {"GET_TIMER2", 0, 2, nullptr, When::Timer2},
-    {"SET_TIMER2", 1, 2, nullptr, When::Timer2},
-    {"SETUP_TIMER_3", 1, 0, nullptr, When::Timer3},
-    {"SET_TIMER3", 1, 3, nullptr, When::Timer3},
-    {"GET_TIMER3", 0, 3, nullptr, When::Timer3},
-    {"SETUP_TIMER_4", 3, 0, nullptr, When::Timer4},
-    {"GET_TIMER4", 0, 4, nullptr, When::Timer4},
-    {"SET_TIMER4", 1, 4, nullptr, When::Timer4},
-    {"SETUP_TIMER_5", 1, 0, nullptr, When::Timer5},
-    {"GET_TIMER5", 0, 5, nullptr, When::Timer5},
-    {"SET_TIMER5", 1, 5, nullptr, When::Timer5},
-    {"SETUP_CCP1", 1, 0xFBD, nullptr, When::Ccp1},
-    {"SET_PWM1_DUTY", 1, 0xFBE, nullptr, When::Ccp1},
-    {"SETUP_CCP2", 1, 0xFBA, nullptr, When::Ccp2},
-    {"SET_PWM2_DUTY", 1, 0xFBB, nullptr, When::Ccp2},
-    {"SETUP_POWER_PWM", 7, 0, nullptr, When::PowerPwm},
-    {"SET_POWER_PWM0_DUTY", 1, 0xF79, nullptr, When::PowerPwm},
-    {"SET_POWER_PWM2_DUTY", 1, 0xF77, nullptr, When::PowerPwm},
-    {"SET_POWER_PWM4_DUTY", 1, 0xF75, nullptr, When::PowerPwm},
-    {"SET_POWER_PWM6_DUTY", 1, 0xF73, nullptr, When::PowerPwm},
-    {"SET_POWER_PWM_OVERRIDE", 3, 0, nullptr, When::PowerPwm},
-    {"SETUP_POWER_PWM_PINS", 4, 0, nullptr, When::PowerPwm},
-    {"SETUP_CCP3", 1, 0xFB7, nullptr, When::Ccp5},
-    {"SET_PWM3_DUTY", 1, 0xFB8, nullptr, When::Ccp5},
-    {"SETUP_CCP4", 1, 0xF73, nullptr, When::Ccp5},
-    {"SET_PWM4_DUTY", 1, 0xF74, nullptr, When::Ccp5},
-    {"SETUP_CCP5", 1, 0xF70, nullptr, When::Ccp5},
-    {"SET_PWM5_DUTY", 1, 0xF71, nullptr, When::Ccp5},
+    {"SETUP_TIMER_1", 1, 0, SetupTimer1Handler, When::Timer1},
+    {"GET_TIMER1", 0, 1, GetTimerHandler, When::Timer1},
+    {"SET_TIMER1", 1, 1, SetTimerHandler, When::Timer1},
+    {"SETUP_TIMER_2", 3, 2, SetupTimer2Handler, When::Timer2},
+    {"GET_TIMER2", 0, 2, GetTimerHandler, When::Timer2},
+    {"SET_TIMER2", 1, 2, SetTimerHandler, When::Timer2},
+    {"SETUP_TIMER_3", 1, 0, SetupTimer3Handler, When::Timer3},
+    {"SET_TIMER3", 1, 3, SetTimerHandler, When::Timer3},
+    {"GET_TIMER3", 0, 3, GetTimerHandler, When::Timer3},
+    {"SETUP_TIMER_4", 3, 4, SetupTimer2Handler, When::Timer4},
+    {"GET_TIMER4", 0, 4, GetTimerHandler, When::Timer4},
+    {"SET_TIMER4", 1, 4, SetTimerHandler, When::Timer4},
+    {"SETUP_TIMER_5", 1, 0, SetupTimer5Handler, When::Timer5},
+    {"GET_TIMER5", 0, 5, GetTimerHandler, When::Timer5},
+    {"SET_TIMER5", 1, 5, SetTimerHandler, When::Timer5},
+    {"SETUP_CCP1", 1, 0xFBD, SetupCcpHandler, When::Ccp1},
+    {"SET_PWM1_DUTY", 1, 0xFBE, SetPwmDutyHandler, When::Ccp1},
+    {"SETUP_CCP2", 1, 0xFBA, SetupCcpHandler, When::Ccp2},
+    {"SET_PWM2_DUTY", 1, 0xFBB, SetPwmDutyHandler, When::Ccp2},
+    {"SETUP_POWER_PWM", 7, 0, SetupPowerPwmHandler, When::PowerPwm},
+    {"SET_POWER_PWM0_DUTY", 1, 0xF79, SetPowerPwmDutyHandler, When::PowerPwm},
+    {"SET_POWER_PWM2_DUTY", 1, 0xF77, SetPowerPwmDutyHandler, When::PowerPwm},
+    {"SET_POWER_PWM4_DUTY", 1, 0xF75, SetPowerPwmDutyHandler, When::PowerPwm},
+    {"SET_POWER_PWM6_DUTY", 1, 0xF73, SetPowerPwmDutyHandler, When::PowerPwm},
+    {"SET_POWER_PWM_OVERRIDE", 3, 0, SetPowerPwmOverrideHandler, When::PowerPwm},
+    {"SETUP_POWER_PWM_PINS", 4, 0, SetupPowerPwmPinsHandler, When::PowerPwm},
+    {"SETUP_CCP3", 1, 0xFB7, SetupCcpHandler, When::Ccp5},
+    {"SET_PWM3_DUTY", 1, 0xFB8, SetPwmDutyHandler, When::Ccp5},
+    {"SETUP_CCP4", 1, 0xF73, SetupCcpHandler, When::Ccp5},
+    {"SET_PWM4_DUTY", 1, 0xF74, SetPwmDutyHandler, When::Ccp5},
+    {"SETUP_CCP5", 1, 0xF70, SetupCcpHandler, When::Ccp5},
+    {"SET_PWM5_DUTY", 1, 0xF71, SetPwmDutyHandler, When::Ccp5},
     {"SETUP_COMPARATOR", 1, 0, nullptr, When::Comparator},
     {"SETUP_VREF", 1, 0, nullptr, When::Vref},
     {"SETUP_OSCILLATOR", 33, 0, nullptr, When::Oscillator},
@@ -244,14 +246,15 @@ bool isRegistered(const SelectedPart& part, const Registration& row)
 }
 
 // The libraries of #use that later parts of this build bring.
-constexpr std::array<std::string_view, 5> kLibrariesNotYetBuilt = {"RS232", "DELAY", "I2C", "RTOS", "DYNAMIC_MEMORY"};
+constexpr std::array<std::string_view, 3> kLibrariesNotYetBuilt = {"I2C", "RTOS", "DYNAMIC_MEMORY"};
 
 }  // namespace
 
 void BuiltinLibrary::RegisterBuiltins(uint16_t lineIndex)
 {
     registrationLine_ = lineIndex;
-    currentStream_ = 0;
+    serial_.Reset();
+    delays_.clock = 0;
     builtins_.clear();
     ports_.Reset();
     registerPartBuiltins();
@@ -262,6 +265,9 @@ EXPR_RECORD BuiltinLibrary::StartupSettings() const
 {
     EXPR_RECORD record = startupSettings_;
     ports_.AppendShadowInits(record);
+    const EXPR_RECORD& serial = serial_.startup();
+    for (uint16_t i = 1; i <= serial.top; ++i)
+        record.item(PushExprItem(record)) = serial.item(i);
     return record;
 }
 
@@ -272,6 +278,11 @@ void BuiltinLibrary::emitStartupSettings()
     InitExprRecord(startupSettings_);
     if (part.ComparatorType() != 0)
         PushAssign(startupSettings_, NewRegOperand(part.CmconAddress()), NewConstOperand(kComparatorsOff));
+}
+
+void BuiltinLibrary::AppendStartupAssign(uint16_t address, int32_t value)
+{
+    PushAssign(startupSettings_, NewRegOperand(address), NewConstOperand(value));
 }
 
 void BuiltinLibrary::registerPartBuiltins()
@@ -373,13 +384,21 @@ void BuiltinLibrary::CallBuiltin(EXPR_RECORD& record, uint16_t name, std::span<c
 }
 
 // library "(" options ")": the library word chooses the parser.
-void BuiltinLibrary::ParseUseDirective(const std::string& text, uint16_t)
+void BuiltinLibrary::ParseUseDirective(const std::string& text, uint16_t lineIndex)
 {
     const size_t open = text.find('(');
     const std::string name = zul::UpperCaseAscii(text.substr(0, open));
     const std::string options = open == std::string::npos ? std::string() : text.substr(open + 1);
     if (name == "FIXED_IO" || name == "STANDARD_IO" || name == "FAST_IO") {
         ports_.ParseUseIoMode(options, name);
+        return;
+    }
+    if (name == "RS232") {
+        serial_.ParseUseRs232(options, lineIndex);
+        return;
+    }
+    if (name == "DELAY") {
+        ParseUseDelay(session_, options, lineIndex);
         return;
     }
     if (name == "DYNAMIC_MEMORY" && dynamicMemory_) {
@@ -390,6 +409,29 @@ void BuiltinLibrary::ParseUseDirective(const std::string& text, uint16_t)
         if (name == library)
             throw Ecerror(code::InternalError, "#USE " + name + " is not available in this compiler build");
     throw Ecerror(code::LibraryNotFound, "\"" + name + "\"");
+}
+
+std::string BuiltinLibrary::GetDebugStreamAddresses() const
+{
+    std::string text(8, '\0');
+    const uint8_t debugger = serial_.debuggerStream();
+    if (debugger == 0)
+        return text;
+    const ProcedureStore& store = session_.procedures();
+    const Rs232Stream& stream = serial_.stream(debugger);
+    for (const auto& [routine, at] : {std::pair{stream.putRoutine, 0}, std::pair{stream.getRoutine, 4}}) {
+        const uint16_t procedure = routine == 0 ? 0 : store.FindProcedure(routine);
+        if (procedure == 0)
+            continue;
+        const uint32_t address = session_.programMemory().ProcedureImageAddress(procedure);
+        if (address == kNoImageAddress)
+            continue;
+        // In the units the listing shows (bytes on the PIC18).
+        const uint32_t shown = address * session_.target().constants().programAddressUnit() + 1;
+        for (int k = 0; k < 4; ++k)
+            text[static_cast<size_t>(at + k)] = static_cast<char>((shown >> (8 * k)) & 0xFF);
+    }
+    return text;
 }
 
 void BuiltinLibrary::ParseUseRtos(const std::string& text)

@@ -8,14 +8,16 @@
 // directive's problem is an Ecerror with an error-table code and a message; a call's problem comes
 // back as the status, its text as the report's context.
 //
-// The libraries of #use delay, rs232, i2c and rtos and the peripheral built-ins are not in this build
-// yet: their directives answer internal error 36 naming themselves, so that no directive is ever taken
-// as done when nothing was configured. A name that is no library is error 88.
+// The libraries of #use i2c and rtos and the peripheral built-ins are not in this build yet: their
+// directives answer internal error 36 naming themselves, so that no directive is ever taken as done
+// when nothing was configured. A name that is no library is error 88.
 #pragma once
 
 #include "BuiltinSet.h"
+#include "Delays.h"
 #include "ExprRecord.h"
 #include "PortDirections.h"
+#include "SerialStreams.h"
 
 #include <cstdint>
 #include <functional>
@@ -54,7 +56,7 @@ struct BuiltinEntry {
 
 class BuiltinLibrary {
 public:
-    explicit BuiltinLibrary(CompileSession& session) : session_(session), ports_(session) {}
+    explicit BuiltinLibrary(CompileSession& session) : session_(session), ports_(session), serial_(session) {}
 
     // After each part selection: empties the built-in function table and every #use state, then
     // registers the part's built-in functions and appends the start-up settings they need.
@@ -82,6 +84,8 @@ public:
                      uint8_t& status);
     // The items the start of the program runs for the selected part's built-ins (comparators off).
     EXPR_RECORD StartupSettings() const;
+    // Appends register := value to the start-up settings.
+    void AppendStartupAssign(uint16_t address, int32_t value);
     // The line index of the #device line that registered the built-ins.
     uint16_t RegistrationLine() const { return registrationLine_; }
 
@@ -98,19 +102,26 @@ public:
     // A #task waiting for its function takes the function whose body starts (0: the body ended). No
     // task ever waits until the kernel is built.
     void AttachTaskFunction(uint16_t name) {}
-    // The stream the debugger talks through: the code address + 1 of its put routine, then of its get
-    // routine, 32 bits each, low byte first; both 0 without such a stream, which is always so until
-    // the RS-232 library is built.
-    std::string GetDebugStreamAddresses() const { return std::string(8, '\0'); }
+    // The stream the debugger talks through (a DEBUGGER stream): the code address + 1 of its put
+    // routine, then of its get routine, 32 bits each, low byte first; both 0 without such a stream,
+    // and an address 0 for a routine that was not placed.
+    std::string GetDebugStreamAddresses() const;
 
-    // The #use rs232 streams: none until the RS-232 library is built, so the put routine of the
-    // current stream is 0 (no routine).
-    int32_t StreamCount() const { return 0; }
-    void SelectStream(uint8_t stream) { currentStream_ = stream; }
-    uint16_t CurrentPutRoutine() const { return 0; }
+    // The #use rs232 streams.
+    int32_t StreamCount() const { return serial_.count(); }
+    SerialStreams& serial() { return serial_; }
+    const SerialStreams& serial() const { return serial_; }
+    // The put routine of the stream (0: none, or no such stream).
+    uint16_t StreamPutRoutine(uint8_t stream) const
+    {
+        return stream >= 1 && stream <= serial_.count() ? serial_.stream(stream).putRoutine : 0;
+    }
+    uint16_t StdoutPutRoutine() const { return StreamPutRoutine(serial_.stdoutStream()); }
 
     // Each port's I/O mode and the direction emitters.
     PortDirections& ports() { return ports_; }
+    // The #use delay clock and routines in force.
+    DelaySettings& delays() { return delays_; }
 
 private:
     const BuiltinEntry* find(uint16_t name) const;
@@ -120,10 +131,11 @@ private:
     CompileSession& session_;
     std::vector<BuiltinEntry> builtins_;
     uint16_t registrationLine_ = 0;
-    uint8_t currentStream_ = 0;
     std::function<void()> dynamicMemory_;
     EXPR_RECORD startupSettings_;
     PortDirections ports_;
+    SerialStreams serial_;
+    DelaySettings delays_;
 };
 
 }  // namespace zul::compiler

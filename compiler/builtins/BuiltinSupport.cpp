@@ -5,12 +5,14 @@
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "ItemCodes.h"
+#include "SelectedPart.h"
 #include "Target.h"
 #include "Types.h"
 
 namespace zul::compiler {
 
 namespace ok = operand_kind;
+using namespace type_code;
 
 const BuiltinRegisters& BuiltinRegistersOf(CompileSession& session)
 {
@@ -113,6 +115,41 @@ OPERAND_RECORD RegisterBitOperand(uint16_t address, uint8_t bit)
     OPERAND_RECORD operand = NewRegOperandTyped(address, type_code::Bit);
     operand.bit = bit;
     return operand;
+}
+
+// A copy's destination or RAM source as a pointer value: a variable that is neither a pointer nor
+// an array stands for its address.
+OPERAND_RECORD PointerOf(CompileSession& session, OPERAND_RECORD operand)
+{
+    if (operand.kind == ok::Var) {
+        Types& types = session.types();
+        const uint16_t type = types.ResolveTypeChain(operand.type);
+        if (!IsPointerType(type) && !types.IsArrayType(operand.type)) {
+            operand.kind = ok::VarAddress;
+            operand.type = PointerToByteType;
+        }
+    }
+    return operand;
+}
+
+// FSRnL := the pointer (both FSR bytes under 16-bit pointers; FSRnH cleared under 8-bit ones).
+void LoadPointer(CompileSession& session, EXPR_RECORD& record, uint16_t fsrLow, const OPERAND_RECORD& pointer)
+{
+    OPERAND_RECORD fsr = NewRegOperand(fsrLow);
+    if (session.part().PointerSize() == 2) {
+        fsr.type = PointerTypeTo(Byte);
+        OPERAND_RECORD value = pointer;
+        if (value.kind == ok::Const)
+            value.type = Word;
+        PushAssign(record, fsr, value);
+    } else {
+        OPERAND_RECORD value = pointer;
+        if (value.kind != ok::Const && value.kind != ok::VarAddress)
+            value = ByteOf(value, 0);
+        PushAssign(record, fsr, value);
+        PushInstruction(session, record, isa::Op::ClrF, NewRegOperand(static_cast<uint16_t>(fsrLow + 1)));
+    }
+    record.fsrItem = 0;
 }
 
 }  // namespace zul::compiler

@@ -54,6 +54,11 @@ bool IsLocation(const OPERAND_RECORD& operand);
 // Byte n (from 0, the lowest) of a value as a Byte operand: a constant's byte, a variable's offset,
 // a temporary's slot or a register's address n further on.
 OPERAND_RECORD ByteOf(const OPERAND_RECORD& operand, unsigned n);
+// A copy's destination or RAM source as a pointer value: a variable that is neither a pointer nor an
+// array stands for its address.
+OPERAND_RECORD PointerOf(CompileSession& session, OPERAND_RECORD operand);
+// FSRnL := the pointer (both FSR bytes under 16-bit pointers; FSRnH cleared under 8-bit ones).
+void LoadPointer(CompileSession& session, EXPR_RECORD& record, uint16_t fsrLow, const OPERAND_RECORD& pointer);
 // A Bit operand on bit of a file register.
 OPERAND_RECORD RegisterBitOperand(uint16_t address, uint8_t bit);
 

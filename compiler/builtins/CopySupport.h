@@ -15,9 +15,6 @@ namespace zul::compiler {
 
 class CompileSession;
 
-// A copy's destination or RAM source as a pointer value: a variable that is neither a pointer nor
-// an array stands for its address.
-OPERAND_RECORD CopyPointerOf(CompileSession& session, OPERAND_RECORD operand);
 // An operand given directly (a variable's address or a constant address), and its byte k.
 bool IsDirectCopyOperand(const OPERAND_RECORD& operand);
 OPERAND_RECORD DirectCopyByte(const OPERAND_RECORD& operand, int32_t k);

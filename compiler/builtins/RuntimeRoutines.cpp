@@ -3,6 +3,7 @@
 #include "RuntimeRoutines.h"
 
 #include "BuiltinHandlers.h"
+#include "BuiltinLibrary.h"
 
 #include "BuiltinLibrary.h"
 #include "CompileSession.h"
@@ -88,32 +89,6 @@ uint16_t FloatToLongRoutine(CompileSession& session, uint8_t& status)
     return floatConversion(session, FloatConversion::FloatToLong, "FTOSD", status);
 }
 
-// One call of the function for each character of the string, up to its terminating zero.
-void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_t function,
-                           const OPERAND_RECORD& string, uint8_t& status)
-{
-    if (string.kind != operand_kind::Str) {
-        status = code::BadExpressionSyntax;
-        return;
-    }
-    const uint16_t id = session.identifiers().FindFunctionOrError(function, status);
-    if (status != code::NoErrors)
-        return;
-    const ProcedureStore& store = session.procedures();
-    const uint32_t table = static_cast<uint32_t>(string.value);
-    const uint32_t length = store.ConstTableLength(table);
-    for (uint32_t k = 0; k < length; ++k) {
-        const uint16_t character = store.GetConstTableValue(table, k) & 0xFF;
-        if (character == 0)
-            break;
-        PushCallStart(record, function, HighestScratchInUse(record), id);
-        record.item(PushExprItem(record)).a = NewConstOperand(character);
-        PushCallEnd(record);
-    }
-    record.fsrItem = 0;
-    PushWorkingItem(record, type_code::Byte);
-}
-
 void MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> operands,
                    uint8_t& status)
 {
@@ -129,17 +104,17 @@ void MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
     }
 }
 
-void CompilePrintf(CompileSession& session, EXPR_RECORD&, uint16_t, size_t, std::span<const OPERAND_RECORD>,
-                   uint8_t& status)
-{
-    session.diagnostics().SetErrorContext("the printf format compiler is not available in this compiler build");
-    status = code::InternalError;
-}
-
 void CallLibraryRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t routine,
                         const OPERAND_RECORD& argument, const OPERAND_RECORD& result,
                         const OPERAND_RECORD& secondArgument)
 {
+    // The put routine of a hardware stream that has none of its own is written inline.
+    if (const Rs232Stream* stream = session.builtins().serial().InlinePutStream(routine)) {
+        session.builtins().serial().PutInline(record, *stream, argument, nullptr);
+        if (result.kind == operand_kind::None)
+            PushWorkingItem(record, type_code::Byte);
+        return;
+    }
     uint8_t status = code::NoErrors;
     const uint16_t id = session.identifiers().FindFunctionOrError(routine, status);
     if (status != code::NoErrors)

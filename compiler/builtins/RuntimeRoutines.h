@@ -40,8 +40,9 @@ void CallLibraryRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t r
 // The name's number, added to the user names when missing; true when it was added.
 bool LookupOrAddUserId(CompileSession& session, const std::string& name, uint16_t& number);
 
-// A string literal given to a one-parameter function of the program: a call of the function for each
-// character of the literal's table.
+// The characters of a string, up to its terminating zero, each given to the function (a routine of
+// one Byte parameter): a string constant read from its table from its start element on, or a RAM
+// string through FSR0. Status 41 for a numeric constant.
 void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_t function,
                            const OPERAND_RECORD& string, uint8_t& status);
 // The copy of a block: destination address, source address and the byte count (a constant).
@@ -49,8 +50,9 @@ void MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
                    uint8_t& status);
 
 // The formatted output of PRINTF, FPRINTF and SPRINTF: the format is argument formatSlot (from 1),
-// the characters go to the output routine (a name number). The format compiler is not in this build
-// yet: status 36 naming it.
+// the characters go to the output routine (a name number). Status 147 when done, else 78 (a format
+// with a start index computed at run time), 100 (an argument that does not fit its conversion), 101
+// (an unknown conversion), 102 (more conversions than arguments) or the status of a service.
 void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t outputRoutine, size_t formatSlot,
                    std::span<const OPERAND_RECORD> arguments, uint8_t& status);
 

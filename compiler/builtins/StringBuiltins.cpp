@@ -18,6 +18,7 @@
 #include "IdentifierTable.h"
 #include "ProcedureStore.h"
 #include "RuntimeRoutines.h"
+#include "SegmentMap.h"
 #include "SelectedPart.h"
 #include "Target.h"
 #include "Types.h"
@@ -45,49 +46,12 @@ OPERAND_RECORD scratchByte(uint16_t pseudo) { return NewRegOperand(pseudo); }
 
 bool isString(const OPERAND_RECORD& operand) { return operand.kind == ok::Str; }
 
-}  // namespace
-
-OPERAND_RECORD CopyPointerOf(CompileSession& session, OPERAND_RECORD operand)
-{
-    if (operand.kind == ok::Var) {
-        Types& types = session.types();
-        const uint16_t type = types.ResolveTypeChain(operand.type);
-        if (!IsPointerType(type) && !types.IsArrayType(operand.type)) {
-            operand.kind = ok::VarAddress;
-            operand.type = PointerToByteType;
-        }
-    }
-    return operand;
-}
-
-namespace {
-
-// FSRnL := the pointer (both FSR bytes under 16-bit pointers; FSRnH cleared under 8-bit ones).
-void loadPointer(CompileSession& session, EXPR_RECORD& record, uint16_t fsrLow, const OPERAND_RECORD& pointer)
-{
-    OPERAND_RECORD fsr = reg(fsrLow);
-    if (session.part().PointerSize() == 2) {
-        fsr.type = PointerTypeTo(Byte);
-        OPERAND_RECORD value = pointer;
-        if (value.kind == ok::Const)
-            value.type = Word;
-        PushAssign(record, fsr, value);
-    } else {
-        OPERAND_RECORD value = pointer;
-        if (value.kind != ok::Const && value.kind != ok::VarAddress)
-            value = ByteOf(value, 0);
-        PushAssign(record, fsr, value);
-        PushInstruction(session, record, Op::ClrF, reg(static_cast<uint16_t>(fsrLow + 1)));
-    }
-    record.fsrItem = 0;
-}
-
 void loadDestination(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination)
 {
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     if (destination.kind == ok::Addr && destination.value == registers.indf0)
         return;  // FSR0 already points at it
-    loadPointer(session, record, registers.fsr0l, destination);
+    LoadPointer(session, record, registers.fsr0l, destination);
 }
 
 // Destination and RAM source: a value held in W is taken before the other load changes W.
@@ -97,9 +61,9 @@ void loadDestinationAndSource(CompileSession& session, EXPR_RECORD& record, cons
     const uint16_t fsr1l = BuiltinRegistersOf(session).fsr1l;
     if (destination.kind == ok::W) {
         loadDestination(session, record, destination);
-        loadPointer(session, record, fsr1l, source);
+        LoadPointer(session, record, fsr1l, source);
     } else {
-        loadPointer(session, record, fsr1l, source);
+        LoadPointer(session, record, fsr1l, source);
         loadDestination(session, record, destination);
     }
 }
@@ -335,11 +299,11 @@ void CompileStrcpy(CompileSession& session, EXPR_RECORD& record, std::span<const
 {
     CheckNotString(arguments[0]);
     record.fsrItem = 0;
-    const OPERAND_RECORD destination = CopyPointerOf(session, arguments[0]);
+    const OPERAND_RECORD destination = PointerOf(session, arguments[0]);
     if (isString(arguments[1]))
         forms.stringFromTable(session, record, destination, TableSourceOf(session, record, arguments[1]));
     else
-        forms.stringFromRam(session, record, destination, CopyPointerOf(session, arguments[1]));
+        forms.stringFromRam(session, record, destination, PointerOf(session, arguments[1]));
     PushNoValue(record);
 }
 
@@ -349,11 +313,11 @@ void CompileMemcpy(CompileSession& session, EXPR_RECORD& record, std::span<const
     CheckNotString(arguments[0]);
     CheckNotString(arguments[2]);
     record.fsrItem = 0;
-    const OPERAND_RECORD destination = CopyPointerOf(session, arguments[0]);
+    const OPERAND_RECORD destination = PointerOf(session, arguments[0]);
     if (isString(arguments[1]))
         forms.blockFromTable(session, record, destination, TableSourceOf(session, record, arguments[1]), arguments[2]);
     else
-        forms.blockFromRam(session, record, destination, CopyPointerOf(session, arguments[1]), arguments[2]);
+        forms.blockFromRam(session, record, destination, PointerOf(session, arguments[1]), arguments[2]);
     PushNoValue(record);
 }
 
@@ -410,7 +374,7 @@ void CompileMemset(CompileSession& session, EXPR_RECORD& record, std::span<const
         PushAssign(record, scratchByte(pseudo_register::ScratchByte0), value);
         value = scratchByte(pseudo_register::ScratchByte0);
     }
-    forms.fill(session, record, CopyPointerOf(session, arguments[0]), value, count);
+    forms.fill(session, record, PointerOf(session, arguments[0]), value, count);
     PushNoValue(record);
 }
 
@@ -420,39 +384,95 @@ void MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
     CompileMemset(session, record, arguments, kCopyForms);
 }
 
-// PRINTF([routine,] format, arguments...): a routine given first (a label) takes the characters,
-// else the put routine of the current #use rs232 stream.
-void PrintfHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+namespace {
+
+void compilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t routine, size_t formatSlot,
+                   std::span<const OPERAND_RECORD> arguments)
 {
-    const bool routineGiven = !arguments.empty() && arguments[0].kind == ok::Lab;
-    const uint16_t routine = routineGiven ? static_cast<uint16_t>(arguments[0].value) : session.builtins().CurrentPutRoutine();
     uint8_t status = code::NoErrors;
-    CompilePrintf(session, record, routine, routineGiven ? 2 : 1, arguments, status);
+    CompilePrintf(session, record, routine, formatSlot, arguments, status);
     if (status != code::NoErrors)
         throw Ecerror(status, session.diagnostics().errorContext());
 }
 
-// FPRINTF(stream, format, arguments...): the stream, a constant of a defined stream, becomes the
-// current one, then PRINTF.
+// The SPRINTF output routine: the character at @sprintf_string, then a 0 after it, and the pointer
+// steps on. FSR0 moves (both bytes).
+uint16_t sprintfOutputRoutine(CompileSession& session, const OPERAND_RECORD& target)
+{
+    const std::string prefix = session.segmentMap().GetInternalLabelPrefix();
+    uint16_t number = 0;
+    if (!LookupOrAddUserId(session, prefix + "SPRINTF", number))
+        return number;
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    const uint16_t id = session.identifiers().DeclareGeneratedFunction(number, 0, 1, Byte);
+    EXPR_RECORD body;
+    InitExprRecord(body);
+    LoadPointer(session, body, registers.fsr0l, target);
+    PushInstruction(session, body, Op::MovF, NewVarOperand(static_cast<uint16_t>(id + 1), 0, Byte));
+    PushInstruction(session, body, Op::MovWF, reg(registers.postinc0));
+    PushInstruction(session, body, Op::ClrF, reg(registers.indf0));
+    OPERAND_RECORD low = target;
+    low.kind = ok::Var;
+    low.type = Byte;
+    OPERAND_RECORD high = low;
+    high.offset = static_cast<int16_t>(high.offset + 1);
+    if (session.part().PointerSize() == 2) {
+        PushInstruction(session, body, Op::InFSNZ, low, Dest::F);
+        PushInstruction(session, body, Op::IncF, high, Dest::F);
+    } else {
+        PushInstruction(session, body, Op::IncF, low, Dest::F);
+    }
+    PushExprItem(body);
+    uint8_t status = code::NoErrors;
+    session.procedures().DefineProcedure(number, 0, 1, static_cast<int16_t>(session.builtins().RegistrationLine()),
+                                         body, status, table_kind::Procedure, 0);
+    if (status != code::NoErrors)
+        throw Ecerror(status);
+    return number;
+}
+
+}  // namespace
+
+// PRINTF([routine,] format, arguments...): a routine given first (a label) takes the characters,
+// else the put routine of STDOUT.
+void PrintfHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const bool routineGiven = !arguments.empty() && arguments[0].kind == ok::Lab;
+    const uint16_t routine = routineGiven ? static_cast<uint16_t>(arguments[0].value) : session.builtins().StdoutPutRoutine();
+    if (routine == 0)
+        throw Ecerror(code::StdoutNotDefined);
+    compilePrintf(session, record, routine, routineGiven ? 2 : 1, arguments);
+}
+
+// FPRINTF(stream, format, arguments...): the stream, a constant of a defined stream, takes the
+// characters of this call.
 void FprintfHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
     BuiltinLibrary& library = session.builtins();
     if (arguments.empty() || arguments[0].kind != ok::Const || arguments[0].value < 1 ||
         arguments[0].value > library.StreamCount())
         throw Ecerror(code::StreamOutOfRange);
-    library.SelectStream(static_cast<uint8_t>(arguments[0].value));
-    PrintfHandler(session, record, arguments.subspan(1), 0);
+    compilePrintf(session, record, library.StreamPutRoutine(static_cast<uint8_t>(arguments[0].value)), 2, arguments);
 }
 
-// SPRINTF(string, format, arguments...): the characters go into RAM from the string's address on.
+// SPRINTF(string, format, arguments...): the characters go into RAM from the string's address on,
+// through "@sprintf_string", which holds the address of the next one.
 void SprintfHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
     if (arguments.empty() || isString(arguments[0]))
         throw Ecerror(code::PointerToConstant);
-    uint8_t status = code::NoErrors;
-    CompilePrintf(session, record, 0, 2, arguments, status);
-    if (status != code::NoErrors)
-        throw Ecerror(status, session.diagnostics().errorContext());
+    const uint8_t pointerSize = session.part().PointerSize() == 2 ? 2 : 1;
+    const uint16_t name = session.userNames().InternUserId("@sprintf_string");
+    uint16_t variable = session.identifiers().FindIdentifierAnyScope(name);
+    if (variable == 0)
+        variable = session.identifiers().DeclareGeneratedByteArray("@sprintf_string", pointerSize);
+    const OPERAND_RECORD target = NewVarOperandTyped(variable, pointerSize == 2 ? PointerToByteType : Byte);
+    OPERAND_RECORD address = PointerOf(session, arguments[0]);
+    if (address.kind == ok::Const)
+        address.type = pointerSize == 2 ? Word : Byte;
+    PushAssign(record, target, address);
+    const uint16_t routine = sprintfOutputRoutine(session, target);
+    compilePrintf(session, record, routine, 2, arguments);
 }
 
 }  // namespace zul::compiler

@@ -271,8 +271,9 @@ void ExpressionParser::loadPointerOfLocation(EXPR_RECORD& record, const EXPR_RES
     PushAssign(record, NewRegOperand(session_.target().constants().pointerRegister), pointerOf(location));
 }
 
-// The value goes through INDF0. A value held in W or read through FSR0 is kept in a temporary first,
-// so that loading FSR0L with the location's pointer cannot touch it.
+// The value goes through INDF0. A value read through FSR0, or held in W on a core whose pointer load
+// goes through W, is kept in a temporary first, so that loading FSR0L with the location's pointer
+// cannot touch it (on the PIC18 core MOVFF loads it and leaves W and the scratch bytes alone).
 void ExpressionParser::StoreThroughPointer(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status)
 {
     Types& types = session_.types();
@@ -280,9 +281,12 @@ void ExpressionParser::StoreThroughPointer(EXPR_RECORD& record, const EXPR_RESUL
     const bool fsrKept = pointerLoadItem_ != 0 && record.fsrItem == static_cast<uint8_t>(pointerLoadItem_);
     forms_.ResultToWorkingSlot1(record);
     OPERAND_RECORD value = record.topItem().b;
-    const bool held = IsAnyOf(value.kind, {ok::W, ok::IndirectW, ok::IndirectW2}) ||
-                      (value.kind == ok::Addr && (value.value == indirect || value.value == pseudo_register::ScratchByte0 ||
-                                                  value.value == pseudo_register::ScratchByte1));
+    // W by the W convention: the register itself or the scratch bytes a wider value sits in.
+    const bool inW = value.kind == ok::W || (value.kind == ok::Addr && (value.value == pseudo_register::ScratchByte0 ||
+                                                                          value.value == pseudo_register::ScratchByte1));
+    const bool throughPointer = IsAnyOf(value.kind, {ok::IndirectW, ok::IndirectW2}) ||
+                                (value.kind == ok::Addr && value.value == indirect);
+    const bool held = throughPointer || (inW && !session_.target().constants().pointerLoadKeepsW);
     if (held && !fsrKept) {
         const uint8_t position = AllocScratch(record, types, value.type, status);
         if (status != code::NoErrors)

@@ -19,9 +19,6 @@ constexpr uint8_t kFree = 0;
 
 bool contains(const std::string& text, const char* option) { return text.find(option) != std::string::npos; }
 
-// On 12-bit-core and AVR parts a pointer that has grown to 2 bytes is taken back to 8 bits.
-bool keepsBytePointers(uint8_t family) { return family == Family12Bit || family == FamilyAVR; }
-
 char upperCase(char letter) { return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter; }
 
 }  // namespace
@@ -57,7 +54,7 @@ bool SelectedPart::SelectDevice(const std::string& name)
         stackDepth_ = record_.get(device_field::stacksize);
         options_.deviceLocked = false;
         options_.deviceSelected = true;
-        if (keepsBytePointers(CoreType()) && options_.pointerBytes == 2)
+        if (table().KeepsBytePointers() && options_.pointerBytes == 2)
             options_.pointerBits = 8;
         options_.pointerBytes = options_.pointerBits > 8 ? 2 : 1;
     } else {
@@ -93,7 +90,7 @@ bool SelectedPart::ParseDeviceOptions(const std::string& text)
             matched = true;
         }
     }
-    if (keepsBytePointers(CoreType()) && options_.pointerBytes == 2)
+    if (table().KeepsBytePointers() && options_.pointerBytes == 2)
         options_.pointerBits = 8;
     options_.pointerBytes = options_.pointerBits > 8 ? 2 : 1;
 

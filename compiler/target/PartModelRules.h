@@ -80,6 +80,8 @@ public:
     virtual uint8_t defaultPointerBits() const = 0;
     // The pointer-size options the build knows, tested in this order.
     virtual std::span<const PointerOption> pointerOptions() const = 0;
+    // A pointer that an option has grown to 2 bytes is taken back to 8 bits.
+    virtual bool KeepsBytePointers() const { return false; }
     // The first data address that pointers of that many bits cannot reach; the RAM map is used from
     // there on.
     virtual size_t PointerReach(uint8_t pointerBits) const { return pointerBits <= 8 ? 256 : SIZE_MAX; }

@@ -60,6 +60,9 @@ struct TargetConstants {
     uint8_t coffRomWidthBits;     // the .cof optional header's program and data memory widths
     uint8_t coffRamWidthBits;
     std::optional<uint32_t> coffLastSectionAddress;  // a .cof section header written after the others
+    bool pointerLoadKeepsW = false;  // loading the pointer register from a variable leaves W and
+                                     // the scratch bytes alone (MOVFF), so a value held there need
+                                     // not be kept aside for a store through a pointer
 
     // The program addresses one word takes: its byte address counts 2, its word address 1. The line
     // symbols of a .cod file and the program-memory addresses of a .cof file use the same unit.

@@ -72,7 +72,10 @@ SimResult runImage(const ScratchFolder& folder, std::vector<std::string> argv, c
                    const fs::path& original, uint64_t cycles, const SimOptions& options) {
     fs::path uartLog = folder.path() / "uart.log";
     std::ostringstream script;
-    if (options.captureUart) script << "log on " << uartLog.string() << "\nlog w " << options.uartRegister << "\n";
+    if (options.captureUart) {
+        script << "log on " << uartLog.string() << "\nlog w " << options.uartRegister << "\n";
+        for (const std::string& name : options.loggedRegisters) script << "log w " << name << "\n";
+    }
     if (options.stopRegister) {
         char stop[64];
         std::snprintf(stop, sizeof stop, "break w 0x%X, reg(0x%X) == 0x%X\n", *options.stopRegister,
@@ -150,10 +153,22 @@ SimResult SimResult::parse(const std::string& simulatorOutput, const std::string
     // "  Wrote: 0x0048 to txreg(0x0FAD) was 0x0000"
     std::string marker = " to " + uartRegister + "(";
     std::istringstream log(uartLog);
+    uint64_t cycle = 0;
     while (std::getline(log, line)) {
+        // An instruction line starts with its cycle: "0x0000000000004E1F p18f452 0x0182 ...".
+        if (line.rfind("0x", 0) == 0) {
+            cycle = std::stoull(line.substr(2, line.find(' ') - 2), nullptr, 16);
+            continue;
+        }
         size_t wrote = line.find("Wrote: 0x");
-        if (wrote == std::string::npos || line.find(marker) == std::string::npos) continue;
-        result.uart_ += static_cast<char>(std::stoul(line.substr(wrote + 9), nullptr, 16) & 0xFF);
+        if (wrote == std::string::npos) continue;
+        const uint8_t value = static_cast<uint8_t>(std::stoul(line.substr(wrote + 9), nullptr, 16) & 0xFF);
+        const size_t to = line.find(" to ", wrote);
+        const size_t open = line.find('(', to);
+        if (to != std::string::npos && open != std::string::npos)
+            result.writes_.push_back({cycle, line.substr(to + 4, open - to - 4), value});
+        if (line.find(marker) == std::string::npos) continue;
+        result.uart_ += static_cast<char>(value);
     }
     return result;
 }
@@ -170,6 +185,53 @@ SimResult runCod(const fs::path& codPath, uint64_t cycles, const SimOptions& opt
     if (!fs::exists(codPath)) throw ToolError("no .cod file at " + codPath.string());
     ScratchFolder folder;
     return runImage(folder, {}, fs::absolute(codPath), codPath, cycles, options);
+}
+
+std::vector<uint64_t> cyclesAtBreakpoints(const fs::path& image, const std::string& part,
+                                          const std::vector<uint32_t>& addresses, size_t hits, uint64_t maxCycles,
+                                          std::chrono::milliseconds timeLimit) {
+    if (!fs::exists(image)) throw ToolError("no image at " + image.string());
+    ScratchFolder folder;
+    std::vector<std::string> argv = {"gpsim", "-i"};
+    fs::path loaded = fs::absolute(image);
+    if (!part.empty()) {
+        loaded = folder.path() / "image.hex";
+        writeTextFile(loaded, withoutCommentLines(readTextFile(image)));
+        argv.insert(argv.end(), {"-p", part});
+    }
+    std::ostringstream script;
+    for (uint32_t address : addresses) {
+        char line[32];
+        std::snprintf(line, sizeof line, "break e 0x%X\n", address);
+        script << line;
+    }
+    script << "break c " << maxCycles << "\n";
+    for (size_t k = 0; k < hits; ++k) script << "run\ncycles\n";
+    script << "quit\n";
+    writeTextFile(folder.path() / "run.stc", script.str());
+    argv.insert(argv.end(), {"-c", "run.stc", loaded.string()});
+    ToolRun run = runTool(argv, folder.path(), timeLimit);
+    if (auto failure = loadFailure(run.output, part.empty()))
+        throw ToolError("gpsim refused the run (" + *failure + ") for " + image.string());
+    // "**gpsim> 5061 = 0x000013C5": the prompt may stand before the reading.
+    std::vector<uint64_t> readings;
+    std::istringstream out(run.output);
+    std::string line;
+    while (std::getline(out, line)) {
+        const size_t equals = line.find(" = 0x");
+        if (equals == std::string::npos) continue;
+        size_t start = equals;
+        while (start > 0 && std::isdigit(static_cast<unsigned char>(line[start - 1]))) --start;
+        if (start == equals) continue;
+        if (start > 0 && line.compare(0, start, "**gpsim> ") != 0) continue;
+        readings.push_back(std::stoull(line.substr(start, equals - start)));
+    }
+    if (readings.size() < hits || run.output.find("cycle break:") != std::string::npos)
+        throw ToolError("gpsim stopped " + std::to_string(readings.size()) + " times of " + std::to_string(hits) +
+                        " before cycle " + std::to_string(maxCycles) + " on " + image.string() +
+                        "; the end of its output:\n" + lastLines(run.output, 20));
+    readings.resize(hits);
+    return readings;
 }
 
 SimResult runCompiled(const fs::path& hexPath, const std::string& part, uint64_t cycles, const SimOptions& options) {

@@ -43,6 +43,15 @@ struct SimOptions {
     std::optional<uint16_t> stopRegister;
     uint8_t stopValue = 0;
     std::vector<PinStimulus> stimuli;
+    // More registers whose writes are logged with their cycles ("latc", "trisb"); captureUart on.
+    std::vector<std::string> loggedRegisters;
+};
+
+// A logged write: the cycle of the instruction that made it, the register's gpsim name, the value.
+struct RegisterWrite {
+    uint64_t cycle = 0;
+    std::string name;
+    uint8_t value = 0;
 };
 
 class SimResult {
@@ -56,6 +65,8 @@ public:
 
     // The bytes written to the UART transmit register, in order.
     const std::string& uartText() const { return uart_; }
+    // The writes of the logged registers (and of the UART register), in order.
+    const std::vector<RegisterWrite>& writes() const { return writes_; }
     // True when gpsim's output held at least one row of file registers.
     bool hasRegisterDump() const { return dumped_; }
     // True when the run ended at the write of SimOptions::stopRegister.
@@ -70,6 +81,7 @@ public:
 private:
     std::array<std::optional<uint8_t>, 0x1000> ram_{};
     std::string uart_;
+    std::vector<RegisterWrite> writes_;
     std::string output_;
     bool dumped_ = false;
     bool stoppedOnWrite_ = false;
@@ -80,6 +92,15 @@ SimResult runHex(const std::filesystem::path& hexPath, const std::string& part, 
 
 // The same with a ".cod" file: gpsim takes the part from it, and applies its configuration bytes.
 SimResult runCod(const std::filesystem::path& codPath, uint64_t cycles, const SimOptions& options = {});
+
+// Runs an image (a HEX image with the part, or a .cod file with an empty part) to execution
+// breakpoints: gpsim stops before the instruction at each byte address of `addresses`, and after
+// each of `hits` stops reads the cycle counter ("break e ADDR", "run", "cycles", which prints
+// "N = 0x…"). Out: the cycle counts of the stops in order. A run that stops fewer times before
+// `maxCycles` is an error (ToolError).
+std::vector<uint64_t> cyclesAtBreakpoints(const std::filesystem::path& image, const std::string& part,
+                                          const std::vector<uint32_t>& addresses, size_t hits, uint64_t maxCycles,
+                                          std::chrono::milliseconds timeLimit = std::chrono::milliseconds(300000));
 
 // gpsim 0.31 takes a configuration word from a PIC18 HEX image only when one record holds both its
 // bytes; when it misses CONFIG2H the watchdog resets the part at this cycle. A .cod load applies the

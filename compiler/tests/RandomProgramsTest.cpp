@@ -19,7 +19,7 @@ TEST_P(RandomPrograms, AgreeWithTheHost)
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomPrograms, ::testing::Range<uint64_t>(1, 34));
 // Seeds of bulk runs that once disagreed (each a fault of the compiler or of the generator).
-INSTANTIATE_TEST_SUITE_P(Found, RandomPrograms, ::testing::Values<uint64_t>(45, 58, 173, 196, 224, 364, 382, 538, 2277, 2466, 2807, 2908));
+INSTANTIATE_TEST_SUITE_P(Found, RandomPrograms, ::testing::Values<uint64_t>(45, 58, 173, 196, 224, 364, 382, 538, 2160, 2277, 2466, 2677, 2784, 2807, 2908));
 
 // Programs with the shapes the size optimizer works on (repeated statements, long branches, more
 // functions) at the levels around it.

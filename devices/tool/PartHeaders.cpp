@@ -5,6 +5,7 @@
 #include "InterruptLists.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <set>
 #include <string_view>
 
@@ -57,6 +58,60 @@ std::string interruptConstants(const DEVICE_RECORD& part) {
     return text;
 }
 
+struct Constant {
+    const char* name;
+    unsigned value;
+};
+
+std::string defines(const char* title, std::initializer_list<Constant> constants) {
+    std::string text = std::string("\n//////// ") + title + "\n";
+    for (const Constant& c : constants) {
+        char line[80];
+        std::snprintf(line, sizeof line, "#define %s  0x%X\n", c.name, c.value);
+        text += line;
+    }
+    return text;
+}
+
+// The constants of the PIC18 timer, watchdog and CCP built-ins: bit patterns of T0CON, T1CON, T2CON,
+// T3CON, T4CON and CCPxCON as the data sheets give them. T0CON's TMR0ON (bit 7) is held inverted, so
+// that a setting runs the timer unless RTCC_OFF is given; the 16-bit timers run in 16-bit read/write
+// mode (RD16), which GET_TIMERx and SET_TIMERx rely on (low byte read first, high byte written first).
+std::string pic18TimerConstants(const DEVICE_RECORD& part) {
+    std::string text = defines("Timer 0: SETUP_TIMER_0 (T0CON) and SETUP_COUNTERS",
+                               {{"RTCC_INTERNAL", 0x00}, {"RTCC_EXT_L_TO_H", 0x20}, {"RTCC_EXT_H_TO_L", 0x30},
+                                {"RTCC_DIV_1", 0x08}, {"RTCC_DIV_2", 0x00}, {"RTCC_DIV_4", 0x01}, {"RTCC_DIV_8", 0x02},
+                                {"RTCC_DIV_16", 0x03}, {"RTCC_DIV_32", 0x04}, {"RTCC_DIV_64", 0x05},
+                                {"RTCC_DIV_128", 0x06}, {"RTCC_DIV_256", 0x07}, {"RTCC_OFF", 0x80},
+                                {"RTCC_8_BIT", 0x40}});
+    text += defines("Watchdog: SETUP_WDT (WDTCON.SWDTEN)", {{"WDT_ON", 1}, {"WDT_OFF", 0}});
+    if (part.get(device_field::HAS_TIMER1) != 0)
+        text += defines("Timer 1: SETUP_TIMER_1 (T1CON)",
+                        {{"T1_DISABLED", 0x00}, {"T1_INTERNAL", 0x81}, {"T1_EXTERNAL", 0x87},
+                         {"T1_EXTERNAL_SYNC", 0x83}, {"T1_CLK_OUT", 0x08}, {"T1_DIV_BY_1", 0x00},
+                         {"T1_DIV_BY_2", 0x10}, {"T1_DIV_BY_4", 0x20}, {"T1_DIV_BY_8", 0x30}});
+    if (part.get(device_field::HAS_TIMER2) != 0)
+        text += defines("Timer 2: SETUP_TIMER_2 (T2CON)",
+                        {{"T2_DISABLED", 0x00}, {"T2_DIV_BY_1", 0x04}, {"T2_DIV_BY_4", 0x05}, {"T2_DIV_BY_16", 0x06}});
+    if (part.get(device_field::HAS_TIMER3) != 0)
+        text += defines("Timer 3: SETUP_TIMER_3 (T3CON)",
+                        {{"T3_DISABLED", 0x00}, {"T3_INTERNAL", 0x81}, {"T3_EXTERNAL", 0x87},
+                         {"T3_EXTERNAL_SYNC", 0x83}, {"T3_DIV_BY_1", 0x00}, {"T3_DIV_BY_2", 0x10},
+                         {"T3_DIV_BY_4", 0x20}, {"T3_DIV_BY_8", 0x30}});
+    if (part.get(device_field::HAS_TIMER4) != 0)
+        text += defines("Timer 4: SETUP_TIMER_4 (T4CON)",
+                        {{"T4_DISABLED", 0x00}, {"T4_DIV_BY_1", 0x04}, {"T4_DIV_BY_4", 0x05}, {"T4_DIV_BY_16", 0x06}});
+    if (part.get(device_field::CCP_COUNT) != 0)
+        text += defines("CCP: SETUP_CCPx (CCPxCON); CCP_USE_TIMER3 runs the unit from Timer 3",
+                        {{"CCP_OFF", 0x00}, {"CCP_CAPTURE_FE", 0x04}, {"CCP_CAPTURE_RE", 0x05},
+                         {"CCP_CAPTURE_DIV_4", 0x06}, {"CCP_CAPTURE_DIV_16", 0x07},
+                         {"CCP_COMPARE_SET_ON_MATCH", 0x08}, {"CCP_COMPARE_CLR_ON_MATCH", 0x09},
+                         {"CCP_COMPARE_INT", 0x0A}, {"CCP_COMPARE_RESET_TIMER", 0x0B}, {"CCP_PWM", 0x0C},
+                         {"CCP_PWM_PLUS_1", 0x1C}, {"CCP_PWM_PLUS_2", 0x2C}, {"CCP_PWM_PLUS_3", 0x3C},
+                         {"CCP_USE_TIMER3", 0x100}});
+    return text;
+}
+
 }  // namespace
 
 std::string partHeaderName(const DEVICE_RECORD& part) {
@@ -79,6 +134,7 @@ std::string partHeaderText(const DEVICE_RECORD& part) {
         }
     }
     if (part.family() == FamilyPic18 || part.family() == Family14Bit) text += interruptConstants(part);
+    if (part.isPic18()) text += pic18TimerConstants(part);
     return text;
 }
 

@@ -129,8 +129,7 @@ TEST(PartDirectives, UseAndTaskHandTheirTextToTheLibrary)
 {
     ScanHarness harness;
     ExpectScans(harness, {
-        {"#device PIC18F452\n#use delay (clock = 20000000)",
-         {"Internal Error - Contact ZUL   #USE DELAY is not available in this compiler build"}},
+        {"#device PIC18F452\n#use delay (speed = 20000000)", {"Option invalid   Expecting \"CLOCK\""}},
         {"#device PIC18F452\n#use nothing(x)", {"Library in USE not found   \"NOTHING\""}},
         {"#device PIC18F452\n#task rate=1ms", {"Expecting a ("}},
         {"#device PIC18F452\n#task (rate=1ms)",

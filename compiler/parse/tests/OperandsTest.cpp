@@ -327,10 +327,11 @@ TEST(Assignment, StoresAndCompoundOperators)
         {"*p += 1;",
          "MOVE W:ptr Var(p):ptr | MOVE Dyn(1):ptr W:ptr | MOVE Addr(4073):Byte Dyn(1):ptr | NOP | "
          "ADD W:Byte Addr(4079):Byte Const(1):Byte | MOVE Addr(4079):Byte W:Byte"},
-        // A value computed in W is kept in a temporary while FSR0L is loaded with the location's pointer.
+        // A value computed in W stays there while FSR0L is loaded with the location's pointer (MOVFF
+        // leaves W alone on the PIC18 core).
         {"*p = x + y;",
-         "MOVE W:ptr Var(p):ptr | MOVE Dyn(1):ptr W:ptr | ADD W:Byte Var(x):Byte Var(y):Byte | MOVE Dyn(3):Byte W:Byte | "
-         "MOVE Addr(4073):Byte Dyn(1):ptr | MOVE Addr(4079):Byte Dyn(3):Byte"},
+         "MOVE W:ptr Var(p):ptr | MOVE Dyn(1):ptr W:ptr | ADD W:Byte Var(x):Byte Var(y):Byte | "
+         "MOVE Addr(4073):Byte Dyn(1):ptr | MOVE Addr(4079):Byte W:Byte"},
         {"3 = x;", "", {"10: Expecting LVALUE such as a variable name  or  * expression"}},
     });
 }

@@ -23,6 +23,7 @@ public:
     uint8_t maxRomPages() const override { return 8; }
     uint8_t defaultPointerBits() const override { return 5; }
     std::span<const PointerOption> pointerOptions() const override;
+    bool KeepsBytePointers() const override { return true; }
     size_t PointerReach(uint8_t pointerBits) const override;
     ScratchLayout Scratch(const DEVICE_RECORD& record, bool large, uint8_t pointerBits) const override;
     uint16_t BankAddressOffset(const DEVICE_RECORD&, int) const override { return 16; }

@@ -15,11 +15,50 @@ namespace flag = isa::InsnFlag;
 
 namespace {
 constexpr uint16_t kIndf = 0;
+constexpr uint16_t kStatus = 3;
 constexpr uint16_t kFsr = 4;
+constexpr uint16_t kZeroBit = 2;
+constexpr uint16_t kTemporary = flag::ScratchArea | flag::ScratchOperand;
+constexpr uint16_t kOperandFlags = flag::ScratchOperand | flag::IdentifierOperand | flag::ScratchArea;
+constexpr uint8_t kUnknownBank = 255;
 
 bool namesFile(Op op)
 {
     return op_class::HasDestination(op) || op == Op::ClrF || op == Op::MovWF || op_class::IsBitOperation(op);
+}
+
+bool transfersControl(Op op)
+{
+    switch (op) {
+    case Op::Call: case Op::CallLabel: case Op::Goto: case Op::GotoLabel: case Op::PagedGotoLabel: case Op::RetLW:
+    case Op::RetFIE: case Op::Return:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool readsW(Op op)
+{
+    switch (op) {
+    case Op::AddWF: case Op::AndWF: case Op::IorWF: case Op::MovWF: case Op::SubWF: case Op::SwapF: case Op::XorWF:
+    case Op::AndLW: case Op::IorLW: case Op::Option: case Op::Tris: case Op::XorLW: case Op::AddLW: case Op::SubLW:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool setsZero(Op op)
+{
+    switch (op) {
+    case Op::AddWF: case Op::AndWF: case Op::ClrF: case Op::ClrW: case Op::ComF: case Op::DecF: case Op::IncF:
+    case Op::IorWF: case Op::MovF: case Op::SubWF: case Op::XorWF: case Op::AddLW: case Op::AndLW: case Op::IorLW:
+    case Op::SubLW: case Op::XorLW:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Instructions after which Z tells whether W is zero.
@@ -81,7 +120,7 @@ void Pic14Peephole::remove(uint32_t first, uint32_t last, uint32_t& rangeEnd)
     rangeEnd -= last - first + 1;
 }
 
-void Pic14Peephole::PeepholePass(uint32_t first, uint32_t last, bool, uint16_t nextLabel)
+void Pic14Peephole::PeepholePass(uint32_t first, uint32_t last, bool closing, uint16_t nextLabel)
 {
     InsnList& list = sink_.list();
     last = std::min(last, list.count());
@@ -99,6 +138,7 @@ void Pic14Peephole::PeepholePass(uint32_t first, uint32_t last, bool, uint16_t n
         else
             ++i;
     }
+    if (level > 6) ForwardTemporaryStores(first, last, closing);
 
     // A skip and a jump before the group's last entry: StartInsnBlock inverts the skip and drops the
     // jump when the jump's label turns out to follow that entry.
@@ -201,6 +241,81 @@ bool Pic14Peephole::Simplify(uint32_t i, uint32_t first, uint32_t& last, uint16_
         return true;
     }
     return false;
+}
+
+// MOVF g,W; MOVWF t with t a temporary: t's readers read g, and the copy goes when t is stored again
+// before the group's end. Only in a group that does not end by leaving for elsewhere (a call of a
+// procedure entered by a jump, or of a library routine, is no leaving).
+void Pic14Peephole::ForwardTemporaryStores(uint32_t first, uint32_t& last, bool closing)
+{
+    InsnList& list = sink_.list();
+    if (last < first + 2) return;
+    const std::optional<OpForm> end = form(last);
+    if (!end || (transfersControl(end->op) && end->op != Op::CallLabel && (list.entry(last).flags & flag::GotoCall) == 0))
+        return;
+    for (uint32_t i = first; i + 1 <= last; ++i) {
+        if (form(i) != OpForm{Op::MovF, Dest::W} || form(i + 1) != OpForm{Op::MovWF} || (i > 1 && isSkip(i - 1)))
+            continue;
+        const isa::InsnEntry load = list.entry(i);
+        const isa::InsnEntry store = list.entry(i + 1);
+        const uint16_t g = load.fileAddress, t = store.fileAddress;
+        if ((store.flags & kTemporary) == 0 || (store.flags & flag::BlockStart) || g == t || !ram_.isGeneralRamByte(g) ||
+            !ram_.isGeneralRamByte(t) || load.bank == kUnknownBank || store.bank != load.bank)
+            continue;
+        if (g / 128 != t / 128 && t % 128 < 0x70) continue;
+        if (!ForwardReaders(i + 1, last, load)) continue;
+        // A scratch byte of the group that closes the procedure may hold what it returns.
+        if (closing && (store.flags & flag::ScratchArea)) continue;
+        if (LoadStillRead(i + 1, last))
+            remove(i + 1, i + 1, last);
+        else
+            remove(i, i + 1, last);
+        --i;  // look at the entry that moved into place i
+    }
+}
+
+bool Pic14Peephole::ForwardReaders(uint32_t store, uint32_t last, const isa::InsnEntry& load)
+{
+    InsnList& list = sink_.list();
+    const uint16_t g = load.fileAddress, t = list.entry(store).fileAddress;
+    for (uint32_t k = store + 1; k <= last; ++k) {
+        const std::optional<OpForm> f = form(k);
+        isa::InsnEntry& e = list.entry(k);
+        if (!f || (e.flags & flag::BlockStart) || transfersControl(f->op)) return false;
+        if (!namesFile(f->op)) continue;
+        // A pointer may reach g or t.
+        if (e.fileAddress == kIndf) return false;
+        const bool writes = op_class::WritesFile(*f);
+        if (writes && e.fileAddress == g) return false;
+        if (e.fileAddress != t) continue;
+        if (writes) return f->op == Op::MovWF && !isSkip(k - 1);
+        if (e.bank != load.bank) return false;
+        e.fileAddress = g;
+        e.operand = op_class::IsBitOperation(f->op) ? static_cast<uint16_t>(load.operand * 8 + e.operand % 8) : load.operand;
+        e.referenceType = load.referenceType;
+        e.flags = static_cast<uint16_t>((e.flags & ~kOperandFlags) | (load.flags & kOperandFlags));
+    }
+    return false;
+}
+
+bool Pic14Peephole::LoadStillRead(uint32_t at, uint32_t last) const
+{
+    const InsnList& list = sink_.list();
+    bool wSet = false, zeroSet = false;
+    for (uint32_t k = at + 1; k <= last; ++k) {
+        const std::optional<OpForm> f = form(k);
+        const isa::InsnEntry& e = list.entry(k);
+        if (!f || (e.flags & flag::BlockStart) || transfersControl(f->op) || op_class::IsSkip(*f)) return true;
+        if (!wSet && readsW(f->op)) return true;
+        if (namesFile(f->op) && e.fileAddress == kStatus && !zeroSet) {
+            const bool otherBit = op_class::IsBitOperation(f->op) && e.operand % 8 != kZeroBit;
+            if (!otherBit) return true;
+        }
+        wSet = wSet || op_class::WritesW(*f);
+        zeroSet = zeroSet || setsZero(f->op);
+        if (wSet && zeroSet) return false;
+    }
+    return true;
 }
 
 }  // namespace zul::compiler

@@ -12,7 +12,11 @@
 //     and MOVF a,W; MOVF b,W drops the first load, all on general RAM only;
 //   - IORLW 0 after an instruction that set Z from W, and MOVF f,F after one that set Z from f,
 //     are deleted;
-//   - DECF f; BTFSS STATUS,Z becomes DECFSZ f.
+//   - DECF f; BTFSS STATUS,Z becomes DECFSZ f;
+//   - above level 6, MOVF g,W; MOVWF t into a temporary t (a scratch byte or slot) that the group
+//     stores again: the readers of t up to that store read g instead, and the copy goes (the load
+//     stays when W or the flags it set are still read). A scratch byte of the group that closes
+//     the procedure keeps its store: it may carry the returned value.
 // Nothing is changed across an entry that starts a block or follows a skip. Optimization level 0
 // keeps only the DECFSZ rule; a group stored in no-optimization mode is left alone.
 #pragma once
@@ -44,6 +48,12 @@ private:
     void DropPointerSteps(uint32_t first, uint32_t& last);
     // Rules on the entry at i and its neighbours; true when something was deleted at i or before it.
     bool Simplify(uint32_t i, uint32_t first, uint32_t& last, uint16_t nextLabel);
+    void ForwardTemporaryStores(uint32_t first, uint32_t& last, bool closing);
+    // The readers of the temporary stored at `store` up to its next store read `source` instead;
+    // true when the temporary is stored again (by MOVWF) before anything else needs it.
+    bool ForwardReaders(uint32_t store, uint32_t last, const isa::InsnEntry& load);
+    // W, or the Z flag, set by the entry at `at` may still be read after it.
+    bool LoadStillRead(uint32_t at, uint32_t last) const;
 
     InstructionSink& sink_;
     const isa::DataMemoryMap& ram_;

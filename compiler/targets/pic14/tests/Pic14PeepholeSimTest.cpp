@@ -49,6 +49,7 @@ struct SimCase {
     uint16_t checkAddress;  // a register the run must have set, and its value by hand
     uint8_t checkValue;
     std::function<void(InstructionSink&, CodeLabels&)> build;
+    uint16_t level = 5;
 };
 
 const SimCase kCases[] = {
@@ -98,6 +99,37 @@ const SimCase kCases[] = {
          s.Emit(Op::BTFSS, kCarry);
          s.Emit(Op::MovWF, 0xA7);
      }},
+    // Copies into scratch bytes (0x70..0x73) whose readers read the source instead.
+    {"temporaries", "temporaries", 0x2A, (0x20 * 7 % 251 + 0x21 * 7 % 251) & 0xFF, [](InstructionSink& s, CodeLabels&) {
+         s.SetScratchArea(0x70, 4);
+         s.Emit(Op::MovF, Dest::W, 0x20);
+         s.Emit(Op::MovWF, 0x70);
+         s.Emit(Op::MovF, Dest::W, 0x21);
+         s.Emit(Op::AddWF, Dest::W, 0x70);
+         s.Emit(Op::MovWF, 0x2A);
+         s.Emit(Op::MovF, Dest::W, 0x22);
+         s.Emit(Op::MovWF, 0x70);
+         s.Emit(Op::BTFSC, 0x70 * 8 + 1);
+         s.Emit(Op::IncF, Dest::F, 0x2B);
+         s.Emit(Op::SubWF, Dest::F, 0x70);
+         s.Emit(Op::MovF, Dest::W, 0x24);
+         s.Emit(Op::MovWF, 0x71);
+         s.Emit(Op::AddWF, Dest::W, 0x71);
+         s.Emit(Op::MovWF, 0x2C);
+         s.Emit(Op::MovLW, 7);
+         s.Emit(Op::MovWF, 0x71);
+         s.Emit(Op::MovF, Dest::W, 0xA1);
+         s.Emit(Op::MovWF, 0x72);
+         s.Emit(Op::MovF, Dest::W, 0x25);
+         s.Emit(Op::AddWF, Dest::W, 0x72);
+         s.Emit(Op::MovWF, 0x2D);
+         s.Emit(Op::MovF, Dest::W, 0xA2);
+         s.Emit(Op::MovWF, 0x72);
+         s.Emit(Op::AddWF, Dest::W, 0x72);
+         s.Emit(Op::MovWF, 0xA3);
+         s.Emit(Op::MovWF, 0x72);
+         s.Emit(Op::MovF, Dest::W, 0x26);
+     }, 9},
 };
 
 TEST(Pic14PeepholeSim, ListsLeaveTheSameRamBeforeAndAfterThePass)
@@ -107,6 +139,7 @@ TEST(Pic14PeepholeSim, ListsLeaveTheSameRamBeforeAndAfterThePass)
     for (const SimCase& c : kCases) {
         SCOPED_TRACE(c.name);
         SinkFixture fixture;
+        fixture.sink.settings().optimization = c.level;
         c.build(fixture.sink, fixture.labels);
         const std::string before = fixture.AsmSource();
         Pic14Peephole(fixture.sink, ram).PeepholePass(1, fixture.sink.list().count(), false, 0);

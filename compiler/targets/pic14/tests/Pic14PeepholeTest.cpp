@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace zul::compiler::testing {
 namespace {
 
@@ -17,10 +19,10 @@ constexpr uint16_t kCarry = 24;
 
 class Pic14PeepholeRules : public ::testing::Test, protected SinkFixture {
 protected:
-    Lines pass(uint16_t nextLabel = 0)
+    Lines pass(uint16_t nextLabel = 0, bool closing = false)
     {
         Pic14Peephole peephole(sink, ram);
-        peephole.PeepholePass(1, sink.list().count(), false, nextLabel);
+        peephole.PeepholePass(1, sink.list().count(), closing, nextLabel);
         return Listing();
     }
     void level(uint16_t value) { sink.settings().optimization = value; }
@@ -159,6 +161,108 @@ TEST_F(Pic14PeepholeRules, SkipAndJumpBeforeTheLastEntryAreNotedForTheNextLabel)
     EXPECT_TRUE(sink.list().pendingSkipFix.active);
     sink.StartInsnBlock(over);
     EXPECT_EQ(Listing(), (Lines{"BTFSS STATUS,C", "MOVWF 0x20", "L1:"}));
+}
+
+// Above level 6 a copy of g into a temporary t (scratch 0x70..0x73 here) that the group stores again
+// goes, and the readers of t in between read g; the load stays while W or Z is still read.
+TEST_F(Pic14PeepholeRules, CopiesIntoTemporariesAreForwarded)
+{
+    struct Case {
+        const char* name;
+        uint16_t level;
+        bool closing;
+        std::function<void(InstructionSink&)> build;
+        Lines expected;  // empty: the list stays as it was
+    };
+    const uint16_t jumpLabel = labels.NewLabel();
+    const Case cases[] = {
+        {"stored again, W and Z set anew", 9, false, [](InstructionSink& s) {
+             s.Emit(Op::MovF, Dest::W, 0x20);
+             s.Emit(Op::MovWF, 0x70);
+             s.Emit(Op::MovF, Dest::W, 0x21);
+             s.Emit(Op::AddWF, Dest::W, 0x70);
+             s.Emit(Op::BTFSC, 0x70 * 8 + 3);
+             s.Emit(Op::MovWF, 0x22);
+             s.Emit(Op::MovLW, 5);
+             s.Emit(Op::MovWF, 0x70);
+         }, {"MOVF 0x21,W", "ADDWF 0x20,W", "BTFSC 0x20,3", "MOVWF 0x22", "MOVLW 0x05", "MOVWF 0x70"}},
+        {"W still read: only the store goes", 10, false, [](InstructionSink& s) {
+             s.Emit(Op::MovF, Dest::W, 0x20);
+             s.Emit(Op::MovWF, 0x70);
+             s.Emit(Op::AddWF, Dest::W, 0x70);
+             s.Emit(Op::MovWF, 0x22);
+             s.Emit(Op::MovWF, 0x70);
+         }, {"MOVF 0x20,W", "ADDWF 0x20,W", "MOVWF 0x22", "MOVWF 0x70"}},
+        {"Z still read: only the store goes", 9, false, [](InstructionSink& s) {
+             s.Emit(Op::MovF, Dest::W, 0x20);
+             s.Emit(Op::MovWF, 0x70);
+             s.Emit(Op::MovLW, 1);
+             s.Emit(Op::MovWF, 0x70);
+             s.Emit(Op::BTFSC, kZero);
+             s.Emit(Op::MovWF, 0x23);
+         }, {"MOVF 0x20,W", "MOVLW 0x01", "MOVWF 0x70", "BTFSC STATUS,Z", "MOVWF 0x23"}},
+        {"not stored again: readers forwarded, copy kept", 9, false, [](InstructionSink& s) {
+             s.Emit(Op::MovF, Dest::W, 0x20);
+             s.Emit(Op::MovWF, 0x70);
+             s.Emit(Op::MovF, Dest::W, 0x21);
+             s.Emit(Op::AddWF, Dest::W, 0x70);
+             s.Emit(Op::MovWF, 0x22);
+         }, {"MOVF 0x20,W", "MOVWF 0x70", "MOVF 0x21,W", "ADDWF 0x20,W", "MOVWF 0x22"}},
+        {"closing group: the scratch byte keeps its store", 9, true, [](InstructionSink& s) {
+             s.Emit(Op::MovF, Dest::W, 0x20);
+             s.Emit(Op::MovWF, 0x70);
+             s.Emit(Op::MovF, Dest::W, 0x21);
+             s.Emit(Op::AddWF, Dest::W, 0x70);
+             s.Emit(Op::MovWF, 0x22);
+             s.Emit(Op::MovWF, 0x70);
+         }, {"MOVF 0x20,W", "MOVWF 0x70", "MOVF 0x21,W", "ADDWF 0x20,W", "MOVWF 0x22", "MOVWF 0x70"}},
+        {"the source written first", 9, false, [](InstructionSink& s) {
+             s.Emit(Op::MovF, Dest::W, 0x20);
+             s.Emit(Op::MovWF, 0x70);
+             s.Emit(Op::IncF, Dest::F, 0x20);
+             s.Emit(Op::AddWF, Dest::W, 0x70);
+             s.Emit(Op::MovWF, 0x21);
+             s.Emit(Op::MovWF, 0x70);
+         }, {}},
+        {"an indirect access between", 9, false, [](InstructionSink& s) {
+             s.Emit(Op::MovF, Dest::W, 0x20);
+             s.Emit(Op::MovWF, 0x70);
+             s.Emit(Op::ClrF, 0x00);
+             s.Emit(Op::AddWF, Dest::W, 0x70);
+             s.Emit(Op::MovWF, 0x21);
+             s.Emit(Op::MovWF, 0x70);
+         }, {}},
+        {"a reader in another bank", 9, false, [](InstructionSink& s) {
+             s.Emit(Op::MovF, Dest::W, 0x20);
+             s.Emit(Op::MovWF, 0x70);
+             s.Emit(Op::MovWF, 0xA0);
+             s.Emit(Op::AddWF, Dest::W, 0x70);
+             s.Emit(Op::MovWF, 0x21);
+             s.Emit(Op::MovWF, 0x70);
+         }, {}},
+        {"the group ends in a jump", 9, false, [jumpLabel](InstructionSink& s) {
+             s.Emit(Op::MovF, Dest::W, 0x20);
+             s.Emit(Op::MovWF, 0x70);
+             s.Emit(Op::AddWF, Dest::W, 0x70);
+             s.Emit(Op::MovWF, 0x70);
+             s.EmitJump(jumpLabel);
+         }, {}},
+        {"level 6", 6, false, [](InstructionSink& s) {
+             s.Emit(Op::MovF, Dest::W, 0x20);
+             s.Emit(Op::MovWF, 0x70);
+             s.Emit(Op::AddWF, Dest::W, 0x70);
+             s.Emit(Op::MovWF, 0x70);
+         }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.ClearInsnList();
+        sink.SetScratchArea(0x70, 4);
+        level(c.level);
+        c.build(sink);
+        const Lines before = Listing();
+        EXPECT_EQ(pass(0, c.closing), c.expected.empty() ? before : c.expected);
+    }
 }
 
 }  // namespace

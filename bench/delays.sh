@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Constant delays measured in gpsim: for each clock (4, 8, 10, 20, 40 and 64 MHz, or the clocks given
+# in Hz) one PIC18F452 program runs DELAY_CYCLES, DELAY_US and DELAY_MS of the table's counts (and
+# DELAY_MS(65535), about 65.5 s of simulated time) between writes of a marker register. gpsim stops
+# before each marker write ("break e ADDR", "run", "cycles"); the cycles between two stops less the
+# marker's two instructions are the delay's. Prints one row per delay: the cycles measured at each
+# clock, with "*" after any that is not the ideal count (count x clock / 4 per second, to the nearest
+# cycle); exits 1 when one is not.
+#   bench/delays.sh [CLOCK...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+clocks=("$@")
+[ ${#clocks[@]} -eq 0 ] && clocks=(4000000 8000000 10000000 20000000 40000000 64000000)
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build -j "${JOBS:-3}" --target zulc qoi device_database >/dev/null
+zulc="$PWD/build/stage/zulc/zulc"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# call, count, units per second (0: instruction cycles)
+cases=()
+for n in 0 1 2 3 4 5 6 7 10 100 255 256 500 764 765; do cases+=("delay_cycles($n) $n 0"); done
+for n in 1 10 255 256 999 1500 65535; do cases+=("delay_us($n) $n 1000000"); done
+for n in 1 255 256 257 1000 65535; do cases+=("delay_ms($n) $n 1000"); done
+
+declare -A measured
+status=0
+for clock in "${clocks[@]}"; do
+  {
+    printf '#include <18F452.h>\n#fuses HS,NOWDT\n#use delay(clock=%s)\n#byte MARK = 0xF8C\nvoid main()\n{\n' "$clock"
+    k=1
+    for c in "${cases[@]}"; do printf '   MARK = %d;\n   %s;\n' "$k" "${c%% *}"; k=$((k + 1)); done
+    printf '   MARK = 0xEE;\n   while (1) ;\n}\n'
+  } >"$work/delays.c"
+  (cd "$work" && "$zulc" +FH delays.c >/dev/null)
+  # MOVWF 0x8C in the access bank: the marker writes, in address order.
+  mapfile -t marks < <(gpdasm -p p18f452 "$work/delays.hex" | awk '$2 == "6e8c" { sub(":", "", $1); print "0x" $1 }')
+  {
+    for m in "${marks[@]}"; do echo "break e $m"; done
+    for m in "${marks[@]}"; do printf 'run\ncycles\n'; done
+    echo quit
+  } >"$work/run.stc"
+  mapfile -t stops < <(cd "$work" && gpsim -i -c run.stc delays.cod 2>&1 | sed -n 's/^\(\*\*gpsim> \)\{0,1\}\([0-9][0-9]*\) = 0x.*/\2/p')
+  if [ ${#stops[@]} -ne ${#marks[@]} ] || [ ${#marks[@]} -ne $((${#cases[@]} + 1)) ]; then
+    echo "clock $clock: ${#marks[@]} markers, ${#stops[@]} stops" >&2
+    exit 1
+  fi
+  for ((i = 0; i < ${#cases[@]}; i++)); do
+    measured[$clock,$i]=$((stops[i + 1] - stops[i] - 2))
+  done
+done
+
+printf '%-20s' delay
+for clock in "${clocks[@]}"; do printf '%14s' "$((clock / 1000000)) MHz"; done
+printf '\n'
+for ((i = 0; i < ${#cases[@]}; i++)); do
+  read -r call count unit <<<"${cases[$i]}"
+  printf '%-20s' "$call"
+  for clock in "${clocks[@]}"; do
+    if [ "$unit" -eq 0 ]; then ideal=$count; else ideal=$(((count * clock + 2 * unit) / (4 * unit))); fi
+    got=${measured[$clock,$i]}
+    mark=" "
+    if [ "$got" -ne "$ideal" ]; then mark="*"; status=1; fi
+    printf '%13s%s' "$got" "$mark"
+  done
+  printf '\n'
+done
+exit $status

@@ -1,0 +1,492 @@
+// Delays: the constant-delay generator, the #use delay directive with its routines, and the
+// DELAY_CYCLES, DELAY_MS and DELAY_US handlers.
+#include "Delays.h"
+
+#include "BuiltinHandlers.h"
+#include "BuiltinLibrary.h"
+#include "BuiltinSupport.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "ConfigurationWords.h"
+#include "DirectiveArguments.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "IdentifierTable.h"
+#include "ProcedureStore.h"
+#include "RuntimeRoutines.h"
+#include "SelectedPart.h"
+#include "Target.h"
+#include "Types.h"
+#include "UserNames.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+namespace zul::compiler {
+
+using isa::Dest;
+using isa::Op;
+
+namespace {
+
+constexpr unsigned kLoopLevels = 4;  // one scratch byte (S1..S4) per level of nesting
+constexpr uint64_t kLoopCounts = 256;
+constexpr uint64_t kOuterPass = 3;   // DECFSZ and BRA of an outer loop's pass
+constexpr uint64_t kFewestLoopCycles = 5; // below this single NOPs are as short as a loop
+
+uint64_t innerPass(bool restartWdt) { return restartWdt ? 4 : 3; }
+
+// The longest delay loops nested `depth` deep make: the innermost loop runs 256 passes and leaves
+// up to a pass less one to NOPs; each outer loop runs 256 passes around the longest inner delay.
+uint64_t longestDelay(unsigned depth, bool restartWdt)
+{
+    uint64_t longest = kLoopCounts * innerPass(restartWdt) + 1 + (innerPass(restartWdt) - 1);
+    for (unsigned level = 1; level < depth; ++level)
+        longest = 1 + kLoopCounts * (longest + kOuterPass);
+    return longest;
+}
+
+class DelayWriter {
+public:
+    DelayWriter(CompileSession& session, EXPR_RECORD& record)
+        : session_(session), record_(record), restartWdt_(session.builtins().delays().restartWdt)
+    {
+    }
+
+    // cycles on the loop counters S1..S<depth>.
+    void delay(uint64_t cycles, unsigned depth)
+    {
+        if (cycles < kFewestLoopCycles) {
+            nops(cycles);
+            return;
+        }
+        if (depth == 1 || cycles <= longestDelay(1, restartWdt_)) {
+            innermost(cycles);
+            return;
+        }
+        unsigned level = 2;
+        while (level < depth && cycles > longestDelay(level, restartWdt_))
+            ++level;
+        if (level > 2)
+            session_.part().UseLargeScratch();  // S3 and S4 exist in the large scratch area only
+        outer(cycles, level);
+    }
+
+private:
+    // MOVLW a; MOVWF S1; top: [CLRWDT]; DECFSZ S1,F; BRA top: a passes of p cycles, the last one a
+    // cycle shorter, and 2 to load: p x a + 1; then the rest in NOPs.
+    void innermost(uint64_t cycles)
+    {
+        const uint64_t pass = innerPass(restartWdt_);
+        const uint64_t passes = std::min(kLoopCounts, (cycles - 1) / pass);
+        const uint16_t counter = pseudo_register::ScratchByte0;
+        load(counter, passes);
+        const uint16_t top = session_.labels().NewLabel();
+        PushLabelHere(record_, top);
+        if (restartWdt_)
+            PushInstruction(session_, record_, Op::ClrWdt);
+        loopEnd(counter, top);
+        nops(cycles - 1 - pass * passes);
+    }
+
+    // b passes around a body of D cycles, each pass closed by DECFSZ and BRA: 1 + b x (D + 3), the
+    // rest (below b) after the loop.
+    void outer(uint64_t cycles, unsigned level)
+    {
+        const uint64_t body = longestDelay(level - 1, restartWdt_);
+        const uint64_t passes = (cycles - 1 + body + kOuterPass - 1) / (body + kOuterPass);
+        const uint64_t inner = (cycles - 1) / passes - kOuterPass;
+        const uint16_t counter = static_cast<uint16_t>(pseudo_register::ScratchByte0 + level - 1);
+        load(counter, passes);
+        const uint16_t top = session_.labels().NewLabel();
+        PushLabelHere(record_, top);
+        delay(inner, level - 1);
+        loopEnd(counter, top);
+        delay(cycles - 1 - passes * (inner + kOuterPass), level - 1);
+    }
+
+    void load(uint16_t counter, uint64_t passes)
+    {
+        PushInstruction(session_, record_, Op::MovLW, NewConstOperand(static_cast<int32_t>(passes & 0xFF)));
+        PushInstruction(session_, record_, Op::MovWF, NewRegOperand(counter));
+    }
+
+    void loopEnd(uint16_t counter, uint16_t top)
+    {
+        PushInstruction(session_, record_, Op::DecFSZ, NewRegOperand(counter), Dest::F);
+        PushInstruction(session_, record_, Op::BRA, NewLabelOperand(top));
+    }
+
+    void nops(uint64_t count)
+    {
+        for (uint64_t k = 0; k < count; ++k)
+            PushInstruction(session_, record_, Op::Nop);
+    }
+
+    CompileSession& session_;
+    EXPR_RECORD& record_;
+    bool restartWdt_;
+};
+
+}  // namespace
+
+namespace {
+
+constexpr uint8_t kCarryBit = 0;
+constexpr uint8_t kZeroBit = 2;
+// The fixed cycles of a call of a delay routine: the count's load and the CALL; FSR0's load; the
+// overhead's subtraction and test; the test for a count of 0 (a skip over BRA); the return.
+constexpr uint64_t kCallCycles = 4;
+constexpr uint64_t kPointerCycles = 3;
+constexpr uint64_t kOverheadTestCycles = 4;
+constexpr uint64_t kZeroTestCycles = 3;
+constexpr uint64_t kReturnCycles = 2;
+constexpr uint64_t kMaxByte = 255;
+constexpr uint16_t kOsccon = 0xFD3;
+constexpr unsigned kIrcfShift = 4;
+
+OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
+
+// FSR0 := the address of the routine's count parameter.
+void pointAtParameter(CompileSession& session, EXPR_RECORD& record, uint16_t parameter)
+{
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    OPERAND_RECORD address = NewVarOperand(parameter, 0, type_code::Byte);
+    address.kind = operand_kind::VarAddress;
+    address.type = PointerTypeTo(type_code::Byte);
+    OPERAND_RECORD fsr = reg(registers.fsr0l);
+    if (session.part().PointerSize() == 2) {
+        fsr.type = PointerTypeTo(type_code::Byte);
+        PushAssign(record, fsr, address);
+    } else {
+        PushAssign(record, fsr, address);
+        PushInstruction(session, record, Op::ClrF, reg(static_cast<uint16_t>(registers.fsr0l + 1)));
+    }
+    record.fsrItem = 0;
+}
+
+// The loop multiplier b: one pass handles b units and lasts c cycles, c as near a whole number as
+// the candidates 1, 2, 4, 8 allow.
+void chooseMultiplier(double unitCycles, uint64_t& units, uint64_t& cycles)
+{
+    units = 1;
+    if (unitCycles < 10) {
+        double best = 2;
+        for (uint64_t candidate : {1, 2, 4, 8}) {
+            const double value = unitCycles * static_cast<double>(candidate);
+            const double fraction = value - std::floor(value);
+            const double distance = std::min(fraction, 1 - fraction);
+            if (distance < best) {
+                best = distance;
+                units = candidate;
+            }
+        }
+    }
+    cycles = static_cast<uint64_t>(std::nearbyint(unitCycles * static_cast<double>(units)));
+    if (cycles < 2 && units < 8) {
+        units *= 2;
+        cycles *= 2;
+    }
+    if (cycles < 3 && units < 8) {
+        units *= 2;
+        cycles *= 2;
+    }
+}
+
+// One delay routine with one Byte parameter, the count of units of unitCycles instruction cycles.
+// A call with count N takes A + M x c cycles: M = (N - e) div b passes of c cycles, and A the fixed
+// cycles of the call (the count's load and the CALL, the routine's entry and tests, the last
+// DECFSZ's skip and the return). e is A in units, rounded, so that the call as a whole lasts N units
+// to within one pass.
+uint16_t generateDelayLoop(CompileSession& session, const std::string& name, uint16_t lineIndex, double unitCycles)
+{
+    uint64_t units = 1;
+    uint64_t passCycles = 1;
+    chooseMultiplier(unitCycles, units, passCycles);
+    passCycles = std::max(passCycles, kOuterPass);  // a clock too slow for a unit of a few cycles
+    uint16_t number = 0;
+    LookupOrAddUserId(session, name, number);
+    const uint16_t routine =
+        session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 1, type_code::Byte);
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    const OPERAND_RECORD count = reg(registers.indf0);
+    const uint16_t end = session.labels().NewLabel();
+    const uint16_t dec = session.labels().NewLabel();
+
+    const uint64_t divideCycles = units == 1 ? 0 : units == 2 ? 2 : units == 4 ? 5 : 6;
+    const uint64_t fixedCycles = kCallCycles + kPointerCycles + divideCycles + kZeroTestCycles - 1 + kReturnCycles;
+    auto inUnits = [&](uint64_t cycles) {
+        return std::min<uint64_t>(kMaxByte, static_cast<uint64_t>(std::nearbyint(static_cast<double>(cycles) / unitCycles)));
+    };
+    uint64_t overhead = inUnits(fixedCycles + kOverheadTestCycles);
+    if (overhead == 0)
+        overhead = inUnits(fixedCycles);
+
+    EXPR_RECORD record;
+    InitExprRecord(record);
+    pointAtParameter(session, record, static_cast<uint16_t>(routine + 1));
+    PushCodeGenState(record, 4, 1);
+    if (overhead != 0) {
+        PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(overhead)));
+        PushInstruction(session, record, Op::SubWF, count, Dest::F);
+        PushBitInstruction(session, record, Op::BTFSS, registers.status, kCarryBit);
+        PushInstruction(session, record, Op::BRA, NewLabelOperand(end));
+    }
+    if (units > 1) {
+        PushBitInstruction(session, record, Op::BCF, registers.status, kCarryBit);
+        if (units > 2) {
+            PushInstruction(session, record, Op::MovLW, NewConstOperand(units == 4 ? 0xFC : 0xF8));
+            PushInstruction(session, record, Op::AndWF, count, Dest::F);
+        }
+        for (uint64_t k = units; k > 1; k /= 2)
+            PushInstruction(session, record, Op::RRCF, count, Dest::F);
+    }
+    PushInstruction(session, record, Op::MovF, count, Dest::W);
+    PushBitInstruction(session, record, Op::BTFSC, registers.status, kZeroBit);
+    PushInstruction(session, record, Op::BRA, NewLabelOperand(end));
+    // Each pass: the filler, then DECFSZ and BRA; with RESTART_WDT a CLRWDT takes a filler cycle.
+    const bool restartWdt = session.builtins().delays().restartWdt;
+    uint64_t filler = passCycles - kOuterPass;
+    const bool clearWatchdog = restartWdt && filler > 0;
+    if (clearWatchdog)
+        --filler;
+    uint16_t top = dec;
+    if (filler > 0 || clearWatchdog) {
+        top = session.labels().NewLabel();
+        PushLabelHere(record, top);
+        if (clearWatchdog)
+            PushInstruction(session, record, Op::ClrWdt);
+        PushCodeGenState(record, 4, 0);
+        EmitDelayCycles(session, record, filler);
+        PushCodeGenState(record, 4, 1);
+    }
+    PushLabelHere(record, dec);
+    PushInstruction(session, record, Op::DecFSZ, count, Dest::F);
+    PushInstruction(session, record, Op::BRA, NewLabelOperand(top));
+    PushLabelHere(record, end);
+    PushCodeGenState(record, 4, 0);
+    uint8_t status = code::NoErrors;
+    session.procedures().DefineProcedure(number, 0, 1, static_cast<int16_t>(lineIndex), record, status,
+                                         table_kind::Procedure, 0);
+    if (status != code::NoErrors)
+        throw Ecerror(status, name);
+    return number;
+}
+
+// The IRCF value of OSCCON that runs the internal oscillator at the clock; none for another clock.
+int internalOscillatorSetting(uint32_t clock)
+{
+    constexpr std::array<uint32_t, 8> kClocks = {31250, 125000, 250000, 500000, 1000000, 2000000, 4000000, 8000000};
+    for (size_t k = 0; k < kClocks.size(); ++k)
+        if (kClocks[k] == clock)
+            return static_cast<int>(k);
+    return -1;
+}
+
+uint32_t parseClock(const std::string& text)
+{
+    const std::string digits = !text.empty() && text[0] == '$' ? text.substr(1) : text;
+    const int base = !text.empty() && text[0] == '$' ? 16 : 10;
+    uint64_t value = 0;
+    bool valid = !digits.empty();
+    for (char c : digits) {
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0) {
+            valid = false;
+            break;
+        }
+        value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+        if (value > 0x7FFFFFFF) {
+            valid = false;
+            break;
+        }
+    }
+    // A clock of 0 would time nothing: refused like text that is no number.
+    if (!valid || value == 0)
+        throw Ecerror(code::UseValueOutOfRange, "Expecting number: " + text);
+    return static_cast<uint32_t>(value);
+}
+
+}  // namespace
+
+void ParseUseDelay(CompileSession& session, std::string options, uint16_t lineIndex)
+{
+    constexpr uint8_t kPic18Core = 3;
+    if (session.part().CoreType() != kPic18Core)
+        throw Ecerror(code::InternalError, std::string("#USE DELAY for ") + session.target().constants().coreName +
+                                               " is not available in this compiler build");
+    BuiltinLibrary& library = session.builtins();
+    DelaySettings& settings = library.delays();
+    settings.restartWdt = false;
+    std::string word;
+    ScanWordUntil(options, "=", word);
+    if (settings.clock == 0)
+        settings.routineCounter = 1;
+    if (word != "CLOCK")
+        throw Ecerror(code::OptionInvalid, "Expecting \"CLOCK\"");
+    std::string clockText;
+    const std::optional<char> delimiter = ScanWordUntil(options, "),", clockText);
+    bool restartWdt = false;
+    if (delimiter == ',') {
+        std::string option;
+        ScanWordUntil(options, ")", option);
+        if (option != "RESTART_WDT")
+            throw Ecerror(code::OptionInvalid, "\"" + option + "\"");
+        restartWdt = true;
+    }
+    settings.clock = parseClock(clockText);
+    settings.restartWdt = restartWdt;
+    const std::string n = std::to_string(settings.routineCounter);
+    if (!library.IsBuiltinHandlerRegistered(DelayMsHandler))
+        library.AddBuiltin(DelayMsHandler, "DELAY_MS", 1, "");
+    settings.msRoutine = generateDelayLoop(session, "@delay_ms" + n, lineIndex, settings.clock / 4000.0);
+    if (!library.IsBuiltinHandlerRegistered(DelayUsHandler))
+        library.AddBuiltin(DelayUsHandler, "DELAY_US", 1, "");
+    settings.usRoutine = generateDelayLoop(session, "@delay_us" + n, lineIndex, settings.clock / 4000000.0);
+    ++settings.routineCounter;
+    CheckArgsConsumed(options);
+    // The first clock since #device starts the internal oscillator at its speed when the fuses run
+    // the part from it.
+    const SelectedPart& part = session.part();
+    const ConfigurationWords& fuses = session.configurationWords();
+    if (settings.routineCounter == 2 && part.InternalOscillatorType() != 0 &&
+        (fuses.FuseKeywordState("INTRC") == 2 || fuses.FuseKeywordState("INTRC_IO") == 2)) {
+        const int ircf = internalOscillatorSetting(settings.clock);
+        if (ircf >= 0)
+            library.AppendStartupAssign(kOsccon, ircf << kIrcfShift);
+    }
+}
+
+namespace {
+
+constexpr int64_t kLongestDelayCycles = 765;  // DELAY_CYCLES's longest constant
+constexpr uint64_t kMillisecondsPerSecond = 1000;
+constexpr uint64_t kMicrosecondsPerSecond = 1000000;
+constexpr uint64_t kCyclesPerSecondOfClock = 4;
+constexpr uint64_t kHighByteLoopCycles = 6;  // MOVF, BTFSC skipping BRA, DECF and BRA of a pass
+
+bool isVariableOrTemporary(const OPERAND_RECORD& operand)
+{
+    return operand.kind == operand_kind::Var || operand.kind == operand_kind::Dyn;
+}
+
+// The cycles of count units at the clock: count x clock / (4 x unitsPerSecond), to the nearest cycle.
+uint64_t cyclesOf(CompileSession& session, int32_t count, uint64_t unitsPerSecond)
+{
+    if (count < 0)
+        throw Ecerror(code::ConstantOutOfRange, std::to_string(count) + " is not 0..2147483647");
+    const uint64_t divisor = kCyclesPerSecondOfClock * unitsPerSecond;
+    return (static_cast<uint64_t>(count) * DelayClockHz(session) + divisor / 2) / divisor;
+}
+
+// A variable count calls the routine with its low byte; a two-byte count then waits 256 units for
+// each unit of its high byte, inline: MOVF d,F; BTFSC STATUS.Z; BRA done; the rest of the 256 units;
+// DECF d,F; BRA top.
+void callWithVariableCount(CompileSession& session, EXPR_RECORD& record, uint16_t routine, const OPERAND_RECORD& count,
+                           uint64_t unitsPerSecond)
+{
+    const uint32_t size = session.types().TypeByteSize(count.type);
+    if (size > 2)
+        throw Ecerror(code::MustBeConstantOrSimpleVariable, "a delay count of more than 16 bits");
+    if (size < 2) {
+        CallLibraryRoutine(session, record, routine, count, NewNoneOperand(), NewNoneOperand());
+        return;
+    }
+    const uint8_t slot = ReserveScratchByte(session, record);
+    const OPERAND_RECORD high = NewScratchOperand(slot);
+    PushAssign(record, high, ByteOf(count, 1));
+    CallLibraryRoutine(session, record, routine, ByteOf(count, 0), NewNoneOperand(), NewNoneOperand());
+    const uint16_t top = session.labels().NewLabel();
+    const uint16_t done = session.labels().NewLabel();
+    PushCodeGenState(record, 4, 1);
+    PushLabelHere(record, top);
+    PushInstruction(session, record, Op::MovF, high, Dest::F);
+    PushBitInstruction(session, record, Op::BTFSC, BuiltinRegistersOf(session).status, kZeroBit);
+    PushInstruction(session, record, Op::BRA, NewLabelOperand(done));
+    const uint64_t block = cyclesOf(session, 256, unitsPerSecond);
+    EmitDelayCycles(session, record, block > kHighByteLoopCycles ? block - kHighByteLoopCycles : 0);
+    PushCodeGenState(record, 4, 1);
+    PushInstruction(session, record, Op::DecF, high, Dest::F);
+    PushInstruction(session, record, Op::BRA, NewLabelOperand(top));
+    PushLabelHere(record, done);
+    PushCodeGenState(record, 4, 0);
+    FreeScratch(record, session.types(), slot, type_code::Byte);
+}
+
+void delayInUnits(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& count, uint64_t unitsPerSecond,
+                  uint16_t routine)
+{
+    if (count.kind == operand_kind::Const)
+        EmitDelayCycles(session, record, cyclesOf(session, count.value, unitsPerSecond));
+    else if (isVariableOrTemporary(count))
+        callWithVariableCount(session, record, routine, count, unitsPerSecond);
+    else
+        throw Ecerror(code::MustBeConstantOrSimpleVariable);
+    PushNoValue(record);
+}
+
+}  // namespace
+
+// DELAY_CYCLES(n): n a constant from 0 to 765.
+void DelayCyclesHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                        uint16_t)
+{
+    const OPERAND_RECORD& n = arguments[0];
+    if (isVariableOrTemporary(n))
+        throw Ecerror(code::NumericExpressionExpected);
+    if (n.kind != operand_kind::Const || n.value < 0 || n.value > kLongestDelayCycles)
+        throw Ecerror(code::MustBeConstantOrSimpleVariable);
+    EmitDelayCycles(session, record, static_cast<uint64_t>(n.value));
+    PushNoValue(record);
+}
+
+void DelayMsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    delayInUnits(session, record, arguments[0], kMillisecondsPerSecond, session.builtins().delays().msRoutine);
+}
+
+void DelayUsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    delayInUnits(session, record, arguments[0], kMicrosecondsPerSecond,
+                 session.builtins().delays().usRoutine);
+}
+
+uint64_t MaxInlineDelayCycles(bool restartWdt) { return longestDelay(kLoopLevels, restartWdt); }
+
+uint32_t DelayClockHz(CompileSession& session) { return session.builtins().delays().clock; }
+
+void EmitDelayCycles(CompileSession& session, EXPR_RECORD& record, uint64_t cycles)
+{
+    const bool restartWdt = session.builtins().delays().restartWdt;
+    if (cycles > MaxInlineDelayCycles(restartWdt))
+        throw Ecerror(code::ConstantOutOfRange,
+                      std::to_string(cycles) + " cycles is not 0.." + std::to_string(MaxInlineDelayCycles(restartWdt)));
+    if (cycles == 0)
+        return;
+    // Under the mode word no peephole rule or size optimization touches the timed instructions.
+    PushCodeGenState(record, 4, 1);
+    DelayWriter(session, record).delay(cycles, kLoopLevels);
+    PushCodeGenState(record, 4, 0);
+}
+
+uint64_t DelayCyclesOfMicroseconds(CompileSession& session, uint64_t microseconds, std::string_view user)
+{
+    const uint64_t clock = DelayClockHz(session);
+    if (clock == 0)
+        throw Ecerror(code::InvalidBuiltinParameters, std::string(user) + " needs a #USE DELAY before it");
+    constexpr uint64_t kClocksPerMicrosecondCycle = 4'000'000;
+    return (microseconds * clock + kClocksPerMicrosecondCycle - 1) / kClocksPerMicrosecondCycle;
+}
+
+void EmitDelayMicroseconds(CompileSession& session, EXPR_RECORD& record, uint64_t microseconds, std::string_view user)
+{
+    EmitDelayCycles(session, record, DelayCyclesOfMicroseconds(session, microseconds, user));
+}
+
+}  // namespace zul::compiler

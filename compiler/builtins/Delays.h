@@ -1,0 +1,58 @@
+// Delays: the #use delay directive, its pair of delay routines, the built-ins DELAY_CYCLES,
+// DELAY_MS and DELAY_US, and the constant waits other built-ins and libraries make.
+//
+// In: the #use delay text after "delay(" (blanks removed); a built-in's argument operands; for the
+// waits of other built-ins a count of instruction cycles or of microseconds. Out: the routines
+// "@delay_ms<n>" and "@delay_us<n>" defined once per directive; items appended to the caller's record.
+//
+// A constant delay is emitted inline and takes exactly its number of instruction cycles (the time
+// rounded to the nearest cycle for DELAY_MS and DELAY_US): nested DECFSZ/BRA loops on the scratch bytes
+// S1..S4 plus single NOPs, stored under the mode word so that no optimization changes their timing.
+// With the RESTART_WDT option of the #use delay in force, the loops clear the watchdog on every pass.
+// A variable count calls the routines of the directive in force.
+#pragma once
+
+#include "ExprRecord.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zul::compiler {
+
+class CompileSession;
+
+// What the #use delay directives of one compile leave (the clock is 0 before the first one).
+struct DelaySettings {
+    uint32_t clock = 0;         // Hz
+    bool restartWdt = false;    // the last directive asked for RESTART_WDT
+    uint16_t routineCounter = 0;
+    uint16_t msRoutine = 0;     // name numbers of the routines of the last directive
+    uint16_t usRoutine = 0;
+};
+
+// The longest inline delay, in instruction cycles (about 12.9e9; over 13 minutes at 64 MHz).
+uint64_t MaxInlineDelayCycles(bool restartWdt);
+
+// --- the interface other built-ins and libraries wait with ---------------------------------------
+
+// The clock of the #use delay in force in Hz; 0 before the first #use delay.
+uint32_t DelayClockHz(CompileSession& session);
+// Appends a delay of exactly `cycles` instruction cycles (0 appends nothing). Changes W, STATUS and
+// the scratch bytes S1..S4; needs no #use delay. Ecerror 90 above MaxInlineDelayCycles.
+void EmitDelayCycles(CompileSession& session, EXPR_RECORD& record, uint64_t cycles);
+// The instruction cycles of `microseconds` at the clock in force, rounded up, so that a wait is never
+// shorter than asked. Without a #use delay: Ecerror 95 with the context
+// "<user> needs a #USE DELAY before it".
+uint64_t DelayCyclesOfMicroseconds(CompileSession& session, uint64_t microseconds, std::string_view user);
+// Appends a delay of at least `microseconds` (exact to the cycle when the time is a whole number of
+// cycles) at the clock in force; the same error as DelayCyclesOfMicroseconds without a #use delay.
+void EmitDelayMicroseconds(CompileSession& session, EXPR_RECORD& record, uint64_t microseconds, std::string_view user);
+
+// --- the directive and the built-ins ---------------------------------------------------------------
+
+// #use delay(clock=<Hz>[,restart_wdt]): options is the text after "delay(".
+void ParseUseDelay(CompileSession& session, std::string options, uint16_t lineIndex);
+
+}  // namespace zul::compiler

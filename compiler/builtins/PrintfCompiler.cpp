@@ -1,0 +1,1076 @@
+// The printf format compiler, the integer conversion routines and the string output of PUTS, %s and
+// a string literal given to a one-parameter function.
+//
+// The format string is taken apart at compile time. Literal text becomes calls of the output routine
+// (a table-reading loop for longer text, a counted loop for a run of one character; the format's
+// table is never changed); each conversion becomes a call of a run-time routine written once per
+// compile and output routine:
+//   PRINTF_U_ / PRINTF_D_        8-bit      PRINTF_X_     hexadecimal, 1 byte
+//   PRINTF_LU_ / PRINTF_LD_      16-bit     PRINTF_LX_    hexadecimal, 2 bytes
+//   PRINTF_L32U_ / PRINTF_L32D_  32-bit     PRINTF_L32X_  hexadecimal, 4 bytes
+// followed by the output's suffix: the stream's baud rate and pins when the output is a stream's put
+// routine (streams alike share routines), else the output routine's name number.
+//
+// Each routine takes the value x and a mode m of x's width: bits 0..6 the field width (a minimum:
+// no digit of the value is ever dropped), bit 7 zero fill (hexadecimal: lower-case letters, which
+// always fill with zeros). Decimal fields are padded with blanks, or with zeros when the format has
+// the 0 flag; after a minus sign the padding is blanks. Hexadecimal fields without a width show all
+// the digits of the value's width ("%x" of 10 is 0a). The routines use no pointer register and keep
+// their state in their own temporaries, so any output routine may be called from them.
+#include "RuntimeRoutines.h"
+
+#include "BuiltinLibrary.h"
+#include "BuiltinSupport.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "Diagnostics.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "IdentifierTable.h"
+#include "ProcedureStore.h"
+#include "SegmentMap.h"
+#include "SelectedPart.h"
+#include "Target.h"
+#include "Types.h"
+#include "UserNames.h"
+
+#include <string>
+
+#include <vector>
+
+namespace zul::compiler {
+
+using isa::Dest;
+using isa::Op;
+namespace ok = operand_kind;
+
+namespace {
+
+constexpr uint8_t kCarryBit = 0;
+constexpr uint8_t kZeroBit = 2;
+constexpr uint32_t kByteIndexElements = 256;  // literal text read by the loop lies below this
+constexpr uint32_t kLongestRepeat = 255;
+constexpr size_t kNameLength = 50;
+constexpr int32_t kZeroFill = 0x80;
+constexpr int32_t kLowerCase = 0x80;
+
+// Instructions of a record, written one after another.
+class Code {
+public:
+    Code(CompileSession& session, EXPR_RECORD& record)
+        : session_(session), record_(record), status_(BuiltinRegistersOf(session).status)
+    {
+    }
+
+    void op(Op o, const OPERAND_RECORD& x = NewNoneOperand()) { PushInstruction(session_, record_, o, x); }
+    void f(Op o, const OPERAND_RECORD& x) { PushInstruction(session_, record_, o, x, Dest::F); }
+    void lit(Op o, int32_t value) { PushInstruction(session_, record_, o, NewConstOperand(value & 0xFF)); }
+    void bit(Op o, const OPERAND_RECORD& x, uint8_t n) { PushBitInstruction(session_, record_, o, x, n); }
+    void statusBit(Op o, uint8_t n) { PushBitInstruction(session_, record_, o, status_, n); }
+    void jump(uint16_t label) { PushJump(session_, record_, label); }
+    void place(uint16_t label) { PushLabelHere(record_, label); }
+    uint16_t label() { return session_.labels().NewLabel(); }
+    OPERAND_RECORD temporary() { return NewScratchOperand(ReserveScratchByte(session_, record_)); }
+    // One call of the output routine with the character.
+    void out(uint16_t routine, const OPERAND_RECORD& character)
+    {
+        CallLibraryRoutine(session_, record_, routine, character, NewNoneOperand(), NewNoneOperand());
+    }
+    // The output routine called count times with the character (a counted loop from four on).
+    void repeat(uint16_t routine, uint8_t character, uint32_t count)
+    {
+        while (count > 0) {
+            const uint32_t n = std::min(count, kLongestRepeat);
+            count -= n;
+            if (n <= 3) {
+                for (uint32_t k = 0; k < n; ++k)
+                    out(routine, NewConstOperand(character));
+                continue;
+            }
+            const OPERAND_RECORD t = temporary();
+            PushAssign(record_, t, NewConstOperand(static_cast<int32_t>(n)));
+            const uint16_t loop = label();
+            place(loop);
+            out(routine, NewConstOperand(character));
+            f(Op::DecFSZ, t);
+            jump(loop);
+        }
+    }
+
+    CompileSession& session() { return session_; }
+    EXPR_RECORD& record() { return record_; }
+
+private:
+    CompileSession& session_;
+    EXPR_RECORD& record_;
+    uint16_t status_;
+};
+
+enum class Conversion : uint8_t { Unsigned, Signed, Hex };
+
+uint16_t unsignedTypeOfBytes(int bytes)
+{
+    return bytes == 1 ? type_code::Byte : bytes == 2 ? type_code::Word : type_code::DWord;
+}
+
+// The routine's suffix: the stream's settings, or the output routine's name number.
+std::string outputSuffix(CompileSession& session, uint16_t output)
+{
+    const SerialStreams& serial = session.builtins().serial();
+    for (uint8_t n = 1; n <= serial.count(); ++n)
+        if (serial.stream(n).putRoutine == output)
+            return serial.stream(n).nameSuffix;
+    return std::to_string(output);
+}
+
+// Writes the body of a conversion routine of `bytes` bytes.
+void writeIntegerRoutine(Code& c, uint16_t id, uint16_t output, int bytes, Conversion conversion)
+{
+    auto x = [&](int n) { return NewVarOperand(static_cast<uint16_t>(id + 1), static_cast<int16_t>(n), type_code::Byte); };
+    const OPERAND_RECORD m = NewVarOperand(static_cast<uint16_t>(id + 2), 0, type_code::Byte);
+    const bool hex = conversion == Conversion::Hex;
+    const int digits = hex ? 2 * bytes : bytes == 1 ? 3 : bytes == 2 ? 5 : 10;
+    std::vector<OPERAND_RECORD> d;
+    for (int k = 0; k < digits; ++k)
+        d.push_back(c.temporary());
+    const OPERAND_RECORD zeros = c.temporary(), pad = c.temporary();
+    OPERAND_RECORD negative;
+
+    if (conversion == Conversion::Signed) {
+        negative = c.temporary();
+        const uint16_t positive = c.label();
+        c.op(Op::ClrF, negative);
+        c.bit(Op::BTFSS, x(bytes - 1), 7);
+        c.jump(positive);
+        c.f(Op::IncF, negative);
+        for (int k = 0; k < bytes; ++k)
+            c.f(Op::ComF, x(k));
+        c.f(Op::IncF, x(0));
+        for (int k = 1; k < bytes; ++k) {
+            c.statusBit(Op::BTFSC, kZeroBit);
+            c.f(Op::IncF, x(k));
+        }
+        c.place(positive);
+    }
+
+    // The digits, most significant first.
+    if (hex) {
+        for (int b = bytes - 1, k = 0; b >= 0; --b, k += 2) {
+            c.op(Op::SwapF, x(b));
+            c.lit(Op::AndLW, 0x0F);
+            c.op(Op::MovWF, d[k]);
+            c.op(Op::MovF, x(b));
+            c.lit(Op::AndLW, 0x0F);
+            c.op(Op::MovWF, d[k + 1]);
+        }
+    } else {
+        uint64_t power = 1;
+        for (int k = 1; k < digits; ++k)
+            power *= 10;
+        for (int k = 0; k + 1 < digits; ++k, power /= 10) {
+            // d[k] := how many times the power goes into x; x keeps the remainder.
+            const uint16_t again = c.label(), done = c.label();
+            c.op(Op::ClrF, d[k]);
+            c.place(again);
+            for (int b = 0; b < bytes; ++b) {
+                c.lit(Op::MovLW, static_cast<int32_t>(power >> (8 * b)));
+                c.f(b == 0 ? Op::SubWF : Op::SubWFB, x(b));
+            }
+            c.statusBit(Op::BTFSS, kCarryBit);
+            c.jump(done);
+            c.f(Op::IncF, d[k]);
+            c.jump(again);
+            c.place(done);
+            for (int b = 0; b < bytes; ++b) {
+                c.lit(Op::MovLW, static_cast<int32_t>(power >> (8 * b)));
+                c.f(b == 0 ? Op::AddWF : Op::AddWFC, x(b));
+            }
+        }
+        c.op(Op::MovF, x(0));
+        c.op(Op::MovWF, d[digits - 1]);
+    }
+
+    // zeros := the leading zero digits (the last digit always shows); pad := width - digits shown
+    // (- 1 for a minus sign), at least 0.
+    const uint16_t counted = c.label();
+    c.op(Op::ClrF, zeros);
+    for (int k = 0; k + 1 < digits; ++k) {
+        c.f(Op::MovF, d[k]);
+        c.statusBit(Op::BTFSS, kZeroBit);
+        c.jump(counted);
+        c.f(Op::IncF, zeros);
+    }
+    c.place(counted);
+    c.op(Op::MovF, m);
+    c.lit(Op::AndLW, 0x7F);
+    c.op(Op::MovWF, pad);
+    c.lit(Op::MovLW, digits);
+    c.f(Op::SubWF, pad);
+    c.op(Op::MovF, zeros);
+    c.f(Op::AddWF, pad);
+    if (conversion == Conversion::Signed) {
+        c.op(Op::MovF, negative);
+        c.f(Op::SubWF, pad);
+    }
+    c.bit(Op::BTFSC, pad, 7);
+    c.op(Op::ClrF, pad);
+
+    // The padding: pad characters from `fill`.
+    auto padWith = [&](const OPERAND_RECORD& fill) {
+        const uint16_t loop = c.label(), end = c.label();
+        c.place(loop);
+        c.f(Op::MovF, pad);
+        c.statusBit(Op::BTFSC, kZeroBit);
+        c.jump(end);
+        c.out(output, fill);
+        c.f(Op::DecF, pad);
+        c.jump(loop);
+        c.place(end);
+    };
+    const uint16_t digitsStart = c.label();
+    if (hex) {
+        padWith(NewConstOperand('0'));
+    } else {
+        const OPERAND_RECORD fill = c.temporary();
+        if (conversion == Conversion::Signed) {
+            const uint16_t positive = c.label(), zeroFilled = c.label();
+            c.bit(Op::BTFSS, negative, 0);
+            c.jump(positive);
+            c.bit(Op::BTFSC, m, 7);
+            c.jump(zeroFilled);
+            padWith(NewConstOperand(' '));
+            c.out(output, NewConstOperand('-'));
+            c.jump(digitsStart);
+            c.place(zeroFilled);
+            c.out(output, NewConstOperand('-'));
+            padWith(NewConstOperand(' '));
+            c.jump(digitsStart);
+            c.place(positive);
+        }
+        c.lit(Op::MovLW, ' ');
+        c.bit(Op::BTFSC, m, 7);
+        c.lit(Op::MovLW, '0');
+        c.op(Op::MovWF, fill);
+        padWith(fill);
+    }
+    c.place(digitsStart);
+
+    // The digits after the leading zeros, and the last one always.
+    auto showDigit = [&](const OPERAND_RECORD& digit) {
+        if (hex) {
+            const uint16_t number = c.label(), add = c.label();
+            c.lit(Op::MovLW, 10);
+            c.op(Op::SubWF, digit);
+            c.statusBit(Op::BTFSS, kCarryBit);
+            c.jump(number);
+            c.lit(Op::MovLW, 'A' - 10);
+            c.bit(Op::BTFSC, m, 7);
+            c.lit(Op::MovLW, 'a' - 10);
+            c.jump(add);
+            c.place(number);
+            c.lit(Op::MovLW, '0');
+            c.place(add);
+            c.f(Op::AddWF, digit);
+        } else {
+            c.lit(Op::MovLW, '0');
+            c.f(Op::AddWF, digit);
+        }
+        c.out(output, digit);
+    };
+    for (int k = 0; k + 1 < digits; ++k) {
+        const uint16_t show = c.label(), next = c.label();
+        c.f(Op::MovF, zeros);
+        c.statusBit(Op::BTFSC, kZeroBit);
+        c.jump(show);
+        c.f(Op::DecF, zeros);
+        c.jump(next);
+        c.place(show);
+        showDigit(d[k]);
+        c.place(next);
+    }
+    showDigit(d[digits - 1]);
+}
+
+// The name number of the routine, written the first time it is asked for.
+uint16_t integerRoutine(CompileSession& session, uint16_t output, int bytes, Conversion conversion)
+{
+    static const char* const kNames[3][3] = {{"PRINTF_U_", "PRINTF_LU_", "PRINTF_L32U_"},
+                                             {"PRINTF_D_", "PRINTF_LD_", "PRINTF_L32D_"},
+                                             {"PRINTF_X_", "PRINTF_LX_", "PRINTF_L32X_"}};
+    const int width = bytes == 1 ? 0 : bytes == 2 ? 1 : 2;
+    const std::string name = (session.segmentMap().GetInternalLabelPrefix() +
+                              kNames[static_cast<int>(conversion)][width] + outputSuffix(session, output))
+                                 .substr(0, kNameLength);
+    uint16_t number = 0;
+    if (!LookupOrAddUserId(session, name, number))
+        return number;
+    const uint16_t type = unsignedTypeOfBytes(bytes);
+    const uint16_t id = session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 2, type);
+    EXPR_RECORD record;
+    InitExprRecord(record);
+    Code code(session, record);
+    writeIntegerRoutine(code, id, output, bytes, conversion);
+    PushExprItem(record);
+    uint8_t status = code::NoErrors;
+    session.procedures().DefineProcedure(number, 0, static_cast<uint8_t>(2 * bytes), 0, record, status,
+                                         table_kind::Procedure, 0);
+    if (status != code::NoErrors)
+        throw Ecerror(status);
+    return number;
+}
+
+// --- %f and %e ---
+//
+// PRINTF_F_ and PRINTF_E_ take the float x and a format word f (byte 0: bits 0..5 the precision, bit
+// 7 zero fill; byte 1 the width of the integer part). The digits are those of the float's exact
+// decimal value, cut (never rounded) after the precision: the value M x 2^(e - 150) (M the 24-bit
+// mantissa with its leading 1, e the exponent byte) is placed into a 36-byte fixed-point number (19
+// bytes of fraction, 17 of integer) in "@PRINTF_FLOAT"; the integer part is divided by 10 until it is
+// 0, its digits kept in "@PRINTF_DIGITS" from the lowest; the fraction gives one digit at a time when
+// multiplied by 10. FSR1 walks both arrays and is kept across the output calls.
+//
+// %f: the integer digits right-aligned in the width (blanks, or after the sign zeros with the 0
+// flag; a value below 1 has no integer digit), then "." and the precision's digits (no point when it
+// is 0). %e: the first significant digit, ".", the precision's digits, "E", the exponent's sign and
+// two digits; zero prints 0.000000E00.
+
+constexpr uint16_t kProdl = 0xFF3, kProdh = 0xFF4, kPostdec1 = 0xFE5;
+constexpr int kFractionBytes = 19;
+constexpr int kFloatBytes = 36;
+constexpr int kDigitBytes = 40;
+
+class FloatWriter {
+public:
+    FloatWriter(Code& c, uint16_t id, uint16_t output)
+        : c_(c), id_(id), output_(output), registers_(BuiltinRegistersOf(c.session()))
+    {
+        IdentifierTable& identifiers = c.session().identifiers();
+        const uint16_t number = c.session().userNames().InternUserId("@PRINTF_FLOAT");
+        number_ = identifiers.FindIdentifierAnyScope(number);
+        if (number_ == 0)
+            number_ = identifiers.DeclareGeneratedByteArray("@PRINTF_FLOAT", kFloatBytes);
+        const uint16_t digitsName = c.session().userNames().InternUserId("@PRINTF_DIGITS");
+        digits_ = identifiers.FindIdentifierAnyScope(digitsName);
+        if (digits_ == 0)
+            digits_ = identifiers.DeclareGeneratedByteArray("@PRINTF_DIGITS", kDigitBytes);
+        savedLow_ = c.temporary();
+        savedHigh_ = c.temporary();
+    }
+
+    OPERAND_RECORD x(int n) const { return NewVarOperand(static_cast<uint16_t>(id_ + 1), static_cast<int16_t>(n), type_code::Byte); }
+    OPERAND_RECORD f(int n) const { return NewVarOperand(static_cast<uint16_t>(id_ + 2), static_cast<int16_t>(n), type_code::Byte); }
+    OPERAND_RECORD reg(uint16_t a) const { return NewRegOperand(a); }
+
+    // FSR1 := the address of element `offset` of an array.
+    void point(uint16_t array, int offset)
+    {
+        LoadPointer(c_.session(), c_.record(), registers_.fsr1l, NewVarAddressOperand(array, static_cast<int16_t>(offset)));
+    }
+    void pointNumber(int offset) { point(number_, offset); }
+    // FSR1 := the address of the digit the count names (its element count - 1 when `before`).
+    void pointDigit(const OPERAND_RECORD& count)
+    {
+        point(digits_, 0);
+        c_.op(Op::MovF, count);
+        c_.f(Op::AddWF, reg(registers_.fsr1l));
+        c_.statusBit(Op::BTFSC, kCarryBit);
+        c_.f(Op::IncF, reg(registers_.fsr1h));
+    }
+    // A minus sign when x is negative.
+    void minusWhenNegative()
+    {
+        const uint16_t positive = c_.label();
+        c_.bit(Op::BTFSS, x(1), 7);
+        c_.jump(positive);
+        out(NewConstOperand('-'));
+        c_.place(positive);
+    }
+    // One character out, FSR1 kept.
+    void out(const OPERAND_RECORD& character)
+    {
+        PushAssign(c_.record(), savedLow_, reg(registers_.fsr1l));
+        PushAssign(c_.record(), savedHigh_, reg(registers_.fsr1h));
+        c_.out(output_, character);
+        PushAssign(c_.record(), reg(registers_.fsr1l), savedLow_);
+        PushAssign(c_.record(), reg(registers_.fsr1h), savedHigh_);
+    }
+    // "0" + the digit (changes the digit's byte).
+    void outDigit(const OPERAND_RECORD& digit)
+    {
+        c_.lit(Op::MovLW, '0');
+        c_.f(Op::AddWF, digit);
+        out(digit);
+    }
+    // A counted loop of `count` (a temporary, used up) around body; nothing when it is 0.
+    template <typename Body>
+    void times(const OPERAND_RECORD& count, Body body)
+    {
+        const uint16_t loop = c_.label(), end = c_.label();
+        c_.place(loop);
+        c_.f(Op::MovF, count);
+        c_.statusBit(Op::BTFSC, kZeroBit);
+        c_.jump(end);
+        body();
+        c_.f(Op::DecF, count);
+        c_.jump(loop);
+        c_.place(end);
+    }
+
+    // The number := |x| as fixed point; digits := its integer part's decimal digits, lowest first,
+    // count := how many (0 for a value below 1). Jumps to `zero` for a zero x.
+    void unpack(const OPERAND_RECORD& count, uint16_t zero)
+    {
+        const OPERAND_RECORD k = c_.temporary(), shift = c_.temporary();
+        pointNumber(0);
+        PushAssign(c_.record(), k, NewConstOperand(kFloatBytes));
+        const uint16_t clear = c_.label();
+        c_.place(clear);
+        c_.op(Op::ClrF, reg(registers_.postinc1));
+        c_.f(Op::DecFSZ, k);
+        c_.jump(clear);
+        c_.op(Op::ClrF, count);
+        c_.f(Op::MovF, x(0));
+        c_.statusBit(Op::BTFSC, kZeroBit);
+        c_.jump(zero);
+        // The mantissa's lowest bit lands at bit e + 2 of the number: byte k := (e + 2) >> 3, shift :=
+        // (e + 2) & 7.
+        c_.op(Op::MovF, x(0));
+        c_.op(Op::MovWF, k);
+        for (int n = 0; n < 3; ++n)
+            c_.f(Op::RRNCF, k);
+        c_.lit(Op::MovLW, 0x1F);
+        c_.f(Op::AndWF, k);
+        c_.op(Op::MovF, x(0));
+        c_.lit(Op::AndLW, 7);
+        c_.lit(Op::AddLW, 2);
+        c_.op(Op::MovWF, shift);
+        c_.bit(Op::BTFSC, shift, 3);
+        c_.f(Op::IncF, k);
+        c_.lit(Op::MovLW, 7);
+        c_.f(Op::AndWF, shift);
+        pointNumber(0);
+        c_.op(Op::MovF, k);
+        c_.f(Op::AddWF, reg(registers_.fsr1l));
+        c_.statusBit(Op::BTFSC, kCarryBit);
+        c_.f(Op::IncF, reg(registers_.fsr1h));
+        c_.op(Op::MovF, x(3));
+        c_.op(Op::MovWF, reg(registers_.postinc1));
+        c_.op(Op::MovF, x(2));
+        c_.op(Op::MovWF, reg(registers_.postinc1));
+        c_.op(Op::MovF, x(1));
+        c_.lit(Op::IorLW, 0x80);
+        c_.op(Op::MovWF, reg(registers_.postinc1));
+        times(shift, [&] {
+            c_.op(Op::MovLW, NewConstOperand(3));
+            c_.f(Op::SubWF, reg(registers_.fsr1l));
+            c_.statusBit(Op::BTFSS, kCarryBit);
+            c_.f(Op::DecF, reg(registers_.fsr1h));
+            c_.statusBit(Op::BCF, kCarryBit);
+            for (int b = 0; b < 4; ++b)
+                c_.f(Op::RLCF, reg(b < 3 ? registers_.postinc1 : registers_.indf1));
+        });
+        // The integer part's digits: divide by 10 until it is 0.
+        const uint16_t divide = c_.label(), done = c_.label();
+        const OPERAND_RECORD rest = c_.temporary(), bits = c_.temporary();
+        c_.place(divide);
+        pointNumber(kFractionBytes);
+        PushAssign(c_.record(), k, NewConstOperand(kFloatBytes - kFractionBytes));
+        c_.lit(Op::MovLW, 0);
+        const uint16_t orLoop = c_.label();
+        c_.place(orLoop);
+        c_.op(Op::IorWF, reg(registers_.postinc1));
+        c_.f(Op::DecFSZ, k);
+        c_.jump(orLoop);
+        c_.lit(Op::IorLW, 0);
+        c_.statusBit(Op::BTFSC, kZeroBit);
+        c_.jump(done);
+        pointNumber(kFloatBytes - 1);
+        c_.op(Op::ClrF, rest);
+        PushAssign(c_.record(), k, NewConstOperand(kFloatBytes - kFractionBytes));
+        const uint16_t byteLoop = c_.label();
+        c_.place(byteLoop);
+        // (rest : byte) / 10: the quotient's bits enter the byte from below.
+        PushAssign(c_.record(), bits, NewConstOperand(8));
+        c_.f(Op::RLCF, reg(registers_.indf1));
+        const uint16_t bitLoop = c_.label();
+        c_.place(bitLoop);
+        c_.f(Op::RLCF, rest);
+        c_.lit(Op::MovLW, 10);
+        c_.op(Op::SubWF, rest);
+        c_.statusBit(Op::BTFSC, kCarryBit);
+        c_.op(Op::MovWF, rest);
+        c_.f(Op::RLCF, reg(registers_.indf1));
+        c_.f(Op::DecFSZ, bits);
+        c_.jump(bitLoop);
+        c_.op(Op::MovF, reg(kPostdec1));
+        c_.f(Op::DecFSZ, k);
+        c_.jump(byteLoop);
+        pointDigit(count);
+        c_.op(Op::MovF, rest);
+        c_.op(Op::MovWF, reg(registers_.indf1));
+        c_.f(Op::IncF, count);
+        c_.jump(divide);
+        c_.place(done);
+    }
+
+    // digit := the next digit of the fraction (the fraction times 10, its overflow).
+    void nextFractionDigit(const OPERAND_RECORD& digit)
+    {
+        const OPERAND_RECORD k = c_.temporary();
+        pointNumber(0);
+        c_.op(Op::ClrF, digit);
+        PushAssign(c_.record(), k, NewConstOperand(kFractionBytes));
+        const uint16_t loop = c_.label();
+        c_.place(loop);
+        c_.op(Op::MovF, reg(registers_.indf1));
+        c_.lit(Op::MulLW, 10);
+        c_.op(Op::MovF, reg(kProdl));
+        c_.op(Op::AddWF, digit);
+        c_.op(Op::MovWF, reg(registers_.postinc1));
+        c_.op(Op::MovF, reg(kProdh));
+        c_.statusBit(Op::BTFSC, kCarryBit);
+        c_.lit(Op::AddLW, 1);
+        c_.op(Op::MovWF, digit);
+        c_.f(Op::DecFSZ, k);
+        c_.jump(loop);
+    }
+
+    // digit := integer digit count - 1 (the count steps down).
+    void takeIntegerDigit(const OPERAND_RECORD& count, const OPERAND_RECORD& digit)
+    {
+        c_.f(Op::DecF, count);
+        pointDigit(count);
+        c_.op(Op::MovF, reg(registers_.indf1));
+        c_.op(Op::MovWF, digit);
+    }
+
+    void writeFixed();
+    void writeExponent();
+
+private:
+    Code& c_;
+    uint16_t id_;
+    uint16_t output_;
+    const BuiltinRegisters& registers_;
+    uint16_t number_ = 0;
+    uint16_t digits_ = 0;
+    OPERAND_RECORD savedLow_, savedHigh_;
+};
+
+void FloatWriter::writeFixed()
+{
+    const OPERAND_RECORD count = c_.temporary(), pad = c_.temporary(), digit = c_.temporary(),
+                         precision = c_.temporary();
+    const uint16_t body = c_.label();
+    unpack(count, body);
+    c_.place(body);
+    // pad := width - integer digits - sign, at least 0.
+    c_.op(Op::MovF, f(1));
+    c_.op(Op::MovWF, pad);
+    c_.op(Op::MovF, count);
+    c_.f(Op::SubWF, pad);
+    c_.bit(Op::BTFSC, x(1), 7);
+    c_.f(Op::DecF, pad);
+    c_.bit(Op::BTFSC, pad, 7);
+    c_.op(Op::ClrF, pad);
+    const uint16_t zeroFill = c_.label(), integer = c_.label(), fraction = c_.label(), end = c_.label();
+    c_.bit(Op::BTFSC, f(0), 7);
+    c_.jump(zeroFill);
+    times(pad, [&] { out(NewConstOperand(' ')); });
+    minusWhenNegative();
+    c_.jump(integer);
+    c_.place(zeroFill);
+    minusWhenNegative();
+    times(pad, [&] { out(NewConstOperand('0')); });
+    c_.place(integer);
+    times(count, [&] {
+        takeIntegerDigit(count, digit);
+        outDigit(digit);
+        c_.f(Op::IncF, count);  // the loop's own step takes it down again
+    });
+    c_.op(Op::MovF, f(0));
+    c_.lit(Op::AndLW, 0x3F);
+    c_.op(Op::MovWF, precision);
+    c_.statusBit(Op::BTFSC, kZeroBit);
+    c_.jump(end);
+    out(NewConstOperand('.'));
+    c_.place(fraction);
+    times(precision, [&] {
+        nextFractionDigit(digit);
+        outDigit(digit);
+    });
+    c_.place(end);
+}
+
+void FloatWriter::writeExponent()
+{
+    const OPERAND_RECORD count = c_.temporary(), exponent = c_.temporary(), digit = c_.temporary(),
+                         precision = c_.temporary(), sign = c_.temporary(), tens = c_.temporary();
+    const uint16_t zero = c_.label(), large = c_.label(), first = c_.label(), rest = c_.label(), end = c_.label();
+    unpack(count, zero);
+    minusWhenNegative();
+    c_.op(Op::ClrF, exponent);
+    c_.f(Op::MovF, count);
+    c_.statusBit(Op::BTFSS, kZeroBit);
+    c_.jump(large);
+    // Below 1: fraction digits until the first that is not 0.
+    PushAssign(c_.record(), sign, NewConstOperand('-'));
+    const uint16_t search = c_.label();
+    c_.place(search);
+    c_.f(Op::IncF, exponent);
+    nextFractionDigit(digit);
+    c_.f(Op::MovF, digit);
+    c_.statusBit(Op::BTFSC, kZeroBit);
+    c_.jump(search);
+    c_.jump(first);
+    c_.place(large);
+    PushAssign(c_.record(), sign, NewConstOperand('+'));
+    c_.op(Op::MovF, count);
+    c_.op(Op::MovWF, exponent);
+    c_.f(Op::DecF, exponent);
+    takeIntegerDigit(count, digit);
+    c_.place(first);
+    outDigit(digit);
+    out(NewConstOperand('.'));
+    c_.op(Op::MovF, f(0));
+    c_.lit(Op::AndLW, 0x3F);
+    c_.op(Op::MovWF, precision);
+    times(precision, [&] {
+        const uint16_t fromFraction = c_.label(), show = c_.label();
+        c_.f(Op::MovF, count);
+        c_.statusBit(Op::BTFSC, kZeroBit);
+        c_.jump(fromFraction);
+        takeIntegerDigit(count, digit);
+        c_.jump(show);
+        c_.place(fromFraction);
+        nextFractionDigit(digit);
+        c_.place(show);
+        outDigit(digit);
+    });
+    c_.place(rest);
+    out(NewConstOperand('E'));
+    out(sign);
+    // Two digits of the exponent.
+    c_.op(Op::ClrF, tens);
+    const uint16_t tensLoop = c_.label(), units = c_.label();
+    c_.place(tensLoop);
+    c_.lit(Op::MovLW, 10);
+    c_.op(Op::SubWF, exponent);
+    c_.statusBit(Op::BTFSS, kCarryBit);
+    c_.jump(units);
+    c_.op(Op::MovWF, exponent);
+    c_.f(Op::IncF, tens);
+    c_.jump(tensLoop);
+    c_.place(units);
+    outDigit(tens);
+    outDigit(exponent);
+    c_.jump(end);
+    // Zero: 0., the precision's zeros, E00.
+    c_.place(zero);
+    minusWhenNegative();
+    out(NewConstOperand('0'));
+    out(NewConstOperand('.'));
+    c_.op(Op::MovF, f(0));
+    c_.lit(Op::AndLW, 0x3F);
+    c_.op(Op::MovWF, precision);
+    times(precision, [&] { out(NewConstOperand('0')); });
+    out(NewConstOperand('E'));
+    out(NewConstOperand('0'));
+    out(NewConstOperand('0'));
+    c_.place(end);
+}
+
+uint16_t floatRoutine(CompileSession& session, uint16_t output, bool fixed)
+{
+    const std::string name = (session.segmentMap().GetInternalLabelPrefix() + (fixed ? "PRINTF_F_" : "PRINTF_E_") +
+                              outputSuffix(session, output))
+                                 .substr(0, kNameLength);
+    uint16_t number = 0;
+    if (!LookupOrAddUserId(session, name, number))
+        return number;
+    const uint16_t id =
+        session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 2, type_code::Float);
+    EXPR_RECORD record;
+    InitExprRecord(record);
+    Code code(session, record);
+    FloatWriter writer(code, id, output);
+    if (fixed)
+        writer.writeFixed();
+    else
+        writer.writeExponent();
+    PushExprItem(record);
+    uint8_t status = code::NoErrors;
+    session.procedures().DefineProcedure(number, 0, 8, 0, record, status, table_kind::Procedure, 0);
+    if (status != code::NoErrors)
+        throw Ecerror(status);
+    return number;
+}
+
+// The start element of a string constant, or the run-time index that holds it.
+struct StringStart {
+    int32_t element = 0;
+    bool known = true;
+    OPERAND_RECORD index;
+};
+
+StringStart stringStart(const EXPR_RECORD& record, const OPERAND_RECORD& string)
+{
+    StringStart start;
+    if (string.offset > 0 && string.offset <= record.top) {
+        const OPERAND_RECORD& item = record.item(static_cast<uint16_t>(string.offset)).a;
+        if (item.kind == ok::Const)
+            start.element = item.value;
+        else {
+            start.known = false;
+            start.index = item;
+        }
+    }
+    return start;
+}
+
+// W := the element of the string's table that W names (TBLPTRH the high byte for long tables).
+void readTableElement(CompileSession& session, EXPR_RECORD& record, uint32_t table)
+{
+    uint8_t status = code::NoErrors;
+    const uint16_t name = session.userNames().FindUserId(false, "@const" + std::to_string(table));
+    const uint16_t id = session.identifiers().FindFunctionOrError(name, status);
+    if (status != code::NoErrors)
+        throw Ecerror(status);
+    PushCallStart(record, name, 0, id);
+    PushCallEnd(record);
+    PushWorkingItem(record, type_code::Byte);
+}
+
+// The characters of elements first..last of the format's table.
+void literalRun(Code& c, uint16_t output, uint32_t table, uint32_t first, uint32_t last)
+{
+    if (last < first || last == UINT32_MAX)
+        return;
+    CompileSession& session = c.session();
+    const ProcedureStore& store = session.procedures();
+    if (last - first + 1 <= 3 || last >= kByteIndexElements) {
+        for (uint32_t k = first; k <= last; ++k)
+            c.out(output, NewConstOperand(store.GetConstTableValue(table, k) & 0xFF));
+        return;
+    }
+    const bool longTable = store.ConstTableLength(table) > kByteIndexElements;
+    const OPERAND_RECORD t = c.temporary(), character = c.temporary();
+    PushAssign(c.record(), t, NewConstOperand(static_cast<int32_t>(first)));
+    const uint16_t loop = c.label();
+    c.place(loop);
+    if (longTable)
+        c.op(Op::ClrF, NewRegOperand(BuiltinRegistersOf(session).tblptrh));
+    c.op(Op::MovF, t);
+    readTableElement(session, c.record(), table);
+    c.op(Op::MovWF, character);
+    c.f(Op::IncF, t);
+    c.out(output, character);
+    c.lit(Op::MovLW, static_cast<int32_t>(last + 1));
+    c.op(Op::SubWF, t);
+    c.statusBit(Op::BTFSS, kZeroBit);
+    c.jump(loop);
+}
+
+bool isFloat(CompileSession& session, const OPERAND_RECORD& operand)
+{
+    return session.types().ResolveTypeChain(operand.type) == type_code::Float;
+}
+
+// The bytes a value of the argument takes: a constant the fewest that hold it.
+int argumentBytes(CompileSession& session, const OPERAND_RECORD& argument)
+{
+    if (argument.kind == ok::Const) {
+        const int64_t v = argument.value;
+        if (v >= -128 && v <= 255)
+            return 1;
+        if (v >= -32768 && v <= 65535)
+            return 2;
+        return 4;
+    }
+    const uint8_t size = session.types().TypeByteSize(argument.type);
+    return size <= 1 ? 1 : size == 2 ? 2 : 4;
+}
+
+// The argument as the routine's first parameter: a constant of the routine's width.
+OPERAND_RECORD valueArgument(const OPERAND_RECORD& argument, int bytes)
+{
+    if (argument.kind != ok::Const)
+        return argument;
+    const int64_t mask = bytes == 4 ? 0xFFFFFFFFLL : (1LL << (8 * bytes)) - 1;
+    return NewConstOperandTyped(static_cast<int32_t>(argument.value & mask), unsignedTypeOfBytes(bytes));
+}
+
+// One conversion's settings.
+struct Spec {
+    int width = -1;      // -1: none given
+    int precision = -1;  // -1: none given
+    bool zeroFill = false;
+    bool longFlag = false;
+    char conversion = 0;
+};
+
+// Keeps the arguments the output calls would overwrite (W, the scratch bytes, the pointer
+// registers) in temporaries of the record.
+void saveVolatileArguments(CompileSession& session, EXPR_RECORD& record, std::vector<OPERAND_RECORD>& arguments,
+                           size_t from, uint8_t& status)
+{
+    for (size_t k = from; k < arguments.size(); ++k) {
+        OPERAND_RECORD& a = arguments[k];
+        if (IsAnyOf(a.kind, {ok::Const, ok::Var, ok::Str, ok::Lab, ok::Dyn, ok::VarAddress}))
+            continue;
+        uint16_t type = a.type;
+        if (type == type_code::None || session.types().TypeByteSize(type) == 0 || session.types().TypeByteSize(type) > 4)
+            type = type_code::Byte;
+        const uint8_t p = AllocScratch(record, session.types(), type, status);
+        if (status != code::NoErrors)
+            return;
+        const OPERAND_RECORD temporary = NewScratchOperandTyped(p, type);
+        PushAssign(record, temporary, a);
+        a = temporary;
+    }
+}
+
+}  // namespace
+
+void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_t function,
+                           const OPERAND_RECORD& string, uint8_t& status)
+{
+    try {
+        const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+        Code c(session, record);
+        const OPERAND_RECORD character = c.temporary();
+        const uint16_t loop = c.label(), end = c.label();
+        if (string.kind == ok::Str) {
+            const uint32_t table = static_cast<uint32_t>(string.value);
+            const bool longTable = session.procedures().ConstTableLength(table) > kByteIndexElements;
+            const StringStart start = stringStart(record, string);
+            const uint16_t indexType = longTable ? type_code::Word : type_code::Byte;
+            const uint8_t p = AllocScratch(record, session.types(), indexType, status);
+            if (status != code::NoErrors)
+                return;
+            const OPERAND_RECORD index = NewScratchOperandTyped(p, indexType);
+            PushAssign(record, index, start.known ? NewConstOperandTyped(start.element, indexType) : start.index);
+            c.place(loop);
+            if (longTable)
+                PushAssign(record, NewRegOperand(registers.tblptrh), ByteOf(index, 1));
+            c.op(Op::MovF, ByteOf(index, 0));
+            readTableElement(session, record, table);
+            c.lit(Op::IorLW, 0);
+            c.statusBit(Op::BTFSC, kZeroBit);
+            c.jump(end);
+            c.op(Op::MovWF, character);
+            c.f(Op::IncF, ByteOf(index, 0));
+            if (longTable) {
+                c.statusBit(Op::BTFSC, kZeroBit);
+                c.f(Op::IncF, ByteOf(index, 1));
+            }
+            c.out(function, character);
+            c.jump(loop);
+        } else {
+            if (string.kind == ok::Const) {
+                status = code::ExpectingLvalue;
+                return;
+            }
+            // The output routine may move FSR0 (the SPRINTF output does): both bytes are kept.
+            const OPERAND_RECORD savedLow = c.temporary(), savedHigh = c.temporary();
+            record.fsrItem = 0;
+            LoadPointer(session, record, registers.fsr0l, PointerOf(session, string));
+            c.place(loop);
+            c.op(Op::MovF, NewRegOperand(registers.postinc0));
+            c.statusBit(Op::BTFSC, kZeroBit);
+            c.jump(end);
+            c.op(Op::MovWF, character);
+            PushAssign(record, savedLow, NewRegOperand(registers.fsr0l));
+            PushAssign(record, savedHigh, NewRegOperand(static_cast<uint16_t>(registers.fsr0l + 1)));
+            c.out(function, character);
+            PushAssign(record, NewRegOperand(registers.fsr0l), savedLow);
+            PushAssign(record, NewRegOperand(static_cast<uint16_t>(registers.fsr0l + 1)), savedHigh);
+            c.jump(loop);
+        }
+        c.place(end);
+        record.fsrItem = 0;
+        PushWorkingItem(record, type_code::Byte);
+    } catch (const Ecerror& error) {
+        session.diagnostics().SetErrorContext(error.what());
+        status = error.code();
+    }
+}
+
+void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t output, size_t formatSlot,
+                   std::span<const OPERAND_RECORD> given, uint8_t& status)
+{
+    status = code::NoErrors;
+    if (given.size() < formatSlot) {
+        status = code::PrintfCountMismatch;
+        return;
+    }
+    std::vector<OPERAND_RECORD> arguments(given.begin(), given.end());
+    saveVolatileArguments(session, record, arguments, formatSlot - 1, status);
+    if (status != code::NoErrors)
+        return;
+    const OPERAND_RECORD format = arguments[formatSlot - 1];
+    if (format.kind != ok::Str) {
+        CompileStringArgument(session, record, output, format, status);
+        return;
+    }
+    try {
+        const StringStart start = stringStart(record, format);
+        if (!start.known) {
+            status = code::PointerToConstant;
+            return;
+        }
+        const uint32_t table = static_cast<uint32_t>(format.value);
+        const ProcedureStore& store = session.procedures();
+        const uint32_t length = store.ConstTableLength(table);
+        auto at = [&](uint32_t p) -> uint8_t {
+            return p < length ? static_cast<uint8_t>(store.GetConstTableValue(table, p) & 0xFF) : 0;
+        };
+        Code c(session, record);
+        size_t next = formatSlot;  // index of the next argument to print
+        uint32_t pending = static_cast<uint32_t>(start.element);
+        uint32_t p = pending;
+        while (true) {
+            const uint8_t ch = at(p);
+            if (ch == 0) {
+                literalRun(c, output, table, pending, p - 1);
+                break;
+            }
+            if (ch != '%') {
+                uint32_t run = 1;
+                while (at(p + run) == ch)
+                    ++run;
+                if (run >= 3) {
+                    literalRun(c, output, table, pending, p - 1);
+                    c.repeat(output, ch, run);
+                    p += run;
+                    pending = p;
+                } else {
+                    p += run;
+                }
+                continue;
+            }
+            literalRun(c, output, table, pending, p - 1);
+            uint8_t k = at(++p);
+            if (k == '%') {
+                c.out(output, NewConstOperand('%'));
+                pending = ++p;
+                continue;
+            }
+            Spec spec;
+            if (k == '0') {
+                spec.zeroFill = true;
+                spec.width = 0;
+                k = at(++p);
+            }
+            if (k >= '1' && k <= '9') {
+                spec.width = k - '0';
+                k = at(++p);
+                if (k >= '0' && k <= '9') {
+                    spec.width = 10 * spec.width + (k - '0');
+                    k = at(++p);
+                }
+            }
+            if (k == '.') {
+                k = at(++p);
+                if (k < '0' || k > '9') {
+                    status = code::PrintfFormatInvalid;
+                    return;
+                }
+                spec.precision = k - '0';
+                k = at(++p);
+            }
+            if (k == 'l' || k == 'L') {
+                spec.longFlag = true;
+                k = at(++p);
+            }
+            spec.conversion = k == 'x' ? 'x' : static_cast<char>(k >= 'a' && k <= 'z' ? k - 'a' + 'A' : k);
+            pending = ++p;
+            if (std::string("CDIEFSUXx").find(spec.conversion) == std::string::npos || spec.conversion == 0) {
+                status = code::PrintfFormatInvalid;
+                return;
+            }
+            if (next >= arguments.size()) {
+                status = code::PrintfCountMismatch;
+                return;
+            }
+            const OPERAND_RECORD argument = arguments[next++];
+            const int width = std::max(spec.width, 0);
+            switch (spec.conversion) {
+            case 'C':
+                if (width > 1)
+                    c.repeat(output, ' ', static_cast<uint32_t>(width - 1));
+                c.out(output, argument.kind == ok::Const ? NewConstOperand(argument.value & 0xFF) : ByteOf(argument, 0));
+                break;
+            case 'S':
+                CompileStringArgument(session, record, output, argument, status);
+                if (status != code::NoErrors)
+                    return;
+                break;
+            case 'U':
+            case 'D':
+            case 'I':
+            case 'X':
+            case 'x': {
+                if (isFloat(session, argument) || argument.kind == ok::Str) {
+                    status = code::PrintfTypeInvalid;
+                    return;
+                }
+                const bool hex = spec.conversion == 'X' || spec.conversion == 'x';
+                int bytes = argumentBytes(session, argument);
+                if (hex) {
+                    bytes = spec.longFlag ? std::max(bytes, 2) : 1;
+                } else if (argument.kind != ok::Const && (bytes == 1) == spec.longFlag) {
+                    // Without l a one-byte value, with l a wider one.
+                    status = code::PrintfTypeInvalid;
+                    return;
+                }
+                const Conversion conversion = hex ? Conversion::Hex
+                                              : spec.conversion == 'U' ? Conversion::Unsigned : Conversion::Signed;
+                int32_t mode = width;
+                if (hex) {
+                    if (spec.width < 0)
+                        mode = 2 * bytes;
+                    if (spec.conversion == 'x')
+                        mode |= kLowerCase;
+                } else if (spec.zeroFill) {
+                    mode |= kZeroFill;
+                }
+                const uint16_t routine = integerRoutine(session, output, bytes, conversion);
+                OPERAND_RECORD value = valueArgument(argument, bytes);
+                if (value.kind != ok::Const && session.types().TypeByteSize(value.type) > bytes)
+                    value = ByteOf(value, 0);
+                CallLibraryRoutine(session, record, routine, value, NewNoneOperand(),
+                                   NewConstOperandTyped(mode, unsignedTypeOfBytes(bytes)));
+                break;
+            }
+            case 'E':
+            case 'F':
+            {
+                if (!isFloat(session, argument)) {
+                    status = code::PrintfTypeInvalid;
+                    return;
+                }
+                const int precision = spec.precision < 0 ? 6 : spec.precision;
+                int integerWidth = 1;
+                if (spec.width >= 0) {
+                    integerWidth = spec.width - (precision + 1);
+                    if (integerWidth <= 0 || integerWidth >= 128)
+                        integerWidth = 1;
+                }
+                const int32_t word = precision | (spec.zeroFill ? kZeroFill : 0) | integerWidth << 8;
+                CallLibraryRoutine(session, record, floatRoutine(session, output, spec.conversion == 'F'), argument,
+                                   NewNoneOperand(), NewConstOperandTyped(word, type_code::Float));
+                break;
+            }
+            }
+        }
+    } catch (const Ecerror& error) {
+        session.diagnostics().SetErrorContext(error.what());
+        status = error.code();
+        return;
+    }
+    record.fsrItem = 0;
+    PushWorkingItem(record, type_code::Byte);
+}
+
+}  // namespace zul::compiler

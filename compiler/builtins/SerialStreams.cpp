@@ -1,0 +1,542 @@
+// The #use rs232 streams and the routines of the hardware UARTs.
+#include "SerialStreams.h"
+
+#include "BuiltinHandlers.h"
+#include "BuiltinLibrary.h"
+#include "BuiltinSupport.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "Delays.h"
+#include "DirectiveArguments.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "IdentifierTable.h"
+#include "ProcedureStore.h"
+#include "RuntimeRoutines.h"
+#include "SegmentMap.h"
+#include "SelectedPart.h"
+#include "Target.h"
+#include "Types.h"
+#include "UserNames.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace zul::compiler {
+
+using isa::Dest;
+using isa::Op;
+
+namespace {
+
+// The register set of a hardware UART.
+struct UartRegisters {
+    uint16_t rcsta, txreg, rcreg, txsta, spbrg, rcifBit, txifBit;
+    const char* intName;
+};
+constexpr UartRegisters kUart1{0xFAB, 0xFAD, 0xFAE, 0xFAC, 0xFAF, 0x7CF5, 0x7CF4, "RDA"};
+constexpr UartRegisters kUart2{0xF6B, 0xF6D, 0xF6E, 0xF6C, 0xF6F, 0x7D25, 0x7D24, "RDA2"};
+constexpr uint16_t kSecondUartReceivePin = 0x7C32;  // G2
+
+constexpr uint8_t kTxstaTransmit = 0x22;       // TXEN, and the asynchronous mode's bit 1 (TRMT)
+constexpr uint8_t kTxstaHighSpeed = 0x04;      // BRGH
+constexpr uint8_t kNineBits = 0x40;            // TX9 / RX9
+constexpr uint8_t kRcstaReceive = 0x90;        // SPEN and CREN
+constexpr uint8_t kRcstaErrorBits = 0x07;      // RX9D, OERR, FERR
+constexpr uint8_t kSpenBit = 7, kCrenBit = 4, kAddenBit = 3, kTrmtBit = 1, kNinthBit = 0, kOverrunBit = 1;
+constexpr uint8_t kGlobalEnableBit = 7;
+constexpr uint8_t kZeroBit = 2;
+constexpr int32_t kMaxErrorPerMille = 30;
+constexpr size_t kSuffixLength = 30;
+
+OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
+
+// Rounds to the nearest integer, halves to even.
+int64_t roundEven(double value) { return static_cast<int64_t>(std::nearbyint(value)); }
+
+// What one option word sets; the word itself is upper case.
+struct OptionState {
+    bool forceSoftware = false;
+    bool streamNamed = false;
+};
+
+uint32_t numberValue(std::string& text, const std::string& option)
+{
+    std::string word;
+    const std::optional<char> end = ScanWordUntil(text, ",)", word);
+    if (word.empty())
+        throw Ecerror(code::UseValueOutOfRange, "\"" + option + "\"");
+    std::string number = word + ",";
+    const uint32_t value = ParseNumberArg(number, ",");
+    if (end == ')')
+        text = ")" + text;
+    return value;
+}
+
+std::string wordValue(std::string& text)
+{
+    std::string word;
+    const std::optional<char> end = ScanWordUntil(text, ",)", word);
+    if (end == ')')
+        text = ")" + text;
+    return word;
+}
+
+uint16_t pinValue(std::string& text, const std::string& option)
+{
+    return static_cast<uint16_t>(numberValue(text, option) & 0xFFFF);
+}
+
+}  // namespace
+
+void SerialStreams::Reset()
+{
+    streams_ = {};
+    count_ = current_ = stdin_ = stdout_ = stderr_ = debugger_ = 0;
+    errorsVariable_ = 0;
+    InitExprRecord(startup_);
+}
+
+OPERAND_RECORD SerialStreams::ErrorsVariable()
+{
+    if (errorsVariable_ == 0)
+        errorsVariable_ = session_.identifiers().DeclareGeneratedByteArray("rs232_errors", 0);
+    return NewVarOperandTyped(errorsVariable_, type_code::Byte);
+}
+
+void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
+{
+    // The UART registers, LAT, PRODL and PRODH the streams use are the PIC18 core's.
+    const TargetConstants& core = session_.target().constants();
+    if (core.compilerOptionLetter != 'H')
+        throw Ecerror(code::InternalError, std::string("#USE RS232 for ") + core.coreName +
+                                               " is not available in this compiler build");
+    if (count_ >= kMaxStreams)
+        throw Ecerror(code::UseValueOutOfRange, "Too many streams");
+    const uint8_t number = ++count_;
+    current_ = number;
+    if (stdin_ == 0)
+        stdin_ = number;
+    if (stdout_ == 0)
+        stdout_ = number;
+    Rs232Stream& s = stream(number);
+    s = Rs232Stream{};
+    s.brgh1Allowed = !session_.part().HasErratum(0);
+    if (DelayClockHz(session_) == 0)
+        throw Ecerror(code::DelayBeforeRs232);
+
+    OptionState options;
+    const SelectedPart& part = session_.part();
+    while (!text.empty() && text[0] != ')') {
+        std::string word;
+        const std::optional<char> end = ScanWordUntil(text, "=,)", word);
+        if (end == ')')
+            text = ")" + text;
+        if (word.empty() && end == ',')
+            continue;
+        auto valueWanted = [&] {
+            if (end != '=')
+                throw Ecerror(code::UseValueOutOfRange, "\"" + word + "\"");
+        };
+        if (word == "BAUD") {
+            valueWanted();
+            s.baud = static_cast<int32_t>(numberValue(text, word));
+        } else if (word == "XMIT") {
+            valueWanted();
+            s.xmitPin = pinValue(text, word);
+        } else if (word == "RCV") {
+            valueWanted();
+            s.rcvPin = pinValue(text, word);
+        } else if (word == "ENABLE") {
+            valueWanted();
+            s.enablePin = pinValue(text, word);
+        } else if (word == "RETURN") {
+            valueWanted();
+            s.returnPin = pinValue(text, word);
+        } else if (word == "BITS") {
+            valueWanted();
+            s.bits = static_cast<uint8_t>(std::min<uint32_t>(numberValue(text, word), 255));
+        } else if (word == "STREAM") {
+            valueWanted();
+            const std::string name = wordValue(text);
+            DefineStreamName(session_, name, number);
+            if (name == "STDOUT")
+                stdout_ = number;
+            else if (name == "STDIN")
+                stdin_ = number;
+            else if (name == "STDERR")
+                stderr_ = number;
+            options.streamNamed = true;
+        } else if (word == "PARITY") {
+            valueWanted();
+            const std::string value = wordValue(text);
+            if (value.size() != 1 || (value != "E" && value != "N" && value != "O"))
+                throw Ecerror(code::UseValueOutOfRange, "Bad Parity: " + value);
+            s.parity = value[0];
+        } else if (word == "RESTART_WDT") {
+            s.restartWdt = true;
+        } else if (word == "MULTI_MASTER") {
+            s.abortOnCollision = s.checkCollision = true;
+        } else if (word == "INVERT") {
+            s.notInverted = false;
+        } else if (word == "DEBUGGER") {
+            debugger_ = number;
+            if (part.IcdMode()) {
+                s.baud = 2400;
+                s.parity = 'N';
+                s.xmitPin = s.rcvPin = static_cast<uint16_t>(part.PinBitAddress("B3"));
+            } else {
+                s.xmitPin = s.rcvPin = 0;
+            }
+        } else if (word == "BRGH1OK") {
+            s.brgh1Allowed = true;
+        } else if (word == "SAMPLE_EARLY") {
+            s.sampleEarly = true;
+        } else if (word == "FORCE_SW") {
+            options.forceSoftware = true;
+        } else if (word == "ERRORS") {
+            s.errors = true;
+        } else if (word == "FLOAT_HIGH") {
+            s.floatHigh = true;
+        } else if (word == "MBUS5") {
+            s.mbus5 = true;
+        } else if (word == "LONG_DATA") {
+            s.longData = true;
+        } else if (word == "DISABLE_INTS") {
+            s.disableInts = true;
+        } else {
+            throw Ecerror(code::UseValueOutOfRange, "\"" + word + "\"");
+        }
+    }
+    if (!text.empty())
+        text.erase(0, 1);  // the ")"
+    if (s.bits > 9 || s.bits == 0)
+        throw Ecerror(code::UseValueOutOfRange, "Too many bits");
+    CheckArgsConsumed(text);
+    if (s.returnPin == 0)
+        s.returnPin = s.rcvPin;
+
+    BuiltinLibrary& library = session_.builtins();
+    if (!library.IsBuiltinHandlerRegistered(PutcharHandler)) {
+        library.AddBuiltin(PutcharHandler, "PUTCHAR", 33, "");
+        library.AddBuiltin(PutsHandler, "PUTS", 33, "");
+        library.AddBuiltin(GetchHandler, "GETCH", 16, "");
+        library.AddBuiltin(GetsHandler, "GETS", 49, "");
+        library.AddBuiltin(KbhitHandler, "KBHIT", 16, "");
+    }
+    if (s.bits == 9 && s.parity != 'N')
+        throw Ecerror(code::UseValueOutOfRange, "Too many bits");
+    if (s.enablePin != kNoPin)
+        library.ports().EmitPortBitClear(startup_, s.enablePin);
+
+    const int16_t line = static_cast<int16_t>(lineIndex);
+    if (part.IsHardwareUartPins(s.xmitPin, s.rcvPin) && !options.forceSoftware) {
+        if (!s.notInverted)
+            throw Ecerror(code::UseValueOutOfRange, "H/W USART can not invert");
+        if (s.floatHigh)
+            throw Ecerror(code::UseValueOutOfRange, "H/W USART can not float");
+        if (s.checkCollision)
+            throw Ecerror(code::UseValueOutOfRange, "H/W USART can not multi master");
+        const UartRegisters& uart =
+            part.SecondUartCount() != 0 && s.rcvPin == kSecondUartReceivePin ? kUart2 : kUart1;
+        s.hardware = true;
+        s.rcsta = uart.rcsta;
+        s.txreg = uart.txreg;
+        s.rcreg = uart.rcreg;
+        s.txsta = uart.txsta;
+        s.spbrg = uart.spbrg;
+        s.rcifBit = uart.rcifBit;
+        s.txifBit = uart.txifBit;
+        s.intName = uart.intName;
+        if (!library.IsBuiltinHandlerRegistered(SetupUartHandler)) {
+            library.AddBuiltin(SetupUartHandler, "SET_UART_SPEED", 33, "");
+            library.AddBuiltin(SetupUartHandler, "SETUP_UART", 33, "");
+        }
+        SetupUartBaud(startup_, s, true);
+        const std::string n = std::to_string(number);
+        LookupOrAddUserId(session_, session_.segmentMap().GetInternalLabelPrefix() + "PUTCHAR_BIU_" + n, s.putRoutine);
+        LookupOrAddUserId(session_, session_.segmentMap().GetInternalLabelPrefix() + "GETCH_BIU_" + n, s.getRoutine);
+        if (s.parity != 'N' || s.enablePin != kNoPin || s.disableInts || s.longData)
+            putcharUartRoutine(s, number, line);
+        if (s.errors || s.disableInts || s.parity != 'N' || s.longData)
+            getchUartRoutine(s, number, line);
+    } else {
+        if (s.checkCollision || s.mbus5)
+            throw Ecerror(code::InternalError, std::string(s.mbus5 ? "MBUS5" : "MULTI_MASTER") +
+                                                   " software streams are not available in this compiler build");
+        putcharSoftwareRoutine(s, number, line);
+        getchSoftwareRoutine(s, number, line);
+        if (s.xmitPin != 0) {
+            PortDirections& ports = library.ports();
+            if (s.floatHigh) {
+                const uint32_t lat = part.LatBitOfPortBit(s.xmitPin);
+                PushBitInstruction(session_, startup_, Op::BCF, static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8));
+                ports.EmitTrisInput(startup_, s.xmitPin);
+            } else if (s.notInverted) {
+                ports.EmitPortBitSet(startup_, s.xmitPin);
+            } else {
+                ports.EmitPortBitClear(startup_, s.xmitPin);
+            }
+        }
+    }
+
+    s.nameSuffix = (std::to_string(s.baud) + "_" + std::to_string(s.xmitPin) + "_" + std::to_string(s.rcvPin))
+                       .substr(0, kSuffixLength);
+    if (stdout_ == number && stderr_ == 0) {
+        DefineStreamName(session_, "STDERR", number);
+        stderr_ = number;
+    }
+    if (!options.streamNamed) {
+        DefineStreamName(session_, "STDIN", number);
+        DefineStreamName(session_, "STDOUT", number);
+        stdin_ = stdout_ = number;
+    }
+}
+
+void SerialStreams::SetupUartBaud(EXPR_RECORD& record, const Rs232Stream& s, bool initial) const
+{
+    const double f = static_cast<double>(DelayClockHz(session_));
+    const double b = static_cast<double>(s.baud);
+    if (s.baud <= 0 || f <= 0)
+        throw Ecerror(code::BaudRateOutOfRange);
+    // The error per mille of a divisor, or none when SPBRG cannot hold it.
+    auto errorOf = [&](int64_t spbrg, double divisor) -> std::optional<int64_t> {
+        if (spbrg < 0 || spbrg > 255)
+            return std::nullopt;
+        const int64_t rate = roundEven(f / (divisor * static_cast<double>(spbrg + 1)));
+        return roundEven(std::fabs(static_cast<double>(rate) - b) / b * 1000.0);
+    };
+    const int64_t s0 = roundEven(f / (64.0 * b) - 1.0);
+    const int64_t s1 = roundEven(f / (16.0 * b) - 1.0);
+    const std::optional<int64_t> e0 = errorOf(s0, 64.0);
+    const std::optional<int64_t> e1 = s.brgh1Allowed ? errorOf(s1, 16.0) : std::nullopt;
+    const bool high = e1 && (!e0 || *e1 < *e0);
+    const std::optional<int64_t> error = high ? e1 : e0;
+    if (!error || *error > kMaxErrorPerMille)
+        throw Ecerror(code::BaudRateOutOfRange);
+    PushAssign(record, reg(s.spbrg), NewConstOperand(static_cast<int32_t>(high ? s1 : s0)));
+    uint8_t txsta = kTxstaTransmit | (high ? kTxstaHighSpeed : 0);
+    if (s.NineBitFrame())
+        txsta |= kNineBits;
+    PushAssign(record, reg(s.txsta), NewConstOperand(txsta));
+    if (initial)
+        PushAssign(record, reg(s.rcsta), NewConstOperand(kRcstaReceive | (s.NineBitFrame() ? kNineBits : 0)));
+}
+
+
+const Rs232Stream* SerialStreams::InlinePutStream(uint16_t routine) const
+{
+    if (routine == 0)
+        return nullptr;
+    for (uint8_t n = 1; n <= count_; ++n) {
+        const Rs232Stream& s = stream(n);
+        if (s.putRoutine == routine && s.hardware && !s.hwPutRoutineMade)
+            return &s;
+    }
+    return nullptr;
+}
+
+void SerialStreams::waitForFlag(EXPR_RECORD& record, const Rs232Stream& s, uint16_t flagBit) const
+{
+    const uint16_t loop = session_.labels().NewLabel();
+    PushLabelHere(record, loop);
+    if (s.restartWdt)
+        PushInstruction(session_, record, Op::ClrWdt);
+    PushBitInstruction(session_, record, Op::BTFSS, static_cast<uint16_t>(flagBit / 8), static_cast<uint8_t>(flagBit % 8));
+    PushJump(session_, record, loop);
+}
+
+void SerialStreams::PutInline(EXPR_RECORD& record, const Rs232Stream& s, const OPERAND_RECORD& value,
+                              const OPERAND_RECORD* high) const
+{
+    if (high != nullptr && s.longData) {
+        PushAssign(record, NewRegOperand(pseudo_register::ScratchByte3), *high);
+        PushAssign(record, NewWOperand(), value);
+    } else {
+        PushAssign(record, NewWOperand(), value);
+    }
+    waitForFlag(record, s, s.txifBit);
+    if (high != nullptr && s.longData) {
+        const OPERAND_RECORD s4 = NewRegOperand(pseudo_register::ScratchByte3);
+        PushBitInstruction(session_, record, Op::BTFSS, s4, 0);
+        PushBitInstruction(session_, record, Op::BCF, s.txsta, kNinthBit);
+        PushBitInstruction(session_, record, Op::BTFSC, s4, 0);
+        PushBitInstruction(session_, record, Op::BSF, s.txsta, kNinthBit);
+    }
+    PushInstruction(session_, record, Op::MovWF, reg(s.txreg));
+}
+
+void SerialStreams::GetInline(EXPR_RECORD& record, const Rs232Stream& s) const
+{
+    waitForFlag(record, s, s.rcifBit);
+    if (s.longData) {
+        PushInstruction(session_, record, Op::MovLW, NewConstOperand(1));
+        PushInstruction(session_, record, Op::AndWF, reg(s.rcsta));
+        PushInstruction(session_, record, Op::MovWF, NewRegOperand(pseudo_register::ScratchByte3));
+    }
+    PushInstruction(session_, record, Op::MovF, reg(s.rcreg));
+}
+
+uint16_t SerialStreams::declareRoutine(const std::string& name, bool put, const Rs232Stream& s)
+{
+    uint16_t number = 0;
+    LookupOrAddUserId(session_, session_.segmentMap().GetInternalLabelPrefix() + name, number);
+    const uint16_t parameterType = s.longData ? type_code::Word : type_code::Byte;
+    return session_.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, put ? 1 : 0,
+                                                           parameterType);
+}
+
+InterruptHold HoldInterrupts(CompileSession& session, EXPR_RECORD& record, bool wanted)
+{
+    InterruptHold hold;
+    if (!wanted)
+        return hold;
+    const uint16_t intcon = BuiltinRegistersOf(session).intcon;
+    hold.saved = NewScratchOperand(ReserveScratchByte(session, record));
+    hold.active = true;
+    PushInstruction(session, record, Op::MovF, reg(intcon));
+    PushInstruction(session, record, Op::MovWF, hold.saved);
+    PushBitInstruction(session, record, Op::BCF, intcon, kGlobalEnableBit);
+    return hold;
+}
+
+void ReleaseInterrupts(CompileSession& session, EXPR_RECORD& record, const InterruptHold& hold)
+{
+    if (!hold.active)
+        return;
+    PushBitInstruction(session, record, Op::BTFSC, hold.saved, kGlobalEnableBit);
+    PushBitInstruction(session, record, Op::BSF, BuiltinRegistersOf(session).intcon, kGlobalEnableBit);
+}
+
+OPERAND_RECORD ParityOf(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& value, uint8_t count,
+                        char parity)
+{
+    const OPERAND_RECORD p = NewScratchOperand(ReserveScratchByte(session, record));
+    const OPERAND_RECORD counter = NewScratchOperand(ReserveScratchByte(session, record));
+    const OPERAND_RECORD s1 = NewRegOperand(pseudo_register::ScratchByte0);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(count));
+    PushInstruction(session, record, Op::MovWF, counter);
+    PushInstruction(session, record, Op::ClrF, p);
+    if (parity == 'O')
+        PushInstruction(session, record, Op::IncF, p, Dest::F);
+    PushInstruction(session, record, Op::MovF, value);
+    PushInstruction(session, record, Op::MovWF, s1);
+    const uint16_t loop = session.labels().NewLabel();
+    PushLabelHere(record, loop);
+    PushInstruction(session, record, Op::MovF, s1);
+    PushInstruction(session, record, Op::XorWF, p, Dest::F);
+    PushInstruction(session, record, Op::RRCF, s1, Dest::F);
+    PushInstruction(session, record, Op::DecFSZ, counter, Dest::F);
+    PushJump(session, record, loop);
+    return p;
+}
+
+// PUTCHAR_BIU_n: the character in the parameter; parity, the ninth bit, the enable pin and the
+// interrupt hold around the whole transfer.
+void SerialStreams::putcharUartRoutine(Rs232Stream& s, uint8_t number, int16_t line)
+{
+    const uint16_t id = declareRoutine("PUTCHAR_BIU_" + std::to_string(number), true, s);
+    const OPERAND_RECORD x = NewVarOperand(static_cast<uint16_t>(id + 1), 0, type_code::Byte);
+    const OPERAND_RECORD xHigh = NewVarOperand(static_cast<uint16_t>(id + 1), 1, type_code::Byte);
+    EXPR_RECORD record;
+    InitExprRecord(record);
+    PortDirections& ports = session_.builtins().ports();
+    const InterruptHold hold = HoldInterrupts(session_, record, s.disableInts);
+    if (s.enablePin != kNoPin)
+        ports.EmitPortBitSet(record, s.enablePin);
+    OPERAND_RECORD p;
+    if (s.parity != 'N') {
+        if (s.bits == 7)
+            PushBitInstruction(session_, record, Op::BCF, x, 7);
+        p = ParityOf(session_, record, x, s.bits, s.parity);
+    }
+    waitForFlag(record, s, s.txifBit);
+    if (s.parity != 'N') {
+        if (s.bits == 7) {
+            PushBitInstruction(session_, record, Op::BTFSC, p, 0);
+            PushBitInstruction(session_, record, Op::BSF, x, 7);
+        } else {
+            PushBitInstruction(session_, record, Op::BCF, s.txsta, kNinthBit);
+            PushBitInstruction(session_, record, Op::BTFSC, p, 0);
+            PushBitInstruction(session_, record, Op::BSF, s.txsta, kNinthBit);
+        }
+    }
+    if (s.longData) {
+        PushBitInstruction(session_, record, Op::BTFSS, xHigh, 0);
+        PushBitInstruction(session_, record, Op::BCF, s.txsta, kNinthBit);
+        PushBitInstruction(session_, record, Op::BTFSC, xHigh, 0);
+        PushBitInstruction(session_, record, Op::BSF, s.txsta, kNinthBit);
+    }
+    PushInstruction(session_, record, Op::MovF, x);
+    PushInstruction(session_, record, Op::MovWF, reg(s.txreg));
+    if (s.enablePin != kNoPin) {
+        PushInstruction(session_, record, Op::Nop);
+        const uint16_t wait = session_.labels().NewLabel();
+        PushLabelHere(record, wait);
+        PushBitInstruction(session_, record, Op::BTFSS, s.txsta, kTrmtBit);
+        PushJump(session_, record, wait);
+        ports.EmitPortBitClear(record, s.enablePin);
+    }
+    ReleaseInterrupts(session_, record, hold);
+    PushExprItem(record);
+    uint8_t status = code::NoErrors;
+    session_.procedures().DefineProcedure(s.putRoutine, 0, s.longData ? 2 : 1, line, record, status,
+                                          table_kind::Procedure, 0);
+    if (status != code::NoErrors)
+        throw Ecerror(status);
+    s.hwPutRoutineMade = true;
+}
+
+// GETCH_BIU_n: the character into S2 (the ninth bit into S3 with LONG_DATA); rs232_errors takes the
+// receive status: bit 0 a parity error, bit 1 an overrun (after which reception is restarted), bit 2
+// a framing error.
+void SerialStreams::getchUartRoutine(Rs232Stream& s, uint8_t number, int16_t line)
+{
+    declareRoutine("GETCH_BIU_" + std::to_string(number), false, s);
+    const OPERAND_RECORD errors = ErrorsVariable();
+    const OPERAND_RECORD s2 = NewRegOperand(pseudo_register::ScratchByte1);
+    const OPERAND_RECORD s3 = NewRegOperand(pseudo_register::ScratchByte2);
+    EXPR_RECORD record;
+    InitExprRecord(record);
+    const InterruptHold hold = HoldInterrupts(session_, record, s.disableInts);
+    waitForFlag(record, s, s.rcifBit);
+    PushInstruction(session_, record, Op::MovF, reg(s.rcsta));
+    PushInstruction(session_, record, Op::AndLW, NewConstOperand(kRcstaErrorBits));
+    PushInstruction(session_, record, Op::MovWF, errors);
+    if (s.longData) {
+        PushInstruction(session_, record, Op::MovLW, NewConstOperand(1));
+        PushInstruction(session_, record, Op::AndWF, reg(s.rcsta));
+        PushInstruction(session_, record, Op::MovWF, s3);
+    }
+    PushInstruction(session_, record, Op::MovF, reg(s.rcreg));
+    PushInstruction(session_, record, Op::MovWF, s2);
+    if (s.parity != 'N') {
+        // The error bit ends as the parity of the data bits, the parity bit and (for eight data bits)
+        // the ninth bit RX9D already in bit 0.
+        if (s.bits == 7)
+            PushBitInstruction(session_, record, Op::BCF, errors, 0);
+        const OPERAND_RECORD p = ParityOf(session_, record, s2, 8, s.parity);
+        PushInstruction(session_, record, Op::MovLW, NewConstOperand(1));
+        PushInstruction(session_, record, Op::AndWF, p);
+        PushInstruction(session_, record, Op::XorWF, errors, Dest::F);
+        if (s.bits == 7)
+            PushBitInstruction(session_, record, Op::BCF, s2, 7);
+    } else if (s.bits == 8 && !s.longData) {
+        PushBitInstruction(session_, record, Op::BCF, errors, 0);
+    }
+    const uint16_t end = session_.labels().NewLabel();
+    PushBitInstruction(session_, record, Op::BTFSS, errors, kOverrunBit);
+    PushJump(session_, record, end);
+    PushBitInstruction(session_, record, Op::BCF, s.rcsta, kCrenBit);
+    PushBitInstruction(session_, record, Op::BSF, s.rcsta, kCrenBit);
+    PushLabelHere(record, end);
+    ReleaseInterrupts(session_, record, hold);
+    PushExprItem(record);
+    uint8_t status = code::NoErrors;
+    session_.procedures().DefineProcedure(s.getRoutine, 0, 0, line, record, status, table_kind::Procedure, 0);
+    if (status != code::NoErrors)
+        throw Ecerror(status);
+    s.hwGetRoutineMade = true;
+}
+
+}  // namespace zul::compiler

@@ -1,0 +1,282 @@
+// The software UART: the put and get routines of a #use rs232 stream on pins without a hardware
+// UART. Every bit lasts round(f / 4 / b) instruction cycles (f the clock of #use delay, b the baud
+// rate; halves to even).
+//
+// The character is held in PRODL (the ninth or the parity bit in PRODH), which the cycle-exact waits
+// of the delay library leave alone, and the frame is written unrolled: each bit is a six-cycle block
+// that writes the line on its fourth cycle whatever the bit, followed by the wait that makes up the
+// bit time. The receiver waits for the start edge, then samples each bit in its middle (a quarter
+// into it with SAMPLE_EARLY). The timed instructions stand under the code-generation mode word, so
+// no optimization changes them. INVERT exchanges the line's levels; FLOAT_HIGH sends a 1 by making
+// the pin an input and a 0 by driving it low; ENABLE raises its pin around the frame; DISABLE_INTS
+// holds interrupts off for the whole routine.
+#include "SerialStreams.h"
+
+#include "BuiltinLibrary.h"
+#include "BuiltinSupport.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "Delays.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "IdentifierTable.h"
+#include "ProcedureStore.h"
+#include "RuntimeRoutines.h"
+#include "SegmentMap.h"
+#include "SelectedPart.h"
+#include "Target.h"
+#include "Types.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zul::compiler {
+
+using isa::Dest;
+using isa::Op;
+
+namespace {
+
+constexpr uint16_t kProdl = 0xFF3, kProdh = 0xFF4;
+constexpr uint16_t kTrisOffset = 0x12;  // TRISx lies this far above PORTx
+constexpr uint8_t kCarryBit = 0;
+constexpr uint64_t kBitBlock = 6;       // cycles of a data bit's block; the line changes on its 4th
+constexpr uint64_t kBitWrite = 3;
+constexpr uint64_t kSampleBlock = 4;    // cycles of a sample's block; the pin is read on its 2nd
+constexpr uint64_t kSampleRead = 1;
+constexpr uint8_t kExtraBit = 7;        // PRODH bit of a received ninth or parity bit
+constexpr uint8_t kNinthErrorBit = 7;   // rs232_errors: the ninth data bit
+constexpr uint8_t kParityErrorBit = 0;
+
+OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
+
+class TimedCode {
+public:
+    TimedCode(CompileSession& session, EXPR_RECORD& record) : session_(session), record_(record) {}
+
+    void begin() { PushCodeGenState(record_, 4, 1); }
+    void end() { PushCodeGenState(record_, 4, 0); }
+    void op(Op o, const OPERAND_RECORD& x = NewNoneOperand(), Dest d = Dest::W) { PushInstruction(session_, record_, o, x, d); }
+    void bit(Op o, uint16_t address, uint8_t n) { PushBitInstruction(session_, record_, o, address, n); }
+    void bra(uint16_t label) { PushInstruction(session_, record_, Op::BRA, NewLabelOperand(label)); }
+    uint16_t label() { return session_.labels().NewLabel(); }
+    void place(uint16_t label) { PushLabelHere(record_, label); }
+    // A wait of exactly `cycles`; the delay library closes the mode word, which is opened again.
+    void wait(uint64_t cycles)
+    {
+        if (cycles == 0)
+            return;
+        EmitDelayCycles(session_, record_, cycles);
+        begin();
+    }
+
+private:
+    CompileSession& session_;
+    EXPR_RECORD& record_;
+};
+
+// Where a line level goes: a LAT bit (driven) or a TRIS bit (FLOAT_HIGH: input for a 1).
+struct Line {
+    uint16_t address;
+    uint8_t bit;
+    bool highIsSet;  // a 1 on the line is a BSF of the bit
+};
+
+Line transmitLine(CompileSession& session, const Rs232Stream& s)
+{
+    if (s.floatHigh)
+        return {static_cast<uint16_t>(s.xmitPin / 8 + kTrisOffset), static_cast<uint8_t>(s.xmitPin % 8), s.notInverted};
+    const uint32_t lat = session.part().LatBitOfPortBit(s.xmitPin);
+    return {static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8), s.notInverted};
+}
+
+void writeLevel(TimedCode& t, const Line& line, bool one)
+{
+    t.bit(one == line.highIsSet ? Op::BSF : Op::BCF, line.address, line.bit);
+}
+
+// The six-cycle block of one bit of `source`.
+void bitBlock(TimedCode& t, const Line& line, uint16_t source, uint8_t n)
+{
+    const uint16_t one = t.label(), done = t.label();
+    t.bit(Op::BTFSC, source, n);
+    t.bra(one);
+    t.op(Op::Nop);
+    writeLevel(t, line, false);
+    t.bra(done);
+    t.place(one);
+    writeLevel(t, line, true);
+    t.op(Op::Nop);
+    t.op(Op::Nop);
+    t.place(done);
+}
+
+uint64_t bitCycles(CompileSession& session, const Rs232Stream& s)
+{
+    const uint32_t clock = DelayClockHz(session);
+    if (s.baud <= 0)
+        throw Ecerror(code::BaudRateOutOfRange);
+    const double exact = static_cast<double>(clock) / 4.0 / static_cast<double>(s.baud);
+    const uint64_t cycles = static_cast<uint64_t>(std::nearbyint(exact));
+    if (cycles < kBitBlock + 2 || cycles > MaxInlineDelayCycles(false) / 2)
+        throw Ecerror(code::BaudRateOutOfRange);
+    return cycles;
+}
+
+void defineRoutine(CompileSession& session, uint16_t number, uint8_t parameterBytes, int16_t line, EXPR_RECORD& record)
+{
+    PushExprItem(record);
+    uint8_t status = code::NoErrors;
+    session.procedures().DefineProcedure(number, 0, parameterBytes, line, record, status, table_kind::Procedure, 0);
+    if (status != code::NoErrors)
+        throw Ecerror(status);
+}
+
+}  // namespace
+
+void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16_t line)
+{
+    const std::string name = "PUTCHAR_" + std::to_string(number) + "_";
+    LookupOrAddUserId(session_, session_.segmentMap().GetInternalLabelPrefix() + name, s.putRoutine);
+    const uint16_t id = declareRoutine(name, true, s);
+    const OPERAND_RECORD x = NewVarOperand(static_cast<uint16_t>(id + 1), 0, type_code::Byte);
+    const OPERAND_RECORD xHigh = NewVarOperand(static_cast<uint16_t>(id + 1), 1, type_code::Byte);
+    EXPR_RECORD record;
+    InitExprRecord(record);
+    if (s.xmitPin == 0) {
+        PushInstruction(session_, record, Op::MovF, x);  // a stream without pins
+        defineRoutine(session_, s.putRoutine, s.longData ? 2 : 1, line, record);
+        return;
+    }
+    const uint64_t bit = bitCycles(session_, s);
+    PortDirections& ports = session_.builtins().ports();
+    const bool extra = s.bits == 9 || s.parity != 'N';
+    const InterruptHold hold = HoldInterrupts(session_, record, s.disableInts);
+    PushInstruction(session_, record, Op::MovF, x);
+    PushInstruction(session_, record, Op::MovWF, reg(kProdl));
+    if (s.parity != 'N') {
+        const OPERAND_RECORD p = ParityOf(session_, record, reg(kProdl), s.bits, s.parity);
+        PushInstruction(session_, record, Op::MovF, p);
+        PushInstruction(session_, record, Op::MovWF, reg(kProdh));
+    } else if (s.bits == 9 && s.longData) {
+        PushInstruction(session_, record, Op::MovF, xHigh);
+        PushInstruction(session_, record, Op::MovWF, reg(kProdh));
+    } else if (s.bits == 9) {
+        PushInstruction(session_, record, Op::ClrF, reg(kProdh));
+        PushBitInstruction(session_, record, Op::BTFSC, ErrorsVariable(), kNinthErrorBit);
+        PushBitInstruction(session_, record, Op::BSF, kProdh, 0);
+    }
+    if (s.enablePin != kNoPin)
+        ports.EmitPortBitSet(record, s.enablePin);
+    if (!s.floatHigh)
+        ports.EmitPinDirection(record, s.xmitPin, false);
+    const Line out = transmitLine(session_, s);
+    TimedCode t(session_, record);
+    t.begin();
+    writeLevel(t, out, false);  // the start bit
+    t.wait(bit - 1 - kBitWrite);
+    const int dataBits = std::min<int>(s.bits, 8);
+    const int slots = dataBits + (extra ? 1 : 0);
+    for (int k = 0; k < slots; ++k) {
+        const bool ninth = k == dataBits;
+        bitBlock(t, out, ninth ? kProdh : kProdl, static_cast<uint8_t>(ninth ? 0 : k));
+        t.wait(bit - (kBitBlock - kBitWrite) - (k + 1 < slots ? kBitWrite : 0));
+    }
+    writeLevel(t, out, true);  // the stop bit, a whole bit time before anything else
+    t.wait(bit - 1);
+    t.end();
+    if (s.enablePin != kNoPin)
+        ports.EmitPortBitClear(record, s.enablePin);
+    ReleaseInterrupts(session_, record, hold);
+    defineRoutine(session_, s.putRoutine, s.longData ? 2 : 1, line, record);
+}
+
+void SerialStreams::getchSoftwareRoutine(Rs232Stream& s, uint8_t number, int16_t line)
+{
+    const std::string name = "GETCH_" + std::to_string(number) + "_" + (s.restartWdt ? "_R" : "");
+    LookupOrAddUserId(session_, session_.segmentMap().GetInternalLabelPrefix() + name, s.getRoutine);
+    declareRoutine(name, false, s);
+    const OPERAND_RECORD s2 = NewRegOperand(pseudo_register::ScratchByte1);
+    const OPERAND_RECORD s3 = NewRegOperand(pseudo_register::ScratchByte2);
+    EXPR_RECORD record;
+    InitExprRecord(record);
+    if (s.rcvPin == 0) {
+        PushInstruction(session_, record, Op::Nop);  // a stream without pins
+        PushInstruction(session_, record, Op::MovWF, s2);
+        defineRoutine(session_, s.getRoutine, 0, line, record);
+        return;
+    }
+    const uint64_t bit = bitCycles(session_, s);
+    const bool extra = s.bits == 9 || s.parity != 'N';
+    const InterruptHold hold = HoldInterrupts(session_, record, s.disableInts);
+    session_.builtins().ports().EmitTrisInput(record, s.rcvPin);
+    PushInstruction(session_, record, Op::ClrF, reg(kProdl));
+    PushInstruction(session_, record, Op::ClrF, reg(kProdh));
+    const uint16_t port = static_cast<uint16_t>(s.rcvPin / 8);
+    const uint8_t pin = static_cast<uint8_t>(s.rcvPin % 8);
+    const uint16_t status = BuiltinRegistersOf(session_).status;
+    TimedCode t(session_, record);
+    t.begin();
+    // The start edge: the line leaves its idle level (read every 3 cycles, 4 with RESTART_WDT).
+    const uint16_t idle = t.label();
+    t.place(idle);
+    if (s.restartWdt)
+        t.op(Op::ClrWdt);
+    t.bit(s.notInverted ? Op::BTFSC : Op::BTFSS, port, pin);
+    t.bra(idle);
+    // The edge came on average one cycle before the read that saw it; the read's skip takes 2.
+    const uint64_t firstSample = s.sampleEarly ? bit + bit / 4 : static_cast<uint64_t>(std::nearbyint(1.5 * static_cast<double>(bit)));
+    t.wait(firstSample - 1 - 2 - kSampleRead);
+    const int dataBits = std::min<int>(s.bits, 8);
+    const int slots = dataBits + (extra ? 1 : 0);
+    for (int k = 0; k < slots; ++k) {
+        t.bit(Op::BCF, status, kCarryBit);
+        t.bit(Op::BTFSC, port, pin);
+        t.bit(Op::BSF, status, kCarryBit);
+        t.op(Op::RRCF, reg(k == dataBits ? kProdh : kProdl), Dest::F);
+        t.wait(bit - kSampleBlock + (k + 1 < slots ? 0 : kSampleRead));
+    }
+    t.end();
+    // The bits came lowest first into bit 7: fewer than eight move down to bit 0.
+    for (int k = dataBits; k < 8; ++k) {
+        PushBitInstruction(session_, record, Op::BCF, status, kCarryBit);
+        PushInstruction(session_, record, Op::RRCF, reg(kProdl), Dest::F);
+    }
+    if (!s.notInverted) {
+        PushInstruction(session_, record, Op::ComF, reg(kProdh), Dest::F);
+        PushInstruction(session_, record, Op::ComF, reg(kProdl), Dest::F);
+        if (s.bits < 8) {
+            PushInstruction(session_, record, Op::MovLW, NewConstOperand((1 << s.bits) - 1));
+            PushInstruction(session_, record, Op::AndWF, reg(kProdl), Dest::F);
+        }
+    }
+    PushInstruction(session_, record, Op::MovF, reg(kProdl));
+    PushInstruction(session_, record, Op::MovWF, s2);
+    if (s.bits == 9) {
+        if (s.longData) {
+            PushInstruction(session_, record, Op::ClrF, s3);
+            PushBitInstruction(session_, record, Op::BTFSC, kProdh, kExtraBit);
+            PushInstruction(session_, record, Op::IncF, s3, Dest::F);
+        } else {
+            const OPERAND_RECORD errors = ErrorsVariable();
+            PushBitInstruction(session_, record, Op::BCF, errors, kNinthErrorBit);
+            PushBitInstruction(session_, record, Op::BTFSC, kProdh, kExtraBit);
+            PushBitInstruction(session_, record, Op::BSF, errors, kNinthErrorBit);
+        }
+    } else if (s.parity != 'N') {
+        // rs232_errors bit 0: the parity bit received differs from the data's.
+        const OPERAND_RECORD errors = ErrorsVariable();
+        const OPERAND_RECORD p = ParityOf(session_, record, reg(kProdl), s.bits, s.parity);
+        PushBitInstruction(session_, record, Op::BTFSC, kProdh, kExtraBit);
+        PushInstruction(session_, record, Op::IncF, p, Dest::F);
+        PushBitInstruction(session_, record, Op::BCF, errors, kParityErrorBit);
+        PushBitInstruction(session_, record, Op::BTFSC, p, 0);
+        PushBitInstruction(session_, record, Op::BSF, errors, kParityErrorBit);
+        PushInstruction(session_, record, Op::MovF, reg(kProdl));
+        PushInstruction(session_, record, Op::MovWF, s2);
+    }
+    ReleaseInterrupts(session_, record, hold);
+    defineRoutine(session_, s.getRoutine, 0, line, record);
+}
+
+}  // namespace zul::compiler

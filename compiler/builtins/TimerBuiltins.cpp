@@ -1,0 +1,481 @@
+// The timer, watchdog, CCP and PWM built-ins of the PIC18: GET_TIMERx/SET_TIMERx (GET_RTCC/SET_RTCC for
+// Timer0), SETUP_TIMER_0 to SETUP_TIMER_5, SETUP_COUNTERS, SETUP_WDT, SETUP_CCPx, SET_PWMx_DUTY and the
+// power-PWM module. Each writes the part's special registers at their PIC18 addresses; the constants a
+// program passes are the part header's bit patterns for those registers.
+#include "BuiltinHandlers.h"
+
+#include "BuiltinLibrary.h"
+#include "BuiltinSupport.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "ConfigurationWords.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "SelectedPart.h"
+#include "Target.h"
+#include "Types.h"
+
+#include <array>
+
+namespace zul::compiler {
+
+using isa::Dest;
+using isa::Op;
+namespace ok = operand_kind;
+
+namespace {
+
+constexpr uint8_t kPic18Core = 3;
+constexpr uint16_t kStatus = 0xFD8;
+constexpr uint8_t kZeroBit = 2;
+constexpr uint16_t kT0con = 0xFD5;
+constexpr uint16_t kT1con = 0xFCD;
+constexpr uint16_t kT2con = 0xFCA;
+constexpr uint16_t kPr2 = 0xFCB;
+constexpr uint16_t kT3con = 0xFB1;
+constexpr uint16_t kT4con = 0xF76;
+constexpr uint16_t kPr4 = 0xF77;
+constexpr uint16_t kT5con = 0xFB7;
+constexpr uint16_t kWdtcon = 0xFD1;
+constexpr uint8_t kSwdtenBit = 0;
+constexpr uint8_t kTimer0OnBit = 0x80;
+constexpr uint8_t kT3conCcpBits = 0x48;  // T3CCP2 (bit 6) and T3CCP1 (bit 3)
+constexpr uint8_t kT3ccp2 = 6;
+constexpr uint8_t kT3ccp1 = 3;
+constexpr uint16_t kCcp1con = 0xFBD;
+constexpr uint16_t kCcp2con = 0xFBA;
+constexpr int32_t kUseTimer3 = 0x100;
+constexpr uint8_t kCcpDirectionBit = 8;  // compare and PWM modes drive the pin
+constexpr uint8_t kDutyLowBits = 0x30;   // CCPxCON bits 5 and 4: the duty's two low bits
+constexpr uint16_t kPtcon0 = 0xF7F, kPtcon1 = 0xF7E, kPtmr = 0xF7D, kPtper = 0xF7B, kSevtcmp = 0xF71;
+constexpr uint16_t kPwmcon1 = 0xF6E, kDtcon = 0xF6D, kOvdcond = 0xF6B, kOvdcons = 0xF6A;
+constexpr uint8_t kUpdateDisableBit = 1;  // PWMCON1.UDIS: duty and period updates held off
+
+struct TimerRegisters {
+    uint16_t low;
+    uint16_t high;  // 0: an 8-bit timer
+};
+constexpr std::array<TimerRegisters, 6> kTimers = {{{0xFD6, 0xFD7}, {0xFCE, 0xFCF}, {0xFCC, 0}, {0xFB2, 0xFB3},
+                                                    {0xF78, 0}, {0xF87, 0xF88}}};
+
+OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
+OPERAND_RECORD s1() { return NewRegOperand(pseudo_register::ScratchByte0); }
+
+// These built-ins write PIC18 registers: another core's part gets a clear error instead of writes to
+// addresses it does not have.
+void requirePic18(CompileSession& session, const char* name)
+{
+    if (session.part().CoreType() != kPic18Core)
+        throw Ecerror(code::InternalError, std::string(name) + " for " + session.target().constants().coreName +
+                                               " is not available in this compiler build");
+}
+
+bool isConstant(const OPERAND_RECORD& operand) { return operand.kind == ok::Const; }
+
+uint32_t byteSize(CompileSession& session, const OPERAND_RECORD& operand)
+{
+    return session.types().TypeByteSize(operand.type);
+}
+
+void moveByte(EXPR_RECORD& record, uint16_t address, const OPERAND_RECORD& value)
+{
+    PushAssign(record, reg(address), isConstant(value) ? NewConstOperand(value.value & 0xFF) : ByteOf(value, 0));
+}
+
+void bit(CompileSession& session, EXPR_RECORD& record, Op op, uint16_t address, uint8_t n)
+{
+    PushBitInstruction(session, record, op, address, n);
+}
+
+const TimerRegisters& timer(uint16_t n) { return kTimers.at(n); }
+
+}  // namespace
+
+// GET_TIMERx(): the low register first (on a 16-bit timer its read latches the high byte), the high
+// byte into S4: a Word in W.
+void GetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t n)
+{
+    requirePic18(session, "GET_TIMER");
+    const TimerRegisters& t = timer(n);
+    PushCodeGenState(record, 4, 1);
+    PushAssign(record, NewWOperand(), reg(t.low));
+    if (t.high != 0) {
+        session.part().UseLargeScratch();
+        PushInstruction(session, record, Op::MovFF, reg(t.high));
+        PushInstruction(session, record, Op::SecondWord, NewRegOperand(pseudo_register::ScratchByte3));
+    }
+    PushCodeGenState(record, 4, 0);
+    PushWorkingItem(record, t.high != 0 ? type_code::Word : type_code::Byte);
+}
+
+// SET_TIMERx(value): on a 16-bit timer the high byte first (it is written with the low one).
+void SetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                     uint16_t n)
+{
+    requirePic18(session, "SET_TIMER");
+    const TimerRegisters& t = timer(n);
+    const OPERAND_RECORD& value = arguments[0];
+    if (t.high != 0) {
+        if (isConstant(value))
+            PushAssign(record, reg(t.high), NewConstOperand((value.value >> 8) & 0xFF));
+        else if (byteSize(session, value) < 2)
+            PushAssign(record, reg(t.high), NewConstOperand(0));
+        else
+            PushAssign(record, reg(t.high), ByteOf(value, 1));
+    }
+    moveByte(record, t.low, value);
+    PushNoValue(record);
+}
+
+// SETUP_TIMER_0(mode): the header's constants hold TMR0ON inverted (RTCC_OFF sets it), so a constant
+// has bit 7 flipped.
+void SetupTimer0Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                        uint16_t)
+{
+    requirePic18(session, "SETUP_TIMER_0");
+    const OPERAND_RECORD& mode = arguments[0];
+    if (isConstant(mode))
+        PushAssign(record, reg(kT0con), NewConstOperand((mode.value ^ kTimer0OnBit) & 0xFF));
+    else
+        moveByte(record, kT0con, mode);
+    PushNoValue(record);
+}
+
+// SETUP_COUNTERS(rtcc state, prescaler): a constant state of 256 or more also turns the software
+// watchdog on, below 256 off. The prescaler is folded into the constant written to T0CON, so it must be a
+// constant.
+void SetupCountersHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                          uint16_t)
+{
+    requirePic18(session, "SETUP_COUNTERS");
+    const OPERAND_RECORD& state = arguments[0];
+    const int32_t prescaler = ConstantArgument(arguments, 1, code::NumericExpressionExpected);
+    if (isConstant(state)) {
+        bit(session, record, state.value >= 256 ? Op::BSF : Op::BCF, kWdtcon, kSwdtenBit);
+        PushAssign(record, reg(kT0con), NewConstOperand((((state.value + 128) & 0xFF) | prescaler) & 0xFF));
+    } else {
+        moveByte(record, kT0con, state);
+    }
+    PushNoValue(record);
+}
+
+// SETUP_WDT(on): the software watchdog enable; a run-time value turns it on when nonzero.
+void SetupWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    requirePic18(session, "SETUP_WDT");
+    const OPERAND_RECORD& on = arguments[0];
+    if (isConstant(on)) {
+        bit(session, record, on.value != 0 ? Op::BSF : Op::BCF, kWdtcon, kSwdtenBit);
+    } else {
+        PushAssign(record, NewWOperand(), ByteOf(on, 0));
+        PushInstruction(session, record, Op::IorLW, NewConstOperand(0));
+        bit(session, record, Op::BCF, kWdtcon, kSwdtenBit);
+        bit(session, record, Op::BTFSS, kStatus, kZeroBit);
+        bit(session, record, Op::BSF, kWdtcon, kSwdtenBit);
+    }
+    PushNoValue(record);
+}
+
+// SETUP_TIMER_1(mode) and the Timer5 set-up: the mode to the control register.
+void SetupTimer1Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                        uint16_t)
+{
+    requirePic18(session, "SETUP_TIMER_1");
+    moveByte(record, kT1con, arguments[0]);
+    PushNoValue(record);
+}
+
+void SetupTimer5Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                        uint16_t)
+{
+    requirePic18(session, "SETUP_TIMER_5");
+    moveByte(record, kT5con, arguments[0]);
+    PushNoValue(record);
+}
+
+// SETUP_TIMER_3(mode): the CCP timer-selection bits 6 and 3 keep their value.
+void SetupTimer3Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                        uint16_t)
+{
+    requirePic18(session, "SETUP_TIMER_3");
+    const OPERAND_RECORD& mode = arguments[0];
+    moveByte(record, pseudo_register::ScratchByte0, mode);
+    PushInstruction(session, record, Op::MovF, reg(kT3con));
+    PushInstruction(session, record, Op::AndLW, NewConstOperand(kT3conCcpBits));
+    PushInstruction(session, record, Op::IorWF, s1());
+    PushInstruction(session, record, Op::MovWF, reg(kT3con));
+    PushNoValue(record);
+}
+
+// SETUP_TIMER_2(mode, period, postscale) and SETUP_TIMER_4: the postscale (1 to 16) in bits 3 to 6
+// with the mode, then the period.
+void SetupTimer2Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                        uint16_t n)
+{
+    requirePic18(session, n == 4 ? "SETUP_TIMER_4" : "SETUP_TIMER_2");
+    const uint16_t control = n == 4 ? kT4con : kT2con;
+    const uint16_t period = n == 4 ? kPr4 : kPr2;
+    const OPERAND_RECORD& mode = arguments[0];
+    const OPERAND_RECORD& postscale = arguments[2];
+    const OPERAND_RECORD s2 = NewRegOperand(pseudo_register::ScratchByte1);
+    if (isConstant(postscale)) {
+        if (postscale.value < 1 || postscale.value > 16)
+            throw Ecerror(code::ConstantOutOfRange, std::to_string(postscale.value) + " is not 1..16");
+        const int32_t bits = (postscale.value - 1) << 3;
+        if (isConstant(mode)) {
+            PushAssign(record, reg(control), NewConstOperand((bits | mode.value) & 0xFF));
+        } else {
+            PushAssign(record, NewWOperand(), ByteOf(mode, 0));
+            PushInstruction(session, record, Op::IorLW, NewConstOperand(bits));
+            PushInstruction(session, record, Op::MovWF, reg(control));
+        }
+    } else {
+        moveByte(record, pseudo_register::ScratchByte1, postscale);
+        PushInstruction(session, record, Op::DecF, s2, Dest::F);
+        for (int k = 0; k < 3; ++k)
+            PushInstruction(session, record, Op::RLNCF, s2, Dest::F);
+        PushInstruction(session, record, Op::MovLW, NewConstOperand(0x78));
+        PushInstruction(session, record, Op::AndWF, s2, Dest::F);
+        PushAssign(record, NewWOperand(), isConstant(mode) ? NewConstOperand(mode.value & 0xFF) : ByteOf(mode, 0));
+        PushInstruction(session, record, Op::IorWF, s2);
+        PushInstruction(session, record, Op::MovWF, reg(control));
+    }
+    moveByte(record, period, arguments[1]);
+    PushNoValue(record);
+}
+
+namespace {
+
+// The pin of a CCP unit (its bit address), for its direction.
+uint32_t ccpPin(CompileSession& session, uint16_t ccpcon)
+{
+    const SelectedPart& part = session.part();
+    auto pin = [&](char letter, unsigned n) { return part.PortAddressOfLetter(letter) * 8u + n; };
+    const uint16_t device = part.DeviceNumber();
+    if (device == 627 || device == 628)
+        return pin('B', 3);
+    switch (ccpcon) {
+    case 0xF70: return pin('G', 4);
+    case 0xF73: return pin('G', 3);
+    case 0xFB7: return pin('G', 0);
+    case kCcp2con: return pin('C', 1);
+    default: break;
+    }
+    const ConfigurationWords& fuses = session.configurationWords();
+    if (fuses.FuseKeywordState("CCPB3") == 2)
+        return pin('B', 3);
+    if (fuses.FuseKeywordState("CCPB2") != 0)
+        return pin('B', 2);
+    if (part.PinExists(part.PortAddressOfLetter('C'), 2))
+        return pin('C', 2);
+    return pin('B', 3);
+}
+
+// The Timer1/Timer3 choice of a constant mode changes only what the unit needs. T3CCP2:T3CCP1 = 1x:
+// Timer3 for CCP1 and CCP2; 01: Timer3 for CCP2, Timer1 for CCP1; 00: Timer1 for both. CCP1 on Timer1
+// keeps CCP2 on Timer3 when it was; CCP2 on Timer1 needs CCP1 on Timer1 too. Units 3 to 5 set or clear
+// their own bit only.
+void selectCcpTimer(CompileSession& session, EXPR_RECORD& record, uint16_t ccpcon, bool timer3)
+{
+    if (ccpcon == kCcp1con) {
+        if (timer3) {
+            bit(session, record, Op::BSF, kT3con, kT3ccp2);
+        } else {
+            bit(session, record, Op::BTFSC, kT3con, kT3ccp2);
+            bit(session, record, Op::BSF, kT3con, kT3ccp1);
+            bit(session, record, Op::BCF, kT3con, kT3ccp2);
+        }
+    } else if (ccpcon == kCcp2con) {
+        if (!timer3)
+            bit(session, record, Op::BCF, kT3con, kT3ccp2);
+        bit(session, record, timer3 ? Op::BSF : Op::BCF, kT3con, kT3ccp1);
+    } else {
+        bit(session, record, timer3 ? Op::BSF : Op::BCF, kT3con, (ccpcon & 1) != 0 ? kT3ccp2 : kT3ccp1);
+    }
+}
+
+}  // namespace
+
+// SETUP_CCPx(mode): the timer choice, the pin's direction, then the mode.
+void SetupCcpHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                     uint16_t ccpcon)
+{
+    requirePic18(session, "SETUP_CCP");
+    const OPERAND_RECORD& mode = arguments[0];
+    const uint32_t pin = ccpPin(session, ccpcon);
+    PortDirections& ports = session.builtins().ports();
+    if (isConstant(mode)) {
+        selectCcpTimer(session, record, ccpcon, mode.value >= kUseTimer3);
+        const int32_t e = mode.value & 0x0F;
+        const bool drives = ((mode.value & kCcpDirectionBit) != 0 && e < 10) || e == 2 || e > 11;
+        if (drives && e == 9)
+            ports.EmitPortBitSet(record, pin);
+        else if (drives)
+            ports.EmitPortBitClear(record, pin);
+        else
+            ports.EmitTrisInput(record, pin);
+        if ((mode.value & kCcpDirectionBit) == 0 && e != 2)
+            PushInstruction(session, record, Op::ClrF, reg(ccpcon));
+        PushAssign(record, reg(ccpcon), NewConstOperand(mode.value & 0xFF));
+    } else {
+        // Compare and PWM modes make the pin an output, the others an input.
+        const uint16_t output = session.labels().NewLabel();
+        const uint16_t done = session.labels().NewLabel();
+        PushAssign(record, NewWOperand(), ByteOf(mode, 0));
+        PushInstruction(session, record, Op::AndLW, NewConstOperand(kCcpDirectionBit));
+        bit(session, record, Op::BTFSS, kStatus, kZeroBit);
+        PushJump(session, record, output);
+        ports.EmitPinDirection(record, pin, true);
+        PushJump(session, record, done);
+        PushLabelHere(record, output);
+        ports.EmitPinDirection(record, pin, false);
+        PushLabelHere(record, done);
+        PushInstruction(session, record, Op::ClrF, reg(ccpcon));
+        moveByte(record, ccpcon, mode);
+    }
+    PushNoValue(record);
+}
+
+// SET_PWMx_DUTY(duty): a one-byte duty is CCPRxL alone; a wider one is 10 bits, the high 8 to CCPRxL
+// and the low 2 to CCPxCON bits 5 and 4. The duty is rotated in a copy (S2, S3) unless it is the
+// expression's own temporary.
+void SetPwmDutyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                       uint16_t ccprl)
+{
+    requirePic18(session, "SET_PWM_DUTY");
+    const uint16_t ccpcon = static_cast<uint16_t>(ccprl - 1);
+    const OPERAND_RECORD& duty = arguments[0];
+    if (isConstant(duty)) {
+        PushAssign(record, reg(ccprl), NewConstOperand((duty.value >> 2) & 0xFF));
+        PushInstruction(session, record, Op::MovF, reg(ccpcon));
+        PushInstruction(session, record, Op::AndLW, NewConstOperand(static_cast<uint8_t>(~kDutyLowBits)));
+        PushInstruction(session, record, Op::IorLW, NewConstOperand((duty.value << 4) & kDutyLowBits));
+        PushInstruction(session, record, Op::MovWF, reg(ccpcon));
+        PushNoValue(record);
+        return;
+    }
+    if (byteSize(session, duty) < 2) {
+        moveByte(record, ccprl, duty);
+        PushNoValue(record);
+        return;
+    }
+    OPERAND_RECORD low = ByteOf(duty, 0);
+    OPERAND_RECORD high = ByteOf(duty, 1);
+    if (duty.kind != ok::Dyn) {
+        session.part().UseLargeScratch();
+        low = NewRegOperand(pseudo_register::ScratchByte1);
+        high = NewRegOperand(pseudo_register::ScratchByte2);
+        PushAssign(record, low, ByteOf(duty, 0));
+        PushAssign(record, high, ByteOf(duty, 1));
+    }
+    for (int k = 0; k < 2; ++k) {
+        PushInstruction(session, record, Op::RRCF, high, Dest::F);
+        PushInstruction(session, record, Op::RRCF, low, Dest::F);
+    }
+    PushInstruction(session, record, Op::RRCF, high, Dest::F);
+    PushAssign(record, reg(ccprl), low);
+    PushInstruction(session, record, Op::RRCF, high, Dest::F);
+    PushInstruction(session, record, Op::RRCF, high, Dest::W);
+    PushInstruction(session, record, Op::AndLW, NewConstOperand(kDutyLowBits));
+    PushInstruction(session, record, Op::MovWF, s1());
+    PushInstruction(session, record, Op::MovF, reg(ccpcon));
+    PushInstruction(session, record, Op::AndLW, NewConstOperand(static_cast<uint8_t>(~kDutyLowBits)));
+    PushInstruction(session, record, Op::IorWF, s1());
+    PushInstruction(session, record, Op::MovWF, reg(ccpcon));
+    PushNoValue(record);
+}
+
+namespace {
+
+void moveWord(CompileSession& session, EXPR_RECORD& record, uint16_t low, const OPERAND_RECORD& value)
+{
+    const uint16_t high = static_cast<uint16_t>(low + 1);
+    if (isConstant(value)) {
+        PushAssign(record, reg(high), NewConstOperand((value.value >> 8) & 0xFF));
+        PushAssign(record, reg(low), NewConstOperand(value.value & 0xFF));
+    } else {
+        PushAssign(record, reg(high), byteSize(session, value) < 2 ? NewConstOperand(0) : ByteOf(value, 1));
+        PushAssign(record, reg(low), ByteOf(value, 0));
+    }
+}
+
+}  // namespace
+
+// SETUP_POWER_PWM(mode, postscale, time base, period, compare, compare postscale, dead time).
+void SetupPowerPwmHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                          uint16_t)
+{
+    requirePic18(session, "SETUP_POWER_PWM");
+    const int32_t mode = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
+    const int32_t postscale = ConstantArgument(arguments, 1, code::NumericExpressionExpected);
+    const int32_t comparePostscale = ConstantArgument(arguments, 5, code::NumericExpressionExpected);
+    const int32_t deadTime = ConstantArgument(arguments, 6, code::NumericExpressionExpected);
+    PushAssign(record, reg(kOvdcond), NewConstOperand(0));
+    PushAssign(record, reg(kPwmcon1), NewConstOperand((((mode >> 16) & 0x0F) | ((comparePostscale - 1) << 4)) & 0xFF));
+    PushAssign(record, reg(kPtcon0), NewConstOperand(((mode & 0xFF) + 16 * postscale - 16) & 0xFF));
+    PushAssign(record, reg(kPtcon1), NewConstOperand((mode >> 8) & 0xFF));
+    PushAssign(record, reg(kDtcon), NewConstOperand((((mode >> 16) & 0xF0) + 16 * deadTime) & 0xFF));
+    moveWord(session, record, kPtmr, arguments[2]);
+    moveWord(session, record, kPtper, arguments[3]);
+    moveWord(session, record, kSevtcmp, arguments[4]);
+    PushNoValue(record);
+}
+
+// SET_POWER_PWMx_DUTY(duty): the 16-bit duty written while updates are held off (PWMCON1.UDIS), so
+// the module never takes a half-written value.
+void SetPowerPwmDutyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                            uint16_t dutyRegister)
+{
+    requirePic18(session, "SET_POWER_PWM_DUTY");
+    bit(session, record, Op::BSF, kPwmcon1, kUpdateDisableBit);
+    moveWord(session, record, dutyRegister, arguments[0]);
+    bit(session, record, Op::BCF, kPwmcon1, kUpdateDisableBit);
+    PushNoValue(record);
+}
+
+// SET_POWER_PWM_OVERRIDE(channel, override, value).
+void SetPowerPwmOverrideHandler(CompileSession& session, EXPR_RECORD& record,
+                                std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    requirePic18(session, "SET_POWER_PWM_OVERRIDE");
+    const int32_t override = ConstantArgument(arguments, 1, code::NumericExpressionExpected);
+    const int32_t value = ConstantArgument(arguments, 2, code::NumericExpressionExpected);
+    const OPERAND_RECORD& channel = arguments[0];
+    if (!isConstant(channel))
+        throw Ecerror(code::NumericExpressionExpected);
+    const uint8_t n = static_cast<uint8_t>(channel.value & 7);
+    if (override > 0) {
+        bit(session, record, Op::BCF, kOvdcond, n);
+        bit(session, record, value > 0 ? Op::BSF : Op::BCF, kOvdcons, n);
+    } else {
+        bit(session, record, Op::BSF, kOvdcond, n);
+    }
+    PushNoValue(record);
+}
+
+// SETUP_POWER_PWM_PINS(m0, m1, m2, m3): each pair off (0), complementary (1) or independent (2, 3);
+// the pattern maps to PWMCON1's pin-enable code.
+void SetupPowerPwmPinsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                              uint16_t)
+{
+    requirePic18(session, "SETUP_POWER_PWM_PINS");
+    int32_t pattern = 0;
+    int32_t independent = 0;
+    for (size_t k = 0; k < 4; ++k) {
+        const int32_t m = ConstantArgument(arguments, k, code::NumericExpressionExpected);
+        pattern |= (m >= 2 ? 3 : m == 1 ? 2 : 0) << (2 * k);
+        if (m == 3)
+            independent |= 1 << k;
+    }
+    constexpr std::array<std::pair<int32_t, int32_t>, 8> kCodes = {{{0, 0}, {1, 1}, {3, 2}, {9, 6}, {15, 3}, {63, 4}, {170, 7}, {255, 5}}};
+    int32_t enable = -1;
+    for (const auto& [p, c] : kCodes)
+        if (p == pattern)
+            enable = c;
+    if (enable < 0)
+        throw Ecerror(code::InvalidBuiltinParameters, "Invalid PWM combination");
+    PushAssign(record, reg(kPwmcon1), NewConstOperand((enable << 4) + independent));
+    PushNoValue(record);
+}
+
+}  // namespace zul::compiler

@@ -1,0 +1,162 @@
+// SETUP_CCPx's choice of Timer1 or Timer3 in T3CON (T3CCP2 bit 6, T3CCP1 bit 3). gpsim reads these
+// bits as 0, so the test follows the program's own instructions on T3CON from gpdasm's listing
+// (MOVLW/MOVWF, ANDWF/IORWF into T3CON, CLRF, BSF, BCF and the skips BTFSC/BTFSS) and decodes the result as the data sheet
+// does: 1x Timer3 for CCP1 and CCP2, 01 Timer3 for CCP2 only, 00 Timer1 for both. A unit's choice
+// changes only what it needs; the other unit keeps its timer where the hardware allows.
+#include "CompileRunner.h"
+#include "Gputils.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace zul::compiler::test {
+namespace {
+
+struct Choice {
+    bool ccp1Timer3;
+    bool ccp2Timer3;
+    bool operator==(const Choice&) const = default;
+};
+
+Choice decode(unsigned t3con)
+{
+    const bool t3ccp2 = (t3con >> 6 & 1) != 0;
+    const bool t3ccp1 = (t3con >> 3 & 1) != 0;
+    return {t3ccp2, t3ccp2 || t3ccp1};
+}
+
+// T3CON after the program's straight-line instructions on it (0xB1 in the access bank).
+unsigned followT3con(const std::vector<zul::testing::DisassembledWord>& words)
+{
+    unsigned t3con = 0;
+    unsigned w = 0;
+    bool skip = false;
+    for (const zul::testing::DisassembledWord& word : words) {
+        if (word.text.empty())
+            continue;  // the second word of a two-word instruction
+        if (skip) {
+            skip = false;
+            continue;
+        }
+        std::istringstream in(word.text);
+        std::string op, file, bit;
+        in >> op >> file >> bit;
+        const bool onT3con = file == "0xb1,";
+        const unsigned n = bit.empty() ? 0 : static_cast<unsigned>(std::stoul(bit, nullptr, 16));
+        if (op == "movlw")
+            w = static_cast<unsigned>(std::stoul(file, nullptr, 16));
+        else if (onT3con && op == "movwf")
+            t3con = w;
+        else if (onT3con && op == "andwf" && bit == "0x1,")
+            t3con &= w;
+        else if (onT3con && op == "iorwf" && bit == "0x1,")
+            t3con |= w;
+        else if (onT3con && op == "clrf")
+            t3con = 0;
+        else if (onT3con && op == "bsf")
+            t3con |= 1u << n;
+        else if (onT3con && op == "bcf")
+            t3con &= ~(1u << n);
+        else if (onT3con && op == "btfsc")
+            skip = (t3con >> n & 1) == 0;
+        else if (onT3con && op == "btfss")
+            skip = (t3con >> n & 1) != 0;
+    }
+    return t3con;
+}
+
+TEST(CcpTimerChoice, AUnitChangesOnlyWhatItsTimerNeeds)
+{
+    struct Case {
+        unsigned before;  // T3CON
+        const char* call;
+        Choice after;
+    } cases[] = {
+        {0x00, "setup_ccp2(CCP_CAPTURE_RE | CCP_USE_TIMER3)", {false, true}},
+        {0x08, "setup_ccp1(CCP_PWM)", {false, true}},
+        {0x08, "setup_ccp1(CCP_PWM | CCP_USE_TIMER3)", {true, true}},
+        {0x40, "setup_ccp1(CCP_PWM)", {false, true}},
+        {0x48, "setup_ccp1(CCP_COMPARE_INT)", {false, true}},
+        {0x48, "setup_ccp2(CCP_COMPARE_INT)", {false, false}},
+        {0x40, "setup_ccp2(CCP_CAPTURE_RE | CCP_USE_TIMER3)", {true, true}},
+        {0x00, "setup_ccp1(CCP_CAPTURE_FE)", {false, false}},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        CompileRequest request;
+        request.source = folder.write("prog.c", "#include <18F452.h>\n#byte T3CON = 0xFB1\nvoid main()\n{\n   T3CON = " +
+                                                    std::to_string(c.before) + ";\n   " + c.call + ";\n}\n");
+        request.hexKind = 0;
+        request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
+        const CompileReply reply = CompilerLibrary("qoi").compile(request);
+        ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
+        const unsigned after = followT3con(zul::testing::disassembleWithGpdasm(folder.file("prog.hex"), "p18f452"));
+        EXPECT_EQ(decode(after), c.after) << "T3CON " << c.before << ", " << c.call << " leaves " << after;
+    }
+}
+
+CompileReply compilePowerPwm(TempFolder& folder, const std::string& body)
+{
+    CompileRequest request;
+    request.source = folder.write("prog.c", "#include <18F4431.h>\nlong d;\nint c;\nvoid main()\n{\n" + body + "\n}\n");
+    request.hexKind = 0;
+    request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
+    return CompilerLibrary("qoi").compile(request);
+}
+
+// A power-PWM duty is written while PWMCON1's update-disable bit is set, whatever the duty is: the
+// module never takes a half-written duty.
+TEST(PowerPwm, DutyWritesAreBracketedByTheUpdateDisableBit)
+{
+    for (const char* duty : {"0x1234", "d", "c", "0"}) {
+        TempFolder folder;
+        const CompileReply reply = compilePowerPwm(folder, std::string("   set_power_pwm2_duty(") + duty + ");");
+        ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
+        std::vector<std::string> onPwm;  // the instructions on PWMCON1 (0xF6E) and on PDC1 (0xF77, 0xF78)
+        for (const zul::testing::DisassembledWord& word :
+             zul::testing::disassembleWithGpdasm(folder.file("prog.hex"), "p18f4431")) {
+            for (const char* file : {" 0x6e,", " 0x77,", " 0x78,", " 0xf77", " 0xf78"})
+                if (word.text.find(file) != std::string::npos)
+                    onPwm.push_back(word.text.substr(0, word.text.find(' ')) + file);
+        }
+        ASSERT_GE(onPwm.size(), 3u) << duty;
+        EXPECT_EQ(onPwm.front(), "bsf 0x6e,") << duty;
+        EXPECT_EQ(onPwm.back(), "bcf 0x6e,") << duty;
+    }
+}
+
+TEST(PowerPwm, ErrorsOfTheSetUpBuiltins)
+{
+    struct Case {
+        const char* body;
+        uint16_t status;
+        const char* context;
+    } cases[] = {
+        {"   setup_power_pwm_pins(1, 0, 0, 0);", 95, "Invalid PWM combination"},
+        {"   setup_power_pwm_pins(c, 0, 0, 0);", 43, ""},
+        {"   setup_power_pwm(c, 1, 0, 100, 0, 1, 0);", 43, ""},
+        {"   set_power_pwm_override(1, c, 1);", 43, ""},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const CompileReply reply = compilePowerPwm(folder, c.body);
+        EXPECT_EQ(reply.status, c.status) << c.body << "\n" << reply.firstErrorText;
+        EXPECT_NE(reply.firstErrorText.find(c.context), std::string::npos) << c.body << "\n" << reply.firstErrorText;
+    }
+    TempFolder folder;
+    ASSERT_EQ(compilePowerPwm(folder, "   setup_power_pwm_pins(2, 2, 0, 0);").status, 147);
+    bool wrote0x30 = false;
+    std::string last;
+    for (const zul::testing::DisassembledWord& word : zul::testing::disassembleWithGpdasm(folder.file("prog.hex"), "p18f4431")) {
+        if (word.text.rfind("movwf 0x6e,", 0) == 0 && last == "movlw 0x30")
+            wrote0x30 = true;
+        if (!word.text.empty())
+            last = word.text;
+    }
+    EXPECT_TRUE(wrote0x30) << "PWMCON1 := 0x30";
+}
+
+}  // namespace
+}  // namespace zul::compiler::test

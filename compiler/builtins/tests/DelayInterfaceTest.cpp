@@ -1,0 +1,56 @@
+// The delay interface other built-ins wait with: without a #use delay a wait in microseconds is a
+// clear error naming the built-in and the missing directive, never a wait that silently vanishes;
+// with one, microseconds become whole cycles rounded up.
+#include "BuiltinLibrary.h"
+#include "Delays.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "Pic18Session.h"
+
+#include <gtest/gtest.h>
+
+namespace zul::compiler::test {
+namespace {
+
+TEST(DelayInterface, AWaitWithoutUseDelayNamesTheMissingDirective)
+{
+    Pic18Session s;
+    EXPR_RECORD record;
+    InitExprRecord(record);
+    const uint16_t before = record.top;
+    try {
+        EmitDelayMicroseconds(s.session, record, 20, "SETUP_COMPARATOR");
+        FAIL() << "no error";
+    } catch (const Ecerror& error) {
+        EXPECT_EQ(error.code(), code::InvalidBuiltinParameters);
+        EXPECT_STREQ(error.what(), "SETUP_COMPARATOR needs a #USE DELAY before it");
+    }
+    EXPECT_EQ(record.top, before);
+    EXPECT_EQ(DelayClockHz(s.session), 0u);
+}
+
+TEST(DelayInterface, MicrosecondsBecomeWholeCyclesRoundedUp)
+{
+    Pic18Session s;
+    s.session.builtins().delays().clock = 10000000;
+    EXPECT_EQ(DelayCyclesOfMicroseconds(s.session, 1, "X"), 3u);   // 2.5 cycles
+    EXPECT_EQ(DelayCyclesOfMicroseconds(s.session, 10, "X"), 25u);
+    EXPECT_EQ(DelayCyclesOfMicroseconds(s.session, 0, "X"), 0u);
+    s.session.builtins().delays().clock = 64000000;
+    EXPECT_EQ(DelayCyclesOfMicroseconds(s.session, 65535000, "X"), 1048560000u);  // beyond 32 bits on the way
+
+    EXPR_RECORD record;
+    InitExprRecord(record);
+    const uint16_t before = record.top;
+    EmitDelayCycles(s.session, record, 0);
+    EXPECT_EQ(record.top, before) << "a delay of 0 cycles emits nothing";
+    try {
+        EmitDelayCycles(s.session, record, MaxInlineDelayCycles(false) + 1);
+        FAIL() << "no error";
+    } catch (const Ecerror& error) {
+        EXPECT_EQ(error.code(), code::ConstantOutOfRange);
+    }
+}
+
+}  // namespace
+}  // namespace zul::compiler::test

@@ -1,0 +1,201 @@
+// The delays measured in gpsim: a program runs its delays between writes of a marker register, and
+// the cycles between gpsim's stops before each marker write are the delay's cycles plus the two
+// instructions of the marker write (MOVWF) and of the next marker's load (MOVLW).
+#include "CompileRunner.h"
+#include "Gpsim.h"
+#include "HexFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zul::compiler::test {
+namespace {
+
+constexpr uint16_t kMovwfMarker = 0x6E8C;  // MOVWF LATD (0xF8C), access bank
+constexpr uint64_t kMarkerCycles = 2;       // MOVWF of one marker, MOVLW of the next
+constexpr uint32_t kProgramEnd = 0x8000;
+constexpr uint16_t kCompiledStatus = 147;
+
+struct DelayCase {
+    std::string call;       // the statement measured
+    uint64_t units;         // its count
+    uint64_t unitsPerSecond; // 0: the count is in instruction cycles
+    std::string setUp = {}; // a statement before the marker (a variable count's assignment)
+};
+
+uint64_t idealCycles(uint32_t clock, const DelayCase& c)
+{
+    if (c.unitsPerSecond == 0)
+        return c.units;
+    const uint64_t divisor = 4 * c.unitsPerSecond;
+    return (c.units * clock + divisor / 2) / divisor;
+}
+
+// Compiles the source and runs it in gpsim, stopping before each marker write: the cycles between
+// one marker write and the next, less the marker's own two instructions.
+std::vector<uint64_t> markerGaps(const std::string& source, uint32_t optimization, uint64_t maxCycles)
+{
+    TempFolder folder;
+    CompileRequest request;
+    request.source = folder.write("prog.c", source);
+    request.optimization = optimization;
+    request.hexKind = 0;
+    request.debugKind = 1;  // a .cod file: gpsim applies its configuration (watchdog off unless asked)
+    request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
+    const CompileReply reply = CompilerLibrary("qoi").compile(request);
+    EXPECT_EQ(reply.status, kCompiledStatus) << reply.firstErrorText;
+    if (reply.status != kCompiledStatus)
+        return {};
+    const zul::testing::HexImage image = zul::testing::readHex(folder.file("prog.hex"));
+    std::vector<uint32_t> markers;
+    for (const auto& [address, byte] : image)
+        if (address % 2 == 0 && address < kProgramEnd && zul::testing::wordAt(image, address / 2) == kMovwfMarker)
+            markers.push_back(address);
+    const std::vector<uint64_t> stops =
+        zul::testing::cyclesAtBreakpoints(folder.file("prog.cod"), "", markers, markers.size(), maxCycles);
+    std::vector<uint64_t> cycles;
+    for (size_t k = 0; k + 1 < stops.size(); ++k)
+        cycles.push_back(stops[k + 1] - stops[k] - kMarkerCycles);
+    return cycles;
+}
+
+// main() with every case between marker writes: the cycles of each case's statement.
+std::vector<uint64_t> measuredCycles(uint32_t clock, const std::vector<DelayCase>& cases, uint32_t optimization = 5,
+                                     const std::string& useOptions = "", const std::string& fuses = "HS,NOWDT")
+{
+    std::string source = "#include <18F452.h>\n#fuses " + fuses + "\n#use delay(clock=" + std::to_string(clock) +
+                         useOptions + ")\n#byte MARK = 0xF8C\nint8 v8;\nint16 v16;\nvoid main()\n{\n";
+    for (size_t k = 0; k < cases.size(); ++k)
+        source += "   " + cases[k].setUp + "\n   MARK = " + std::to_string(k % 200 + 1) + ";\n   " + cases[k].call + ";\n";
+    source += "   MARK = 0xEE;\n   while (1) ;\n}\n";
+    uint64_t total = 0;
+    for (const DelayCase& c : cases)
+        total += idealCycles(clock, c) + 1000;
+    const std::vector<uint64_t> cycles = markerGaps(source, optimization, total + 100000);
+    EXPECT_EQ(cycles.size(), cases.size()) << "one gap for each case";
+    return cycles;
+}
+
+std::vector<DelayCase> constantCases()
+{
+    std::vector<DelayCase> cases;
+    for (uint64_t n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 100, 255, 256, 257, 500, 763, 764, 765})
+        cases.push_back({"delay_cycles(" + std::to_string(n) + ")", n, 0});
+    for (uint64_t n : {1, 10, 255, 256, 999, 1500, 65535})
+        cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
+    for (uint64_t n : {1, 255, 256, 257, 1000})
+        cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
+    return cases;
+}
+
+class ConstantDelays : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(ConstantDelays, TakeTheIdealCyclesExactly)
+{
+    const uint32_t clock = GetParam();
+    const std::vector<DelayCase> cases = constantCases();
+    const std::vector<uint64_t> cycles = measuredCycles(clock, cases);
+    ASSERT_EQ(cycles.size(), cases.size());
+    for (size_t k = 0; k < cases.size(); ++k)
+        EXPECT_EQ(cycles[k], idealCycles(clock, cases[k])) << cases[k].call << " at " << clock << " Hz";
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, ConstantDelays,
+                         ::testing::Values(4000000u, 8000000u, 10000000u, 20000000u, 40000000u, 64000000u));
+
+// No optimization level changes the timed instructions; with RESTART_WDT the loops clear the watchdog
+// and stay exact.
+TEST(ConstantDelays, StayExactAtEveryOptimizationLevelAndWithRestartWdt)
+{
+    const uint32_t clock = 10000000;
+    const std::vector<DelayCase> cases = constantCases();
+    for (uint32_t level : {0u, 9u, 10u, 15u, 16u}) {
+        for (const std::string& options : {std::string(), std::string(",restart_wdt")}) {
+            const std::vector<uint64_t> cycles = measuredCycles(clock, cases, level, options);
+            ASSERT_EQ(cycles.size(), cases.size());
+            for (size_t k = 0; k < cases.size(); ++k)
+                EXPECT_EQ(cycles[k], idealCycles(clock, cases[k])) << cases[k].call << " at level " << level << options;
+        }
+    }
+}
+
+// Under a watchdog of about 18 ms a delay of 100 ms runs through with RESTART_WDT; without it the
+// part resets inside the delay and starts again at the first marker.
+TEST(ConstantDelays, RestartWdtKeepsTheWatchdogFromResetting)
+{
+    const std::vector<DelayCase> cases = {{"delay_ms(100)", 100, 1000}, {"delay_us(60000)", 60000, 1000000}};
+    const std::vector<uint64_t> cycles = measuredCycles(20000000, cases, 5, ",restart_wdt", "HS,WDT,WDT1");
+    ASSERT_EQ(cycles.size(), cases.size());
+    EXPECT_EQ(cycles[0], 500000u);
+    EXPECT_EQ(cycles[1], 300000u);
+    const std::vector<uint64_t> reset = measuredCycles(20000000, cases, 5, "", "HS,WDT,WDT1");
+    ASSERT_FALSE(reset.empty());
+    EXPECT_LT(reset[0], 500000u);
+}
+
+// Each #use delay times the code after it: a function compiled under the 4 MHz clock keeps it after a
+// second directive sets 20 MHz.
+TEST(ConstantDelays, EachDirectiveTimesTheCodeAfterIt)
+{
+    const std::string source = "#include <18F452.h>\n#fuses HS,NOWDT\n#byte MARK = 0xF8C\nint8 v8;\n"
+                               "#use delay(clock=4000000)\n"
+                               "void slow()\n{\n   MARK = 1;\n   delay_us(100);\n   MARK = 2;\n   delay_us(v8);\n   MARK = 3;\n}\n"
+                               "#use delay(clock=20000000)\n"
+                               "void main()\n{\n   v8 = 100;\n   slow();\n   delay_us(100);\n   MARK = 4;\n"
+                               "   delay_us(v8);\n   MARK = 5;\n   while (1) ;\n}\n";
+    const std::vector<uint64_t> cycles = markerGaps(source, 5, 100000);
+    ASSERT_EQ(cycles.size(), 4u);
+    EXPECT_EQ(cycles[0], 100u);
+    EXPECT_NEAR(static_cast<double>(cycles[1]), 100, 16);
+    // slow()'s return and the 20 MHz delay of 500 cycles.
+    EXPECT_NEAR(static_cast<double>(cycles[2]), 502, 2);
+    EXPECT_NEAR(static_cast<double>(cycles[3]), 500, 16);
+}
+
+std::vector<DelayCase> variableCases()
+{
+    std::vector<DelayCase> cases;
+    for (uint64_t n : {0, 1, 20, 200, 255}) {
+        const std::string set = "v8 = " + std::to_string(n) + ";";
+        cases.push_back({"delay_us(v8)", n, 1000000, set});
+        cases.push_back({"delay_ms(v8)", n, 1000, set});
+    }
+    for (uint64_t n : {0, 255, 256, 1000, 4660, 65535}) {
+        const std::string set = "v16 = " + std::to_string(n) + ";";
+        cases.push_back({"delay_us(v16)", n, 1000000, set});
+        if (n < 5000)
+            cases.push_back({"delay_ms(v16)", n, 1000, set});
+    }
+    return cases;
+}
+
+class VariableDelays : public ::testing::TestWithParam<uint32_t> {};
+
+// A variable count runs the routine's loop: short by less than a pass (at most one unit, and 4
+// cycles when a unit is shorter), and long by at most the fixed cycles of the call (the count's load,
+// CALL, the routine's tests and RETURN: 15 cycles for a one-byte count, 23 for a two-byte one).
+TEST_P(VariableDelays, LandWithinOneLoopPassOfTheIdeal)
+{
+    constexpr int64_t kLongestCallCycles = 23;
+    const uint32_t clock = GetParam();
+    const std::vector<DelayCase> cases = variableCases();
+    const std::vector<uint64_t> cycles = measuredCycles(clock, cases);
+    ASSERT_EQ(cycles.size(), cases.size());
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const int64_t unit = static_cast<int64_t>((clock / 4 + cases[k].unitsPerSecond - 1) / cases[k].unitsPerSecond);
+        const int64_t error = static_cast<int64_t>(cycles[k]) - static_cast<int64_t>(idealCycles(clock, cases[k]));
+        EXPECT_GE(error, -std::max<int64_t>(unit, 4)) << cases[k].setUp << " " << cases[k].call << " at " << clock;
+        EXPECT_LE(error, kLongestCallCycles) << cases[k].setUp << " " << cases[k].call << " at " << clock;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, VariableDelays,
+                         ::testing::Values(4000000u, 8000000u, 10000000u, 20000000u, 40000000u, 64000000u));
+
+}  // namespace
+}  // namespace zul::compiler::test
