@@ -19,6 +19,7 @@ struct BuiltinRegisters;
 // Errata bits of the part record that change the built-ins' sequences.
 namespace erratum_bit {
 inline constexpr unsigned DontRmwTrisc = 1;     // "Don't RMW on TRISC"
+inline constexpr unsigned ExternalTimer1SetsTrisc0 = 6; // "Ext T1 set TRISC0"
 inline constexpr unsigned NopAfterGieClear = 10; // "NOP after GIE=0"
 }  // namespace erratum_bit
 

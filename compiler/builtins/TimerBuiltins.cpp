@@ -39,6 +39,7 @@ constexpr uint16_t kT5con = 0xFB7;
 constexpr uint16_t kWdtcon = 0xFD1;
 constexpr uint8_t kSwdtenBit = 0;
 constexpr uint8_t kTimer0OnBit = 0x80;
+constexpr int32_t kTimer1ExternalAsync = 0x07;  // TMR1ON, TMR1CS and T1SYNC (not synchronized)
 constexpr uint8_t kT3conCcpBits = 0x48;  // T3CCP2 (bit 6) and T3CCP1 (bit 3)
 constexpr uint8_t kT3ccp2 = 6;
 constexpr uint8_t kT3ccp1 = 3;
@@ -176,15 +177,34 @@ void SetupWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
     PushNoValue(record);
 }
 
-// SETUP_TIMER_1(mode) and the Timer5 set-up: the mode to the control register.
+// SETUP_TIMER_1(mode): the mode to T1CON. On a part with the erratum "Ext T1 set TRISC0" an external
+// asynchronous clock (bits 0 to 2 all set) also makes pin C0 an input; a run-time mode is tested.
 void SetupTimer1Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                         uint16_t)
 {
     requirePic18(session, "SETUP_TIMER_1");
-    moveByte(record, kT1con, arguments[0]);
+    const OPERAND_RECORD& mode = arguments[0];
+    moveByte(record, kT1con, mode);
+    if (session.part().HasErratum(erratum_bit::ExternalTimer1SetsTrisc0)) {
+        const uint32_t pinC0 = session.part().PortAddressOfLetter('C') * 8u;
+        if (isConstant(mode)) {
+            if ((mode.value & kTimer1ExternalAsync) == kTimer1ExternalAsync)
+                session.builtins().ports().EmitPinDirection(record, pinC0, true);
+        } else {
+            const uint16_t skip = session.labels().NewLabel();
+            PushInstruction(session, record, Op::MovLW, NewConstOperand(kTimer1ExternalAsync));
+            PushInstruction(session, record, Op::AndWF, reg(kT1con));
+            PushInstruction(session, record, Op::XorLW, NewConstOperand(kTimer1ExternalAsync));
+            bit(session, record, Op::BTFSS, kStatus, kZeroBit);
+            PushJump(session, record, skip);
+            session.builtins().ports().EmitPinDirection(record, pinC0, true);
+            PushLabelHere(record, skip);
+        }
+    }
     PushNoValue(record);
 }
 
+// The Timer5 set-up: the mode to T5CON.
 void SetupTimer5Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                         uint16_t)
 {

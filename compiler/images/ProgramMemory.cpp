@@ -109,6 +109,9 @@ void ProgramMemory::ClearImage(CodeImage& image) const
     image.used = 0;
     image.page = -1;
     image.labels.clear();
+    image.callVectors.clear();
+    image.vectorBlockWords = 0;
+    image.vectorWordsReserved = 0;
     std::fill(image.slots.begin(), image.slots.end(), EmptyEntry());
 }
 

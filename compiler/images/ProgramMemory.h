@@ -37,11 +37,21 @@ struct ListLabel {
     uint16_t index = 0;
 };
 
+// An entry of a page's call vectors (cores whose CALL reaches only part of a page): calls from the
+// page aim at the vector label, where a jump goes on to the callee.
+struct CallVector {
+    uint16_t callee = 0;  // the callee's code label
+    uint16_t vector = 0;  // the label calls aim at
+};
+
 struct CodeImage {
     uint32_t used = 0;                 // slots from 0 that hold something
     std::vector<isa::InsnEntry> slots; // slot i = word address i within the page
     std::vector<ImageLabel> labels;
     int32_t page = -1;                 // -1 while the image holds no page
+    std::vector<CallVector> callVectors;
+    uint32_t vectorBlockWords = 0;     // words of the vector block at the start of the page
+    uint32_t vectorWordsReserved = 0;  // words kept free for it while code is placed
 };
 
 // A procedure's code range. A reference with bit 15 set marks a range between two code labels (an
@@ -85,6 +95,7 @@ public:
     int LastUsedImage() const;
     int ImageCount() const { return static_cast<int>(images_.size()); }
     const CodeImage& Image(int index) const { return images_.at(static_cast<size_t>(index)); }
+    CodeImage& MutableImage(int index) { return images_.at(static_cast<size_t>(index)); }
     // The image that holds a page; -1 when the page has none.
     int ImageOfPage(uint32_t page) const;
     // Copies a run of entries into the image of a page from a word address within it, entering

@@ -127,10 +127,7 @@ void Translator::GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPend
         const uint16_t sum = (b.value + c.value) & 0xFF;
         if (a.isW()) {
             sink_.Emit(Op::MovLW, sum);
-            if (carryPending) {
-                EmitBitAddress(Op::BTFSC, regs_.statusCarryBit);
-                sink_.Emit(Op::AddLW, 1);
-            }
+            if (carryPending) AddCarryToW();
             return;
         }
         if (carryPending && !IncrementSetsCarry()) {
@@ -146,7 +143,7 @@ void Translator::GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPend
     }
     if (b.isW() && c.isConst()) {
         const uint16_t k = c.value & 0xFF;
-        if (k != 0) sink_.Emit(Op::AddLW, k);
+        if (k != 0) AddLiteral(k);
         StoreW(a);
         carryPending = k != 0;
         return;
@@ -226,9 +223,9 @@ void Translator::GenSubtractOperands(ByteRef a, ByteRef b, ByteRef c, bool borro
         const uint16_t k = b.value & 0xFF;
         if (k != 255) {
             sink_.Emit(Op::XorLW, 0xFF);
-            sink_.Emit(Op::AddLW, static_cast<uint16_t>(k + 1));
+            AddLiteral(static_cast<uint16_t>(k + 1));
         } else {
-            sink_.Emit(Op::SubLW, 0xFF);
+            SubtractFromLiteral(0xFF);
         }
         StoreW(a);
         return;
@@ -236,7 +233,7 @@ void Translator::GenSubtractOperands(ByteRef a, ByteRef b, ByteRef c, bool borro
     if (b.isW() && c.isConst()) {
         const uint16_t k = c.value & 0xFF;
         if (k != 0)
-            sink_.Emit(Op::AddLW, static_cast<uint16_t>(256 - k));
+            AddLiteral(static_cast<uint16_t>(256 - k));
         else if (moreBytes)
             EmitBitAddress(Op::BSF, regs_.statusCarryBit);  // subtracting 0 borrows nothing
         StoreW(a);
@@ -304,6 +301,28 @@ void Translator::GenLogicByte(uint8_t kind, ByteRef a, ByteRef b, ByteRef c)
     if (kind == pk::Xor && k != 0) sink_.Emit(Op::XorLW, static_cast<uint16_t>(k));
     if (kind == pk::BitOr && k != 0) sink_.Emit(Op::IorLW, static_cast<uint16_t>(k));
     StoreW(a);
+}
+
+}  // namespace zul::compiler
+
+namespace zul::compiler {
+
+// --- W and a literal: ADDLW and SUBLW, on the cores that have them ------------------------------
+
+void Translator::AddLiteral(uint16_t k) { sink_.Emit(isa::Op::AddLW, k); }
+
+void Translator::SubtractFromLiteral(uint16_t k) { sink_.Emit(isa::Op::SubLW, k); }
+
+void Translator::AddCarryToW()
+{
+    EmitBitAddress(isa::Op::BTFSC, regs_.statusCarryBit);
+    AddLiteral(1);
+}
+
+void Translator::AddLiteralToFile(ByteRef file, uint16_t k)
+{
+    LoadToW(file);
+    AddLiteral(k);
 }
 
 }  // namespace zul::compiler

@@ -108,7 +108,9 @@ void CallGenerators::GenFunctionItem(Translator& translator, uint16_t procedure,
         while (translator.items().at(index).kind != pk::EndFunc)
             ++index;
         const OPERAND_RECORD target = CalleeLabelOperand(translator, callee.procedure);
-        if (!target_.EmitAsmProcedureCall(translator.sink(), layout_.CurrentPage(), target))
+        // Its page is known only once labels are resolved (-1).
+        if (!target_.EmitProcedureCall(session_, translator.sink(), layout_.CurrentPage(), -1, target) &&
+            !target_.EmitAsmProcedureCall(translator.sink(), layout_.CurrentPage(), target))
             translator.sink().EmitInsnVar(translator.sink().CodeOf(Op::CallLabel), target, isa::InsnFlag::AsmProcedureCall);
         return;
     }
@@ -232,12 +234,16 @@ void CallGenerators::GenProcedureCall(Translator& translator, uint16_t caller, c
         const uint32_t here = layout_.CurrentPage();
         const uint32_t address = session_.programMemory().ProcedureImageAddress(callee.procedure);
         const uint32_t there = address == kNoImageAddress ? here : session_.programMemory().pageOf(address);
-        target_.EmitCallPageSelect(sink, here, there, true);
-        if (IsGotoCall(callee.procedure))
-            GenGotoCall(translator, caller, callee.procedure, index, target);
-        else
-            sink.EmitInsnVar(sink.CodeOf(Op::CallLabel), target);
-        target_.EmitCallPageSelect(sink, here, there, false);
+        const bool gotoCall = IsGotoCall(callee.procedure);
+        const int64_t calleePage = address == kNoImageAddress ? -1 : int64_t{there};
+        if (gotoCall || !target_.EmitProcedureCall(session_, sink, here, calleePage, target)) {
+            target_.EmitCallPageSelect(sink, here, there, true);
+            if (gotoCall)
+                GenGotoCall(translator, caller, callee.procedure, index, target);
+            else
+                sink.EmitInsnVar(sink.CodeOf(Op::CallLabel), target);
+            target_.EmitCallPageSelect(sink, here, there, false);
+        }
     }
     if (interruptsDisabled) {
         sink.EmitBit(Op::BTFSC, FileRef{layout_.InterruptEnableSaveByte(), 0}, 7);
@@ -269,9 +275,15 @@ void CallGenerators::GenGotoCall(Translator& translator, uint16_t caller, uint16
         const std::optional<isa::OpForm> form = sink.isa().operation(memory.GetCodeImageEntry(address).code);
         return form ? form->op : Op::EmptySlot;
     };
-    while ((opOf(exit) == Op::BCF || opOf(exit) == Op::BSF) &&
-           memory.GetCodeImageEntry(exit).operand / 8 == kPageBitsRegister &&
-           memory.GetCodeImageEntry(exit).operand % 8 >= kFirstPageBit)
+    // The bank selection (STATUS bits on the 14-bit core, FSR bits on the 12-bit core) and the page
+    // bits set before the jump back.
+    auto selectsBankOrPage = [&](uint32_t address) {
+        const uint16_t operand = memory.GetCodeImageEntry(address).operand;
+        const uint16_t file = operand / 8;
+        return (opOf(address) == Op::BCF || opOf(address) == Op::BSF) &&
+               (file == kPageBitsRegister || file == translator.registers().pointerLow) && operand % 8 >= kFirstPageBit;
+    };
+    while (selectsBankOrPage(exit))
         ++exit;
     for (int k = 0; k < 2 && !op_class::EndsStraightCode(opOf(exit)); ++k)
         ++exit;
@@ -472,6 +484,8 @@ void CallGenerators::GenGoto(Translator& translator, const ResolvedItem& item)
     // A computed jump to the code address in A: the high byte into PCLATH (and, where the part has
     // more, the byte above into PCLATU), then the write of the low byte into PCL jumps.
     const CoreRegisters& registers = translator.registers();
+    if (registers.pclath == kNoRegister)
+        Fail(session_, code::InternalError, "computed jump on a core without PCLATH");
     WRecord w;
     if (const uint16_t upper = target_.UpperProgramCounter(session_); upper != 0) {
         if (translator.SizeOf(item.a) >= 3)

@@ -86,7 +86,7 @@ void Translator::GenEqualityCompare(bool equal, ByteRef x, ByteRef y, const Comp
         return;
     } else if (y.isConst()) {
         LoadToW(x);
-        sink_.Emit(Op::SubLW, y.value & 0xFF);
+        CompareWithLiteral(y.value & 0xFF);
     } else {
         if (x.isW()) std::swap(x, y);
         LoadToW(y);
@@ -187,7 +187,7 @@ void Translator::GenCompareWithConstant(bool lessEqual, ByteRef x, ByteRef y, co
         return;
     }
     LoadToW(value);
-    sink_.Emit(Op::SubLW, static_cast<uint16_t>(k & 0xFF));
+    SubtractFromLiteral(static_cast<uint16_t>(k & 0xFF));
     if (threeWay == nullptr) {
         GenBitBranch(regs_.statusCarryBit, labels.trueLabel, labels.falseLabel, constantFirst, labels.here, labels.next);
         return;

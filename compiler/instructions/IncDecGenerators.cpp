@@ -50,9 +50,11 @@ void Translator::INCDEC(const ResolvedItem& item, uint32_t index)
         const uint8_t inPlace = static_cast<uint8_t>((field.mask << field.position) & 0xFF);
         const uint8_t unit = increment ? static_cast<uint8_t>(1u << field.position) : inPlace;
         for (uint32_t k = 0; k < (step & 0xFF); ++k) {
-            LoadToW(field.byte);
-            if (post && k == 0) sink_.EmitFile(Op::MovWF, s1);
-            sink_.Emit(Op::AddLW, unit);
+            if (post && k == 0) {
+                LoadToW(field.byte);
+                sink_.EmitFile(Op::MovWF, s1);
+            }
+            AddLiteralToFile(field.byte, unit);
             sink_.Emit(Op::AndLW, inPlace);
             sink_.EmitFile(Op::MovWF, s0);
             sink_.Emit(Op::MovLW, static_cast<uint16_t>(0xFF - inPlace));

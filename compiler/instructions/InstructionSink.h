@@ -147,6 +147,8 @@ protected:
     // Makes room for a bank selection after the skip just stored, so that the skip still skips the
     // selection and the instruction; answers the label where both paths meet.
     uint16_t GuardSkippedInsn();
+    // Where the current block of straight code starts in the list (from 1).
+    uint32_t BlockStart() const { return blockStart_; }
     bool InScratchArea(uint16_t address) const;
 
     uint8_t bankInForce_ = 0;

@@ -180,6 +180,16 @@ protected:
     // that high byte (0 or 1) of one moved out of it.
     virtual void SetPointerBank(ByteRef high) {}
     virtual void GetPointerBank(ByteRef high) {}
+    // W := W + k, the carry set on a wrap past 255 (ADDLW).
+    virtual void AddLiteral(uint16_t k);
+    // W := k - W, the carry set when nothing was borrowed and Z when the two were equal (SUBLW).
+    virtual void SubtractFromLiteral(uint16_t k);
+    // W := W + the carry pending in STATUS.C (a W byte: no carry out of it is used).
+    virtual void AddCarryToW();
+    // STATUS.Z := W equals k; W may change.
+    virtual void CompareWithLiteral(uint16_t k) { SubtractFromLiteral(k); }
+    // W := a file byte + k, the carry as AddLiteral leaves it.
+    virtual void AddLiteralToFile(ByteRef file, uint16_t k);
 
     // --- operand access (OperandAccess.cpp) ---
 

@@ -389,6 +389,8 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
 
 void ProgramLayout::FinishImagePlacement()
 {
+    // The target's vector code may move a page's code: the address records are taken after it.
+    target_.FinishImagePlacement(*this);
     ProcedureStore& store = session_.procedures();
     IdentifierTable& ids = session_.identifiers();
     sink_.SetCurrentLine(0);
@@ -409,7 +411,6 @@ void ProgramLayout::FinishImagePlacement()
             reference = static_cast<uint16_t>(reference + kOtherRootReference);
         memory_.AddLineRecord(functionOf(n), reference, start, start + p.codeWords - 1);
     }
-    target_.FinishImagePlacement(*this);
 }
 
 // --- phase K and the symbol map ---------------------------------------------------------------------

@@ -60,7 +60,7 @@ void ConfigurationWords::InitFuseWords()
     fuseWords_.fill(0);
     const uint8_t count = part.FuseWordCount();
     for (uint8_t k = 1; k <= count && k <= kMaxFuseWords; ++k)
-        fuseWords_[k - 1] = part.FuseWordDefault(k);
+        fuseWords_[k - 1] = session_.target().constants().fuseWordsStart.value_or(part.FuseWordDefault(k));
     fusesGiven_ = swap_ = par_ = false;
 }
 

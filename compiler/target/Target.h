@@ -63,6 +63,7 @@ struct TargetConstants {
     bool pointerLoadKeepsW = false;  // loading the pointer register from a variable leaves W and
                                      // the scratch bytes alone (MOVFF), so a value held there need
                                      // not be kept aside for a store through a pointer
+    std::optional<uint16_t> fuseWordsStart;  // every configuration word before #fuses; else the part's default
 
     // The program addresses one word takes: its byte address counts 2, its word address 1. The line
     // symbols of a .cod file and the program-memory addresses of a .cof file use the same unit.

@@ -79,6 +79,13 @@ public:
     // What a call or a jump-call from one program-memory page to another sets first (before) and
     // sets back after it returns (not before).
     virtual void EmitCallPageSelect(InstructionSink& sink, uint32_t fromPage, uint32_t toPage, bool before) const {}
+    // The CALL of a procedure from code in `page` (calleePage: -1 while the callee is not placed);
+    // false when the plain CALL with EmitCallPageSelect around it does.
+    virtual bool EmitProcedureCall(CompileSession& session, InstructionSink& sink, uint32_t page, int64_t calleePage,
+                                   const OPERAND_RECORD& target) const
+    {
+        return false;
+    }
     // The call of a procedure brought in as object code, whose page is known only once labels are
     // resolved, from code in `page`; false when the plain call (flagged as such) does.
     virtual bool EmitAsmProcedureCall(InstructionSink& sink, uint32_t page, const OPERAND_RECORD& target) const

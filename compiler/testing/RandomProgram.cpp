@@ -117,7 +117,10 @@ public:
 
 private:
     // --- types and constants
-    Ty anyType() { return static_cast<Ty>(rng_.below(6)); }
+    // A small part's programs keep to 8 and 16 bits: 32-bit temporaries alone would fill its RAM.
+    Ty anyType() { return static_cast<Ty>(rng_.below(target_.smallRam ? 4 : 6)); }
+    // The checksum's type: u16 on a small part.
+    const char* checksumType() const { return target_.smallRam ? "u16" : "u32"; }
     std::string spell(Ty t) { return rng_.percent(60) ? facts(t).alias : facts(t).spelled; }
     int64_t valueOf(Ty t);
     std::string literal(int64_t value, Ty t);
@@ -696,7 +699,7 @@ void Generator::block(unsigned depth, unsigned count)
 
 void Generator::declareTypes()
 {
-    const unsigned count = rng_.below(3);
+    const unsigned count = target_.smallRam ? 0 : rng_.below(3);
     for (unsigned i = 0; i < count; ++i) {
         StructType s;
         s.name = "st" + std::to_string(i);
@@ -713,7 +716,7 @@ void Generator::declareTypes()
 
 void Generator::declareGlobals()
 {
-    const unsigned count = 4 + rng_.below(8);
+    const unsigned count = target_.smallRam ? 1 + rng_.below(3) : 4 + rng_.below(8);
     for (unsigned i = 0; i < count; ++i) {
         Variable v;
         v.type = anyType();
@@ -725,7 +728,7 @@ void Generator::declareGlobals()
         } else if (r < 75) {
             v.kind = Variable::Array;
             v.name = "a" + std::to_string(i);
-            v.length = 2u << rng_.below(3);
+            v.length = target_.smallRam ? 2 : 2u << rng_.below(3);
             out_ << spell(v.type) << " " << v.name << "[" << v.length << "] = {";
             for (unsigned k = 0; k < v.length; ++k)
                 out_ << (k ? ", " : "") << initialValue(v.type);
@@ -763,7 +766,7 @@ void Generator::declareGlobals()
     const size_t scalars = globals_.size();
     for (size_t i = 0; i < scalars; ++i) {
         const Variable target = globals_[i];
-        if (!rng_.percent(30))
+        if (!rng_.percent(target_.smallRam ? 15 : 30))
             continue;
         Variable p;
         p.name = "p" + std::to_string(i);
@@ -781,14 +784,14 @@ void Generator::declareGlobals()
         }
         globals_.push_back(p);
     }
-    out_ << "u32 crc = 0xFFFFFFFF;\nu8 done = 0;\n\n";
+    out_ << checksumType() << " crc = " << (target_.smallRam ? "0xFFFF" : "0xFFFFFFFF") << ";\nu8 done = 0;\n\n";
 }
 
 // One to three scalar locals with initial values, added to the variables in scope; their
 // declarations come back as text (the body is written into a fresh buffer after them).
 std::string Generator::declareLocals(const std::string& prefix)
 {
-    const unsigned count = 1 + rng_.below(3);
+    const unsigned count = 1 + rng_.below(target_.smallRam ? 2 : 3);
     for (unsigned i = 0; i < count; ++i) {
         Variable v;
         v.type = anyType();
@@ -826,7 +829,7 @@ void Generator::defineFunction(size_t index)
     saved.swap(out_);
     indent_ = 1;
     const std::string declarations = declareLocals("l" + std::to_string(index) + "_");
-    block(0, 2 + rng_.below(5));
+    block(0, 2 + rng_.below(target_.smallRam ? 3 : 5));
     if (f.hasResult)
         line("return " + convertedTo(f.result, 0) + ";");
     const std::string body = out_.str();
@@ -888,7 +891,7 @@ void Generator::defineMain()
     saved.swap(out_);
     indent_ = 1;
     const std::string declarations = declareLocals("m");
-    block(0, 6 + rng_.below(8));
+    block(0, target_.smallRam ? 3 + rng_.below(5) : 6 + rng_.below(8));
     const std::vector<std::pair<std::string, std::string>> values = checkedValues();
     for (const auto& [where, value] : values)
         line("mix(" + value + ");");
@@ -909,7 +912,10 @@ void Generator::defineMain()
         const size_t colon = where.find(':');
         print(where, value, colon == std::string::npos ? 1 : static_cast<unsigned>(std::stoul(where.substr(colon + 1))));
     }
-    print("crc:4", "crc", 4);
+    if (target_.smallRam)
+        print("crc:2", "crc", 2);
+    else
+        print("crc:4", "crc", 4);
     print("done", "done", 1);
     out_ << "#endif\n}\n";
 }
@@ -923,16 +929,17 @@ std::string Generator::program()
     out_ << "\n";
     declareTypes();
     declareGlobals();
-    out_ << "void mix(u32 v)\n{\n   crc = ((crc << 3) | (crc >> 29)) ^ v;\n}\n\n";
+    out_ << "void mix(" << checksumType() << " v)\n{\n   crc = ((crc << 3) | (crc >> " << (target_.smallRam ? 13 : 29)
+         << ")) ^ v;\n}\n\n";
 
-    const unsigned count = shapes_.optimizer ? 4 + rng_.below(4) : 1 + rng_.below(5);
+    const unsigned count = shapes_.optimizer ? 4 + rng_.below(4) : 1 + rng_.below(target_.smallRam ? 3 : 5);
     for (unsigned i = 0; i < count; ++i) {
         Function f;
         f.name = "f" + std::to_string(i);
         f.hasResult = rng_.percent(70);
         f.result = anyType();
         f.pure = f.hasResult && rng_.percent(50);
-        const unsigned params = rng_.below(4);
+        const unsigned params = rng_.below(target_.smallRam ? 3 : 4);
         for (unsigned k = 0; k < params; ++k)
             f.params.push_back({"f" + std::to_string(i) + "_" + std::string(1, static_cast<char>('a' + k)), anyType()});
         if (!f.pure && !f.params.empty() && rng_.percent(30)) {

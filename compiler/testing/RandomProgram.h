@@ -40,6 +40,7 @@ struct RandomProgramTarget {
     std::string compilerMacro = "__QOI__";  // defined by the compiler, not by the host's
     std::string compilerFamily = "+FH";     // the zulc option of the compiler that builds for the part
     std::string gpsimPart = "p18f452";      // the part gpsim runs
+    bool smallRam = false;  // a part of a few dozen bytes: fewer and smaller globals, functions, locals
 };
 
 // Shapes the size optimizer works on, asked for on top of the usual program (the programs of the

@@ -53,7 +53,6 @@ std::vector<uint32_t> CompileReply::progressCodes() const
     return codes;
 }
 
-uint16_t statusOfCleanSource(const std::string& library) { return library == "qoa" ? 36 : 147; }
 
 std::string stageDirectory()
 {
@@ -171,12 +170,50 @@ int runZulc(const std::string& source, const std::vector<std::string>& options, 
     return std::system(command.c_str());
 }
 
+HexText readHex(const std::string& path, bool wordAddressed)
+{
+    HexText hex;
+    for (const std::string& line : readLines(path)) {
+        if (line.empty() || line[0] != ':')
+            continue;
+        hex.records.push_back(line);
+        const unsigned count = std::stoul(line.substr(1, 2), nullptr, 16);
+        const uint32_t address = std::stoul(line.substr(3, 4), nullptr, 16);
+        const unsigned type = std::stoul(line.substr(7, 2), nullptr, 16);
+        if (type == 4)
+            hex.extendedAddress = true;
+        if (type != 0)
+            continue;
+        // INHX16 counts words and writes each one high byte first at its word address.
+        for (unsigned k = 0; k < (wordAddressed ? 2 * count : count); ++k) {
+            const uint8_t byte = static_cast<uint8_t>(std::stoul(line.substr(9 + 2 * k, 2), nullptr, 16));
+            const uint32_t at = wordAddressed ? 2 * address + (k ^ 1) : address + k;
+            hex.bytes[at] = byte;
+        }
+    }
+    return hex;
+}
+
+uint16_t wordAt(const HexText& hex, uint32_t word)
+{
+    auto byte = [&](uint32_t a) { return hex.bytes.count(a) ? hex.bytes.at(a) : uint8_t(0xFF); };
+    return static_cast<uint16_t>(byte(2 * word) | byte(2 * word + 1) << 8);
+}
+
 std::string compilerFamilyOfPart(const std::string& part)
 {
     std::string upper;
     for (char c : part)
         upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper.rfind("PIC18", 0) == 0 || upper.rfind("18", 0) == 0 ? "+FH" : "+FM";
+    if (upper.rfind("PIC", 0) == 0)
+        upper = upper.substr(3);
+    if (upper.rfind("18", 0) == 0)
+        return "+FH";
+    // The 12-bit (baseline) parts: 10F2xx, 12C5xx, 12F5xx and the 16C5x/16F5x families.
+    for (const char* prefix : {"10F2", "12C5", "12F5", "16C5", "16F5"})
+        if (upper.rfind(prefix, 0) == 0)
+            return "+FB";
+    return "+FM";
 }
 
 std::string partOfLine(const std::string& line)

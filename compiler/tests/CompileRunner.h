@@ -58,9 +58,6 @@ std::string stageDirectory();
 
 // The smallest function a program links with.
 inline constexpr const char* kEmptyMain = "void main() {}\n";
-// The status of a compile whose source holds no error: qoi and qoe link the program (147); qoa has
-// no code generator and stops at linking with an internal error (36).
-uint16_t statusOfCleanSource(const std::string& library);
 
 class CompilerLibrary {
 public:
@@ -104,6 +101,17 @@ std::string readFile(const std::string& path);
 // The lines of a text file, without their line ends.
 std::vector<std::string> readLines(const std::string& path);
 
+// Data records of a HEX file by byte address (the INHX16 form halves them), and its record lines.
+struct HexText {
+    std::map<uint32_t, uint8_t> bytes;
+    std::vector<std::string> records;
+    bool extendedAddress = false;
+};
+HexText readHex(const std::string& path, bool wordAddressed);
+// The little-endian word at a word address (0xFFFF where the file holds nothing).
+uint16_t wordAt(const HexText& hex, uint32_t word);
+
+
 // The text in single quotes, safe as one word of a shell command.
 std::string shellQuote(const std::string& text);
 // Runs the staged zulc for PIC18 ("+FH", so with its default files), the options, then the source; what
@@ -115,7 +123,7 @@ int runZulc(const std::string& source, const std::vector<std::string>& options, 
 // that compiler builds.
 std::vector<std::filesystem::path> corpusPrograms(const std::string& compilerFamily = "");
 // The zulc option of the compiler that builds a part named as in #device ("PIC18F452" "+FH", the
-// 14-bit and other parts "+FM").
+// 12-bit parts "+FB", the 14-bit and other parts "+FM").
 std::string compilerFamilyOfPart(const std::string& part);
 // The part of a C program as its #device or included part header names it ("PIC16F877A";
 // "PIC18F452" without either), and

@@ -4,6 +4,7 @@
 // (the reset vector, main in another page, calls between pages, #rom data) show in the HEX image;
 // a #locate beyond the reach of 1-byte pointers is refused.
 #include "CompileRunner.h"
+#include "GpasmHexForms.h"
 
 #include "Gpsim.h"
 #include "Gputils.h"
@@ -19,43 +20,6 @@
 
 namespace zul::compiler::test {
 namespace {
-
-// Data records of a HEX file by byte address (the INHX16 form halves them), and its record lines.
-struct HexText {
-    std::map<uint32_t, uint8_t> bytes;
-    std::vector<std::string> records;
-    bool extendedAddress = false;
-};
-
-HexText readHex(const std::string& path, bool wordAddressed)
-{
-    HexText hex;
-    for (const std::string& line : readLines(path)) {
-        if (line.empty() || line[0] != ':')
-            continue;
-        hex.records.push_back(line);
-        const unsigned count = std::stoul(line.substr(1, 2), nullptr, 16);
-        const uint32_t address = std::stoul(line.substr(3, 4), nullptr, 16);
-        const unsigned type = std::stoul(line.substr(7, 2), nullptr, 16);
-        if (type == 4)
-            hex.extendedAddress = true;
-        if (type != 0)
-            continue;
-        // INHX16 counts words and writes each one high byte first at its word address.
-        for (unsigned k = 0; k < (wordAddressed ? 2 * count : count); ++k) {
-            const uint8_t byte = static_cast<uint8_t>(std::stoul(line.substr(9 + 2 * k, 2), nullptr, 16));
-            const uint32_t at = wordAddressed ? 2 * address + (k ^ 1) : address + k;
-            hex.bytes[at] = byte;
-        }
-    }
-    return hex;
-}
-
-uint16_t wordAt(const HexText& hex, uint32_t word)
-{
-    auto byte = [&](uint32_t a) { return hex.bytes.count(a) ? hex.bytes.at(a) : uint8_t(0xFF); };
-    return static_cast<uint16_t>(byte(2 * word) | byte(2 * word + 1) << 8);
-}
 
 class Pic14Output : public ::testing::Test {
 protected:
@@ -101,26 +65,9 @@ TEST_F(Pic14Output, HexFormsHoldWhatGpasmWritesForTheSameWords)
 
     // The same words through gpasm: program words as data, the configuration word by __config and
     // the ID nibbles by __idlocs.
-    std::ostringstream source;
-    for (const auto& [address, byte] : bytes8.bytes)
-        if (address % 2 == 0 && address < 0x4000)
-            source << "\torg 0x" << std::hex << address / 2 << "\n\tdw 0x" << wordAt(bytes8, address / 2) << "\n";
     ASSERT_EQ(wordAt(bytes8, 0x2000), 1);
     EXPECT_EQ(wordAt(bytes8, 0x2003), 4);
-    source << "\t__config 0x" << std::hex << wordAt(bytes8, 0x2007) << "\n\t__idlocs 0x1234\n\tend\n";
-    folder.write("ref.asm", source.str());
-    for (const auto& [form, ours] : {std::pair<std::string, std::string>{"inhx8m", inhx8}, {"inhx16", inhx16}}) {
-        SCOPED_TRACE(form);
-        const zul::testing::ToolRun run = zul::testing::runTool(
-            {"gpasm", "-p", "p16f877a", "-a", form, "-o", "ref.hex", "ref.asm"}, folder.path(), std::chrono::seconds(30));
-        ASSERT_EQ(run.exitStatus, 0) << run.output;
-        std::vector<std::string> mine = readHex(ours, false).records;
-        std::vector<std::string> theirs = readHex(folder.file("ref.hex"), false).records;
-        // The configuration and ID records come in another order; the records are the same.
-        std::sort(mine.begin(), mine.end());
-        std::sort(theirs.begin(), theirs.end());
-        EXPECT_EQ(mine, theirs);
-    }
+    ExpectHexFormsAsGpasmWrites(folder, inhx8, inhx16, "p16f877a", 0x2000, 0x2007, "0x1234");
 }
 
 TEST_F(Pic14Output, ListingShowsWordAddressesAndTheInstructionsGpdasmReads)

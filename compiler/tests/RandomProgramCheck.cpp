@@ -118,6 +118,13 @@ zul::testing::RandomProgramTarget randomProgramTargetOf(const std::string& part)
         target.compilerMacro = "__QOE__";
         target.compilerFamily = "+FM";
         target.gpsimPart = "p16f877a";
+    } else if (part == "12F509") {
+        target.device = "PIC12F509 *=8";
+        target.fuses = "INTRC,NOWDT,NOMCLR";
+        target.compilerMacro = "__QOA__";
+        target.compilerFamily = "+FB";
+        target.gpsimPart = "p12f509";
+        target.smallRam = true;
     }
     return target;
 }

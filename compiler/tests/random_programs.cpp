@@ -1,11 +1,12 @@
 // random_programs: runs many random programs (RandomProgramCheck) in parallel and saves every one
 // that disagrees with the host, with its seed and outcomes, as DIR/seed-N.c.
 //
-//   random_programs [--first N] [--count N] [--levels 0,9,10] [--jobs N] [--save DIR] [--part 16F877A]
+//   random_programs [--first N] [--count N] [--levels 0,9,10] [--jobs N] [--save DIR] [--part 16F877A|12F509]
 //                   [--shapes optimizer]
 //   random_programs --check FILE [--levels 0,9,10] [--part 16F877A]
 //
-// --part 16F877A builds the programs with the 14-bit compiler for a 16F877A (default: PIC18F452).
+// --part 16F877A builds the programs with the 14-bit compiler for a 16F877A, --part 12F509 with the
+// 12-bit compiler for a 12F509 (programs sized to its RAM) (default: PIC18F452).
 // Prints one line per disagreeing seed and a table of outcomes per level; exits 1 when any seed
 // disagrees. --check runs one program of the generator's form (a saved one, cut down by hand) and
 // prints its report; it exits 1 when the program disagrees.

@@ -2,7 +2,8 @@
 // "@TRIS_C" shadow byte: every direction change is made in the shadow and copied whole to TRISC,
 // so a write of TRISC behind the built-ins' back is undone by the next one. The part is the staged
 // PIC18F452 with that erratum bit set, run in gpsim as the 18F452 it otherwise is; the same program
-// on the part without the erratum changes the TRISC bits in place.
+// on the part without the erratum changes the TRISC bits in place. The erratum "Ext T1 set TRISC0"
+// is staged the same way.
 #include "CompileRunner.h"
 #include "DeviceDatabase.h"
 #include "Gpsim.h"
@@ -50,21 +51,21 @@ struct ShadowRun {
     uint8_t at(const std::string& name) const { return sim.ram(symbols.at(name)); }
 };
 
-ShadowRun compileAndRun(bool erratum)
+ShadowRun compileAndRun(const char* program, uint32_t errata)
 {
     TempFolder folder;
     fs::create_directories(folder.file("utils"));
     fs::copy_file(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat", folder.file("utils/devices.dat"));
-    if (erratum) {
+    if (errata != 0) {
         DeviceDatabase database(folder.file("utils/devices.dat"));
         DEVICE_RECORD record;
         if (!database.FindDeviceRecord("PIC18F452", record))
             throw std::runtime_error("PIC18F452 not in the staged devices.dat");
-        record.set(device_field::errata, record.get(device_field::errata) | kDontRmwTrisc);
+        record.set(device_field::errata, record.get(device_field::errata) | errata);
         database.RewriteFoundRecord(record);
     }
     CompileRequest request;
-    request.source = folder.write("prog.c", kProgram);
+    request.source = folder.write("prog.c", program);
     request.compilerDirectory = folder.path().string() + "/";
     request.hexKind = 0;
     const CompileReply reply = CompilerLibrary("qoi").compile(request);
@@ -77,7 +78,7 @@ ShadowRun compileAndRun(bool erratum)
 
 TEST(ShadowTris, PortCChangesGoThroughTheShadowOnAPartWithTheErratum)
 {
-    const ShadowRun shadowed = compileAndRun(true);
+    const ShadowRun shadowed = compileAndRun(kProgram, kDontRmwTrisc);
     EXPECT_EQ(shadowed.at("tc1"), 0xFA);
     EXPECT_EQ(shadowed.at("tc2"), 0x70);
     EXPECT_EQ(shadowed.at("tc3"), 0x78);  // the shadow's 0x70 with bit 3 set, not 0xFF
@@ -86,11 +87,45 @@ TEST(ShadowTris, PortCChangesGoThroughTheShadowOnAPartWithTheErratum)
     EXPECT_EQ(shadowed.at("@TRIS_C"), 0x78);
     EXPECT_FALSE(shadowed.symbols.count("@TRIS_B"));
 
-    const ShadowRun direct = compileAndRun(false);
+    const ShadowRun direct = compileAndRun(kProgram, 0);
     EXPECT_EQ(direct.at("tc1"), 0xFA);
     EXPECT_EQ(direct.at("tc2"), 0x70);
     EXPECT_EQ(direct.at("tc3"), 0xFF);
     EXPECT_FALSE(direct.symbols.count("@TRIS_C"));
+}
+
+// On a part with the erratum "Ext T1 set TRISC0" SETUP_TIMER_1 with an external asynchronous clock
+// (a constant or a run-time mode) makes pin C0 an input; other modes and the part without the
+// erratum leave TRISC alone.
+TEST(ShadowTris, ExternalTimer1MakesC0AnInputOnAPartWithTheErratum)
+{
+    constexpr uint32_t kExternalTimer1SetsTrisc0 = 1u << 6;
+    const char* const program = R"(#device PIC18F452
+#byte TRISC = 0xF94
+int constant_async, variable_async, variable_sync, mode;
+void main()
+{
+   TRISC = 0;
+   setup_timer_1(0x87);
+   constant_async = TRISC;
+   TRISC = 0;
+   mode = 0x87;
+   setup_timer_1(mode);
+   variable_async = TRISC;
+   TRISC = 0;
+   mode = 0x83;
+   setup_timer_1(mode);
+   variable_sync = TRISC;
+   while (1) ;
+}
+)";
+    const ShadowRun erratum = compileAndRun(program, kExternalTimer1SetsTrisc0);
+    EXPECT_EQ(erratum.at("constant_async"), 0x01);
+    EXPECT_EQ(erratum.at("variable_async"), 0x01);
+    EXPECT_EQ(erratum.at("variable_sync"), 0x00);
+    const ShadowRun plain = compileAndRun(program, 0);
+    EXPECT_EQ(plain.at("constant_async"), 0x00);
+    EXPECT_EQ(plain.at("variable_async"), 0x00);
 }
 
 }  // namespace

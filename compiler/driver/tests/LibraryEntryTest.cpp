@@ -70,15 +70,18 @@ TEST_F(LibraryEntry, EachLibraryExportsExactlyTheThreeEntries)
     }
 }
 
-// qoi and qoe link the smallest program; qoa parses it and stops at linking, where its core has no
-// code generator, with an error that says so rather than an empty image.
+// Every library links the smallest program.
 TEST_F(LibraryEntry, SmallestProgramThroughEachLibraryInEveryErrorFormat)
 {
     for (const LibraryCase& c : kLibraries) {
-        // The 16F877A's two scratch bytes are 2% of its RAM; the PIC18F452's are below 1%.
-        const std::string ram = std::string(c.library) == "qoe" ? "2% - 2%" : "0% - 0%";
-        const std::string noErrors = "No errors.\r\n\nMemory usage:  \r\n          ROM=0%\r\n      RAM=" + ram;
-        const std::string usage = "      Memory usage:   ROM=0%      RAM=" + ram;
+        // The 16F877A's two scratch bytes are 2% of its RAM, the 12F509's 8% of its 25 bytes under 5-bit
+        // pointers; the PIC18F452's are below 1%. On the 12F509 the calibration store and main's vector
+        // with SLEEP and its loop take 1% of the ROM.
+        const std::string name = c.library;
+        const std::string ram = name == "qoe" ? "2% - 2%" : name == "qoa" ? "8% - 8%" : "0% - 0%";
+        const std::string rom = name == "qoa" ? "1%" : "0%";
+        const std::string noErrors = "No errors.\r\n\nMemory usage:  \r\n          ROM=" + rom + "\r\n      RAM=" + ram;
+        const std::string usage = "      Memory usage:   ROM=" + rom + "      RAM=" + ram;
         struct FormatCase {
             uint32_t format;
             std::vector<std::string> errorFile;
@@ -95,12 +98,6 @@ TEST_F(LibraryEntry, SmallestProgramThroughEachLibraryInEveryErrorFormat)
         for (const FormatCase& f : formats) {
             const CompileReply reply = library.compile(request(source, f.format));
             EXPECT_EQ(reply.deviceId, c.processorId);
-            if (std::string(c.library) == "qoa") {
-                EXPECT_EQ(reply.status, 36);
-                EXPECT_NE(reply.firstErrorText.find("code generation for the"), std::string::npos)
-                    << reply.firstErrorText;
-                continue;
-            }
             EXPECT_EQ(reply.status, 147) << c.library << " " << f.format;
             EXPECT_EQ(reply.firstErrorText, noErrors);
             EXPECT_EQ(reply.firstErrorFile, "");
@@ -124,7 +121,7 @@ TEST(StagedInstall, DeviceAloneCompilesThroughEachLibraryAndZulc)
         CompileRequest request;
         request.source = source;
         const CompileReply reply = CompilerLibrary(c.library).compile(request);
-        EXPECT_EQ(reply.status, statusOfCleanSource(c.library)) << c.library << ": " << reply.firstErrorText;
+        EXPECT_EQ(reply.status, 147) << c.library << ": " << reply.firstErrorText;
         EXPECT_EQ(reply.deviceId, record.get(device_field::mplabn));
 
         request.source = folder.write("wrong.c", std::string("#device ") + c.otherFamilyPart + "\n");

@@ -105,12 +105,14 @@ TEST_P(CoffOfCorpusProgram, GpvoReadsItAsOurReaderDoesAndTheCodeIsTheHexImage)
     const std::string path = folder.file("prog.cof");
     const testing::GpvoDump gpvo = testing::readCoffWithGpvo(path);
     // Program addresses count bytes on PIC18 and words on the other cores, in the .cof as in the
-    // listing; the 14-bit data width of 7 bits is the file's own, which gpvo does not expect.
+    // listing; the data width of 7 bits (14-bit core) or 5 (12-bit core) is the file's own, which gpvo
+    // does not expect.
     const unsigned unit = family == "+FH" ? 2 : 1;
     std::vector<std::string> complaints = {"error: Invalid optional magic number (0x1b78) in \"" + path + "\".",
                                            "error: Invalid assembler version (12688) in \"" + path + "\"."};
     if (unit == 1)
-        complaints.push_back("error: Invalid ram width (7) in \"" + path + "\".");
+        complaints.push_back("error: Invalid ram width (" + std::string(family == "+FB" ? "5" : "7") + ") in \"" + path +
+                             "\".");
     EXPECT_EQ(gpvo.complaints, complaints);
     expectReaderAgreesWithGpvo(path, unit);
 

@@ -128,7 +128,7 @@ TEST_P(CodOfCorpusProgram, GpvcReadsItAsTheOtherFilesDescribeTheProgram)
     const std::map<std::string, std::string>& directory = cod.directories.at(0);
     EXPECT_EQ(directory.at("Source file"), file("prog.c"));
     EXPECT_EQ(directory.at("Processor"), test::partOfProgram(GetParam()).substr(3));
-    EXPECT_EQ(directory.at("Compiler"), family == "+FH" ? "QOI" : "QOE");
+    EXPECT_EQ(directory.at("Compiler"), family == "+FH" ? "QOI" : family == "+FB" ? "QOA" : "QOE");
     for (const char* table : {"File name table start block", "Source info table start block", "Rom table start block",
                               "Long symbol table start block", "Debug messages start block"})
         EXPECT_NE(directory.at(table).substr(0, 4), "0000") << table;

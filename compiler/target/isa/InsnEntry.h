@@ -30,6 +30,7 @@ inline constexpr uint16_t DataWord = 0x0080;          // the word is data, not a
 inline constexpr uint16_t ModeWord = 0x0100;          // stored while the code-generation mode word was set
 inline constexpr uint16_t LabelOperand = 0x0200;      // the operand is a code label
 inline constexpr uint16_t PointerStep = 0x0400;       // a dummy access that only moves the pointer register
+inline constexpr uint16_t PointerReload = 0x0800;     // the pointer register loaded again from its RAM copy
 inline constexpr uint16_t RawWord = 0x1000;           // the operand is the word itself
 inline constexpr uint16_t AsmProcedureCall = 0x2000;  // a call of a procedure brought in as object code
 // The low byte also carries the kind of the reference the operand came from (2 scratch slot,

@@ -1,7 +1,11 @@
 // The 12-bit-core build's constants, and what makes up its target.
 #include "Pic12Target.h"
 
+#include "pic12/isa/Pic12InstructionSet.h"
+#include "Pic12Layout.h"
 #include "Pic12PartModel.h"
+#include "Pic12Sequences.h"
+#include "Pic12Translator.h"
 
 namespace zul::compiler {
 
@@ -29,7 +33,7 @@ const TargetConstants kPic12Constants = {
     .largePartsKeepBankEnds = false,
     .debugFuseWord = 1,
     .debugFuseBit = 0x800,
-    .writesConfigurationData = false,
+    .writesConfigurationData = true,
     .configurationByteAddress = 0x1FFE,
     .idByteAddress = 0,
     .idChecksumMark = 0,
@@ -37,6 +41,7 @@ const TargetConstants kPic12Constants = {
     .coffRomWidthBits = 12,
     .coffRamWidthBits = 5,
     .coffLastSectionAddress = std::nullopt,
+    .fuseWordsStart = 0xFFF,
 };
 }  // namespace
 
@@ -46,6 +51,29 @@ const PartModelRules& Pic12Target::partModel() const
 {
     static const Pic12PartModel kPartModel;
     return kPartModel;
+}
+
+const isa::InstructionSet* Pic12Target::instructionSet() const
+{
+    static const pic12::Pic12InstructionSet kInstructionSet;
+    return &kInstructionSet;
+}
+
+const TargetLayout* Pic12Target::layout() const
+{
+    static const pic12::Pic12Layout kLayout;
+    return &kLayout;
+}
+
+const TargetSequences* Pic12Target::sequences() const
+{
+    static const pic12::Pic12Sequences kSequences;
+    return &kSequences;
+}
+
+std::unique_ptr<CodeGenerator> Pic12Target::MakeCodeGenerator(CompileSession& session) const
+{
+    return MakePic12CodeGenerator(session);
 }
 
 }  // namespace zul::compiler

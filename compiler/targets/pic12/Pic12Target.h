@@ -11,6 +11,10 @@ class Pic12Target final : public Target {
 public:
     const TargetConstants& constants() const override;
     const PartModelRules& partModel() const override;
+    const isa::InstructionSet* instructionSet() const override;
+    const TargetLayout* layout() const override;
+    const TargetSequences* sequences() const override;
+    std::unique_ptr<CodeGenerator> MakeCodeGenerator(CompileSession& session) const override;
 };
 
 }  // namespace zul::compiler

@@ -31,9 +31,6 @@ const CoreRegisters kPic14Registers = {
 };
 
 constexpr uint16_t kStatus = 3;
-constexpr uint16_t kRp0Bit = kStatus * 8 + 5;
-constexpr uint16_t kRp1Bit = kStatus * 8 + 6;
-constexpr uint16_t kBankSize = 0x80;
 constexpr uint8_t kUnknownBank = 255;
 // Jumps that do not stay inside the procedure (to a place that returns, a procedure entered by a jump).
 constexpr uint16_t kLeavingJumpFlags = flag::TargetReturns | flag::GotoCall;
@@ -45,19 +42,29 @@ bool namesFile(Op op)
 }
 
 // Registers of every bank: INDF, STATUS, FSR, PCLATH.
-bool inEveryBank(uint16_t address)
-{
-    const uint16_t file = address % kBankSize;
-    return file == 0 || file == 3 || file == 4 || file == 10;
-}
+bool pic14InEveryBank(uint16_t file) { return file == 0 || file == 3 || file == 4 || file == 10; }
+
+const BankSelection kPic14Banks = {
+    .bankSize = 0x80,
+    .selectRegister = kStatus,
+    .bit0 = kStatus * 8 + 5,
+    .bit1 = kStatus * 8 + 6,
+    .bit2 = kNoRegister,
+    .inEveryBank = pic14InEveryBank,
+};
 
 bool isGoto(Op op) { return op == Op::Goto || op == Op::GotoLabel || op == Op::PagedGotoLabel; }
 }  // namespace
 
 const CoreRegisters& Pic14Registers() { return kPic14Registers; }
 
-Pic14InsnSink::Pic14InsnSink(const isa::InstructionSet& isa, CodeLabels& labels)
-    : InstructionSink(isa, kPic14Registers, labels)
+bool Pic14InsnSink::NamesFile(Op op) { return namesFile(op); }
+
+const BankSelection& Pic14BankSelection() { return kPic14Banks; }
+
+Pic14InsnSink::Pic14InsnSink(const isa::InstructionSet& isa, CodeLabels& labels, const BankSelection& banks,
+                             const CoreRegisters& registers)
+    : InstructionSink(isa, registers, labels), banks_(banks)
 {
 }
 
@@ -66,9 +73,9 @@ Pic14InsnSink::BankAtPlace Pic14InsnSink::RecordInsnBank(uint8_t bank, uint32_t 
     for (int passed = 0; passed < 2 && position >= 1 && position <= list().count(); ++passed) {
         const isa::InsnEntry& e = list().entry(position);
         const std::optional<OpForm> form = FormOf(e.code);
-        if (!form || (form->op != Op::BCF && form->op != Op::BSF) || (e.operand != kRp0Bit && e.operand != kRp1Bit))
+        if (!form || (form->op != Op::BCF && form->op != Op::BSF) || (e.operand != banks_.bit0 && e.operand != banks_.bit1))
             break;
-        const uint8_t bit = e.operand == kRp0Bit ? 1 : 2;
+        const uint8_t bit = e.operand == banks_.bit0 ? 1 : 2;
         const uint8_t after = static_cast<uint8_t>(form->op == Op::BSF ? (bank | bit) : (bank & ~bit));
         if (after == bank)
             break;
@@ -117,11 +124,11 @@ Pic14InsnSink::BankNeed Pic14InsnSink::InsnBankNeeded(SinkInsn& insn, OpForm for
     default:
         break;
     }
-    if (!namesFile(form.op) || inEveryBank(bankAddress))
+    if (!namesFile(form.op) || banks_.inEveryBank(bankAddress % banks_.bankSize))
         return none;
-    if (sharedBankRam_ && bankAddress % kBankSize >= 0x70)
+    if (sharedBankRam_ && bankAddress % banks_.bankSize >= 0x70)
         return none;
-    return need(static_cast<uint8_t>(bankAddress / kBankSize));
+    return need(static_cast<uint8_t>(bankAddress / banks_.bankSize));
 }
 
 void Pic14InsnSink::AppendInstruction(SinkInsn insn)
@@ -131,7 +138,7 @@ void Pic14InsnSink::AppendInstruction(SinkInsn insn)
     if (namesFile(form.op)) {
         bankAddress = insn.fileAddress;
         if (InScratchArea(insn.fileAddress)) insn.flags |= flag::ScratchArea;
-        if (settings().absoluteAddresses) bankAddress &= 0x7F;
+        if (settings().absoluteAddresses) bankAddress &= banks_.bankSize - 1;
     }
 
     const BankNeed need = InsnBankNeeded(insn, form, bankAddress);
@@ -161,7 +168,7 @@ void Pic14InsnSink::AppendBankBit(Op op, uint16_t bit)
     SinkInsn select;
     select.code = CodeOf(op);
     select.operand = bit;
-    select.fileAddress = kStatus;
+    select.fileAddress = banks_.selectRegister;
     select.line = settings().currentLine;
     AppendInsnTrackingW(select);
 }
@@ -171,8 +178,10 @@ void Pic14InsnSink::SelectBank(uint8_t bank)
     if (bank == bankInForce_) return;
     if (bank != kUnknownBank) {
         const bool unknown = bankInForce_ == kUnknownBank;
-        if (unknown || ((bank ^ bankInForce_) & 1)) AppendBankBit(bank & 1 ? Op::BSF : Op::BCF, kRp0Bit);
-        if (unknown || ((bank ^ bankInForce_) & 2)) AppendBankBit(bank & 2 ? Op::BSF : Op::BCF, kRp1Bit);
+        if (unknown || ((bank ^ bankInForce_) & 1)) AppendBankBit(bank & 1 ? Op::BSF : Op::BCF, banks_.bit0);
+        if (unknown || ((bank ^ bankInForce_) & 2)) AppendBankBit(bank & 2 ? Op::BSF : Op::BCF, banks_.bit1);
+        if (eightBanks_ && banks_.bit2 != kNoRegister && (unknown || ((bank ^ bankInForce_) & 4)))
+            AppendBankBit(bank & 4 ? Op::BSF : Op::BCF, banks_.bit2);
     }
     bankInForce_ = bank;
 }

@@ -17,12 +17,31 @@ namespace zul::compiler {
 // STATUS, PCLATH and their bits as the 14-bit and 12-bit cores name them.
 const CoreRegisters& Pic14Registers();
 
-class Pic14InsnSink final : public InstructionSink {
+// How a core of the family selects a data bank: two bits of a register that every bank reaches, and
+// the low addresses of a bank that are the same byte in every bank.
+struct BankSelection {
+    uint16_t bankSize;       // bytes of a bank
+    uint16_t selectRegister; // the register holding the two bank bits
+    uint16_t bit0;           // bit address of the bank's bit 0
+    uint16_t bit1;           // bit address of the bank's bit 1
+    uint16_t bit2;           // bit address of the bank's bit 2; kNoRegister where banks 4..7 do not exist
+    // True for a byte reached whatever bank is selected (its address within a bank).
+    bool (*inEveryBank)(uint16_t withinBank);
+};
+
+// STATUS.RP0 and STATUS.RP1 over banks of 128 bytes: INDF, STATUS, FSR and PCLATH in every bank.
+const BankSelection& Pic14BankSelection();
+
+class Pic14InsnSink : public InstructionSink {
 public:
-    Pic14InsnSink(const isa::InstructionSet& isa, CodeLabels& labels);
+    Pic14InsnSink(const isa::InstructionSet& isa, CodeLabels& labels,
+                  const BankSelection& banks = Pic14BankSelection(),
+                  const CoreRegisters& registers = Pic14Registers());
 
     // The part has RAM at 0x70..0x7F that every bank shares.
     void SetSharedBankRam(bool on) { sharedBankRam_ = on; }
+    // The part has banks 4..7 (selected by the third bank bit).
+    void SetEightBanks(bool on) { eightBanks_ = on; }
 
     struct BankAtPlace {
         uint8_t bank;
@@ -36,17 +55,23 @@ protected:
     void AppendInstruction(SinkInsn insn) override;
     void SelectBank(uint8_t bank) override;
 
+    // True for an instruction that names a data address (a file or a bit operation).
+    static bool NamesFile(isa::Op op);
+
 private:
     struct BankNeed {
         uint8_t bank;
         bool change;
     };
     BankNeed InsnBankNeeded(SinkInsn& insn, isa::OpForm form, uint16_t bankAddress);
+    const BankSelection& banks() const { return banks_; }
     // The bank of a jump's label from level 8; may re-aim the jump past the selections at its label.
     uint8_t LabelJumpBank(SinkInsn& insn);
     void AppendBankBit(isa::Op op, uint16_t bit);
 
+    const BankSelection& banks_;
     bool sharedBankRam_ = false;
+    bool eightBanks_ = false;
 };
 
 }  // namespace zul::compiler

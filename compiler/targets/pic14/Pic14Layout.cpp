@@ -62,10 +62,11 @@ void move(InstructionSink& sink, uint16_t from, uint16_t to)
 
 // BCF PCLATH,3 (two or more pages) and BCF PCLATH,4 (more than two): the page-select placeholders
 // of a GOTO 49, set to its target's page when labels are resolved.
-void pagePlaceholders(InstructionSink& sink, CompileSession& session)
+void pagePlaceholders(InstructionSink& sink, CompileSession& session, uint16_t pageBit0 = sfr::PageBit0,
+                      uint16_t pageBit1 = sfr::PageBit1)
 {
-    if (pageCount(session) >= 2) sink.Emit(Op::BCF, sfr::PageBit0);
-    if (pageCount(session) > 2) sink.Emit(Op::BCF, sfr::PageBit1);
+    if (pageCount(session) >= 2) sink.Emit(Op::BCF, pageBit0);
+    if (pageCount(session) > 2) sink.Emit(Op::BCF, pageBit1);
 }
 
 void pagedJump(InstructionSink& sink, CompileSession& session, uint16_t label)
@@ -301,6 +302,17 @@ void Pic14Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
     if (sink.list().count() - first != kReaderWords)
         throw compiler::Ecerror(compiler::code::InternalError, "constant table reader out of step with its data");
 
+    EmitTableElements(layout, table);
+    // The code placed after the table is generated as usual again.
+    sink.SetCodeGenState(3, 0);
+}
+
+void EmitTableElements(ProgramLayout& layout, uint16_t table)
+{
+    InstructionSink& sink = layout.sink();
+    CompileSession& session = layout.session();
+    const PROC_RECORD& p = session.procedures().procedure(table);
+    const uint32_t elements = p.itemCount > 0 ? p.itemCount - 1 : 0;
     sink.StartInsnBlock(p.tableDataLabel);
     compiler::PR_TYPE& items = session.procedures().store();
     const bool jumps = compiler::IsJumpTable(session, table);
@@ -315,8 +327,6 @@ void Pic14Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
             throw compiler::Ecerror(compiler::code::InternalError, "constant table element is no constant");
         sink.Emit(Op::RetLW, static_cast<uint16_t>(value.value & 0xFF));
     }
-    // The code placed after the table is generated as usual again.
-    sink.SetCodeGenState(3, 0);
 }
 
 // --- procedures -----------------------------------------------------------------------------------
@@ -346,6 +356,15 @@ void Pic14Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure)
         sink.Emit(Op::Goto, static_cast<uint16_t>(layout.InterruptExitAddress() % 2048));
         return;
     }
+    if (!EmitSharedProcedureEnding(layout, procedure, sfr::PageBit0, sfr::PageBit1)) sink.Emit(Op::RetLW, 0);
+}
+
+bool EmitSharedProcedureEnding(ProgramLayout& layout, uint16_t procedure, uint16_t pageBit0, uint16_t pageBit1)
+{
+    CompileSession& session = layout.session();
+    InstructionSink& sink = layout.sink();
+    PROC_RECORD& p = session.procedures().procedure(procedure);
+    const int32_t lastItem = static_cast<int32_t>(p.itemCount) - 1;
     if (p.kind == compiler::proc_kind::Main) {
         // Main never runs into the code placed after it: the part sleeps, and sleeps again after
         // every wake-up; under the debugger it waits in a loop.
@@ -354,7 +373,7 @@ void Pic14Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure)
         sink.StartInsnBlock(again);
         if (!session.part().IcdMode()) sink.Emit(Op::Sleep);
         sink.EmitJump(again);
-        return;
+        return true;
     }
     if (p.kind == compiler::proc_kind::Separate && compiler::TotalCalls(p) == 1 && p.shared == 0 && p.orgSegment == 0) {
         // Entered by a jump from its one call site, which points this jump back at itself; the bank
@@ -364,14 +383,14 @@ void Pic14Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure)
         sink.StartInsnBlock(p.returnLabel);
         if (p.rtosTask == 0) {
             sink.SetCodeGenState(1, 0);
-            pagePlaceholders(sink, session);
+            pagePlaceholders(sink, session, pageBit0, pageBit1);
             compiler::OPERAND_RECORD back = compiler::NewLabelOperand(0);
             back.offset = static_cast<int16_t>(sink.AddScratchRef(0, 1, procedure, kReturnJumpReference));
             sink.EmitInsnVar(sink.CodeOf(Op::PagedGotoLabel), back);
         }
-        return;
+        return true;
     }
-    sink.Emit(Op::RetLW, 0);
+    return false;
 }
 
 // --- calls ----------------------------------------------------------------------------------------
@@ -380,10 +399,16 @@ uint16_t Pic14Layout::GlobalInterruptEnableBit() const { return sfr::GlobalInter
 
 void Pic14Layout::EmitCallPageSelect(InstructionSink& sink, uint32_t fromPage, uint32_t toPage, bool before) const
 {
+    EmitPageSelect(sink, fromPage, toPage, before, sfr::PageBit0, sfr::PageBit1);
+}
+
+void EmitPageSelect(InstructionSink& sink, uint32_t fromPage, uint32_t toPage, bool before, uint16_t pageBit0,
+                    uint16_t pageBit1)
+{
     if (fromPage == toPage) return;
     const uint32_t wanted = before ? toPage : fromPage;
-    if (((fromPage ^ toPage) & 2) != 0) sink.Emit((wanted & 2) != 0 ? Op::BSF : Op::BCF, sfr::PageBit1);
-    if (((fromPage ^ toPage) & 1) != 0) sink.Emit((wanted & 1) != 0 ? Op::BSF : Op::BCF, sfr::PageBit0);
+    if (((fromPage ^ toPage) & 2) != 0) sink.Emit((wanted & 2) != 0 ? Op::BSF : Op::BCF, pageBit1);
+    if (((fromPage ^ toPage) & 1) != 0) sink.Emit((wanted & 1) != 0 ? Op::BSF : Op::BCF, pageBit0);
 }
 
 // The two placeholders are set to the callee's page when labels are resolved; bank 0 is selected

@@ -42,6 +42,19 @@ public:
     void GenOptimizedBlock(compiler::Translator&, uint32_t&) const override {}
 };
 
+// The RETLW list (or GOTO list of a jump table) of a constant table's elements, at its data label.
+void EmitTableElements(compiler::ProgramLayout& layout, uint16_t table);
+// The endings the 14-bit and 12-bit cores share: main's sleep loop, and the jump back of a procedure
+// entered by a jump, after the page-select placeholders on the two page bits given (the one of bit 0
+// first); false for any other procedure.
+bool EmitSharedProcedureEnding(compiler::ProgramLayout& layout, uint16_t procedure, uint16_t pageBit0,
+                               uint16_t pageBit1);
+
+// Around a call from one page to another: the page bits that differ, set to the callee's page
+// (before) or back to the caller's (after).
+void EmitPageSelect(compiler::InstructionSink& sink, uint32_t fromPage, uint32_t toPage, bool before,
+                    uint16_t pageBit0, uint16_t pageBit1);
+
 // 14-bit special registers and bits the layout and the sequences name (bits as register * 8 + bit).
 namespace sfr {
 inline constexpr uint16_t Indf = 0;

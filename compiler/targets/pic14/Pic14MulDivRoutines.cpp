@@ -6,6 +6,7 @@
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "MulDivRoutines.h"
+#include "Target.h"
 
 namespace zul::pic14 {
 
@@ -21,7 +22,8 @@ namespace {
 
 void floatNotAvailable(CompileSession& session, uint8_t& status)
 {
-    session.diagnostics().SetErrorContext("float arithmetic of the 14-bit core is not in this compiler build");
+    session.diagnostics().SetErrorContext(std::string("float arithmetic of ") + session.target().constants().coreName +
+                                          " is not in this compiler build");
     status = code::InternalError;
 }
 

@@ -167,7 +167,7 @@ void Pic14Peephole::DropPointerSteps(uint32_t first, uint32_t& last)
             const std::optional<OpForm> f = form(k);
             if (!f || !namesFile(f->op)) continue;
             const uint16_t file = list.entry(k).fileAddress;
-            if (f->op == Op::MovWF && file == kFsr) break;
+            if (f->op == Op::MovWF && file == kFsr && (list.entry(k).flags & flag::PointerReload) == 0) break;
             if (file == kIndf) {
                 dead = false;
                 break;

@@ -93,6 +93,7 @@ void Pic14Sequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& r
 void Pic14Sequences::PushStartupSettings(CompileSession& session, EXPR_RECORD& record) const
 {
     PushAssign(record, NewRegOperand(sfr::Fsr), NewConstOperand(0));
+    if (!StatusHoldsBankBits()) return;
     PushPrInsn(record, code(session, Op::MovLW), ok::Const, 0, 0x1F);
     PushPrInsn(record, code(session, Op::AndWF, Dest::F), ok::Addr, 0, sfr::Status);
     const uint16_t osccal = session.part().record().get(device_field::osccal_location);
@@ -124,7 +125,7 @@ void Pic14Sequences::PushClearRamRange(CompileSession& session, EXPR_RECORD& rec
         PushPrInsn(record, code(session, Op::MovWF), ok::Addr, 0, counter);
         PushPrInsn(record, code(session, Op::MovLW), ok::Const, 0, static_cast<int32_t>(start & 0xFF));
         PushPrInsn(record, code(session, Op::MovWF), ok::Addr, 0, sfr::Fsr);
-        pushBit(session, record, start >= 0x100 ? Op::BSF : Op::BCF, sfr::IrpBit);
+        if (StatusHoldsBankBits()) pushBit(session, record, start >= 0x100 ? Op::BSF : Op::BCF, sfr::IrpBit);
         const uint16_t loop = session.labels().NewLabel();
         PushPrInsn(record, code(session, Op::ClrF), ok::Addr, 0, sfr::Indf);
         SetItemLabel(record, loop);
@@ -133,7 +134,7 @@ void Pic14Sequences::PushClearRamRange(CompileSession& session, EXPR_RECORD& rec
         PushPrInsn(record, code(session, Op::DecFSZ, Dest::F), ok::Addr, 0, counter);
         PushJumpToLabel(record, ItemCodesOf(session.target()).jumpToLabel, loop);
     }
-    if (last >= 0x100) pushBit(session, record, Op::BCF, sfr::IrpBit);
+    if (last >= 0x100 && StatusHoldsBankBits()) pushBit(session, record, Op::BCF, sfr::IrpBit);
 }
 
 }  // namespace zul::pic14

@@ -8,8 +8,12 @@
 
 namespace zul::pic14 {
 
-class Pic14Sequences final : public compiler::TargetSequences {
+class Pic14Sequences : public compiler::TargetSequences {
 public:
+    // STATUS holds the bank bits (RP0, RP1, IRP) that start-up clears; the 12-bit core selects banks
+    // through FSR instead and keeps its page bits there.
+    virtual bool StatusHoldsBankBits() const { return true; }
+
     // Pic14MulDivRoutines.cpp.
     void ExpandMulDivOperator(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
                               uint8_t& status) const override;

@@ -16,49 +16,73 @@ using isa::Op;
 namespace {
 
 // General RAM: every bank's bytes from 0x20 on; the special registers lie below.
-class Pic14RamMap final : public isa::DataMemoryMap {
+bool pic14GeneralRam(uint16_t address) { return (address & 0x7F) >= 0x20; }
+
+class FamilyRamMap final : public isa::DataMemoryMap {
 public:
-    bool isGeneralRamByte(uint16_t address) const override { return (address & 0x7F) >= 0x20; }
+    explicit FamilyRamMap(bool (*generalRam)(uint16_t)) : generalRam_(generalRam) {}
+    bool isGeneralRamByte(uint16_t address) const override { return generalRam_(address); }
+
+private:
+    bool (*generalRam_)(uint16_t);
 };
 
-class Pic14CodeGenerator final : public CodeGenerator {
+class FamilyCodeGenerator final : public CodeGenerator {
 public:
-    explicit Pic14CodeGenerator(CompileSession& session)
+    FamilyCodeGenerator(CompileSession& session, const FamilyCore& core)
         : session_(session),
-          sink_(*session.target().instructionSet(), session.labels()),
-          translator_(session, sink_),
-          peephole_(sink_, ram_)
+          ram_(core.generalRam),
+          sink_(core.makeSink(session)),
+          translator_(core.makeTranslator(session, *sink_)),
+          peephole_(*sink_, ram_),
+          configure_(core.configure)
     {
-        translator_.SetStatementPass(&peephole_);
+        translator_->SetStatementPass(&peephole_);
         ConfigureForPart();
     }
-    InstructionSink& sink() override { return sink_; }
-    Translator& translator() override { return translator_; }
+    InstructionSink& sink() override { return *sink_; }
+    Translator& translator() override { return *translator_; }
     void ConfigureForPart() override
     {
         SelectedPart& part = session_.part();
-        sink_.SetScratchArea(part.ScratchAddress(), part.ScratchSize());
-        sink_.SetSharedBankRam(part.HasSharedBankRam() != 0);
-        sink_.settings().optimization = session_.arguments().optimization;
+        sink_->SetScratchArea(part.ScratchAddress(), part.ScratchSize());
+        sink_->SetSharedBankRam(part.HasSharedBankRam() != 0);
+        sink_->settings().optimization = session_.arguments().optimization;
+        if (configure_) configure_(*sink_, session_);
     }
 
 private:
     CompileSession& session_;
-    Pic14RamMap ram_;
-    Pic14InsnSink sink_;
-    Pic14Translator translator_;
+    FamilyRamMap ram_;
+    std::unique_ptr<Pic14InsnSink> sink_;
+    std::unique_ptr<Translator> translator_;
     Pic14Peephole peephole_;
+    std::function<void(Pic14InsnSink&, CompileSession&)> configure_;
 };
 
 }  // namespace
 
-std::unique_ptr<CodeGenerator> MakePic14CodeGenerator(CompileSession& session)
+std::unique_ptr<CodeGenerator> MakeFamilyCodeGenerator(CompileSession& session, const FamilyCore& core)
 {
-    return std::make_unique<Pic14CodeGenerator>(session);
+    return std::make_unique<FamilyCodeGenerator>(session, core);
 }
 
-Pic14Translator::Pic14Translator(CompileSession& session, InstructionSink& sink)
-    : Translator(session, sink, Pic14Registers())
+std::unique_ptr<CodeGenerator> MakePic14CodeGenerator(CompileSession& session)
+{
+    static const FamilyCore kPic14Core = {
+        .makeSink = [](CompileSession& s) {
+            return std::make_unique<Pic14InsnSink>(*s.target().instructionSet(), s.labels());
+        },
+        .makeTranslator = [](CompileSession& s, Pic14InsnSink& sink) -> std::unique_ptr<Translator> {
+            return std::make_unique<Pic14Translator>(s, sink);
+        },
+        .generalRam = pic14GeneralRam,
+    };
+    return MakeFamilyCodeGenerator(session, kPic14Core);
+}
+
+Pic14Translator::Pic14Translator(CompileSession& session, InstructionSink& sink, const CoreRegisters& registers)
+    : Translator(session, sink, registers)
 {
 }
 
@@ -117,10 +141,9 @@ void Pic14Translator::AddWithCarry(ByteRef a, ByteRef b, ByteRef c)
         // A W result is the lowest byte of its value: no carry out of it is needed.
         if (b.isW()) std::swap(b, c);
         LoadToW(c);
-        EmitBitAddress(Op::BTFSC, regs_.statusCarryBit);
-        sink_.Emit(Op::AddLW, 1);
+        AddCarryToW();
         if (b.isConst())
-            sink_.Emit(Op::AddLW, b.value & 0xFF);
+            AddLiteral(b.value & 0xFF);
         else if (b.isFile())
             EmitOnByte(Op::AddWF, Dest::W, b);
         return;
@@ -147,7 +170,7 @@ void Pic14Translator::SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowI
     if (!borrowIn) {
         if (c.isW()) {
             if (b.isConst()) {
-                sink_.Emit(Op::SubLW, b.value & 0xFF);
+                SubtractFromLiteral(b.value & 0xFF);
             } else {
                 EmitOnByte(Op::SubWF, a.sameFileAs(b) ? Dest::F : Dest::W, b);
                 if (a.sameFileAs(b)) return;
@@ -159,7 +182,7 @@ void Pic14Translator::SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowI
             if (c.isConst()) {
                 const uint16_t k = c.value & 0xFF;
                 if (k != 0)
-                    sink_.Emit(Op::AddLW, static_cast<uint16_t>(256 - k));
+                    AddLiteral(static_cast<uint16_t>(256 - k));
                 else
                     EmitBitAddress(Op::BSF, regs_.statusCarryBit);
                 StoreW(a);
@@ -170,7 +193,7 @@ void Pic14Translator::SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowI
         }
         if (b.isConst()) {
             LoadToW(c);
-            sink_.Emit(Op::SubLW, b.value & 0xFF);
+            SubtractFromLiteral(b.value & 0xFF);
             StoreW(a);
             return;
         }
@@ -204,7 +227,7 @@ void Pic14Translator::SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowI
             EmitBitAddress(Op::BTFSS, regs_.statusCarryBit);
             sink_.Emit(Op::MovLW, static_cast<uint16_t>(k + 1));
             if (b.isConst())
-                sink_.Emit(Op::SubLW, b.value & 0xFF);
+                SubtractFromLiteral(b.value & 0xFF);
             else
                 EmitOnByte(Op::SubWF, Dest::W, b);
             StoreW(a);
@@ -222,7 +245,7 @@ void Pic14Translator::SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowI
     sink_.EmitJump(store);
     sink_.StartInsnBlock(subtract);
     if (b.isConst())
-        sink_.Emit(Op::SubLW, b.value & 0xFF);
+        SubtractFromLiteral(b.value & 0xFF);
     else
         EmitOnByte(Op::SubWF, Dest::W, b);
     sink_.StartInsnBlock(store);

@@ -9,13 +9,17 @@
 #pragma once
 
 #include "CodeGenerator.h"
+#include "Pic14InsnSink.h"
 #include "Translator.h"
+
+#include <functional>
+#include <memory>
 
 namespace zul::compiler {
 
-class Pic14Translator final : public Translator {
+class Pic14Translator : public Translator {
 public:
-    Pic14Translator(CompileSession& session, InstructionSink& sink);
+    Pic14Translator(CompileSession& session, InstructionSink& sink, const CoreRegisters& registers = Pic14Registers());
 
 protected:
     ByteRef IndirectByte(unsigned n, WRecord& w) override;
@@ -43,5 +47,16 @@ private:
 
 // The 14-bit sink, translator and peephole pass for one compile, set up for the selected part.
 std::unique_ptr<CodeGenerator> MakePic14CodeGenerator(CompileSession& session);
+
+// What a core of the family puts into its code generator: its sink, its translator, and which data
+// addresses are general RAM (for the peephole pass).
+struct FamilyCore {
+    std::function<std::unique_ptr<Pic14InsnSink>(CompileSession&)> makeSink;
+    std::function<std::unique_ptr<Translator>(CompileSession&, Pic14InsnSink&)> makeTranslator;
+    bool (*generalRam)(uint16_t address);
+    // What the sink takes from the selected part besides the scratch area (none by default).
+    std::function<void(Pic14InsnSink&, CompileSession&)> configure;
+};
+std::unique_ptr<CodeGenerator> MakeFamilyCodeGenerator(CompileSession& session, const FamilyCore& core);
 
 }  // namespace zul::compiler

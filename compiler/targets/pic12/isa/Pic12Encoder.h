@@ -18,9 +18,10 @@ namespace zul::pic12 {
 uint16_t GetCodeWord(const isa::InsnEntry& entry);
 
 // The ID values of #id CHECKSUM and CHECKSUM_PROGRAM (the same on this core). `programMemory` holds
-// every program word, 0 to ROM size - 1, as the image holds it, an empty slot as 0xFFFF. The
-// 16-bit sum of words 0 to ROM size - 2, plus 0x0A00 for the last word (the GOTO 0 the HEX file
-// puts there), gives four values, its hexadecimal digits (0 to 15) from the high one down.
+// every program word, 0 to ROM size - 1, as the image holds it, an empty slot as 0xFFFF: the last
+// word counts as the GOTO 0 (0x0A00) the layout puts there when the HEX file writes it, and as an
+// empty slot when the part keeps its calibration word there. The 16-bit sum gives four values, its
+// hexadecimal digits (0 to 15) from the high one down.
 std::array<uint16_t, 4> ComputeIdChecksum(std::span<const uint16_t> programMemory);
 
 }  // namespace zul::pic12

@@ -59,13 +59,15 @@ TEST(Pic12Encoder, WordsAreThoseGpasmAssembles) {
     EXPECT_EQ(words.gpasm, words.ours);
 }
 
-TEST(Pic12Encoder, IdChecksumCountsGotoZeroForTheLastWord) {
-    // MOVLW 0 at 0 of 512 words: 0x0C00 + 510 * 0xFFFF + 0x0A00 = 0x1402 (16 bits).
+TEST(Pic12Encoder, IdChecksumCountsTheLastWordAsWritten) {
+    // MOVLW 0 at 0 of 512 words and GOTO 0 in the last: 0x0C00 + 510 * 0xFFFF + 0x0A00 = 0x1402.
     std::vector<uint16_t> memory(512, 0xFFFF);
     memory[0] = GetCodeWord({.code = 43});
+    memory.back() = 0x0A00;
     EXPECT_EQ(ComputeIdChecksum(memory), (std::array<uint16_t, 4>{1, 4, 0, 2}));
-    memory.back() = 0x0C25;  // whatever the last word holds
-    EXPECT_EQ(ComputeIdChecksum(memory), (std::array<uint16_t, 4>{1, 4, 0, 2}));
+    // A last word the HEX file leaves out (the calibration word kept) counts as an empty slot.
+    memory.back() = 0xFFFF;
+    EXPECT_EQ(ComputeIdChecksum(memory), (std::array<uint16_t, 4>{0, 10, 0, 1}));
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+// The 12-bit sink: the pointer shadow of 8-bit pointers and the loads of FSR from it.
+#include "Pic12InsnSink.h"
+
+#include "OpClasses.h"
+#include "Pic12Translator.h"
+
+namespace zul::compiler {
+
+using isa::Dest;
+using isa::Op;
+using isa::OpForm;
+
+namespace {
+constexpr uint16_t kIndf = 0;
+constexpr uint16_t kFsr = 4;
+
+bool leavesStraightCode(Op op)
+{
+    return op == Op::Call || op == Op::CallLabel || op == Op::Goto || op == Op::GotoLabel || op == Op::PagedGotoLabel ||
+           op == Op::RetLW;
+}
+}  // namespace
+
+Pic12InsnSink::Pic12InsnSink(const isa::InstructionSet& isa, CodeLabels& labels)
+    : Pic14InsnSink(isa, labels, Pic12BankSelection(), Pic12Registers())
+{
+}
+
+void Pic12InsnSink::SelectBank(uint8_t bank)
+{
+    const uint32_t before = list().count();
+    Pic14InsnSink::SelectBank(bank);
+    if (list().count() != before) pointerLoaded_ = false;
+}
+
+void Pic12InsnSink::AppendPlain(Op op, Dest dest, uint16_t file)
+{
+    SinkInsn insn;
+    insn.flags = isa::InsnFlag::PointerReload;
+    insn.code = op == Op::MovWF ? CodeOf(op) : CodeOf(op, dest);
+    insn.operand = file;
+    insn.fileAddress = file;
+    insn.line = settings().currentLine;
+    AppendInsnTrackingW(insn);
+}
+
+void Pic12InsnSink::LoadPointerFromShadow()
+{
+    const uint16_t shadow = *shadow_;
+    const InsnList& entries = list();
+    const bool afterShadowStore = entries.count() >= 1 && BlockStart() <= entries.count() &&
+                                  entries.entry(entries.count()).code == CodeOf(Op::MovWF) &&
+                                  entries.entry(entries.count()).operand == shadow;
+    if (afterShadowStore) {
+        AppendPlain(Op::MovWF, Dest::W, kFsr);
+    } else {
+        // shadow ^= W; W = pointer; FSR = W; W = old W; shadow = pointer.
+        AppendPlain(Op::XorWF, Dest::F, shadow);
+        AppendPlain(Op::XorWF, Dest::W, shadow);
+        AppendPlain(Op::MovWF, Dest::W, kFsr);
+        AppendPlain(Op::XorWF, Dest::W, shadow);
+        AppendPlain(Op::XorWF, Dest::F, shadow);
+    }
+    bankInForce_ = 255;
+    pointerLoaded_ = true;
+    loadedAt_ = entries.count();
+}
+
+void Pic12InsnSink::AppendInstruction(SinkInsn insn)
+{
+    if (!shadow_) {
+        Pic14InsnSink::AppendInstruction(insn);
+        return;
+    }
+    const OpForm form = FormOf(insn.code).value_or(OpForm{Op::EmptySlot});
+    const bool file = NamesFile(form.op);
+    bool writesShadow = false;
+    if (file && (insn.fileAddress & 0x1F) == kFsr && insn.fileAddress < 0x20) {
+        const bool bit = op_class::IsBitOperation(form.op);
+        insn.operand = bit ? static_cast<uint16_t>(*shadow_ * 8 + insn.operand % 8) : *shadow_;
+        insn.fileAddress = *shadow_;
+        writesShadow = !(form.op == Op::BTFSC || form.op == Op::BTFSS ||
+                         (op_class::HasDestination(form.op) && form.dest == Dest::W));
+    }
+    if (file && insn.fileAddress == kIndf) {
+        const bool stillLoaded = pointerLoaded_ && BlockStart() <= loadedAt_;
+        if (!stillLoaded) {
+            uint16_t guard = 0;
+            const uint8_t guardBank = bankInForce_;
+            if (previousWasSkip_) guard = GuardSkippedInsn();
+            LoadPointerFromShadow();
+            Pic14InsnSink::AppendInstruction(insn);
+            if (guard != 0) {
+                // Both ways meet with the bank that stood before and FSR not known to hold the pointer.
+                SelectBank(guardBank);
+                bankInForce_ = guardBank;
+                StartBlockWithBank(guard, guardBank);
+                pointerLoaded_ = false;
+            }
+            return;
+        }
+    }
+    Pic14InsnSink::AppendInstruction(insn);
+    if (writesShadow || leavesStraightCode(form.op)) pointerLoaded_ = false;
+}
+
+}  // namespace zul::compiler

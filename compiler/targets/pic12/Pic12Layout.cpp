@@ -1,0 +1,249 @@
+// 12-bit call vectors, constant-table readers, procedure endings, the page selection of calls and
+// label resolution.
+#include "Pic12Layout.h"
+
+#include "CallGenerators.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "ConfigurationWords.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "InstructionSink.h"
+#include "Pic12LabelResolution.h"
+#include "Pic14Layout.h"
+#include "ProcedureStore.h"
+#include "ProgramLayout.h"
+#include "ProgramMemory.h"
+#include "SegmentMap.h"
+#include "SelectedPart.h"
+#include "Target.h"
+#include "Translator.h"
+#include "UserNames.h"
+
+#include <vector>
+
+namespace zul::pic12 {
+
+using compiler::CompileSession;
+using compiler::FileRef;
+using compiler::InstructionSink;
+using compiler::ProgramLayout;
+using compiler::PROC_RECORD;
+using isa::Dest;
+using isa::Op;
+
+namespace {
+
+// A CALL and a write of PCL reach the words below this in a page.
+constexpr uint32_t kCallReach = 256;
+
+uint8_t pageCount(CompileSession& session) { return session.part().RomPageCount(); }
+
+// The page bits set to `page` where they differ from `from` (every bit the part has when `from` is
+// unknown).
+void selectPage(InstructionSink& sink, CompileSession& session, int64_t from, uint32_t page)
+{
+    const uint32_t bits = pageCount(session) > 2 ? 3u : pageCount(session) == 2 ? 1u : 0u;
+    const uint32_t other = from < 0 ? page ^ bits : static_cast<uint32_t>(from);
+    pic14::EmitPageSelect(sink, other, page, true, sfr::PageBit0, sfr::PageBit1);
+}
+
+uint16_t mainProcedure(CompileSession& session)
+{
+    const uint16_t name = session.userNames().MainProcId();
+    return name == 0 ? 0 : session.procedures().FindProcedure(name);
+}
+
+// Words of the page selection in front of a vector's GOTO (at most).
+uint32_t pageSelectWords(CompileSession& session) { return pageCount(session) > 2 ? 2 : pageCount(session) == 2 ? 1 : 0; }
+
+// The free segment that starts the page: the vector block goes in front of the code placed in it.
+uint16_t firstSegmentOfPage(compiler::SegmentMap& segments, uint32_t page)
+{
+    for (uint16_t n = 1; n <= segments.SegmentCount(); ++n) {
+        const compiler::ORG_SEGMENT& s = segments.Segment(n);
+        if (s.page == page && s.start == 0 && s.owner == 0) return n;
+    }
+    return 0;
+}
+
+// The page's vector block will move the code of its first segment up: that segment shrinks by the
+// block's words as its entries are made, so that everything placed there still fits once the block
+// stands in front. Code bound to its address (#org) further up the page stays where it is.
+void reserveVectorWords(CompileSession& session, uint32_t page, uint32_t words)
+{
+    compiler::SegmentMap& segments = session.segmentMap();
+    const uint16_t first = firstSegmentOfPage(segments, page);
+    if (first == 0)
+        throw compiler::Ecerror(compiler::code::OutOfRom, "#org code at the start of a page that needs call vectors");
+    if (segments.SegmentFreeWords(first) < words) throw compiler::Ecerror(compiler::code::OutOfRom, "");
+    compiler::ORG_SEGMENT& s = segments.Segment(first);
+    s.end = static_cast<uint16_t>(s.end - words);
+    compiler::ProgramMemory& memory = session.programMemory();
+    const int image = memory.ImageOfPage(page);
+    if (image >= 0) memory.MutableImage(image).vectorWordsReserved += words;
+}
+
+// The vector label that calls of `callee` from the page aim at, entered when the page has none.
+uint16_t vectorLabel(CompileSession& session, uint32_t page, uint16_t callee)
+{
+    compiler::ProgramMemory& memory = session.programMemory();
+    const int image = memory.ImageOfPage(page);
+    if (image < 0) throw compiler::Ecerror(compiler::code::InternalError, "call from a page without an image");
+    std::vector<compiler::CallVector>& vectors = memory.MutableImage(image).callVectors;
+    for (const compiler::CallVector& v : vectors)
+        if (v.callee == callee) return v.vector;
+    reserveVectorWords(session, page, 1 + pageSelectWords(session));
+    vectors.push_back({callee, session.labels().NewLabel()});
+    return vectors.back().vector;
+}
+
+
+// Puts the page's vector block in front of its code: everything placed in the page moves up.
+void placeVectorBlock(ProgramLayout& layout, int imageIndex, uint16_t main)
+{
+    CompileSession& session = layout.session();
+    compiler::ProgramMemory& memory = session.programMemory();
+    InstructionSink& sink = layout.sink();
+    compiler::CodeImage& image = memory.MutableImage(imageIndex);
+    const uint32_t page = static_cast<uint32_t>(image.page);
+
+    std::vector<compiler::CallVector> vectors = image.callVectors;
+    if (page == 0 && main != 0)
+        vectors.insert(vectors.begin(), {session.procedures().procedure(main).entryLabel, 0});
+    const uint16_t osccal = session.part().record().get(device_field::osccal_location);
+    const bool calibrate = page == 0 && osccal != 0;
+    if (vectors.empty() && !calibrate) return;
+
+    sink.ClearInsnList();
+    sink.SetCodeGenState(3, 1);
+    if (calibrate) sink.EmitFile(Op::MovWF, FileRef{osccal, 0});
+    std::vector<compiler::ListLabel> labels;
+    for (const compiler::CallVector& v : vectors) {
+        const int64_t address = memory.LabelImageAddress(v.callee);
+        if (address < 0) throw compiler::Ecerror(compiler::code::InternalError, "call vector of a procedure not placed");
+        if (v.vector != 0) labels.push_back({v.vector, static_cast<uint16_t>(sink.list().count() + 1)});
+        selectPage(sink, session, page, memory.pageOf(static_cast<uint32_t>(address)));
+        sink.EmitInsn(sink.CodeOf(Op::GotoLabel), v.callee, isa::InsnFlag::LabelOperand);
+    }
+    sink.SetCodeGenState(3, 0);
+    const uint32_t length = sink.list().count();
+    compiler::SegmentMap& segments = session.segmentMap();
+    const uint16_t first = firstSegmentOfPage(segments, page);
+    if (first == 0 || length > image.vectorWordsReserved)
+        throw compiler::Ecerror(compiler::code::InternalError, "no room kept for the call vectors of a page");
+    // The first segment as it was before its words were kept for the block: its code moves up.
+    compiler::ORG_SEGMENT& segment = segments.Segment(first);
+    const uint32_t regionEnd = segment.end + 1u + image.vectorWordsReserved;
+    for (uint32_t i = regionEnd - length; i-- > 0;) image.slots[i + length] = image.slots[i];
+    for (uint32_t i = 0; i < length; ++i) image.slots[i] = sink.list().entry(i + 1);
+    for (compiler::ImageLabel& label : image.labels)
+        if (label.address < regionEnd) label.address = static_cast<uint16_t>(label.address + length);
+    for (const compiler::ListLabel& label : labels)
+        image.labels.push_back({label.label, static_cast<uint16_t>(label.index - 1)});
+    if (image.used <= regionEnd - length) image.used += length;
+    image.vectorBlockWords = length;
+    segment.used = static_cast<uint16_t>(segment.used + length);
+    sink.ClearInsnList();
+}
+
+// Tables are entered by a write of PCL: the reader and every element must lie below word 256 of
+// the page, at the addresses where they finally stand.
+void checkTablesInReach(CompileSession& session)
+{
+    compiler::ProcedureStore& store = session.procedures();
+    compiler::ProgramMemory& memory = session.programMemory();
+    for (uint16_t n = 1; n <= store.count(); ++n) {
+        const PROC_RECORD& p = store.procedure(n);
+        if (!compiler::IsConstTable(p) || p.placed == 0) continue;
+        const uint32_t address = memory.ProcedureImageAddress(n);
+        if (address == compiler::kNoImageAddress) continue;
+        const uint32_t elements = p.itemCount > 0 ? p.itemCount - 1 : 0;
+        if (memory.withinPage(address) + elements >= kCallReach)
+            throw compiler::Ecerror(compiler::code::OutOfRom, "");
+    }
+}
+
+}  // namespace
+
+bool Pic12Layout::KeepsCalibrationWord(CompileSession& session)
+{
+    const compiler::ConfigurationWords& fuses = session.configurationWords();
+    return fuses.FuseKeywordState("INTRC") == 2 || fuses.FuseKeywordState("INTRC_IO") == 2;
+}
+
+// The last program word is where execution starts: it keeps the calibration MOVLW or gets GOTO 0,
+// and never code.
+void Pic12Layout::ReserveProgramWords(CompileSession& session) const
+{
+    const uint32_t last = session.part().RomSize() - 1;
+    compiler::SegmentMap& segments = session.segmentMap();
+    if (segments.FindOrgSegment(last, last)) segments.CloseOrgSegment();
+    // Page 0's block: the calibration store and main's vector.
+    const bool calibrate = session.part().record().get(device_field::osccal_location) != 0;
+    reserveVectorWords(session, 0, (calibrate ? 1 : 0) + 1 + pageSelectWords(session));
+}
+
+// W holds the element number: the write of PCL jumps to the element, a RETLW of a byte table or a
+// GOTO of a jump table, all of them below word 256 of the page.
+void Pic12Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
+{
+    InstructionSink& sink = layout.sink();
+    CompileSession& session = layout.session();
+    const PROC_RECORD& p = session.procedures().procedure(table);
+    const uint32_t elements = p.itemCount > 0 ? p.itemCount - 1 : 0;
+    const uint32_t within = session.programMemory().withinPage(layout.ProcedureStart() + sink.list().count());
+    if (within + elements >= kCallReach) throw compiler::Ecerror(compiler::code::OutOfRom, "");
+    sink.SetCodeGenState(3, 1);
+    sink.EmitFile(Op::AddWF, Dest::F, FileRef{sfr::Pcl, 0});
+    pic14::EmitTableElements(layout, table);
+    sink.SetCodeGenState(3, 0);
+}
+
+void Pic12Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const
+{
+    if (compiler::IsConstTable(layout.session().procedures().procedure(procedure))) return;
+    if (!pic14::EmitSharedProcedureEnding(layout, procedure, sfr::PageBit0, sfr::PageBit1))
+        layout.sink().Emit(Op::RetLW, 0);
+}
+
+void Pic12Layout::FinishImagePlacement(ProgramLayout& layout) const
+{
+    CompileSession& session = layout.session();
+    compiler::ProgramMemory& memory = session.programMemory();
+    const uint16_t main = mainProcedure(session);
+    for (int image = 0; image < memory.ImageCount(); ++image)
+        if (memory.Image(image).page >= 0) placeVectorBlock(layout, image, main);
+    checkTablesInReach(session);
+    if (!KeepsCalibrationWord(session)) {
+        isa::InsnEntry jump = memory.EmptyEntry();
+        jump.code = session.target().instructionSet()->code(Op::Goto).value_or(jump.code);
+        jump.operand = 0;
+        memory.PutCodeImageEntry(jump, session.part().RomSize() - 1);
+    }
+}
+
+void Pic12Layout::EmitCallPageSelect(InstructionSink& sink, uint32_t fromPage, uint32_t toPage, bool before) const
+{
+    pic14::EmitPageSelect(sink, fromPage, toPage, before, sfr::PageBit0, sfr::PageBit1);
+}
+
+// CALL to the callee's vector in this page, which sets the page bits for the callee; they are set
+// back after it returns (both of them when the callee's page is not known yet: a procedure brought in
+// as object code).
+bool Pic12Layout::EmitProcedureCall(CompileSession& session, InstructionSink& sink, uint32_t page, int64_t calleePage,
+                                    const compiler::OPERAND_RECORD& target) const
+{
+    compiler::OPERAND_RECORD vector = target;
+    vector.value = vectorLabel(session, page, static_cast<uint16_t>(target.value));
+    sink.EmitInsnVar(sink.CodeOf(Op::CallLabel), vector);
+    if (calleePage != static_cast<int64_t>(page)) selectPage(sink, session, calleePage, page);
+    return true;
+}
+
+void Pic12Layout::ResolveCodeLabels(CompileSession& session, uint8_t& status) const
+{
+    compiler::ResolvePic12CodeLabels(session, status);
+}
+
+}  // namespace zul::pic12

@@ -1,0 +1,15 @@
+// The 12-bit sequences of the parser side: those of the 14-bit core (the run-time multiply, divide
+// and remainder routines, the table element read, the RAM clear through FSR) without the STATUS bank
+// bits, which on this core are its page bits; the calibration is stored by page 0's first word.
+#pragma once
+
+#include "Pic14Sequences.h"
+
+namespace zul::pic12 {
+
+class Pic12Sequences final : public pic14::Pic14Sequences {
+public:
+    bool StatusHoldsBankBits() const override { return false; }
+};
+
+}  // namespace zul::pic12

@@ -1,0 +1,106 @@
+// The 12-bit steps of the translator and the 12-bit code generator.
+#include "Pic12Translator.h"
+
+#include "CompileSession.h"
+#include "Pic12InsnSink.h"
+#include "SelectedPart.h"
+#include "Target.h"
+
+namespace zul::compiler {
+
+using isa::Dest;
+using isa::Op;
+
+namespace {
+
+constexpr uint16_t kFsr = 4;
+
+const CoreRegisters kPic12Registers = [] {
+    CoreRegisters registers = Pic14Registers();
+    registers.pclath = kNoRegister;
+    return registers;
+}();
+
+bool pic12InEveryBank(uint16_t file) { return file < 16; }
+
+const BankSelection kPic12Banks = {
+    .bankSize = 32,
+    .selectRegister = kFsr,
+    .bit0 = kFsr * 8 + 5,
+    .bit1 = kFsr * 8 + 6,
+    .bit2 = kFsr * 8 + 7,  // the parts with eight banks (16F59)
+    .inEveryBank = pic12InEveryBank,
+};
+
+// General RAM: from 8 on in a bank's first half (ports and OSCCAL lie below), all of its second half.
+bool pic12GeneralRam(uint16_t address) { return (address & 0x1F) >= 8; }
+
+}  // namespace
+
+const CoreRegisters& Pic12Registers() { return kPic12Registers; }
+
+const BankSelection& Pic12BankSelection() { return kPic12Banks; }
+
+Pic12Translator::Pic12Translator(CompileSession& session, InstructionSink& sink)
+    : Pic14Translator(session, sink, kPic12Registers)
+{
+}
+
+void Pic12Translator::AddLiteral(uint16_t k)
+{
+    sink_.EmitFile(Op::MovWF, LiteralTemp());
+    sink_.Emit(Op::MovLW, static_cast<uint16_t>(k & 0xFF));
+    sink_.EmitFile(Op::AddWF, Dest::W, LiteralTemp());
+}
+
+// k - W = NOT W + k + 1: the carry is set exactly when k >= W, Z when they are equal.
+void Pic12Translator::SubtractFromLiteral(uint16_t k)
+{
+    sink_.Emit(Op::XorLW, 0xFF);
+    if ((k & 0xFF) == 0xFF) {
+        EmitBitAddress(Op::BSF, regs_.statusCarryBit);
+        return;
+    }
+    AddLiteral(static_cast<uint16_t>((k & 0xFF) + 1));
+}
+
+void Pic12Translator::AddCarryToW()
+{
+    sink_.EmitFile(Op::MovWF, LiteralTemp());
+    EmitBitAddress(Op::BTFSC, regs_.statusCarryBit);
+    sink_.EmitFile(Op::IncF, Dest::F, LiteralTemp());
+    sink_.EmitFile(Op::MovF, Dest::W, LiteralTemp());
+}
+
+void Pic12Translator::CompareWithLiteral(uint16_t k) { sink_.Emit(Op::XorLW, static_cast<uint16_t>(k & 0xFF)); }
+
+void Pic12Translator::AddLiteralToFile(ByteRef file, uint16_t k)
+{
+    sink_.Emit(Op::MovLW, static_cast<uint16_t>(k & 0xFF));
+    EmitOnByte(Op::AddWF, Dest::W, file);
+}
+
+std::unique_ptr<CodeGenerator> MakePic12CodeGenerator(CompileSession& session)
+{
+    static const FamilyCore kPic12Core = {
+        .makeSink = [](CompileSession& s) -> std::unique_ptr<Pic14InsnSink> {
+            return std::make_unique<Pic12InsnSink>(*s.target().instructionSet(), s.labels());
+        },
+        .makeTranslator = [](CompileSession& s, Pic14InsnSink& sink) -> std::unique_ptr<Translator> {
+            return std::make_unique<Pic12Translator>(s, sink);
+        },
+        .generalRam = pic12GeneralRam,
+        .configure = [](Pic14InsnSink& sink, CompileSession& s) {
+            const SelectedPart& part = s.part();
+            const std::vector<uint8_t>& ram = part.InitialRamMap();
+            bool eightBanks = false;
+            for (size_t a = 0x80; a < 0x100 && a < ram.size(); ++a) eightBanks |= ram[a] != 255;
+            sink.SetEightBanks(eightBanks);
+            static_cast<Pic12InsnSink&>(sink).SetPointerShadow(part.PointerBits() == 8 ? part.FsrShadowAddress()
+                                                                                       : std::nullopt);
+        },
+    };
+    return MakeFamilyCodeGenerator(session, kPic12Core);
+}
+
+}  // namespace zul::compiler

@@ -1,0 +1,37 @@
+// The 12-bit translator: the 14-bit steps, with what the 12-bit core lacks written out.
+//
+// In: the byte operands of the core-neutral generators. Out: 12-bit instructions. The core has no
+// ADDLW and no SUBLW: W + k goes through a scratch byte (MOVWF; MOVLW k; ADDWF), k - W is the
+// complement of W plus k + 1 (the same carry and zero as SUBLW), an equality with a literal is an
+// XORLW. Banks of 32 bytes are selected by FSR bits 5 and 6; addresses 0..15 are in every bank.
+// Also the code generator (sink, translator and peephole pass) the 12-bit build makes for a compile.
+#pragma once
+
+#include "Pic14Translator.h"
+
+namespace zul::compiler {
+
+// The 12-bit core's registers: no PCLATH (a computed jump is refused).
+const CoreRegisters& Pic12Registers();
+// FSR bits 5 and 6 over banks of 32 bytes, 0..15 in every bank.
+const BankSelection& Pic12BankSelection();
+
+class Pic12Translator final : public Pic14Translator {
+public:
+    Pic12Translator(CompileSession& session, InstructionSink& sink);
+
+protected:
+    void AddLiteral(uint16_t k) override;
+    void SubtractFromLiteral(uint16_t k) override;
+    void AddCarryToW() override;
+    void CompareWithLiteral(uint16_t k) override;
+    void AddLiteralToFile(ByteRef file, uint16_t k) override;
+
+private:
+    // The byte W passes through.
+    FileRef LiteralTemp() const { return ScratchByte(1); }
+};
+
+std::unique_ptr<CodeGenerator> MakePic12CodeGenerator(CompileSession& session);
+
+}  // namespace zul::compiler

@@ -1,0 +1,189 @@
+// The 12-bit build's output through zulc +FB: the INHX8 and INHX16 files hold what gpasm writes for
+// the same words (configuration at 0x1FFE, ID words, GOTO 0 in the last word), the listing shows
+// the instructions gpdasm reads on parts of one, two and four pages, and the layout's edge cases
+// (page 0's calibration store and main's vector, the last word kept for the calibration under
+// INTRC and INTRC_IO, vectors into other pages, tables out of the reach of a computed jump) show in
+// the HEX image.
+#include "CompileRunner.h"
+#include "GpasmHexForms.h"
+
+#include "Gputils.h"
+#include "ToolRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <sstream>
+
+namespace zul::compiler::test {
+namespace {
+
+class Pic12Output : public ::testing::Test {
+protected:
+    // Compiles the program with zulc +FB; the base path of its output files. Expects success.
+    std::string compile(const std::string& source, std::vector<std::string> options = {})
+    {
+        int status = 0;
+        const std::string base = tryCompile(source, options, status);
+        EXPECT_EQ(status, 0) << readFile(folder.file("zulc.out")) << readFile(folder.file("prog.err"));
+        return base;
+    }
+    std::string tryCompile(const std::string& source, std::vector<std::string> options, int& status)
+    {
+        const std::string path = folder.write("prog.c", source);
+        options.insert(options.begin(), "-D");
+        status = runZulc(path, options, folder.file("zulc.out"), "+FB");
+        return folder.file("prog");
+    }
+    TempFolder folder;
+};
+
+const char* const kSmallProgram = R"(#device PIC12F509
+#fuses XT,NOWDT,NOMCLR
+#id 0x1234
+int a, b;
+const int tab[5] = {1, 2, 3, 4, 5};
+int twice(int v) { return v + v + 1; }
+void main() {
+   int i;
+   for (i = 0; i < 5; i++)
+      a += tab[i];
+   b = twice(a);
+   b = twice(b);
+   while (1) ;
+}
+)";
+
+TEST_F(Pic12Output, HexFormsHoldWhatGpasmWritesForTheSameWords)
+{
+    const std::string base = compile(kSmallProgram, {"+O8"});
+    const std::string inhx8 = folder.write("ours8.hex", readFile(base + ".hex"));
+    compile(kSmallProgram, {"+OW"});
+    const std::string inhx16 = folder.write("ours16.hex", readFile(base + ".hex"));
+
+    const HexText bytes8 = readHex(inhx8, false);
+    const HexText words16 = readHex(inhx16, true);
+    EXPECT_FALSE(bytes8.extendedAddress);
+    EXPECT_EQ(bytes8.bytes, words16.bytes);
+    // Execution starts at the last word: GOTO 0 without INTRC.
+    EXPECT_EQ(wordAt(bytes8, 0x3FF), 0x0A00);
+
+    ASSERT_EQ(wordAt(bytes8, 0x400), 1);
+    EXPECT_EQ(wordAt(bytes8, 0x403), 4);
+    ExpectHexFormsAsGpasmWrites(folder, inhx8, inhx16, "p12f509", 0x400, 0xFFF, "0x1234");
+}
+
+// Functions bound to pages 1, 2 and 3 of a four-page part, each called twice from main: their
+// vectors in page 0 set both page bits, and both are set back after each call.
+std::string fourPageProgram(const std::string& part)
+{
+    return "#device " + part + " *=8\n#fuses XT,NOWDT\nint a, b, c;\nint big[12];\n"
+           "#org 0x200, 0x2FF\nint f1(int v) { return v + 1; }\n"
+           "#org 0x400, 0x4FF\nint f2(int v) { return v + 2; }\n"
+           "#org 0x600, 0x6FF\nint f3(int v) { big[v & 7] = v; return v + 3; }\n"
+           "void main() { a = f1(1); a = f1(a); b = f2(a); b = f2(b); c = f3(b); c = f3(c); while (1) ; }\n";
+}
+
+TEST_F(Pic12Output, ListingShowsTheInstructionsGpdasmReads)
+{
+    struct Case {
+        std::string part;
+        std::string source;
+    } const cases[] = {
+        {"p12f509", kSmallProgram},
+        {"p16f57", fourPageProgram("PIC16F57")},
+        {"p16f59", fourPageProgram("PIC16F59")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        const std::string base = compile(c.source);
+        const std::map<uint32_t, std::string> gpdasm = zul::testing::gpdasmMnemonics(base + ".hex", c.part);
+        const std::regex codeLine("^([0-9A-F]{4}):  (\\S+).*$");
+        unsigned checked = 0;
+        for (const std::string& line : readLines(base + ".lst")) {
+            std::smatch m;
+            if (!std::regex_match(line, m, codeLine))
+                continue;
+            const uint32_t address = std::stoul(m[1].str(), nullptr, 16);
+            ASSERT_TRUE(gpdasm.count(address)) << line;
+            EXPECT_EQ(m[2].str(), gpdasm.at(address)) << line;
+            ++checked;
+        }
+        EXPECT_GT(checked, 20u);
+    }
+}
+
+// Words of the image read from the HEX file.
+struct LayoutCase {
+    const char* name;
+    std::string source;
+    std::vector<std::pair<uint32_t, uint16_t>> words;  // word address, word (0xFFFF: not written)
+    std::vector<uint16_t> sequence;                    // words that follow each other somewhere
+};
+
+class Pic12Layout : public Pic12Output, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(Pic12Layout, ImageHoldsTheWords)
+{
+    const std::string base = compile(GetParam().source);
+    const HexText hex = readHex(base + ".hex", false);
+    for (const auto& [address, word] : GetParam().words)
+        EXPECT_EQ(wordAt(hex, address), word) << "word 0x" << std::hex << address;
+    std::vector<uint16_t> program;
+    for (uint32_t a = 0; a < 0x800; ++a)
+        program.push_back(wordAt(hex, a));
+    const std::vector<uint16_t>& sequence = GetParam().sequence;
+    if (!sequence.empty())
+        EXPECT_NE(std::search(program.begin(), program.end(), sequence.begin(), sequence.end()), program.end());
+}
+
+const char* const kSetA = "int a;\nvoid main() { a = 1; }\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Pic12Layout,
+    ::testing::Values(
+        // No calibration register: page 0 starts with main's vector; GOTO 0 in the last word.
+        LayoutCase{"MainVectorFirst", std::string("#device PIC16F54\n#fuses XT,NOWDT\n") + kSetA,
+                   {{0, 0xA01}, {0x1FF, 0x0A00}}},
+        // MOVWF OSCCAL, then GOTO main.
+        LayoutCase{"CalibrationStoreFirst", std::string("#device PIC12F509\n#fuses XT,NOWDT\n") + kSetA,
+                   {{0, 0x025}, {1, 0xA02}, {0x3FF, 0x0A00}}},
+        // The internal oscillator keeps the factory calibration MOVLW in the last word.
+        LayoutCase{"IntrcKeepsTheLastWord", std::string("#device PIC12F509\n#fuses INTRC,NOWDT\n") + kSetA,
+                   {{0, 0x025}, {0x3FF, 0xFFFF}}},
+        LayoutCase{"IntrcIoKeepsTheLastWord", std::string("#device PIC16F505\n#fuses INTRC_IO,NOWDT\n") + kSetA,
+                   {{0, 0x025}, {0x3FF, 0xFFFF}}},
+        // main placed in page 1: BSF STATUS,PA0; GOTO main.
+        LayoutCase{"MainInPageOne", "#device PIC12F509\n#fuses XT,NOWDT\nint a;\n#org 0x200, 0x2FF\nvoid main() { a = 1; }\n",
+                   {{0, 0x025}, {1, 0x5A3}, {2, 0xA00}}},
+        // Code bound to 0x100 stays there when page 0's vector block moves the code below it; its
+        // vector is GOTO 0x100.
+        LayoutCase{"OrgCodeStaysWhereItIsBound",
+                   "#device PIC12F509\n#fuses XT,NOWDT\nint a;\n#org 0x100, 0x1FF\nvoid f() { a = 2; }\n"
+                   "void main() { f(); f(); }\n",
+                   {{0, 0x025}, {0x100, 0xC02}},
+                   {0xB00}},
+        // A vector into page 3 of a four-page part: BSF STATUS,PA1; BSF STATUS,PA0; GOTO.
+        LayoutCase{"VectorIntoPageThree", fourPageProgram("PIC16F57"), {}, {0x5C3, 0x5A3, 0xA00}},
+        // After a call into page 3: BCF STATUS,PA1; BCF STATUS,PA0.
+        LayoutCase{"PageBitsSetBackAfterTheCall", fourPageProgram("PIC16F57"), {}, {0x4C3, 0x4A3}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+// What the layout refuses: a constant table a computed jump cannot reach all of (its elements must
+// lie below word 256 of its page).
+TEST_F(Pic12Output, TableBeyondTheReachOfAComputedJumpIsRefused)
+{
+    std::ostringstream elements;
+    for (int k = 0; k < 255; ++k)
+        elements << (k ? ", " : "") << k;
+    int status = 0;
+    tryCompile("#device PIC12F509\nconst int tab[255] = {" + elements.str() +
+                   "};\nint a, i;\nvoid main() { for (i = 0; i < 200; i++) a += tab[i]; }\n",
+               {}, status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(readFile(folder.file("prog.err")).find("Out of ROM"), std::string::npos) << readFile(folder.file("prog.err"));
+}
+
+}  // namespace
+}  // namespace zul::compiler::test
