@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Compiles every program of compiler/tests/programs/*.c with the staged zulc at optimization levels
-# 0, 9 and 10 (as the program corpus test does: +FM for a #device part that is no PIC18, else +FH,
-# -D, plus the program's own "// options" words)
+# 0, 9 and 10 (as the program corpus test does: +FM for a #device part or an included part header
+# that is no PIC18, else +FH, -D, plus the program's own "// options" words)
 # and keeps the HEX, listing and symbol files of each compile in one folder, to compare the output of
 # two builds byte for byte (the temporary folder's name, which the files carry, reads WORK).
 #
@@ -28,7 +28,7 @@ for program in "$root"/compiler/tests/programs/*.c; do
     name="$(basename "$program" .c)"
     read -r -a options <<<"$(sed -n 's|^// options ||p' "$program" | tr '\n' ' ')"
     family=+FH
-    grep -qi '^#device ' "$program" && ! grep -qi '^#device PIC18' "$program" && family=+FM
+    grep -qi '^#device \|^#include <1[026]' "$program" && ! grep -qi '^#device PIC18\|^#include <18' "$program" && family=+FM
     for level in 0 9 10; do
         dir="$work/$name-$level"
         mkdir -p "$dir"

@@ -15,6 +15,7 @@
 
 #include "AsciiCase.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -310,9 +311,24 @@ void BuiltinLibrary::AppendStartupAssign(uint16_t address, int32_t value)
 void BuiltinLibrary::registerPartBuiltins()
 {
     const SelectedPart& part = session_.part();
-    for (const Registration& row : kRegistrations)
-        if (isRegistered(part, row))
-            AddBuiltinEx(row.handler, std::string(row.name), row.countByte, row.extra, std::string(row.letters));
+    const BuiltinSet* set = session_.target().builtinSet();
+    for (const Registration& row : kRegistrations) {
+        if (!isRegistered(part, row))
+            continue;
+        BuiltinHandler handler = row.handler;
+        uint16_t extra = row.extra;
+        if (set != nullptr) {
+            if (std::ranges::find(set->omitted, row.name) != set->omitted.end())
+                continue;
+            // A variant replaces every row of its name (SET_TRIS_E has two).
+            const auto variant = std::ranges::find(set->variants, row.name, &BuiltinVariant::name);
+            if (variant != set->variants.end()) {
+                handler = variant->handler;
+                extra = variant->extra;
+            }
+        }
+        AddBuiltinEx(handler, std::string(row.name), row.countByte, extra, std::string(row.letters));
+    }
 }
 
 void BuiltinLibrary::AddBuiltinEx(BuiltinHandler handler, const std::string& name, uint8_t countByte, uint16_t extra,
@@ -340,6 +356,13 @@ bool BuiltinLibrary::IsBuiltinHandlerRegistered(BuiltinHandler handler) const
         if (entry.handler == handler)
             return true;
     return false;
+}
+
+BuiltinHandler BuiltinLibrary::HandlerNamed(const std::string& name) const
+{
+    const uint16_t id = session_.userNames().FindUserId(false, name);
+    const BuiltinEntry* entry = id == 0 ? nullptr : find(id);
+    return entry == nullptr ? nullptr : entry->handler;
 }
 
 const BuiltinEntry* BuiltinLibrary::find(uint16_t name) const

@@ -13,6 +13,7 @@
 // when nothing was configured. A name that is no library is error 88.
 #pragma once
 
+#include "BuiltinSet.h"
 #include "Delays.h"
 #include "ExprRecord.h"
 #include "PortDirections.h"
@@ -28,10 +29,8 @@ namespace zul::compiler {
 
 class CompileSession;
 
-// Generates a built-in's items from its argument operands and leaves its value as the top item;
-// problems are raised as Ecerror. extra is the entry's extra word.
-using BuiltinHandler = void (*)(CompileSession& session, EXPR_RECORD& record,
-                                std::span<const OPERAND_RECORD> arguments, uint16_t extra);
+// A BuiltinHandler (BuiltinSet.h) generates a built-in's items from its argument operands and leaves
+// its value as the top item; problems are raised as Ecerror. extra is the entry's extra word.
 
 // Argument-count bytes of a built-in: below 16 the exact count; 16 and above the most arguments in
 // the high nibble and the least in the low one, or one of these special forms.
@@ -73,6 +72,9 @@ public:
     void RegisterBuiltin(BuiltinEntry entry);
     bool IsBuiltinId(uint16_t name) const { return find(name) != nullptr; }
     bool IsBuiltinHandlerRegistered(BuiltinHandler handler) const;
+    // The handler the selected part's table holds for a built-in (lower-case name); null when the
+    // name is not registered or has no generator in this build.
+    BuiltinHandler HandlerNamed(const std::string& name) const;
     const std::vector<BuiltinEntry>& entries() const { return builtins_; }
     // The argument-count byte and the type letters of a built-in; status 9 for another name.
     uint8_t GetBuiltinTypeLetters(uint16_t name, std::string& letters, uint8_t& status) const;

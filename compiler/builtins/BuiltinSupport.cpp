@@ -52,6 +52,29 @@ void PushBitInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op
     PushPrBitInsn(record, InstructionCode(session, op), location, bit);
 }
 
+bool HasInstruction(CompileSession& session, isa::Op op)
+{
+    const isa::InstructionSet* set = session.target().instructionSet();
+    return set != nullptr && set->code(op).has_value();
+}
+
+void PushBitToggle(CompileSession& session, EXPR_RECORD& record, uint16_t address, uint8_t bit)
+{
+    if (HasInstruction(session, isa::Op::BTG)) {
+        PushBitInstruction(session, record, isa::Op::BTG, address, bit);
+        return;
+    }
+    PushInstruction(session, record, isa::Op::MovLW, NewConstOperand(1 << bit));
+    PushInstruction(session, record, isa::Op::XorWF, NewRegOperand(address), isa::Dest::F);
+}
+
+isa::Op RotateThroughCarry(CompileSession& session, bool left)
+{
+    if (HasInstruction(session, isa::Op::RLCF))
+        return left ? isa::Op::RLCF : isa::Op::RRCF;
+    return left ? isa::Op::RLF : isa::Op::RRF;
+}
+
 void PushJump(CompileSession& session, EXPR_RECORD& record, uint16_t label)
 {
     PushJumpToLabel(record, ItemCodesOf(session.target()).jumpToLabel, label);

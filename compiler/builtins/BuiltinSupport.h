@@ -34,6 +34,11 @@ void PushInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op,
 void PushBitInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op, uint16_t address, uint8_t bit);
 void PushBitInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op,
                         const OPERAND_RECORD& location, uint8_t bit);
+// Inverts a bit of a file register: BTG, or MOVLW mask; XORWF f,F on a core without it.
+void PushBitToggle(CompileSession& session, EXPR_RECORD& record, uint16_t address, uint8_t bit);
+// The rotate-through-carry operation of the core: RLCF/RRCF, or RLF/RRF.
+isa::Op RotateThroughCarry(CompileSession& session, bool left);
+bool HasInstruction(CompileSession& session, isa::Op op);
 void PushJump(CompileSession& session, EXPR_RECORD& record, uint16_t label);
 // An empty item that carries label (the place a jump lands).
 void PushLabelHere(EXPR_RECORD& record, uint16_t label);

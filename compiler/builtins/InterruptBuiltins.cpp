@@ -25,9 +25,12 @@ constexpr uint8_t kGlobalAndPeripheralMask = 0xC0;
 constexpr uint8_t kFirstEdgeBit = 6;  // INTCON2: the edge of external interrupt n is bit 6 - n
 constexpr int32_t kLastEdgeSource = 2;
 
+constexpr uint8_t kChangeEnableMask = 0x08;  // INTCON: the port-change interrupt
+
 struct InterruptConstant {
     uint16_t address;
     uint8_t mask;
+    uint8_t changePins;  // bits 16-23: the interrupt-on-change pins of a part with an IOC register
 };
 
 // The register and mask of an interrupt constant; one whose register byte is 0 names INTCON.
@@ -38,7 +41,16 @@ InterruptConstant decode(CompileSession& session, std::span<const OPERAND_RECORD
     const uint8_t registerByte = static_cast<uint8_t>(value >> 8);
     const uint16_t address = registerByte == 0 ? registers.sfrBaseOfZeroByte
                                                : static_cast<uint16_t>(registers.sfrBase + registerByte);
-    return {address, static_cast<uint8_t>(value)};
+    return {address, static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 16)};
+}
+
+// The IOC register of the part when the constant is the port-change interrupt; 0 otherwise.
+uint16_t changeRegister(CompileSession& session, const InterruptConstant& c)
+{
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    const bool change = registers.ioc != 0 && session.part().HasWpuIocRegisters() && c.address == registers.intcon &&
+                        c.mask == kChangeEnableMask;
+    return change ? registers.ioc : 0;
 }
 
 void nopOnErratum(CompileSession& session, EXPR_RECORD& record)
@@ -62,6 +74,8 @@ void EnableInterruptsHandler(CompileSession& session, EXPR_RECORD& record, std::
     const InterruptConstant c = decode(session, arguments);
     const OPERAND_RECORD reg = NewRegOperand(c.address);
     PushOp3(record, pr_kind::BitOr, reg, reg, NewConstOperand(c.mask));
+    if (const uint16_t ioc = changeRegister(session, c); ioc != 0)
+        PushOp3(record, pr_kind::BitOr, NewRegOperand(ioc), NewRegOperand(ioc), NewConstOperand(c.changePins));
     PushNoValue(record);
 }
 
@@ -73,12 +87,18 @@ void DisableInterruptsHandler(CompileSession& session, EXPR_RECORD& record, std:
     const InterruptConstant c = decode(session, arguments);
     if (c.mask != kGlobalMask && c.mask != kGlobalAndPeripheralMask) {
         pushAndMask(session, record, c.address, c.mask);
+        if (const uint16_t ioc = changeRegister(session, c); ioc != 0)
+            PushOp3(record, pr_kind::BitAnd, NewRegOperand(ioc), NewRegOperand(ioc),
+                    NewConstOperand(static_cast<uint8_t>(~c.changePins)));
         PushNoValue(record);
         return;
     }
-    const uint16_t intcon = BuiltinRegistersOf(session).intcon;
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    const uint16_t intcon = registers.intcon;
     if (c.mask == kGlobalAndPeripheralMask) {
         PushBitInstruction(session, record, Op::BCF, intcon, kPeripheralEnableBit);
+        nopOnErratum(session, record);
+    } else if (registers.nopBeforeGlobalClear) {
         nopOnErratum(session, record);
     }
     const uint16_t again = session.labels().NewLabel();
@@ -112,14 +132,17 @@ void ClearInterruptHandler(CompileSession& session, EXPR_RECORD& record, std::sp
 // EXT_INT_EDGE([source,] edge): a nonzero edge is the rising one.
 void ExtIntEdgeHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     int32_t source = 0;
     if (arguments.size() == 2) {
         source = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
-        if (source < 0 || source > kLastEdgeSource)
+        if (!registers.edgeSourceSelectsBit)
+            source = 0;  // one external interrupt: the source is only checked
+        else if (source < 0 || source > kLastEdgeSource)
             throw Ecerror(code::InvalidBuiltinParameters);
     }
     const int32_t edge = ConstantArgument(arguments, arguments.size() - 1, code::NumericExpressionExpected);
-    PushBitInstruction(session, record, edge != 0 ? Op::BSF : Op::BCF, BuiltinRegistersOf(session).intcon2,
+    PushBitInstruction(session, record, edge != 0 ? Op::BSF : Op::BCF, registers.intcon2,
                        static_cast<uint8_t>(kFirstEdgeBit - source));
     PushNoValue(record);
 }

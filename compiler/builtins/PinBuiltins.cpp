@@ -59,7 +59,8 @@ void OutputToggleHandler(CompileSession& session, EXPR_RECORD& record, std::span
 {
     const uint32_t pin = pinArgument(arguments);
     ports(session).EmitPinDirection(record, pin, false);
-    pushLatBit(session, record, Op::BTG, pin);
+    const uint32_t lat = session.part().LatBitOfPortBit(pin & ~kKeepDirectionBit);
+    PushBitToggle(session, record, static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8));
     PushNoValue(record);
 }
 
@@ -156,11 +157,15 @@ void SetTrisEHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
     PushNoValue(record);
 }
 
-// PORT_B_PULLUPS(flag): a nonzero flag turns the pull-ups on.
+// PORT_B_PULLUPS(flag): a nonzero flag turns the pull-ups on. On a part with a weak pull-up register
+// the flag is the mask of the pins that get one.
 void PortPullupsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
     const int32_t on = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
-    PushBitInstruction(session, record, on != 0 ? Op::BCF : Op::BSF, BuiltinRegistersOf(session).intcon2, kPullupDisableBit);
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    if (registers.wpu != 0 && session.part().HasWpuIocRegisters())
+        PushAssign(record, NewRegOperand(registers.wpu), NewConstOperand(on & 0xFF));
+    PushBitInstruction(session, record, on != 0 ? Op::BCF : Op::BSF, registers.intcon2, kPullupDisableBit);
     PushNoValue(record);
 }
 

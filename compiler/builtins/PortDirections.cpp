@@ -199,8 +199,7 @@ void PortDirections::EmitPortDirection(EXPR_RECORD& record, uint16_t portAddress
 void PortDirections::emitFixedMask(EXPR_RECORD& record, char letter, uint16_t tris)
 {
     PushInstruction(session_, record, Op::MovLW, NewConstOperand(ports_.at(index(letter)).fixedMask));
-    if (WritesTrisWithMovwf(letter))
-        PushInstruction(session_, record, Op::MovWF, NewRegOperand(tris));
+    emitTrisFromW(record, letter, tris);
 }
 
 void PortDirections::emitPortBit(EXPR_RECORD& record, uint32_t pin, bool set)

@@ -5,6 +5,7 @@
 #include "BuiltinHandlers.h"
 #include "BuiltinLibrary.h"
 
+#include "BuiltinLibrary.h"
 #include "CompileSession.h"
 #include "Diagnostics.h"
 #include "Ecerror.h"
@@ -92,7 +93,11 @@ void MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
                    uint8_t& status)
 {
     try {
-        MemcpyBuiltinHandler(session, record, operands, 0);
+        // The core's own MEMCPY, as a call of the built-in would run it.
+        const BuiltinHandler memcpy = session.builtins().HandlerNamed("memcpy");
+        if (memcpy == nullptr)
+            throw Ecerror(code::InternalError, "MEMCPY is not available in this compiler build");
+        memcpy(session, record, operands, 0);
     } catch (const Ecerror& error) {
         session.diagnostics().SetErrorContext(error.what());
         status = error.code();

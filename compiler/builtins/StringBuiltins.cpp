@@ -9,6 +9,7 @@
 
 #include "BuiltinLibrary.h"
 #include "BuiltinSupport.h"
+#include "CopySupport.h"
 #include "CodeLabels.h"
 #include "CompileSession.h"
 #include "Diagnostics.h"
@@ -67,16 +68,9 @@ void loadDestinationAndSource(CompileSession& session, EXPR_RECORD& record, cons
     }
 }
 
-// A string constant's table and where the copy starts in it.
-struct TableSource {
-    uint32_t table = 0;
-    bool large = false;        // more than 256 elements: a 16-bit start index
-    bool known = true;         // the start index is a constant
-    int32_t start = 0;
-    OPERAND_RECORD index;      // the run-time start index when not known
-};
+}  // namespace
 
-TableSource tableSource(CompileSession& session, const EXPR_RECORD& record, const OPERAND_RECORD& string)
+TableSource TableSourceOf(CompileSession& session, const EXPR_RECORD& record, const OPERAND_RECORD& string)
 {
     TableSource source;
     source.table = static_cast<uint32_t>(string.value);
@@ -92,6 +86,42 @@ TableSource tableSource(CompileSession& session, const EXPR_RECORD& record, cons
     }
     return source;
 }
+
+void PushTableCall(CompileSession& session, EXPR_RECORD& record, uint32_t table)
+{
+    uint8_t status = code::NoErrors;
+    const uint16_t name = session.userNames().FindUserId(false, "@const" + std::to_string(table));
+    const uint16_t id = session.identifiers().FindFunctionOrError(name, status);
+    if (status != code::NoErrors)
+        throw Ecerror(status);
+    PushCallStart(record, name, 0, id);
+    PushCallEnd(record);
+    PushWorkingItem(record, Byte);
+}
+
+bool IsDirectCopyOperand(const OPERAND_RECORD& operand)
+{
+    return operand.kind == ok::Const || operand.kind == ok::VarAddress;
+}
+
+OPERAND_RECORD DirectCopyByte(const OPERAND_RECORD& operand, int32_t k)
+{
+    if (operand.kind == ok::Const)
+        return reg(static_cast<uint16_t>(operand.value + k));
+    OPERAND_RECORD byte = operand;
+    byte.kind = ok::Var;
+    byte.type = Byte;
+    byte.offset = static_cast<int16_t>(byte.offset + k);
+    return byte;
+}
+
+void CheckNotString(const OPERAND_RECORD& operand)
+{
+    if (isString(operand))
+        throw Ecerror(code::ExpectingLvalue);
+}
+
+namespace {
 
 // Interrupts off for the table pointer's walk; t keeps INTCON.
 uint8_t holdInterrupts(CompileSession& session, EXPR_RECORD& record)
@@ -122,22 +152,8 @@ void pointTableAtStart(CompileSession& session, EXPR_RECORD& record, const Table
         PushAssign(record, reg(registers.tblptrh), high);
     }
     PushAssign(record, NewWOperand(), source.known ? NewConstOperand(source.start & 0xFF) : ByteOf(source.index, 0));
-    // The call of the table's routine "@const<n>", which reads the element W names.
-    uint8_t status = code::NoErrors;
-    const uint16_t name = session.userNames().FindUserId(false, "@const" + std::to_string(source.table));
-    const uint16_t id = session.identifiers().FindFunctionOrError(name, status);
-    if (status != code::NoErrors)
-        throw Ecerror(status);
-    PushCallStart(record, name, 0, id);
-    PushCallEnd(record);
-    PushWorkingItem(record, Byte);
+    PushTableCall(session, record, source.table);
     PushInstruction(session, record, Op::TblRdPostDec);
-}
-
-void checkNotString(const OPERAND_RECORD& operand)
-{
-    if (isString(operand))
-        throw Ecerror(code::ExpectingLvalue);
 }
 
 // RAM to RAM: the byte is tested before the copy moves both pointers on.
@@ -172,23 +188,6 @@ void copyStringFromTable(CompileSession& session, EXPR_RECORD& record, const OPE
     releaseInterrupts(session, record, saved);
 }
 
-bool isDirectDestination(const OPERAND_RECORD& destination)
-{
-    return destination.kind == ok::Const || destination.kind == ok::VarAddress;
-}
-
-// Byte k of a destination given directly.
-OPERAND_RECORD directByte(const OPERAND_RECORD& destination, int32_t k)
-{
-    if (destination.kind == ok::Const)
-        return reg(static_cast<uint16_t>(destination.value + k));
-    OPERAND_RECORD byte = destination;
-    byte.kind = ok::Var;
-    byte.type = Byte;
-    byte.offset = static_cast<int16_t>(byte.offset + k);
-    return byte;
-}
-
 void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
                         const TableSource& source, const OPERAND_RECORD& count)
 {
@@ -198,7 +197,7 @@ void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPER
         return;
     if (count.kind == ok::Const && source.known) {
         const int32_t n = count.value & 0xFFFF;
-        const bool direct = isDirectDestination(destination);
+        const bool direct = IsDirectCopyOperand(destination);
         if (n <= (direct ? kUnrolledDirect : kUnrolledThroughPointer)) {
             if (!direct)
                 loadDestination(session, record, destination);
@@ -206,7 +205,7 @@ void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPER
                 const OPERAND_RECORD byte =
                     NewConstOperand(store.GetConstTableValue(source.table, static_cast<uint32_t>(source.start + k)) & 0xFF);
                 if (direct)
-                    PushAssign(record, directByte(destination, k), byte);
+                    PushAssign(record, DirectCopyByte(destination, k), byte);
                 else
                     PushAssign(record, reg(k + 1 < n ? registers.postinc0 : registers.indf0), byte);
             }
@@ -250,44 +249,76 @@ void copyBlockFromRam(CompileSession& session, EXPR_RECORD& record, const OPERAN
 
 }  // namespace
 
-// STRCPY(destination, source): up to and including the terminating zero.
-void StrcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+void CompileStrcpy(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                   const CopyForms& forms)
 {
-    checkNotString(arguments[0]);
+    CheckNotString(arguments[0]);
     record.fsrItem = 0;
     const OPERAND_RECORD destination = PointerValueOf(session, arguments[0]);
     if (isString(arguments[1]))
-        copyStringFromTable(session, record, destination, tableSource(session, record, arguments[1]));
+        forms.stringFromTable(session, record, destination, TableSourceOf(session, record, arguments[1]));
     else
-        copyStringFromRam(session, record, destination, PointerValueOf(session, arguments[1]));
+        forms.stringFromRam(session, record, destination, PointerValueOf(session, arguments[1]));
     PushNoValue(record);
+}
+
+void CompileMemcpy(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                   const CopyForms& forms)
+{
+    CheckNotString(arguments[0]);
+    CheckNotString(arguments[2]);
+    record.fsrItem = 0;
+    const OPERAND_RECORD destination = PointerValueOf(session, arguments[0]);
+    if (isString(arguments[1]))
+        forms.blockFromTable(session, record, destination, TableSourceOf(session, record, arguments[1]), arguments[2]);
+    else
+        forms.blockFromRam(session, record, destination, PointerValueOf(session, arguments[1]), arguments[2]);
+    PushNoValue(record);
+}
+
+namespace {
+
+// The value (a constant or S1) through POSTINC0.
+void fill(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination, const OPERAND_RECORD& value,
+          const OPERAND_RECORD& count)
+{
+    loadDestination(session, record, destination);
+    const uint16_t loop = session.labels().NewLabel();
+    const uint16_t end = session.labels().NewLabel();
+    const CountedLoop counter = LoadCount(session, record, count, end, false);
+    PushAssign(record, reg(BuiltinRegistersOf(session).postinc0), value);
+    SetItemLabel(record, loop);
+    CloseCountedLoop(session, record, counter, loop);
+    PushLabelHere(record, end);
+}
+
+// FSR0 walks the destination, FSR1 a RAM source, the table pointer a string constant.
+const CopyForms kCopyForms = {copyStringFromRam, copyStringFromTable, copyBlockFromRam, copyBlockFromTable, fill};
+
+}  // namespace
+
+// STRCPY(destination, source): up to and including the terminating zero.
+void StrcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    CompileStrcpy(session, record, arguments, kCopyForms);
 }
 
 // MEMCPY(destination, source, count).
 void MemcpyBuiltinHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                           uint16_t)
 {
-    checkNotString(arguments[0]);
-    checkNotString(arguments[2]);
-    record.fsrItem = 0;
-    const OPERAND_RECORD destination = PointerValueOf(session, arguments[0]);
-    if (isString(arguments[1]))
-        copyBlockFromTable(session, record, destination, tableSource(session, record, arguments[1]), arguments[2]);
-    else
-        copyBlockFromRam(session, record, destination, PointerValueOf(session, arguments[1]), arguments[2]);
-    PushNoValue(record);
+    CompileMemcpy(session, record, arguments, kCopyForms);
 }
 
-// MEMSET(destination, value, count): the value is kept in S1 while FSR0 and the count take W.
-void MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+void CompileMemset(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                   const CopyForms& forms)
 {
     if (arguments[0].kind == ok::Const)
         throw Ecerror(code::ExpectingLvalue);
-    checkNotString(arguments[0]);
-    checkNotString(arguments[1]);
-    checkNotString(arguments[2]);
+    CheckNotString(arguments[0]);
+    CheckNotString(arguments[1]);
+    CheckNotString(arguments[2]);
     record.fsrItem = 0;
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     const OPERAND_RECORD& count = arguments[2];
     if (count.kind == ok::Const && (count.value & 0xFFFF) == 0) {
         PushNoValue(record);
@@ -298,15 +329,14 @@ void MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
         PushAssign(record, scratchByte(pseudo_register::ScratchByte0), value);
         value = scratchByte(pseudo_register::ScratchByte0);
     }
-    loadDestination(session, record, PointerValueOf(session, arguments[0]));
-    const uint16_t loop = session.labels().NewLabel();
-    const uint16_t end = session.labels().NewLabel();
-    const CountedLoop counter = LoadCount(session, record, count, end, false);
-    PushAssign(record, reg(registers.postinc0), value);
-    SetItemLabel(record, loop);
-    CloseCountedLoop(session, record, counter, loop);
-    PushLabelHere(record, end);
+    forms.fill(session, record, PointerValueOf(session, arguments[0]), value, count);
     PushNoValue(record);
+}
+
+// MEMSET(destination, value, count).
+void MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    CompileMemset(session, record, arguments, kCopyForms);
 }
 
 namespace {

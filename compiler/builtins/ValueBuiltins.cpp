@@ -86,8 +86,11 @@ OPERAND_RECORD bitLocation(CompileSession& session, EXPR_RECORD& record, const O
         const uint16_t fsr0l = BuiltinRegistersOf(session).fsr0l;
         PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(k)));
         PushInstruction(session, record, Op::AddWF, NewRegOperand(fsr0l), Dest::F);
-        PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
-        PushInstruction(session, record, Op::AddWFC, NewRegOperand(static_cast<uint16_t>(fsr0l + 1)), Dest::F);
+        // A core without FSR0H (one FSR, IRP for the high bit): no object crosses 0x100.
+        if (HasInstruction(session, Op::AddWFC)) {
+            PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
+            PushInstruction(session, record, Op::AddWFC, NewRegOperand(static_cast<uint16_t>(fsr0l + 1)), Dest::F);
+        }
         record.fsrItem = 0;
         return ByteOf(location, 0);
     }
@@ -138,19 +141,25 @@ void fileOp(CompileSession& session, EXPR_RECORD& record, Op op, const OPERAND_R
 
 }  // namespace
 
-// W := 1 << (n AND 7), without a loop: 1 or 4 by bit 1, doubled by bit 0, moved to the high nibble
-// by bit 2.
-static void pushBitMask(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& n)
+// mask := W := 1 << (n AND 7), without a loop: 1 or 4 by bit 1, doubled by bit 0, moved to the high
+// nibble by bit 2 (in W through its file address, else in the mask byte).
+static void pushBitMask(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& n, const OPERAND_RECORD& mask)
 {
-    const OPERAND_RECORD wreg = NewRegOperand(BuiltinRegistersOf(session).wreg);
+    const uint16_t wregAddress = BuiltinRegistersOf(session).wreg;
+    const OPERAND_RECORD shifted = wregAddress != 0 ? NewRegOperand(wregAddress) : mask;
+    const Dest into = wregAddress != 0 ? Dest::W : Dest::F;
     const OPERAND_RECORD bits = ByteOf(n, 0);
     PushInstruction(session, record, Op::MovLW, NewConstOperand(1));
     PushBitInstruction(session, record, Op::BTFSC, bits, 1);
     PushInstruction(session, record, Op::MovLW, NewConstOperand(4));
+    if (wregAddress == 0)
+        PushInstruction(session, record, Op::MovWF, mask);
     PushBitInstruction(session, record, Op::BTFSC, bits, 0);
-    fileOp(session, record, Op::AddWF, wreg, Dest::W);
+    fileOp(session, record, Op::AddWF, shifted, into);
     PushBitInstruction(session, record, Op::BTFSC, bits, 2);
-    fileOp(session, record, Op::SwapF, wreg, Dest::W);
+    fileOp(session, record, Op::SwapF, shifted, into);
+    if (wregAddress != 0)
+        PushInstruction(session, record, Op::MovWF, mask);
 }
 
 // W := the mask of bit n within byte k of a location (0 when n names another byte); the mask of
@@ -174,10 +183,9 @@ static void forEachMaskedByte(CompileSession& session, EXPR_RECORD& record, cons
 {
     const unsigned size = sizeOf(session, location);
     record.fsrItem = 0;
-    pushBitMask(session, record, n);
     const uint8_t saved = ReserveScratchByte(session, record);
     const OPERAND_RECORD mask = NewScratchOperand(saved);
-    PushInstruction(session, record, Op::MovWF, mask);
+    pushBitMask(session, record, n, mask);
     for (unsigned k = 0; k < size; ++k) {
         pushByteMask(session, record, n, k, mask);
         each(k);
@@ -235,8 +243,14 @@ void BitTestHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
             fileOp(session, record, Op::AndWF, ByteOf(location, k), Dest::W);
             fileOp(session, record, Op::IorWF, seen);
         });
-        PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
-        PushInstruction(session, record, Op::TstFSZ, seen);
+        if (HasInstruction(session, Op::TstFSZ)) {
+            PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
+            PushInstruction(session, record, Op::TstFSZ, seen);
+        } else {
+            fileOp(session, record, Op::MovF, seen, Dest::F);
+            PushInstruction(session, record, Op::MovLW, NewConstOperand(0));  // leaves STATUS.Z alone
+            PushBitInstruction(session, record, Op::BTFSS, BuiltinRegistersOf(session).status, kZeroBit);
+        }
         PushInstruction(session, record, Op::MovLW, NewConstOperand(1));
         FreeScratch(record, session.types(), found, Byte);
         PushNoValue(record);
@@ -279,24 +293,38 @@ void ShiftHandler(CompileSession& session, EXPR_RECORD& record, std::span<const 
     } else {
         throw Ecerror(code::InvalidBuiltinParameters);
     }
-    if (!target.direct) {
+    const unsigned n = target.bytes;
+    const Op rotate = RotateThroughCarry(session, left != 0);
+    if (target.direct) {
+        for (unsigned k = 0; k < n; ++k)
+            fileOp(session, record, rotate, ByteOf(target.variable, left ? k : n - 1 - k));
+    } else if (registers.preinc0 == 0) {
+        // Without auto-increment the pointer steps with INCF/DECF FSR,F, which leave the carry alone.
+        loadFsr0(session, record, target.variable);
+        const OPERAND_RECORD fsr = NewRegOperand(registers.fsr0l);
+        const OPERAND_RECORD indf = NewRegOperand(registers.indf0);
+        if (!left)
+            for (unsigned k = 1; k < n; ++k)
+                fileOp(session, record, Op::IncF, fsr);
+        fileOp(session, record, rotate, indf);
+        for (unsigned k = 1; k < n; ++k) {
+            fileOp(session, record, left ? Op::IncF : Op::DecF, fsr);
+            fileOp(session, record, rotate, indf);
+        }
+    } else {
         // The pointer's moves leave the carry alone (MOVF PREINC0,F steps to the last byte).
         loadFsr0(session, record, target.variable);
         if (!left)
-            for (unsigned k = 1; k < target.bytes; ++k)
+            for (unsigned k = 1; k < n; ++k)
                 fileOp(session, record, Op::MovF, NewRegOperand(registers.preinc0));
-    }
-    const unsigned n = target.bytes;
-    if (target.direct) {
-        for (unsigned k = 0; k < n; ++k)
-            fileOp(session, record, left ? Op::RLCF : Op::RRCF, ByteOf(target.variable, left ? k : n - 1 - k));
-    } else if (left) {
-        fileOp(session, record, Op::RLCF, NewRegOperand(registers.indf0));
-        for (unsigned k = 1; k < n; ++k)
-            fileOp(session, record, Op::RLCF, NewRegOperand(registers.preinc0));
-    } else {
-        for (unsigned k = 0; k < n; ++k)
-            fileOp(session, record, Op::RRCF, NewRegOperand(registers.postdec0));
+        if (left) {
+            fileOp(session, record, Op::RLCF, NewRegOperand(registers.indf0));
+            for (unsigned k = 1; k < n; ++k)
+                fileOp(session, record, Op::RLCF, NewRegOperand(registers.preinc0));
+        } else {
+            for (unsigned k = 0; k < n; ++k)
+                fileOp(session, record, Op::RRCF, NewRegOperand(registers.postdec0));
+        }
     }
     PushExprItem(record);
     record.topItem().a = RegisterBitOperand(registers.status, kCarryBit);
@@ -309,7 +337,8 @@ void RotateHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     const unsigned n = target.bytes;
     record.fsrItem = 0;
-    if (n == 1) {
+    const Op rotate = RotateThroughCarry(session, left != 0);
+    if (n == 1 && HasInstruction(session, Op::RLNCF)) {
         if (!target.direct) {
             loadFsr0(session, record, target.variable);
             fileOp(session, record, left ? Op::RLNCF : Op::RRNCF, NewRegOperand(registers.indf0));
@@ -321,9 +350,31 @@ void RotateHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
     }
     if (target.direct) {
         // The bit that leaves one end enters the carry first, then the other end.
-        fileOp(session, record, left ? Op::RLCF : Op::RRCF, ByteOf(target.variable, left ? n - 1 : 0), Dest::W);
+        fileOp(session, record, rotate, ByteOf(target.variable, left ? n - 1 : 0), Dest::W);
         for (unsigned k = 0; k < n; ++k)
-            fileOp(session, record, left ? Op::RLCF : Op::RRCF, ByteOf(target.variable, left ? k : n - 1 - k));
+            fileOp(session, record, rotate, ByteOf(target.variable, left ? k : n - 1 - k));
+        PushNoValue(record);
+        return;
+    }
+    if (registers.preinc0 == 0) {
+        // Without auto-increment: INCF/DECF FSR,F between the bytes leave the carry alone.
+        loadFsr0(session, record, target.variable);
+        const OPERAND_RECORD fsr = NewRegOperand(registers.fsr0l);
+        const OPERAND_RECORD indf = NewRegOperand(registers.indf0);
+        if (left && n == 2) {
+            fileOp(session, record, Op::IncF, fsr);
+        } else if (left && n > 2) {
+            PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(n - 1)));
+            fileOp(session, record, Op::AddWF, fsr);
+        }
+        fileOp(session, record, rotate, indf, Dest::W);
+        for (unsigned k = 1; k < n; ++k)
+            fileOp(session, record, left ? Op::DecF : Op::IncF, fsr);
+        fileOp(session, record, rotate, indf);
+        for (unsigned k = 1; k < n; ++k) {
+            fileOp(session, record, left ? Op::IncF : Op::DecF, fsr);
+            fileOp(session, record, rotate, indf);
+        }
         PushNoValue(record);
         return;
     }
@@ -605,7 +656,8 @@ void GotoAddressHandler(CompileSession& session, EXPR_RECORD& record, std::span<
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     const unsigned size = sizeOf(session, address);
     record.fsrItem = 0;
-    PushAssign(record, NewRegOperand(registers.pclatu), size >= 3 ? ByteOf(address, 2) : NewConstOperand(0));
+    if (registers.pclatu != 0)
+        PushAssign(record, NewRegOperand(registers.pclatu), size >= 3 ? ByteOf(address, 2) : NewConstOperand(0));
     PushAssign(record, NewRegOperand(registers.pclath), size >= 2 ? ByteOf(address, 1) : NewConstOperand(0));
     PushAssign(record, NewWOperand(), ByteOf(address, 0));
     PushInstruction(session, record, Op::MovWF, NewRegOperand(registers.pcl));

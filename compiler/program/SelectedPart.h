@@ -160,6 +160,7 @@ public:
     uint8_t DataEepromAlgorithm() const { return record_.get(device_field::eeprom_alg); }
     uint8_t ComparatorType() const { return record_.get(device_field::has_cmcon); }
     uint8_t InternalOscillatorType() const { return record_.get(device_field::osccon); }
+    bool HasWpuIocRegisters() const { return record_.get(device_field::HAS_IOC) != 0; }
     uint8_t HasTrisInstruction() const { return record_.get(device_field::no_tris) ^ 1; }
     uint8_t PowerPwmChannels() const;
 

@@ -30,11 +30,12 @@ struct BuiltinRegisters {
     uint16_t status;
     uint16_t intcon;      // bit 7 the global enable, bit 6 the peripheral (low-priority) enable
     uint16_t intcon2;     // bit 7 the port-B pull-up disable, bits 6, 5, 4 the external edges
+                          // (14-bit: OPTION_REG, bit 6 the one edge)
     uint16_t rcon;
-    uint16_t fsr0l, indf0, postinc0, postdec0, preinc0;
+    uint16_t fsr0l, indf0, postinc0, postdec0, preinc0;  // the last three 0: no auto-increment
     uint16_t fsr1l, fsr1h, indf1, postinc1;
     uint16_t tablat, tblptrh;
-    uint16_t wreg;        // W as a file register
+    uint16_t wreg;        // W as a file register; 0: W has no file address
     uint16_t pcl, pclath, pclatu;  // a write of PCL jumps to PCLATU:PCLATH:W
     uint16_t sfrBase;     // an interrupt constant's register byte names an address from here
     uint16_t sfrBaseOfZeroByte;  // where an interrupt constant whose register byte is 0 points
@@ -46,6 +47,10 @@ struct BuiltinRegisters {
     uint16_t memcon;
     uint16_t sspcon1, sspstat, sspbuf;
     uint16_t osccon;
+    uint16_t wpu = 0;     // weak pull-ups and interrupt-on-change enables of parts that have them
+    uint16_t ioc = 0;     // (0: the core has no such registers)
+    bool edgeSourceSelectsBit = true;  // EXT_INT_EDGE's source picks the edge bit; else only checked
+    bool nopBeforeGlobalClear = false; // "NOP after GIE=0" also puts one before the GIE clear loop
 };
 
 // A "#device" pointer-size option and the pointer bits it sets; 0: accepted, changes nothing.

@@ -22,6 +22,7 @@ class InstructionSet;
 namespace zul::compiler {
 
 class CompileSession;
+struct BuiltinSet;
 class TargetLayout;
 class TargetSequences;
 
@@ -81,6 +82,8 @@ public:
     virtual const TargetLayout* layout() const { return nullptr; }
     // What the parser side writes in the core's own instructions; null while the build has none.
     virtual const TargetSequences* sequences() const { return nullptr; }
+    // How the core's built-in functions differ from the shared table; null: they do not.
+    virtual const BuiltinSet* builtinSet() const { return nullptr; }
     // The core's instruction sink and translator for one compile; null while the build has none.
     virtual std::unique_ptr<CodeGenerator> MakeCodeGenerator(CompileSession& session) const { return nullptr; }
 };

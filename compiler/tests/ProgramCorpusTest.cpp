@@ -13,8 +13,9 @@
 //   // uart TEXT                      what the program sends through the UART (C escapes \n \r \\)
 //   // stimulus PIN CYCLE LEVEL ...   levels driven onto a pin (gpsim's name, "portb0") from each cycle on
 //   // gpsim PART                     the part gpsim runs (default: the #device part, "p" + its name)
-// The #device line names the part and so the compiler: +FH for a PIC18 part, +FB for a 12-bit part
-// (10F2xx, 12C5xx, 12F5xx, 16C5x, 16F5xx), +FM for the others.
+// The #device line (or the include of a part header, <16F877A.h>) names the part and so the compiler:
+// +FH for a PIC18 part, +FB for a 12-bit part (10F2xx, 12C5xx, 12F5xx, 16C5x, 16F5xx), +FM for the
+// others.
 // VALUE is decimal, 0x hexadecimal or negative (two's complement in BYTES bytes).
 //
 // The sweep runs every program at the optimization levels of ZUL_CORPUS_LEVELS (comma-separated;

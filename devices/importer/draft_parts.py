@@ -171,11 +171,53 @@ def pic18_kinds(name, registers, places):
             ad_kind = 14
         else:
             ad_kind = 12 if "ADCON2" in registers else 4
-    osccon = bit_names("OSCCON")
+    return {"ad_kind": ad_kind, "has_cmcon": 4 if "CMCON" in registers else 0,
+            "osccon": oscillator_kind(bit_names("OSCCON"))}
+
+
+def oscillator_kind(osccon):
+    """osccon 5 "SCS/IDLEN", 4 "SCS/IRCF", 2 "IRCF" or 1 "SCS" by the bit names of OSCCON."""
     scs = bool(osccon & {"SCS", "SCS0"})
     ircf = bool(osccon & {"IRCF0", "IRCF"})
-    osc = 5 if "IDLEN" in osccon and scs else 4 if scs and ircf else 2 if ircf else 1 if scs else 0
-    return {"ad_kind": ad_kind, "has_cmcon": 4 if "CMCON" in registers else 0, "osccon": osc}
+    return 5 if "IDLEN" in osccon and scs else 4 if scs and ircf else 2 if ircf else 1 if scs else 0
+
+
+def pic14_kinds(name, registers, places):
+    """The 14-bit converter, comparator and oscillator-control kinds, by where the header puts the
+    registers the kinds move (a part that fits no rule keeps 0):
+    ad_kind 10 "Normal 88/9" with ADCON0 at 8; with ADCON0 at 0x1F: 17 "7x7" (PIC16F737/747/767/777),
+    15 "F87/F88" (PIC16F87/88, ANSEL at 0x9B), 11 "8 Pin Flash" (ANSEL at 0x9F), 13 "676 type" (ANSEL
+    at 0x91), and without ANSEL, port configuration by the PCFG bits of ADCON1 at 0x9F: 4 "10 Bit"
+    with ADRESL at 0x9E, 1 "Normal 9F/1E" with ADRES at 0x1E;
+    has_cmcon by the address of CMCON: 2 "630/676" at 0x19, 3 "627/628" (PIC16F627/628/648 parts) or
+    1 "Normal" at 0x1F, 9 "F87/F88" (PIC16F87/88) or 4 "16F/18F" at 0x9C;
+    osccon as on PIC18 parts."""
+    def bit_names(register):
+        address = registers.get(register)
+        return {n for a, n, _ in places if a == address} if address is not None else set()
+
+    ad_kind = 0
+    f8x = re.fullmatch(r"PIC16L?F8[78]", name)
+    if registers.get("ADCON0") == 0x08:
+        ad_kind = 10
+    elif registers.get("ADCON0") == 0x1F:
+        ansel = registers.get("ANSEL")
+        if re.fullmatch(r"PIC16L?F7[3467]7", name):
+            ad_kind = 17
+        elif f8x and ansel == 0x9B:
+            ad_kind = 15
+        elif ansel == 0x9F:
+            ad_kind = 11
+        elif ansel == 0x91:
+            ad_kind = 13
+        elif ansel is None and registers.get("ADCON1") == 0x9F and "PCFG0" in bit_names("ADCON1"):
+            if registers.get("ADRESL") == 0x9E:
+                ad_kind = 4
+            elif registers.get("ADRES") == 0x1E:
+                ad_kind = 1
+    cmcon = {0x19: 2, 0x1F: 3 if re.fullmatch(r"PIC16L?F6(2[78]A?|48A)", name) else 1,
+             0x9C: 9 if f8x else 4}.get(registers.get("CMCON"), 0)
+    return {"ad_kind": ad_kind, "has_cmcon": cmcon, "osccon": oscillator_kind(bit_names("OSCCON"))}
 
 
 INTERRUPT_LISTS = {"H": 3, "M": 1}  # family letter of the compilers' interrupt lists -> family byte
@@ -267,6 +309,8 @@ def draft(part, fuse_table, icd_types, interrupt_table, write_types):
     peripherals.update(uart_pins(registers, places, peripherals["has_uart"], peripherals["has_uart2"]))
     if family == 3:
         peripherals.update(pic18_kinds(name, registers, places))
+    elif family == 1:
+        peripherals.update(pic14_kinds(name, registers, places))
     for field, value in peripherals.items():
         if value:
             lines.append("%s = %d" % (field, value))

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <set>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -26,12 +27,18 @@ unsigned portAddress(const DEVICE_RECORD& part, char letter) {
     return 5 + static_cast<unsigned>(index);
 }
 
-// The interrupt constants of a PIC18 part: bits 8-15 the low byte of the enable bit's register (in
-// the 0xF00 page), bits 0-7 its mask; GLOBAL enables the global and peripheral interrupts; the edge
-// constants of EXT_INT_EDGE.
-std::string pic18InterruptConstants(const DEVICE_RECORD& part) {
+// The interrupt constants of a PIC18 or 14-bit part: bits 8-15 the low byte of the enable bit's
+// register (in the 0xF00 page on PIC18 parts), bits 0-7 its mask; GLOBAL enables the global and
+// peripheral interrupts (INTCON); the edge constants of EXT_INT_EDGE. On a 14-bit part with an IOC
+// register the port-A change interrupt carries the pins it enables in bits 16-23: every pin of the
+// port.
+std::string interruptConstants(const DEVICE_RECORD& part) {
+    const unsigned intcon = part.isPic18() ? 0xF2 : 0x0B;
+    const bool changePins = !part.isPic18() && part.get(device_field::HAS_IOC) != 0;
+    char line[80];
     std::string text = "\n//////// Interrupts: (enable register & 0xFF) * 256 + enable mask\n";
-    text += "#define GLOBAL  0xF2C0\n";
+    std::snprintf(line, sizeof line, "#define GLOBAL  0x%02XC0\n", intcon);
+    text += line;
     const InterruptList* list = FindInterruptList(InterruptTableLetter(part.family()));
     const uint64_t sources = part.interruptSources();
     std::set<std::string> written;
@@ -41,9 +48,10 @@ std::string pic18InterruptConstants(const DEVICE_RECORD& part) {
         if (position > kLastMatchablePosition || (sources >> position & 1) == 0 || entry.enableBit == 0 ||
             !written.insert(entry.name).second)
             continue;
-        char line[80];
-        std::snprintf(line, sizeof line, "#define INT_%s  0x%X\n", entry.name,
-                      ((entry.enableBit / 8) & 0xFFu) << 8 | 1u << (entry.enableBit % 8));
+        unsigned value = ((entry.enableBit / 8) & 0xFFu) << 8 | 1u << (entry.enableBit % 8);
+        if (changePins && std::string_view(entry.name) == "RA")
+            value |= static_cast<unsigned>(part.portMask('A')) << 16;
+        std::snprintf(line, sizeof line, "#define INT_%s  0x%X\n", entry.name, value);
         text += line;
     }
     text += "#define L_TO_H  0x40\n#define H_TO_L  0\n";
@@ -235,8 +243,8 @@ std::string partHeaderText(const DEVICE_RECORD& part) {
             text += line;
         }
     }
+    if (part.family() == FamilyPic18 || part.family() == Family14Bit) text += interruptConstants(part);
     if (part.isPic18()) {
-        text += pic18InterruptConstants(part);
         text += pic18TimerConstants(part);
         text += pic18AnalogConstants(part);
         text += pic18PeripheralConstants(part);

@@ -1,6 +1,7 @@
-// Every PIC18 part header the build writes compiles, and its constants work in the built-ins: a
-// program that includes it enables, disables and clears each of the part's interrupt sources, sets
-// the external edges, and hands each peripheral constant to the built-in its section names.
+// Every PIC18 and 14-bit part header the build writes compiles, and its constants work in the
+// built-ins: a program that includes it enables, disables and clears each of the part's interrupt
+// sources, sets the external edges, and hands each peripheral constant to the built-in its section
+// names.
 #include "CompileRunner.h"
 
 #include <gtest/gtest.h>
@@ -27,17 +28,19 @@ std::string builtinOfSection(const std::string& title)
     return "";
 }
 
-TEST(PartHeaders, EveryPic18HeaderCompilesWithItsConstants)
+// The headers of one compiler's parts (those with interrupt constants: PIC18 or 14-bit).
+void compileHeadersWithTheirConstants(const std::string& compiler, bool pic18)
 {
     static const std::regex interruptConstant(R"(^#define (INT_\w+) )");
     static const std::regex sectionTitle(R"(^//////// (.*))");
     static const std::regex anyConstant(R"(^#define (\w+) )");
-    CompilerLibrary library("qoi");
+    CompilerLibrary library(compiler);
     int headers = 0;
     int peripheralCalls = 0;
     for (const auto& entry : fs::directory_iterator(fs::path(ZUL_STAGE_DIR) / "devices")) {
         const std::string text = readFile(entry.path().string());
-        if (text.find("#device PIC18") == std::string::npos)
+        // GLOBAL names INTCON: 0xFF2 on PIC18 parts, 0x0B on the 14-bit ones.
+        if (text.find(pic18 ? "#define GLOBAL  0xF2C0" : "#define GLOBAL  0x0BC0") == std::string::npos)
             continue;
         ++headers;
         std::string body = "   ext_int_edge(0, L_TO_H);\n   ext_int_edge(0, H_TO_L);\n";
@@ -57,15 +60,20 @@ TEST(PartHeaders, EveryPic18HeaderCompilesWithItsConstants)
         TempFolder folder;
         CompileRequest request;
         request.source = folder.write("prog.c", "#include <" + entry.path().filename().string() +
-                                                    ">\n#use delay(clock=20000000)\nvoid main()\n{\n   enable_interrupts(GLOBAL);\n" + body +
+                                                    ">\n" + (pic18 ? "#use delay(clock=20000000)\n" : "") + "void main()\n{\n   enable_interrupts(GLOBAL);\n" + body +
                                                     "   disable_interrupts(GLOBAL);\n}\n");
         request.includeDirectories = (fs::path(ZUL_STAGE_DIR) / "devices").string();
         const CompileReply reply = library.compile(request);
         EXPECT_EQ(reply.status, 147) << entry.path().filename() << ": " << reply.firstErrorText;
     }
     EXPECT_GT(headers, 100);
-    EXPECT_GT(peripheralCalls, 10 * headers);  // the sections were found
+    if (pic18)
+        EXPECT_GT(peripheralCalls, 10 * headers);  // the sections were found
 }
+
+TEST(PartHeaders, EveryPic18HeaderCompilesWithItsInterruptConstants) { compileHeadersWithTheirConstants("qoi", true); }
+
+TEST(PartHeaders, Every14BitHeaderCompilesWithItsInterruptConstants) { compileHeadersWithTheirConstants("qoe", false); }
 
 }  // namespace
 }  // namespace zul::compiler::test

@@ -27,6 +27,7 @@ public:
     void FreeRecordRam(const DEVICE_RECORD& record, std::vector<uint8_t>& map) const override;
     uint16_t RegisterAddress(PartRegister which, const DEVICE_RECORD& record) const override;
     uint16_t BankAddressOffset(const DEVICE_RECORD& record, int bank) const override;
+    const BuiltinRegisters* builtinRegisters() const override;
 };
 
 }  // namespace zul::compiler

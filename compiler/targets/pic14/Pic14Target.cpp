@@ -2,6 +2,7 @@
 #include "Pic14Target.h"
 
 #include "pic14/isa/Pic14InstructionSet.h"
+#include "Pic14Builtins.h"
 #include "Pic14Layout.h"
 #include "Pic14PartModel.h"
 #include "Pic14Sequences.h"
@@ -69,6 +70,8 @@ const TargetSequences* Pic14Target::sequences() const
     static const pic14::Pic14Sequences kSequences;
     return &kSequences;
 }
+
+const BuiltinSet* Pic14Target::builtinSet() const { return &Pic14BuiltinSet(); }
 
 std::unique_ptr<CodeGenerator> Pic14Target::MakeCodeGenerator(CompileSession& session) const
 {

@@ -276,7 +276,13 @@ TEST_F(WizardModelTest, TheAdcLineFollowsTheChosenWidth) {
         const std::string header = GeneralSection(model, WizardSection::Header);
         EXPECT_EQ(header.substr(0, header.find("#use delay")), line);
     }
-    model = modelFor("PIC16F877A");  // no A/D kind recorded for 14-bit parts yet: no widths, no line
+    model = modelFor("PIC16F877A");  // A/D kind "10 Bit": the widths of a 10-bit converter
+    EXPECT_EQ(model.adcBitsItems.size(), 3u);
+    model.analogPins = {"NO_ANALOGS"};
+    model.adcBits = 1;
+    const std::string header = GeneralSection(model, WizardSection::Header);
+    EXPECT_EQ(header.substr(0, header.find("#use delay")), "#device adc=10\r\n");
+    model = modelFor("PIC16F628A");  // no converter: no widths, no line
     model.analogPins = {"NO_ANALOGS"};
     EXPECT_EQ(GeneralSection(model, WizardSection::Header).find("#device adc"), std::string::npos);
 }
@@ -382,10 +388,10 @@ TEST_F(WizardModelTest, GeneratedFilesEqualTheGoldenCopiesAndCompile) {
     }
 }
 
-// Handlers and enable lines of checked interrupts, and ZERO_RAM, are accepted by the compiler. (The
-// 14-bit part headers do not define the INT_ constants yet: those projects are only generated.)
+// Handlers and enable lines of checked interrupts, and ZERO_RAM, are accepted by the PIC18 and 14-bit
+// compilers.
 TEST_F(WizardModelTest, AProjectWithInterruptsAndHeadersCompiles) {
-    for (const auto& [part, option] : {std::pair{"PIC18F452", "+FH"}, std::pair{"PIC16F877A", ""}}) {
+    for (const auto& [part, option] : {std::pair{"PIC18F452", "+FH"}, std::pair{"PIC16F877A", "+FM"}}) {
         WizardModel model = modelFor(part);
         model.sameLineBraces = std::string(part) == "PIC16F877A";
         for (InterruptChoice& source : model.interrupts)
@@ -399,7 +405,6 @@ TEST_F(WizardModelTest, AProjectWithInterruptsAndHeadersCompiles) {
         EXPECT_NE(source.find("   enable_interrupts(INT_RB);\r\n"), std::string::npos);
         const size_t afterLastSource = source.find("\r\n", source.rfind("   enable_interrupts(INT_")) + 2;
         EXPECT_EQ(source.find("   enable_interrupts(GLOBAL);\r\n"), afterLastSource) << source;
-        if (!*option) continue;
         dropTimerLines(part);
         // "#use delay" is not built yet.
         std::string header = readFile(project + "main.h");

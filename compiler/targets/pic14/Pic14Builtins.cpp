@@ -1,0 +1,195 @@
+// The 14-bit build's built-in set: the table of Pic14Builtins.h and the generators that differ from
+// the shared ones (RESET_CPU, READ_BANK, WRITE_BANK).
+#include "Pic14Builtins.h"
+
+#include "BuiltinSupport.h"
+#include "CompileSession.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "SelectedPart.h"
+
+#include <array>
+#include <string_view>
+
+namespace zul::compiler {
+
+using isa::Op;
+namespace ok = operand_kind;
+
+namespace {
+
+constexpr uint16_t kStatus = 3;
+constexpr uint16_t kFsr = 4;
+constexpr uint16_t kIndf = 0;
+constexpr uint16_t kPclath = 10;
+constexpr uint8_t kIrpBit = 7;
+constexpr int kBanks = 4;
+constexpr int kBankBytes = 128;
+constexpr uint16_t kNoBankBase = 0xFF;  // the part has no such bank
+
+const BuiltinRegisters kRegisters = {
+    .status = kStatus,
+    .intcon = 0x0B,
+    .intcon2 = 0x81,  // OPTION_REG: bit 7 the pull-up disable, bit 6 the external edge
+    .rcon = 0,
+    .fsr0l = kFsr, .indf0 = kIndf, .postinc0 = 0, .postdec0 = 0, .preinc0 = 0,
+    .fsr1l = 0, .fsr1h = 0, .indf1 = 0, .postinc1 = 0,
+    .tablat = 0, .tblptrh = 0,
+    .wreg = 0,
+    .pcl = 2, .pclath = kPclath, .pclatu = 0,
+    .sfrBase = 0,
+    .sfrBaseOfZeroByte = 0x0B,  // INTCON
+    .wpu = 0x95,
+    .ioc = 0x96,
+    .edgeSourceSelectsBit = false,
+    .nopBeforeGlobalClear = true,
+};
+
+// RESET_CPU: a jump to the reset vector from any page.
+void resetCpu(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
+{
+    PushInstruction(session, record, Op::ClrF, NewRegOperand(kPclath));
+    PushInstruction(session, record, Op::Goto, NewConstOperand(0));
+    PushNoValue(record);
+}
+
+// The first address of READ_BANK/WRITE_BANK's bank: error 95 for a bank the part does not have.
+uint16_t bankBase(CompileSession& session, std::span<const OPERAND_RECORD> arguments)
+{
+    const int32_t bank = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
+    if (bank < 0 || bank >= kBanks)
+        throw Ecerror(code::InvalidBuiltinParameters);
+    const uint16_t offset = session.part().BankAddressOffset(bank);
+    if (offset == kNoBankBase)
+        throw Ecerror(code::InvalidBuiltinParameters);
+    return static_cast<uint16_t>(bank * kBankBytes + (offset & 0x7F));
+}
+
+// FSR := the bank's base + a run-time offset, with IRP selecting banks 2 and 3.
+void pointIntoBank(CompileSession& session, EXPR_RECORD& record, uint16_t base, const OPERAND_RECORD& offset)
+{
+    PushOp3(record, pr_kind::Add, NewRegOperand(kFsr), NewConstOperand(base & 0xFF), ByteOf(offset, 0));
+    if (base >= 2 * kBankBytes)
+        PushBitInstruction(session, record, Op::BSF, kStatus, kIrpBit);
+}
+
+void leaveBank(CompileSession& session, EXPR_RECORD& record, uint16_t base)
+{
+    if (base >= 2 * kBankBytes)
+        PushBitInstruction(session, record, Op::BCF, kStatus, kIrpBit);
+}
+
+void readBank(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const uint16_t base = bankBase(session, arguments);
+    if (arguments[1].kind == ok::Const) {
+        PushAssign(record, NewWOperand(), NewRegOperand(static_cast<uint16_t>(base + arguments[1].value)));
+        PushNoValue(record);
+        return;
+    }
+    record.fsrItem = 0;
+    pointIntoBank(session, record, base, arguments[1]);
+    PushInstruction(session, record, Op::MovF, NewRegOperand(kIndf), isa::Dest::W);
+    leaveBank(session, record, base);
+    PushNoValue(record);
+}
+
+void writeBank(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const uint16_t base = bankBase(session, arguments);
+    if (arguments[1].kind == ok::Const) {
+        PushAssign(record, NewWOperand(), ByteOf(arguments[2], 0));
+        PushInstruction(session, record, Op::MovWF, NewRegOperand(static_cast<uint16_t>(base + arguments[1].value)));
+        PushNoValue(record);
+        return;
+    }
+    record.fsrItem = 0;
+    const OPERAND_RECORD value = NewRegOperand(pseudo_register::ScratchByte1);
+    PushAssign(record, value, ByteOf(arguments[2], 0));
+    pointIntoBank(session, record, base, arguments[1]);
+    PushAssign(record, NewWOperand(), value);
+    PushInstruction(session, record, Op::MovWF, NewRegOperand(kIndf));
+    leaveBank(session, record, base);
+    PushNoValue(record);
+}
+
+constexpr std::string_view kOmitted[] = {
+    "GET_TIMER5", "SET_TIMER5", "SETUP_TIMER_5", "READ_EXTERNAL_MEMORY", "WRITE_EXTERNAL_MEMORY",
+    "SETUP_EXTERNAL_MEMORY", "SETUP_CCP4", "SETUP_CCP5", "SET_PWM4_DUTY", "SET_PWM5_DUTY", "SETUP_POWER_PWM",
+    "SETUP_POWER_PWM_PINS", "SET_POWER_PWM0_DUTY", "SET_POWER_PWM2_DUTY", "SET_POWER_PWM4_DUTY",
+    "SET_POWER_PWM6_DUTY", "SET_POWER_PWM_OVERRIDE",
+};
+
+// Rows without a handler are built-ins whose 14-bit generator is not in this build: the shared
+// (PIC18) generator must not be taken for them.
+constexpr BuiltinVariant kVariants[] = {
+    {"RESET_CPU", resetCpu, 0},
+    {"READ_BANK", readBank, 0},
+    {"WRITE_BANK", writeBank, 0},
+    {"SET_PWM1_DUTY", nullptr, 0x15},
+    {"SET_PWM2_DUTY", nullptr, 0x1B},
+    {"SET_PWM3_DUTY", nullptr, 0x95},
+    {"SETUP_CCP1", nullptr, 0x17},
+    {"SETUP_CCP2", nullptr, 0x1D},
+    {"SETUP_CCP3", nullptr, 0x97},
+    {"RESTART_CAUSE", nullptr, 0},
+    {"STRCPY", Pic14StrcpyHandler, 0},
+    {"MEMCPY", Pic14MemcpyHandler, 0},
+    {"MEMSET", Pic14MemsetHandler, 0},
+    {"GET_RTCC", nullptr, 0},
+    {"SET_RTCC", nullptr, 0},
+    {"GET_TIMER0", nullptr, 0},
+    {"SET_TIMER0", nullptr, 0},
+    {"DELAY_CYCLES", nullptr, 0},
+    {"SETUP_COUNTERS", nullptr, 0},
+    {"SETUP_WDT", nullptr, 0},
+    {"SETUP_TIMER_0", nullptr, 0},
+    {"SETUP_TIMER_1", nullptr, 0},
+    {"GET_TIMER1", nullptr, 1},
+    {"SET_TIMER1", nullptr, 1},
+    {"SETUP_TIMER_2", nullptr, 0},
+    {"GET_TIMER2", nullptr, 2},
+    {"SET_TIMER2", nullptr, 2},
+    {"SETUP_TIMER_3", nullptr, 0},
+    {"SET_TIMER3", nullptr, 3},
+    {"GET_TIMER3", nullptr, 3},
+    {"SETUP_TIMER_4", nullptr, 0},
+    {"GET_TIMER4", nullptr, 4},
+    {"SET_TIMER4", nullptr, 4},
+    {"SETUP_PORT_A", nullptr, 0},
+    {"SETUP_ADC_PORTS", nullptr, 0},
+    {"SETUP_ADC", nullptr, 0},
+    {"SET_ADC_CHANNEL", nullptr, 0},
+    {"READ_ADC", nullptr, 0},
+    {"READ_EEPROM", nullptr, 0},
+    {"WRITE_EEPROM", nullptr, 0},
+    {"READ_PROGRAM_EEPROM", nullptr, 0},
+    {"WRITE_PROGRAM_EEPROM", nullptr, 0},
+    {"WRITE_PROGRAM_MEMORY", nullptr, 0},
+    {"READ_PROGRAM_MEMORY", nullptr, 0},
+    {"ERASE_PROGRAM_EEPROM", nullptr, 0},
+    {"SETUP_COMPARATOR", nullptr, 0},
+    {"SETUP_VREF", nullptr, 0},
+    {"SETUP_OSCILLATOR", nullptr, 0},
+    {"SETUP_PSP", nullptr, 0},
+    {"PSP_OUTPUT_FULL", nullptr, 6},
+    {"PSP_INPUT_FULL", nullptr, 7},
+    {"PSP_OVERFLOW", nullptr, 5},
+    {"SETUP_SPI", nullptr, 0},
+    {"SPI_READ", nullptr, 0},
+    {"SPI_WRITE", nullptr, 0},
+    {"SPI_DATA_IS_IN", nullptr, 0},
+    {"SETUP_LCD", nullptr, 0},
+    {"LCD_LOAD", nullptr, 0},
+    {"LCD_SYMBOL", nullptr, 0},
+    {"READ_CALIBRATION", nullptr, 0},
+};
+
+const BuiltinSet kSet = {kOmitted, kVariants};
+
+}  // namespace
+
+const BuiltinSet& Pic14BuiltinSet() { return kSet; }
+const BuiltinRegisters& Pic14BuiltinRegisters() { return kRegisters; }
+
+}  // namespace zul::compiler

@@ -1,0 +1,24 @@
+// The 14-bit build's built-in set and the registers its built-ins work on.
+//
+// In: nothing. Out: the names the 14-bit build does not register, the rows it gives its own
+// generator or extra word (the CCP register addresses), and the registers of the shared generators:
+// STATUS 3, INTCON 0x0B, OPTION_REG 0x81 (pull-ups and the external edge), FSR 4 and INDF 0 without
+// auto-increment, WPU 0x95 and IOC 0x96 on parts that have them.
+#pragma once
+
+#include "BuiltinSet.h"
+#include "PartModelRules.h"
+
+namespace zul::compiler {
+
+const BuiltinSet& Pic14BuiltinSet();
+// Pic14CopyBuiltins.cpp.
+void Pic14StrcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                        uint16_t extra);
+void Pic14MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                        uint16_t extra);
+void Pic14MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                        uint16_t extra);
+const BuiltinRegisters& Pic14BuiltinRegisters();
+
+}  // namespace zul::compiler

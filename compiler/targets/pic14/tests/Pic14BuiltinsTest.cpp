@@ -1,0 +1,153 @@
+// The 14-bit built-ins' sequences and refusals, through the staged qoe library: each call's listed
+// instructions (the words between its source line and the next), the errors of calls the 14-bit
+// build refuses, and a part record staged with the erratum "NOP after GIE=0". What the sequences do
+// is checked in gpsim by the pic14_builtins_* programs of the corpus.
+#include "CompileRunner.h"
+#include "DeviceDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+namespace zul::compiler::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kNopAfterGieClear = 1u << 10;
+
+// Compiles the declarations and a main that runs a first statement (under which the start-up code
+// is listed) and then the call, for the part (the staged devices.dat, or a copy with the part's
+// errata set); answers the call's listed instructions, joined by "; ".
+std::string listedCall(const std::string& part, const std::string& declarations, const std::string& call,
+                       uint32_t errata = 0)
+{
+    const std::string marker = "// the call";
+    const std::string body = declarations + "\nint first;\nvoid main() {\nfirst = 1;\n" + call + " " + marker + "\n}";
+    TempFolder folder;
+    CompileRequest request;
+    if (errata != 0) {
+        fs::create_directories(folder.file("utils"));
+        fs::copy_file(stageDirectory() + "utils/devices.dat", folder.file("utils/devices.dat"));
+        DeviceDatabase database(folder.file("utils/devices.dat"));
+        DEVICE_RECORD record;
+        if (!database.FindDeviceRecord(part, record))
+            throw std::runtime_error(part + " not in the staged devices.dat");
+        record.set(device_field::errata, static_cast<uint32_t>(record.get(device_field::errata)) | errata);
+        database.RewriteFoundRecord(record);
+        request.compilerDirectory = folder.path().string() + "/";
+    }
+    request.source = folder.write("prog.c", "#device " + part + "\n" + body + "\n");
+    request.optimization = 9;
+    request.listingFormat = 0;
+    const CompileReply reply = CompilerLibrary("qoe").compile(request);
+    if (reply.status != 147)
+        return "compile failed: " + reply.firstErrorText;
+    static const std::regex word(R"(^[0-9A-F]{4}:\s+(\S+)(?:\s+(\S+))?\s*$)");
+    std::string listed;
+    bool inCall = false;
+    for (const std::string& line : readLines(folder.file("prog.lst"))) {
+        if (line.rfind("....", 0) == 0) {
+            inCall = line.find(marker) != std::string::npos;
+            continue;
+        }
+        std::smatch m;
+        if (inCall && std::regex_match(line, m, word))
+            listed += (listed.empty() ? "" : "; ") + m[1].str() + (m[2].matched ? " " + m[2].str() : "");
+    }
+    return listed;
+}
+
+struct SequenceCase {
+    const char* part;
+    const char* declarations;
+    const char* call;
+    const char* listed;  // its instructions; "@" stands for any operand (a variable, the loop's address)
+    uint32_t errata = 0;
+};
+
+TEST(Pic14Builtins, CallsListTheirSequences)
+{
+    const SequenceCase cases[] = {
+        // READ_BANK's bank 2 starts at 0x110 on the 877 (bank base 0x90), at 0x120 on the 871 (0xA0).
+        {"PIC16F877", "int x;", "x = read_bank(2, 0x10);",
+         "BSF 03.6; MOVF 20,W; BCF 03.6; MOVWF @"},
+        {"PIC16F871", "int x;", "x = read_bank(2, 0x10);",
+         "BSF 03.6; MOVF 30,W; BCF 03.6; MOVWF @"},
+        {"PIC16F877A", "int i;", "write_bank(3, i, 5);",
+         "MOVLW 05; MOVWF 71; MOVLW 90; ADDWF @,W; MOVWF 04; BSF 03.7; MOVF 71,W; MOVWF 00; BCF 03.7"},
+        {"PIC16F877A", "", "port_b_pullups(0);",
+         "BSF 03.5; BSF 01.7"},
+        {"PIC16F877A", "", "port_b_pullups(1);",
+         "BSF 03.5; BCF 01.7"},
+        {"PIC12F675", "", "port_a_pullups(0x21);",
+         "MOVLW 21; BSF 03.5; MOVWF 15; BCF 01.7"},
+        {"PIC16F877A", "", "ext_int_edge(2, 0x40);",
+         "BSF 03.5; BSF 01.6"},
+        {"PIC16F877A", "", "reset_cpu();",
+         "CLRF 0A; GOTO 000"},
+        {"PIC16F877A", "#use fixed_io(b_outputs=49)\n#define PIN_B1 49", "output_high(PIN_B1);",
+         "MOVLW FD; TRIS 6; BSF 06.1"},
+        {"PIC16F877A", "", "disable_interrupts(0xBC0);",
+         "BCF 0B.6; BCF 0B.7; BTFSC 0B.7; GOTO @"},
+        {"PIC16F877A", "", "disable_interrupts(0xB80);",
+         "NOP; BCF 0B.7; NOP; BTFSC 0B.7; GOTO @", kNopAfterGieClear},
+        {"PIC16F877A", "", "disable_interrupts(0xBC0);",
+         "BCF 0B.6; NOP; BCF 0B.7; NOP; BTFSC 0B.7; GOTO @", kNopAfterGieClear},
+        {"PIC16F877A", "", "disable_interrupts(0x8C01);",
+         "BSF 03.5; BCF 0C.0; NOP", kNopAfterGieClear},
+        {"PIC12F675", "", "enable_interrupts(0x140B08);",
+         "BSF 0B.3; MOVLW 14; BSF 03.5; IORWF 16,F"},
+        {"PIC12F675", "", "disable_interrupts(0x140B08);",
+         "BCF 0B.3; MOVLW EB; BSF 03.5; ANDWF 16,F"},
+    };
+    static const std::regex address(R"(\b[0-9A-F]{2,3}\b)");
+    for (const SequenceCase& c : cases) {
+        const std::string listed = listedCall(c.part, c.declarations, c.call, c.errata);
+        // "@" matches any operand (a variable's address, the loop's own address).
+        std::string pattern = std::regex_replace(std::string(c.listed), std::regex(R"([.;,()])"), "\\$&");
+        pattern = std::regex_replace(pattern, std::regex("@"), "[0-9A-F]+");
+        EXPECT_TRUE(std::regex_match(listed, std::regex(pattern))) << c.part << ": " << c.call << "\n  got:  " << listed
+                                                                   << "\n  want: " << c.listed;
+    }
+}
+
+struct ErrorCase {
+    const char* part;
+    const char* source;
+    uint16_t status;
+    const char* context;
+};
+
+TEST(Pic14Builtins, RefusedCalls)
+{
+    const ErrorCase cases[] = {
+        {"PIC16F877A", "int x;\nvoid main() { enable_interrupts(x); }", 43, ""},
+        {"PIC16F877A", "int x;\nvoid main() { disable_interrupts(x); }", 43, ""},
+        {"PIC16F877A", "int x;\nvoid main() { port_b_pullups(x); }", 43, ""},
+        {"PIC16F877A", "int x;\nvoid main() { ext_int_edge(x, 1); }", 43, ""},
+        {"PIC16F877A", "int x;\nvoid main() { ext_int_edge(0, x); }", 43, ""},
+        {"PIC16F877A", "int x;\nvoid main() { x = read_bank(x, 1); }", 43, ""},
+        {"PIC16F877A", "int x;\nvoid main() { x = read_bank(4, 1); }", 95, ""},
+        // The 16C71 has no bank 1 RAM of its own: its bank base is 0xFF, no offset to add.
+        {"PIC16C71", "int x;\nvoid main() { x = read_bank(1, 0); }", 95, ""},
+        {"PIC16C71", "int x;\nvoid main() { write_bank(1, x, 3); }", 95, ""},
+        {"PIC16F877A", "long w; long *p; int n;\nvoid main() { p = &w; bit_set(*p, n); }", 95, "variable bit number"},
+        {"PIC16F877A", "void main() { setup_timer_1(0); }", 36, "SETUP_TIMER_1 is not available"},
+        {"PIC16F877A", "void main() { set_pwm1_duty(0); }", 36, "SET_PWM1_DUTY is not available"},
+        {"PIC16F877A", "void main() { restart_cause(); }", 36, "RESTART_CAUSE is not available"},
+    };
+    for (const ErrorCase& c : cases) {
+        TempFolder folder;
+        CompileRequest request;
+        request.source = folder.write("prog.c", std::string("#device ") + c.part + "\n" + c.source + "\n");
+        const CompileReply reply = CompilerLibrary("qoe").compile(request);
+        EXPECT_EQ(reply.status, c.status) << c.source << "\n" << reply.firstErrorText;
+        EXPECT_NE(reply.firstErrorText.find(c.context), std::string::npos) << c.source << "\n" << reply.firstErrorText;
+    }
+}
+
+}  // namespace
+}  // namespace zul::compiler::test
