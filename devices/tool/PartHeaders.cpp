@@ -233,6 +233,7 @@ std::string partHeaderName(const DEVICE_RECORD& part) {
 std::string partHeaderText(const DEVICE_RECORD& part) {
     std::string text = "//////// Header for the " + part.name() + " ////////\n";
     text += "#device " + part.name() + "\n";
+    text += "\n#define FALSE 0\n#define TRUE  1\n";
     text += "\n//////// Pins: the bit address of each pin (port address * 8 + bit)\n";
     for (const char* p = part.isPic18() ? kPortLetters : kSmallCorePortLetters; *p; ++p) {
         uint8_t mask = part.portMask(*p);

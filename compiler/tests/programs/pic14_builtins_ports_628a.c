@@ -17,8 +17,6 @@
 // levels 0 5 9 10
 #include <16F628A.h>
 #fuses HS,NOWDT,NOLVP
-#define TRUE 1
-#define FALSE 0
 
 #byte PORTB = 6
 #byte TRISB = 0x86

@@ -5,6 +5,7 @@
 
 #include "IniFile.h"
 #include "TempFolder.h"
+#include "Gpsim.h"
 #include "HexFile.h"
 #include "ToolRun.h"
 
@@ -351,7 +352,10 @@ TEST_F(WizardModelTest, GeneratedFilesEqualTheGoldenCopiesAndCompile) {
                 std::ofstream(std::string(ZUL_TEST_BINARY_DIR) + "/" + c.part + "-" + file, std::ios::binary) << actual;
             }
         }
-        dropTimerLines(c.part);
+        // The PIC18 compiler has every built-in the defaults use; the others' peripheral built-ins are
+        // still to come.
+        const bool pic18 = std::string(c.compiler) == "+FH";
+        if (!pic18) dropTimerLines(c.part);
         // What the compilers do not do yet is the only error allowed; every line of the wizard's own
         // must be accepted.
         const auto compile = [&] {
@@ -368,6 +372,17 @@ TEST_F(WizardModelTest, GeneratedFilesEqualTheGoldenCopiesAndCompile) {
             return run.exitStatus == 0;
         };
         bool compiled = compile();
+        if (pic18) {
+            // As generated, and it runs to the SLEEP that ends main.
+            ASSERT_TRUE(compiled) << readFile(project + "main.err");
+            const std::string listing = readFile(project + "main.lst");
+            const std::regex sleep(R"(\n([0-9A-F]{4}):  SLEEP)");
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(listing, m, sleep)) << listing;
+            EXPECT_NO_THROW(testing::cyclesAtBreakpoints(project + "main.hex", "p18f452",
+                                                         {static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16))},
+                                                         1, 100000));
+        }
         if (!compiled) {
             // "#use delay" is not built yet: without it the compile reaches the #fuses line and main
             // (and the 12-bit compiler its missing code generation).
