@@ -22,6 +22,7 @@
 #include "BuiltinLibrary.h"
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
+#include "CopySupport.h"
 #include "CompileSession.h"
 #include "Diagnostics.h"
 #include "Ecerror.h"
@@ -706,41 +707,6 @@ uint16_t floatRoutine(CompileSession& session, uint16_t output, bool fixed)
     return number;
 }
 
-// The start element of a string constant, or the run-time index that holds it.
-struct StringStart {
-    int32_t element = 0;
-    bool known = true;
-    OPERAND_RECORD index;
-};
-
-StringStart stringStart(const EXPR_RECORD& record, const OPERAND_RECORD& string)
-{
-    StringStart start;
-    if (string.offset > 0 && string.offset <= record.top) {
-        const OPERAND_RECORD& item = record.item(static_cast<uint16_t>(string.offset)).a;
-        if (item.kind == ok::Const)
-            start.element = item.value;
-        else {
-            start.known = false;
-            start.index = item;
-        }
-    }
-    return start;
-}
-
-// W := the element of the string's table that W names (TBLPTRH the high byte for long tables).
-void readTableElement(CompileSession& session, EXPR_RECORD& record, uint32_t table)
-{
-    uint8_t status = code::NoErrors;
-    const uint16_t name = session.userNames().FindUserId(false, "@const" + std::to_string(table));
-    const uint16_t id = session.identifiers().FindFunctionOrError(name, status);
-    if (status != code::NoErrors)
-        throw Ecerror(status);
-    PushCallStart(record, name, 0, id);
-    PushCallEnd(record);
-    PushWorkingItem(record, type_code::Byte);
-}
-
 // The characters of elements first..last of the format's table.
 void literalRun(Code& c, uint16_t output, uint32_t table, uint32_t first, uint32_t last)
 {
@@ -761,7 +727,7 @@ void literalRun(Code& c, uint16_t output, uint32_t table, uint32_t first, uint32
     if (longTable)
         c.op(Op::ClrF, NewRegOperand(BuiltinRegistersOf(session).tblptrh));
     c.op(Op::MovF, t);
-    readTableElement(session, c.record(), table);
+    PushTableCall(session, c.record(), table);
     c.op(Op::MovWF, character);
     c.f(Op::IncF, t);
     c.out(output, character);
@@ -843,18 +809,18 @@ void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_
         if (string.kind == ok::Str) {
             const uint32_t table = static_cast<uint32_t>(string.value);
             const bool longTable = session.procedures().ConstTableLength(table) > kByteIndexElements;
-            const StringStart start = stringStart(record, string);
+            const TableSource start = TableSourceOf(session, record, string);
             const uint16_t indexType = longTable ? type_code::Word : type_code::Byte;
             const uint8_t p = AllocScratch(record, session.types(), indexType, status);
             if (status != code::NoErrors)
                 return;
             const OPERAND_RECORD index = NewScratchOperandTyped(p, indexType);
-            PushAssign(record, index, start.known ? NewConstOperandTyped(start.element, indexType) : start.index);
+            PushAssign(record, index, start.known ? NewConstOperandTyped(start.start, indexType) : start.index);
             c.place(loop);
             if (longTable)
                 PushAssign(record, NewRegOperand(registers.tblptrh), ByteOf(index, 1));
             c.op(Op::MovF, ByteOf(index, 0));
-            readTableElement(session, record, table);
+            PushTableCall(session, record, table);
             c.lit(Op::IorLW, 0);
             c.statusBit(Op::BTFSC, kZeroBit);
             c.jump(end);
@@ -914,7 +880,7 @@ void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t output
         return;
     }
     try {
-        const StringStart start = stringStart(record, format);
+        const TableSource start = TableSourceOf(session, record, format);
         if (!start.known) {
             status = code::PointerToConstant;
             return;
@@ -927,7 +893,7 @@ void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t output
         };
         Code c(session, record);
         size_t next = formatSlot;  // index of the next argument to print
-        uint32_t pending = static_cast<uint32_t>(start.element);
+        uint32_t pending = static_cast<uint32_t>(start.start);
         uint32_t p = pending;
         while (true) {
             const uint8_t ch = at(p);
