@@ -561,32 +561,17 @@ void CallGenerators::GenSwitch(Translator& translator, const ResolvedItem& item,
 
 // --- Mach Code and the initial-value block --------------------------------------------------------
 
-// A two-word instruction comes as two items, the instruction and its second word. The sink writes both
-// words of a two-word instruction itself, so the second item only gives MOVFF its destination.
+// An instruction given by the core's code; the core emits those that need more than one item.
 void CallGenerators::GenMachCode(Translator& translator, const ResolvedItem& item, uint32_t& index)
 {
-    InstructionSink& sink = translator.sink();
     const uint8_t code = static_cast<uint8_t>(item.b.value);
-    const std::optional<uint8_t> secondWord = sink.isa().code(Op::SecondWord);
-    if (code == session_.target().constants().emptyWordCode || code == secondWord)
+    if (code == session_.target().constants().emptyWordCode)
         return;
     OPERAND_RECORD operand = item.c;
     operand.value = target_.MachCodeOperand(code, operand.value);
-    const bool secondWordFollows = index + 1 <= translator.lastIndex() &&
-                                   translator.items().at(index + 1).kind == pk::MachCode &&
-                                   secondWord && translator.items().at(index + 1).b.value == *secondWord;
-    if (!secondWordFollows) {
-        sink.EmitInsnVar(code, operand);
+    if (target_.GenCoreMachCode(translator, code, operand, index))
         return;
-    }
-    ++index;
-    if (code != sink.CodeOf(Op::MovFF)) {
-        sink.EmitInsnVar(code, operand);
-        return;
-    }
-    const OPERAND_RECORD destination = translator.ResolveItemOperands(translator.currentProcedure(), index).c;
-    sink.EmitMoveFileToFile(FileRef{static_cast<uint16_t>(operand.value), static_cast<uint16_t>(operand.offset)},
-                            FileRef{static_cast<uint16_t>(destination.value), static_cast<uint16_t>(destination.offset)});
+    translator.sink().EmitInsnVar(code, operand);
 }
 
 void CallGenerators::GenOptimizedBlock(Translator& translator, uint32_t& index)

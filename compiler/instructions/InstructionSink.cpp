@@ -88,9 +88,9 @@ void InstructionSink::EmitBit(Op op, FileRef file, unsigned bit, uint16_t flags)
     AppendInstruction(insn);
 }
 
-void InstructionSink::EmitMoveFileToFile(FileRef source, FileRef destination)
+void InstructionSink::EmitFilePair(Op op, FileRef source, FileRef destination)
 {
-    SinkInsn insn = MakeInsn(CodeOf(Op::MovFF), source.address, 0);
+    SinkInsn insn = MakeInsn(CodeOf(op), source.address, 0);
     ApplyReference(insn, source.reference);
     insn.hasSecond = true;
     insn.secondOperand = destination.address;
@@ -170,7 +170,7 @@ void InstructionSink::AppendInsnTrackingW(const SinkInsn& insn)
         wContent_ = content;
     } else if ((op_class::WritesFile(form) && insn.fileAddress == registers_.wreg) ||
                (insn.hasSecond && insn.secondOperand == registers_.wreg)) {
-        // W written as a file register (CLRF WREG, INCF WREG,F, MOVFF x,WREG ...).
+        // W written as a file register (CLRF WREG, INCF WREG,F, a file pair ending in WREG ...).
         wContent_ = kWUnknown;
     }
     StoreInsnEntry(insn);
@@ -218,26 +218,7 @@ void InstructionSink::StoreInsnEntry(SinkInsn insn)
         FuseCounterTest(insn, form);
     if (list_.count() < index) return;  // the entry was fused away
 
-    if (isa_.isTwoWord(insn.code) && (insn.flags & flag::RawWord) == 0) {
-        SinkInsn second;
-        second.code = CodeOf(Op::SecondWord);
-        second.line = insn.line;
-        if (insn.hasSecond) {
-            second.operand = second.fileAddress = insn.secondOperand;
-            second.flags = insn.secondFlags;
-            second.referenceType = insn.secondReferenceType;
-            if (InScratchArea(insn.secondOperand)) second.flags |= flag::ScratchArea;
-        }
-        if (settings_.modeWord != 0) second.flags |= flag::ModeWord;
-        list_.Append(entryOf(second));
-    }
-    if (tableReadFiller_ && op_class::IsTableRead(form.op)) {
-        isa::InsnEntry filler;
-        filler.code = CodeOf(Op::FNop);
-        filler.bank = bankInForce_;
-        filler.sourceLine = insn.line;
-        list_.Append(filler);
-    }
+    AppendFollowingWords(insn, form);
 }
 
 // DECF f,F (or INCF f,F), MOVF f,F, BTFSS STATUS,Z become DECFSZ f,F (INCFSZ f,F).

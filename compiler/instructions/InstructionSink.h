@@ -51,7 +51,8 @@ struct SinkInsn {
     uint16_t flags = 0;
     uint16_t referenceType = 0;
     uint16_t fileAddress = 0;
-    // The second word of MOVFF: the destination file with its own flags and reference.
+    // A two-word instruction whose second word names a file (written by the instruction), with its
+    // own flags and reference.
     bool hasSecond = false;
     uint16_t secondOperand = 0;
     uint16_t secondFlags = 0;
@@ -74,7 +75,7 @@ public:
     // --- part facts, set when the part is known ---
 
     void SetScratchArea(uint16_t address, uint16_t size);
-    // Parts whose table reads must be followed by the word 0xFFFF.
+    // Parts whose table reads must be followed by a filler word.
     void SetTableReadFiller(bool on) { tableReadFiller_ = on; }
 
     InsnList& list() { return list_; }
@@ -96,8 +97,8 @@ public:
     void EmitFile(isa::Op op, FileRef file, uint16_t flags = 0) { EmitFile(op, isa::Dest::W, file, flags); }
     // A bit operation on bit `bit` of the file.
     void EmitBit(isa::Op op, FileRef file, unsigned bit, uint16_t flags = 0);
-    // MOVFF source, destination: two words.
-    void EmitMoveFileToFile(FileRef source, FileRef destination);
+    // A two-word instruction that reads the first file and writes the file its second word names.
+    void EmitFilePair(isa::Op op, FileRef source, FileRef destination);
     // The jump to a label (the list stores it as the label form of GOTO).
     void EmitJump(uint16_t label, uint16_t flags = 0);
     // EmitInsn: an instruction given by the core's code (in-line machine code).
@@ -137,8 +138,12 @@ protected:
 
     // Drops a load of W whose value W holds already (level 6 and above), keeps the W content.
     void AppendInsnTrackingW(const SinkInsn& insn);
-    // Stores an entry: flags, block start, W after skips, the decrement-test fusion, second words.
+    // Stores an entry: flags, block start, W after skips, the decrement-test fusion, then the words
+    // the core puts after it (AppendFollowingWords).
     void StoreInsnEntry(SinkInsn insn);
+    // The core's part: the words that follow an entry just stored (none by default).
+    virtual void AppendFollowingWords(const SinkInsn& insn, isa::OpForm form) {}
+    bool TableReadFiller() const { return tableReadFiller_; }
     isa::InsnEntry entryOf(const SinkInsn& insn) const;
     // StartInsnBlock, the bank at the label given (the guard of a skipped instruction uses it).
     void StartBlockWithBank(uint16_t label, std::optional<uint8_t> bank);

@@ -94,6 +94,14 @@ public:
     }
     // The operand a Mach Code item's instruction is emitted with.
     virtual uint16_t MachCodeOperand(uint8_t code, int32_t value) const = 0;
+    // A Mach Code item the core emits itself (such as an instruction whose second word comes as the
+    // next item), with the operand MachCodeOperand gave; true when done, the index then on the
+    // last item used. False leaves it to the plain instruction.
+    virtual bool GenCoreMachCode(Translator& translator, uint8_t code, const OPERAND_RECORD& operand,
+                                 uint32_t& index) const
+    {
+        return false;
+    }
     // The block of global initial values (opening item at index, above optimization level 10): a
     // compressed table and the loop that writes it; a block too small for it leaves the index on
     // the opening item and emits nothing.

@@ -125,4 +125,28 @@ void Pic18InsnSink::SelectBank(uint8_t bank)
     bankInForce_ = bank;
 }
 
+void Pic18InsnSink::AppendFollowingWords(const SinkInsn& insn, OpForm form)
+{
+    if (isa().isTwoWord(insn.code) && (insn.flags & flag::RawWord) == 0) {
+        SinkInsn second;
+        second.code = CodeOf(Op::SecondWord);
+        second.line = insn.line;
+        if (insn.hasSecond) {
+            second.operand = second.fileAddress = insn.secondOperand;
+            second.flags = insn.secondFlags;
+            second.referenceType = insn.secondReferenceType;
+            if (InScratchArea(insn.secondOperand)) second.flags |= flag::ScratchArea;
+        }
+        if (settings().modeWord != 0) second.flags |= flag::ModeWord;
+        list().Append(entryOf(second));
+    }
+    if (TableReadFiller() && op_class::IsTableRead(form.op)) {
+        isa::InsnEntry filler;
+        filler.code = CodeOf(Op::FNop);
+        filler.bank = bankInForce_;
+        filler.sourceLine = insn.line;
+        list().Append(filler);
+    }
+}
+
 }  // namespace zul::compiler

@@ -34,6 +34,8 @@ public:
     uint16_t GlobalInterruptEnableBit() const override;
     uint16_t UpperProgramCounter(compiler::CompileSession& session) const override;
     uint16_t MachCodeOperand(uint8_t code, int32_t value) const override;
+    bool GenCoreMachCode(compiler::Translator& translator, uint8_t code, const compiler::OPERAND_RECORD& operand,
+                         uint32_t& index) const override;
     void GenOptimizedBlock(compiler::Translator& translator, uint32_t& index) const override;
 };
 

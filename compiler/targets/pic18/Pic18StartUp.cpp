@@ -130,7 +130,7 @@ void Pic18Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
 
     // Context save: nothing may change W, STATUS or BSR before they are kept.
     sink.EmitFile(Op::MovWF, FileRef{s, 0});
-    sink.EmitMoveFileToFile(FileRef{sfr::Status, 0}, FileRef{static_cast<uint16_t>(s + 1), 0});
+    sink.EmitFilePair(Op::MovFF, FileRef{sfr::Status, 0}, FileRef{static_cast<uint16_t>(s + 1), 0});
     for (size_t k = 0; k < kPointerRegisters.size(); ++k)
         Move(sink, kPointerRegisters[k], static_cast<uint16_t>(s + 2 + k));
     Move(sink, sfr::Prodl, static_cast<uint16_t>(s + kProdlPast + n));
@@ -173,7 +173,7 @@ void Pic18Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
     Move(sink, static_cast<uint16_t>(s + kPclathPast + n), sfr::Pclath);
     Move(sink, static_cast<uint16_t>(s + kPclatuPast + n), sfr::Pclatu);
     sink.EmitFile(Op::MovF, Dest::W, FileRef{s, 0});
-    sink.EmitMoveFileToFile(FileRef{static_cast<uint16_t>(s + 1), 0}, FileRef{sfr::Status, 0});
+    sink.EmitFilePair(Op::MovFF, FileRef{static_cast<uint16_t>(s + 1), 0}, FileRef{sfr::Status, 0});
     sink.Emit(Op::RetFIE);
 }
 
@@ -263,6 +263,32 @@ uint16_t Pic18Layout::MachCodeOperand(uint8_t code, int32_t value) const
     if (farTransfer && value >= 0x10000)
         return static_cast<uint16_t>(value / 65536);
     return static_cast<uint16_t>(value);
+}
+
+// A two-word instruction comes as two items, the instruction and its second word. The sink writes both
+// words of a two-word instruction itself, so the second item only gives MOVFF its destination.
+bool Pic18Layout::GenCoreMachCode(compiler::Translator& translator, uint8_t code,
+                                  const compiler::OPERAND_RECORD& operand, uint32_t& index) const
+{
+    compiler::InstructionSink& sink = translator.sink();
+    const uint8_t secondWord = sink.CodeOf(Op::SecondWord);
+    if (code == secondWord)
+        return true;
+    const bool secondWordFollows = index + 1 <= translator.lastIndex() &&
+                                   translator.items().at(index + 1).kind == compiler::pr_kind::MachCode &&
+                                   translator.items().at(index + 1).b.value == secondWord;
+    if (!secondWordFollows)
+        return false;
+    ++index;
+    if (code != sink.CodeOf(Op::MovFF)) {
+        sink.EmitInsnVar(code, operand);
+        return true;
+    }
+    const compiler::OPERAND_RECORD destination =
+        translator.ResolveItemOperands(translator.currentProcedure(), index).c;
+    sink.EmitFilePair(Op::MovFF, FileRef{static_cast<uint16_t>(operand.value), static_cast<uint16_t>(operand.offset)},
+                      FileRef{static_cast<uint16_t>(destination.value), static_cast<uint16_t>(destination.offset)});
+    return true;
 }
 
 }  // namespace zul::pic18

@@ -52,7 +52,8 @@ public:
         if (!active_)
             return;
         const uint16_t done = SkipInsideAnInterrupt();
-        sink_.EmitMoveFileToFile(FileRef{sfr::Intcon, 0}, FileRef{static_cast<uint16_t>(layout_.SaveArea() + kIntconOffset), 0});
+        sink_.EmitFilePair(Op::MovFF, FileRef{sfr::Intcon, 0},
+                           FileRef{static_cast<uint16_t>(layout_.SaveArea() + kIntconOffset), 0});
         sink_.Emit(Op::BCF, sfr::GlobalInterruptEnable);
         sink_.StartInsnBlock(done);
     }

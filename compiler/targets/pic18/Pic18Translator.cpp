@@ -128,7 +128,7 @@ void Pic18Translator::MoveFileToFile(ByteRef destination, ByteRef source)
         StoreW(destination);
         return;
     }
-    sink_.EmitMoveFileToFile(source.file(), destination.file());
+    sink_.EmitFilePair(Op::MovFF, source.file(), destination.file());
 }
 
 void Pic18Translator::AddWithCarry(ByteRef a, ByteRef b, ByteRef c)

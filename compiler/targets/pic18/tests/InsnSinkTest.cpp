@@ -61,7 +61,7 @@ TEST_F(InsnSink, WIsForgottenAfterSkipsAndWhenWritten)
     sink().Emit(Op::MovLW, 7);
     sink().Emit(Op::ClrF, 0xFE8);  // CLRF WREG
     sink().Emit(Op::MovLW, 7);
-    sink().EmitMoveFileToFile({0x20, 0}, {0xFE8, 0});
+    sink().EmitFilePair(Op::MovFF, {0x20, 0}, {0xFE8, 0});
     sink().Emit(Op::MovLW, 7);
     EXPECT_EQ(listing(), (Lines{"MOVLW 0x05", "BTFSC 0x20,1", "MOVLW 0x07", "MOVLW 0x07", "CLRF WREG", "MOVLW 0x07",
                                 "MOVFF 0x20,WREG", "MOVLW 0x07"}));
@@ -93,7 +93,7 @@ TEST_F(InsnSink, CallsReturnsMovffAndJumpsBelowLevelEightNeedBankZero)
 {
     level(7);
     sink().Emit(Op::MovWF, 0x320);
-    sink().EmitMoveFileToFile({0x20, 0}, {0x21, 0});
+    sink().EmitFilePair(Op::MovFF, {0x20, 0}, {0x21, 0});
     sink().Emit(Op::MovWF, 0x320);
     sink().EmitJump(harness.NewLabel());
     sink().Emit(Op::MovWF, 0x320);
