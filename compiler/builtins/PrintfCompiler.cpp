@@ -766,8 +766,8 @@ OPERAND_RECORD valueArgument(const OPERAND_RECORD& argument, int bytes)
     return NewConstOperandTyped(static_cast<int32_t>(argument.value & mask), unsignedTypeOfBytes(bytes));
 }
 
-// One conversion's settings.
-struct Spec {
+// The flags, width, precision and letter of one % item of a format.
+struct FormatField {
     int width = -1;      // -1: none given
     int precision = -1;  // -1: none given
     bool zeroFill = false;
@@ -922,17 +922,17 @@ void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t output
                 pending = ++p;
                 continue;
             }
-            Spec spec;
+            FormatField field;
             if (k == '0') {
-                spec.zeroFill = true;
-                spec.width = 0;
+                field.zeroFill = true;
+                field.width = 0;
                 k = at(++p);
             }
             if (k >= '1' && k <= '9') {
-                spec.width = k - '0';
+                field.width = k - '0';
                 k = at(++p);
                 if (k >= '0' && k <= '9') {
-                    spec.width = 10 * spec.width + (k - '0');
+                    field.width = 10 * field.width + (k - '0');
                     k = at(++p);
                 }
             }
@@ -942,16 +942,16 @@ void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t output
                     status = code::PrintfFormatInvalid;
                     return;
                 }
-                spec.precision = k - '0';
+                field.precision = k - '0';
                 k = at(++p);
             }
             if (k == 'l' || k == 'L') {
-                spec.longFlag = true;
+                field.longFlag = true;
                 k = at(++p);
             }
-            spec.conversion = k == 'x' ? 'x' : static_cast<char>(k >= 'a' && k <= 'z' ? k - 'a' + 'A' : k);
+            field.conversion = k == 'x' ? 'x' : static_cast<char>(k >= 'a' && k <= 'z' ? k - 'a' + 'A' : k);
             pending = ++p;
-            if (std::string("CDIEFSUXx").find(spec.conversion) == std::string::npos || spec.conversion == 0) {
+            if (std::string("CDIEFSUXx").find(field.conversion) == std::string::npos || field.conversion == 0) {
                 status = code::PrintfFormatInvalid;
                 return;
             }
@@ -960,8 +960,8 @@ void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t output
                 return;
             }
             const OPERAND_RECORD argument = arguments[next++];
-            const int width = std::max(spec.width, 0);
-            switch (spec.conversion) {
+            const int width = std::max(field.width, 0);
+            switch (field.conversion) {
             case 'C':
                 if (width > 1)
                     c.repeat(output, ' ', static_cast<uint32_t>(width - 1));
@@ -981,24 +981,24 @@ void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t output
                     status = code::PrintfTypeInvalid;
                     return;
                 }
-                const bool hex = spec.conversion == 'X' || spec.conversion == 'x';
+                const bool hex = field.conversion == 'X' || field.conversion == 'x';
                 int bytes = argumentBytes(session, argument);
                 if (hex) {
-                    bytes = spec.longFlag ? std::max(bytes, 2) : 1;
-                } else if (argument.kind != ok::Const && (bytes == 1) == spec.longFlag) {
+                    bytes = field.longFlag ? std::max(bytes, 2) : 1;
+                } else if (argument.kind != ok::Const && (bytes == 1) == field.longFlag) {
                     // Without l a one-byte value, with l a wider one.
                     status = code::PrintfTypeInvalid;
                     return;
                 }
                 const Conversion conversion = hex ? Conversion::Hex
-                                              : spec.conversion == 'U' ? Conversion::Unsigned : Conversion::Signed;
+                                              : field.conversion == 'U' ? Conversion::Unsigned : Conversion::Signed;
                 int32_t mode = width;
                 if (hex) {
-                    if (spec.width < 0)
+                    if (field.width < 0)
                         mode = 2 * bytes;
-                    if (spec.conversion == 'x')
+                    if (field.conversion == 'x')
                         mode |= kLowerCase;
-                } else if (spec.zeroFill) {
+                } else if (field.zeroFill) {
                     mode |= kZeroFill;
                 }
                 const uint16_t routine = integerRoutine(session, output, bytes, conversion);
@@ -1016,15 +1016,15 @@ void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t output
                     status = code::PrintfTypeInvalid;
                     return;
                 }
-                const int precision = spec.precision < 0 ? 6 : spec.precision;
+                const int precision = field.precision < 0 ? 6 : field.precision;
                 int integerWidth = 1;
-                if (spec.width >= 0) {
-                    integerWidth = spec.width - (precision + 1);
+                if (field.width >= 0) {
+                    integerWidth = field.width - (precision + 1);
                     if (integerWidth <= 0 || integerWidth >= 128)
                         integerWidth = 1;
                 }
-                const int32_t word = precision | (spec.zeroFill ? kZeroFill : 0) | integerWidth << 8;
-                CallLibraryRoutine(session, record, floatRoutine(session, output, spec.conversion == 'F'), argument,
+                const int32_t word = precision | (field.zeroFill ? kZeroFill : 0) | integerWidth << 8;
+                CallLibraryRoutine(session, record, floatRoutine(session, output, field.conversion == 'F'), argument,
                                    NewNoneOperand(), NewConstOperandTyped(word, type_code::Float));
                 break;
             }

@@ -29,7 +29,7 @@ constexpr const char* kHeader = "#device PIC18F452\n#define PIN_C6 31766\n#defin
 // value's width when no width is given ("%x" of 10 is 0a, "%lx" of 0x12 is 0012) and always fills
 // with zeros, and that a zero-filled negative decimal is padded with blanks after its sign.
 // A format of one conversion taken apart: "%08.3lf".
-struct FormatSpec {
+struct FormatField {
     bool zero = false;
     int width = -1;  // -1: none
     int precision = -1;
@@ -37,35 +37,35 @@ struct FormatSpec {
     char conversion = 0;
 };
 
-FormatSpec parseFormat(const std::string& format)
+FormatField parseFormat(const std::string& format)
 {
-    FormatSpec spec;
+    FormatField field;
     size_t k = 1;
     if (format[k] == '0') {
-        spec.zero = true;
-        spec.width = 0;
+        field.zero = true;
+        field.width = 0;
         ++k;
     }
     while (std::isdigit(static_cast<unsigned char>(format[k])))
-        spec.width = (spec.width < 0 ? 0 : spec.width * 10) + (format[k++] - '0');
+        field.width = (field.width < 0 ? 0 : field.width * 10) + (format[k++] - '0');
     if (format[k] == '.') {
-        spec.precision = format[k + 1] - '0';
+        field.precision = format[k + 1] - '0';
         k += 2;
     }
     if (format[k] == 'l') {
-        spec.longFlag = true;
+        field.longFlag = true;
         ++k;
     }
-    spec.conversion = format[k];
-    return spec;
+    field.conversion = format[k];
+    return field;
 }
 
 std::string modelInteger(const std::string& format, int64_t value, int bytes)
 {
-    const FormatSpec spec = parseFormat(format);
-    const bool zero = spec.zero, longFlag = spec.longFlag;
-    const int width = spec.width;
-    const char conversion = spec.conversion;
+    const FormatField field = parseFormat(format);
+    const bool zero = field.zero, longFlag = field.longFlag;
+    const int width = field.width;
+    const char conversion = field.conversion;
     const uint64_t mask = bytes == 4 ? 0xFFFFFFFFull : (1ull << (8 * bytes)) - 1;
     auto pad = [](std::string text, int w, char fill) {
         return w > static_cast<int>(text.size()) ? std::string(static_cast<size_t>(w) - text.size(), fill) + text : text;
@@ -431,18 +431,18 @@ std::pair<std::string, std::string> exactDecimal(uint32_t f)
 // integer digit; %e always shows the point, 'E' and a signed two-digit exponent (zero: E00).
 std::string modelFloat(const std::string& format, uint32_t f)
 {
-    const FormatSpec spec = parseFormat(format);
-    const bool zero = spec.zero;
-    const int width = spec.width, precision = spec.precision < 0 ? 6 : spec.precision;
+    const FormatField field = parseFormat(format);
+    const bool zero = field.zero;
+    const int width = field.width, precision = field.precision < 0 ? 6 : field.precision;
     const bool negative = (f & 0x8000) != 0;
     const auto [whole, fraction] = exactDecimal(f);
     auto fractionDigit = [&](size_t n) { return n < fraction.size() ? fraction[n] : '0'; };
     std::string out;
-    if (spec.conversion == 'f') {
-        int field = width < 0 ? 1 : width - (precision + 1);
-        if (field <= 0 || field >= 128)
-            field = 1;
-        const int pad = std::max(0, field - static_cast<int>(whole.size()) - (negative ? 1 : 0));
+    if (field.conversion == 'f') {
+        int integerWidth = width < 0 ? 1 : width - (precision + 1);
+        if (integerWidth <= 0 || integerWidth >= 128)
+            integerWidth = 1;
+        const int pad = std::max(0, integerWidth - static_cast<int>(whole.size()) - (negative ? 1 : 0));
         out = zero ? std::string(negative ? "-" : "") + std::string(static_cast<size_t>(pad), '0')
                    : std::string(static_cast<size_t>(pad), ' ') + (negative ? "-" : "");
         out += whole;
