@@ -43,7 +43,6 @@ inline constexpr uint8_t Bits10 = 4;
 
 constexpr uint16_t kPic14000Control = 0x9F;  // the PIC14000's A/D control and port register
 constexpr uint8_t kRightJustifyBit = 7;
-constexpr uint8_t kZeroBit = 2;
 constexpr uint8_t kComparatorTypePortD = 7;
 constexpr uint8_t kComparatorTypePortF = 8;
 constexpr uint8_t kVrefOutputBit = 6;  // CVRCON: the reference drives pin A2

@@ -17,10 +17,6 @@ using isa::Dest;
 using isa::Op;
 using namespace type_code;
 
-namespace {
-constexpr uint8_t kZeroBit = 2;  // STATUS.Z
-}  // namespace
-
 const BuiltinRegisters& BuiltinRegistersOf(CompileSession& session)
 {
     const BuiltinRegisters* registers = session.target().partModel().builtinRegisters();
@@ -28,6 +24,13 @@ const BuiltinRegisters& BuiltinRegistersOf(CompileSession& session)
         throw Ecerror(code::InternalError, std::string("built-in functions for ") + session.target().constants().coreName +
                                                " are not available in this compiler build");
     return *registers;
+}
+
+void RequirePeripheralSequences(CompileSession& session, const std::string& what)
+{
+    const TargetConstants& core = session.target().constants();
+    if (!core.peripheralSequences)
+        throw Ecerror(code::InternalError, what + " for " + core.coreName + " is not available in this compiler build");
 }
 
 uint8_t InstructionCode(CompileSession& session, isa::Op op, isa::Dest dest)

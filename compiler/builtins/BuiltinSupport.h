@@ -10,8 +10,13 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace zul::compiler {
+
+// STATUS bits the built-in sequences test.
+inline constexpr uint8_t kCarryBit = 0;
+inline constexpr uint8_t kZeroBit = 2;
 
 class CompileSession;
 struct BuiltinRegisters;
@@ -24,6 +29,9 @@ inline constexpr unsigned NopAfterGieClear = 10; // "NOP after GIE=0"
 }  // namespace erratum_bit
 
 // The registers of the build's built-ins; internal error 36 in a build without them.
+// Internal error 36 naming `what` and the core when the core has no sequences of the delay, timer,
+// CCP and serial built-ins (they write the PIC18's registers).
+void RequirePeripheralSequences(CompileSession& session, const std::string& what);
 const BuiltinRegisters& BuiltinRegistersOf(CompileSession& session);
 
 uint8_t InstructionCode(CompileSession& session, isa::Op op, isa::Dest dest = isa::Dest::W);

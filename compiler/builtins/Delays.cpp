@@ -134,8 +134,6 @@ private:
 
 namespace {
 
-constexpr uint8_t kCarryBit = 0;
-constexpr uint8_t kZeroBit = 2;
 // The fixed cycles of a call of a delay routine: the count's load and the CALL; FSR0's load; the
 // overhead's subtraction and test; the test for a count of 0 (a skip over BRA); the return.
 constexpr uint64_t kCallCycles = 4;
@@ -317,10 +315,7 @@ uint32_t parseClock(const std::string& text)
 
 void ParseUseDelay(CompileSession& session, std::string options, uint16_t lineIndex)
 {
-    constexpr uint8_t kPic18Core = 3;
-    if (session.part().CoreType() != kPic18Core)
-        throw Ecerror(code::InternalError, std::string("#USE DELAY for ") + session.target().constants().coreName +
-                                               " is not available in this compiler build");
+    RequirePeripheralSequences(session, "#USE DELAY");
     BuiltinLibrary& library = session.builtins();
     DelaySettings& settings = library.delays();
     settings.restartWdt = false;

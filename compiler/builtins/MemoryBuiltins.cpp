@@ -47,8 +47,6 @@ constexpr uint8_t kEepromNone62x = 3;
 constexpr uint8_t kEepromFourWord = 4;
 
 constexpr uint8_t kGlobalEnableBit = 7;
-constexpr uint8_t kZeroBit = 2;
-constexpr uint8_t kCarryBit = 0;
 constexpr uint8_t kSoftwareBrownOutBit = 6;  // RCON bit 6 before program writes
 constexpr uint8_t kWriteBlockMask = 7;        // 8-byte write blocks
 constexpr uint8_t kEraseRowMask = 0x3F;       // 64-byte erase rows

@@ -47,8 +47,6 @@ namespace ok = operand_kind;
 
 namespace {
 
-constexpr uint8_t kCarryBit = 0;
-constexpr uint8_t kZeroBit = 2;
 constexpr uint32_t kByteIndexElements = 256;  // literal text read by the loop lies below this
 constexpr uint32_t kLongestRepeat = 255;
 constexpr size_t kNameLength = 50;

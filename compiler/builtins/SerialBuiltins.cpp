@@ -26,7 +26,6 @@ namespace {
 
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kZeroBit = 2;
 constexpr uint8_t kSpenBit = 7, kCrenBit = 4, kAddenBit = 3;
 constexpr int32_t kLargestStoredLine = 255;  // a GETS limit counts in one byte
 

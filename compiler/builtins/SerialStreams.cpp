@@ -45,7 +45,6 @@ constexpr uint8_t kRcstaReceive = 0x90;        // SPEN and CREN
 constexpr uint8_t kRcstaErrorBits = 0x07;      // RX9D, OERR, FERR
 constexpr uint8_t kSpenBit = 7, kCrenBit = 4, kAddenBit = 3, kTrmtBit = 1, kNinthBit = 0, kOverrunBit = 1;
 constexpr uint8_t kGlobalEnableBit = 7;
-constexpr uint8_t kZeroBit = 2;
 constexpr int32_t kMaxErrorPerMille = 30;
 constexpr size_t kSuffixLength = 30;
 
@@ -107,10 +106,7 @@ OPERAND_RECORD SerialStreams::ErrorsVariable()
 void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
 {
     // The UART registers, LAT, PRODL and PRODH the streams use are the PIC18 core's.
-    const TargetConstants& core = session_.target().constants();
-    if (core.compilerOptionLetter != 'H')
-        throw Ecerror(code::InternalError, std::string("#USE RS232 for ") + core.coreName +
-                                               " is not available in this compiler build");
+    RequirePeripheralSequences(session_, "#USE RS232");
     if (count_ >= kMaxStreams)
         throw Ecerror(code::UseValueOutOfRange, "Too many streams");
     const uint8_t number = ++count_;

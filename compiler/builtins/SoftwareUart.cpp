@@ -39,7 +39,6 @@ namespace {
 
 constexpr uint16_t kProdl = 0xFF3, kProdh = 0xFF4;
 constexpr uint16_t kTrisOffset = 0x12;  // TRISx lies this far above PORTx
-constexpr uint8_t kCarryBit = 0;
 constexpr uint64_t kBitBlock = 6;       // cycles of a data bit's block; the line changes on its 4th
 constexpr uint64_t kBitWrite = 3;
 constexpr uint64_t kSampleBlock = 4;    // cycles of a sample's block; the pin is read on its 2nd

@@ -33,7 +33,6 @@ using namespace type_code;
 
 namespace {
 
-constexpr uint8_t kZeroBit = 2;             // STATUS.Z
 constexpr uint8_t kGlobalEnableBit = 7;     // INTCON.GIE
 constexpr uint32_t kByteTableElements = 256; // a longer table takes a 16-bit start index
 // Unrolled string-constant copies: at most this many bytes stored directly, or through a pointer.

@@ -25,9 +25,7 @@ namespace ok = operand_kind;
 
 namespace {
 
-constexpr uint8_t kPic18Core = 3;
 constexpr uint16_t kStatus = 0xFD8;
-constexpr uint8_t kZeroBit = 2;
 constexpr uint16_t kT0con = 0xFD5;
 constexpr uint16_t kT1con = 0xFCD;
 constexpr uint16_t kT2con = 0xFCA;
@@ -62,15 +60,6 @@ constexpr std::array<TimerRegisters, 6> kTimers = {{{0xFD6, 0xFD7}, {0xFCE, 0xFC
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 OPERAND_RECORD s1() { return NewRegOperand(pseudo_register::ScratchByte0); }
 
-// These built-ins write PIC18 registers: another core's part gets a clear error instead of writes to
-// addresses it does not have.
-void requirePic18(CompileSession& session, const char* name)
-{
-    if (session.part().CoreType() != kPic18Core)
-        throw Ecerror(code::InternalError, std::string(name) + " for " + session.target().constants().coreName +
-                                               " is not available in this compiler build");
-}
-
 bool isConstant(const OPERAND_RECORD& operand) { return operand.kind == ok::Const; }
 
 uint32_t byteSize(CompileSession& session, const OPERAND_RECORD& operand)
@@ -96,7 +85,7 @@ const TimerRegisters& timer(uint16_t n) { return kTimers.at(n); }
 // byte into S4: a Word in W.
 void GetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t n)
 {
-    requirePic18(session, "GET_TIMER");
+    RequirePeripheralSequences(session, "GET_TIMER");
     const TimerRegisters& t = timer(n);
     PushCodeGenState(record, 4, 1);
     PushAssign(record, NewWOperand(), reg(t.low));
@@ -113,7 +102,7 @@ void GetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
 void SetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                      uint16_t n)
 {
-    requirePic18(session, "SET_TIMER");
+    RequirePeripheralSequences(session, "SET_TIMER");
     const TimerRegisters& t = timer(n);
     const OPERAND_RECORD& value = arguments[0];
     if (t.high != 0) {
@@ -133,7 +122,7 @@ void SetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
 void SetupTimer0Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                         uint16_t)
 {
-    requirePic18(session, "SETUP_TIMER_0");
+    RequirePeripheralSequences(session, "SETUP_TIMER_0");
     const OPERAND_RECORD& mode = arguments[0];
     if (isConstant(mode))
         PushAssign(record, reg(kT0con), NewConstOperand((mode.value ^ kTimer0OnBit) & 0xFF));
@@ -148,7 +137,7 @@ void SetupTimer0Handler(CompileSession& session, EXPR_RECORD& record, std::span<
 void SetupCountersHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                           uint16_t)
 {
-    requirePic18(session, "SETUP_COUNTERS");
+    RequirePeripheralSequences(session, "SETUP_COUNTERS");
     const OPERAND_RECORD& state = arguments[0];
     const int32_t prescaler = ConstantArgument(arguments, 1, code::NumericExpressionExpected);
     if (isConstant(state)) {
@@ -163,7 +152,7 @@ void SetupCountersHandler(CompileSession& session, EXPR_RECORD& record, std::spa
 // SETUP_WDT(on): the software watchdog enable; a run-time value turns it on when nonzero.
 void SetupWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
-    requirePic18(session, "SETUP_WDT");
+    RequirePeripheralSequences(session, "SETUP_WDT");
     const OPERAND_RECORD& on = arguments[0];
     if (isConstant(on)) {
         bit(session, record, on.value != 0 ? Op::BSF : Op::BCF, kWdtcon, kSwdtenBit);
@@ -182,7 +171,7 @@ void SetupWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
 void SetupTimer1Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                         uint16_t)
 {
-    requirePic18(session, "SETUP_TIMER_1");
+    RequirePeripheralSequences(session, "SETUP_TIMER_1");
     const OPERAND_RECORD& mode = arguments[0];
     moveByte(record, kT1con, mode);
     if (session.part().HasErratum(erratum_bit::ExternalTimer1SetsTrisc0)) {
@@ -208,7 +197,7 @@ void SetupTimer1Handler(CompileSession& session, EXPR_RECORD& record, std::span<
 void SetupTimer5Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                         uint16_t)
 {
-    requirePic18(session, "SETUP_TIMER_5");
+    RequirePeripheralSequences(session, "SETUP_TIMER_5");
     moveByte(record, kT5con, arguments[0]);
     PushNoValue(record);
 }
@@ -217,7 +206,7 @@ void SetupTimer5Handler(CompileSession& session, EXPR_RECORD& record, std::span<
 void SetupTimer3Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                         uint16_t)
 {
-    requirePic18(session, "SETUP_TIMER_3");
+    RequirePeripheralSequences(session, "SETUP_TIMER_3");
     const OPERAND_RECORD& mode = arguments[0];
     moveByte(record, pseudo_register::ScratchByte0, mode);
     PushInstruction(session, record, Op::MovF, reg(kT3con));
@@ -232,7 +221,7 @@ void SetupTimer3Handler(CompileSession& session, EXPR_RECORD& record, std::span<
 void SetupTimer2Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                         uint16_t n)
 {
-    requirePic18(session, n == 4 ? "SETUP_TIMER_4" : "SETUP_TIMER_2");
+    RequirePeripheralSequences(session, n == 4 ? "SETUP_TIMER_4" : "SETUP_TIMER_2");
     const uint16_t control = n == 4 ? kT4con : kT2con;
     const uint16_t period = n == 4 ? kPr4 : kPr2;
     const OPERAND_RECORD& mode = arguments[0];
@@ -320,7 +309,7 @@ void selectCcpTimer(CompileSession& session, EXPR_RECORD& record, uint16_t ccpco
 void SetupCcpHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                      uint16_t ccpcon)
 {
-    requirePic18(session, "SETUP_CCP");
+    RequirePeripheralSequences(session, "SETUP_CCP");
     const OPERAND_RECORD& mode = arguments[0];
     const uint32_t pin = ccpPin(session, ccpcon);
     PortDirections& ports = session.builtins().ports();
@@ -362,7 +351,7 @@ void SetupCcpHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
 void SetPwmDutyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                        uint16_t ccprl)
 {
-    requirePic18(session, "SET_PWM_DUTY");
+    RequirePeripheralSequences(session, "SET_PWM_DUTY");
     const uint16_t ccpcon = static_cast<uint16_t>(ccprl - 1);
     const OPERAND_RECORD& duty = arguments[0];
     if (isConstant(duty)) {
@@ -425,7 +414,7 @@ void moveWord(CompileSession& session, EXPR_RECORD& record, uint16_t low, const 
 void SetupPowerPwmHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                           uint16_t)
 {
-    requirePic18(session, "SETUP_POWER_PWM");
+    RequirePeripheralSequences(session, "SETUP_POWER_PWM");
     const int32_t mode = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
     const int32_t postscale = ConstantArgument(arguments, 1, code::NumericExpressionExpected);
     const int32_t comparePostscale = ConstantArgument(arguments, 5, code::NumericExpressionExpected);
@@ -446,7 +435,7 @@ void SetupPowerPwmHandler(CompileSession& session, EXPR_RECORD& record, std::spa
 void SetPowerPwmDutyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                             uint16_t dutyRegister)
 {
-    requirePic18(session, "SET_POWER_PWM_DUTY");
+    RequirePeripheralSequences(session, "SET_POWER_PWM_DUTY");
     bit(session, record, Op::BSF, kPwmcon1, kUpdateDisableBit);
     moveWord(session, record, dutyRegister, arguments[0]);
     bit(session, record, Op::BCF, kPwmcon1, kUpdateDisableBit);
@@ -457,7 +446,7 @@ void SetPowerPwmDutyHandler(CompileSession& session, EXPR_RECORD& record, std::s
 void SetPowerPwmOverrideHandler(CompileSession& session, EXPR_RECORD& record,
                                 std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
-    requirePic18(session, "SET_POWER_PWM_OVERRIDE");
+    RequirePeripheralSequences(session, "SET_POWER_PWM_OVERRIDE");
     const int32_t override = ConstantArgument(arguments, 1, code::NumericExpressionExpected);
     const int32_t value = ConstantArgument(arguments, 2, code::NumericExpressionExpected);
     const OPERAND_RECORD& channel = arguments[0];
@@ -478,7 +467,7 @@ void SetPowerPwmOverrideHandler(CompileSession& session, EXPR_RECORD& record,
 void SetupPowerPwmPinsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                               uint16_t)
 {
-    requirePic18(session, "SETUP_POWER_PWM_PINS");
+    RequirePeripheralSequences(session, "SETUP_POWER_PWM_PINS");
     int32_t pattern = 0;
     int32_t independent = 0;
     for (size_t k = 0; k < 4; ++k) {

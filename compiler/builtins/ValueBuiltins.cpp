@@ -27,8 +27,6 @@ using namespace type_code;
 
 namespace {
 
-constexpr uint8_t kCarryBit = 0;
-constexpr uint8_t kZeroBit = 2;
 constexpr uint8_t kRestartCauseMask = 0x0E;
 constexpr uint8_t kRconPowerOnBit = 1;
 constexpr uint8_t kUpperCaseMask = 0xDF;

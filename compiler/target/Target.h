@@ -60,6 +60,7 @@ struct TargetConstants {
     uint8_t coffRomWidthBits;     // the .cof optional header's program and data memory widths
     uint8_t coffRamWidthBits;
     std::optional<uint32_t> coffLastSectionAddress;  // a .cof section header written after the others
+    bool peripheralSequences = false;  // the delay, timer, CCP and serial built-ins have this core's sequences
     bool pointerLoadKeepsW = false;  // loading the pointer register from a variable leaves W and
                                      // the scratch bytes alone (MOVFF), so a value held there need
                                      // not be kept aside for a store through a pointer

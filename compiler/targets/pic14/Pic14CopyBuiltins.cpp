@@ -25,7 +25,6 @@ namespace {
 
 constexpr uint16_t kFsr = 4;
 constexpr uint16_t kIndf = 0;
-constexpr uint8_t kZeroBit = 2;
 // Unrolled copies: at most this many bytes between two places given directly, or through FSR.
 constexpr int32_t kUnrolledRamDirect = 8;
 constexpr int32_t kUnrolledTableDirect = 6;

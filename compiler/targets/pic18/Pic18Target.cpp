@@ -42,6 +42,7 @@ const TargetConstants kPic18Constants = {
     .coffRomWidthBits = 8,
     .coffRamWidthBits = 8,
     .coffLastSectionAddress = std::nullopt,
+    .peripheralSequences = true,
     .pointerLoadKeepsW = true,
 };
 }  // namespace
