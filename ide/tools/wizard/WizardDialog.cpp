@@ -5,6 +5,7 @@
 #include "FuseFrame.h"
 #include "GroupedNumberEdit.h"
 #include "InstallDirs.h"
+#include "WizardCommsPage.h"
 #include "WizardSpiLcdPage.h"
 #include "WizardTimersPage.h"
 
@@ -91,6 +92,7 @@ WizardDialog::WizardDialog(WizardModel& model, DeviceDatabase& database, QWidget
                         : name == QLatin1String("Header Files") ? makeHeaderFilesPage()
                         : name == QLatin1String("Drivers")      ? makeDriversPage()
                         : name == QLatin1String("I/O Pins")     ? makeIoPinsPage()
+                        : name == QLatin1String("Communications") ? (commsPage_ = new CommunicationsPage(model_))
                         : name == QLatin1String("SPI and LCD")  ? (spiLcdPage_ = new SpiLcdPage(model_))
                         : name == QLatin1String("Timers")       ? (timersPage_ = new TimersPage(model_))
                         : name == QLatin1String("QOITimers")    ? (qoiTimersPage_ = new QoiTimersPage(model_))
@@ -297,6 +299,8 @@ void WizardDialog::pageChanged(int index) {
         update_headerfiles_page();
     } else if (name == QLatin1String("I/O Pins")) {
         update_iopins_page();
+    } else if (name == QLatin1String("Communications")) {
+        commsPage_->update_communications_page();
     } else if (name == QLatin1String("SPI and LCD")) {
         spiLcdPage_->update_spilcd_page();
     } else if (name == QLatin1String("Timers")) {
@@ -348,6 +352,7 @@ void WizardDialog::partChanged() {
         QMessageBox::critical(this, QStringLiteral("Error"), QString::fromUtf8(e.what()));
     }
     fuseFrame_->rebuild(model_.fuses);
+    commsPage_->showChoices();
     spiLcdPage_->update_spilcd_page();
     timersPage_->update_timers_page();
     qoiTimersPage_->update_qoitimers_page();
@@ -391,6 +396,7 @@ std::optional<WizardResult> RunProjectWizard(WizardDialog& dialog, WizardModel& 
                                              const std::function<void(const std::string&)>& showError) {
     std::string error;
     if (!LoadWizardDescriptions(model, compilerFolder, &error)) showError(error);
+    StartWizardRun(model);
     dialog.showModel();
     const std::optional<std::string> chosen = files.askSaveFile("", 1, folder, "");
     if (!chosen) return std::nullopt;

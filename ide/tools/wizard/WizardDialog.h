@@ -28,6 +28,7 @@ class FileDialogs;
 class FuseFrame;
 class GroupedNumberEdit;
 class QoiTimersPage;
+class CommunicationsPage;
 class SpiLcdPage;
 class TimersPage;
 
@@ -80,6 +81,7 @@ private:
     QListWidget* interrupts_;
     QListWidget* drivers_;
     QTableWidget* pinTable_;
+    CommunicationsPage* commsPage_ = nullptr;
     SpiLcdPage* spiLcdPage_ = nullptr;
     TimersPage* timersPage_ = nullptr;
     QoiTimersPage* qoiTimersPage_ = nullptr;

@@ -38,14 +38,6 @@ void forNamedSlots(const DEVICE_RECORD& record, Visit visit) {
     }
 }
 
-// A pin list entry for a choice: the first name when the part has that pin, else the second, else
-// the pin where the second would stand in the (sorted) list; none past its end.
-std::string preselectPin(const std::vector<std::string>& pins, const std::string& first, const std::string& second) {
-    if (std::binary_search(pins.begin(), pins.end(), first)) return first;
-    const auto at = std::lower_bound(pins.begin(), pins.end(), second);
-    return at == pins.end() ? std::string() : *at;
-}
-
 // A generator text as output lines: every CR LF-ended piece is one line; a last piece without a line
 // end gets one.
 std::string asLines(const std::string& text) {
@@ -191,13 +183,7 @@ bool UpdateGeneralPage(WizardModel& model, DeviceDatabase& database) {
     // data addresses of the 12- and 14-bit parts only.
     model.sixteenBitOffered = record.family() == Family14Bit && record.ramMap(0x120) == 0;
 
-    model.rs232Xmit = preselectPin(model.pinNames, "C6", "A3");
-    model.rs232Rcv = preselectPin(model.pinNames, "C7", "A2");
-    model.rs232Stream = -1;
-    model.i2cSda = preselectPin(model.pinNames, "C4", "B6");
-    model.i2cScl = preselectPin(model.pinNames, "C3", "B7");
-    model.parity = 0;
-    model.dataBits = 2;
+    ResetCommunications(model.comms, model.pinNames);
 
     const int ccps = std::min<int>(record.get(device_field::CCP_COUNT), 5);
     model.ccpEnabled = ccps > 0;
@@ -243,8 +229,9 @@ void LoadWizardDrivers(WizardModel& model, const std::string& utilsFolder) {
 std::vector<std::string> UpdateIoPinsPage(WizardModel& model) {
     model.pins.ResetMarks();
     const DEVICE_RECORD* record = model.record ? &*model.record : nullptr;
+    MarkI2cPspPins(model.pins, model.comms, record);
     MarkTimerPins(model.pins, model.timers, record);
-    std::vector<std::string> unplaced = AssignDriverPins(model.pins, model.drivers, model.i2cSda, model.i2cScl);
+    std::vector<std::string> unplaced = AssignDriverPins(model.pins, model.drivers, model.comms.sda, model.comms.scl);
     MarkSpiPins(model.pins, model.spiLcd, record);
     return unplaced;
 }
@@ -285,10 +272,8 @@ std::string GeneralSection(const WizardModel& model, WizardSection section) {
 std::string PageSection(const WizardModel& model, const std::string& page, WizardSection section) {
     if (page == "General") return GeneralSection(model, section);
     const DEVICE_RECORD* record = model.record ? &*model.record : nullptr;
-    if (page == "SPI and LCD") {
-        const bool i2cInUse = model.useI2c && record && record->get(device_field::HAS_I2C) != 0;
-        return SpiLcdSection(model.spiLcd, i2cInUse, record, section);
-    }
+    if (page == "Communications") return CommunicationsSection(model.comms, model.pins, record, section);
+    if (page == "SPI and LCD") return SpiLcdSection(model.spiLcd, I2cInUse(model.comms, record), record, section);
     if (page == "Timers")
         return TimersSection(model.timers, model.noWdt, model.wdtButton, model.t0Resolution, record, section);
     if (page == "QOITimers") return Timer34Section(model.timers, record, section);
@@ -300,11 +285,15 @@ std::string PageSection(const WizardModel& model, const std::string& page, Wizar
 }
 
 std::string ProjectSection(const WizardModel& model, WizardSection section) {
-    return GeneralSection(model, section) + IoPinsSection(model.pins, model.pullups, section) +
-           PageSection(model, "SPI and LCD", section) + PageSection(model, "Timers", section) + PageSection(model, "QOITimers", section) +
-           DriversSection(model.drivers, section) + HeaderFilesSection(model.headerFiles, section) +
-           InterruptsSection(model.interrupts, model.sameLineBraces, section);
+    static const char* const kGenerationOrder[] = {"General",        "I/O Pins",    "Analog", "Communications",
+                                                   "SPI and LCD",    "Timers",      "QOITimers", "Other",
+                                                   "Drivers",        "Header Files", "Interrupts"};
+    std::string text;
+    for (const char* page : kGenerationOrder) text += PageSection(model, page, section);
+    return text;
 }
+
+void StartWizardRun(WizardModel& model) { model.comms.lines = {}; }
 
 std::string ViewCodeText(const std::string& header, const std::string& beforeMain, const std::string& inMain) {
     std::string text;

@@ -10,6 +10,7 @@
 #include "DeviceDatabase.h"
 #include "DeviceRecord.h"
 #include "WizardHeaderFiles.h"
+#include "WizardComms.h"
 #include "WizardInterrupts.h"
 #include "WizardPins.h"
 #include "WizardSection.h"
@@ -53,9 +54,6 @@ public:
     std::vector<FuseControl> controls;
 };
 
-// The data rows of the RS-232 data-bit choice and its default ("8").
-inline const std::vector<std::string> kRs232DataBits = {"5", "7", "8", "9"};
-
 struct WizardModel {
     // --- shared data ---
     std::vector<std::string> partNames;    // the part list: 12-bit, 14-bit and PIC18 parts in file order
@@ -83,13 +81,8 @@ struct WizardModel {
     int t0Resolution = 1; // index of res1 .. res256 (prescaler 1 .. 256); "2" at first, "1" after a part change
     TimerChoices timers;  // the rest of the Timers and QOITimers pages
 
-    // --- Communications page: the choices a part change resets ---
-    std::string rs232Xmit, rs232Rcv;  // pin names; empty when nothing is selected
-    std::string i2cSda, i2cScl;
-    int rs232Stream = -1;             // no stream selected
-    int parity = 0;                   // "None"
-    int dataBits = 2;                 // index into kRs232DataBits: "8"
-    bool useI2c = false;              // "Use I2C"
+    // --- Communications page ---
+    CommsChoices comms;
 
     // --- SPI and LCD page ---
     SpiLcdChoices spiLcd;
@@ -146,6 +139,9 @@ std::string GeneralSection(const WizardModel& model, WizardSection section);
 std::string PageSection(const WizardModel& model, const std::string& page, WizardSection section);
 // Every page's generator in the order whose lines make the files (pages not built yet add nothing).
 std::string ProjectSection(const WizardModel& model, WizardSection section);
+
+// The start of a wizard run: the texts kept between page visits (the RS-232 lines) are cleared.
+void StartWizardRun(WizardModel& model);
 
 // The text "View Code" shows for one generator: each non-empty section under its heading.
 std::string ViewCodeText(const std::string& header, const std::string& beforeMain, const std::string& inMain);

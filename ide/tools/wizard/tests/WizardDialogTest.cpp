@@ -221,6 +221,72 @@ TEST_F(WizardDialogTest, TheSpiAndLcdPageWritesTheSpiLine) {
     EXPECT_EQ(marked, QStringList({"PIN_A5,(SPI_SS)", "PIN_C3,(SPI_CLK)", "PIN_C4,(SPI_DI)", "PIN_C5,(SPI_DO)"}));
 }
 
+// The Communications page of a PIC18F452: the shared RS-232 controls build the selected line, a
+// second line keeps the first, I2C as slave writes its address, and the I/O Pins page shows the I2C
+// and PSP pins.
+TEST_F(WizardDialogTest, TheCommunicationsPageWritesTheRs232AndI2cLines) {
+    dialog.showModel();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    choosePart("PIC18F452");
+    showTab("Communications");
+    EXPECT_TRUE(child<QCheckBox>("NP_RS232")->isChecked());
+    EXPECT_EQ(child<QComboBox>("np_rs232x")->currentText(), "RS232#1");
+    EXPECT_EQ(child<QComboBox>("np_rs232_x")->currentText(), "C6");
+    EXPECT_EQ(child<QComboBox>("np_rs232_bit")->currentText(), "8");
+    EXPECT_FALSE(child<QComboBox>("np_rs232_eble")->isEnabled());
+    EXPECT_TRUE(child<QCheckBox>("NP_I2C")->isEnabled());
+    EXPECT_FALSE(child<QComboBox>("np_i2c_mode")->isEnabled());
+    EXPECT_TRUE(child<QCheckBox>("NP_PSP")->isEnabled());
+    QString shown;
+    dialog.showCode = [&](const QString& text) { shown = text; };
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_EQ(shown, "\r\nInserted into .h file:\r\n\r\n#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=8)\r\n"
+                     "\r\nInserted into .c file in main():\r\n\r\n   setup_psp(PSP_DISABLED);\r\n");
+
+    auto* line = child<QComboBox>("np_rs232x");
+    line->setCurrentIndex(1);  // "RS232#2" takes the settings of line 1
+    QTest::keyClicks(child<QLineEdit>("np_rs232_stream"), "PC");
+    clickBox(child<QCheckBox>("np_rs232_eblel"));
+    EXPECT_TRUE(child<QComboBox>("np_rs232_eble")->isEnabled());
+    clickBox(child<QCheckBox>("np_rs232_errors"));
+    clickBox(child<QCheckBox>("NP_I2C"));
+    auto* mode = child<QComboBox>("np_i2c_mode");
+    EXPECT_TRUE(mode->isEnabled());
+    EXPECT_FALSE(child<QLineEdit>("np_i2c_add")->isEnabled());
+    mode->setCurrentIndex(1);
+    ASSERT_TRUE(child<QLineEdit>("np_i2c_add")->isEnabled());
+    QTest::keyClicks(child<QLineEdit>("np_i2c_add"), "5g0");  // only hexadecimal digits are taken
+    clickBox(child<QCheckBox>("NP_PSP"));
+    testing::SaveGrab(dialog, "wizard-communications-18F452");
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_EQ(shown, "\r\nInserted into .h file:\r\n\r\n"
+                     "#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=8)\r\n"
+                     "#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=8,stream=PC,enable=PIN_A0,errors)\r\n"
+                     "#use i2c(Slave,Fast,sda=PIN_C4,scl=PIN_C3,address=0x50)\r\n"
+                     "\r\nInserted into .c file in main():\r\n\r\n   setup_psp(PSP_ENABLED);\r\n");
+
+    showTab("I/O Pins");
+    auto* pins = child<QTableWidget>("pintable");
+    QStringList marked;
+    for (int row = 0; row < pins->rowCount(); ++row)
+        if (pins->item(row, 2)->text().contains("(I2C_") || pins->item(row, 2)->text().contains("(PSP_"))
+            marked << pins->item(row, 2)->text();
+    EXPECT_EQ(marked, QStringList({"PIN_C3,(I2C_SCL)", "PIN_C4,(I2C_SDA)", "PIN_D0,(PSP_D0)", "PIN_D1,(PSP_D1)",
+                                   "PIN_D2,(PSP_D2)", "PIN_D3,(PSP_D3)", "PIN_D4,(PSP_D4)", "PIN_D5,(PSP_D5)",
+                                   "PIN_D6,(PSP_D6)", "PIN_D7,(PSP_D7)", "PIN_E0,(PSP_RD)", "PIN_E1,(PSP_WR)",
+                                   "PIN_E2,(PSP_CS)"}));
+    // A part without I2C or PSP: both boxes disabled, no lines from them.
+    choosePart("PIC16F84A");
+    showTab("Communications");
+    EXPECT_FALSE(child<QCheckBox>("NP_I2C")->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>("NP_PSP")->isEnabled());
+    EXPECT_EQ(child<QComboBox>("np_rs232_x")->currentText(), "A3");
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_EQ(shown.count("#use i2c"), 0);
+    EXPECT_EQ(shown.count("setup_psp"), 0);
+}
+
 // The fuse frame of a PIC18F452: a check box for each keyword and its NO form, a drop-down list for
 // each larger group; its controls change the #fuses line.
 TEST_F(WizardDialogTest, TheFuseFrameOffersThePartsRemainingKeywords) {

@@ -52,6 +52,15 @@ protected:
             if (line.rfind("   setup_", 0) != 0) kept += line + "\n";
         folder.writeFile(part + "/main.c", kept);
     }
+    // "#use delay" and "#use rs232" are not built for the 14- and 12-bit cores yet: before a compile
+    // their lines leave the main.h of the part's project folder.
+    void dropUseLines(const std::string& part) {
+        std::istringstream lines(readFile(folder / (part + "/main.h")));
+        std::string kept;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("#use delay", 0) != 0 && line.rfind("#use rs232", 0) != 0) kept += line + "\n";
+        folder.writeFile(part + "/main.h", kept);
+    }
 
     DeviceDatabase database{kStage + "utils/devices.dat"};
     TempFolder folder;
@@ -106,18 +115,19 @@ TEST_F(WizardModelTest, APartChangeResetsThePagesThatDependOnThePart) {
         model.noWdt = false;
         model.wdtButton = 5;
         model.t0Resolution = 4;
-        model.dataBits = 3;
+        model.comms.dataBits = 3;
         model.enable16 = true;
         ASSERT_TRUE(UpdateGeneralPage(model, database)) << c.part;
         EXPECT_EQ(model.record->name(), c.part);
         EXPECT_EQ(model.pinNames.size(), c.pins) << c.part;
         EXPECT_TRUE(std::is_sorted(model.pinNames.begin(), model.pinNames.end())) << c.part;
-        EXPECT_EQ(model.rs232Xmit, c.xmit) << c.part;
-        EXPECT_EQ(model.rs232Rcv, c.rcv) << c.part;
-        EXPECT_EQ(model.i2cSda, c.sda) << c.part;
-        EXPECT_EQ(model.i2cScl, c.scl) << c.part;
-        EXPECT_EQ(kRs232DataBits.at(static_cast<size_t>(model.dataBits)), "8") << c.part;
-        EXPECT_EQ(model.parity, 0);
+        EXPECT_EQ(model.comms.xmit, c.xmit) << c.part;
+        EXPECT_EQ(model.comms.rcv, c.rcv) << c.part;
+        EXPECT_EQ(model.comms.sda, c.sda) << c.part;
+        EXPECT_EQ(model.comms.scl, c.scl) << c.part;
+        EXPECT_EQ(kRs232DataBits.at(static_cast<size_t>(model.comms.dataBits)), "8") << c.part;
+        EXPECT_EQ(model.comms.parity, 0);
+        EXPECT_EQ(model.comms.line, -1);
         EXPECT_TRUE(model.noWdt);
         EXPECT_EQ(model.wdtButton, 0);
         EXPECT_EQ(model.t0Resolution, 0) << "Timer 0 resolution \"1\"";
@@ -384,11 +394,9 @@ TEST_F(WizardModelTest, GeneratedFilesEqualTheGoldenCopiesAndCompile) {
                                                          1, 100000));
         }
         if (!compiled) {
-            // "#use delay" is not built yet: without it the compile reaches the #fuses line and main
-            // (and the 12-bit compiler its missing code generation).
-            std::string header = readFile(names.header);
-            header.erase(header.find("#use delay"), header.find("#fuses") - header.find("#use delay"));
-            folder.writeFile(std::string(c.part) + "/main.h", header);
+            // Without them the compile reaches the #fuses line and main (and the 12-bit compiler its
+            // missing code generation).
+            dropUseLines(c.part);
             compiled = compile();
         }
         if (c.config.empty()) continue;
@@ -421,10 +429,7 @@ TEST_F(WizardModelTest, AProjectWithInterruptsAndHeadersCompiles) {
         const size_t afterLastSource = source.find("\r\n", source.rfind("   enable_interrupts(INT_")) + 2;
         EXPECT_EQ(source.find("   enable_interrupts(GLOBAL);\r\n"), afterLastSource) << source;
         dropTimerLines(part);
-        // "#use delay" is not built yet.
-        std::string header = readFile(project + "main.h");
-        header.erase(header.find("#use delay"), header.find("#fuses") - header.find("#use delay"));
-        folder.writeFile(std::string(part) + "/main.h", header);
+        dropUseLines(part);
         const testing::ToolRun run = testing::runTool({kStage + "zulc/zulc", option, project + "main.c"}, project,
                                                       std::chrono::milliseconds(60000));
         EXPECT_EQ(run.exitStatus, 0) << part << ": " << readFile(project + "main.err");
