@@ -29,6 +29,7 @@ class FuseFrame;
 class GroupedNumberEdit;
 class QoiTimersPage;
 class CommunicationsPage;
+class OtherPage;
 class SpiLcdPage;
 class TimersPage;
 
@@ -82,6 +83,7 @@ private:
     QListWidget* drivers_;
     QTableWidget* pinTable_;
     CommunicationsPage* commsPage_ = nullptr;
+    OtherPage* otherPage_ = nullptr;
     SpiLcdPage* spiLcdPage_ = nullptr;
     TimersPage* timersPage_ = nullptr;
     QoiTimersPage* qoiTimersPage_ = nullptr;

@@ -189,8 +189,10 @@ bool UpdateGeneralPage(WizardModel& model, DeviceDatabase& database) {
     model.ccpEnabled = ccps > 0;
     model.ccpList.clear();
     for (int i = 1; i <= ccps; ++i) model.ccpList.push_back("CCP" + std::to_string(i));
+    model.other.ccp = ccps > 0 ? 0 : -1;
     model.vrefEnabled = record.get(device_field::has_vref) != 0;
-    model.vrefToRa2 = false;
+    model.other.vref = 0;  // "Off"
+    model.other.vrefToRa2 = false;
     model.comparatorEnabled = record.get(device_field::has_cmcon) != 0;
 
     model.analogPins.clear();
@@ -231,6 +233,7 @@ std::vector<std::string> UpdateIoPinsPage(WizardModel& model) {
     const DEVICE_RECORD* record = model.record ? &*model.record : nullptr;
     MarkI2cPspPins(model.pins, model.comms, record);
     MarkTimerPins(model.pins, model.timers, record);
+    MarkOtherPins(model.pins, model.other, record);
     std::vector<std::string> unplaced = AssignDriverPins(model.pins, model.drivers, model.comms.sda, model.comms.scl);
     MarkSpiPins(model.pins, model.spiLcd, record);
     return unplaced;
@@ -277,6 +280,7 @@ std::string PageSection(const WizardModel& model, const std::string& page, Wizar
     if (page == "Timers")
         return TimersSection(model.timers, model.noWdt, model.wdtButton, model.t0Resolution, record, section);
     if (page == "QOITimers") return Timer34Section(model.timers, record, section);
+    if (page == "Other") return OtherSection(model.other, record, section);
     if (page == "Interrupts") return InterruptsSection(model.interrupts, model.sameLineBraces, section);
     if (page == "Header Files") return HeaderFilesSection(model.headerFiles, section);
     if (page == "I/O Pins") return IoPinsSection(model.pins, model.pullups, section);
@@ -293,7 +297,12 @@ std::string ProjectSection(const WizardModel& model, WizardSection section) {
     return text;
 }
 
-void StartWizardRun(WizardModel& model) { model.comms.lines = {}; }
+void StartWizardRun(WizardModel& model) {
+    model.comms.lines = {};
+    model.other.ccpTexts = {};
+    model.other.ccp1Pin.clear();
+    model.other.ccp2Pin.clear();
+}
 
 std::string ViewCodeText(const std::string& header, const std::string& beforeMain, const std::string& inMain) {
     std::string text;

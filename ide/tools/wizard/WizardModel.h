@@ -12,6 +12,7 @@
 #include "WizardHeaderFiles.h"
 #include "WizardComms.h"
 #include "WizardInterrupts.h"
+#include "WizardOther.h"
 #include "WizardPins.h"
 #include "WizardSection.h"
 #include "WizardSpiLcd.h"
@@ -87,12 +88,12 @@ struct WizardModel {
     // --- SPI and LCD page ---
     SpiLcdChoices spiLcd;
 
-    // --- Other page: the choices a part change resets ---
+    // --- Other page: what the part offers, and the choices ---
     bool ccpEnabled = false;
     std::vector<std::string> ccpList;  // "CCP1" .. at most "CCP5"
     bool vrefEnabled = false;
-    bool vrefToRa2 = false;
     bool comparatorEnabled = false;
+    OtherChoices other;
 
     // --- Analog page: what the General page's "#device adc=" line reads ---
     std::vector<std::string> analogPins;    // the port configurations of the part's A/D description
@@ -140,7 +141,8 @@ std::string PageSection(const WizardModel& model, const std::string& page, Wizar
 // Every page's generator in the order whose lines make the files (pages not built yet add nothing).
 std::string ProjectSection(const WizardModel& model, WizardSection section);
 
-// The start of a wizard run: the texts kept between page visits (the RS-232 lines) are cleared.
+// The start of a wizard run: the texts kept between page visits (the RS-232 lines, the CCP units'
+// lines and pin identifiers) are cleared.
 void StartWizardRun(WizardModel& model);
 
 // The text "View Code" shows for one generator: each non-empty section under its heading.

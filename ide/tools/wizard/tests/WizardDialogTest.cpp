@@ -2,6 +2,7 @@
 // follows the part, View Code shows the page's lines, OK waits for a part, and a whole run writes the
 // files of the name chosen; grabs are saved for a person to look at.
 #include "WizardDialog.h"
+#include "WizardOtherPage.h"
 
 #include "FakeDialogs.h"
 #include "ModalWindows.h"
@@ -285,6 +286,72 @@ TEST_F(WizardDialogTest, TheCommunicationsPageWritesTheRs232AndI2cLines) {
     QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
     EXPECT_EQ(shown.count("#use i2c"), 0);
     EXPECT_EQ(shown.count("setup_psp"), 0);
+}
+
+// The Other page: CCP1 as PWM turns Timer 2 on and offers frequencies, an option sets Timer 2, "More
+// Options" asks for a frequency; the voltage reference of a PIC16F877A.
+TEST_F(WizardDialogTest, TheOtherPageWritesTheCcpAndVrefLines) {
+    dialog.showModel();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    choosePart("PIC18F452");
+    showTab("Other");
+    auto* unit = child<QComboBox>("ccpx");
+    EXPECT_EQ(unit->count(), 2);
+    EXPECT_EQ(unit->currentText(), "CCP1");
+    EXPECT_FALSE(child<QGroupBox>("vref")->isEnabled());  // no comparator reference
+    EXPECT_FALSE(child<QGroupBox>("compa")->isEnabled());
+    QString shown;
+    dialog.showCode = [&](const QString& text) { shown = text; };
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_EQ(shown, "\r\nInserted into .c file in main():\r\n\r\n   setup_ccp1(CCP_OFF);\r\n");
+
+    auto* mode = child<QComboBox>("ccp1mode");
+    mode->setCurrentIndex(mode->findText("Capture "));
+    EXPECT_TRUE(child<QComboBox>("ccp1edge")->isVisible());
+    EXPECT_FALSE(child<QListWidget>("ccp1pwm")->isVisible());
+    EXPECT_EQ(child<QLabel>("ccp1l1")->text(), "After 1 Rising edge on C2  the timer 1");
+    EXPECT_EQ(model.timers.t1Mode, 1);  // capture runs Timer 1
+    testing::SaveGrab(dialog, "wizard-other-capture-18F452");
+    mode->setCurrentIndex(mode->findText("PWM"));
+    auto* options = child<QListWidget>("ccp1pwm");
+    ASSERT_TRUE(options->isVisible());
+    EXPECT_FALSE(child<QComboBox>("ccp1edge")->isVisible());
+    EXPECT_TRUE(model.timers.t2Enabled);
+    ASSERT_EQ(options->count(), 3);
+    EXPECT_EQ(options->item(0)->text(), "5000.000 Khz, Duty=0 to 4");  // Timer 2 at its defaults: period 0
+    child<OtherPage>("Other")->enterNumber = [](const QString& prompt) {
+        EXPECT_EQ(prompt, "Frequency in HZ:");
+        return 10000LL;
+    };
+    QTest::mouseClick(child<QPushButton>("ccp1new"), Qt::LeftButton);
+    ASSERT_EQ(options->count(), 3);
+    EXPECT_EQ(options->item(1)->text(), "10.000 Khz, Duty=0 to 500");
+    EXPECT_EQ(options->item(2)->text(), "10.081 Khz, Duty=0 to 124");
+    QTest::mouseClick(options->viewport(), Qt::LeftButton, {}, options->visualItemRect(options->item(1)).center());
+    EXPECT_EQ(model.timers.t2Divisor, 1);
+    EXPECT_EQ(model.timers.t2Period, 124);
+    unit->setCurrentIndex(1);  // CCP2 takes the same settings; CCP1 keeps its line
+    testing::SaveGrab(dialog, "wizard-other-18F452");
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_EQ(shown, "\r\nInserted into .c file in main():\r\n\r\n   setup_ccp1(CCP_PWM);\r\n   setup_ccp2(CCP_PWM);\r\n");
+    showTab("Timers");
+    showTab("I/O Pins");
+    auto* pins = child<QTableWidget>("pintable");
+    QStringList marked;
+    for (int row = 0; row < pins->rowCount(); ++row)
+        if (pins->item(row, 2)->text().contains("(PWM")) marked << pins->item(row, 2)->text();
+    EXPECT_EQ(marked, QStringList({"PIN_C1,(PWM2)", "PIN_C2,(PWM1)"}));
+
+    choosePart("PIC16F877A");
+    showTab("Other");
+    ASSERT_TRUE(child<QGroupBox>("vref")->isEnabled());
+    clickBox(child<QRadioButton>("vref_9"));
+    EXPECT_EQ(child<QRadioButton>("vref_9")->text(), "2.50");
+    clickBox(child<QCheckBox>("vrefra2"));
+    testing::SaveGrab(dialog, "wizard-other-16F877A");
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_TRUE(shown.endsWith("   setup_vref(VREF_LOW|8|VREF_A2);\r\n")) << shown.toStdString();
 }
 
 // The fuse frame of a PIC18F452: a check box for each keyword and its NO form, a drop-down list for

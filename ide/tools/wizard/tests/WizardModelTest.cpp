@@ -436,6 +436,42 @@ TEST_F(WizardModelTest, AProjectWithInterruptsAndHeadersCompiles) {
     }
 }
 
+// A PIC18F452 project with Timer 0 divided by 8, Timer 2 divided by 4 with period 249 and postscale
+// 10, CCP1 as PWM and RS-232 at 9600 baud compiles as generated and sets the part's registers to
+// what these choices mean (gpsim's register dump after main has run).
+TEST_F(WizardModelTest, APic18ProjectWithTimersPwmAndRs232SetsTheRegisters) {
+    WizardModel model = modelFor("PIC18F452");
+    model.t0Resolution = 3;  // res8
+    model.timers.t2Enabled = true;
+    model.timers.t2Divisor = 1;  // 4
+    model.timers.t2Period = 249;
+    model.timers.t2Postscale = 10;
+    model.other.ccpMode = 3;  // PWM on CCP1, never shown: built from the controls
+    model.comms.baud = "9600";
+    const std::string project = folder.makeFolder("pwm");
+    std::string error;
+    ASSERT_TRUE(GenerateProject(model, project + "main.c", kStage + "mivc/", "", &error)) << error;
+    const std::string source = readFile(project + "main.c");
+    for (const char* line : {"   setup_timer_0(RTCC_INTERNAL|RTCC_DIV_8);\r\n", "   setup_timer_2(T2_DIV_BY_4,249,10);\r\n",
+                             "   setup_ccp1(CCP_PWM);\r\n"})
+        EXPECT_NE(source.find(line), std::string::npos) << line << source;
+    EXPECT_NE(readFile(project + "main.h").find("#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=8)\r\n"),
+              std::string::npos);
+    const testing::ToolRun run = testing::runTool({kStage + "zulc/zulc", "+FH", project + "main.c"}, project,
+                                                  std::chrono::milliseconds(60000));
+    ASSERT_EQ(run.exitStatus, 0) << readFile(project + "main.err");
+    const testing::SimResult sim = testing::runHex(project + "main.hex", "p18f452", 200000);
+    const uint8_t t0con = sim.ram(0xFD5), t2con = sim.ram(0xFCA), pr2 = sim.ram(0xFCB), ccp1con = sim.ram(0xFBD);
+    EXPECT_EQ(t0con & 0x3F, 0x02) << "internal clock, prescaler assigned, 1:8";
+    EXPECT_EQ(t2con, 0x4D) << "postscale 1:10, on, prescale 1:4";
+    EXPECT_EQ(pr2, 249);
+    EXPECT_EQ(ccp1con & 0x0F, 0x0C) << "PWM mode";
+    // The baud rate the divisor gives is within 2% of 9600.
+    const uint8_t spbrg = sim.ram(0xFAF), txsta = sim.ram(0xFAC);
+    const double baud = 20000000.0 / ((txsta & 0x04 ? 16.0 : 64.0) * (spbrg + 1));
+    EXPECT_NEAR(baud, 9600.0, 192.0) << "SPBRG " << int(spbrg) << " TXSTA " << int(txsta);
+}
+
 TEST_F(WizardModelTest, AnExistingProjectFileStaysAndTheCFilesAreRewritten) {
     WizardModel model = modelFor("PIC18F452");
     folder.writeFile("main.pjt", "[PROJECT]\r\nmine=1\r\n");

@@ -11,5 +11,6 @@ void main()
    setup_timer_1(T1_DISABLED);
    setup_timer_2(T2_DISABLED,0,1);
    setup_timer_3(T3_DISABLED|T3_DIV_BY_1);
+   setup_ccp1(CCP_OFF);
 
 }
