@@ -22,26 +22,6 @@ namespace {
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
-QCheckBox* box(const char* name, const char* caption) {
-    auto* check = new QCheckBox(QString::fromUtf8(caption));
-    check->setObjectName(QString::fromUtf8(name));
-    return check;
-}
-
-template <typename Items>
-QComboBox* list(const char* name, const Items& items) {
-    auto* combo = new QComboBox;
-    combo->setObjectName(QString::fromUtf8(name));
-    for (const auto& item : items) combo->addItem(QString::fromStdString(item));
-    return combo;
-}
-
-QLineEdit* edit(const char* name) {
-    auto* line = new QLineEdit;
-    line->setObjectName(QString::fromUtf8(name));
-    return line;
-}
-
 // Shows a pin name in a pin list; no selection for an empty name.
 void selectPin(QComboBox* pins, const std::string& name) { pins->setCurrentIndex(pins->findText(text(name))); }
 
@@ -50,21 +30,21 @@ void selectPin(QComboBox* pins, const std::string& name) { pins->setCurrentIndex
 CommunicationsPage::CommunicationsPage(WizardModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     CommsChoices& c = model_.comms;
     auto* rs232Group = new QGroupBox(QStringLiteral("RS-232"));
-    rs232_ = box("NP_RS232", "Use RS-232");
-    line_ = list("np_rs232x", kRs232Lines);
-    baud_ = edit("np_rs232_b");
-    parity_ = list("NP_rs232_p", kRs232Parities);
-    xmit_ = list("np_rs232_x", std::vector<std::string>());
-    rcv_ = list("np_rs232_r", std::vector<std::string>());
-    bits_ = list("np_rs232_bit", kRs232DataBits);
-    stream_ = edit("np_rs232_stream");
-    useEnable_ = box("np_rs232_eblel", "Enable pin");
-    enablePin_ = list("np_rs232_eble", std::vector<std::string>());
+    rs232_ = checkBox("NP_RS232", "Use RS-232");
+    line_ = comboList("np_rs232x", kRs232Lines);
+    baud_ = named(new QLineEdit, "np_rs232_b");
+    parity_ = comboList("NP_rs232_p", kRs232Parities);
+    xmit_ = named(new QComboBox, "np_rs232_x");
+    rcv_ = named(new QComboBox, "np_rs232_r");
+    bits_ = comboList("np_rs232_bit", kRs232DataBits);
+    stream_ = named(new QLineEdit, "np_rs232_stream");
+    useEnable_ = checkBox("np_rs232_eblel", "Enable pin");
+    enablePin_ = named(new QComboBox, "np_rs232_eble");
     static const char* const kOptionNames[] = {"np_rs232_wdt", "np_rs232_invert", "np_rs232_flt", "np_rs232_errors",
                                                "np_rs232_brgh10k"};
     auto* optionsLayout = new QHBoxLayout;
     for (size_t i = 0; i < options_.size(); ++i) {
-        options_[i] = box(kOptionNames[i], kRs232Options[i]);
+        options_[i] = checkBox(kOptionNames[i], kRs232Options[i]);
         optionsLayout->addWidget(options_[i]);
     }
     auto* rs232Form = new QFormLayout;
@@ -89,14 +69,14 @@ CommunicationsPage::CommunicationsPage(WizardModel& model, QWidget* parent) : QW
     rs232Layout->addStretch();
 
     auto* i2cGroup = new QGroupBox(QStringLiteral("I2C"));
-    i2c_ = box("NP_I2C", "Use I2C");
-    sda_ = list("np_I2C_sda", std::vector<std::string>());
-    scl_ = list("np_I2C_scl", std::vector<std::string>());
-    i2cMode_ = list("np_i2c_mode", kI2cModes);
-    i2cSpeed_ = list("np_i2c_speed", kI2cSpeeds);
-    i2cWdt_ = box("np_i2c_wdt", "Restart_wdt");
-    i2cForceHw_ = box("np_i2c_frchw", "Force_hw");
-    address_ = edit("np_i2c_add");
+    i2c_ = checkBox("NP_I2C", "Use I2C");
+    sda_ = named(new QComboBox, "np_I2C_sda");
+    scl_ = named(new QComboBox, "np_I2C_scl");
+    i2cMode_ = comboList("np_i2c_mode", kI2cModes);
+    i2cSpeed_ = comboList("np_i2c_speed", kI2cSpeeds);
+    i2cWdt_ = checkBox("np_i2c_wdt", "Restart_wdt");
+    i2cForceHw_ = checkBox("np_i2c_frchw", "Force_hw");
+    address_ = named(new QLineEdit, "np_i2c_add");
     address_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]*")), address_));
     addressLabel_ = new QLabel(QStringLiteral("Address"));
     auto* sdaLabel = new QLabel(QStringLiteral("SDA"));
@@ -112,7 +92,7 @@ CommunicationsPage::CommunicationsPage(WizardModel& model, QWidget* parent) : QW
     auto* i2cLayout = new QVBoxLayout(i2cGroup);
     i2cLayout->addLayout(i2cForm);
     i2cLayout->addStretch();
-    psp_ = box("NP_PSP", "Hardware PSP");
+    psp_ = checkBox("NP_PSP", "Hardware PSP");
     i2cLayout->addWidget(psp_);
 
     auto* outer = new QGroupBox(QStringLiteral("Communications"));

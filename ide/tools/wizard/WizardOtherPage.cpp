@@ -21,19 +21,6 @@ namespace zul {
 
 namespace {
 
-template <typename W>
-W* named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromUtf8(name));
-    return widget;
-}
-
-template <size_t N>
-QComboBox* list(const char* name, const std::array<const char*, N>& items) {
-    auto* combo = named(new QComboBox, name);
-    for (const char* item : items) combo->addItem(QString::fromUtf8(item));
-    return combo;
-}
-
 // A titled group holding one control.
 QGroupBox* titled(const char* title, QWidget* control) {
     auto* group = new QGroupBox(QString::fromUtf8(title));
@@ -48,10 +35,10 @@ OtherPage::OtherPage(WizardModel& model, QWidget* parent) : QWidget(parent), mod
     enterNumber = [this](const QString& prompt) { return EnterNumber(prompt, this); };
     OtherChoices& c = model_.other;
     unit_ = named(new QComboBox, "ccpx");
-    mode_ = list("ccp1mode", kCcpModes);
-    edge_ = list("ccp1edge", kCcpEdges);
-    input_ = list("ccp1input", kCcpInputs);
-    match_ = list("ccp1match", kCcpMatches);
+    mode_ = comboList("ccp1mode", kCcpModes);
+    edge_ = comboList("ccp1edge", kCcpEdges);
+    input_ = comboList("ccp1input", kCcpInputs);
+    match_ = comboList("ccp1match", kCcpMatches);
     pwm_ = named(new QListWidget, "ccp1pwm");
     more_ = named(new QPushButton(QStringLiteral("More Options")), "ccp1new");
     ccpBox_ = named(new QGroupBox(QStringLiteral("CCPX Settings")), "ccp1box");
