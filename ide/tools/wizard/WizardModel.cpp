@@ -5,6 +5,8 @@
 #include "ProjectFiles.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 namespace zul {
 namespace {
@@ -195,7 +197,7 @@ bool UpdateGeneralPage(WizardModel& model, DeviceDatabase& database) {
     model.other.vrefToRa2 = false;
     model.comparatorEnabled = record.get(device_field::has_cmcon) != 0;
 
-    model.analogPins.clear();
+    LoadAdcDescription(model.analog, model.adcDescriptions, record);
     model.adcBitsItems.clear();
     model.adcBits = 0;
     const uint8_t adKind = record.get(device_field::ad_kind);
@@ -208,7 +210,7 @@ bool UpdateGeneralPage(WizardModel& model, DeviceDatabase& database) {
 
 int AdcBitWidth(uint8_t adKind) {
     switch (adKind) {
-    case 4: case 9: case 11: case 12: case 13: return 10;
+    case 4: case 9: case 11: case 12: case 13: case 14: case 15: return 10;
     case 5: return 16;
     case 6: case 8: return 12;
     case 7: return 11;
@@ -234,17 +236,30 @@ std::vector<std::string> UpdateIoPinsPage(WizardModel& model) {
     MarkI2cPspPins(model.pins, model.comms, record);
     MarkTimerPins(model.pins, model.timers, record);
     MarkOtherPins(model.pins, model.other, record);
+    MarkAnalogPins(model.pins, model.analog, record);
     std::vector<std::string> unplaced = AssignDriverPins(model.pins, model.drivers, model.comms.sda, model.comms.scl);
     MarkSpiPins(model.pins, model.spiLcd, record);
     return unplaced;
 }
 
 bool LoadWizardDescriptions(WizardModel& model, const std::string& compilerFolder, std::string* errorText) {
-    std::string fusesError, intsError;
-    const bool fuses = model.fuseDescriptions.load(compilerFolder + "fuses.txt", &fusesError);
-    const bool ints = model.interruptDescriptions.load(compilerFolder + "ints.txt", &intsError);
-    if (errorText) *errorText = fusesError + (fuses || ints ? "" : "\n") + intsError;
-    return fuses && ints;
+    std::vector<std::string> errors(3);
+    bool loaded = model.fuseDescriptions.load(compilerFolder + "fuses.txt", &errors[0]);
+    loaded = model.interruptDescriptions.load(compilerFolder + "ints.txt", &errors[1]) && loaded;
+    model.adcDescriptions.clear();
+    const std::string adc = compilerFolder + "QEV.HT";
+    if (std::ifstream in{adc, std::ios::binary}) {
+        model.adcDescriptions.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } else {
+        errors[2] = "Cannot open file " + adc;
+        loaded = false;
+    }
+    if (errorText) {
+        errorText->clear();
+        for (const std::string& error : errors)
+            if (!error.empty()) *errorText += (errorText->empty() ? "" : "\n") + error;
+    }
+    return loaded;
 }
 
 std::string GeneralSection(const WizardModel& model, WizardSection section) {
@@ -252,7 +267,7 @@ std::string GeneralSection(const WizardModel& model, WizardSection section) {
     std::string text;
     if (model.enable16 && model.sixteenBitOffered) text += std::string("#device *=16") + kCrLf;
     if (model.enableIcd && model.icdOffered) text += std::string("#device ICD=TRUE") + kCrLf;
-    if (!model.analogPins.empty() && !model.adcBitsItems.empty()) {
+    if (!model.analog.description.ports.empty() && !model.adcBitsItems.empty()) {
         const int last = static_cast<int>(model.adcBitsItems.size()) - 1;
         const std::string bits = model.adcBits == 0      ? std::string("8")
                                  : model.adcBits == last ? std::string("16")
@@ -281,6 +296,7 @@ std::string PageSection(const WizardModel& model, const std::string& page, Wizar
         return TimersSection(model.timers, model.noWdt, model.wdtButton, model.t0Resolution, record, section);
     if (page == "QOITimers") return Timer34Section(model.timers, record, section);
     if (page == "Other") return OtherSection(model.other, record, section);
+    if (page == "Analog") return AnalogSection(model.analog, record, section);
     if (page == "Interrupts") return InterruptsSection(model.interrupts, model.sameLineBraces, section);
     if (page == "Header Files") return HeaderFilesSection(model.headerFiles, section);
     if (page == "I/O Pins") return IoPinsSection(model.pins, model.pullups, section);

@@ -10,6 +10,7 @@
 #include "DeviceDatabase.h"
 #include "DeviceRecord.h"
 #include "WizardHeaderFiles.h"
+#include "WizardAnalog.h"
 #include "WizardComms.h"
 #include "WizardInterrupts.h"
 #include "WizardOther.h"
@@ -65,6 +66,7 @@ struct WizardModel {
     bool sameLineBraces = false;           // a function's opening brace on its head's line
     KeywordDescriptions fuseDescriptions;  // fuses.txt: the fuse choices' captions
     KeywordDescriptions interruptDescriptions;  // ints.txt
+    std::string adcDescriptions;           // QEV.HT
 
     // --- General page ---
     std::string part;                 // the chosen part's name; empty when none is chosen
@@ -96,7 +98,7 @@ struct WizardModel {
     OtherChoices other;
 
     // --- Analog page: what the General page's "#device adc=" line reads ---
-    std::vector<std::string> analogPins;    // the port configurations of the part's A/D description
+    AnalogChoices analog;                   // the part's A/D description (QEV.HT) and the choices
     std::vector<std::string> adcBitsItems;  // the result widths offered: "Units: 0-255", ...
     int adcBits = 0;                        // the selected width
     int adcBitWidth = 8;                    // the converter's width in bits
@@ -109,8 +111,9 @@ struct WizardModel {
     HeaderFileChoices headerFiles;
 };
 
-// Reads fuses.txt and ints.txt of the compiler folder (ending with "/"). False, with a text naming
-// the file, when one cannot be read; the captions then are the bare keywords.
+// Reads fuses.txt, ints.txt and QEV.HT of the compiler folder (ending with "/"). False, with a text
+// naming the file, when one cannot be read; the captions then are the bare keywords, and without
+// QEV.HT the Analog page offers nothing.
 bool LoadWizardDescriptions(WizardModel& model, const std::string& compilerFolder, std::string* errorText);
 
 // Fills the part list from the database and chooses "PIC16C74" (no part when the database lacks it).

@@ -113,7 +113,7 @@ TEST_F(WizardDialogTest, TheGeneralPageFollowsThePartAndViewCodeShowsItsLines) {
     QString shown;
     dialog.showCode = [&](const QString& text) { shown = text; };
     QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
-    EXPECT_TRUE(shown.startsWith("\r\nInserted into .h file:\r\n\r\n#device *=16\r\n#use delay(clock=20000000)\r\n"))
+    EXPECT_TRUE(shown.startsWith("\r\nInserted into .h file:\r\n\r\n#device *=16\r\n#device adc=8\r\n#use delay(clock=20000000)\r\n"))
         << shown.toStdString();
     EXPECT_FALSE(shown.contains("Inserted into .c file"));
 

@@ -191,14 +191,15 @@ TEST_F(WizardModelTest, GeneralLinesFollowTheChoices) {
     model.enableIcd = true;
     std::string header = GeneralSection(model, WizardSection::Header);
     EXPECT_EQ(header.substr(0, header.find("#fuses")),
-              "#device ICD=TRUE\r\n#use delay(clock=4000000,RESTART_WDT)\r\n");
+              "#device ICD=TRUE\r\n#device adc=8\r\n#use delay(clock=4000000,RESTART_WDT)\r\n");
     EXPECT_EQ(header.substr(header.find("#fuses")).rfind("#fuses WDT,WDT8, RC_IO, ", 0), 0u) << header;
 
     model = modelFor("PIC16F877A");
     model.noWdt = false;
     model.enable16 = true;
     header = GeneralSection(model, WizardSection::Header);
-    EXPECT_EQ(header.rfind("#device *=16\r\n#use delay(clock=20000000)\r\n#fuses WDT,RC, ", 0), 0u) << header;
+    EXPECT_EQ(header.rfind("#device *=16\r\n#device adc=8\r\n#use delay(clock=20000000)\r\n#fuses WDT,RC, ", 0), 0u)
+        << header;
     EXPECT_EQ(header.find("WDT8"), std::string::npos);
 }
 
@@ -267,20 +268,18 @@ TEST(WizardHeaderFiles, IncludeLinesComeInTheirOwnOrder) {
 
 TEST(WizardAdc, WidthsFollowTheConverterKind) {
     const std::pair<int, int> widths[] = {{0, 8}, {1, 8}, {4, 10}, {5, 16}, {6, 12}, {7, 11}, {8, 12}, {9, 10},
-                                          {11, 10}, {12, 10}, {13, 10}, {14, 8}, {15, 8}, {200, 8}};
+                                          {11, 10}, {12, 10}, {13, 10}, {14, 10}, {15, 10}, {16, 8}, {200, 8}};
     for (const auto& [kind, width] : widths) EXPECT_EQ(AdcBitWidth(static_cast<uint8_t>(kind)), width) << kind;
     EXPECT_EQ(AdcBitsItems(8), (std::vector<std::string>{"Units: 0-255", "Units: 0-65280"}));
     EXPECT_EQ(AdcBitsItems(10), (std::vector<std::string>{"Units: 0-255", "Units: 0-1023", "Units: 0-65472"}));
 }
 
-// "#device adc=" once the Analog page offers port configurations: 8 for the first width, 16 for the
-// last, the converter's own width between.
+// "#device adc=" once the Analog page offers port configurations (QEV.HT has a section for the
+// part's converter): 8 for the first width, 16 for the last, the converter's own width between.
 TEST_F(WizardModelTest, TheAdcLineFollowsTheChosenWidth) {
     WizardModel model = modelFor("PIC18F452");
     EXPECT_EQ(model.adcBitsItems.size(), 3u) << "a 10-bit converter";
-    EXPECT_EQ(GeneralSection(model, WizardSection::Header).find("#device adc"), std::string::npos)
-        << "no line without port configurations";
-    model.analogPins = {"NO_ANALOGS", "ALL_ANALOG"};
+    ASSERT_FALSE(model.analog.description.ports.empty());
     const std::pair<int, const char*> cases[] = {{0, "#device adc=8\r\n"}, {1, "#device adc=10\r\n"}, {2, "#device adc=16\r\n"}};
     for (const auto& [choice, line] : cases) {
         model.adcBits = choice;
@@ -289,13 +288,16 @@ TEST_F(WizardModelTest, TheAdcLineFollowsTheChosenWidth) {
     }
     model = modelFor("PIC16F877A");  // A/D kind "10 Bit": the widths of a 10-bit converter
     EXPECT_EQ(model.adcBitsItems.size(), 3u);
-    model.analogPins = {"NO_ANALOGS"};
     model.adcBits = 1;
     const std::string header = GeneralSection(model, WizardSection::Header);
     EXPECT_EQ(header.substr(0, header.find("#use delay")), "#device adc=10\r\n");
-    model = modelFor("PIC16F628A");  // no converter: no widths, no line
-    model.analogPins = {"NO_ANALOGS"};
-    EXPECT_EQ(GeneralSection(model, WizardSection::Header).find("#device adc"), std::string::npos);
+    // No converter, or a converter kind no section describes: no choices, no line.
+    for (const char* part : {"PIC16F628A", "PIC16F737", "PIC12C671"}) {
+        model = modelFor(part);
+        EXPECT_TRUE(model.analog.description.ports.empty()) << part;
+        EXPECT_EQ(GeneralSection(model, WizardSection::Header).find("#device adc"), std::string::npos) << part;
+        EXPECT_EQ(PageSection(model, "Analog", WizardSection::InMain), "") << part;
+    }
 }
 
 TEST(WizardNames, ComeFromTheFileNameNotItsFolder) {

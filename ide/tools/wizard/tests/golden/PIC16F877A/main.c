@@ -3,6 +3,8 @@
 
 void main() {
 
+   setup_adc_ports(NO_ANALOGS);
+   setup_adc(ADC_OFF);
    setup_psp(PSP_DISABLED);
    setup_spi(FALSE);
    setup_counters(RTCC_INTERNAL,RTCC_DIV_1);
