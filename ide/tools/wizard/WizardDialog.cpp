@@ -5,6 +5,7 @@
 #include "FuseFrame.h"
 #include "GroupedNumberEdit.h"
 #include "InstallDirs.h"
+#include "WizardAnalogPage.h"
 #include "WizardCommsPage.h"
 #include "WizardOtherPage.h"
 #include "WizardSpiLcdPage.h"
@@ -95,6 +96,7 @@ WizardDialog::WizardDialog(WizardModel& model, DeviceDatabase& database, QWidget
                         : name == QLatin1String("I/O Pins")     ? makeIoPinsPage()
                         : name == QLatin1String("Communications") ? (commsPage_ = new CommunicationsPage(model_))
                         : name == QLatin1String("Other")        ? (otherPage_ = new OtherPage(model_))
+                        : name == QLatin1String("Analog")       ? (analogPage_ = new AnalogPage(model_))
                         : name == QLatin1String("SPI and LCD")  ? (spiLcdPage_ = new SpiLcdPage(model_))
                         : name == QLatin1String("Timers")       ? (timersPage_ = new TimersPage(model_))
                         : name == QLatin1String("QOITimers")    ? (qoiTimersPage_ = new QoiTimersPage(model_))
@@ -311,6 +313,9 @@ void WizardDialog::pageChanged(int index) {
     } else if (name == QLatin1String("QOITimers")) {
         storeControls();
         qoiTimersPage_->update_qoitimers_page();
+    } else if (name == QLatin1String("Analog")) {
+        storeControls();
+        analogPage_->update_analog_page();
     } else if (name == QLatin1String("Other")) {
         storeControls();
         otherPage_->update_other_page();
@@ -359,6 +364,7 @@ void WizardDialog::partChanged() {
     fuseFrame_->rebuild(model_.fuses);
     commsPage_->showChoices();
     otherPage_->showPart();
+    analogPage_->showPart();
     spiLcdPage_->update_spilcd_page();
     timersPage_->update_timers_page();
     qoiTimersPage_->update_qoitimers_page();

@@ -28,6 +28,7 @@ class FileDialogs;
 class FuseFrame;
 class GroupedNumberEdit;
 class QoiTimersPage;
+class AnalogPage;
 class CommunicationsPage;
 class OtherPage;
 class SpiLcdPage;
@@ -82,6 +83,7 @@ private:
     QListWidget* interrupts_;
     QListWidget* drivers_;
     QTableWidget* pinTable_;
+    AnalogPage* analogPage_ = nullptr;
     CommunicationsPage* commsPage_ = nullptr;
     OtherPage* otherPage_ = nullptr;
     SpiLcdPage* spiLcdPage_ = nullptr;

@@ -354,6 +354,67 @@ TEST_F(WizardDialogTest, TheOtherPageWritesTheCcpAndVrefLines) {
     EXPECT_TRUE(shown.endsWith("   setup_vref(VREF_LOW|8|VREF_A2);\r\n")) << shown.toStdString();
 }
 
+// The Analog page: the PIC18F452's port configurations as radio buttons, the clocks as times, the
+// chosen pins marked on the I/O Pins page; the PIC18F1220's one check box per pin, and the radio
+// buttons again for the next part that has them.
+TEST_F(WizardDialogTest, TheAnalogPageOffersThePartsDescription) {
+    dialog.showModel();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    choosePart("PIC18F452");
+    showTab("Analog");
+    auto* radios = child<QGroupBox>("adc_pinsrb");
+    ASSERT_TRUE(radios->isVisible());
+    EXPECT_FALSE(child<QGroupBox>("adc_pinscb")->isVisible());
+    EXPECT_EQ(radios->findChildren<QRadioButton*>().size(), 15);
+    EXPECT_TRUE(child<QRadioButton>("adc_port_0")->isChecked());
+    EXPECT_FALSE(child<QComboBox>("adcrange")->isVisible());
+    auto* clock = child<QComboBox>("adcclock");
+    EXPECT_EQ(clock->currentText(), "Internal RC clock");
+    EXPECT_EQ(clock->itemText(5), "Clock 6.4 us");  // divide by 32 at 20 MHz
+    auto* bits = child<QComboBox>("adcbits");
+    EXPECT_EQ(bits->count(), 3);
+    QString shown;
+    dialog.showCode = [&](const QString& text) { shown = text; };
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_EQ(shown, "\r\nInserted into .c file in main():\r\n\r\n   setup_adc_ports(NO_ANALOGS);\r\n   setup_adc(ADC_OFF);\r\n");
+
+    clickBox(child<QRadioButton>("adc_port_4"));  // AN0_TO_AN5
+    clock->setCurrentIndex(5);
+    bits->setCurrentIndex(1);
+    testing::SaveGrab(dialog, "wizard-analog-18F452");
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_EQ(shown, "\r\nInserted into .c file in main():\r\n\r\n   setup_adc_ports(AN0_TO_AN5);\r\n   setup_adc(ADC_CLOCK_DIV_32);\r\n");
+    EXPECT_NE(PageSection(model, "General", WizardSection::Header).find("#device adc=10\r\n"), std::string::npos);
+    showTab("I/O Pins");
+    auto* pins = child<QTableWidget>("pintable");
+    QStringList marked;
+    for (int row = 0; row < pins->rowCount(); ++row)
+        if (pins->item(row, 2)->text().contains("(ADC)")) marked << pins->item(row, 0)->text();
+    EXPECT_EQ(marked, QStringList({"A0", "A1", "A2", "A3", "A5", "E0"}));
+
+    choosePart("PIC18F1220");
+    showTab("Analog");
+    auto* boxes = child<QGroupBox>("adc_pinscb");
+    ASSERT_TRUE(boxes->isVisible());
+    EXPECT_FALSE(radios->isVisible());
+    EXPECT_EQ(child<QCheckBox>("CheckBox1")->text(), " A0");
+    EXPECT_TRUE(child<QCheckBox>("CheckBox7")->isVisible());
+    EXPECT_FALSE(child<QCheckBox>("CheckBox8")->isVisible());
+    EXPECT_TRUE(child<QComboBox>("adcrange")->isVisible());
+    clickBox(child<QCheckBox>("CheckBox1"));
+    clickBox(child<QCheckBox>("CheckBox5"));
+    testing::SaveGrab(dialog, "wizard-analog-18F1220");
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_TRUE(shown.contains("   setup_adc_ports(sAN0|sAN4|VSS_VDD);\r\n   setup_adc(ADC_CLOCK_INTERNAL);\r\n"))
+        << shown.toStdString();
+
+    choosePart("PIC18F452");
+    showTab("Analog");
+    EXPECT_TRUE(radios->isVisible());
+    EXPECT_FALSE(boxes->isVisible());
+}
+
 // The fuse frame of a PIC18F452: a check box for each keyword and its NO form, a drop-down list for
 // each larger group; its controls change the #fuses line.
 TEST_F(WizardDialogTest, TheFuseFrameOffersThePartsRemainingKeywords) {
