@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -52,7 +53,8 @@ AnalogPage::AnalogPage(WizardModel& model, QWidget* parent) : QWidget(parent), m
     clock_ = named(new QComboBox, "adcclock");
     bits_ = named(new QComboBox, "adcbits");
     auto* lists = new QFormLayout;
-    lists->addRow(QStringLiteral("Range"), range_);
+    rangeLabel_ = new QLabel(QStringLiteral("Range"));
+    lists->addRow(rangeLabel_, range_);
     lists->addRow(QStringLiteral("Clock"), clock_);
     lists->addRow(QStringLiteral("Result"), bits_);
 
@@ -98,6 +100,7 @@ void AnalogPage::showPart() {
     }
     fill(range_, descriptions(d.ranges), a.range);
     range_->setVisible(!d.ranges.empty());
+    rangeLabel_->setVisible(!d.ranges.empty());
     fill(clock_, descriptions(d.clocks), a.clock);
     fill(bits_, model_.adcBitsItems, model_.adcBits);
     update_analog_page();

@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QGroupBox;
+class QLabel;
 
 namespace zul {
 
@@ -36,6 +37,7 @@ private:
     QButtonGroup* ports_;
     std::array<QCheckBox*, 16> boxes_{};
     QComboBox *range_, *clock_, *bits_;
+    QLabel* rangeLabel_;
 };
 
 }  // namespace zul
