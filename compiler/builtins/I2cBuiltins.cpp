@@ -48,7 +48,7 @@ public:
     uint16_t label() { return session_.labels().NewLabel(); }
     void place(uint16_t label) { PushLabelHere(record_, label); }
     void jump(uint16_t label) { PushJump(session_, record_, label); }
-    void delay(I2cPhase phase) { bus_.EmitI2cDelay(record_, phase); }
+    void delay(I2cPhase phase, int32_t overhead) { bus_.EmitI2cDelay(record_, phase, overhead); }
     void level(uint16_t pin, bool high) { bus_.EmitI2cPinLevel(record_, pin, high); }
     void clearLatch(uint16_t pin) { bus_.ClearLatch(record_, pin); }
     // Spins while the bit reads set (or clear).
@@ -178,12 +178,12 @@ void I2cStartHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
         return;
     }
     c.level(s.sdaPin, true);
-    c.delay(I2cPhase::High);
+    c.delay(I2cPhase::Low, 0);  // the clock's low time, when this is a repeated start
     c.level(s.sclPin, true);
-    c.delay(I2cPhase::Low);
+    c.delay(I2cPhase::Low, 2);
     c.clearLatch(s.sdaPin);
     c.level(s.sdaPin, false);
-    c.delay(I2cPhase::High);
+    c.delay(I2cPhase::High, 2);
     c.clearLatch(s.sclPin);
     c.level(s.sclPin, false);
     c.close();
@@ -206,15 +206,16 @@ void I2cStopHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
     } else {
         c.level(s.sdaPin, false);
         c.op(Op::Nop);
+        c.delay(I2cPhase::Low, 0);  // the clock's low time since the last byte
         c.level(s.sclPin, true);
         if (s.stretchWait)
             c.waitWhile(static_cast<uint16_t>(s.sclPin / 8), static_cast<uint8_t>(s.sclPin % 8), false);
-        c.delay(I2cPhase::High);
+        c.delay(I2cPhase::High, 4);
         c.op(Op::Nop);
         c.op(Op::Nop);
         c.op(Op::Nop);
         c.level(s.sdaPin, true);
-        c.delay(I2cPhase::High);
+        c.delay(I2cPhase::Low, 0);  // the bus free time before the next start
     }
     c.close();
     PushNoValue(record);

@@ -31,11 +31,9 @@ namespace {
 constexpr uint32_t kMaxClockHz = 40000000;
 constexpr size_t kMaxRoutineName = 50;
 
-// Phase rates (1 / the phase's minimum time in seconds), standard and FAST.
-constexpr double kHighRate = 250000.0, kLowRate = 212766.0;
-constexpr double kFastHighRate = 1666666.0, kFastLowRate = 769231.0;
-// Cycles of the code around a delay, which the delay leaves out.
-constexpr int32_t kDelayOverhead = 6;
+// The bus's shortest clock high and low times in ns, standard and FAST.
+constexpr uint32_t kHighNs = 4000, kLowNs = 4700;
+constexpr uint32_t kFastHighNs = 600, kFastLowNs = 1300;
 constexpr int32_t kLoopFromCount = 7;  // fewer cycles than this are single instructions
 
 using namespace mssp_bit;
@@ -228,38 +226,41 @@ void I2cBus::hardwareSetup()
 
 // --- the software emitters --------------------------------------------------------------------
 
-int32_t I2cBus::DelayCount(I2cPhase phase) const
+int32_t I2cBus::PhaseCycles(I2cPhase phase) const
 {
     const bool high = phase == I2cPhase::High;
-    const double rate = settings_.fast ? (high ? kFastHighRate : kFastLowRate) : (high ? kHighRate : kLowRate);
-    const double clock = DelayClockHz(session_);
-    const int32_t n = static_cast<int32_t>(std::nearbyint(clock / 4.0 / rate + 0.5)) - kDelayOverhead;
-    return n <= 0 ? 1 : n;
+    const double ns = settings_.fast ? (high ? kFastHighNs : kFastLowNs) : (high ? kHighNs : kLowNs);
+    const uint64_t clock = DelayClockHz(session_);
+    // Whole instruction cycles of 4 clock periods, rounded up: ns * clock / 4e9.
+    return static_cast<int32_t>((static_cast<uint64_t>(ns) * clock + 3999999999ull) / 4000000000ull);
 }
 
-void I2cBus::EmitI2cDelay(EXPR_RECORD& record, I2cPhase phase) const
+void I2cBus::EmitI2cDelay(EXPR_RECORD& record, I2cPhase phase, int32_t overhead) const
 {
-    const int32_t n = DelayCount(phase);
-    const OPERAND_RECORD s1 = reg(pseudo_register::ScratchByte0);
-    if (n < kLoopFromCount) {
-        int32_t nops = n;
-        if (settings_.restartWdt) {
-            PushInstruction(session_, record, Op::ClrWdt);
-            --nops;
-        }
-        for (int32_t k = 0; k < nops; ++k)
-            PushInstruction(session_, record, Op::Nop);
+    const int32_t n = PhaseCycles(phase) - overhead;
+    if (n <= 0)
         return;
-    }
-    const int32_t turn = settings_.restartWdt ? 4 : 3;
-    PushInstruction(session_, record, Op::MovLW, NewConstOperand(n / turn));
-    PushInstruction(session_, record, Op::MovWF, s1);
-    const uint16_t loop = session_.labels().NewLabel();
-    PushLabelHere(record, loop);
-    if (settings_.restartWdt)
+    const OPERAND_RECORD s1 = reg(pseudo_register::ScratchByte0);
+    const int32_t turn = settings_.restartWdt ? 4 : 3;  // cycles of one pass of the loop
+    int32_t nops = n;
+    if (n >= kLoopFromCount) {
+        // MOVLW, MOVWF and k passes, the last one a cycle shorter: turn * k + 1 cycles.
+        const int32_t passes = (n - 1) / turn;
+        PushInstruction(session_, record, Op::MovLW, NewConstOperand(passes));
+        PushInstruction(session_, record, Op::MovWF, s1);
+        const uint16_t loop = session_.labels().NewLabel();
+        PushLabelHere(record, loop);
+        if (settings_.restartWdt)
+            PushInstruction(session_, record, Op::ClrWdt);
+        PushInstruction(session_, record, Op::DecFSZ, s1, Dest::F);
+        PushJump(session_, record, loop);
+        nops = n - (turn * passes + 1);
+    } else if (settings_.restartWdt) {
         PushInstruction(session_, record, Op::ClrWdt);
-    PushInstruction(session_, record, Op::DecFSZ, s1, Dest::F);
-    PushJump(session_, record, loop);
+        --nops;
+    }
+    for (int32_t k = 0; k < nops; ++k)
+        PushInstruction(session_, record, Op::Nop);
 }
 
 void I2cBus::EmitI2cPinLevel(EXPR_RECORD& record, uint16_t pin, bool high) const
@@ -380,7 +381,7 @@ public:
     uint16_t label() { return session_.labels().NewLabel(); }
     void place(uint16_t label) { PushLabelHere(record_, label); }
     void jump(uint16_t label) { PushJump(session_, record_, label); }
-    void delay(I2cPhase phase) { bus_.EmitI2cDelay(record_, phase); }
+    void delay(I2cPhase phase, int32_t overhead) { bus_.EmitI2cDelay(record_, phase, overhead); }
     void level(uint16_t pin, bool high) { bus_.EmitI2cPinLevel(record_, pin, high); }
     void clearLatch(uint16_t pin) { bus_.ClearLatch(record_, pin); }
     void releaseScl() { bus_.ReleaseSclAndWait(record_); }
@@ -423,10 +424,10 @@ void I2cBus::softwareMasterWrite(uint16_t name, uint16_t id, int16_t line)
     b.move(s2, 8);
     b.place(loop);
     b.op(Op::Nop);
-    b.delay(I2cPhase::High);
+    b.delay(I2cPhase::High, 6);
     b.clearLatch(s.sclPin);
     b.level(s.sclPin, false);
-    b.delay(I2cPhase::Low);
+    b.delay(I2cPhase::Low, 7);
     b.op(rotate, data, Dest::F);
     b.clearLatch(s.sdaPin);
     if (compact) {
@@ -441,7 +442,7 @@ void I2cBus::softwareMasterWrite(uint16_t name, uint16_t id, int16_t line)
         b.level(s.sdaPin, true);
         if (s.multiMaster) {
             // Another master drives a 0 while this one sends a 1: it has the bus.
-            b.delay(I2cPhase::High);
+            b.delay(I2cPhase::High, 0);
             b.pinBit(Op::BTFSC, s.sdaPin);
             b.jump(sent);
             b.move(s2, 2);
@@ -459,16 +460,16 @@ void I2cBus::softwareMasterWrite(uint16_t name, uint16_t id, int16_t line)
     b.op(Op::DecFSZ, s2, Dest::F);
     b.jump(loop);
     // The acknowledge clock: SDA released for the slave.
-    b.delay(I2cPhase::High);
+    b.delay(I2cPhase::High, 4);
     b.clearLatch(s.sclPin);
     b.level(s.sclPin, false);
     b.op(Op::Nop);
     b.level(s.sdaPin, true);
-    b.delay(I2cPhase::Low);
-    b.delay(I2cPhase::Low);
+    b.delay(I2cPhase::Low, 3);
+    b.delay(I2cPhase::Low, 0);
     b.releaseScl();
     b.op(Op::ClrF, s2);
-    b.delay(I2cPhase::Low);
+    b.delay(I2cPhase::Low, 5);
     b.pinBit(Op::BTFSC, s.sdaPin);
     b.bit(Op::BSF, s2, 0);
     b.clearLatch(s.sclPin);
@@ -499,20 +500,20 @@ void I2cBus::softwareMasterRead(uint16_t name, uint16_t id, int16_t line)
     b.move(count, 8);
     b.place(loop);
     b.level(s.sdaPin, true);
-    b.delay(I2cPhase::Low);
+    b.delay(I2cPhase::Low, 6);
     b.releaseScl();
     b.pinBit(Op::BTFSC, s.sdaPin);
     b.bit(Op::BSF, status, kCarryBit);
     b.pinBit(Op::BTFSS, s.sdaPin);
     b.bit(Op::BCF, status, kCarryBit);
     b.op(RotateThroughCarry(session_, true), s2, Dest::F);
-    b.delay(I2cPhase::High);
+    b.delay(I2cPhase::High, 6);
     b.level(s.sclPin, false);
     b.clearLatch(s.sclPin);
     b.op(Op::DecFSZ, count, Dest::F);
     b.jump(loop);
     b.level(s.sdaPin, true);
-    b.delay(I2cPhase::Low);
+    b.delay(I2cPhase::Low, 9);
     if (s.floatHigh)
         b.clearLatch(s.sdaPin);
     b.op(Op::MovF, ack, Dest::W);  // Z: no acknowledge
@@ -526,10 +527,10 @@ void I2cBus::softwareMasterRead(uint16_t name, uint16_t id, int16_t line)
     b.place(skip);
     b.op(Op::Nop);
     b.releaseScl();
-    b.delay(I2cPhase::High);
+    b.delay(I2cPhase::High, 2);
     b.clearLatch(s.sclPin);
     b.level(s.sclPin, false);
-    b.delay(I2cPhase::Low);
+    b.delay(I2cPhase::Low, 0);
     b.clearLatch(s.sdaPin);
     b.level(s.sdaPin, false);
     b.close();
@@ -568,7 +569,7 @@ void I2cBus::softwareSlaveWrite(uint16_t name, uint16_t id, int16_t line)
     b.op(Op::ClrF, s2);
     b.pinBit(Op::BTFSC, s.sdaPin);
     b.bit(Op::BSF, s2, 0);
-    b.delay(I2cPhase::High);
+    b.delay(I2cPhase::High, 0);
     b.level(s.sclPin, false);
     b.clearLatch(s.sclPin);
     b.close();
@@ -603,7 +604,7 @@ void I2cBus::softwareSlaveRead(uint16_t name, uint16_t, int16_t line)
     b.level(s.sdaPin, false);
     b.pinBit(Op::BCF, s.sdaPin);
     b.waitWhile(s.sclPin, false);
-    b.delay(I2cPhase::High);
+    b.delay(I2cPhase::High, 0);
     b.level(s.sclPin, false);
     b.clearLatch(s.sclPin);
     b.close();

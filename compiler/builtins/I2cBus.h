@@ -69,16 +69,17 @@ public:
     // The byte whose bit 0 says that a hardware master's start is outstanding.
     OPERAND_RECORD StartedFlag();
 
-    // The wait that makes one clock phase last its bus time, less the code around it.
-    void EmitI2cDelay(EXPR_RECORD& record, I2cPhase phase) const;
+    // The wait that makes one clock phase last at least its bus time: the phase's instruction
+    // cycles less `overhead`, the cycles the code of the phase itself takes at least.
+    void EmitI2cDelay(EXPR_RECORD& record, I2cPhase phase, int32_t overhead) const;
     // A software line high (released, or BSF of its latch under NOFLOAT_HIGH) or low.
     void EmitI2cPinLevel(EXPR_RECORD& record, uint16_t pin, bool high) const;
     // BCF of the pin's output latch (LAT on the PIC18, the port bit on the other cores).
     void ClearLatch(EXPR_RECORD& record, uint16_t pin) const;
     // The SCL release, then (with the clock-stretch wait) the wait until the line reads high.
     void ReleaseSclAndWait(EXPR_RECORD& record) const;
-    // The instruction cycles of one clock phase's delay (as EmitI2cDelay emits it).
-    int32_t DelayCount(I2cPhase phase) const;
+    // The instruction cycles one clock phase lasts at least, at the clock of #use delay.
+    int32_t PhaseCycles(I2cPhase phase) const;
     // SSPADD of a hardware master.
     int32_t MasterBaudValue() const;
 
