@@ -25,44 +25,19 @@ OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 
 // Inline bus code: every direction change is written whatever the port's I/O mode, and the timed
 // instructions stay as they are.
-class InlineCode {
+class InlineCode : public I2cCode {
 public:
     InlineCode(CompileSession& session, EXPR_RECORD& record)
-        : session_(session), record_(record), bus_(session.builtins().i2c())
+        : I2cCode(session, session.builtins().i2c(), record), session_(session), bus_(session.builtins().i2c())
     {
         session_.builtins().ports().SetForceStandardIo(true);
-        PushCodeGenState(record_, 4, 1);
     }
     ~InlineCode() { session_.builtins().ports().SetForceStandardIo(false); }
-    void close() { PushCodeGenState(record_, 4, 0); }
-
     I2cBus& bus() { return bus_; }
     const I2cSettings& settings() const { return bus_.settings(); }
-    void op(Op o, const OPERAND_RECORD& x = NewNoneOperand(), Dest d = Dest::W)
-    {
-        PushInstruction(session_, record_, o, x, d);
-    }
-    void bit(Op o, uint16_t address, uint8_t n) { PushBitInstruction(session_, record_, o, address, n); }
-    void bit(Op o, const OPERAND_RECORD& location, uint8_t n) { PushBitInstruction(session_, record_, o, location, n); }
-    void pinBit(Op o, uint16_t pin) { bit(o, static_cast<uint16_t>(pin / 8), static_cast<uint8_t>(pin % 8)); }
-    uint16_t label() { return session_.labels().NewLabel(); }
-    void place(uint16_t label) { PushLabelHere(record_, label); }
-    void jump(uint16_t label) { PushJump(session_, record_, label); }
-    void delay(I2cPhase phase, int32_t overhead) { bus_.EmitI2cDelay(record_, phase, overhead); }
-    void level(uint16_t pin, bool high) { bus_.EmitI2cPinLevel(record_, pin, high); }
-    void clearLatch(uint16_t pin) { bus_.ClearLatch(record_, pin); }
-    // Spins while the bit reads set (or clear).
-    void waitWhile(uint16_t address, uint8_t n, bool set)
-    {
-        const uint16_t w = label();
-        place(w);
-        bit(set ? Op::BTFSC : Op::BTFSS, address, n);
-        jump(w);
-    }
 
 private:
     CompileSession& session_;
-    EXPR_RECORD& record_;
     I2cBus& bus_;
 };
 

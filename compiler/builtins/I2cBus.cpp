@@ -359,53 +359,46 @@ void I2cBus::generateRoutines(int16_t line)
     ports.SetForceStandardIo(false);
 }
 
+I2cCode::I2cCode(CompileSession& session, const I2cBus& bus, EXPR_RECORD& record)
+    : session_(session), bus_(bus), record_(record)
+{
+    PushCodeGenState(record_, 4, 1);  // timed code: no optimization changes it
+}
+
+void I2cCode::close() { PushCodeGenState(record_, 4, 0); }
+void I2cCode::op(Op o, const OPERAND_RECORD& x, Dest d) { PushInstruction(session_, record_, o, x, d); }
+void I2cCode::bit(Op o, uint16_t address, uint8_t n) { PushBitInstruction(session_, record_, o, address, n); }
+void I2cCode::bit(Op o, const OPERAND_RECORD& location, uint8_t n)
+{
+    PushBitInstruction(session_, record_, o, location, n);
+}
+void I2cCode::pinBit(Op o, uint16_t pin) { bit(o, static_cast<uint16_t>(pin / 8), static_cast<uint8_t>(pin % 8)); }
+uint16_t I2cCode::label() { return session_.labels().NewLabel(); }
+void I2cCode::place(uint16_t label) { PushLabelHere(record_, label); }
+void I2cCode::jump(uint16_t label) { PushJump(session_, record_, label); }
+void I2cCode::delay(I2cPhase phase, int32_t overhead) { bus_.EmitI2cDelay(record_, phase, overhead); }
+void I2cCode::level(uint16_t pin, bool high) { bus_.EmitI2cPinLevel(record_, pin, high); }
+void I2cCode::clearLatch(uint16_t pin) { bus_.ClearLatch(record_, pin); }
+void I2cCode::releaseScl() { bus_.ReleaseSclAndWait(record_); }
+void I2cCode::move(const OPERAND_RECORD& to, int32_t value)
+{
+    op(Op::MovLW, NewConstOperand(value));
+    op(Op::MovWF, to);
+}
+void I2cCode::waitWhile(uint16_t address, uint8_t n, bool set)
+{
+    const uint16_t w = label();
+    place(w);
+    bit(set ? Op::BTFSC : Op::BTFSS, address, n);
+    jump(w);
+}
+void I2cCode::waitWhilePin(uint16_t pin, bool high)
+{
+    waitWhile(static_cast<uint16_t>(pin / 8), static_cast<uint8_t>(pin % 8), high);
+}
+
 namespace {
-
-// Pushes of one routine body.
-class Body {
-public:
-    Body(CompileSession& session, const I2cBus& bus, EXPR_RECORD& record)
-        : session_(session), bus_(bus), record_(record)
-    {
-        PushCodeGenState(record_, 4, 1);  // timed code: no optimization changes it
-    }
-    void close() { PushCodeGenState(record_, 4, 0); }
-
-    void op(Op o, const OPERAND_RECORD& x = NewNoneOperand(), Dest d = Dest::W)
-    {
-        PushInstruction(session_, record_, o, x, d);
-    }
-    void bit(Op o, uint16_t address, uint8_t n) { PushBitInstruction(session_, record_, o, address, n); }
-    void bit(Op o, const OPERAND_RECORD& location, uint8_t n) { PushBitInstruction(session_, record_, o, location, n); }
-    void pinBit(Op o, uint16_t pin) { bit(o, static_cast<uint16_t>(pin / 8), static_cast<uint8_t>(pin % 8)); }
-    uint16_t label() { return session_.labels().NewLabel(); }
-    void place(uint16_t label) { PushLabelHere(record_, label); }
-    void jump(uint16_t label) { PushJump(session_, record_, label); }
-    void delay(I2cPhase phase, int32_t overhead) { bus_.EmitI2cDelay(record_, phase, overhead); }
-    void level(uint16_t pin, bool high) { bus_.EmitI2cPinLevel(record_, pin, high); }
-    void clearLatch(uint16_t pin) { bus_.ClearLatch(record_, pin); }
-    void releaseScl() { bus_.ReleaseSclAndWait(record_); }
-    void move(const OPERAND_RECORD& to, int32_t value)
-    {
-        op(Op::MovLW, NewConstOperand(value));
-        op(Op::MovWF, to);
-    }
-    // Spins while the pin reads `level`.
-    void waitWhile(uint16_t pin, bool high)
-    {
-        const uint16_t w = label();
-        place(w);
-        pinBit(high ? Op::BTFSC : Op::BTFSS, pin);
-        jump(w);
-    }
-    EXPR_RECORD& record() { return record_; }
-
-private:
-    CompileSession& session_;
-    const I2cBus& bus_;
-    EXPR_RECORD& record_;
-};
-
+using Body = I2cCode;
 }  // namespace
 
 // The result in S2: 0 acknowledged, 1 not acknowledged, 2 arbitration lost (MULTI_MASTER).
@@ -552,20 +545,20 @@ void I2cBus::softwareSlaveWrite(uint16_t name, uint16_t id, int16_t line)
     b.level(s.sclPin, true);
     b.level(s.sdaPin, false);
     b.place(loop);
-    b.waitWhile(s.sclPin, true);
+    b.waitWhilePin(s.sclPin, true);
     b.op(RotateThroughCarry(session_, true), data, Dest::F);
     b.bit(Op::BTFSC, status, kCarryBit);
     b.pinBit(Op::BSF, s.sdaPin);
     b.bit(Op::BTFSS, status, kCarryBit);
     b.pinBit(Op::BCF, s.sdaPin);
-    b.waitWhile(s.sclPin, false);
+    b.waitWhilePin(s.sclPin, false);
     b.op(Op::DecFSZ, s2, Dest::F);
     b.jump(loop);
-    b.waitWhile(s.sclPin, true);
+    b.waitWhilePin(s.sclPin, true);
     if (!s.floatHigh)
         b.level(s.sdaPin, true);
     session_.builtins().ports().EmitPinDirection(record, s.sdaPin, true);
-    b.waitWhile(s.sclPin, false);
+    b.waitWhilePin(s.sclPin, false);
     b.op(Op::ClrF, s2);
     b.pinBit(Op::BTFSC, s.sdaPin);
     b.bit(Op::BSF, s2, 0);
@@ -591,8 +584,8 @@ void I2cBus::softwareSlaveRead(uint16_t name, uint16_t, int16_t line)
     b.level(s.sclPin, true);
     b.level(s.sdaPin, true);
     b.place(loop);
-    b.waitWhile(s.sclPin, true);
-    b.waitWhile(s.sclPin, false);
+    b.waitWhilePin(s.sclPin, true);
+    b.waitWhilePin(s.sclPin, false);
     b.pinBit(Op::BTFSC, s.sdaPin);
     b.bit(Op::BSF, status, kCarryBit);
     b.pinBit(Op::BTFSS, s.sdaPin);
@@ -600,10 +593,10 @@ void I2cBus::softwareSlaveRead(uint16_t name, uint16_t, int16_t line)
     b.op(RotateThroughCarry(session_, true), s2, Dest::F);
     b.op(Op::DecFSZ, count, Dest::F);
     b.jump(loop);
-    b.waitWhile(s.sclPin, true);
+    b.waitWhilePin(s.sclPin, true);
     b.level(s.sdaPin, false);
     b.pinBit(Op::BCF, s.sdaPin);
-    b.waitWhile(s.sclPin, false);
+    b.waitWhilePin(s.sclPin, false);
     b.delay(I2cPhase::High, 0);
     b.level(s.sclPin, false);
     b.clearLatch(s.sclPin);

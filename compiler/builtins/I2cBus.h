@@ -16,6 +16,7 @@
 
 #include "BuiltinSet.h"
 #include "ExprRecord.h"
+#include "isa/InstructionSet.h"
 
 #include <cstdint>
 #include <set>
@@ -109,6 +110,34 @@ private:
     std::set<std::string> made_;  // routine names generated in this compile
     EXPR_RECORD startup_;
     uint16_t startedFlag_ = 0;
+};
+
+// The pushes the bus's routines and inline code are written with, between the mode words that keep
+// every optimization away from timed code.
+class I2cCode {
+public:
+    I2cCode(CompileSession& session, const I2cBus& bus, EXPR_RECORD& record);
+    void close();
+    void op(isa::Op o, const OPERAND_RECORD& x = NewNoneOperand(), isa::Dest d = isa::Dest::W);
+    void bit(isa::Op o, uint16_t address, uint8_t n);
+    void bit(isa::Op o, const OPERAND_RECORD& location, uint8_t n);
+    void pinBit(isa::Op o, uint16_t pin);
+    uint16_t label();
+    void place(uint16_t label);
+    void jump(uint16_t label);
+    void delay(I2cPhase phase, int32_t overhead);
+    void level(uint16_t pin, bool high);
+    void clearLatch(uint16_t pin);
+    void releaseScl();
+    void move(const OPERAND_RECORD& to, int32_t value);
+    // Spins while the bit reads set (or clear); the pin form reads the pin.
+    void waitWhile(uint16_t address, uint8_t n, bool set);
+    void waitWhilePin(uint16_t pin, bool high);
+
+private:
+    CompileSession& session_;
+    const I2cBus& bus_;
+    EXPR_RECORD& record_;
 };
 
 // The five built-ins (I2cBuiltins.cpp).
