@@ -259,7 +259,7 @@ int32_t startupAdcPorts(const SelectedPart& part)
 }
 
 // The libraries of #use that later parts of this build bring.
-constexpr std::array<std::string_view, 3> kLibrariesNotYetBuilt = {"I2C", "RTOS", "DYNAMIC_MEMORY"};
+constexpr std::array<std::string_view, 2> kLibrariesNotYetBuilt = {"RTOS", "DYNAMIC_MEMORY"};
 
 }  // namespace
 
@@ -267,6 +267,7 @@ void BuiltinLibrary::RegisterBuiltins(uint16_t lineIndex)
 {
     registrationLine_ = lineIndex;
     serial_.Reset();
+    i2c_.Reset();
     delays_.clock = 0;
     builtins_.clear();
     ports_.Reset();
@@ -290,6 +291,9 @@ EXPR_RECORD BuiltinLibrary::StartupSettings() const
     const EXPR_RECORD& serial = serial_.startup();
     for (uint16_t i = 1; i <= serial.top; ++i)
         record.item(PushExprItem(record)) = serial.item(i);
+    const EXPR_RECORD& i2c = i2c_.startup();
+    for (uint16_t i = 1; i <= i2c.top; ++i)
+        record.item(PushExprItem(record)) = i2c.item(i);
     return record;
 }
 
@@ -418,6 +422,10 @@ void BuiltinLibrary::ParseUseDirective(const std::string& text, uint16_t lineInd
     }
     if (name == "RS232") {
         serial_.ParseUseRs232(options, lineIndex);
+        return;
+    }
+    if (name == "I2C") {
+        i2c_.ParseUseI2c(options, lineIndex);
         return;
     }
     if (name == "DELAY") {

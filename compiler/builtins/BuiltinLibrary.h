@@ -8,14 +8,15 @@
 // directive's problem is an Ecerror with an error-table code and a message; a call's problem comes
 // back as the status, its text as the report's context.
 //
-// The libraries of #use i2c and rtos and the peripheral built-ins are not in this build yet: their
-// directives answer internal error 36 naming themselves, so that no directive is ever taken as done
+// The library of #use rtos is not in this build yet: its
+// directive answers internal error 36 naming itself, so that no directive is ever taken as done
 // when nothing was configured. A name that is no library is error 88.
 #pragma once
 
 #include "BuiltinSet.h"
 #include "Delays.h"
 #include "ExprRecord.h"
+#include "I2cBus.h"
 #include "PortDirections.h"
 #include "SerialStreams.h"
 
@@ -56,7 +57,7 @@ struct BuiltinEntry {
 
 class BuiltinLibrary {
 public:
-    explicit BuiltinLibrary(CompileSession& session) : session_(session), ports_(session), serial_(session) {}
+    explicit BuiltinLibrary(CompileSession& session) : session_(session), ports_(session), serial_(session), i2c_(session) {}
 
     // After each part selection: empties the built-in function table and every #use state, then
     // registers the part's built-in functions and appends the start-up settings they need.
@@ -118,6 +119,10 @@ public:
     }
     uint16_t StdoutPutRoutine() const { return StreamPutRoutine(serial_.stdoutStream()); }
 
+    // The #use i2c bus in force.
+    I2cBus& i2c() { return i2c_; }
+    const I2cBus& i2c() const { return i2c_; }
+
     // Each port's I/O mode and the direction emitters.
     PortDirections& ports() { return ports_; }
     // The #use delay clock and routines in force.
@@ -135,6 +140,7 @@ private:
     EXPR_RECORD startupSettings_;
     PortDirections ports_;
     SerialStreams serial_;
+    I2cBus i2c_;
     DelaySettings delays_;
 };
 

@@ -51,6 +51,7 @@ struct BuiltinRegisters {
     uint16_t ioc = 0;     // (0: the core has no such registers)
     bool edgeSourceSelectsBit = true;  // EXT_INT_EDGE's source picks the edge bit; else only checked
     bool nopBeforeGlobalClear = false; // "NOP after GIE=0" also puts one before the GIE clear loop
+    uint16_t sspcon2 = 0, sspadd = 0, pir1 = 0, pir2 = 0;  // the MSSP's I2C master (0: not used)
 };
 
 // A "#device" pointer-size option and the pointer bits it sets; 0: accepted, changes nothing.

@@ -7,6 +7,8 @@
 //   node, attach                        pins wired together
 //   dump r, quit                        print the file registers as rows "0300:  2a 00 ... --"
 //   echo, dump e                        after a marker line, the data EEPROM in rows of the same form
+//   module load e24xx024, ee.eeData      an I2C EEPROM on two pulled-up pins; after a marker line its
+//                                        bytes as runs "eeData[$a..$b] = $v"
 #include "Gpsim.h"
 
 #include "HexFile.h"
@@ -23,6 +25,16 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kEepromMarker = "zul-eeprom-dump";
+constexpr const char* kI2cEepromMarker = "zul-i2c-eeprom-dump";
+
+// "eeData[$3..$20]   = $00": a run of equal bytes from a on; the last run ends at b, each other
+// one where the next begins. gpsim pads the text with NUL characters.
+bool parseEeDataRun(std::string line, unsigned& first, unsigned& last, unsigned& value) {
+    std::erase(line, '\0');
+    const size_t at = line.find("eeData[$");
+    if (at == std::string::npos) return false;
+    return std::sscanf(line.c_str() + at, "eeData[$%x..$%x] = $%x", &first, &last, &value) == 3;
+}
 
 bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
@@ -95,7 +107,12 @@ SimResult runImage(const ScratchFolder& folder, std::vector<std::string> argv, c
         script << " }\nname stim" << k << "\nend\nnode nstim" << k << "\nattach nstim" << k << " stim" << k << " "
                << stimulus.pin << "\n";
     }
-    if (!options.voltages.empty()) script << "module library libgpsim_modules\n";
+    if (!options.voltages.empty() || options.i2cEeprom) script << "module library libgpsim_modules\n";
+    if (options.i2cEeprom) {
+        script << "module load e24xx024 ee\nmodule load pullup sclup\nmodule load pullup sdaup\n"
+               << "node nscl\nattach nscl ee.SCL sclup.pin " << options.i2cEeprom->scl << "\n"
+               << "node nsda\nattach nsda ee.SDA sdaup.pin " << options.i2cEeprom->sda << "\n";
+    }
     for (size_t k = 0; k < options.voltages.size(); ++k) {
         const PinVoltage& voltage = options.voltages[k];
         script << "module load pullup volt" << k << "\nvolt" << k << ".voltage = " << voltage.volts << "\nnode nvolt" << k
@@ -108,6 +125,7 @@ SimResult runImage(const ScratchFolder& folder, std::vector<std::string> argv, c
     }
     script << "break c " << cycles << "\nrun\ndump r\n";
     if (options.dumpEeprom) script << "echo " << kEepromMarker << "\ndump e\n";
+    if (options.i2cEeprom) script << "echo " << kI2cEepromMarker << "\nee.eeData\n";
     script << "quit\n";
     writeTextFile(folder.path() / "run.stc", script.str());
 
@@ -161,6 +179,12 @@ uint8_t SimResult::eeprom(uint16_t address) const {
     return *eeprom_[address];
 }
 
+uint8_t SimResult::i2cEeprom(uint16_t address) const {
+    if (address >= i2cEeprom_.size() || !i2cEeprom_[address])
+        throw std::out_of_range("gpsim showed no I2C EEPROM byte at " + std::to_string(address));
+    return *i2cEeprom_[address];
+}
+
 uint32_t SimResult::eepromValue(uint16_t address, unsigned bytes) const {
     uint32_t value = 0;
     for (unsigned i = 0; i < bytes && i < 4; ++i)
@@ -177,13 +201,26 @@ SimResult SimResult::parse(const std::string& simulatorOutput, const std::string
     std::array<int, 16> cells{};
     uint16_t rowAddress = 0;
     bool inEeprom = false;
+    bool inI2cEeprom = false;
+    std::vector<std::array<unsigned, 3>> runs;
     while (std::getline(out, line)) {
+        if (line.find(kI2cEepromMarker) != std::string::npos && line.find("echo") == std::string::npos) inI2cEeprom = true;
+        unsigned first = 0, last = 0, value = 0;
+        if (inI2cEeprom && parseEeDataRun(line, first, last, value)) {
+            runs.push_back({first, last, value});
+            continue;
+        }
         if (line.find(kEepromMarker) != std::string::npos && line.find("echo") == std::string::npos) inEeprom = true;
         if (!parseDumpRow(line, rowAddress, cells)) continue;
         auto& cellsOf = inEeprom ? result.eeprom_ : result.ram_;
         for (int k = 0; k < 16; ++k)
             if (cells[k] >= 0 && rowAddress + k < 0x1000) cellsOf[rowAddress + k] = static_cast<uint8_t>(cells[k]);
         if (!inEeprom) result.dumped_ = true;
+    }
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const unsigned end = k + 1 < runs.size() ? runs[k + 1][0] : runs[k][1] + 1;
+        for (unsigned a = runs[k][0]; a < end && a < result.i2cEeprom_.size(); ++a)
+            result.i2cEeprom_[a] = static_cast<uint8_t>(runs[k][2]);
     }
     // Only a write break (SimOptions::stopRegister) prints this; a cycle break does not.
     result.stoppedOnWrite_ = simulatorOutput.find("Hit a Breakpoint!") != std::string::npos;

@@ -41,6 +41,13 @@ struct PinVoltage {
     double volts = 0;
 };
 
+// A 24xx024 serial EEPROM (gpsim's e24xx024 module; its address pins open, so it answers 0xA0) on
+// two pins, each line pulled up by a resistor; its 256 bytes are read back at the end of the run.
+struct I2cEepromModule {
+    std::string scl;  // gpsim's pin names ("portc3")
+    std::string sda;
+};
+
 struct SimOptions {
     std::chrono::milliseconds timeLimit{120000};  // gpsim is killed after this long
     bool captureUart = true;
@@ -55,6 +62,7 @@ struct SimOptions {
     bool dumpEeprom = false;  // also read the data EEPROM ("dump e") at the end
     // More registers whose writes are logged with their cycles ("latc", "trisb"); captureUart on.
     std::vector<std::string> loggedRegisters;
+    std::optional<I2cEepromModule> i2cEeprom;
 };
 
 // A logged write: the cycle of the instruction that made it, the register's gpsim name, the value.
@@ -77,6 +85,10 @@ public:
     uint8_t eeprom(uint16_t address) const;
     uint32_t eepromValue(uint16_t address, unsigned bytes) const;
 
+    // A byte of the I2C EEPROM module (SimOptions::i2cEeprom); throws std::out_of_range when gpsim
+    // showed none.
+    uint8_t i2cEeprom(uint16_t address) const;
+
     // The bytes written to the UART transmit register, in order.
     const std::string& uartText() const { return uart_; }
     // The writes of the logged registers (and of the UART register), in order.
@@ -95,6 +107,7 @@ public:
 private:
     std::array<std::optional<uint8_t>, 0x1000> ram_{};
     std::array<std::optional<uint8_t>, 0x1000> eeprom_{};
+    std::array<std::optional<uint8_t>, 0x100> i2cEeprom_{};
     std::string uart_;
     std::vector<RegisterWrite> writes_;
     std::string output_;

@@ -39,6 +39,7 @@ const BuiltinRegisters kPic18BuiltinRegisters = {
     .memcon = 0xF9C,
     .sspcon1 = 0xFC6, .sspstat = 0xFC7, .sspbuf = 0xFC9,
     .osccon = 0xFD3,
+    .sspcon2 = 0xFC5, .sspadd = 0xFC8, .pir1 = 0xF9E, .pir2 = 0xFA1,
 };
 
 const PointerOption kPic18PointerOptions[] = {{"*=16", 16}, {"*=8", 8}};

@@ -1,0 +1,255 @@
+// The #use i2c bus of compiled C on the chip (gpsim's 18F452 with its e24xx024 serial EEPROM on
+// RC3/RC4, both lines pulled up): bytes written through I2C_START/I2C_WRITE/I2C_STOP are in the
+// EEPROM and come back through a repeated start with I2C_READ, an absent device answers 1, for the
+// MSSP master and the software master, standard and FAST; the software master's clock high and low
+// times from the cycle-stamped TRISC log; the MSSP set-up read back; a lost arbitration; then the
+// directive's and the built-ins' errors.
+#include "CompileRunner.h"
+
+#include "Gpsim.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zul::compiler::test {
+namespace {
+
+constexpr const char* kHeader = "#device PIC18F452\n#define PIN_C3 31763\n#define PIN_C4 31764\n";
+constexpr uint8_t kWritten[] = {0x5A, 0xC3, 0x01, 0xFE};
+constexpr uint8_t kWordAddress = 0x10;
+
+struct ChipRun {
+    std::map<std::string, uint16_t> addresses;
+    zul::testing::SimResult sim;
+    uint8_t at(const std::string& name, unsigned offset = 0) const
+    {
+        return sim.ram(static_cast<uint16_t>(addresses.at(name) + offset));
+    }
+};
+
+// Compiles the program and runs it until it sets "done".
+std::optional<ChipRun> compileAndRun(TempFolder& folder, const std::string& text, uint64_t cycles,
+                                     zul::testing::SimOptions options, const char* level = "+Y9")
+{
+    const std::string source = folder.write("prog.c", text);
+    const int status = runZulc(source, {level}, folder.file("zulc.out"));
+    EXPECT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(folder.file("prog.err")) << "\n" << text;
+    if (status != 0)
+        return std::nullopt;
+    ChipRun run;
+    run.addresses = readSymbolAddresses(folder.file("prog.sym"));
+    options.stopRegister = run.addresses.at("done");
+    options.stopValue = 1;
+    run.sim = zul::testing::runHex(folder.file("prog.hex"), "p18f452", cycles, options);
+    EXPECT_TRUE(run.sim.stoppedOnWrite()) << "the program did not finish";
+    return run;
+}
+
+zul::testing::SimOptions withEeprom()
+{
+    zul::testing::SimOptions options;
+    options.i2cEeprom = zul::testing::I2cEepromModule{"portc3", "portc4"};
+    return options;
+}
+
+// Writes kWritten from kWordAddress on, waits for the write cycle (acknowledge polling, so later
+// starts are repeated starts), reads the bytes back through a repeated start, then addresses a
+// device that is not there. The start in the branch that never runs must not make the first start
+// a repeated one.
+//
+// gpsim 0.31's EEPROM model takes a repeated start only after it has seen a stop. gpsim's MSSP lets
+// the slave release its acknowledge while SCL is still high, which the model takes as one; a
+// software master, which pulls SCL low after every byte as the bus wants, gets a stop before the
+// read's start instead (stopBeforeRead). Its repeated start is checked on the lines themselves.
+// gpsim's MSSP also holds SDA at the level of the last bit through the acknowledge clock, so a
+// missing acknowledge shows only after an address with bit 0 set: the MSSP master's absent device
+// is addressed for reading (0xB1), the software master's for writing (0xB0).
+std::string roundTripProgram(uint32_t clock, const std::string& options, bool stopBeforeRead = false)
+{
+    std::ostringstream p;
+    p << kHeader << "#use delay(clock=" << clock << ")\n#use i2c(master, scl=PIN_C3, sda=PIN_C4" << options << ")\n"
+      << "unsigned int8 done, never, absent, polls;\nunsigned int8 acks[6];\nunsigned int8 got[4];\n"
+      << "void main() {\n   unsigned int8 k;\n   if (never) i2c_start();\n"
+      << "   i2c_start();\n   acks[0] = i2c_write(0xA0);\n   acks[1] = i2c_write(" << int(kWordAddress) << ");\n";
+    for (size_t k = 0; k < std::size(kWritten); ++k)
+        p << "   acks[" << k + 2 << "] = i2c_write(" << int(kWritten[k]) << ");\n";
+    p << "   i2c_stop();\n"
+      << "   do { polls++; i2c_start(); k = i2c_write(0xA0); } while (k != 0);\n"
+      << "   i2c_write(" << int(kWordAddress) << ");\n" << (stopBeforeRead ? "   i2c_stop();\n" : "")
+      << "   i2c_start();\n   i2c_write(0xA1);\n"
+      << "   got[0] = i2c_read(1);\n   got[1] = i2c_read();\n   got[2] = i2c_read(1);\n   got[3] = i2c_read(0);\n"
+      << "   i2c_stop();\n   i2c_start();\n   absent = i2c_write(" << (stopBeforeRead ? "0xB0" : "0xB1")
+      << ");\n   i2c_stop();\n"
+      << "   done = 1;\n   while (1) ;\n}\n";
+    return p.str();
+}
+
+struct BusVariant {
+    uint32_t clock;
+    std::string options;
+    bool hardware = false;
+};
+
+TEST(I2cOnTheChip, EepromRoundTripThroughARepeatedStart)
+{
+    const std::vector<BusVariant> variants = {
+        {20000000, ""}, {20000000, ", fast"}, {4000000, ""}, {40000000, ", fast"}, {20000000, ", restart_wdt"},
+        {20000000, ", multi_master"}, {20000000, ", no_stretch"},
+        {20000000, ", force_hw", true}, {20000000, ", force_hw, fast", true}, {40000000, ", force_hw", true},
+        {4000000, ", force_hw", true}, {20000000, ", force_hw, multi_master", true},
+        {20000000, ", noforce_sw", true},
+    };
+    for (const BusVariant& v : variants) {
+        SCOPED_TRACE(std::to_string(v.clock) + " Hz" + v.options);
+        TempFolder folder;
+        const std::optional<ChipRun> run = compileAndRun(folder, roundTripProgram(v.clock, v.options, !v.hardware), 5000000, withEeprom());
+        if (!run)
+            continue;
+        for (unsigned k = 0; k < 6; ++k)
+            EXPECT_EQ(run->at("acks", k), 0) << "write " << k << " not acknowledged";
+        for (unsigned k = 0; k < std::size(kWritten); ++k) {
+            EXPECT_EQ(run->sim.i2cEeprom(static_cast<uint16_t>(kWordAddress + k)), kWritten[k]) << "EEPROM byte " << k;
+            EXPECT_EQ(run->at("got", k), kWritten[k]) << "byte read " << k;
+        }
+        EXPECT_EQ(run->sim.i2cEeprom(kWordAddress - 1), 0);
+        EXPECT_EQ(run->sim.i2cEeprom(static_cast<uint16_t>(kWordAddress + std::size(kWritten))), 0);
+        EXPECT_EQ(run->at("absent"), 1) << "an absent device acknowledged";
+        EXPECT_GE(run->at("polls"), 1);
+    }
+}
+
+// The software master's clock: every high and low phase of SCL (RC3, driven through TRISC bit 3)
+// lasts at least the bus minimum, at the slowest and the fastest clocks.
+TEST(I2cOnTheChip, SoftwareClockPhasesMeetTheBusMinimum)
+{
+    for (const uint32_t clock : {4000000u, 20000000u, 40000000u}) {
+        for (const bool fast : {false, true}) {
+            SCOPED_TRACE(std::to_string(clock) + " Hz" + (fast ? " fast" : " standard"));
+            TempFolder folder;
+            zul::testing::SimOptions options = withEeprom();
+            options.loggedRegisters = {"trisc"};
+            const std::optional<ChipRun> run =
+                compileAndRun(folder, roundTripProgram(clock, fast ? ", fast" : "", true), 5000000, options);
+            if (!run)
+                continue;
+            ASSERT_EQ(run->at("got", 3), kWritten[3]);
+            const double cycleUs = 4.0e6 / clock;
+            const double minHigh = fast ? 0.6 : 4.0, minLow = fast ? 1.3 : 4.7;
+            std::optional<uint64_t> since;
+            bool high = true;
+            int highs = 0, lows = 0;
+            double shortestHigh = 1e9, shortestLow = 1e9;
+            for (const auto& w : run->sim.writes()) {
+                if (w.name != "trisc")
+                    continue;
+                const bool now = ((w.value >> 3) & 1) != 0;
+                if (now == high)
+                    continue;
+                if (since) {
+                    const double us = static_cast<double>(w.cycle - *since) * cycleUs;
+                    (high ? shortestHigh : shortestLow) = std::min(high ? shortestHigh : shortestLow, us);
+                    ++(high ? highs : lows);
+                }
+                high = now;
+                since = w.cycle;
+            }
+            EXPECT_GT(highs, 100);
+            EXPECT_GT(lows, 100);
+            EXPECT_GE(shortestHigh, minHigh);
+            EXPECT_GE(shortestLow, minLow);
+        }
+    }
+}
+
+// SSPADD, SSPCON1 and SSPSTAT of a hardware master read back as set: SSPADD = R(f / 400 kHz) - 1
+// (R(f / 1.6 MHz) - 1 with FAST), master mode 0x28 also for a multi-master bus, slew-rate control
+// off (SMP set) in standard mode.
+TEST(I2cOnTheChip, MsspSetupReadsBackAsComputed)
+{
+    struct Case {
+        uint32_t clock;
+        std::string options;
+        uint8_t sspadd;
+        uint8_t sspcon1;
+        uint8_t sspstat;
+    };
+    const std::vector<Case> cases = {
+        {20000000, "", 49, 0x28, 0x80}, {20000000, ", fast", 11, 0x28, 0x00}, {40000000, "", 99, 0x28, 0x80},
+        {4000000, "", 9, 0x28, 0x80},   {20000000, ", multi_master", 49, 0x28, 0x80},
+        {20000000, ", smbus", 49, 0x28, 0xC0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.clock) + " Hz" + c.options);
+        std::ostringstream p;
+        p << kHeader << "#use delay(clock=" << c.clock << ")\n#use i2c(master, force_hw, scl=PIN_C3, sda=PIN_C4"
+          << c.options << ")\n#byte SSPADD = 0xFC8\n#byte SSPCON1 = 0xFC6\n#byte SSPSTAT = 0xFC7\n#byte TRISC = 0xF94\n"
+          << "unsigned int8 done, add, con, stat, tris;\n"
+          << "void main() {\n   add = SSPADD;\n   con = SSPCON1;\n   stat = SSPSTAT;\n   tris = TRISC;\n"
+          << "   done = 1;\n   while (1) ;\n}\n";
+        TempFolder folder;
+        const std::optional<ChipRun> run = compileAndRun(folder, p.str(), 100000, withEeprom());
+        if (!run)
+            continue;
+        EXPECT_EQ(run->at("add"), c.sspadd);
+        EXPECT_EQ(run->at("con") & 0x3F, c.sspcon1);
+        EXPECT_EQ(run->at("stat") & 0xC0, c.sspstat);
+        EXPECT_EQ(run->at("tris") & 0x18, 0x18) << "SCL and SDA are inputs";
+    }
+}
+
+// A software multi-master that sends a 1 while SDA reads low has lost the bus: I2C_WRITE answers 2
+// and leaves both lines released.
+TEST(I2cOnTheChip, SoftwareMultiMasterSeesLostArbitration)
+{
+    std::ostringstream p;
+    p << kHeader << "#use delay(clock=20000000)\n#use i2c(multi_master, scl=PIN_C3, sda=PIN_C4)\n"
+      << "unsigned int8 done, lost;\nvoid main() {\n   lost = i2c_write(0x80);\n   done = 1;\n   while (1) ;\n}\n";
+    zul::testing::SimOptions options;
+    options.voltages = {{"portc3", 5.0}};
+    options.stimuli = {{"portc4", {{1, false}}}};
+    TempFolder folder;
+    const std::optional<ChipRun> run = compileAndRun(folder, p.str(), 200000, options);
+    if (run)
+        EXPECT_EQ(run->at("lost"), 2);
+}
+
+struct ErrorCase {
+    std::string lines;  // after the header
+    std::string message;
+};
+
+TEST(I2cErrors, DirectiveAndBuiltinsReportTheirErrors)
+{
+    const std::string delay = "#use delay(clock=20000000)\n";
+    const std::vector<ErrorCase> cases = {
+        {delay + "#use i2c(master, scl=PIN_C3, sda=PIN_C4, speedy)\nvoid main() {}\n", "Bad Option: SPEEDY"},
+        {delay + "#use i2c(master, scl, sda=PIN_C4)\nvoid main() {}\n", "Bad Option: SCL"},
+        {delay + "#use i2c(master, scl=PIN_Q3, sda=PIN_C4)\nvoid main() {}\n", "Not a number: PIN_Q3"},
+        {delay + "#use i2c(slave, address=, scl=PIN_C3, sda=PIN_C4)\nvoid main() {}\n", "Expecting Number"},
+        {delay + "#use i2c(master, scl=PIN_C3, sda=PIN_C4) x\nvoid main() {}\n", "Extra characters"},
+        {"#use i2c(master, scl=PIN_C3, sda=PIN_C4)\nvoid main() {}\n", "#USE I2C needs a #USE DELAY clock before it"},
+        {"#use i2c(master, force_hw, scl=PIN_C3, sda=PIN_C4)\nvoid main() {}\n",
+         "#USE I2C needs a #USE DELAY clock before it"},
+        {"#use delay(clock=64000000)\n#use i2c(master, scl=PIN_C3, sda=PIN_C4)\nvoid main() {}\n",
+         "#USE I2C needs a clock of at most 40 MHz"},
+        {delay + "#use i2c(master, scl=PIN_C3, sda=PIN_C4)\nvoid main() { if (i2c_poll()) ; }\n",
+         "I2C_POLL needs the MSSP"},
+        {delay + "void main() { i2c_start(); }\n", "Undefined identifier"},
+    };
+    for (const ErrorCase& c : cases) {
+        TempFolder folder;
+        const std::string text = std::string(kHeader) + c.lines;
+        const std::string source = folder.write("prog.c", text);
+        EXPECT_NE(runZulc(source, {}, folder.file("zulc.out")), 0) << text;
+        const std::string errors = readFile(folder.file("prog.err"));
+        EXPECT_NE(errors.find(c.message), std::string::npos) << text << "\n" << errors;
+    }
+}
+
+}  // namespace
+}  // namespace zul::compiler::test
