@@ -8,8 +8,8 @@
 // directive's problem is an Ecerror with an error-table code and a message; a call's problem comes
 // back as the status, its text as the report's context.
 //
-// The libraries of #use i2c and rtos and the peripheral built-ins are not in this build yet: their
-// directives answer internal error 36 naming themselves, so that no directive is ever taken as done
+// The library of #use i2c is not in this build yet: its directive answers internal error 36 naming
+// itself, so that no directive is ever taken as done
 // when nothing was configured. A name that is no library is error 88.
 #pragma once
 
@@ -17,6 +17,7 @@
 #include "Delays.h"
 #include "ExprRecord.h"
 #include "PortDirections.h"
+#include "RtosKernel.h"
 #include "SerialStreams.h"
 
 #include <cstdint>
@@ -56,7 +57,10 @@ struct BuiltinEntry {
 
 class BuiltinLibrary {
 public:
-    explicit BuiltinLibrary(CompileSession& session) : session_(session), ports_(session), serial_(session) {}
+    explicit BuiltinLibrary(CompileSession& session)
+        : session_(session), ports_(session), serial_(session), rtos_(session)
+    {
+    }
 
     // After each part selection: empties the built-in function table and every #use state, then
     // registers the part's built-in functions and appends the start-up settings they need.
@@ -94,14 +98,15 @@ public:
     // (set by the start-up code at each compile's set-up).
     void SetDynamicMemoryHandler(std::function<void()> handler) { dynamicMemory_ = std::move(handler); }
     // Empty text: forgets the #use rtos state (compile set-up).
-    void ParseUseRtos(const std::string& text);
-    void ParseTaskDirective(const std::string& text);
-    // The function (its user-name number) of real-time task n, counted from 1; 0 while the kernel
-    // has no tasks, which is always so until the kernel is built.
-    uint16_t GetTaskFunctionId(uint16_t n) const { return 0; }
-    // A #task waiting for its function takes the function whose body starts (0: the body ended). No
-    // task ever waits until the kernel is built.
-    void AttachTaskFunction(uint16_t name) {}
+    void ParseUseRtos(const std::string& text) { rtos_.ParseUseRtos(text); }
+    void ParseTaskDirective(const std::string& text) { rtos_.ParseTaskDirective(text); }
+    // The function (its user-name number) of real-time task n, counted from 1; 0 for none.
+    uint16_t GetTaskFunctionId(uint16_t n) const { return rtos_.TaskFunction(n); }
+    // A #task waiting for its function takes the function whose body starts (0: the body ended).
+    void AttachTaskFunction(uint16_t name) { rtos_.AttachTaskFunction(name); }
+    // The "Task Schedule:" section of the .sym file (nothing without #use rtos).
+    void WriteTaskSchedule(std::ostream& out) const { rtos_.WriteTaskSchedule(out); }
+    RtosKernel& rtos() { return rtos_; }
     // The stream the debugger talks through (a DEBUGGER stream): the code address + 1 of its put
     // routine, then of its get routine, 32 bits each, low byte first; both 0 without such a stream,
     // and an address 0 for a routine that was not placed.
@@ -136,6 +141,7 @@ private:
     PortDirections ports_;
     SerialStreams serial_;
     DelaySettings delays_;
+    RtosKernel rtos_;
 };
 
 }  // namespace zul::compiler
