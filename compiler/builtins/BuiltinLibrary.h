@@ -50,7 +50,8 @@ inline constexpr size_t kBuiltinTableSize = 255;
 struct BuiltinEntry {
     uint16_t name = 0;          // user-name number
     uint8_t countByte = 0;
-    std::string letters;        // one type letter per argument (at most 3); L: an assignable location
+    std::string letters;        // one type letter per argument (at most 3); L: an assignable location,
+                                // F: a function name (handed over as the function)
     uint16_t extra = 0;         // the handler's extra word
     BuiltinHandler handler = nullptr;
 };

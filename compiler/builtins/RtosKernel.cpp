@@ -315,8 +315,8 @@ void RtosKernel::ParseUseRtos(const std::string& text)
     BuiltinLibrary& library = session_.builtins();
     library.AddBuiltin(rtosRunHandler, "RTOS_RUN", 0, "");
     library.AddBuiltin(rtosYieldHandler, "RTOS_YIELD", 0, "");
-    library.AddBuiltinEx(rtosEnableHandler, "RTOS_ENABLE", 1, 1, "");
-    library.AddBuiltinEx(rtosEnableHandler, "RTOS_DISABLE", 1, 0, "");
+    library.AddBuiltinEx(rtosEnableHandler, "RTOS_ENABLE", 1, 1, "F");
+    library.AddBuiltinEx(rtosEnableHandler, "RTOS_DISABLE", 1, 0, "F");
     library.AddBuiltin(rtosTerminateHandler, "RTOS_TERMINATE", 0, "");
     // What these do is not settled: calling one is internal error 36 naming it.
     library.AddBuiltin(nullptr, "RTOS_WAIT", 0, "");
