@@ -12,6 +12,7 @@
 #include "ItemCodes.h"
 #include "ProcedureStore.h"
 #include "Scanner.h"
+#include "PartModelRules.h"
 #include "SelectedPart.h"
 #include "Target.h"
 #include "UserNames.h"
@@ -372,8 +373,8 @@ void RtosKernel::ParseTaskDirective(const std::string& text)
     tasks_.push_back(task);
 }
 
-// The first body that starts after a #task is that task's function; the #task may have been read
-// ahead of the end of the body before it.
+// The first body that starts after a #task is that task's function (main never is); the #task may
+// have been read ahead of the end of the body before it.
 void RtosKernel::AttachTaskFunction(uint16_t name)
 {
     ProcedureStore& store = session_.procedures();
@@ -388,7 +389,7 @@ void RtosKernel::AttachTaskFunction(uint16_t name)
         inTask_ = 0;
         return;
     }
-    if (!tasks_.empty() && tasks_.back().function == 0) {
+    if (!tasks_.empty() && tasks_.back().function == 0 && name != session_.userNames().MainProcId()) {
         tasks_.back().function = name;
         attachedTask_ = tasks_.size();
         inTask_ = static_cast<int32_t>(attachedTask_);
@@ -498,17 +499,28 @@ void RtosKernel::CompileEnable(EXPR_RECORD& record, const OPERAND_RECORD& task, 
     PushNoValue(record);
 }
 
-// The wait for the end of the minor cycle: loops while (end - timer) is not negative, the timer
-// read low byte first (which latches the high byte).
+// The wait for the end of the minor cycle: loops while (end - timer) is not negative. Timer 0 is
+// read low byte first, which latches its high byte. Timer 1 is read high byte first: its high byte
+// may be the one latched by the last pass's read, or (in gpsim, and without RD16) the live one, and
+// either way a carry between the two reads makes the value too small, so the wait takes one more
+// pass and never ends early.
 void RtosKernel::pushWait(EXPR_RECORD& record, const RtosTimerSetup& setup, uint16_t end)
 {
-    const uint16_t status = BuiltinRegistersOf(session_).status;
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session_);
+    const uint16_t status = registers.status;
     const OPERAND_RECORD endLow = NewVarOperand(end, 0, type_code::Byte);
     const OPERAND_RECORD endHigh = NewVarOperand(end, 1, type_code::Byte);
     const uint16_t wait = session_.labels().NewLabel();
     PushLabelHere(record, wait);
-    runRegisteredBuiltin(session_, record, timer_ == 0 ? "get_timer0" : "get_timer1", {});
-    PushCodeGenState(record, 4, 1);
+    if (timer_ == 0) {
+        runRegisteredBuiltin(session_, record, "get_timer0", {});
+        PushCodeGenState(record, 4, 1);
+    } else {
+        PushCodeGenState(record, 4, 1);
+        session_.part().UseLargeScratch();
+        PushAssign(record, NewRegOperand(pseudo_register::ScratchByte3), NewRegOperand(registers.tmr1h));
+        PushAssign(record, NewWOperand(), NewRegOperand(registers.tmr1l));
+    }
     PushInstruction(session_, record, Op::SubWF, endLow, Dest::W);   // W := end low - timer low
     PushInstruction(session_, record, Op::MovF, NewRegOperand(pseudo_register::ScratchByte3), Dest::W);
     PushInstruction(session_, record, Op::SubWFB, endHigh, Dest::W);  // end high - timer high - borrow
