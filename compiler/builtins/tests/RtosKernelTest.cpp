@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <tuple>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -172,10 +173,13 @@ struct ErrorCase {
     const char* context;
 };
 
+// prog.c compiled into prog.hex, prog.sym and prog.cod (gpsim applies the .cod's fuses).
 CompileReply compileSource(TempFolder& folder, const std::string& source)
 {
     CompileRequest request;
     request.source = folder.write("prog.c", source);
+    request.hexKind = 0;
+    request.debugKind = 1;
     request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
     return CompilerLibrary("qoi").compile(request);
 }
@@ -234,6 +238,17 @@ TEST(RtosKernel, DirectiveAndCallErrors)
     }
 }
 
+TEST(RtosKernel, FourteenBitCoreRefusesTheKernel)
+{
+    TempFolder folder;
+    CompileRequest request;
+    request.source = folder.write("prog.c", "#include <16F877A.h>\n#use rtos(timer=0)\nvoid main() {}\n");
+    request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
+    const CompileReply reply = CompilerLibrary("qoe").compile(request);
+    EXPECT_EQ(reply.status, 36) << reply.firstErrorText;
+    EXPECT_NE(reply.firstErrorText.find("#USE RTOS"), std::string::npos) << reply.firstErrorText;
+}
+
 std::string readText(const std::string& path)
 {
     std::ifstream in(path);
@@ -262,17 +277,61 @@ TEST(RtosKernel, SymbolFileEndsWithTheSchedule)
     EXPECT_EQ(readText(plain.file("prog.sym")).find("Task Schedule:"), std::string::npos);
 }
 
+// The example run in gpsim: each task logs its number and the minor cycle it runs in (read from the
+// free-running Timer0, 391 counts of 1:128 per cycle at 20 MHz); over eight minor cycles the log
+// is the .sym file's schedule taken twice.
+TEST(RtosKernel, RunLogIsTheReportedSchedule)
+{
+    TempFolder folder;
+    const std::string source =
+        "#include <18F452.h>\n#fuses HS,NOWDT\n#use delay(clock=20000000)\n#use rtos(timer=0,minor_cycle=10ms)\n"
+        "int log[16];\nint n;\n"
+        "void note(int task) { int16 t; t = get_timer0(); if (n < 16) { log[n] = task * 16 + (int)(t / 391); n++; } }\n"
+        "#task(rate=20ms,max=2ms)\nvoid alpha() { note(1); }\n"
+        "#task(rate=40ms,max=5ms)\nvoid beta() { note(2); }\n"
+        "#task(rate=20ms)\nvoid gamma() { note(3); }\n"
+        "void main() { rtos_run(); }\n";
+    ASSERT_EQ(compileSource(folder, source).status, kCompiledStatus);
+
+    // The report: the tasks of each cycle, in order.
+    std::istringstream symbols(readText(folder.file("prog.sym")));
+    std::vector<std::vector<std::string>> cycles(1);
+    bool inSchedule = false;
+    for (std::string line; std::getline(symbols, line);) {
+        if (line == "Task Schedule:") {
+            inSchedule = true;
+        } else if (inSchedule && line.starts_with("    Sync to next ")) {
+            cycles.emplace_back();
+        } else if (inSchedule && line.empty()) {
+            break;
+        } else if (inSchedule) {
+            cycles.back().push_back(line.substr(line.rfind(' ') + 1));
+        }
+    }
+    cycles.pop_back();
+    ASSERT_EQ(cycles.size(), 4u);
+    const std::map<std::string, int> number = {{"alpha", 1}, {"beta", 2}, {"gamma", 3}};
+    std::vector<int> reported;
+    for (int s = 0; s < 8; ++s)
+        for (const std::string& name : cycles[static_cast<size_t>(s % 4)])
+            reported.push_back(number.at(name) * 16 + s);
+
+    // Eight cycles of 50,048 instruction cycles; the run stops before the ninth's tasks log.
+    const zul::testing::SimResult run = zul::testing::runCod(folder.file("prog.cod"), 8 * 50048 + 200);
+    const std::map<std::string, uint16_t> addresses = readSymbolAddresses(folder.file("prog.sym"));
+    const int logged = run.ram(addresses.at("n"));
+    std::vector<int> log;
+    for (int k = 0; k < logged; ++k)
+        log.push_back(run.ram(static_cast<uint16_t>(addresses.at("log") + k)));
+    EXPECT_EQ(log, reported);
+}
+
 // The cycles at which the dispatcher starts minor cycles: gpsim stops where the wait for the timer
 // ends (the instruction after BTFSS STATUS,N and its GOTO back).
 std::vector<uint64_t> cycleStarts(const std::string& source, size_t hits, uint64_t maxCycles)
 {
     TempFolder folder;
-    CompileRequest request;
-    request.source = folder.write("prog.c", source);
-    request.hexKind = 0;
-    request.debugKind = 1;
-    request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
-    const CompileReply reply = CompilerLibrary("qoi").compile(request);
+    const CompileReply reply = compileSource(folder, source);
     EXPECT_EQ(reply.status, kCompiledStatus) << reply.firstErrorText;
     if (reply.status != kCompiledStatus)
         return {};
