@@ -259,7 +259,7 @@ int32_t startupAdcPorts(const SelectedPart& part)
 }
 
 // The libraries of #use that later parts of this build bring.
-constexpr std::array<std::string_view, 2> kLibrariesNotYetBuilt = {"RTOS", "DYNAMIC_MEMORY"};
+constexpr std::array<std::string_view, 1> kLibrariesNotYetBuilt = {"DYNAMIC_MEMORY"};
 
 }  // namespace
 
@@ -268,6 +268,7 @@ void BuiltinLibrary::RegisterBuiltins(uint16_t lineIndex)
     registrationLine_ = lineIndex;
     serial_.Reset();
     i2c_.Reset();
+    rtos_.Reset();
     delays_.clock = 0;
     builtins_.clear();
     ports_.Reset();
@@ -432,6 +433,10 @@ void BuiltinLibrary::ParseUseDirective(const std::string& text, uint16_t lineInd
         ParseUseDelay(session_, options, lineIndex);
         return;
     }
+    if (name == "RTOS") {
+        rtos_.ParseUseRtos(options.empty() ? ")" : options);
+        return;
+    }
     if (name == "DYNAMIC_MEMORY" && dynamicMemory_) {
         dynamicMemory_();  // the rest of the line is not read
         return;
@@ -463,17 +468,6 @@ std::string BuiltinLibrary::GetDebugStreamAddresses() const
             text[static_cast<size_t>(at + k)] = static_cast<char>((shown >> (8 * k)) & 0xFF);
     }
     return text;
-}
-
-void BuiltinLibrary::ParseUseRtos(const std::string& text)
-{
-    if (!text.empty())
-        throw Ecerror(code::InternalError, "#USE RTOS is not available in this compiler build");
-}
-
-void BuiltinLibrary::ParseTaskDirective(const std::string&)
-{
-    throw Ecerror(code::InternalError, "#TASK is not available in this compiler build");
 }
 
 }  // namespace zul::compiler

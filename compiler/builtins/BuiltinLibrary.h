@@ -8,9 +8,9 @@
 // directive's problem is an Ecerror with an error-table code and a message; a call's problem comes
 // back as the status, its text as the report's context.
 //
-// The library of #use rtos is not in this build yet: its
-// directive answers internal error 36 naming itself, so that no directive is ever taken as done
-// when nothing was configured. A name that is no library is error 88.
+// #use dynamic_memory without the compile's dynamic-memory handler answers internal error 36 naming
+// itself, so that no directive is ever taken as done when nothing was configured. A name that is
+// no library is error 88.
 #pragma once
 
 #include "BuiltinSet.h"
@@ -18,6 +18,7 @@
 #include "ExprRecord.h"
 #include "I2cBus.h"
 #include "PortDirections.h"
+#include "RtosKernel.h"
 #include "SerialStreams.h"
 
 #include <cstdint>
@@ -50,14 +51,18 @@ inline constexpr size_t kBuiltinTableSize = 255;
 struct BuiltinEntry {
     uint16_t name = 0;          // user-name number
     uint8_t countByte = 0;
-    std::string letters;        // one type letter per argument (at most 3); L: an assignable location
+    std::string letters;        // one type letter per argument (at most 3); L: an assignable location,
+                                // F: a function name (handed over as the function)
     uint16_t extra = 0;         // the handler's extra word
     BuiltinHandler handler = nullptr;
 };
 
 class BuiltinLibrary {
 public:
-    explicit BuiltinLibrary(CompileSession& session) : session_(session), ports_(session), serial_(session), i2c_(session) {}
+    explicit BuiltinLibrary(CompileSession& session)
+        : session_(session), ports_(session), serial_(session), i2c_(session), rtos_(session)
+    {
+    }
 
     // After each part selection: empties the built-in function table and every #use state, then
     // registers the part's built-in functions and appends the start-up settings they need.
@@ -95,14 +100,15 @@ public:
     // (set by the start-up code at each compile's set-up).
     void SetDynamicMemoryHandler(std::function<void()> handler) { dynamicMemory_ = std::move(handler); }
     // Empty text: forgets the #use rtos state (compile set-up).
-    void ParseUseRtos(const std::string& text);
-    void ParseTaskDirective(const std::string& text);
-    // The function (its user-name number) of real-time task n, counted from 1; 0 while the kernel
-    // has no tasks, which is always so until the kernel is built.
-    uint16_t GetTaskFunctionId(uint16_t n) const { return 0; }
-    // A #task waiting for its function takes the function whose body starts (0: the body ended). No
-    // task ever waits until the kernel is built.
-    void AttachTaskFunction(uint16_t name) {}
+    void ParseUseRtos(const std::string& text) { rtos_.ParseUseRtos(text); }
+    void ParseTaskDirective(const std::string& text) { rtos_.ParseTaskDirective(text); }
+    // The function (its user-name number) of real-time task n, counted from 1; 0 for none.
+    uint16_t GetTaskFunctionId(uint16_t n) const { return rtos_.TaskFunction(n); }
+    // A #task waiting for its function takes the function whose body starts (0: the body ended).
+    void AttachTaskFunction(uint16_t name) { rtos_.AttachTaskFunction(name); }
+    // The "Task Schedule:" section of the .sym file (nothing without #use rtos).
+    void WriteTaskSchedule(std::ostream& out) const { rtos_.WriteTaskSchedule(out); }
+    RtosKernel& rtos() { return rtos_; }
     // The stream the debugger talks through (a DEBUGGER stream): the code address + 1 of its put
     // routine, then of its get routine, 32 bits each, low byte first; both 0 without such a stream,
     // and an address 0 for a routine that was not placed.
@@ -142,6 +148,7 @@ private:
     SerialStreams serial_;
     I2cBus i2c_;
     DelaySettings delays_;
+    RtosKernel rtos_;
 };
 
 }  // namespace zul::compiler

@@ -2,6 +2,7 @@
 // files and settings; the warnings for variables never used.
 #include "SymbolMap.h"
 
+#include "BuiltinLibrary.h"
 #include "CompileSession.h"
 #include "DataMemory.h"
 #include "Diagnostics.h"
@@ -66,6 +67,7 @@ void SymbolMap::WriteSymbols(std::ostream& out, bool oldStyle)
     writeLabels(out, oldStyle);
     writeMemorySpaces(out);
     writeProjectFiles(out);
+    session_.builtins().WriteTaskSchedule(out);
     WriteCompilerSettings(out, CompilerSettingsOf(session_));
     reportUnusedVariables();
 }

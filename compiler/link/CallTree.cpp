@@ -239,7 +239,10 @@ void CallTree::WalkItems(uint16_t n, uint16_t start, uint8_t rootKind, uint8_t& 
     for (uint32_t i = first; i < last && status == code::NoErrors; ++i) {
         PR_ITEM& item = store.store().at(i);
         if (item.kind == pr_kind::Disp) {
-            // The real-time kernel's dispatcher enters every task.
+            // The real-time kernel's dispatcher enters every task. A task keeps its locals from
+            // one run to the next (it may resume after a yield), so each task's frame, with its
+            // callees', lies above the one before.
+            uint16_t taskStart = frameStart;
             for (int32_t task = 1; task <= item.b.value && status == code::NoErrors; ++task) {
                 const uint16_t function = session_.builtins().GetTaskFunctionId(static_cast<uint16_t>(task));
                 const uint16_t t = store.FindProcedure(function);
@@ -247,7 +250,11 @@ void CallTree::WalkItems(uint16_t n, uint16_t start, uint8_t rootKind, uint8_t& 
                     store.procedure(t).rtosTask = 1;
                     store.procedure(t).kind = proc_kind::Separate;
                 }
-                WalkCallTree(function, frameStart, rootKind, status);
+                const uint16_t highest = highestFrameTop_;
+                highestFrameTop_ = taskStart;
+                WalkCallTree(function, taskStart, rootKind, status);
+                taskStart = highestFrameTop_;
+                highestFrameTop_ = std::max(highest, taskStart);
                 if (status == code::NoErrors)
                     AddCallLink(n, t, 0);
             }

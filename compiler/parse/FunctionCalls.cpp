@@ -196,8 +196,11 @@ void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsig
     const bool reference = (attributes & AttributeBit(id_attr::Refs)) != 0;
     const bool noMemory = (attributes & AttributeBit(id_attr::Refi)) != 0;
     const bool readThroughPointer = call.builtin && c <= call.letters.size() && call.letters[c - 1] == 'L';
+    // A function named where the built-in's letter is F is handed over as the function.
+    const bool functionName = call.builtin && c <= call.letters.size() && call.letters[c - 1] == 'F' &&
+                              IsTopPlain(record) && record.topItem().a.kind == ok::Funct;
     OPERAND_RECORD& top = record.topItem().a;
-    if (call.builtin && c == 1 && IsTopPlain(record) && top.kind == ok::Funct) {
+    if (call.builtin && c == 1 && !functionName && IsTopPlain(record) && top.kind == ok::Funct) {
         // printf(function, format, ...): the function of one parameter takes every character.
         const uint16_t function = static_cast<uint16_t>(top.value);
         std::string builtin = session_.userNames().GetUserIdName(call.name);
@@ -248,7 +251,7 @@ void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsig
     } else if (readThroughPointer) {
         forms_.IndirectTopThroughFsr(record, status);
     } else {
-        const bool keptAsWritten = (call.builtin && IsAnyOf(record.topItem().a.kind, {ok::Str, ok::Lab})) ||
+        const bool keptAsWritten = (call.builtin && IsAnyOf(record.topItem().a.kind, {ok::Str, ok::Lab})) || functionName ||
                                    (parameter != 0 && record.topItem().a.type == ids.entry(parameter).type &&
                                     record.topItem().a.type > Void);
         if (!keptAsWritten)
@@ -299,7 +302,8 @@ void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsig
         forms_.TopToTempOperand(record, taken, DWord, status);
     } else if (heldInScratch && !readThroughPointer) {
         forms_.TopToTempOperand(record, taken, value.type, status);
-    } else if (IsTopPlain(record) && (IsTopSimpleOperand(record) || readThroughPointer || value.kind == ok::Lab)) {
+    } else if (IsTopPlain(record) &&
+               (IsTopSimpleOperand(record) || readThroughPointer || value.kind == ok::Lab || functionName)) {
         taken.operand = value;
         RemoveItem(record, record.top);
     } else {

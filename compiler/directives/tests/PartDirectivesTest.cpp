@@ -134,7 +134,9 @@ TEST(PartDirectives, UseAndTaskHandTheirTextToTheLibrary)
         {"#device PIC18F452\n#use nothing(x)", {"Library in USE not found   \"NOTHING\""}},
         {"#device PIC18F452\n#task rate=1ms", {"Expecting a ("}},
         {"#device PIC18F452\n#task (rate=1ms)",
-         {"Internal Error - Contact ZUL   #TASK is not available in this compiler build"}},
+         {"USE parameter value is out of range   \"#USE RTOS must appear before #TASK\""}},
+        {"#device PIC18F452\n#use rtos(minor_cycle=10ms)\n#task (rate=15ms)",
+         {"USE parameter value is out of range   RATE must be multiple of MINOR_CYCLE"}},
     });
     harness.scan("#device PIC18F452\n#use rs232(baud=9600)\n");
     EXPECT_TRUE(harness.session().part().IsDeviceLocked());

@@ -1,0 +1,631 @@
+// The cooperative real-time kernel (see RtosKernel.h).
+#include "RtosKernel.h"
+
+#include "BuiltinLibrary.h"
+#include "BuiltinSupport.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "DirectiveArguments.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "IdentifierTable.h"
+#include "ItemCodes.h"
+#include "ProcedureStore.h"
+#include "Scanner.h"
+#include "PartModelRules.h"
+#include "SelectedPart.h"
+#include "Target.h"
+#include "UserNames.h"
+
+#include "AsciiCase.h"
+
+#include <algorithm>
+#include <bit>
+#include <iomanip>
+#include <numeric>
+#include <optional>
+
+namespace zul::compiler {
+
+using isa::Dest;
+using isa::Op;
+namespace ok = operand_kind;
+
+namespace {
+
+constexpr uint32_t kUnitsPerMicrosecond = 10;
+constexpr uint32_t kUnitsPerMillisecond = 10000;
+constexpr uint32_t kUnitsPerSecond = 10000000;
+constexpr uint32_t kDefaultMinorCycle = 10 * kUnitsPerMillisecond;
+constexpr uint64_t kInstructionUnitsTimesHz = 40000000;  // 4 clocks per instruction, 10^7 units per second
+constexpr uint32_t kHighestClock = 40000000;
+constexpr uint32_t kLeastCyclesPerMinor = 255;           // the prescale spreads a minor cycle over 255 counts or more
+constexpr uint32_t kTimerCountLimit = 65535;
+constexpr size_t kMostTasks = 255;
+constexpr uint32_t kMostCycles = 255;
+constexpr uint32_t kWordsWithoutUpperByte = 32768;
+constexpr uint8_t kNegativeBit = 4;
+constexpr uint8_t kSkipBit = 0;
+constexpr uint8_t kTimer1Control = 0x85;  // RD16, no synchronisation, TMR1ON, internal clock
+constexpr uint8_t kNoTimer0Prescale = 8;
+
+// Record bytes.
+constexpr int16_t kFlags = 0;
+constexpr int16_t kCountdown = 1;
+constexpr int16_t kPeriod = 3;
+constexpr int16_t kResume = 5;
+constexpr uint16_t kRecordBytes = 7;
+
+// Error 131's code and text come from the error table.
+constexpr uint8_t kRtosCallOutsideTask = 131;
+
+[[noreturn]] void outOfRange(const std::string& text) { throw Ecerror(code::UseValueOutOfRange, text); }
+
+std::string inQuotes(const std::string& word) { return "\"" + word + "\""; }
+
+uint32_t periodOf(const RtosTask& task, uint32_t minorCycle) { return task.rate / minorCycle; }
+
+// The built-in registered under `name`, run on the arguments, its value item dropped.
+void runRegisteredBuiltin(CompileSession& session, EXPR_RECORD& record, const std::string& name,
+                          std::span<const OPERAND_RECORD> arguments)
+{
+    const uint16_t id = session.userNames().FindUserId(false, name);
+    for (const BuiltinEntry& entry : session.builtins().entries()) {
+        if (entry.name != id || id == 0 || entry.handler == nullptr)
+            continue;
+        entry.handler(session, record, arguments, entry.extra);
+        RemoveItem(record, record.top);
+        return;
+    }
+    outOfRange(zul::UpperCaseAscii(name) + " needed by RTOS is not on this part");
+}
+
+void runRegisteredBuiltin(CompileSession& session, EXPR_RECORD& record, const std::string& name, int32_t value)
+{
+    const OPERAND_RECORD argument = NewConstOperand(value);
+    runRegisteredBuiltin(session, record, name, std::span<const OPERAND_RECORD>(&argument, 1));
+}
+
+void pushGoto(CompileSession& session, EXPR_RECORD& record, uint16_t label)
+{
+    PushJumpToLabel(record, InstructionCode(session, Op::GotoLabel), label);
+}
+
+// The kernel built-ins' handlers.
+void rtosRunHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
+{
+    session.builtins().rtos().CompileRun(record);
+}
+
+void rtosYieldHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
+{
+    session.builtins().rtos().CompileYield(record);
+}
+
+void rtosTerminateHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
+{
+    session.builtins().rtos().CompileTerminate(record);
+}
+
+void rtosEnableHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                       uint16_t enable)
+{
+    if (arguments.empty())
+        throw Ecerror(code::InvalidBuiltinParameters);
+    session.builtins().rtos().CompileEnable(record, arguments[0], enable != 0);
+}
+
+}  // namespace
+
+// --- the schedule -----------------------------------------------------------------------------------
+
+std::string FormatRtosTime(uint32_t units)
+{
+    if (units < kUnitsPerMillisecond)
+        return std::to_string(units / kUnitsPerMicrosecond) + " us";
+    if (units < kUnitsPerSecond)
+        return std::to_string(units / kUnitsPerMillisecond) + " ms";
+    return std::to_string(units / kUnitsPerSecond) + " s";
+}
+
+uint32_t ComputeRtosMinorCycle(const std::vector<RtosTask>& tasks)
+{
+    uint32_t minor = 0;
+    for (const RtosTask& task : tasks)
+        if (task.rateGiven)
+            minor = std::gcd(minor, task.rate);
+    if (minor == 0) {
+        uint32_t longestMax = 0;
+        bool anyMax = false;
+        for (const RtosTask& task : tasks)
+            if (task.maxGiven) {
+                anyMax = true;
+                longestMax = std::max(longestMax, task.max);
+            }
+        return anyMax ? std::max<uint32_t>(longestMax, 1) : kDefaultMinorCycle;
+    }
+    if (minor > kUnitsPerSecond)
+        minor = std::gcd(minor, kUnitsPerSecond);
+    for (const RtosTask& task : tasks)
+        if (task.rateGiven && task.rate / minor > kMostCycles)
+            outOfRange("Rate not valid: " + std::to_string(task.rate / 10));
+    return minor;
+}
+
+bool TaskRunsInCycle(const RtosTask& task, uint32_t minorCycle, uint8_t cycles, uint32_t s)
+{
+    const uint32_t period = periodOf(task, minorCycle);
+    return s < cycles && s >= task.startCycle && period != 0 && (s - task.startCycle) % period == 0;
+}
+
+uint8_t ComputeRtosSchedule(std::vector<RtosTask>& tasks, uint32_t minorCycle)
+{
+    uint32_t longest = 0;
+    size_t withoutRate = 0, withoutMax = 0;
+    for (const RtosTask& task : tasks) {
+        if (task.rateGiven)
+            longest = std::max(longest, task.rate);
+        withoutRate += task.rateGiven ? 0 : 1;
+        withoutMax += task.maxGiven ? 0 : 1;
+    }
+    // Tasks without a rate share the longest period; without any rate every task runs every cycle.
+    if (withoutRate > 0) {
+        const uint32_t share = longest == 0 ? 1 : static_cast<uint32_t>((longest / minorCycle) / withoutRate);
+        if (share == 0)
+            outOfRange("Tasks without RATE outnumber the minor cycles");
+        for (RtosTask& task : tasks)
+            if (!task.rateGiven)
+                task.rate = minorCycle * share;
+    }
+    if (withoutMax > 0)
+        for (RtosTask& task : tasks)
+            if (!task.maxGiven)
+                task.max = static_cast<uint32_t>(minorCycle / withoutMax);
+
+    // The schedule repeats after every period has come round a whole number of times.
+    uint64_t cycles = 1;
+    for (const RtosTask& task : tasks) {
+        const uint32_t period = periodOf(task, minorCycle);
+        if (period == 0 || period > kMostCycles)
+            outOfRange("Rate not valid: " + std::to_string(task.rate / 10));
+        cycles = std::lcm(cycles, uint64_t{period});
+        if (cycles > kMostCycles)
+            outOfRange("Schedule needs more than 255 minor cycles");
+        if (task.firstCycleGiven && task.firstCycle >= period)
+            outOfRange("FIRST_CYCLE must be below the task's period");
+    }
+
+    // Shorter periods are placed first, each task in the least loaded of its first period's cycles.
+    std::vector<bool> placed(tasks.size());
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        placed[i] = tasks[i].firstCycleGiven;
+        tasks[i].startCycle = tasks[i].firstCycleGiven ? tasks[i].firstCycle : 0;
+    }
+    for (;;) {
+        uint32_t smallest = 0;
+        for (size_t i = 0; i < tasks.size(); ++i)
+            if (!placed[i] && (smallest == 0 || tasks[i].rate < smallest))
+                smallest = tasks[i].rate;
+        if (smallest == 0)
+            break;
+        for (size_t i = 0; i < tasks.size(); ++i) {
+            if (placed[i] || tasks[i].rate != smallest)
+                continue;
+            const uint32_t period = periodOf(tasks[i], minorCycle);
+            uint32_t best = 0;
+            uint64_t bestLoad = UINT64_MAX;
+            for (uint32_t s = 0; s < period; ++s) {
+                uint64_t load = 0;
+                for (size_t j = 0; j < tasks.size(); ++j)
+                    if (placed[j] && TaskRunsInCycle(tasks[j], minorCycle, static_cast<uint8_t>(cycles), s))
+                        load += tasks[j].max;
+                if (load < bestLoad) {
+                    bestLoad = load;
+                    best = s;
+                }
+            }
+            tasks[i].startCycle = static_cast<uint8_t>(best);
+            placed[i] = true;
+        }
+    }
+    return static_cast<uint8_t>(cycles);
+}
+
+RtosTimerSetup ChooseRtosTimer(uint8_t timer, uint32_t clockHz, uint32_t minorCycle)
+{
+    if (clockHz == 0)
+        outOfRange("RTOS needs the clock of a #USE DELAY");
+    if (clockHz > kHighestClock)
+        outOfRange("RTOS clock above 40 MHz");
+    // Instruction cycles in one minor cycle, to the nearest.
+    const uint64_t cycles = (uint64_t{minorCycle} * clockHz + kInstructionUnitsTimesHz / 2) / kInstructionUnitsTimesHz;
+    const uint64_t wanted = cycles / kLeastCyclesPerMinor;
+    if (wanted == 0)
+        outOfRange("Minor cycle too short for this timer");
+    const uint32_t largest = timer == 0 ? 256 : 8;
+    uint32_t prescale = 1;
+    while (prescale * 2 <= wanted && prescale < largest)
+        prescale *= 2;
+    RtosTimerSetup setup;
+    setup.prescale = prescale;
+    setup.count = static_cast<uint32_t>(std::min<uint64_t>((cycles + prescale / 2) / prescale, UINT32_MAX));
+    if (setup.count > kTimerCountLimit)
+        outOfRange("Minor cycle too long for this timer");
+    const auto log2 = static_cast<uint8_t>(std::countr_zero(prescale));
+    if (timer == 0)
+        setup.selection = prescale == 1 ? kNoTimer0Prescale : static_cast<uint8_t>(log2 - 1);
+    else
+        setup.selection = static_cast<uint8_t>(kTimer1Control | (log2 << 4));
+    return setup;
+}
+
+// --- the directives ---------------------------------------------------------------------------------
+
+void RtosKernel::Reset()
+{
+    inUse_ = false;
+    timer_ = 1;
+    minorCycle_ = kDefaultMinorCycle;
+    minorCycleGiven_ = false;
+    tasks_.clear();
+    cycles_ = 0;
+    scheduled_ = false;
+    nextTaskLabel_ = 0;
+    terminateLabel_ = 0;
+    currentTaskVariable_ = 0;
+    inTask_ = 0;
+    attachedTask_ = 0;
+}
+
+// rtos ( [TIMER=n] [,MINOR_CYCLE=time] )
+void RtosKernel::ParseUseRtos(const std::string& text)
+{
+    if (text.empty()) {
+        Reset();
+        return;
+    }
+    RequirePeripheralSequences(session_, "#USE RTOS");
+    if (inUse_)
+        outOfRange(inQuotes("Only one USE RTOS allowed"));
+    Reset();
+    inUse_ = true;
+    std::string rest = text;
+    while (!rest.empty()) {
+        std::string word;
+        const std::optional<char> delimiter = ScanWordUntil(rest, "=,)", word);
+        if (word.empty() && delimiter && *delimiter != '=')
+            continue;
+        if (word == "TIMER" && delimiter == '=') {
+            const uint32_t timer = ParseNumberArg(rest, ",)");
+            if (timer > 1)
+                outOfRange("TIMER must be 0 or 1");
+            timer_ = static_cast<uint8_t>(timer);
+        } else if (word == "MINOR_CYCLE" && delimiter == '=') {
+            minorCycle_ = ParseTimeArg(rest);
+            if (minorCycle_ == 0)
+                outOfRange("MINOR_CYCLE must be above 0");
+            minorCycleGiven_ = true;
+        } else {
+            outOfRange(inQuotes(word));
+        }
+    }
+
+    nextTaskLabel_ = session_.labels().NewLabel();
+    terminateLabel_ = session_.labels().NewLabel();
+    currentTaskVariable_ = session_.identifiers().DeclareGeneratedByteArray("@CURRENT_TASK", 1);
+    BuiltinLibrary& library = session_.builtins();
+    library.AddBuiltin(rtosRunHandler, "RTOS_RUN", 0, "");
+    library.AddBuiltin(rtosYieldHandler, "RTOS_YIELD", 0, "");
+    library.AddBuiltinEx(rtosEnableHandler, "RTOS_ENABLE", 1, 1, "F");
+    library.AddBuiltinEx(rtosEnableHandler, "RTOS_DISABLE", 1, 0, "F");
+    library.AddBuiltin(rtosTerminateHandler, "RTOS_TERMINATE", 0, "");
+    // What these do is not settled: calling one is internal error 36 naming it.
+    library.AddBuiltin(nullptr, "RTOS_WAIT", 0, "");
+    library.AddBuiltin(nullptr, "RTOS_SIGNAL", 0, "");
+    library.AddBuiltin(nullptr, "RTOS_MSG_SEND", 2, "");
+    library.AddBuiltin(nullptr, "RTOS_MSG_READ", 0, "");
+    library.AddBuiltin(nullptr, "RTOS_MSG_POLL", 0, "");
+}
+
+// task ( [RATE=time] [,MAX=time] [,FIRST_CYCLE=n] )
+void RtosKernel::ParseTaskDirective(const std::string& text)
+{
+    if (!inUse_)
+        outOfRange(inQuotes("#USE RTOS must appear before #TASK"));
+    if (tasks_.size() >= kMostTasks)
+        outOfRange("More than 255 tasks");
+    if (scheduled_)
+        outOfRange("#TASK after RTOS_RUN");
+    RtosTask task;
+    std::string rest = text;
+    while (!rest.empty()) {
+        std::string word;
+        const std::optional<char> delimiter = ScanWordUntil(rest, "=,)", word);
+        if (word.empty() && delimiter && *delimiter != '=')
+            continue;
+        if (word == "RATE" && delimiter == '=') {
+            task.rate = ParseTimeArg(rest);
+            task.rateGiven = true;
+            if (task.rate == 0)
+                outOfRange("RATE must be above 0");
+            if (minorCycleGiven_ && task.rate < minorCycle_)
+                outOfRange("RATE less than MINOR_CYCLE");
+            if (minorCycleGiven_ && task.rate % minorCycle_ != 0)
+                outOfRange("RATE must be multiple of MINOR_CYCLE");
+        } else if (word == "MAX" && delimiter == '=') {
+            task.max = ParseTimeArg(rest);
+            task.maxGiven = true;
+            if (minorCycleGiven_ && task.max > minorCycle_)
+                outOfRange("MAX more than MINOR_CYCLE");
+        } else if (word == "FIRST_CYCLE" && delimiter == '=') {
+            const uint32_t first = ParseNumberArg(rest, ",)");
+            if (first >= kMostCycles)
+                outOfRange("FIRST_CYCLE must be below 255");
+            task.firstCycle = static_cast<uint8_t>(first);
+            task.firstCycleGiven = true;
+        } else {
+            outOfRange(inQuotes(word));
+        }
+    }
+    const uint16_t bytes = hasUpperAddressByte() ? kRecordBytes + 1 : kRecordBytes;
+    task.information = session_.identifiers().DeclareGeneratedByteArray(
+        "@TASKINFO" + std::to_string(tasks_.size() + 1), bytes);
+    tasks_.push_back(task);
+}
+
+// The first body that starts after a #task is that task's function (main never is); the #task may
+// have been read ahead of the end of the body before it.
+void RtosKernel::AttachTaskFunction(uint16_t name)
+{
+    ProcedureStore& store = session_.procedures();
+    if (name == 0) {
+        if (inTask_ > 0 && store.currentProcedure() != 0) {
+            // The end of the body: the next run starts from the beginning.
+            EXPR_RECORD record;
+            InitExprRecord(record);
+            pushTaskEnd(record, static_cast<size_t>(inTask_));
+            store.StoreProcedurePr(record, static_cast<int16_t>(session_.scanner().CurrentLineIndex()));
+        }
+        inTask_ = 0;
+        return;
+    }
+    if (!tasks_.empty() && tasks_.back().function == 0 && name != session_.userNames().MainProcId()) {
+        tasks_.back().function = name;
+        attachedTask_ = tasks_.size();
+        inTask_ = static_cast<int32_t>(attachedTask_);
+        return;
+    }
+    inTask_ = 0;
+}
+
+uint16_t RtosKernel::TaskFunction(uint16_t n) const
+{
+    return n >= 1 && n <= tasks_.size() ? tasks_[n - 1u].function : 0;
+}
+
+void RtosKernel::WriteTaskSchedule(std::ostream& out) const
+{
+    if (!inUse_ || !scheduled_)
+        return;
+    out << "\nTask Schedule:\n";
+    for (uint32_t s = 0; s < cycles_; ++s) {
+        for (const RtosTask& task : tasks_)
+            if (TaskRunsInCycle(task, minorCycle_, cycles_, s))
+                out << "    " << std::setw(7) << FormatRtosTime(task.max) << "  "
+                    << session_.userNames().GetUserIdName(task.function) << '\n';
+        out << "    Sync to next " << FormatRtosTime(minorCycle_) << '\n';
+    }
+}
+
+// --- the generated code -----------------------------------------------------------------------------
+
+bool RtosKernel::hasUpperAddressByte() const { return session_.part().RomSize() > kWordsWithoutUpperByte; }
+
+OPERAND_RECORD RtosKernel::recordByte(size_t task, int16_t offset) const
+{
+    return NewVarOperand(tasks_.at(task - 1).information, offset, type_code::Byte);
+}
+
+uint16_t RtosKernel::functionLabel(size_t task) const
+{
+    const uint16_t function = tasks_.at(task - 1).function;
+    if (function == 0)
+        throw Ecerror(code::UndefinedIdentifier, "#TASK " + std::to_string(task) + " has no function");
+    IdentifierTable& ids = session_.identifiers();
+    uint8_t status = code::NoErrors;
+    const uint16_t id = ids.FindFunctionOrError(function, status);
+    if (status != code::NoErrors || id == 0)
+        throw Ecerror(code::UndefinedIdentifier, session_.userNames().GetUserIdName(function));
+    bool isBit = false;
+    return ids.GetIdAddress(id, isBit);
+}
+
+void RtosKernel::pushResumeAddress(EXPR_RECORD& record, size_t task, uint16_t label) const
+{
+    const ItemCodes codes = ItemCodesOf(session_.target());
+    const OPERAND_RECORD target = NewLabelOperand(label);
+    PushPrInsnOp(record, codes.movplw, target);
+    PushInstruction(session_, record, Op::MovWF, recordByte(task, kResume));
+    PushPrInsnOp(record, codes.movphw, target);
+    PushInstruction(session_, record, Op::MovWF, recordByte(task, kResume + 1));
+    if (hasUpperAddressByte() && codes.movpuw) {
+        PushPrInsnOp(record, *codes.movpuw, target);
+        PushInstruction(session_, record, Op::MovWF, recordByte(task, kResume + 2));
+    }
+}
+
+void RtosKernel::pushTaskEnd(EXPR_RECORD& record, size_t task) const
+{
+    pushResumeAddress(record, task, functionLabel(task));
+    pushGoto(session_, record, nextTaskLabel_);
+}
+
+void RtosKernel::requireInTask() const
+{
+    if (inTask_ <= 0)
+        throw Ecerror(kRtosCallOutsideTask);
+}
+
+void RtosKernel::CompileYield(EXPR_RECORD& record)
+{
+    requireInTask();
+    const uint16_t resume = session_.labels().NewLabel();
+    pushResumeAddress(record, static_cast<size_t>(inTask_), resume);
+    pushGoto(session_, record, nextTaskLabel_);
+    PushLabelHere(record, resume);
+    PushNoValue(record);
+}
+
+void RtosKernel::CompileTerminate(EXPR_RECORD& record)
+{
+    requireInTask();
+    pushGoto(session_, record, terminateLabel_);
+    PushNoValue(record);
+}
+
+// RTOS_ENABLE(task) and RTOS_DISABLE(task): the task by its function's name.
+void RtosKernel::CompileEnable(EXPR_RECORD& record, const OPERAND_RECORD& task, bool enable)
+{
+    uint16_t function = 0;
+    if (task.kind == ok::Funct)
+        function = static_cast<uint16_t>(task.value);
+    size_t found = 0;
+    for (size_t i = 0; i < tasks_.size() && function != 0; ++i)
+        if (tasks_[i].function == function)
+            found = i + 1;
+    if (found == 0)
+        throw Ecerror(code::InvalidBuiltinParameters, "Expecting a task function");
+    PushBitInstruction(session_, record, enable ? Op::BCF : Op::BSF, recordByte(found, kFlags), kSkipBit);
+    PushNoValue(record);
+}
+
+// The wait for the end of the minor cycle: loops while (end - timer) is not negative. Timer 0 is
+// read low byte first, which latches its high byte. Timer 1 is read high byte first: its high byte
+// may be the one latched by the last pass's read, or (in gpsim, and without RD16) the live one, and
+// either way a carry between the two reads makes the value too small, so the wait takes one more
+// pass and never ends early.
+void RtosKernel::pushWait(EXPR_RECORD& record, const RtosTimerSetup& setup, uint16_t end)
+{
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session_);
+    const uint16_t status = registers.status;
+    const OPERAND_RECORD endLow = NewVarOperand(end, 0, type_code::Byte);
+    const OPERAND_RECORD endHigh = NewVarOperand(end, 1, type_code::Byte);
+    const uint16_t wait = session_.labels().NewLabel();
+    PushLabelHere(record, wait);
+    if (timer_ == 0) {
+        runRegisteredBuiltin(session_, record, "get_timer0", {});
+        PushCodeGenState(record, 4, 1);
+    } else {
+        PushCodeGenState(record, 4, 1);
+        session_.part().UseLargeScratch();
+        PushAssign(record, NewRegOperand(pseudo_register::ScratchByte3), NewRegOperand(registers.tmr1h));
+        PushAssign(record, NewWOperand(), NewRegOperand(registers.tmr1l));
+    }
+    PushInstruction(session_, record, Op::SubWF, endLow, Dest::W);   // W := end low - timer low
+    PushInstruction(session_, record, Op::MovF, NewRegOperand(pseudo_register::ScratchByte3), Dest::W);
+    PushInstruction(session_, record, Op::SubWFB, endHigh, Dest::W);  // end high - timer high - borrow
+    PushBitInstruction(session_, record, Op::BTFSS, status, kNegativeBit);
+    pushGoto(session_, record, wait);
+    PushCodeGenState(record, 4, 0);
+    const OPERAND_RECORD endWord = NewVarOperand(end, 0, type_code::Word);
+    PushOp3(record, pr_kind::Add, endWord, endWord, NewConstOperand16(static_cast<int32_t>(setup.count)));
+}
+
+void RtosKernel::CompileRun(EXPR_RECORD& record)
+{
+    if (scheduled_)
+        throw Ecerror(code::InvalidBuiltinParameters, "Only one RTOS_RUN allowed");
+    if (tasks_.empty())
+        outOfRange("No #TASK before RTOS_RUN");
+    if (!minorCycleGiven_)
+        minorCycle_ = ComputeRtosMinorCycle(tasks_);
+    cycles_ = ComputeRtosSchedule(tasks_, minorCycle_);
+    const RtosTimerSetup timer = ChooseRtosTimer(timer_, DelayClockHz(session_), minorCycle_);
+    scheduled_ = true;
+
+    const uint16_t status = BuiltinRegistersOf(session_).status;
+    const OPERAND_RECORD current = NewVarOperand(currentTaskVariable_, 0, type_code::Byte);
+    CodeLabels& labels = session_.labels();
+    const size_t count = tasks_.size();
+    record.fsrItem = 0;
+
+    // Each task is due first in its start cycle, enabled, entered at its start.
+    for (size_t task = 1; task <= count; ++task) {
+        const RtosTask& t = tasks_[task - 1];
+        PushAssign(record, recordByte(task, kFlags), NewConstOperand(0));
+        PushAssign(record, NewVarOperand(t.information, kCountdown, type_code::Word), NewConstOperand16(t.startCycle));
+        PushAssign(record, NewVarOperand(t.information, kPeriod, type_code::Word),
+                   NewConstOperand16(static_cast<int32_t>(periodOf(t, minorCycle_))));
+        pushResumeAddress(record, task, functionLabel(task));
+    }
+    PushAssign(record, current, NewConstOperand(0));
+
+    // The timer runs freely from 0; the first minor cycle ends at its count.
+    const uint16_t end = session_.identifiers().DeclareGeneratedByteArray("@RTOS_CYCLE_END", 2);
+    runRegisteredBuiltin(session_, record, timer_ == 0 ? "setup_timer_0" : "setup_timer_1", timer.selection);
+    runRegisteredBuiltin(session_, record, timer_ == 0 ? "set_timer0" : "set_timer1", 0);
+    PushAssign(record, NewVarOperand(end, 0, type_code::Word), NewConstOperand16(static_cast<int32_t>(timer.count - 1)));
+
+    // The task @CURRENT_TASK names.
+    const uint16_t select = labels.NewLabel();
+    const uint16_t cycleEnd = labels.NewLabel();
+    const uint16_t enter = labels.NewLabel();
+    std::vector<uint16_t> visit(count + 1), due(count + 1);
+    PushLabelHere(record, select);
+    for (size_t task = 1; task <= count; ++task) {
+        visit[task] = labels.NewLabel();
+        due[task] = labels.NewLabel();
+        PushInstruction(session_, record, Op::MovF, current, Dest::W);
+        PushInstruction(session_, record, Op::XorLW, NewConstOperand(static_cast<int32_t>(task - 1)));
+        PushBitInstruction(session_, record, Op::BTFSC, status, kZeroBit);
+        pushGoto(session_, record, visit[task]);
+    }
+    pushGoto(session_, record, cycleEnd);
+
+    // A visit: a task not yet due counts down; a due one is re-armed for a period later and, unless
+    // skipped, entered at its resume address.
+    for (size_t task = 1; task <= count; ++task) {
+        const RtosTask& t = tasks_[task - 1];
+        const OPERAND_RECORD countdown = NewVarOperand(t.information, kCountdown, type_code::Word);
+        PushLabelHere(record, visit[task]);
+        PushInstruction(session_, record, Op::MovF, recordByte(task, kCountdown), Dest::W);
+        PushInstruction(session_, record, Op::IorWF, recordByte(task, kCountdown + 1), Dest::W);
+        PushBitInstruction(session_, record, Op::BTFSC, status, kZeroBit);
+        pushGoto(session_, record, due[task]);
+        PushOp3(record, pr_kind::Sub, countdown, countdown, NewConstOperand16(1));
+        pushGoto(session_, record, nextTaskLabel_);
+        PushLabelHere(record, due[task]);
+        PushOp3(record, pr_kind::Sub, countdown, NewVarOperand(t.information, kPeriod, type_code::Word),
+                NewConstOperand16(1));
+        PushBitInstruction(session_, record, Op::BTFSC, recordByte(task, kFlags), kSkipBit);
+        pushGoto(session_, record, nextTaskLabel_);
+        PushAssign(record, NewRegOperand(pseudo_register::ScratchByte0), recordByte(task, kResume));
+        PushAssign(record, NewRegOperand(pseudo_register::ScratchByte1), recordByte(task, kResume + 1));
+        if (hasUpperAddressByte())
+            PushAssign(record, NewRegOperand(pseudo_register::ScratchByte2), recordByte(task, kResume + 2));
+        pushGoto(session_, record, enter);
+    }
+
+    // Tasks are entered with bank 0 selected, as calls are.
+    PushLabelHere(record, enter);
+    PushCodeGenState(record, 1, 0);
+    const OPERAND_RECORD resume =
+        NewRegOperandTyped(pseudo_register::ScratchByte0, hasUpperAddressByte() ? type_code::DWord : type_code::Word);
+    PushOp3(record, pr_kind::Disp, resume, NewConstOperand(static_cast<int32_t>(count)), NewNoneOperand());
+
+    // Yields and task ends come back here.
+    PushLabelHere(record, nextTaskLabel_);
+    PushInstruction(session_, record, Op::IncF, current, Dest::F);
+    pushGoto(session_, record, select);
+
+    PushLabelHere(record, cycleEnd);
+    pushWait(record, timer, end);
+    PushAssign(record, current, NewConstOperand(0));
+    pushGoto(session_, record, select);
+
+    // RTOS_TERMINATE leaves the dispatcher here.
+    PushLabelHere(record, terminateLabel_);
+    PushNoValue(record);
+}
+
+}  // namespace zul::compiler
