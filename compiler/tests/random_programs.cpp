@@ -1,5 +1,6 @@
 // random_programs: runs many random programs (RandomProgramCheck) in parallel and saves every one
-// that disagrees with the host, with its seed and outcomes, as DIR/seed-N.c.
+// that disagrees with the host, with its seed and outcomes, as DIR/seed-N.c (a program that meets
+// only gpsim's known ADDWF fault is saved and listed too, but does not count as disagreeing).
 //
 //   random_programs [--first N] [--count N] [--levels 0,9,10] [--jobs N] [--save DIR] [--part 16F877A|12F509]
 //                   [--shapes optimizer]
@@ -78,8 +79,8 @@ int main(int argc, char** argv)
                 if (o.kind != Outcome::Agree)
                     summary += " " + std::to_string(o.level) + ":" + outcomeName(o.kind);
             }
-            if (!check.agrees()) {
-                ++disagreeing;
+            if (!summary.empty()) {
+                disagreeing += check.agrees() ? 0 : 1;
                 const std::string file = save + "/seed-" + std::to_string(seed) + ".c";
                 std::ofstream(file) << check.report();
                 std::printf("seed %llu:%s -> %s\n", static_cast<unsigned long long>(seed), summary.c_str(), file.c_str());
