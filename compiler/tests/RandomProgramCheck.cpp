@@ -8,6 +8,8 @@
 #include "RandomProgram.h"
 #include "ToolRun.h"
 
+#include <cctype>
+#include <cstring>
 #include <sstream>
 
 namespace zul::compiler::test {
@@ -93,6 +95,48 @@ LevelOutcome runLevel(const TempFolder& folder, unsigned level, const std::vecto
     return outcome;
 }
 
+// The line of an error 50 ("Expression too complex") in a refusal's first error line, or 0.
+unsigned expressionTooComplexLine(const LevelOutcome& outcome)
+{
+    if (outcome.kind != Outcome::Refused || outcome.detail.find("Error[50]") == std::string::npos)
+        return 0;
+    const size_t colon = outcome.detail.rfind(" : ");
+    const size_t space = outcome.detail.rfind(' ', colon == std::string::npos ? 0 : colon - 1);
+    if (colon == std::string::npos || space == std::string::npos)
+        return 0;
+    try {
+        return static_cast<unsigned>(std::stoul(outcome.detail.substr(space + 1, colon - space - 1)));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// The source with its line n (an expression statement) made an empty statement; empty when line n
+// is no expression statement (a condition, a return, a declaration keeps its line).
+std::string withoutStatement(const std::string& source, unsigned n)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(source);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    if (n == 0 || n > lines.size())
+        return {};
+    std::string& line = lines[n - 1];
+    const size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || line.back() != ';')
+        return {};
+    for (const char* keyword : {"return", "if", "while", "for", "switch", "do", "case", "break", "continue", "unsigned",
+                                "signed", "int", "struct", "static", "const"})
+        if (line.compare(start, std::strlen(keyword), keyword) == 0 &&
+            !std::isalnum(static_cast<unsigned char>(line[start + std::strlen(keyword)])))
+            return {};
+    line = line.substr(0, start) + ";  // left out: over the 32-byte temporary limit";
+    std::string text;
+    for (const std::string& l : lines)
+        text += l + "\n";
+    return text;
+}
+
 }  // namespace
 
 const char* outcomeName(Outcome outcome)
@@ -122,6 +166,8 @@ std::string RandomProgramCheck::report() const
 {
     std::ostringstream out;
     out << "// Random program of seed " << seed << " (compiler/testing/RandomProgram.cpp).\n";
+    for (unsigned line : overTemporaryLimit)
+        out << "// line " << line << " left out: its expression needs more than 32 bytes of temporaries\n";
     std::string levels;
     for (const LevelOutcome& o : outcomes) {
         out << "// level " << o.level << ": " << outcomeName(o.kind) << "\n";
@@ -158,10 +204,25 @@ RandomProgramCheck checkRandomProgram(uint64_t seed, const std::vector<unsigned>
 {
     zul::testing::RandomProgramShapes shapes;
     shapes.optimizer = optimizerShapes;
-    RandomProgramCheck check =
-        checkProgramSource(zul::testing::generateRandomProgram(seed, target, shapes), levels, target);
-    check.seed = seed;
-    return check;
+    std::string source = zul::testing::generateRandomProgram(seed, target, shapes);
+    std::vector<unsigned> leftOut;
+    for (;;) {
+        RandomProgramCheck check = checkProgramSource(source, levels, target);
+        check.seed = seed;
+        check.overTemporaryLimit = leftOut;
+        // A statement over the dialect's limit on temporaries is left out and the rest run again.
+        std::string shorter;
+        for (const LevelOutcome& o : check.outcomes) {
+            const unsigned line = expressionTooComplexLine(o);
+            if (line != 0 && leftOut.size() < 4 && !(shorter = withoutStatement(source, line)).empty()) {
+                leftOut.push_back(line);
+                break;
+            }
+        }
+        if (shorter.empty())
+            return check;
+        source = shorter;
+    }
 }
 
 RandomProgramCheck checkProgramSource(const std::string& source, const std::vector<unsigned>& levels,

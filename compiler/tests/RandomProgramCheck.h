@@ -37,6 +37,10 @@ struct RandomProgramCheck {
     std::string source;
     std::string expectations;  // the host's lines, "// expect ..."
     std::vector<LevelOutcome> outcomes;
+    // Lines of the generated program left out because their expression needs more than the
+    // dialect's 32 bytes of temporaries (error 50): checkRandomProgram runs the program again
+    // without them, so the rest of it is still checked. Other programs are checked as generated.
+    std::vector<unsigned> overTemporaryLimit;
     // Every level agrees or meets only the simulator's known fault.
     bool agrees() const;
     // The program with its seed, outcomes and expectations as comments: a corpus program as it stands.
