@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Compiles every program of compiler/tests/programs/*.c with the staged zulc at optimization levels
-# 0, 9 and 10 (as the program corpus test does: +FM for a #device part or an included part header
-# that is no PIC18, else +FH, -D, plus the program's own "// options" words)
-# and keeps the HEX, listing and symbol files of each compile in one folder, to compare the output of
-# two builds byte for byte (the temporary folder's name, which the files carry, reads WORK).
+# 0, 9 and 10 (as the program corpus test does: +FH for a PIC18 part or none, +FB for a 12-bit part
+# (10F2xx, 12C5xx, 12F5xx, 16C5x, 16F5xx), +FM for the others; -D, plus the program's own
+# "// options" words) and keeps the HEX, listing and symbol files of each compile in one folder, to
+# compare the output of two builds byte for byte (the temporary folder's name, which the files
+# carry, reads WORK).
 #
 #   scripts/compare-corpus-outputs.sh OUT-FOLDER [BUILD-FOLDER]          write the files
 #   scripts/compare-corpus-outputs.sh OUT-FOLDER [BUILD-FOLDER] REFERENCE  write them and diff
@@ -27,8 +28,15 @@ failed=0
 for program in "$root"/compiler/tests/programs/*.c; do
     name="$(basename "$program" .c)"
     read -r -a options <<<"$(sed -n 's|^// options ||p' "$program" | tr '\n' ' ')"
-    family=+FH
-    grep -qi '^#device \|^#include <1[026]' "$program" && ! grep -qi '^#device PIC18\|^#include <18' "$program" && family=+FM
+    # The part of the #device line or the included header picks the compiler, as in the corpus test.
+    part="$(sed -n 's|^#device  *\([^ =]*\)\( .*\)\?$|\1|p; s|^#include  *<\(1[0-9A-Za-z]*\)\.h>.*|\1|p' "$program" | head -n 1)"
+    part="${part^^}"
+    part="${part#PIC}"
+    case "$part" in
+        "" | 18*) family=+FH ;;
+        10F2* | 12C5* | 12F5* | 16C5* | 16F5*) family=+FB ;;
+        *) family=+FM ;;
+    esac
     for level in 0 9 10; do
         dir="$work/$name-$level"
         mkdir -p "$dir"

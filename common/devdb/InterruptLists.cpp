@@ -171,6 +171,11 @@ char InterruptTableLetter(uint8_t family)
     }
 }
 
+const InterruptList* InterruptListOfFamily(uint8_t family)
+{
+    return FindInterruptList(InterruptTableLetter(family));
+}
+
 std::string InterruptName(char letter, int position)
 {
     const InterruptList* list = FindInterruptList(letter);

@@ -35,6 +35,8 @@ struct InterruptList {
 
 // The list of a family letter; nullptr for a letter without one (the 12-bit core's "B" among them).
 const InterruptList* FindInterruptList(char letter);
+// The list of a part family's sources; nullptr for a family without one (the 12-bit core's).
+const InterruptList* InterruptListOfFamily(uint8_t family);
 
 // The letter of the list a part record's family uses: "U" UC, "M" 14-bit, "H" PIC18, "S" SX, "B"
 // every other family.

@@ -195,7 +195,7 @@ void CompileDriver::CompileSetup()
     session_.directives().Reset(debuggerSuffix_, args_.optimization);
     session_.part().ResetTargetOptions();
     session_.builtins().ParseUseRtos("");
-    session_.interrupts().LoadInterruptTable(session_.target().constants().interruptTableLetter);
+    session_.interrupts().LoadInterruptList(session_.target().constants().family);
     session_.outputFiles().RemoveOutputFile("");
     session_.buildControl() = BUILD_CONTROL_RECORD{};
 

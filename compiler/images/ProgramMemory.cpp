@@ -8,6 +8,7 @@
 #include "Scanner.h"
 #include "SelectedPart.h"
 #include "Target.h"
+#include "TargetLayout.h"
 #include "UserNames.h"
 
 #include <algorithm>
@@ -289,24 +290,9 @@ bool ProgramMemory::GetLineAddressRange(uint32_t n, ProcedureAddressRecord& reco
         record.end = end < 0 ? 0 : static_cast<uint32_t>((end - 1) * unit);
         return true;
     }
-    // The range ends at the last instruction: trailing data words, a filler word and the second
-    // word of a two-word instruction are not part of it (a core without two-word instructions keeps
-    // its ranges as stored).
-    const isa::InstructionSet* isa = session_.target().instructionSet();
-    uint32_t end = record.end;
-    if (isa && isa->code(isa::Op::SecondWord)) {
-        const uint8_t data = SlotCode(isa::Op::DataWord);
-        const uint8_t filler = SlotCode(isa::Op::FNop);
-        const uint8_t second = SlotCode(isa::Op::SecondWord);
-        while (end > record.start && GetCodeImageEntry(end).code == data)
-            --end;
-        const uint8_t last = GetCodeImageEntry(end).code;
-        if ((last == filler || last == second) && end > record.start) {
-            --end;
-            if (GetCodeImageEntry(end).code == second && end > record.start)
-                --end;
-        }
-    }
+    // The range ends at the core's last instruction word.
+    const TargetLayout* layout = session_.target().layout();
+    const uint32_t end = layout ? layout->LastInstructionWord(*this, record.start, record.end) : record.end;
     record.start *= unit;
     record.end = end * unit;
     return true;

@@ -512,14 +512,17 @@ void OperatorItems::LogicalOp(EXPR_RECORD& record, const EXPR_RESULT& left, uint
         return;  // a constant left that does not decide leaves the right side as the result
     const uint16_t t = left.item;
     const PR_ITEM leftTest = record.item(t);
-    if (pr_kind::IsConditionTest(record.topItem().kind)) {
-        // The right side is reached only when the left does not decide: its exits join the left's.
+    // The right side is reached only when the left does not decide: its exits join the left's.
+    auto joinRightTest = [&] {
         const OPERAND_RECORD& rightTest = isOr ? record.topItem().c : record.topItem().b;
         RenameLabel(record, static_cast<uint16_t>(rightTest.value),
                     static_cast<uint16_t>(isOr ? leftTest.c.value : leftTest.b.value));
         if (record.item(t + 1).label != 0)
             InsertEmptyItem(record, t + 1);
         record.item(t + 1).label = static_cast<uint16_t>(isOr ? leftTest.b.value : leftTest.c.value);
+    };
+    if (pr_kind::IsConditionTest(record.topItem().kind)) {
+        joinRightTest();
         return;
     }
     // A constant right that does not decide: the left test is the result. What the right side
@@ -529,10 +532,22 @@ void OperatorItems::LogicalOp(EXPR_RECORD& record, const EXPR_RESULT& left, uint
         onlyTemporaries(record, t + 1, record.top - 1, session_.target().constants().pointerRegister))
         while (record.top > t + 1)
             RemoveItem(record, t + 1);
-    if (t == record.top - 1)
+    if (t == record.top - 1) {
         RemoveItem(record, record.top);
-    else
-        record.topItem() = leftTest;
+        return;
+    }
+    // Code that stays (a compare whose result was then compared with a constant out of its range,
+    // a call) runs when the left does not decide, and the constant's truth follows it as a test of
+    // two constants.
+    PR_ITEM& constant = record.topItem();
+    const bool truth = constant.a.value != 0;
+    constant.kind = pr_kind::NotEqual;
+    constant.a = NewWOperand();
+    constant.b = NewConstOperand(truth ? 1 : 0);
+    constant.c = NewConstOperand(0);
+    AddConditionTest(record, status);
+    if (status == code::NoErrors)
+        joinRightTest();
 }
 
 }  // namespace zul::compiler

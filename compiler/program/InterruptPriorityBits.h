@@ -12,7 +12,7 @@
 
 namespace zul::compiler {
 
-using zul::FindInterruptList;
+using zul::InterruptListOfFamily;
 using zul::InterruptList;
 using zul::InterruptListEntry;
 using zul::kInterruptPositions;

@@ -5,13 +5,17 @@
 
 namespace zul::compiler {
 
-InterruptSources::InterruptSources() { LoadInterruptTable(' '); }
-
-void InterruptSources::LoadInterruptTable(char letter)
+InterruptSources::InterruptSources()
 {
     for (int n = 1; n <= kInterruptPositions; ++n)
         priorityOrder_[static_cast<size_t>(n)] = static_cast<uint8_t>(n);
-    const InterruptList* list = FindInterruptList(letter);
+}
+
+void InterruptSources::LoadInterruptList(uint8_t family)
+{
+    for (int n = 1; n <= kInterruptPositions; ++n)
+        priorityOrder_[static_cast<size_t>(n)] = static_cast<uint8_t>(n);
+    const InterruptList* list = InterruptListOfFamily(family);
     if (!list)
         return;
     list_ = list;

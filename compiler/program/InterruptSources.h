@@ -1,6 +1,6 @@
 // The interrupt sources: what #INT_xxx, #INT_GLOBAL, #INT_DEFAULT and #priority name.
 //
-// In: the family letter of the build (at compile set-up), source names from the interrupt directives
+// In: the part family the build compiles (at compile set-up), source names from the interrupt directives
 // with the part's set of sources, #priority texts, and the procedure numbers of handler functions.
 // Out: a source's position in the family's list, its flag, enable and priority bits, the handler
 // and the options of each source, and the order in which the interrupt dispatcher tests the
@@ -31,9 +31,9 @@ class InterruptSources {
 public:
     InterruptSources();
 
-    // Resets the priority order; loads the letter's list and its bit tables ("S": the names only).
-    // A letter without a list changes nothing more.
-    void LoadInterruptTable(char letter);
+    // Resets the priority order; loads the list of the part family's sources and its bit tables
+    // (the SX family's list has the names only). A family without a list changes nothing more.
+    void LoadInterruptList(uint8_t family);
     // The procedure store's set-up: no slot has a handler.
     void ClearInterruptHandlers() { handlers_.fill(0); }
 

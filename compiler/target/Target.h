@@ -31,8 +31,8 @@ struct TargetConstants {
     const char* coreName;         // how messages name the core: "the PIC18 core", "the 14-bit core" ...
     const char* versionMacro;     // predefined version name: "__QOI__", "__QOE__", "__QOA__"
     char compilerOptionLetter;    // the letter after "+F" in the project's option text: H, M, B
-    char interruptTableLetter;    // which family interrupt table is loaded: H, M, B
     uint8_t family;               // DEVICE_FAMILY this build compiles: 3 PIC18, 1 14-bit, 0 12-bit
+                                  // (its parts' interrupt sources are that family's list)
     uint16_t statusCarryBit;      // bit address of STATUS.C
     uint16_t statusZeroBit;       // bit address of STATUS.Z
     uint16_t indirectRegister;    // INDF0 / INDF

@@ -18,6 +18,7 @@ namespace zul::compiler {
 class CompileSession;
 class InstructionSink;
 class ProgramLayout;
+class ProgramMemory;
 class Translator;
 struct OPERAND_RECORD;
 
@@ -69,6 +70,16 @@ public:
     // call or load. A label that no image holds, and a branch that cannot reach its target, set
     // status 36 with the slot's source line in the error context; resolution goes on.
     virtual void ResolveCodeLabels(CompileSession& session, uint8_t& status) const = 0;
+
+    // --- the debug files ---
+
+    // The last word of a source line's instructions stored in program words start..end: data words
+    // after them and the words the core writes after an instruction (a second word, a filler) are
+    // not part of the line's range. By default the range ends where it was stored.
+    virtual uint32_t LastInstructionWord(const ProgramMemory& memory, uint32_t start, uint32_t end) const
+    {
+        return end;
+    }
 
     // --- calls and other control items of the translator ---
 

@@ -4,9 +4,12 @@
 #include "CompileRunner.h"
 #include "CorpusProgram.h"
 #include "Gpsim.h"
+#include "HexFile.h"
 #include "RandomProgram.h"
 #include "ToolRun.h"
 
+#include <cctype>
+#include <cstring>
 #include <sstream>
 
 namespace zul::compiler::test {
@@ -26,6 +29,24 @@ std::string firstErrorLine(const std::string& errText)
         if (line.find("Error") != std::string::npos)
             return line;
     return errText.substr(0, 200);
+}
+
+// An ADDWF (either destination, access bank) on an indirect register of FSR0, FSR1 or FSR2 (PLUSWn,
+// PREINCn, POSTDECn, POSTINCn, INDFn): the instruction gpsim 0.31 executes on the byte of the
+// previous indirect access, and with W as destination without stepping the pointer.
+bool hasIndirectAddwf(const zul::testing::HexImage& image)
+{
+    for (const auto& [address, byte] : image) {
+        if (address % 2 != 0 || address >= 0x200000)
+            continue;
+        const uint16_t word = zul::testing::wordAt(image, address / 2);
+        const uint8_t file = word & 0xFF;
+        const bool indirect = (file >= 0xDB && file <= 0xDF) || (file >= 0xE3 && file <= 0xE7) ||
+                              (file >= 0xEB && file <= 0xEF);
+        if ((word & 0xFD00) == 0x2400 && indirect)
+            return true;
+    }
+    return false;
 }
 
 LevelOutcome runLevel(const TempFolder& folder, unsigned level, const std::vector<Expectation>& expectations,
@@ -62,12 +83,58 @@ LevelOutcome runLevel(const TempFolder& folder, unsigned level, const std::vecto
         std::string unmet;
         for (const std::string& line : unmetExpectations(expectations, addresses, run))
             unmet += line + "\n";
-        if (!unmet.empty())
+        if (!unmet.empty()) {
+            if (target.compilerFamily == "+FH" && hasIndirectAddwf(zul::testing::readHex(folder.file("rp.hex"))))
+                return {level, Outcome::SimulatorFault,
+                        "the image has an ADDWF on an indirect register (gpsim's fault):\n" + unmet};
             return {level, Outcome::WrongResult, unmet};
+        }
     } catch (const std::exception& e) {
         return {level, Outcome::DidNotFinish, e.what()};
     }
     return outcome;
+}
+
+// The line of an error 50 ("Expression too complex") in a refusal's first error line, or 0.
+unsigned expressionTooComplexLine(const LevelOutcome& outcome)
+{
+    if (outcome.kind != Outcome::Refused || outcome.detail.find("Error[50]") == std::string::npos)
+        return 0;
+    const size_t colon = outcome.detail.rfind(" : ");
+    const size_t space = outcome.detail.rfind(' ', colon == std::string::npos ? 0 : colon - 1);
+    if (colon == std::string::npos || space == std::string::npos)
+        return 0;
+    try {
+        return static_cast<unsigned>(std::stoul(outcome.detail.substr(space + 1, colon - space - 1)));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// The source with its line n (an expression statement) made an empty statement; empty when line n
+// is no expression statement (a condition, a return, a declaration keeps its line).
+std::string withoutStatement(const std::string& source, unsigned n)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(source);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    if (n == 0 || n > lines.size())
+        return {};
+    std::string& line = lines[n - 1];
+    const size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || line.back() != ';')
+        return {};
+    for (const char* keyword : {"return", "if", "while", "for", "switch", "do", "case", "break", "continue", "unsigned",
+                                "signed", "int", "struct", "static", "const"})
+        if (line.compare(start, std::strlen(keyword), keyword) == 0 &&
+            !std::isalnum(static_cast<unsigned char>(line[start + std::strlen(keyword)])))
+            return {};
+    line = line.substr(0, start) + ";  // left out: over the 32-byte temporary limit";
+    std::string text;
+    for (const std::string& l : lines)
+        text += l + "\n";
+    return text;
 }
 
 }  // namespace
@@ -82,6 +149,7 @@ const char* outcomeName(Outcome outcome)
     case Outcome::CompilerFailed: return "compiler failed";
     case Outcome::DidNotFinish: return "did not finish";
     case Outcome::HostFailed: return "host build failed";
+    case Outcome::SimulatorFault: return "simulator fault";
     }
     return "?";
 }
@@ -89,7 +157,7 @@ const char* outcomeName(Outcome outcome)
 bool RandomProgramCheck::agrees() const
 {
     for (const LevelOutcome& o : outcomes)
-        if (o.kind != Outcome::Agree)
+        if (o.kind != Outcome::Agree && o.kind != Outcome::SimulatorFault)
             return false;
     return true;
 }
@@ -98,6 +166,8 @@ std::string RandomProgramCheck::report() const
 {
     std::ostringstream out;
     out << "// Random program of seed " << seed << " (compiler/testing/RandomProgram.cpp).\n";
+    for (unsigned line : overTemporaryLimit)
+        out << "// line " << line << " left out: its expression needs more than 32 bytes of temporaries\n";
     std::string levels;
     for (const LevelOutcome& o : outcomes) {
         out << "// level " << o.level << ": " << outcomeName(o.kind) << "\n";
@@ -134,10 +204,25 @@ RandomProgramCheck checkRandomProgram(uint64_t seed, const std::vector<unsigned>
 {
     zul::testing::RandomProgramShapes shapes;
     shapes.optimizer = optimizerShapes;
-    RandomProgramCheck check =
-        checkProgramSource(zul::testing::generateRandomProgram(seed, target, shapes), levels, target);
-    check.seed = seed;
-    return check;
+    std::string source = zul::testing::generateRandomProgram(seed, target, shapes);
+    std::vector<unsigned> leftOut;
+    for (;;) {
+        RandomProgramCheck check = checkProgramSource(source, levels, target);
+        check.seed = seed;
+        check.overTemporaryLimit = leftOut;
+        // A statement over the dialect's limit on temporaries is left out and the rest run again.
+        std::string shorter;
+        for (const LevelOutcome& o : check.outcomes) {
+            const unsigned line = expressionTooComplexLine(o);
+            if (line != 0 && leftOut.size() < 4 && !(shorter = withoutStatement(source, line)).empty()) {
+                leftOut.push_back(line);
+                break;
+            }
+        }
+        if (shorter.empty())
+            return check;
+        source = shorter;
+    }
 }
 
 RandomProgramCheck checkProgramSource(const std::string& source, const std::vector<unsigned>& levels,

@@ -5,7 +5,7 @@
 // its RAM must meet every expectation.
 // In: a seed and optimization levels. Out: for each level whether the part agrees with the host, and
 // if not how: a wrong value, an internal error, a refused program, a compiler that crashed or hung,
-// a program that never finished.
+// a program that never finished, or a wrong value where the code meets a known fault of gpsim.
 //
 //   RandomProgramCheck check = checkRandomProgram(7, {0, 9, 10});
 //   for (const LevelOutcome& o : check.outcomes) if (o.kind != Outcome::Agree) ...
@@ -19,7 +19,10 @@
 
 namespace zul::compiler::test {
 
-enum class Outcome { Agree, WrongResult, InternalError, Refused, CompilerFailed, DidNotFinish, HostFailed };
+// SimulatorFault: a wrong value from a PIC18 image that has an ADDWF on an indirect register, which
+// gpsim 0.31 executes on the byte of the previous indirect access and, with W as destination,
+// without stepping the pointer (README); such a program is reported but is no disagreement.
+enum class Outcome { Agree, WrongResult, InternalError, Refused, CompilerFailed, DidNotFinish, HostFailed, SimulatorFault };
 
 const char* outcomeName(Outcome outcome);
 
@@ -34,6 +37,11 @@ struct RandomProgramCheck {
     std::string source;
     std::string expectations;  // the host's lines, "// expect ..."
     std::vector<LevelOutcome> outcomes;
+    // Lines of the generated program left out because their expression needs more than the
+    // dialect's 32 bytes of temporaries (error 50): checkRandomProgram runs the program again
+    // without them, so the rest of it is still checked. Other programs are checked as generated.
+    std::vector<unsigned> overTemporaryLimit;
+    // Every level agrees or meets only the simulator's known fault.
     bool agrees() const;
     // The program with its seed, outcomes and expectations as comments: a corpus program as it stands.
     std::string report() const;

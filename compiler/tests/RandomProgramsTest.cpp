@@ -21,6 +21,17 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomPrograms, ::testing::Range<uint64_t>(1, 34
 // Seeds of bulk runs that once disagreed (each a fault of the compiler or of the generator).
 INSTANTIATE_TEST_SUITE_P(Found, RandomPrograms, ::testing::Values<uint64_t>(45, 58, 173, 196, 224, 364, 382, 429, 538, 2160, 2277, 2466, 2677, 2784, 2807, 2908));
 
+// A statement whose expression needs more than the dialect's 32 bytes of temporaries (error 50 at
+// every level) is left out, and the rest of its program is checked.
+TEST(RandomProgramsOverTheTemporaryLimit, RunWithoutTheStatement)
+{
+    for (const uint64_t seed : {285, 1842}) {
+        const RandomProgramCheck check = checkRandomProgram(seed, {0, 10});
+        EXPECT_EQ(check.overTemporaryLimit.size(), 1u) << seed;
+        EXPECT_TRUE(check.agrees()) << check.report();
+    }
+}
+
 // Programs with the shapes the size optimizer works on (repeated statements, long branches, more
 // functions) at the levels around it.
 class RandomOptimizerShapes : public ::testing::TestWithParam<uint64_t> {};

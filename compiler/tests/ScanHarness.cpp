@@ -41,7 +41,7 @@ CompileSession& ScanHarness::prepare(const std::string& source, const std::strin
     session.userNames().Reset();
     session.directives().Reset("", 5);
     session.part().ResetTargetOptions();
-    session.interrupts().LoadInterruptTable('H');
+    session.interrupts().LoadInterruptList(zul::FamilyPic18);
     const std::string base = folder_.file("prog");
     session.diagnostics().OpenErrorFile(base);
     session.reader().OpenMainSource(path);

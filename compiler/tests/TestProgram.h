@@ -66,7 +66,7 @@ public:
         session.part().ResetTargetOptions();
         ASSERT_TRUE(session.part().SelectDevice(part)) << part;
         session.programMemory().InitCodeImages();
-        session.interrupts().LoadInterruptTable(session.target().constants().interruptTableLetter);
+        session.interrupts().LoadInterruptList(session.target().constants().family);
     }
 
     uint16_t name(const std::string& text) { return session.userNames().InternUserId(text); }

@@ -1,5 +1,6 @@
 // random_programs: runs many random programs (RandomProgramCheck) in parallel and saves every one
-// that disagrees with the host, with its seed and outcomes, as DIR/seed-N.c.
+// that disagrees with the host, with its seed and outcomes, as DIR/seed-N.c (a program that meets
+// only gpsim's known ADDWF fault is saved and listed too, but does not count as disagreeing).
 //
 //   random_programs [--first N] [--count N] [--levels 0,9,10] [--jobs N] [--save DIR] [--part 16F877A|12F509]
 //                   [--shapes optimizer]
@@ -7,11 +8,13 @@
 //
 // --part 16F877A builds the programs with the 14-bit compiler for a 16F877A, --part 12F509 with the
 // 12-bit compiler for a 12F509 (programs sized to its RAM) (default: PIC18F452).
-// Prints one line per disagreeing seed and a table of outcomes per level; exits 1 when any seed
+// Prints one line per disagreeing seed, the seeds whose program ran with a statement left out
+// over the 32-byte temporary limit, and a table of outcomes per level; exits 1 when any seed
 // disagrees. --check runs one program of the generator's form (a saved one, cut down by hand) and
 // prints its report; it exits 1 when the program disagrees.
 #include "RandomProgramCheck.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -68,18 +71,21 @@ int main(int argc, char** argv)
     std::mutex lock;
     std::map<unsigned, std::map<Outcome, unsigned>> table;
     unsigned disagreeing = 0;
+    std::vector<uint64_t> trimmed;  // seeds with a statement left out over the temporary limit
     auto worker = [&] {
         for (uint64_t seed; (seed = next++) < first + count;) {
             const RandomProgramCheck check = checkRandomProgram(seed, levels, target, optimizerShapes);
             std::lock_guard<std::mutex> hold(lock);
+            if (!check.overTemporaryLimit.empty())
+                trimmed.push_back(seed);
             std::string summary;
             for (const LevelOutcome& o : check.outcomes) {
                 ++table[o.level][o.kind];
                 if (o.kind != Outcome::Agree)
                     summary += " " + std::to_string(o.level) + ":" + outcomeName(o.kind);
             }
-            if (!check.agrees()) {
-                ++disagreeing;
+            if (!summary.empty()) {
+                disagreeing += check.agrees() ? 0 : 1;
                 const std::string file = save + "/seed-" + std::to_string(seed) + ".c";
                 std::ofstream(file) << check.report();
                 std::printf("seed %llu:%s -> %s\n", static_cast<unsigned long long>(seed), summary.c_str(), file.c_str());
@@ -94,6 +100,13 @@ int main(int argc, char** argv)
         t.join();
     std::printf("%llu programs from seed %llu; %u disagree\n", static_cast<unsigned long long>(count),
                 static_cast<unsigned long long>(first), disagreeing);
+    if (!trimmed.empty()) {
+        std::sort(trimmed.begin(), trimmed.end());
+        std::printf("%zu programs ran with a statement left out over the 32-byte temporary limit:", trimmed.size());
+        for (uint64_t seed : trimmed)
+            std::printf(" %llu", static_cast<unsigned long long>(seed));
+        std::printf("\n");
+    }
     for (const auto& [level, outcomes] : table) {
         std::printf("level %2u:", level);
         for (const auto& [kind, n] : outcomes)

@@ -48,9 +48,17 @@ TEST(InterruptLists, EachFamilyNamesItsPositionsFromItsOwnList) {
         {FamilySX, 10, "RTCC"},     {Family12Bit, 1, ""},         {FamilyAVR, 1, ""},
         {FamilyPic18, 0, ""},       {FamilyPic18, 48, ""},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(InterruptName(InterruptTableLetter(c.family), c.position), c.name)
             << int(c.family) << " " << c.position;
+        // The compilers load their family's list directly.
+        const InterruptList* list = InterruptListOfFamily(c.family);
+        const std::string direct = list && c.position >= 1 && size_t(c.position) <= list->entries.size()
+                                       ? list->entries[size_t(c.position) - 1].name
+                                       : "";
+        EXPECT_EQ(direct, c.name) << int(c.family) << " " << c.position;
+    }
+    EXPECT_EQ(InterruptListOfFamily(Family12Bit), nullptr);
 }
 
 // The text the wizard and the reviews read: the name, then the flag and enable bits where the list

@@ -42,6 +42,13 @@ TEST(Statements, IfAndElse)
         // A constant condition: only the branch that can run is stored.
         {"if (1) f(); else g(1);", "FUNCTION f/0 | End Func W:Byte W:Byte", {"6: Condition always TRUE"}},
         {"if (0) f(); else y = 3;", "MOVE Var(y):Byte Const(3):Byte", {"6: Condition always FALSE"}},
+        // A right side decided at compile time keeps its code: it runs when the left does not
+        // decide, and the constant's truth is tested after it.
+        {"if (x || ((x <= 1) == -1)) y = 1;",
+         "<> W:Byte Var(x):Byte Const(0):Byte | BIT TEST Lab(L1): Lab(L2): | L1: <= W:Byte Var(x):Byte Const(1):Byte | "
+         "BIT TEST Lab(L3): Lab(L4): | L3: MOVE W:Byte Const(0):Byte | GOTO Lab(L5): | L4: MOVE W:Byte Const(1):Byte | "
+         "L5: NOP W:Byte | <> W:Byte Const(0):Byte Const(0):Byte | BIT TEST Lab(L6): Lab(L2): | L2: NOP | "
+         "MOVE Var(y):Byte Const(1):Byte | L6: NOP"},
     });
 }
 

@@ -1,4 +1,4 @@
-// The interrupt sources: finding a source in a family's list by name and the part's set, the
+// The interrupt sources: finding a source in a part family's list by name and the part's set, the
 // #priority order, handler slots and options, and the bit tables.
 #include "InterruptSources.h"
 
@@ -21,7 +21,7 @@ constexpr uint16_t bit(uint16_t reg, int number) { return static_cast<uint16_t>(
 
 class Interrupts : public ::testing::Test {
 protected:
-    void SetUp() override { unit.LoadInterruptTable('H'); }
+    void SetUp() override { unit.LoadInterruptList(zul::FamilyPic18); }
     InterruptSources unit;
     const uint64_t everything = ~uint64_t{0};
 };
@@ -45,7 +45,7 @@ TEST_F(Interrupts, NamesAreFoundOnlyWholeAndOnlyWhenThePartHasThem)
 
 TEST_F(Interrupts, TheSameNameAtSeveralPositionsOfThe14BitList)
 {
-    unit.LoadInterruptTable('M');
+    unit.LoadInterruptList(zul::Family14Bit);
     EXPECT_EQ(unit.FindInterrupt("AD", sources({7})), 7);
     EXPECT_EQ(unit.FindInterrupt("AD", sources({5, 7})), 5);
     EXPECT_EQ(unit.FindInterrupt("AD", sources({6})), 6);
@@ -68,18 +68,18 @@ TEST_F(Interrupts, BitTablesOfTheLoadedList)
         EXPECT_EQ(unit.InterruptPriorityBit(position), 0) << position;
     }
 
-    // The SX list has names and no bits; a letter without a list keeps what was loaded.
-    unit.LoadInterruptTable('S');
+    // The SX list has names and no bits; a family without a list keeps what was loaded.
+    unit.LoadInterruptList(zul::FamilySX);
     EXPECT_EQ(unit.FindInterrupt("TIMER1", sources({11})), 11);
     EXPECT_EQ(unit.InterruptFlagBit(11), 0);
-    unit.LoadInterruptTable('B');
+    unit.LoadInterruptList(zul::Family12Bit);
     EXPECT_EQ(unit.FindInterrupt("TIMER1", sources({11})), 11);
-    unit.LoadInterruptTable('U');
+    unit.LoadInterruptList(zul::FamilyUC);
     EXPECT_EQ(unit.FindInterrupt("UART", sources({15})), 15);
     EXPECT_EQ(unit.InterruptEnableBit(15), bit(0x009, 7));
 
     InterruptSources unloaded;
-    unloaded.LoadInterruptTable('B');
+    unloaded.LoadInterruptList(zul::Family12Bit);
     EXPECT_EQ(unloaded.FindInterrupt("TIMER1", everything), 255);
 }
 
@@ -94,7 +94,7 @@ TEST_F(Interrupts, PriorityListMovesTheNamedSourcesToTheFront)
     EXPECT_EQ(unit.InterruptAtPriority(51), 51);
 
     // Loading the table again restores the plain order.
-    unit.LoadInterruptTable('H');
+    unit.LoadInterruptList(zul::FamilyPic18);
     EXPECT_EQ(unit.InterruptAtPriority(1), 1);
 }
 
@@ -103,7 +103,7 @@ TEST_F(Interrupts, PriorityListErrors)
     for (const char* list : {"TIMER1,TIMER1", "", " \t", "TIMER1,NOSUCH", "TIMER1,,RB"}) {
         std::string text = list;
         InterruptSources fresh;
-        fresh.LoadInterruptTable('H');
+        fresh.LoadInterruptList(zul::FamilyPic18);
         EXPECT_TRUE(fresh.ParsePriorityList(text, everything)) << list;
     }
     std::string text = "TIMER4";

@@ -118,7 +118,7 @@ TEST_F(PartModel, RealPartsAnswerTheirFacts)
 TEST_F(PartModel, InterruptSourcesOfRealParts)
 {
     InterruptSources interrupts;
-    interrupts.LoadInterruptTable('H');
+    interrupts.LoadInterruptList(zul::FamilyPic18);
     const struct {
         const char* part;
         const char* source;

@@ -15,7 +15,6 @@ const TargetConstants kPic12Constants = {
     .coreName = "the 12-bit core",
     .versionMacro = "__QOA__",
     .compilerOptionLetter = 'B',
-    .interruptTableLetter = 'B',
     .family = 0,
     .statusCarryBit = 0x18,
     .statusZeroBit = 0x1A,

@@ -16,7 +16,6 @@ const TargetConstants kPic14Constants = {
     .coreName = "the 14-bit core",
     .versionMacro = "__QOE__",
     .compilerOptionLetter = 'M',
-    .interruptTableLetter = 'M',
     .family = 1,
     .statusCarryBit = 0x18,
     .statusZeroBit = 0x1A,

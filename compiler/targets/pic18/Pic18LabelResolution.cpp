@@ -188,4 +188,22 @@ void Pic18Layout::ResolveCodeLabels(CompileSession& session, uint8_t& status) co
     Resolver(session, status).ResolveAll();
 }
 
+// A line's range ends before the data words after its code, before a filler word and before the
+// second word of a two-word instruction.
+uint32_t Pic18Layout::LastInstructionWord(const ProgramMemory& memory, uint32_t start, uint32_t end) const
+{
+    const uint8_t data = CodeOf(Op::DataWord);
+    const uint8_t filler = CodeOf(Op::FNop);
+    const uint8_t second = CodeOf(Op::SecondWord);
+    while (end > start && memory.GetCodeImageEntry(end).code == data)
+        --end;
+    const uint8_t last = memory.GetCodeImageEntry(end).code;
+    if ((last == filler || last == second) && end > start) {
+        --end;
+        if (memory.GetCodeImageEntry(end).code == second && end > start)
+            --end;
+    }
+    return end;
+}
+
 }  // namespace zul::pic18

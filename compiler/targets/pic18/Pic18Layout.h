@@ -30,6 +30,7 @@ public:
     std::unique_ptr<compiler::SizeOptimizer> MakeSizeOptimizer(compiler::ProgramLayout& layout) const override;
 
     void ResolveCodeLabels(compiler::CompileSession& session, uint8_t& status) const override;
+    uint32_t LastInstructionWord(const compiler::ProgramMemory& memory, uint32_t start, uint32_t end) const override;
 
     uint16_t GlobalInterruptEnableBit() const override;
     uint16_t UpperProgramCounter(compiler::CompileSession& session) const override;

@@ -16,7 +16,6 @@ const TargetConstants kPic18Constants = {
     .coreName = "the PIC18 core",
     .versionMacro = "__QOI__",
     .compilerOptionLetter = 'H',
-    .interruptTableLetter = 'H',
     .family = 3,
     .statusCarryBit = 0x7EC0,
     .statusZeroBit = 0x7EC2,

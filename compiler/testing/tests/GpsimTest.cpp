@@ -82,6 +82,37 @@ TEST(Gpsim, ReadsBackWhatAProgramWroteToRam) {
     EXPECT_TRUE(r.uartText().empty());
 }
 
+// gpsim 0.31's fault that the random-program runner marks: ADDWF on an indirect register takes the
+// byte of the previous indirect access, and with W as destination does not step the pointer. The
+// same add through MOVF and ADDWF of INDF0 after the step is right. Should a later gpsim fix it,
+// this test fails and the marker (RandomProgramCheck) can go.
+TEST(Gpsim, AddwfOnAnIndirectRegisterUsesThePreviousAccess) {
+    const char* const program =
+        "        lfsr 0, 0x20\n"
+        "        movlw 0x11\n"
+        "        movwf 0x20, a\n"
+        "        movlw 0x22\n"
+        "        movwf 0x21, a\n"
+        "        movlw 0x80\n"
+        "        addwf PREINC0, w, a\n"  // the chip: FSR0 0x21, W 0x22 + 0x80
+        "        movwf 0x30, a\n"
+        "        movff FSR0L, 0x31\n"
+        "        lfsr 0, 0x20\n"
+        "        movlw 0x80\n"
+        "        movf PREINC0, f, a\n"
+        "        addwf INDF0, w, a\n"
+        "        movwf 0x32, a\n"
+        "        movff FSR0L, 0x33\n"
+        "done:   bra done\n"
+        "        end\n";
+    ScratchFolder folder;
+    SimResult r = runHex(assemble(folder, program, "addwf"), "p18f452", 2000);
+    EXPECT_EQ(r.ram(0x30), 0x91);  // 0x11 + 0x80: the byte before the step
+    EXPECT_EQ(r.ram(0x31), 0x20);  // not stepped
+    EXPECT_EQ(r.ram(0x32), 0xA2);
+    EXPECT_EQ(r.ram(0x33), 0x21);
+}
+
 TEST(Gpsim, CapturesUartOutput) {
     ScratchFolder folder;
     SimResult r = runHex(assemble(folder, kUartProgram, "uart"), "p18f452", 20000);
