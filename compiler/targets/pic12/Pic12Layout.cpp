@@ -10,6 +10,7 @@
 #include "ErrorTable.h"
 #include "InstructionSink.h"
 #include "Pic12LabelResolution.h"
+#include "Pic12ShadowStores.h"
 #include "Pic14Layout.h"
 #include "ProcedureStore.h"
 #include "ProgramLayout.h"
@@ -202,9 +203,12 @@ void Pic12Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
 
 void Pic12Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const
 {
-    if (compiler::IsConstTable(layout.session().procedures().procedure(procedure))) return;
+    CompileSession& session = layout.session();
+    if (compiler::IsConstTable(session.procedures().procedure(procedure))) return;
     if (!pic14::EmitSharedProcedureEnding(layout, procedure, sfr::PageBit0, sfr::PageBit1))
         layout.sink().Emit(Op::RetLW, 0);
+    const std::optional<uint16_t> copy = session.part().PointerBits() == 8 ? session.part().FsrShadowAddress() : std::nullopt;
+    if (copy && layout.sink().settings().optimization >= 1) compiler::DropUnreadPointerCopyStores(layout.sink(), *copy);
 }
 
 void Pic12Layout::FinishImagePlacement(ProgramLayout& layout) const
