@@ -252,6 +252,9 @@ void ProgramLayout::PlaceProcedure(uint16_t n, uint8_t& status)
         currentSegment_ = segments_.FindSegmentWithRoom(1, 4);
     }
 
+    if (IsConstTable(p) && p.orgSegment == 0)
+        currentSegment_ = SegmentWhereTableFits(n, currentSegment_);
+
     std::string segmentsTried;
     bool retry = false;
     // The inline expansions of a generation that is thrown away leave no address records behind.
@@ -276,6 +279,22 @@ void ProgramLayout::PlaceProcedure(uint16_t n, uint8_t& status)
         session_.diagnostics().WriteErrorFileLine("  " + ProcedureName(n) + "\n" + segmentsTried);
     if (status == code::NoErrors)
         StoreProcedureInImage(n);
+}
+
+// A table whose words cannot all stand where the segment goes on moves to the first segment where they
+// can; when none has room, it stays.
+uint16_t ProgramLayout::SegmentWhereTableFits(uint16_t n, uint16_t segment) const
+{
+    const PROC_RECORD& p = session_.procedures().procedure(n);
+    const uint16_t count = segments_.SegmentCount();
+    if (segment >= 1 && segment <= count && target_.TableFitsAt(session_, n, segments_.SegmentNextFree(segment)))
+        return segment;
+    for (uint16_t s = 1; s <= count; ++s) {
+        if (segments_.Segment(s).owner == 0 && segments_.SegmentFreeWords(s) > p.itemCount &&
+            target_.TableFitsAt(session_, n, segments_.SegmentNextFree(s)))
+            return s;
+    }
+    return segment;
 }
 
 uint32_t ProgramLayout::NeededWords(uint16_t n) const
@@ -320,7 +339,8 @@ bool ProgramLayout::FitProcedureInSegment(uint16_t n, uint8_t& status, std::stri
         segmentsTried += "  Seg " + ToHex4(segments_.SegmentStartAddress(segment) * 2) + "-" +
                          ToHex4(segments_.SegmentEndAddress(segment) * 2) + ", " + ToHex4(free * 2) + " left, need " +
                          ToHex4(words * 2) + "\n";
-        if (s.owner == 0 && segments_.SegmentFreeWords(segment) > words) {
+        if (s.owner == 0 && segments_.SegmentFreeWords(segment) > words &&
+            (!IsConstTable(p) || target_.TableFitsAt(session_, n, segments_.SegmentNextFree(segment)))) {
             found = segment;
             break;
         }

@@ -170,8 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"PageBitsSetBackAfterTheCall", fourPageProgram("PIC16F57"), {}, {0x4C3, 0x4A3}}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
-// What the layout refuses: a constant table a computed jump cannot reach all of (its elements must
-// lie below word 256 of its page).
+// What the layout refuses: a constant table a computed jump cannot reach all of in any page (its
+// elements must lie below word 256 of a page; a smaller table moves to a page where they do).
 TEST_F(Pic12Output, TableBeyondTheReachOfAComputedJumpIsRefused)
 {
     std::ostringstream elements;

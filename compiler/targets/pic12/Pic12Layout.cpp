@@ -185,6 +185,24 @@ void Pic12Layout::ReserveProgramWords(CompileSession& session) const
     reserveVectorWords(session, 0, (calibrate ? 1 : 0) + 1 + pageSelectWords(session));
 }
 
+// The reader and every element below word 256 of the page, also once the page's call vectors (as
+// many as are kept so far) stand in front of the code of its first segment.
+bool Pic12Layout::TableFitsAt(CompileSession& session, uint16_t table, uint32_t address) const
+{
+    compiler::ProgramMemory& memory = session.programMemory();
+    const PROC_RECORD& p = session.procedures().procedure(table);
+    const uint32_t elements = p.itemCount > 0 ? p.itemCount - 1 : 0;
+    const uint32_t page = memory.pageOf(address);
+    uint32_t within = memory.withinPage(address);
+    compiler::SegmentMap& segments = session.segmentMap();
+    const int image = memory.ImageOfPage(page);
+    if (const uint16_t first = firstSegmentOfPage(segments, page); first != 0 && image >= 0) {
+        const compiler::CodeImage& code = memory.Image(image);
+        if (within <= segments.Segment(first).end + code.vectorWordsReserved) within += code.vectorWordsReserved;
+    }
+    return within + elements < kCallReach;
+}
+
 // W holds the element number: the write of PCL jumps to the element, a RETLW of a byte table or a
 // GOTO of a jump table, all of them below word 256 of the page.
 void Pic12Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const

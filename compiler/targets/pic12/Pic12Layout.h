@@ -25,6 +25,7 @@ public:
     void EmitInterruptEntry(compiler::ProgramLayout&, uint8_t&) const override {}
     void EmitProcedureStart(compiler::ProgramLayout&, uint16_t) const override {}
     void EmitTableReader(compiler::ProgramLayout& layout, uint16_t table) const override;
+    bool TableFitsAt(compiler::CompileSession& session, uint16_t table, uint32_t address) const override;
     void EmitProcedureEnding(compiler::ProgramLayout& layout, uint16_t procedure) const override;
     void FinishImagePlacement(compiler::ProgramLayout& layout) const override;
 
