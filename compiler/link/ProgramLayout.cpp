@@ -260,6 +260,8 @@ void ProgramLayout::PlaceProcedure(uint16_t n, uint8_t& status)
     // The inline expansions of a generation that is thrown away leave no address records behind.
     const uint32_t lineRecords = memory_.LineRecordCount();
     bool again = false;
+    uint16_t fittedSegment = 0;  // where the procedure fitted before it was moved down
+    std::set<uint16_t> failedSegments;
     do {
         // Sequences the procedure shared at its last place are forgotten before it is made again.
         if (again)
@@ -272,7 +274,25 @@ void ProgramLayout::PlaceProcedure(uint16_t n, uint8_t& status)
             currentSegment_ = 1;
         currentImage_ = memory_.ImageOfPage(segments_.Segment(currentSegment_).page);
         GenerateProcedureCode(n, segments_.SegmentNextFree(currentSegment_), status);
+        if (status == code::OutOfRom && store.procedure(n).orgSegment == 0 && !IsConstTable(store.procedure(n))) {
+            // The page had no room left for what the code needs there besides its own words (the
+            // 12-bit core's call vectors): back to where it fitted before a move down, else on to
+            // the next segment with room.
+            const uint16_t next = fittedSegment != 0 ? fittedSegment
+                                                     : segments_.FindSegmentWithRoom(currentSegment_ + 1, 2);
+            fittedSegment = 0;
+            if (next <= segments_.SegmentCount() && failedSegments.insert(currentSegment_).second &&
+                failedSegments.count(next) == 0) {
+                status = code::NoErrors;
+                currentSegment_ = next;
+                retry = true;
+                continue;
+            }
+        }
+        const uint16_t tried = currentSegment_;
+        movedDown_ = false;
         retry = status == code::NoErrors && FitProcedureInSegment(n, status, segmentsTried);
+        fittedSegment = retry && movedDown_ ? tried : 0;
     } while (status == code::NoErrors && retry);
 
     if (status == code::OutOfRom)
@@ -325,6 +345,7 @@ bool ProgramLayout::FitProcedureInSegment(uint16_t n, uint8_t& status, std::stri
         const uint16_t lower = segments_.FindSegmentWithRoom(1, words);
         if (lower < currentSegment_) {
             currentSegment_ = lower;
+            movedDown_ = true;
             return true;
         }
         return false;

@@ -96,6 +96,7 @@ private:
     uint32_t procedureStart_ = 0;
     uint32_t interruptExit_ = 0;
     std::set<uint16_t> movedOnce_;
+    bool movedDown_ = false;  // the last FitProcedureInSegment moved the procedure to a lower segment
     std::unique_ptr<SizeOptimizer> optimizer_;
 };
 
