@@ -128,8 +128,19 @@ void placeVectorBlock(ProgramLayout& layout, int imageIndex, uint16_t main)
     std::vector<compiler::ListLabel> labels;
     for (const compiler::CallVector& v : vectors) {
         const int64_t address = memory.LabelImageAddress(v.callee);
-        if (address < 0) throw compiler::Ecerror(compiler::code::InternalError, "call vector of a procedure not placed");
         if (v.vector != 0) labels.push_back({v.vector, static_cast<uint16_t>(sink.list().count() + 1)});
+        if (address < 0) {
+            // Code brought in as an object is placed after the layout: the page bits in front of the
+            // jump are placeholders that label resolution sets to the callee's page.
+            if (pageCount(session) > 2) {
+                sink.Emit(Op::BCF, sfr::PageBit0);
+                sink.Emit(Op::BCF, sfr::PageBit1);
+            } else if (pageCount(session) == 2) {
+                sink.Emit(Op::BCF, sfr::PageBit0);
+            }
+            sink.EmitInsn(sink.CodeOf(Op::PagedGotoLabel), v.callee, isa::InsnFlag::LabelOperand);
+            continue;
+        }
         selectPage(sink, session, page, memory.pageOf(static_cast<uint32_t>(address)));
         sink.EmitInsn(sink.CodeOf(Op::GotoLabel), v.callee, isa::InsnFlag::LabelOperand);
     }
