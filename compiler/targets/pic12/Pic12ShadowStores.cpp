@@ -3,6 +3,7 @@
 
 #include "InstructionSink.h"
 #include "OpClasses.h"
+#include "WordCoreOps.h"
 
 #include <optional>
 #include <set>
@@ -20,33 +21,6 @@ namespace {
 constexpr uint16_t kIndf = 0;
 constexpr uint16_t kPcl = 2;
 constexpr uint16_t kStatus = 3;
-
-bool namesFile(Op op)
-{
-    return op_class::HasDestination(op) || op == Op::ClrF || op == Op::MovWF || op_class::IsBitOperation(op);
-}
-
-bool readsW(OpForm f)
-{
-    switch (f.op) {
-    case Op::AddWF: case Op::AndWF: case Op::IorWF: case Op::MovWF: case Op::SubWF: case Op::XorWF:
-    case Op::AndLW: case Op::IorLW: case Op::XorLW: case Op::Option: case Op::Tris:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool setsZero(Op op)
-{
-    switch (op) {
-    case Op::AddWF: case Op::AndWF: case Op::ClrF: case Op::ClrW: case Op::ComF: case Op::DecF: case Op::IncF:
-    case Op::IorWF: case Op::MovF: case Op::SubWF: case Op::XorWF: case Op::AndLW: case Op::IorLW: case Op::XorLW:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Low bytes every bank reaches that may hold variables (the special registers lie below 8).
 bool lowGeneralRam(uint16_t file) { return file >= 8 && file < 16; }
@@ -109,7 +83,7 @@ private:
                 if (!f) return false;
                 const isa::InsnEntry& e = list_.entry(k);
                 const bool afterSkip = isSkip(k - 1);
-                if (namesFile(f->op)) {
+                if (word_core::NamesFile(f->op)) {
                     if (e.fileAddress == copy_) {
                         if (f->op != Op::MovWF) return false;
                         if (!afterSkip) break;
@@ -149,10 +123,10 @@ private:
             if (!f || (e.flags & flag::BlockStart) || list_.HasLabelAt(k) || op_class::EndsStraightCode(f->op) ||
                 op_class::IsSkip(*f))
                 return false;
-            if (!wSet && readsW(*f)) return false;
-            if (!zeroSet && namesFile(f->op) && e.fileAddress == kStatus) return false;
+            if (!wSet && word_core::ReadsW(f->op)) return false;
+            if (!zeroSet && word_core::NamesFile(f->op) && e.fileAddress == kStatus) return false;
             wSet = wSet || op_class::WritesW(*f);
-            zeroSet = zeroSet || setsZero(f->op);
+            zeroSet = zeroSet || word_core::SetsZero(f->op);
             if (wSet && zeroSet) return true;
         }
         return false;
@@ -173,7 +147,7 @@ private:
             if (!f || (e.flags & flag::BlockStart) || list_.HasLabelAt(k) || op_class::EndsStraightCode(f->op) ||
                 f->op == Op::Sleep)
                 break;
-            if (!namesFile(f->op)) continue;
+            if (!word_core::NamesFile(f->op)) continue;
             if (e.fileAddress == copy_) {
                 if (f->op == Op::MovWF) {
                     storedAgain = !isSkip(k - 1);
