@@ -252,11 +252,16 @@ void ProgramLayout::PlaceProcedure(uint16_t n, uint8_t& status)
         currentSegment_ = segments_.FindSegmentWithRoom(1, 4);
     }
 
+    if (IsConstTable(p) && p.orgSegment == 0)
+        currentSegment_ = SegmentWhereTableFits(n, currentSegment_);
+
     std::string segmentsTried;
     bool retry = false;
     // The inline expansions of a generation that is thrown away leave no address records behind.
     const uint32_t lineRecords = memory_.LineRecordCount();
     bool again = false;
+    uint16_t fittedSegment = 0;  // where the procedure fitted before it was moved down
+    std::set<uint16_t> failedSegments;
     do {
         // Sequences the procedure shared at its last place are forgotten before it is made again.
         if (again)
@@ -269,13 +274,47 @@ void ProgramLayout::PlaceProcedure(uint16_t n, uint8_t& status)
             currentSegment_ = 1;
         currentImage_ = memory_.ImageOfPage(segments_.Segment(currentSegment_).page);
         GenerateProcedureCode(n, segments_.SegmentNextFree(currentSegment_), status);
+        if (status == code::OutOfRom && store.procedure(n).orgSegment == 0 && !IsConstTable(store.procedure(n))) {
+            // The page had no room left for what the code needs there besides its own words (the
+            // 12-bit core's call vectors): back to where it fitted before a move down, else on to
+            // the next segment with room.
+            const uint16_t next = fittedSegment != 0 ? fittedSegment
+                                                     : segments_.FindSegmentWithRoom(currentSegment_ + 1, 2);
+            fittedSegment = 0;
+            if (next <= segments_.SegmentCount() && failedSegments.insert(currentSegment_).second &&
+                failedSegments.count(next) == 0) {
+                status = code::NoErrors;
+                currentSegment_ = next;
+                retry = true;
+                continue;
+            }
+        }
+        const uint16_t tried = currentSegment_;
+        movedDown_ = false;
         retry = status == code::NoErrors && FitProcedureInSegment(n, status, segmentsTried);
+        fittedSegment = retry && movedDown_ ? tried : 0;
     } while (status == code::NoErrors && retry);
 
     if (status == code::OutOfRom)
         session_.diagnostics().WriteErrorFileLine("  " + ProcedureName(n) + "\n" + segmentsTried);
     if (status == code::NoErrors)
         StoreProcedureInImage(n);
+}
+
+// A table whose words cannot all stand where the segment goes on moves to the first segment where they
+// can; when none has room, it stays.
+uint16_t ProgramLayout::SegmentWhereTableFits(uint16_t n, uint16_t segment) const
+{
+    const PROC_RECORD& p = session_.procedures().procedure(n);
+    const uint16_t count = segments_.SegmentCount();
+    if (segment >= 1 && segment <= count && target_.TableFitsAt(session_, n, segments_.SegmentNextFree(segment)))
+        return segment;
+    for (uint16_t s = 1; s <= count; ++s) {
+        if (segments_.Segment(s).owner == 0 && segments_.SegmentFreeWords(s) > p.itemCount &&
+            target_.TableFitsAt(session_, n, segments_.SegmentNextFree(s)))
+            return s;
+    }
+    return segment;
 }
 
 uint32_t ProgramLayout::NeededWords(uint16_t n) const
@@ -306,6 +345,7 @@ bool ProgramLayout::FitProcedureInSegment(uint16_t n, uint8_t& status, std::stri
         const uint16_t lower = segments_.FindSegmentWithRoom(1, words);
         if (lower < currentSegment_) {
             currentSegment_ = lower;
+            movedDown_ = true;
             return true;
         }
         return false;
@@ -320,7 +360,8 @@ bool ProgramLayout::FitProcedureInSegment(uint16_t n, uint8_t& status, std::stri
         segmentsTried += "  Seg " + ToHex4(segments_.SegmentStartAddress(segment) * 2) + "-" +
                          ToHex4(segments_.SegmentEndAddress(segment) * 2) + ", " + ToHex4(free * 2) + " left, need " +
                          ToHex4(words * 2) + "\n";
-        if (s.owner == 0 && segments_.SegmentFreeWords(segment) > words) {
+        if (s.owner == 0 && segments_.SegmentFreeWords(segment) > words &&
+            (!IsConstTable(p) || target_.TableFitsAt(session_, n, segments_.SegmentNextFree(segment)))) {
             found = segment;
             break;
         }

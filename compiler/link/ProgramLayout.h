@@ -80,6 +80,8 @@ private:
     void GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& status);
     void FinishImagePlacement();
     uint32_t NeededWords(uint16_t n) const;
+    // `segment` when the constant table can stand where it goes on, else the first that can take it.
+    uint16_t SegmentWhereTableFits(uint16_t n, uint16_t segment) const;
     uint16_t MainProcedure() const;
     std::string ProcedureName(uint16_t n) const;
 
@@ -94,6 +96,7 @@ private:
     uint32_t procedureStart_ = 0;
     uint32_t interruptExit_ = 0;
     std::set<uint16_t> movedOnce_;
+    bool movedDown_ = false;  // the last FitProcedureInSegment moved the procedure to a lower segment
     std::unique_ptr<SizeOptimizer> optimizer_;
 };
 

@@ -35,7 +35,6 @@ void dropInitialisationLines(EXPR_RECORD& record)
 
 // A never-used run of at least this many bytes becomes a free block of dynamic memory.
 constexpr uint32_t kSmallestFreeBlock = 8;
-constexpr uint32_t kFreeBlockHeader = 4;
 
 constexpr int32_t kInitBlockEnd = 254;
 constexpr uint8_t kGeneratedInline = 0xF4;
@@ -193,8 +192,11 @@ void StartupCode::DeclareDynamicHead()
 {
     IdentifierTable& ids = session_.identifiers();
     const uint16_t name = session_.userNames().InternUserId("__DYNAMIC_HEAD");
-    if (ids.FindIdentifierForward(name, true) == 0)
-        ids.DeclareFileLevelIdentifier(name, id_kind::Var, type_code::Word, 16, 0);
+    if (ids.FindIdentifierForward(name, true) == 0) {
+        const bool byteLinks = session_.target().constants().heapLinkBytes == 1;
+        ids.DeclareFileLevelIdentifier(name, id_kind::Var, byteLinks ? type_code::Byte : type_code::Word,
+                                       byteLinks ? 8 : 16, 0);
+    }
     dynamicMemory_ = true;
 }
 
@@ -228,17 +230,18 @@ void StartupCode::PushDynamicMemoryInit(EXPR_RECORD& record)
             blocks.push_back({i, j - i + 1});
         i = j + 1;
     }
+    const TargetConstants& constants = session_.target().constants();
+    const uint8_t headType = constants.heapLinkBytes == 1 ? type_code::Byte : type_code::Word;
     const uint32_t firstAddress = blocks.empty() ? 0 : blocks.front().address;
-    PushAssign(record, NewVarOperand(head, 0, type_code::Word),
-               NewConstOperandTyped(static_cast<int32_t>(firstAddress), type_code::Word));
+    PushAssign(record, NewVarOperand(head, 0, headType), NewConstOperandTyped(static_cast<int32_t>(firstAddress), headType));
     for (size_t k = 0; k < blocks.size(); ++k) {
         const uint32_t next = k + 1 < blocks.size() ? blocks[k + 1].address : 0;
-        const uint32_t size = blocks[k].length - kFreeBlockHeader;
-        const uint16_t header = static_cast<uint16_t>(blocks[k].address);
-        pushLiteralToFile(record, static_cast<uint8_t>(size), header);
-        pushLiteralToFile(record, static_cast<uint8_t>(size >> 8), static_cast<uint16_t>(header + 1));
-        pushLiteralToFile(record, static_cast<uint8_t>(next), static_cast<uint16_t>(header + 2));
-        pushLiteralToFile(record, static_cast<uint8_t>(next >> 8), static_cast<uint16_t>(header + 3));
+        const uint32_t size = blocks[k].length - constants.heapSizeBytes - constants.heapLinkBytes;
+        uint16_t header = static_cast<uint16_t>(blocks[k].address);
+        for (uint8_t b = 0; b < constants.heapSizeBytes; ++b)
+            pushLiteralToFile(record, static_cast<uint8_t>(size >> (8 * b)), header++);
+        for (uint8_t b = 0; b < constants.heapLinkBytes; ++b)
+            pushLiteralToFile(record, static_cast<uint8_t>(next >> (8 * b)), header++);
     }
     PushCodeGenState(record, kDynamicMemoryState, 0);
     record.topItem().a = NewWOperand();

@@ -65,6 +65,11 @@ struct TargetConstants {
                                      // the scratch bytes alone (MOVFF), so a value held there need
                                      // not be kept aside for a store through a pointer
     std::optional<uint16_t> fuseWordsStart;  // every configuration word before #fuses; else the part's default
+    // A free block of dynamic memory starts with its length less the header, in this many bytes,
+    // then the address of the next free block in `heapLinkBytes` bytes (low byte first); the head
+    // of the free list is as wide as a link.
+    uint8_t heapSizeBytes = 2;
+    uint8_t heapLinkBytes = 2;
 
     // The program addresses one word takes: its byte address counts 2, its word address 1. The line
     // symbols of a .cod file and the program-memory addresses of a .cof file use the same unit.

@@ -51,6 +51,9 @@ public:
     virtual void EmitProcedureStart(ProgramLayout& layout, uint16_t procedure) const = 0;
     // The code of a constant table: its reader and its data words.
     virtual void EmitTableReader(ProgramLayout& layout, uint16_t table) const = 0;
+    // Whether the table's code may start at the program word address (a core whose tables are
+    // entered by a write of PCL reaches only part of a page).
+    virtual bool TableFitsAt(CompileSession& session, uint16_t table, uint32_t address) const { return true; }
     // How a procedure ends: return, return from interrupt, jump back to its only caller, or the
     // end of main.
     virtual void EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const = 0;

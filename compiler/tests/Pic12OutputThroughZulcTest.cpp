@@ -164,14 +164,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "void main() { f(); f(); }\n",
                    {{0, 0x025}, {0x100, 0xC02}},
                    {0xB00}},
+        // Code bound to the start of page 1 that calls into page 0: page 1's vectors follow it, in
+        // the first free words (0x220, below word 256 of the page): BCF STATUS,PA0; GOTO.
+        LayoutCase{"VectorsFollowOrgCodeAtThePageStart",
+                   "#device PIC12F509\n#fuses INTRC,NOWDT,NOMCLR\nint a, b;\n"
+                   "int triple(int v) { return v + v + v; }\n"
+                   "#org 0x200, 0x21F\nvoid far() { a = triple(5); b = triple(a); }\n"
+                   "void main() { far(); b += triple(2); }\n",
+                   {{0x200, 0xC05}, {0x220, 0x4A3}},
+                   {0x920}},
         // A vector into page 3 of a four-page part: BSF STATUS,PA1; BSF STATUS,PA0; GOTO.
         LayoutCase{"VectorIntoPageThree", fourPageProgram("PIC16F57"), {}, {0x5C3, 0x5A3, 0xA00}},
         // After a call into page 3: BCF STATUS,PA1; BCF STATUS,PA0.
         LayoutCase{"PageBitsSetBackAfterTheCall", fourPageProgram("PIC16F57"), {}, {0x4C3, 0x4A3}}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
-// What the layout refuses: a constant table a computed jump cannot reach all of (its elements must
-// lie below word 256 of its page).
+// What the layout refuses: a constant table a computed jump cannot reach all of in any page (its
+// elements must lie below word 256 of a page; a smaller table moves to a page where they do).
 TEST_F(Pic12Output, TableBeyondTheReachOfAComputedJumpIsRefused)
 {
     std::ostringstream elements;

@@ -672,6 +672,61 @@ TEST_F(CoffImportThroughZulc, AnImported14BitRoutineRunsInGpsim)
     expectReaderAgreesWithGpvo(cof, 1);
 }
 
+// A 12-bit routine called twice from C on a 12F509: it lands in page 1 (its filler does not fit in
+// what page 0 has left), so main's call vector in page 0 sets STATUS.PA0 for it once the import is
+// placed, and the routine's own PAGESEL and CALL of a helper below word 256 of page 1 are patched by
+// the 12-bit relocators.
+const char* const kRunnablePic12 =
+    "        list p=12f509\n"
+    "        #include <p12f509.inc>\n"
+    "        global  bump, total\n"
+    "        udata\n"
+    "total   res 2\n"
+    "        code\n"
+    "helper:\n"
+    "        banksel total\n"
+    "        incf    total+1, f\n"
+    "        retlw   0\n"
+    "bump:\n"
+    "        banksel total\n"
+    "        incf    total, f\n"
+    "        pagesel helper\n"
+    "        call    helper\n"
+    "        pagesel bump\n"
+    "        banksel 0\n"
+    "        retlw   0\n"
+    "        fill    0, 0x1E8\n"
+    "        end\n";
+
+TEST_F(CoffImportThroughZulc, AnImported12BitRoutineRunsInGpsim)
+{
+    const std::string program = "#device PIC12F509\n"
+                                "#fuses INTRC,NOWDT,NOMCLR\n"
+                                "#import(FILE=lib.o, COFF)\n"
+                                "int8 after, high;\n"
+                                "#locate high = 0x35\n"
+                                "void main() {\n"
+                                "   high = 3;\n"
+                                "   bump();\n"
+                                "   high = 4;\n"
+                                "   bump();\n"
+                                "   after = high + 3;\n"
+                                "   while (1) ;\n"
+                                "}\n";
+    ASSERT_NO_FATAL_FAILURE(assembleObject(folder, "lib", kRunnablePic12));
+    ASSERT_EQ(test::runZulc(folder.write("prog.c", program), {"+DF", "+EA"}, folder.file("zulc.out"), "+FB"), 0)
+        << readFile(folder.file("zulc.out")) << errors();
+    const std::string cof = folder.file("prog.cof");
+    EXPECT_GE(coffSymbolValue(cof, "bump"), 0x200u);
+    const uint32_t total = coffSymbolValue(cof, "total");
+    const std::map<std::string, uint16_t> symbols = test::readSymbolAddresses(folder.file("prog.sym"));
+    const testing::SimResult run = testing::runCompiled(folder.file("prog.hex"), "p12f509", 20000);
+    EXPECT_EQ(run.ramValue(total, 1), 2u);
+    EXPECT_EQ(run.ramValue(total + 1, 1), 2u);
+    EXPECT_EQ(run.ramValue(0x35, 1), 4u);
+    EXPECT_EQ(run.ramValue(symbols.at("after"), 1), 7u);
+}
+
 TEST_F(CoffImportThroughZulc, ErrorsOfTheImport)
 {
     const std::string head = "        list p=18f452\n        #include <p18f452.inc>\n        global  f\n        code\n";

@@ -10,6 +10,7 @@
 #include "ErrorTable.h"
 #include "InstructionSink.h"
 #include "Pic12LabelResolution.h"
+#include "Pic12ShadowStores.h"
 #include "Pic14Layout.h"
 #include "ProcedureStore.h"
 #include "ProgramLayout.h"
@@ -57,14 +58,18 @@ uint16_t mainProcedure(CompileSession& session)
 // Words of the page selection in front of a vector's GOTO (at most).
 uint32_t pageSelectWords(CompileSession& session) { return pageCount(session) > 2 ? 2 : pageCount(session) == 2 ? 1 : 0; }
 
-// The free segment that starts the page: the vector block goes in front of the code placed in it.
+// The free segment the page's vector block goes in front of: the lowest one of the page, which must
+// start below word 256 (where a CALL reaches), at word 0 on page 0 (where execution arrives from the
+// last word). Code bound by #org may stand below it.
 uint16_t firstSegmentOfPage(compiler::SegmentMap& segments, uint32_t page)
 {
+    uint16_t first = 0;
     for (uint16_t n = 1; n <= segments.SegmentCount(); ++n) {
         const compiler::ORG_SEGMENT& s = segments.Segment(n);
-        if (s.page == page && s.start == 0 && s.owner == 0) return n;
+        if (s.page != page || s.owner != 0 || s.start >= kCallReach || (page == 0 && s.start != 0)) continue;
+        if (first == 0 || s.start < segments.Segment(first).start) first = n;
     }
-    return 0;
+    return first;
 }
 
 // The page's vector block will move the code of its first segment up: that segment shrinks by the
@@ -75,12 +80,14 @@ void reserveVectorWords(CompileSession& session, uint32_t page, uint32_t words)
     compiler::SegmentMap& segments = session.segmentMap();
     const uint16_t first = firstSegmentOfPage(segments, page);
     if (first == 0)
-        throw compiler::Ecerror(compiler::code::OutOfRom, "#org code at the start of a page that needs call vectors");
+        throw compiler::Ecerror(compiler::code::OutOfRom, "#org code where a page's call vectors must stand");
     if (segments.SegmentFreeWords(first) < words) throw compiler::Ecerror(compiler::code::OutOfRom, "");
-    compiler::ORG_SEGMENT& s = segments.Segment(first);
-    s.end = static_cast<uint16_t>(s.end - words);
     compiler::ProgramMemory& memory = session.programMemory();
     const int image = memory.ImageOfPage(page);
+    const uint32_t kept = image >= 0 ? memory.Image(image).vectorWordsReserved : 0;
+    compiler::ORG_SEGMENT& s = segments.Segment(first);
+    if (s.start + kept + words > kCallReach) throw compiler::Ecerror(compiler::code::OutOfRom, "");
+    s.end = static_cast<uint16_t>(s.end - words);
     if (image >= 0) memory.MutableImage(image).vectorWordsReserved += words;
 }
 
@@ -121,8 +128,19 @@ void placeVectorBlock(ProgramLayout& layout, int imageIndex, uint16_t main)
     std::vector<compiler::ListLabel> labels;
     for (const compiler::CallVector& v : vectors) {
         const int64_t address = memory.LabelImageAddress(v.callee);
-        if (address < 0) throw compiler::Ecerror(compiler::code::InternalError, "call vector of a procedure not placed");
         if (v.vector != 0) labels.push_back({v.vector, static_cast<uint16_t>(sink.list().count() + 1)});
+        if (address < 0) {
+            // Code brought in as an object is placed after the layout: the page bits in front of the
+            // jump are placeholders that label resolution sets to the callee's page.
+            if (pageCount(session) > 2) {
+                sink.Emit(Op::BCF, sfr::PageBit0);
+                sink.Emit(Op::BCF, sfr::PageBit1);
+            } else if (pageCount(session) == 2) {
+                sink.Emit(Op::BCF, sfr::PageBit0);
+            }
+            sink.EmitInsn(sink.CodeOf(Op::PagedGotoLabel), v.callee, isa::InsnFlag::LabelOperand);
+            continue;
+        }
         selectPage(sink, session, page, memory.pageOf(static_cast<uint32_t>(address)));
         sink.EmitInsn(sink.CodeOf(Op::GotoLabel), v.callee, isa::InsnFlag::LabelOperand);
     }
@@ -134,14 +152,19 @@ void placeVectorBlock(ProgramLayout& layout, int imageIndex, uint16_t main)
         throw compiler::Ecerror(compiler::code::InternalError, "no room kept for the call vectors of a page");
     // The first segment as it was before its words were kept for the block: its code moves up.
     compiler::ORG_SEGMENT& segment = segments.Segment(first);
+    const uint32_t regionStart = segment.start;
     const uint32_t regionEnd = segment.end + 1u + image.vectorWordsReserved;
-    for (uint32_t i = regionEnd - length; i-- > 0;) image.slots[i + length] = image.slots[i];
-    for (uint32_t i = 0; i < length; ++i) image.slots[i] = sink.list().entry(i + 1);
+    for (uint32_t i = regionEnd - length; i-- > regionStart;) image.slots[i + length] = image.slots[i];
+    for (uint32_t i = 0; i < length; ++i) image.slots[regionStart + i] = sink.list().entry(i + 1);
     for (compiler::ImageLabel& label : image.labels)
-        if (label.address < regionEnd) label.address = static_cast<uint16_t>(label.address + length);
+        if (label.address >= regionStart && label.address < regionEnd)
+            label.address = static_cast<uint16_t>(label.address + length);
     for (const compiler::ListLabel& label : labels)
-        image.labels.push_back({label.label, static_cast<uint16_t>(label.index - 1)});
-    if (image.used <= regionEnd - length) image.used += length;
+        image.labels.push_back({label.label, static_cast<uint16_t>(regionStart + label.index - 1)});
+    if (image.used <= regionStart)
+        image.used = regionStart + length;
+    else if (image.used <= regionEnd - length)
+        image.used += length;
     image.vectorBlockWords = length;
     segment.used = static_cast<uint16_t>(segment.used + length);
     sink.ClearInsnList();
@@ -184,6 +207,25 @@ void Pic12Layout::ReserveProgramWords(CompileSession& session) const
     reserveVectorWords(session, 0, (calibrate ? 1 : 0) + 1 + pageSelectWords(session));
 }
 
+// The reader and every element below word 256 of the page, also once the page's call vectors (as
+// many as are kept so far) stand in front of the code of its first segment.
+bool Pic12Layout::TableFitsAt(CompileSession& session, uint16_t table, uint32_t address) const
+{
+    compiler::ProgramMemory& memory = session.programMemory();
+    const PROC_RECORD& p = session.procedures().procedure(table);
+    const uint32_t elements = p.itemCount > 0 ? p.itemCount - 1 : 0;
+    const uint32_t page = memory.pageOf(address);
+    uint32_t within = memory.withinPage(address);
+    compiler::SegmentMap& segments = session.segmentMap();
+    const int image = memory.ImageOfPage(page);
+    if (const uint16_t first = firstSegmentOfPage(segments, page); first != 0 && image >= 0) {
+        const compiler::CodeImage& code = memory.Image(image);
+        const compiler::ORG_SEGMENT& region = segments.Segment(first);
+        if (within >= region.start && within <= region.end + code.vectorWordsReserved) within += code.vectorWordsReserved;
+    }
+    return within + elements < kCallReach;
+}
+
 // W holds the element number: the write of PCL jumps to the element, a RETLW of a byte table or a
 // GOTO of a jump table, all of them below word 256 of the page.
 void Pic12Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
@@ -202,9 +244,12 @@ void Pic12Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
 
 void Pic12Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const
 {
-    if (compiler::IsConstTable(layout.session().procedures().procedure(procedure))) return;
+    CompileSession& session = layout.session();
+    if (compiler::IsConstTable(session.procedures().procedure(procedure))) return;
     if (!pic14::EmitSharedProcedureEnding(layout, procedure, sfr::PageBit0, sfr::PageBit1))
         layout.sink().Emit(Op::RetLW, 0);
+    const std::optional<uint16_t> copy = session.part().PointerBits() == 8 ? session.part().FsrShadowAddress() : std::nullopt;
+    if (copy && layout.sink().settings().optimization >= 1) compiler::DropUnreadPointerCopyStores(layout.sink(), *copy);
 }
 
 void Pic12Layout::FinishImagePlacement(ProgramLayout& layout) const

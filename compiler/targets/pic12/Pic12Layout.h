@@ -6,8 +6,10 @@
 // bits are set for it when it lies in another page. Page 0's first vector is main's: execution
 // starts at the last program word (the factory calibration MOVLW, or the GOTO 0 the HEX file puts
 // there) and runs on into word 0, where a part with a calibration register first stores W into it.
-// The vector blocks are put in front of each page's code once everything is placed, and constant
-// tables are checked at their final addresses: a table must lie wholly below word 256 of its page.
+// The vector blocks are put in front of each page's code once everything is placed (after code bound
+// by #org to the start of a page other than page 0, as long as they stay below word 256), and
+// constant tables are checked at their final addresses: a table must lie wholly below word 256 of its
+// page, and goes to another page when it cannot where the code has got to.
 #pragma once
 
 #include "TargetLayout.h"
@@ -25,6 +27,7 @@ public:
     void EmitInterruptEntry(compiler::ProgramLayout&, uint8_t&) const override {}
     void EmitProcedureStart(compiler::ProgramLayout&, uint16_t) const override {}
     void EmitTableReader(compiler::ProgramLayout& layout, uint16_t table) const override;
+    bool TableFitsAt(compiler::CompileSession& session, uint16_t table, uint32_t address) const override;
     void EmitProcedureEnding(compiler::ProgramLayout& layout, uint16_t procedure) const override;
     void FinishImagePlacement(compiler::ProgramLayout& layout) const override;
 

@@ -41,6 +41,8 @@ const TargetConstants kPic12Constants = {
     .coffRamWidthBits = 5,
     .coffLastSectionAddress = std::nullopt,
     .fuseWordsStart = 0xFFF,
+    .heapSizeBytes = 1,
+    .heapLinkBytes = 1,
 };
 }  // namespace
 

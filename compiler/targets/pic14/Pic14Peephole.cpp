@@ -3,6 +3,7 @@
 
 #include "InstructionSink.h"
 #include "OpClasses.h"
+#include "WordCoreOps.h"
 
 #include <algorithm>
 
@@ -22,39 +23,11 @@ constexpr uint16_t kTemporary = flag::ScratchArea | flag::ScratchOperand;
 constexpr uint16_t kOperandFlags = flag::ScratchOperand | flag::IdentifierOperand | flag::ScratchArea;
 constexpr uint8_t kUnknownBank = 255;
 
-bool namesFile(Op op)
-{
-    return op_class::HasDestination(op) || op == Op::ClrF || op == Op::MovWF || op_class::IsBitOperation(op);
-}
-
 bool transfersControl(Op op)
 {
     switch (op) {
     case Op::Call: case Op::CallLabel: case Op::Goto: case Op::GotoLabel: case Op::PagedGotoLabel: case Op::RetLW:
     case Op::RetFIE: case Op::Return:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool readsW(Op op)
-{
-    switch (op) {
-    case Op::AddWF: case Op::AndWF: case Op::IorWF: case Op::MovWF: case Op::SubWF: case Op::SwapF: case Op::XorWF:
-    case Op::AndLW: case Op::IorLW: case Op::Option: case Op::Tris: case Op::XorLW: case Op::AddLW: case Op::SubLW:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool setsZero(Op op)
-{
-    switch (op) {
-    case Op::AddWF: case Op::AndWF: case Op::ClrF: case Op::ClrW: case Op::ComF: case Op::DecF: case Op::IncF:
-    case Op::IorWF: case Op::MovF: case Op::SubWF: case Op::XorWF: case Op::AddLW: case Op::AndLW: case Op::IorLW:
-    case Op::SubLW: case Op::XorLW:
         return true;
     default:
         return false;
@@ -89,6 +62,10 @@ bool setsZeroFromFile(OpForm f)
     }
 }
 }  // namespace
+
+using word_core::NamesFile;
+using word_core::ReadsW;
+using word_core::SetsZero;
 
 std::optional<OpForm> Pic14Peephole::form(uint32_t index) const
 {
@@ -165,7 +142,7 @@ void Pic14Peephole::DropPointerSteps(uint32_t first, uint32_t& last)
         bool dead = true;
         for (uint32_t k = end + 1; k <= last; ++k) {
             const std::optional<OpForm> f = form(k);
-            if (!f || !namesFile(f->op)) continue;
+            if (!f || !NamesFile(f->op)) continue;
             const uint16_t file = list.entry(k).fileAddress;
             if (f->op == Op::MovWF && file == kFsr && (list.entry(k).flags & flag::PointerReload) == 0) break;
             if (file == kIndf) {
@@ -235,7 +212,7 @@ bool Pic14Peephole::Simplify(uint32_t i, uint32_t first, uint32_t& last, uint16_
         return true;
     }
     // MOVF f,F after an instruction that set Z from f.
-    if (*f == OpForm{Op::MovF, Dest::F} && sameFile && setsZeroFromFile(*before) && namesFile(before->op) &&
+    if (*f == OpForm{Op::MovF, Dest::F} && sameFile && setsZeroFromFile(*before) && NamesFile(before->op) &&
         InsnNotAfterSkip(i)) {
         remove(i, i, last);
         return true;
@@ -282,7 +259,7 @@ bool Pic14Peephole::ForwardReaders(uint32_t store, uint32_t last, const isa::Ins
         const std::optional<OpForm> f = form(k);
         isa::InsnEntry& e = list.entry(k);
         if (!f || (e.flags & flag::BlockStart) || transfersControl(f->op)) return false;
-        if (!namesFile(f->op)) continue;
+        if (!NamesFile(f->op)) continue;
         // A pointer may reach g or t.
         if (e.fileAddress == kIndf) return false;
         const bool writes = op_class::WritesFile(*f);
@@ -306,13 +283,13 @@ bool Pic14Peephole::LoadStillRead(uint32_t at, uint32_t last) const
         const std::optional<OpForm> f = form(k);
         const isa::InsnEntry& e = list.entry(k);
         if (!f || (e.flags & flag::BlockStart) || transfersControl(f->op) || op_class::IsSkip(*f)) return true;
-        if (!wSet && readsW(f->op)) return true;
-        if (namesFile(f->op) && e.fileAddress == kStatus && !zeroSet) {
+        if (!wSet && ReadsW(f->op)) return true;
+        if (NamesFile(f->op) && e.fileAddress == kStatus && !zeroSet) {
             const bool otherBit = op_class::IsBitOperation(f->op) && e.operand % 8 != kZeroBit;
             if (!otherBit) return true;
         }
         wSet = wSet || op_class::WritesW(*f);
-        zeroSet = zeroSet || setsZero(f->op);
+        zeroSet = zeroSet || SetsZero(f->op);
         if (wSet && zeroSet) return false;
     }
     return true;
