@@ -173,9 +173,9 @@ void appendAdcon2Clocks(std::string& text, uint32_t adon) {
                      {"ADC_TAD_MUL_20", 0x38}});
 }
 
-// The analog built-ins' constants of a PIC18 part, by its converter type, comparator type and
-// oscillator-control type, with the register bits of the part family's data sheet.
-std::string pic18AnalogConstants(const DEVICE_RECORD& part) {
+// The A/D built-ins' constants by the part's converter type, with the register bits of the
+// family's data sheet ("10 Bit" converters have the same ADCON0/ADCON1 bits on both cores).
+std::string adcConstants(const DEVICE_RECORD& part) {
     std::string text;
     const uint8_t adKind = part.get(device_field::ad_kind) & 0x7F;
     if (adKind == 4) {
@@ -208,6 +208,13 @@ std::string pic18AnalogConstants(const DEVICE_RECORD& part) {
     }
     if (adKind != 0)
         appendConstants(text, "A/D reads: READ_ADC", {{"ADC_START_AND_READ", 7}, {"ADC_START_ONLY", 1}, {"ADC_READ_ONLY", 6}});
+    return text;
+}
+
+// The analog built-ins' constants of a PIC18 part, by its converter type, comparator type and
+// oscillator-control type, with the register bits of the part family's data sheet.
+std::string pic18AnalogConstants(const DEVICE_RECORD& part) {
+    std::string text = adcConstants(part);
     if (part.get(device_field::has_cmcon) == 4) {
         // Bits 0-7 CMCON (CM2:CM0, CIS), bits 8-15 the TRISA bits kept (outputs cleared), bits
         // 16-23 the TRISA bits set (inputs).
@@ -282,6 +289,7 @@ std::string partHeaderText(const DEVICE_RECORD& part) {
         text += pic18PeripheralConstants(part);
     } else if (part.family() == Family14Bit) {
         text += pic14TimerConstants(part);
+        text += adcConstants(part);
     }
     return text;
 }
