@@ -232,6 +232,8 @@ std::string pic18AnalogConstants(const DEVICE_RECORD& part) {
     return text;
 }
 
+std::string oscillatorConstants(const DEVICE_RECORD& part);
+
 // SPI, parallel slave port and oscillator constants of a PIC18 part.
 std::string pic18PeripheralConstants(const DEVICE_RECORD& part) {
     std::string text;
@@ -245,6 +247,13 @@ std::string pic18PeripheralConstants(const DEVICE_RECORD& part) {
     }
     if (part.get(device_field::HAS_PSP) != 0)
         appendConstants(text, "Parallel slave port: SETUP_PSP", {{"PSP_ENABLED", 0x1}, {"PSP_DISABLED", 0x0}});
+    return text + oscillatorConstants(part);
+}
+
+// The SETUP_OSCILLATOR constants by the part's oscillator-control type: OSCCON's bits are the same
+// on both cores.
+std::string oscillatorConstants(const DEVICE_RECORD& part) {
+    std::string text;
     const uint8_t osc = part.get(device_field::osccon);
     if (osc == 1) {
         appendConstants(text, "Oscillator: SETUP_OSCILLATOR (OSCCON SCS)", {{"OSC_NORMAL", 0x0}, {"OSC_TIMER1", 0x1}});
@@ -290,6 +299,7 @@ std::string partHeaderText(const DEVICE_RECORD& part) {
     } else if (part.family() == Family14Bit) {
         text += pic14TimerConstants(part);
         text += adcConstants(part);
+        text += oscillatorConstants(part);
     }
     return text;
 }

@@ -117,6 +117,27 @@ void writeBank(CompileSession& session, EXPR_RECORD& record, std::span<const OPE
     PushNoValue(record);
 }
 
+// SETUP_OSCILLATOR(x[, y]) by the internal-oscillator kind: OSCCON := x (kind "Just TUNE": OSCTUNE
+// := x); "SCS/IRCF" with a second argument: OSCTUNE := y; the kinds with IRCF bits read OSCCON back.
+void setupOscillator(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    constexpr uint16_t kOscTune = 0x90;
+    constexpr uint8_t kIrcf = 2, kScsIrcf = 4, kScsIdlen = 5, kJustTune = 6;
+    const uint8_t kind = session.part().InternalOscillatorType();
+    PushCodeGenState(record, 6, 1);
+    if (kind == kJustTune) {
+        PushAssign(record, NewRegOperand(kOscTune), ByteOf(arguments[0], 0));
+    } else {
+        PushAssign(record, NewRegOperand(kRegisters.osccon), ByteOf(arguments[0], 0));
+        if (kind == kScsIrcf && arguments.size() > 1 && arguments[1].kind != ok::None)
+            PushAssign(record, NewRegOperand(kOscTune), ByteOf(arguments[1], 0));
+        if (kind >= kIrcf && kind <= kScsIdlen)
+            PushAssign(record, NewWOperand(), NewRegOperand(kRegisters.osccon));
+    }
+    PushCodeGenState(record, 6, 0);
+    PushNoValue(record);
+}
+
 constexpr std::string_view kOmitted[] = {
     "GET_TIMER5", "SET_TIMER5", "SETUP_TIMER_5", "READ_EXTERNAL_MEMORY", "WRITE_EXTERNAL_MEMORY",
     "SETUP_EXTERNAL_MEMORY", "SETUP_CCP4", "SETUP_CCP5", "SET_PWM4_DUTY", "SET_PWM5_DUTY", "SETUP_POWER_PWM",
@@ -168,7 +189,7 @@ constexpr BuiltinVariant kVariants[] = {
     {"ERASE_PROGRAM_EEPROM", nullptr, 0},
     {"SETUP_COMPARATOR", nullptr, 0},
     {"SETUP_VREF", nullptr, 0},
-    {"SETUP_OSCILLATOR", nullptr, 0},
+    {"SETUP_OSCILLATOR", setupOscillator, 0},
     {"SETUP_PSP", nullptr, 0},
     {"PSP_OUTPUT_FULL", nullptr, 6},
     {"PSP_INPUT_FULL", nullptr, 7},
