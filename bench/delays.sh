@@ -5,15 +5,22 @@
 # before each marker write ("break e ADDR", "run", "cycles"); the cycles between two stops less the
 # marker's two instructions are the delay's. Prints one row per delay: the cycles measured at each
 # clock, with "*" after any that is not the ideal count (count x clock / 4 per second, to the nearest
-# cycle); exits 1 when one is not.
-#   bench/delays.sh [CLOCK...]
+# cycle); exits 1 when one is not. With CORE=pic14 the programs run on a 16F877A (the marker is
+# PORTB) at 4, 10 and 20 MHz unless clocks are given.
+#   [CORE=pic14] bench/delays.sh [CLOCK...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 clocks=("$@")
-[ ${#clocks[@]} -eq 0 ] && clocks=(4000000 8000000 10000000 20000000 40000000 64000000)
+if [ "${CORE:-pic18}" = pic14 ]; then
+  [ ${#clocks[@]} -eq 0 ] && clocks=(4000000 10000000 20000000)
+  header=16F877A.h; compiler=qoe; option=+FM; gpsim_part=p16f877a; marker_decl="#byte MARK = 6"; marker_word=0086
+else
+  [ ${#clocks[@]} -eq 0 ] && clocks=(4000000 8000000 10000000 20000000 40000000 64000000)
+  header=18F452.h; compiler=qoi; option=+FH; gpsim_part=p18f452; marker_decl="#byte MARK = 0xF8C"; marker_word=6e8c
+fi
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "${JOBS:-3}" --target zulc qoi device_database >/dev/null
+cmake --build build -j "${JOBS:-3}" --target zulc "$compiler" device_database >/dev/null
 zulc="$PWD/build/stage/zulc/zulc"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -28,14 +35,15 @@ declare -A measured
 status=0
 for clock in "${clocks[@]}"; do
   {
-    printf '#include <18F452.h>\n#fuses HS,NOWDT\n#use delay(clock=%s)\n#byte MARK = 0xF8C\nvoid main()\n{\n' "$clock"
+    printf '#include <%s>\n#fuses HS,NOWDT\n#use delay(clock=%s)\n%s\nvoid main()\n{\n' "$header" "$clock" "$marker_decl"
     k=1
     for c in "${cases[@]}"; do printf '   MARK = %d;\n   %s;\n' "$k" "${c%% *}"; k=$((k + 1)); done
     printf '   MARK = 0xEE;\n   while (1) ;\n}\n'
   } >"$work/delays.c"
-  (cd "$work" && "$zulc" +FH delays.c >/dev/null)
-  # MOVWF 0x8C in the access bank: the marker writes, in address order.
-  mapfile -t marks < <(gpdasm -p p18f452 "$work/delays.hex" | awk '$2 == "6e8c" { sub(":", "", $1); print "0x" $1 }')
+  (cd "$work" && "$zulc" "$option" delays.c >/dev/null)
+  # The marker writes (MOVWF of the marker register), in address order.
+  grep -v '^;' "$work/delays.hex" >"$work/plain.hex"
+  mapfile -t marks < <(gpdasm -p "$gpsim_part" "$work/plain.hex" | awk -v w="$marker_word" '$2 == w { sub(":", "", $1); print "0x" $1 }')
   {
     for m in "${marks[@]}"; do echo "break e $m"; done
     for m in "${marks[@]}"; do printf 'run\ncycles\n'; done

@@ -237,11 +237,19 @@ void SetAdcChannelHandler(CompileSession& session, EXPR_RECORD& record, std::spa
         const int32_t field = splitField ? (((c >> 2) & 2) | ((c * 8) & 0x38)) : (c << shift) & 0xFF;
         PushInstruction(session, record, Op::MovLW, NewConstOperand(field));
     } else {
-        // W := channel << shift, the bits shifted out dropped.
+        // W := channel << shift, the bits shifted out dropped (and on a core without RLNCF the
+        // carries rotated in at bit 0).
         const OPERAND_RECORD wreg = reg(BuiltinRegistersOf(session).wreg);
         PushAssign(record, NewWOperand(), ByteOf(channel, 0));
-        for (unsigned k = 0; k < shift; ++k)
-            PushInstruction(session, record, Op::RLNCF, wreg, Dest::W);
+        if (HasInstruction(session, Op::RLNCF)) {
+            for (unsigned k = 0; k < shift; ++k)
+                PushInstruction(session, record, Op::RLNCF, wreg, Dest::W);
+        } else {
+            PushInstruction(session, record, Op::MovWF, s2());
+            for (unsigned k = 0; k < shift; ++k)
+                PushInstruction(session, record, Op::RLF, s2(), Dest::F);
+            PushInstruction(session, record, Op::MovF, s2());
+        }
         PushInstruction(session, record, Op::AndLW, NewConstOperand((0xFF << shift) & 0xFF));
         if (splitField) {
             PushInstruction(session, record, Op::MovWF, s2());

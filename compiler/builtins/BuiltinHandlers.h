@@ -119,6 +119,9 @@ BuiltinHandlerFunction SetupTimer3Handler;
 BuiltinHandlerFunction SetupTimer5Handler;
 BuiltinHandlerFunction SetupCcpHandler;
 BuiltinHandlerFunction SetPwmDutyHandler;
+// SETUP_CCPx after the core's timer choice: the pin's direction by the mode, then the mode to CCPxCON.
+void SetupCcpPinAndMode(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& mode, uint32_t pin,
+                        uint16_t ccpcon);
 BuiltinHandlerFunction SetupPowerPwmHandler;
 BuiltinHandlerFunction SetPowerPwmDutyHandler;
 BuiltinHandlerFunction SetPowerPwmOverrideHandler;

@@ -83,6 +83,14 @@ void PushJump(CompileSession& session, EXPR_RECORD& record, uint16_t label)
     PushJumpToLabel(record, ItemCodesOf(session.target()).jumpToLabel, label);
 }
 
+void PushLoopJump(CompileSession& session, EXPR_RECORD& record, uint16_t label)
+{
+    if (HasInstruction(session, isa::Op::BRA))
+        PushInstruction(session, record, isa::Op::BRA, NewLabelOperand(label));
+    else
+        PushJump(session, record, label);
+}
+
 void PushLabelHere(EXPR_RECORD& record, uint16_t label)
 {
     PushExprItem(record);
@@ -154,7 +162,8 @@ void LoadPointer(CompileSession& session, EXPR_RECORD& record, uint16_t fsrLow, 
         if (value.kind != ok::Const && value.kind != ok::VarAddress)
             value = ByteOf(value, 0);
         PushAssign(record, fsr, value);
-        PushInstruction(session, record, Op::ClrF, NewRegOperand(static_cast<uint16_t>(fsrLow + 1)));
+        if (BuiltinRegistersOf(session).fsr0h != 0)
+            PushInstruction(session, record, Op::ClrF, NewRegOperand(static_cast<uint16_t>(fsrLow + 1)));
     }
     record.fsrItem = 0;
 }

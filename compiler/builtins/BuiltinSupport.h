@@ -48,6 +48,9 @@ void PushBitToggle(CompileSession& session, EXPR_RECORD& record, uint16_t addres
 isa::Op RotateThroughCarry(CompileSession& session, bool left);
 bool HasInstruction(CompileSession& session, isa::Op op);
 void PushJump(CompileSession& session, EXPR_RECORD& record, uint16_t label);
+// A jump that takes two cycles wherever its label is (a timed loop's back edge): BRA where the
+// core has it, else the core's jump to a label.
+void PushLoopJump(CompileSession& session, EXPR_RECORD& record, uint16_t label);
 // An empty item that carries label (the place a jump lands).
 void PushLabelHere(EXPR_RECORD& record, uint16_t label);
 // The built-in's value when it has none: W.

@@ -116,7 +116,7 @@ private:
     void loopEnd(uint16_t counter, uint16_t top)
     {
         PushInstruction(session_, record_, Op::DecFSZ, NewRegOperand(counter), Dest::F);
-        PushInstruction(session_, record_, Op::BRA, NewLabelOperand(top));
+        PushLoopJump(session_, record_, top);
     }
 
     void nops(uint64_t count)
@@ -143,7 +143,6 @@ constexpr uint64_t kZeroTestCycles = 3;
 constexpr uint64_t kReturnCycles = 2;
 constexpr uint64_t kJumpCycles = 2;  // the BRA from the first pass's filler to the loop's DECFSZ
 constexpr uint64_t kMaxByte = 255;
-constexpr uint16_t kOsccon = 0xFD3;
 constexpr unsigned kIrcfShift = 4;
 
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
@@ -161,7 +160,8 @@ void pointAtParameter(CompileSession& session, EXPR_RECORD& record, uint16_t par
         PushAssign(record, fsr, address);
     } else {
         PushAssign(record, fsr, address);
-        PushInstruction(session, record, Op::ClrF, reg(static_cast<uint16_t>(registers.fsr0l + 1)));
+        if (registers.fsr0h != 0)
+            PushInstruction(session, record, Op::ClrF, reg(registers.fsr0h));
     }
     record.fsrItem = 0;
 }
@@ -265,7 +265,7 @@ uint16_t generateDelayLoop(CompileSession& session, const std::string& name, uin
         PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(overhead.units)));
         PushInstruction(session, record, Op::SubWF, count, Dest::F);
         PushBitInstruction(session, record, Op::BTFSS, registers.status, kCarryBit);
-        PushInstruction(session, record, Op::BRA, NewLabelOperand(end));
+        PushLoopJump(session, record, end);
     }
     if (units > 1) {
         PushBitInstruction(session, record, Op::BCF, registers.status, kCarryBit);
@@ -274,11 +274,11 @@ uint16_t generateDelayLoop(CompileSession& session, const std::string& name, uin
             PushInstruction(session, record, Op::AndWF, count, Dest::F);
         }
         for (uint64_t k = units; k > 1; k /= 2)
-            PushInstruction(session, record, Op::RRCF, count, Dest::F);
+            PushInstruction(session, record, RotateThroughCarry(session, false), count, Dest::F);
     }
     PushInstruction(session, record, Op::MovF, count, Dest::W);
     PushBitInstruction(session, record, Op::BTFSC, registers.status, kZeroBit);
-    PushInstruction(session, record, Op::BRA, NewLabelOperand(end));
+    PushLoopJump(session, record, end);
     auto emitFiller = [&](uint64_t cycles) {
         if (clearWatchdog)
             PushInstruction(session, record, Op::ClrWdt);
@@ -288,7 +288,7 @@ uint16_t generateDelayLoop(CompileSession& session, const std::string& name, uin
     };
     if (overhead.firstPassShortened) {
         emitFiller(filler - kJumpCycles - overhead.cycles);
-        PushInstruction(session, record, Op::BRA, NewLabelOperand(dec));
+        PushLoopJump(session, record, dec);
     }
     uint16_t top = dec;
     if (filler > 0 || clearWatchdog) {
@@ -298,7 +298,7 @@ uint16_t generateDelayLoop(CompileSession& session, const std::string& name, uin
     }
     PushLabelHere(record, dec);
     PushInstruction(session, record, Op::DecFSZ, count, Dest::F);
-    PushInstruction(session, record, Op::BRA, NewLabelOperand(top));
+    PushLoopJump(session, record, top);
     PushLabelHere(record, end);
     PushCodeGenState(record, 4, 0);
     uint8_t status = code::NoErrors;
@@ -390,7 +390,7 @@ void ParseUseDelay(CompileSession& session, std::string options, uint16_t lineIn
         (fuses.FuseKeywordState("INTRC") == 2 || fuses.FuseKeywordState("INTRC_IO") == 2)) {
         const int ircf = internalOscillatorSetting(settings.clock);
         if (ircf >= 0)
-            library.AppendStartupAssign(kOsccon, ircf << kIrcfShift);
+            library.AppendStartupAssign(BuiltinRegistersOf(session).osccon, ircf << kIrcfShift);
     }
 }
 
@@ -439,12 +439,12 @@ void callWithVariableCount(CompileSession& session, EXPR_RECORD& record, uint16_
     PushLabelHere(record, top);
     PushInstruction(session, record, Op::MovF, high, Dest::F);
     PushBitInstruction(session, record, Op::BTFSC, BuiltinRegistersOf(session).status, kZeroBit);
-    PushInstruction(session, record, Op::BRA, NewLabelOperand(done));
+    PushLoopJump(session, record, done);
     const uint64_t block = cyclesOf(session, 256, unitsPerSecond);
     EmitDelayCycles(session, record, block > kHighByteLoopCycles ? block - kHighByteLoopCycles : 0);
     PushCodeGenState(record, 4, 1);
     PushInstruction(session, record, Op::DecF, high, Dest::F);
-    PushInstruction(session, record, Op::BRA, NewLabelOperand(top));
+    PushLoopJump(session, record, top);
     PushLabelHere(record, done);
     PushCodeGenState(record, 4, 0);
     FreeScratch(record, session.types(), slot, type_code::Byte);

@@ -96,6 +96,33 @@ public:
         }
     }
 
+    // x := x - k (SubWF) or x + k (AddWF), taking in the carry of the byte below when `chained`:
+    // SUBWFB/ADDWFC where the core has them, else k is adjusted by the carry first (a k of 0xFF
+    // with a carry that cancels it leaves x and the carry as they are).
+    void carryChain(Op o, const OPERAND_RECORD& x, uint8_t k, bool chained)
+    {
+        const bool subtract = o == Op::SubWF;
+        const Op withCarry = subtract ? Op::SubWFB : Op::AddWFC;
+        lit(Op::MovLW, k);
+        if (!chained) {
+            f(o, x);
+            return;
+        }
+        if (HasInstruction(session_, withCarry)) {
+            f(withCarry, x);
+            return;
+        }
+        // A borrow is a clear carry; a carry into an addition a set one.
+        const Op whenAdjusted = subtract ? Op::BTFSS : Op::BTFSC;
+        if (k == 0xFF) {
+            statusBit(subtract ? Op::BTFSC : Op::BTFSS, kCarryBit);
+        } else {
+            statusBit(whenAdjusted, kCarryBit);
+            lit(Op::MovLW, k + 1);
+        }
+        f(o, x);
+    }
+
     CompileSession& session() { return session_; }
     EXPR_RECORD& record() { return record_; }
 
@@ -171,19 +198,15 @@ void writeIntegerRoutine(Code& c, uint16_t id, uint16_t output, int bytes, Conve
             const uint16_t again = c.label(), done = c.label();
             c.op(Op::ClrF, d[k]);
             c.place(again);
-            for (int b = 0; b < bytes; ++b) {
-                c.lit(Op::MovLW, static_cast<int32_t>(power >> (8 * b)));
-                c.f(b == 0 ? Op::SubWF : Op::SubWFB, x(b));
-            }
+            for (int b = 0; b < bytes; ++b)
+                c.carryChain(Op::SubWF, x(b), static_cast<uint8_t>(power >> (8 * b)), b > 0);
             c.statusBit(Op::BTFSS, kCarryBit);
             c.jump(done);
             c.f(Op::IncF, d[k]);
             c.jump(again);
             c.place(done);
-            for (int b = 0; b < bytes; ++b) {
-                c.lit(Op::MovLW, static_cast<int32_t>(power >> (8 * b)));
-                c.f(b == 0 ? Op::AddWF : Op::AddWFC, x(b));
-            }
+            for (int b = 0; b < bytes; ++b)
+                c.carryChain(Op::AddWF, x(b), static_cast<uint8_t>(power >> (8 * b)), b > 0);
         }
         c.op(Op::MovF, x(0));
         c.op(Op::MovWF, d[digits - 1]);
@@ -684,6 +707,11 @@ uint16_t floatRoutine(CompileSession& session, uint16_t output, bool fixed)
     const std::string name = (session.segmentMap().GetInternalLabelPrefix() + (fixed ? "PRINTF_F_" : "PRINTF_E_") +
                               outputSuffix(session, output))
                                  .substr(0, kNameLength);
+    // The digits are made with the hardware multiplier and walked with the second pointer register.
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    if (registers.prodl == 0 || registers.fsr1l == 0)
+        throw Ecerror(code::InternalError, std::string("%f and %e for ") + session.target().constants().coreName +
+                                               " are not available in this compiler build");
     uint16_t number = 0;
     if (!LookupOrAddUserId(session, name, number))
         return number;
@@ -705,6 +733,15 @@ uint16_t floatRoutine(CompileSession& session, uint16_t output, bool fixed)
     return number;
 }
 
+// Tables of more than 256 elements are read with TBLPTRH set to the index's high byte.
+void requireLongTables(CompileSession& session, bool longTable)
+{
+    if (longTable && BuiltinRegistersOf(session).tblptrh == 0)
+        throw Ecerror(code::InternalError, std::string("printing constant strings of tables over 256 elements on ") +
+                                               session.target().constants().coreName +
+                                               " is not available in this compiler build");
+}
+
 // The characters of elements first..last of the format's table.
 void literalRun(Code& c, uint16_t output, uint32_t table, uint32_t first, uint32_t last)
 {
@@ -718,6 +755,7 @@ void literalRun(Code& c, uint16_t output, uint32_t table, uint32_t first, uint32
         return;
     }
     const bool longTable = store.ConstTableLength(table) > kByteIndexElements;
+    requireLongTables(session, longTable);
     const OPERAND_RECORD t = c.temporary(), character = c.temporary();
     PushAssign(c.record(), t, NewConstOperand(static_cast<int32_t>(first)));
     const uint16_t loop = c.label();
@@ -807,6 +845,7 @@ void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_
         if (string.kind == ok::Str) {
             const uint32_t table = static_cast<uint32_t>(string.value);
             const bool longTable = session.procedures().ConstTableLength(table) > kByteIndexElements;
+            requireLongTables(session, longTable);
             const TableSource start = TableSourceOf(session, record, string);
             const uint16_t indexType = longTable ? type_code::Word : type_code::Byte;
             const uint8_t p = AllocScratch(record, session.types(), indexType, status);
@@ -828,6 +867,31 @@ void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_
                 c.statusBit(Op::BTFSC, kZeroBit);
                 c.f(Op::IncF, ByteOf(index, 1));
             }
+            c.out(function, character);
+            c.jump(loop);
+        } else if (registers.postinc0 == 0) {
+            if (string.kind == ok::Const) {
+                status = code::ExpectingLvalue;
+                return;
+            }
+            // Without an auto-incrementing pointer the string's place is kept in a temporary and
+            // loaded into the pointer for each character (the output routine may move the pointer).
+            const uint16_t pointerType = PointerTypeTo(type_code::Byte);
+            const uint8_t p = AllocScratch(record, session.types(), pointerType, status);
+            if (status != code::NoErrors)
+                return;
+            const OPERAND_RECORD place = NewScratchOperandTyped(p, pointerType);
+            OPERAND_RECORD value = PointerValueOf(session, string);
+            if (value.kind == ok::Const)
+                value.type = pointerType;
+            PushAssign(record, place, value);
+            c.place(loop);
+            LoadPointer(session, record, registers.fsr0l, place);
+            c.op(Op::MovF, NewRegOperand(registers.indf0));
+            c.statusBit(Op::BTFSC, kZeroBit);
+            c.jump(end);
+            c.op(Op::MovWF, character);
+            PushOp3(record, pr_kind::Inc, place, place, NewConstOperand(1));
             c.out(function, character);
             c.jump(loop);
         } else {

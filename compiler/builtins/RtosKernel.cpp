@@ -284,7 +284,9 @@ void RtosKernel::ParseUseRtos(const std::string& text)
         Reset();
         return;
     }
-    RequirePeripheralSequences(session_, "#USE RTOS");
+    const TargetConstants& core = session_.target().constants();
+    if (!core.kernelSequences)
+        throw Ecerror(code::InternalError, std::string("#USE RTOS for ") + core.coreName + " is not available in this compiler build");
     if (inUse_)
         outOfRange(inQuotes("Only one USE RTOS allowed"));
     Reset();

@@ -29,13 +29,6 @@ using isa::Op;
 
 namespace {
 
-// The register set of a hardware UART.
-struct UartRegisters {
-    uint16_t rcsta, txreg, rcreg, txsta, spbrg, rcifBit, txifBit;
-    const char* intName;
-};
-constexpr UartRegisters kUart1{0xFAB, 0xFAD, 0xFAE, 0xFAC, 0xFAF, 0x7CF5, 0x7CF4, "RDA"};
-constexpr UartRegisters kUart2{0xF6B, 0xF6D, 0xF6E, 0xF6C, 0xF6F, 0x7D25, 0x7D24, "RDA2"};
 constexpr uint16_t kSecondUartReceivePin = 0x7C32;  // G2
 
 constexpr uint8_t kTxstaTransmit = 0x22;       // TXEN, and the asynchronous mode's bit 1 (TRMT)
@@ -105,7 +98,6 @@ OPERAND_RECORD SerialStreams::ErrorsVariable()
 
 void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
 {
-    // The UART registers, LAT, PRODL and PRODH the streams use are the PIC18 core's.
     RequirePeripheralSequences(session_, "#USE RS232");
     if (count_ >= kMaxStreams)
         throw Ecerror(code::UseValueOutOfRange, "Too many streams");
@@ -233,8 +225,12 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
             throw Ecerror(code::UseValueOutOfRange, "H/W USART can not float");
         if (s.checkCollision)
             throw Ecerror(code::UseValueOutOfRange, "H/W USART can not multi master");
-        const UartRegisters& uart =
-            part.SecondUartCount() != 0 && s.rcvPin == kSecondUartReceivePin ? kUart2 : kUart1;
+        const bool second = part.SecondUartCount() != 0 && s.rcvPin == kSecondUartReceivePin;
+        const UartRegisterSet& uart = second ? BuiltinRegistersOf(session_).uart2 : BuiltinRegistersOf(session_).uart1;
+        if (uart.txreg == 0)
+            throw Ecerror(code::InternalError, std::string("the second UART of ") +
+                                                   session_.target().constants().coreName +
+                                                   " is not available in this compiler build");
         s.hardware = true;
         s.rcsta = uart.rcsta;
         s.txreg = uart.txreg;
@@ -243,7 +239,7 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
         s.spbrg = uart.spbrg;
         s.rcifBit = uart.rcifBit;
         s.txifBit = uart.txifBit;
-        s.intName = uart.intName;
+        s.intName = second ? "RDA2" : "RDA";
         if (!library.IsBuiltinHandlerRegistered(SetupUartHandler)) {
             library.AddBuiltin(SetupUartHandler, "SET_UART_SPEED", 33, "");
             library.AddBuiltin(SetupUartHandler, "SETUP_UART", 33, "");
@@ -259,6 +255,11 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
     } else {
         if (s.mbus5)
             throw Ecerror(code::InternalError, "MBUS5 software streams are not available in this compiler build");
+        // The software frames hold the character in PRODL and PRODH.
+        if (BuiltinRegistersOf(session_).prodl == 0)
+            throw Ecerror(code::InternalError, std::string("software serial streams for ") +
+                                                   session_.target().constants().coreName +
+                                                   " are not available in this compiler build");
         putcharSoftwareRoutine(s, number, line);
         getchSoftwareRoutine(s, number, line);
         if (s.xmitPin != 0) {
@@ -420,7 +421,7 @@ OPERAND_RECORD ParityOf(CompileSession& session, EXPR_RECORD& record, const OPER
     PushLabelHere(record, loop);
     PushInstruction(session, record, Op::MovF, s1);
     PushInstruction(session, record, Op::XorWF, p, Dest::F);
-    PushInstruction(session, record, Op::RRCF, s1, Dest::F);
+    PushInstruction(session, record, RotateThroughCarry(session, false), s1, Dest::F);
     PushInstruction(session, record, Op::DecFSZ, counter, Dest::F);
     PushJump(session, record, loop);
     return p;

@@ -337,16 +337,11 @@ void selectCcpTimer(CompileSession& session, EXPR_RECORD& record, uint16_t ccpco
 
 }  // namespace
 
-// SETUP_CCPx(mode): the timer choice, the pin's direction, then the mode.
-void SetupCcpHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                     uint16_t ccpcon)
+void SetupCcpPinAndMode(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& mode, uint32_t pin,
+                       uint16_t ccpcon)
 {
-    RequirePeripheralSequences(session, "SETUP_CCP");
-    const OPERAND_RECORD& mode = arguments[0];
-    const uint32_t pin = ccpPin(session, ccpcon);
     PortDirections& ports = session.builtins().ports();
     if (isConstant(mode)) {
-        selectCcpTimer(session, record, ccpcon, mode.value >= kUseTimer3);
         const int32_t e = mode.value & 0x0F;
         const bool drives = ((mode.value & kCcpDirectionBit) != 0 && e < 10) || e == 2 || e > 11;
         if (drives && e == 9)
@@ -364,7 +359,7 @@ void SetupCcpHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
         const uint16_t done = session.labels().NewLabel();
         PushAssign(record, NewWOperand(), ByteOf(mode, 0));
         PushInstruction(session, record, Op::AndLW, NewConstOperand(kCcpDirectionBit));
-        bit(session, record, Op::BTFSS, kStatus, kZeroBit);
+        bit(session, record, Op::BTFSS, BuiltinRegistersOf(session).status, kZeroBit);
         PushJump(session, record, output);
         ports.EmitPinDirection(record, pin, true);
         PushJump(session, record, done);
@@ -377,6 +372,17 @@ void SetupCcpHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
     PushNoValue(record);
 }
 
+// SETUP_CCPx(mode): the timer choice, the pin's direction, then the mode.
+void SetupCcpHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                     uint16_t ccpcon)
+{
+    RequirePeripheralSequences(session, "SETUP_CCP");
+    const OPERAND_RECORD& mode = arguments[0];
+    if (isConstant(mode))
+        selectCcpTimer(session, record, ccpcon, mode.value >= kUseTimer3);
+    SetupCcpPinAndMode(session, record, mode, ccpPin(session, ccpcon), ccpcon);
+}
+
 // SET_PWMx_DUTY(duty): a one-byte duty is CCPRxL alone; a wider one is 10 bits, the high 8 to CCPRxL
 // and the low 2 to CCPxCON bits 5 and 4. The duty is rotated in a copy (S2, S3) unless it is the
 // expression's own temporary.
@@ -384,7 +390,7 @@ void SetPwmDutyHandler(CompileSession& session, EXPR_RECORD& record, std::span<c
                        uint16_t ccprl)
 {
     RequirePeripheralSequences(session, "SET_PWM_DUTY");
-    const uint16_t ccpcon = static_cast<uint16_t>(ccprl - 1);
+    const uint16_t ccpcon = static_cast<uint16_t>(ccprl + BuiltinRegistersOf(session).ccpconFromCcprl);
     const OPERAND_RECORD& duty = arguments[0];
     if (isConstant(duty)) {
         PushAssign(record, reg(ccprl), NewConstOperand((duty.value >> 2) & 0xFF));
@@ -409,14 +415,15 @@ void SetPwmDutyHandler(CompileSession& session, EXPR_RECORD& record, std::span<c
         PushAssign(record, low, ByteOf(duty, 0));
         PushAssign(record, high, ByteOf(duty, 1));
     }
+    const Op rrf = RotateThroughCarry(session, false);
     for (int k = 0; k < 2; ++k) {
-        PushInstruction(session, record, Op::RRCF, high, Dest::F);
-        PushInstruction(session, record, Op::RRCF, low, Dest::F);
+        PushInstruction(session, record, rrf, high, Dest::F);
+        PushInstruction(session, record, rrf, low, Dest::F);
     }
-    PushInstruction(session, record, Op::RRCF, high, Dest::F);
+    PushInstruction(session, record, rrf, high, Dest::F);
     PushAssign(record, reg(ccprl), low);
-    PushInstruction(session, record, Op::RRCF, high, Dest::F);
-    PushInstruction(session, record, Op::RRCF, high, Dest::W);
+    PushInstruction(session, record, rrf, high, Dest::F);
+    PushInstruction(session, record, rrf, high, Dest::W);
     PushInstruction(session, record, Op::AndLW, NewConstOperand(kDutyLowBits));
     PushInstruction(session, record, Op::MovWF, s1());
     PushInstruction(session, record, Op::MovF, reg(ccpcon));

@@ -161,6 +161,7 @@ public:
     uint8_t ComparatorType() const { return record_.get(device_field::has_cmcon); }
     uint8_t InternalOscillatorType() const { return record_.get(device_field::osccon); }
     bool HasWpuIocRegisters() const { return record_.get(device_field::HAS_IOC) != 0; }
+    bool HasWdtcon() const { return record_.get(device_field::has_wdtcon) != 0; }
     uint8_t HasTrisInstruction() const { return record_.get(device_field::no_tris) ^ 1; }
     uint8_t PowerPwmChannels() const;
 

@@ -26,6 +26,11 @@ struct PortRegisters {
 };
 
 // The registers the built-in functions' inline sequences work on.
+// A hardware UART's registers and its interrupt flags (bit addresses).
+struct UartRegisterSet {
+    uint16_t rcsta, txreg, rcreg, txsta, spbrg, rcifBit, txifBit;
+};
+
 struct BuiltinRegisters {
     uint16_t status;
     uint16_t intcon;      // bit 7 the global enable, bit 6 the peripheral (low-priority) enable
@@ -52,6 +57,11 @@ struct BuiltinRegisters {
     bool edgeSourceSelectsBit = true;  // EXT_INT_EDGE's source picks the edge bit; else only checked
     bool nopBeforeGlobalClear = false; // "NOP after GIE=0" also puts one before the GIE clear loop
     uint16_t sspcon2 = 0, sspadd = 0, pir1 = 0, pir2 = 0;  // the MSSP's I2C master (0: not used)
+    uint16_t fsr0h = 0;   // the pointer register's high byte; 0: the pointer is one byte (IRP banks)
+    UartRegisterSet uart1{};
+    UartRegisterSet uart2{};  // the second UART of parts that have one
+    uint16_t prodl = 0;   // the multiplier's product (PRODH follows); 0: the core has none
+    int8_t ccpconFromCcprl = -1;  // where a CCP unit's control register lies from its CCPRxL
 };
 
 // A "#device" pointer-size option and the pointer bits it sets; 0: accepted, changes nothing.

@@ -61,6 +61,8 @@ struct TargetConstants {
     uint8_t coffRamWidthBits;
     std::optional<uint32_t> coffLastSectionAddress;  // a .cof section header written after the others
     bool peripheralSequences = false;  // the delay, timer, CCP and serial built-ins have this core's sequences
+    bool kernelSequences = false;      // the #use rtos dispatcher, task records and cycle wait have them too
+                                       // (a core's built-in set names those of its rows still without them)
     bool pointerLoadKeepsW = false;  // loading the pointer register from a variable leaves W and
                                      // the scratch bytes alone (MOVFF), so a value held there need
                                      // not be kept aside for a store through a pointer

@@ -830,15 +830,24 @@ TEST(SerialErrors, DirectivesAndBuiltinsReportTheirErrors)
     }
 }
 
-// The streams use the PIC18 core's UART registers, LAT and PROD: the 14-bit compiler says it has none.
-TEST(SerialErrors, FourteenBitCoreNamesItself)
+// The 14-bit core has the hardware UART but not what the software frames and the float
+// conversions are written with (PRODL/PRODH, the hardware multiplier, FSR1): the compiler says so.
+TEST(SerialErrors, FourteenBitCoreNamesWhatItLacks)
 {
-    TempFolder folder;
-    const std::string source = folder.write(
-        "prog.c", "#device PIC16F877A\n#use rs232(baud=9600, xmit=62, rcv=63)\nvoid main() {}\n");
-    EXPECT_NE(runZulc(source, {}, folder.file("zulc.out"), "+FM"), 0);
-    EXPECT_NE(readFile(folder.file("prog.err")).find("#USE RS232 for the 14-bit core is not available"), std::string::npos)
-        << readFile(folder.file("prog.err"));
+    const std::string start = "#device PIC16F877A\n#use delay(clock=20000000)\n";
+    const ErrorCase cases[] = {
+        {start + "#use rs232(baud=9600, xmit=48, rcv=49)\nvoid main() {}\n",
+         "software serial streams for the 14-bit core are not available"},
+        {start + "#use rs232(baud=9600, xmit=62, rcv=63)\nfloat f;\nvoid main() { printf(\"%f\", f); }\n",
+         "%f and %e for the 14-bit core are not available"},
+    };
+    for (const ErrorCase& c : cases) {
+        TempFolder folder;
+        const std::string source = folder.write("prog.c", c.lines);
+        EXPECT_NE(runZulc(source, {}, folder.file("zulc.out"), "+FM"), 0) << c.lines;
+        EXPECT_NE(readFile(folder.file("prog.err")).find(c.message), std::string::npos)
+            << c.lines << "\n" << readFile(folder.file("prog.err"));
+    }
 }
 
 }  // namespace

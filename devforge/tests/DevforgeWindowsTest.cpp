@@ -213,7 +213,7 @@ TEST_F(DevforgeWindowsTest, EditDeviceShowsAMidRangePartWithItsScratchCellsAndSa
     EXPECT_FALSE(dialog.bankTable()->isVisible());
     EXPECT_TRUE(dialog.slotTable()->isRowHidden(50));
     EXPECT_EQ(dialog.ramTable()->verticalHeaderItem(31)->text(), QStringLiteral("1F0:"));
-    EXPECT_EQ(dialog.uartList(Rcv1)->currentText(), QStringLiteral("na"));
+    EXPECT_EQ(dialog.uartList(Rcv1)->currentText(), QStringLiteral("C7"));
     EXPECT_EQ(dialog.interruptList()->item(0)->text(), QStringLiteral("RTCC"));
     // The C scratch bytes: two red, three yellow.
     const int scratch = int(static_cast<HexEdit*>(dialog.Field("Scratch_start"))->value());

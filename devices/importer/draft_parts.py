@@ -132,7 +132,10 @@ def peripheral_fields(family, registers, bits):
     return fields
 
 
-def uart_pins(registers, places, uart, uart2):
+UART_TABLE = {row[0]: (row[1], row[2]) for row in read_table("uart_pins.txt")}
+
+
+def uart_pins(name, registers, places, uart, uart2):
     """The pin code (pin 0 of port A is 1, pin 0 of port B 9, ...) of each UART pin: the bit of a PORT
     register that the header names TX1 or TX, RX1 or RX, TX2 and RX2."""
     ports = {registers["PORT" + letter]: PORT_LETTERS.index(letter)
@@ -148,6 +151,10 @@ def uart_pins(registers, places, uart, uart2):
     fields = {}
     if uart:
         fields.update(uartx1=pin("TX1", "TX"), uartr1=pin("RX1", "RX"))
+        if not fields["uartx1"] and name in UART_TABLE:
+            # The header names no UART pins: the data sheet's, from tables/uart_pins.txt.
+            code = lambda p: PORT_LETTERS.index(p[0]) * 8 + int(p[1]) + 1
+            fields.update(uartx1=code(UART_TABLE[name][0]), uartr1=code(UART_TABLE[name][1]))
     if uart2:
         fields.update(uartx2=pin("TX2"), uartr2=pin("RX2"))
     return fields
@@ -306,7 +313,7 @@ def draft(part, fuse_table, icd_types, interrupt_table, write_types):
         lines.append("port_%s = 0x%02X" % (letter.lower(), mask))
     peripherals = peripheral_fields(family, registers, bits)
     places = gf.bit_places(header)
-    peripherals.update(uart_pins(registers, places, peripherals["has_uart"], peripherals["has_uart2"]))
+    peripherals.update(uart_pins(name, registers, places, peripherals["has_uart"], peripherals["has_uart2"]))
     if family == 3:
         peripherals.update(pic18_kinds(name, registers, places))
     elif family == 1:

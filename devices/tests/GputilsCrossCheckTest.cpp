@@ -235,6 +235,24 @@ std::vector<InterruptRule> readInterruptRules() {
     return rules;
 }
 
+// tables/uart_pins.txt: the pin codes (pin 0 of port A is 1) of each named part's UART.
+const std::map<std::string, std::pair<unsigned, unsigned>>& uartTable() {
+    static const std::map<std::string, std::pair<unsigned, unsigned>> table = [] {
+        std::map<std::string, std::pair<unsigned, unsigned>> rows;
+        std::istringstream in(readText(fs::path(ZUL_SOURCE_DIR) / "devices/tables/uart_pins.txt"));
+        auto code = [](const std::string& pin) {
+            return static_cast<unsigned>(std::string("ABCDEFGHJ").find(pin[0]) * 8 + (pin[1] - '0') + 1);
+        };
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line.substr(0, line.find('#')));
+            std::string part, tx, rx;
+            if (words >> part >> tx >> rx) rows[part] = {code(tx), code(rx)};
+        }
+        return rows;
+    }();
+    return table;
+}
+
 // Bit p set when the header names one of position p's flag bits in the flag register at its bit.
 uint64_t interruptSources(const HeaderNames& h, int family, const std::vector<InterruptRule>& rules) {
     uint64_t sources = 0;
@@ -326,8 +344,11 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
         return 0u;
     };
     const bool uart = r.get(device_field::has_uart) != 0, uart2 = r.get(device_field::has_uart2) != 0;
-    expect(r.get(device_field::uartx1) == (uart ? uartPin({"TX1", "TX"}) : 0u), "first UART transmit pin");
-    expect(r.get(device_field::uartr1) == (uart ? uartPin({"RX1", "RX"}) : 0u), "first UART receive pin");
+    // Where the .inc names none, the data sheet's pins of tables/uart_pins.txt.
+    std::pair<unsigned, unsigned> pins1 = {uartPin({"TX1", "TX"}), uartPin({"RX1", "RX"})};
+    if (pins1.first == 0 && uartTable().count(r.name())) pins1 = uartTable().at(r.name());
+    expect(r.get(device_field::uartx1) == (uart ? pins1.first : 0u), "first UART transmit pin");
+    expect(r.get(device_field::uartr1) == (uart ? pins1.second : 0u), "first UART receive pin");
     expect(r.get(device_field::uartx2) == (uart2 ? uartPin({"TX2"}) : 0u), "second UART transmit pin");
     expect(r.get(device_field::uartr2) == (uart2 ? uartPin({"RX2"}) : 0u), "second UART receive pin");
     if (pic18 || r.family() == Family14Bit) {

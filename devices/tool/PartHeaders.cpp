@@ -120,6 +120,37 @@ std::string pic18TimerConstants(const DEVICE_RECORD& part) {
     return text;
 }
 
+// The constants of the 14-bit timer, watchdog and CCP built-ins: OPTION_REG's clock, edge and
+// prescaler bits (PSA, bit 3, gives the prescaler to the watchdog: the WDT_ times are its ratios),
+// T1CON, T2CON and CCPxCON as the data sheets give them.
+std::string pic14TimerConstants(const DEVICE_RECORD& part) {
+    std::string text = defines("Timer 0: SETUP_TIMER_0 and SETUP_COUNTERS (OPTION_REG bits 0 to 5)",
+                               {{"RTCC_INTERNAL", 0x00}, {"RTCC_EXT_L_TO_H", 0x20}, {"RTCC_EXT_H_TO_L", 0x30},
+                                {"RTCC_DIV_1", 0x08}, {"RTCC_DIV_2", 0x00}, {"RTCC_DIV_4", 0x01}, {"RTCC_DIV_8", 0x02},
+                                {"RTCC_DIV_16", 0x03}, {"RTCC_DIV_32", 0x04}, {"RTCC_DIV_64", 0x05},
+                                {"RTCC_DIV_128", 0x06}, {"RTCC_DIV_256", 0x07}});
+    if (part.get(device_field::has_wdtcon) == 0)
+        text += defines("Watchdog: SETUP_WDT and SETUP_COUNTERS (the prescaler given to the watchdog)",
+                        {{"WDT_18MS", 0x08}, {"WDT_36MS", 0x09}, {"WDT_72MS", 0x0A}, {"WDT_144MS", 0x0B},
+                         {"WDT_288MS", 0x0C}, {"WDT_576MS", 0x0D}, {"WDT_1152MS", 0x0E}, {"WDT_2304MS", 0x0F}});
+    if (part.get(device_field::HAS_TIMER1) != 0)
+        text += defines("Timer 1: SETUP_TIMER_1 (T1CON)",
+                        {{"T1_DISABLED", 0x00}, {"T1_INTERNAL", 0x05}, {"T1_EXTERNAL", 0x07},
+                         {"T1_EXTERNAL_SYNC", 0x03}, {"T1_CLK_OUT", 0x08}, {"T1_DIV_BY_1", 0x00},
+                         {"T1_DIV_BY_2", 0x10}, {"T1_DIV_BY_4", 0x20}, {"T1_DIV_BY_8", 0x30}});
+    if (part.get(device_field::HAS_TIMER2) != 0)
+        text += defines("Timer 2: SETUP_TIMER_2 (T2CON)",
+                        {{"T2_DISABLED", 0x00}, {"T2_DIV_BY_1", 0x04}, {"T2_DIV_BY_4", 0x05}, {"T2_DIV_BY_16", 0x06}});
+    if (part.get(device_field::CCP_COUNT) != 0)
+        text += defines("CCP: SETUP_CCPx (CCPxCON)",
+                        {{"CCP_OFF", 0x00}, {"CCP_CAPTURE_FE", 0x04}, {"CCP_CAPTURE_RE", 0x05},
+                         {"CCP_CAPTURE_DIV_4", 0x06}, {"CCP_CAPTURE_DIV_16", 0x07},
+                         {"CCP_COMPARE_SET_ON_MATCH", 0x08}, {"CCP_COMPARE_CLR_ON_MATCH", 0x09},
+                         {"CCP_COMPARE_INT", 0x0A}, {"CCP_COMPARE_RESET_TIMER", 0x0B}, {"CCP_PWM", 0x0C},
+                         {"CCP_PWM_PLUS_1", 0x1C}, {"CCP_PWM_PLUS_2", 0x2C}, {"CCP_PWM_PLUS_3", 0x3C}});
+    return text;
+}
+
 void appendConstants(std::string& text, const char* title, std::initializer_list<Constant> constants) {
     text += defines(title, constants);
 }
@@ -150,9 +181,9 @@ void appendAdcon2Clocks(std::string& text, uint32_t adon) {
                      {"ADC_TAD_MUL_20", 0x38}});
 }
 
-// The analog built-ins' constants of a PIC18 part, by its converter type, comparator type and
-// oscillator-control type, with the register bits of the part family's data sheet.
-std::string pic18AnalogConstants(const DEVICE_RECORD& part) {
+// The A/D built-ins' constants by the part's converter type, with the register bits of the
+// family's data sheet ("10 Bit" converters have the same ADCON0/ADCON1 bits on both cores).
+std::string adcConstants(const DEVICE_RECORD& part) {
     std::string text;
     const uint8_t adKind = part.get(device_field::ad_kind) & 0x7F;
     if (adKind == 4) {
@@ -185,6 +216,13 @@ std::string pic18AnalogConstants(const DEVICE_RECORD& part) {
     }
     if (adKind != 0)
         appendConstants(text, "A/D reads: READ_ADC", {{"ADC_START_AND_READ", 7}, {"ADC_START_ONLY", 1}, {"ADC_READ_ONLY", 6}});
+    return text;
+}
+
+// The analog built-ins' constants of a PIC18 part, by its converter type, comparator type and
+// oscillator-control type, with the register bits of the part family's data sheet.
+std::string pic18AnalogConstants(const DEVICE_RECORD& part) {
+    std::string text = adcConstants(part);
     if (part.get(device_field::has_cmcon) == 4) {
         // Bits 0-7 CMCON (CM2:CM0, CIS), bits 8-15 the TRISA bits kept (outputs cleared), bits
         // 16-23 the TRISA bits set (inputs).
@@ -202,6 +240,8 @@ std::string pic18AnalogConstants(const DEVICE_RECORD& part) {
     return text;
 }
 
+std::string oscillatorConstants(const DEVICE_RECORD& part);
+
 // SPI, parallel slave port and oscillator constants of a PIC18 part.
 std::string pic18PeripheralConstants(const DEVICE_RECORD& part) {
     std::string text;
@@ -215,6 +255,13 @@ std::string pic18PeripheralConstants(const DEVICE_RECORD& part) {
     }
     if (part.get(device_field::HAS_PSP) != 0)
         appendConstants(text, "Parallel slave port: SETUP_PSP", {{"PSP_ENABLED", 0x1}, {"PSP_DISABLED", 0x0}});
+    return text + oscillatorConstants(part);
+}
+
+// The SETUP_OSCILLATOR constants by the part's oscillator-control type: OSCCON's bits are the same
+// on both cores.
+std::string oscillatorConstants(const DEVICE_RECORD& part) {
+    std::string text;
     const uint8_t osc = part.get(device_field::osccon);
     if (osc == 1) {
         appendConstants(text, "Oscillator: SETUP_OSCILLATOR (OSCCON SCS)", {{"OSC_NORMAL", 0x0}, {"OSC_TIMER1", 0x1}});
@@ -257,6 +304,10 @@ std::string partHeaderText(const DEVICE_RECORD& part) {
         text += pic18TimerConstants(part);
         text += pic18AnalogConstants(part);
         text += pic18PeripheralConstants(part);
+    } else if (part.family() == Family14Bit) {
+        text += pic14TimerConstants(part);
+        text += adcConstants(part);
+        text += oscillatorConstants(part);
     }
     return text;
 }

@@ -16,10 +16,20 @@
 namespace zul::compiler::test {
 namespace {
 
-constexpr uint16_t kMovwfMarker = 0x6E8C;  // MOVWF LATD (0xF8C), access bank
 constexpr uint64_t kMarkerCycles = 2;       // MOVWF of one marker, MOVLW of the next
-constexpr uint32_t kProgramEnd = 0x8000;
 constexpr uint16_t kCompiledStatus = 147;
+
+// The part a program runs on and the marker register it writes.
+struct Chip {
+    const char* header;
+    const char* library;    // the compiler that builds for it
+    const char* marker;     // the marker's #byte line
+    uint16_t movwfMarker;   // the program word of the marker write
+    uint32_t programEnd;    // byte address of the end of program memory in the HEX image
+    bool wordBreakpoints;   // gpsim's breakpoints take word addresses (else byte addresses)
+};
+const Chip kPic18 = {"18F452.h", "qoi", "#byte MARK = 0xF8C", 0x6E8C, 0x8000, false};  // MOVWF LATD, access bank
+const Chip kPic14 = {"16F877A.h", "qoe", "#byte MARK = 6", 0x0086, 0x4000, true};      // MOVWF PORTB
 
 struct DelayCase {
     std::string call;       // the statement measured
@@ -38,7 +48,8 @@ uint64_t idealCycles(uint32_t clock, const DelayCase& c)
 
 // Compiles the source and runs it in gpsim, stopping before each marker write: the cycles between
 // one marker write and the next, less the marker's own two instructions.
-std::vector<uint64_t> markerGaps(const std::string& source, uint32_t optimization, uint64_t maxCycles)
+std::vector<uint64_t> markerGaps(const std::string& source, uint32_t optimization, uint64_t maxCycles,
+                                 const Chip& chip = kPic18)
 {
     TempFolder folder;
     CompileRequest request;
@@ -47,15 +58,15 @@ std::vector<uint64_t> markerGaps(const std::string& source, uint32_t optimizatio
     request.hexKind = 0;
     request.debugKind = 1;  // a .cod file: gpsim applies its configuration (watchdog off unless asked)
     request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
-    const CompileReply reply = CompilerLibrary("qoi").compile(request);
+    const CompileReply reply = CompilerLibrary(chip.library).compile(request);
     EXPECT_EQ(reply.status, kCompiledStatus) << reply.firstErrorText;
     if (reply.status != kCompiledStatus)
         return {};
     const zul::testing::HexImage image = zul::testing::readHex(folder.file("prog.hex"));
     std::vector<uint32_t> markers;
     for (const auto& [address, byte] : image)
-        if (address % 2 == 0 && address < kProgramEnd && zul::testing::wordAt(image, address / 2) == kMovwfMarker)
-            markers.push_back(address);
+        if (address % 2 == 0 && address < chip.programEnd && zul::testing::wordAt(image, address / 2) == chip.movwfMarker)
+            markers.push_back(chip.wordBreakpoints ? address / 2 : address);
     const std::vector<uint64_t> stops =
         zul::testing::cyclesAtBreakpoints(folder.file("prog.cod"), "", markers, markers.size(), maxCycles);
     std::vector<uint64_t> cycles;
@@ -66,17 +77,18 @@ std::vector<uint64_t> markerGaps(const std::string& source, uint32_t optimizatio
 
 // main() with every case between marker writes: the cycles of each case's statement.
 std::vector<uint64_t> measuredCycles(uint32_t clock, const std::vector<DelayCase>& cases, uint32_t optimization = 5,
-                                     const std::string& useOptions = "", const std::string& fuses = "HS,NOWDT")
+                                     const std::string& useOptions = "", const std::string& fuses = "HS,NOWDT",
+                                     const Chip& chip = kPic18)
 {
-    std::string source = "#include <18F452.h>\n#fuses " + fuses + "\n#use delay(clock=" + std::to_string(clock) +
-                         useOptions + ")\n#byte MARK = 0xF8C\nint8 v8;\nint16 v16;\nvoid main()\n{\n";
+    std::string source = std::string("#include <") + chip.header + ">\n#fuses " + fuses + "\n#use delay(clock=" +
+                         std::to_string(clock) + useOptions + ")\n" + chip.marker + "\nint8 v8;\nint16 v16;\nvoid main()\n{\n";
     for (size_t k = 0; k < cases.size(); ++k)
         source += "   " + cases[k].setUp + "\n   MARK = " + std::to_string(k % 200 + 1) + ";\n   " + cases[k].call + ";\n";
     source += "   MARK = 0xEE;\n   while (1) ;\n}\n";
     uint64_t total = 0;
     for (const DelayCase& c : cases)
         total += idealCycles(clock, c) + 1000;
-    const std::vector<uint64_t> cycles = markerGaps(source, optimization, total + 100000);
+    const std::vector<uint64_t> cycles = markerGaps(source, optimization, total + 100000, chip);
     EXPECT_EQ(cycles.size(), cases.size()) << "one gap for each case";
     return cycles;
 }
@@ -196,6 +208,42 @@ TEST_P(VariableDelays, LandWithinOneLoopPassOfTheIdeal)
 
 INSTANTIATE_TEST_SUITE_P(Clocks, VariableDelays,
                          ::testing::Values(4000000u, 8000000u, 10000000u, 20000000u, 40000000u, 64000000u));
+
+// The 14-bit core (16F877A): the same loops with GOTO for BRA, exact at every level and with
+// RESTART_WDT; variable counts within a loop pass of the ideal.
+class Pic14Delays : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(Pic14Delays, ConstantDelaysTakeTheIdealCyclesExactly)
+{
+    const uint32_t clock = GetParam();
+    const std::vector<DelayCase> cases = constantCases();
+    for (uint32_t level : {0u, 9u, 10u}) {
+        for (const std::string& options : {std::string(), std::string(",restart_wdt")}) {
+            const std::vector<uint64_t> cycles = measuredCycles(clock, cases, level, options, "HS,NOWDT", kPic14);
+            ASSERT_EQ(cycles.size(), cases.size());
+            for (size_t k = 0; k < cases.size(); ++k)
+                EXPECT_EQ(cycles[k], idealCycles(clock, cases[k]))
+                    << cases[k].call << " at " << clock << " Hz, level " << level << options;
+        }
+    }
+}
+
+TEST_P(Pic14Delays, VariableDelaysLandWithinOneLoopPassOfTheIdeal)
+{
+    constexpr int64_t kLongestCallCycles = 23;
+    const uint32_t clock = GetParam();
+    const std::vector<DelayCase> cases = variableCases();
+    const std::vector<uint64_t> cycles = measuredCycles(clock, cases, 5, "", "HS,NOWDT", kPic14);
+    ASSERT_EQ(cycles.size(), cases.size());
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const int64_t unit = static_cast<int64_t>((clock / 4 + cases[k].unitsPerSecond - 1) / cases[k].unitsPerSecond);
+        const int64_t error = static_cast<int64_t>(cycles[k]) - static_cast<int64_t>(idealCycles(clock, cases[k]));
+        EXPECT_GE(error, -std::max<int64_t>(unit, 4)) << cases[k].setUp << " " << cases[k].call << " at " << clock;
+        EXPECT_LE(error, kLongestCallCycles) << cases[k].setUp << " " << cases[k].call << " at " << clock;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, Pic14Delays, ::testing::Values(4000000u, 10000000u, 20000000u));
 
 }  // namespace
 }  // namespace zul::compiler::test

@@ -2,6 +2,7 @@
 // the shared ones (RESET_CPU, READ_BANK, WRITE_BANK).
 #include "Pic14Builtins.h"
 
+#include "BuiltinHandlers.h"
 #include "BuiltinSupport.h"
 #include "CompileSession.h"
 #include "Ecerror.h"
@@ -39,10 +40,13 @@ const BuiltinRegisters kRegisters = {
     .pcl = 2, .pclath = kPclath, .pclatu = 0,
     .sfrBase = 0,
     .sfrBaseOfZeroByte = 0x0B,  // INTCON
+    .osccon = 0x8F,
     .wpu = 0x95,
     .ioc = 0x96,
     .edgeSourceSelectsBit = false,
     .nopBeforeGlobalClear = true,
+    .uart1 = {0x18, 0x19, 0x1A, 0x98, 0x99, 0x0C * 8 + 5, 0x0C * 8 + 4},  // RCIF, TXIF in PIR1
+    .ccpconFromCcprl = 2,
 };
 
 // RESET_CPU: a jump to the reset vector from any page.
@@ -113,6 +117,27 @@ void writeBank(CompileSession& session, EXPR_RECORD& record, std::span<const OPE
     PushNoValue(record);
 }
 
+// SETUP_OSCILLATOR(x[, y]) by the internal-oscillator kind: OSCCON := x (kind "Just TUNE": OSCTUNE
+// := x); "SCS/IRCF" with a second argument: OSCTUNE := y; the kinds with IRCF bits read OSCCON back.
+void setupOscillator(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    constexpr uint16_t kOscTune = 0x90;
+    constexpr uint8_t kIrcf = 2, kScsIrcf = 4, kScsIdlen = 5, kJustTune = 6;
+    const uint8_t kind = session.part().InternalOscillatorType();
+    PushCodeGenState(record, 6, 1);
+    if (kind == kJustTune) {
+        PushAssign(record, NewRegOperand(kOscTune), ByteOf(arguments[0], 0));
+    } else {
+        PushAssign(record, NewRegOperand(kRegisters.osccon), ByteOf(arguments[0], 0));
+        if (kind == kScsIrcf && arguments.size() > 1 && arguments[1].kind != ok::None)
+            PushAssign(record, NewRegOperand(kOscTune), ByteOf(arguments[1], 0));
+        if (kind >= kIrcf && kind <= kScsIdlen)
+            PushAssign(record, NewWOperand(), NewRegOperand(kRegisters.osccon));
+    }
+    PushCodeGenState(record, 6, 0);
+    PushNoValue(record);
+}
+
 constexpr std::string_view kOmitted[] = {
     "GET_TIMER5", "SET_TIMER5", "SETUP_TIMER_5", "READ_EXTERNAL_MEMORY", "WRITE_EXTERNAL_MEMORY",
     "SETUP_EXTERNAL_MEMORY", "SETUP_CCP4", "SETUP_CCP5", "SET_PWM4_DUTY", "SET_PWM5_DUTY", "SETUP_POWER_PWM",
@@ -126,43 +151,37 @@ constexpr BuiltinVariant kVariants[] = {
     {"RESET_CPU", resetCpu, 0},
     {"READ_BANK", readBank, 0},
     {"WRITE_BANK", writeBank, 0},
-    {"SET_PWM1_DUTY", nullptr, 0x15},
-    {"SET_PWM2_DUTY", nullptr, 0x1B},
-    {"SET_PWM3_DUTY", nullptr, 0x95},
-    {"SETUP_CCP1", nullptr, 0x17},
-    {"SETUP_CCP2", nullptr, 0x1D},
-    {"SETUP_CCP3", nullptr, 0x97},
+    {"SET_PWM1_DUTY", SetPwmDutyHandler, 0x15},
+    {"SET_PWM2_DUTY", SetPwmDutyHandler, 0x1B},
+    {"SET_PWM3_DUTY", SetPwmDutyHandler, 0x95},
+    {"SETUP_CCP1", Pic14SetupCcpHandler, 0x17},
+    {"SETUP_CCP2", Pic14SetupCcpHandler, 0x1D},
+    {"SETUP_CCP3", Pic14SetupCcpHandler, 0x97},
     {"RESTART_CAUSE", nullptr, 0},
     {"STRCPY", Pic14StrcpyHandler, 0},
     {"MEMCPY", Pic14MemcpyHandler, 0},
     {"MEMSET", Pic14MemsetHandler, 0},
-    {"GET_RTCC", nullptr, 0},
-    {"SET_RTCC", nullptr, 0},
-    {"GET_TIMER0", nullptr, 0},
-    {"SET_TIMER0", nullptr, 0},
-    {"DELAY_CYCLES", nullptr, 0},
-    {"SETUP_COUNTERS", nullptr, 0},
-    {"SETUP_WDT", nullptr, 0},
-    {"SETUP_TIMER_0", nullptr, 0},
-    {"SETUP_TIMER_1", nullptr, 0},
-    {"GET_TIMER1", nullptr, 1},
-    {"SET_TIMER1", nullptr, 1},
-    {"SETUP_TIMER_2", nullptr, 0},
-    {"GET_TIMER2", nullptr, 2},
-    {"SET_TIMER2", nullptr, 2},
-    {"SETUP_TIMER_3", nullptr, 0},
+    {"GET_RTCC", Pic14GetTimerHandler, 0},
+    {"SET_RTCC", Pic14SetTimerHandler, 0},
+    {"GET_TIMER0", Pic14GetTimerHandler, 0},
+    {"SET_TIMER0", Pic14SetTimerHandler, 0},
+    {"SETUP_COUNTERS", Pic14SetupCountersHandler, 0},
+    {"SETUP_WDT", Pic14SetupWdtHandler, 0},
+    {"SETUP_TIMER_0", Pic14SetupTimer0Handler, 0},
+    {"SETUP_TIMER_1", Pic14SetupTimer1Handler, 0},
+    {"GET_TIMER1", Pic14GetTimerHandler, 1},
+    {"SET_TIMER1", Pic14SetTimerHandler, 1},
+    {"SETUP_TIMER_2", Pic14SetupTimer2Handler, 0},
+    {"GET_TIMER2", Pic14GetTimerHandler, 2},
+    {"SET_TIMER2", Pic14SetTimerHandler, 2},
+    {"SETUP_TIMER_3", Pic14SetupNothingHandler, 0},
     {"SET_TIMER3", nullptr, 3},
     {"GET_TIMER3", nullptr, 3},
-    {"SETUP_TIMER_4", nullptr, 0},
+    {"SETUP_TIMER_4", Pic14SetupNothingHandler, 0},
     {"GET_TIMER4", nullptr, 4},
     {"SET_TIMER4", nullptr, 4},
-    {"SETUP_PORT_A", nullptr, 0},
-    {"SETUP_ADC_PORTS", nullptr, 0},
-    {"SETUP_ADC", nullptr, 0},
-    {"SET_ADC_CHANNEL", nullptr, 0},
-    {"READ_ADC", nullptr, 0},
-    {"READ_EEPROM", nullptr, 0},
-    {"WRITE_EEPROM", nullptr, 0},
+    {"READ_EEPROM", Pic14ReadEepromHandler, 0},
+    {"WRITE_EEPROM", Pic14WriteEepromHandler, 0},
     {"READ_PROGRAM_EEPROM", nullptr, 0},
     {"WRITE_PROGRAM_EEPROM", nullptr, 0},
     {"WRITE_PROGRAM_MEMORY", nullptr, 0},
@@ -170,7 +189,7 @@ constexpr BuiltinVariant kVariants[] = {
     {"ERASE_PROGRAM_EEPROM", nullptr, 0},
     {"SETUP_COMPARATOR", nullptr, 0},
     {"SETUP_VREF", nullptr, 0},
-    {"SETUP_OSCILLATOR", nullptr, 0},
+    {"SETUP_OSCILLATOR", setupOscillator, 0},
     {"SETUP_PSP", nullptr, 0},
     {"PSP_OUTPUT_FULL", nullptr, 6},
     {"PSP_INPUT_FULL", nullptr, 7},

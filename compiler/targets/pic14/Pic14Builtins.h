@@ -19,6 +19,30 @@ void Pic14MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<
                         uint16_t extra);
 void Pic14MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                         uint16_t extra);
+// Pic14TimerBuiltins.cpp.
+void Pic14GetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                          uint16_t timer);
+void Pic14SetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                          uint16_t timer);
+void Pic14SetupTimer0Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                             uint16_t extra);
+void Pic14SetupCountersHandler(CompileSession& session, EXPR_RECORD& record,
+                               std::span<const OPERAND_RECORD> arguments, uint16_t extra);
+void Pic14SetupWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                          uint16_t extra);
+void Pic14SetupTimer1Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                             uint16_t extra);
+void Pic14SetupTimer2Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                             uint16_t extra);
+void Pic14SetupNothingHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                              uint16_t extra);
+void Pic14SetupCcpHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                          uint16_t ccpcon);
+// Pic14MemoryBuiltins.cpp.
+void Pic14ReadEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                            uint16_t extra);
+void Pic14WriteEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                             uint16_t extra);
 const BuiltinRegisters& Pic14BuiltinRegisters();
 
 }  // namespace zul::compiler

@@ -41,6 +41,7 @@ const TargetConstants kPic14Constants = {
     .coffRomWidthBits = 14,
     .coffRamWidthBits = 7,
     .coffLastSectionAddress = 0x2000,  // the ID locations
+    .peripheralSequences = true,
     .heapSizeBytes = 1,
 };
 }  // namespace

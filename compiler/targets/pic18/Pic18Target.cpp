@@ -42,6 +42,7 @@ const TargetConstants kPic18Constants = {
     .coffRamWidthBits = 8,
     .coffLastSectionAddress = std::nullopt,
     .peripheralSequences = true,
+    .kernelSequences = true,
     .pointerLoadKeepsW = true,
 };
 }  // namespace

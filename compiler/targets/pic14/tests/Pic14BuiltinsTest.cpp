@@ -86,6 +86,11 @@ TEST(Pic14Builtins, CallsListTheirSequences)
          "MOVLW 21; BSF 03.5; MOVWF 15; BCF 01.7"},
         {"PIC16F877A", "", "ext_int_edge(2, 0x40);",
          "BSF 03.5; BSF 01.6"},
+        // Timer 1 is written high byte first, read high, low, high until the high bytes agree.
+        {"PIC16F877A", "", "set_timer1(0x1234);",
+         "MOVLW 12; MOVWF 0F; MOVLW 34; MOVWF 0E"},
+        {"PIC16F877A", "", "setup_timer_0(0xE1);",
+         "BSF 03.5; MOVF 01,W; ANDLW C0; IORLW 21; MOVWF 01"},
         {"PIC16F877A", "", "reset_cpu();",
          "CLRF 0A; GOTO 000"},
         {"PIC16F877A", "#use fixed_io(b_outputs=49)\n#define PIN_B1 49", "output_high(PIN_B1);",
@@ -135,8 +140,11 @@ TEST(Pic14Builtins, RefusedCalls)
         {"PIC16C71", "int x;\nvoid main() { x = read_bank(1, 0); }", 95, ""},
         {"PIC16C71", "int x;\nvoid main() { write_bank(1, x, 3); }", 95, ""},
         {"PIC16F877A", "long w; long *p; int n;\nvoid main() { p = &w; bit_set(*p, n); }", 95, "variable bit number"},
-        {"PIC16F877A", "void main() { setup_timer_1(0); }", 36, "SETUP_TIMER_1 is not available"},
-        {"PIC16F877A", "void main() { set_pwm1_duty(0); }", 36, "SET_PWM1_DUTY is not available"},
+        {"PIC16F877A", "void main() { setup_comparator(7); }", 36, "SETUP_COMPARATOR is not available"},
+        {"PIC16F877A", "long w;\nvoid main() { w = read_program_eeprom(0); }", 36, "READ_PROGRAM_EEPROM is not available"},
+        {"PIC16F877A", "void main() { write_eeprom(0, 0); }", 147, ""},
+        {"PIC16F88", "void main() { setup_wdt(1); }", 36, "SETUP_WDT on 14-bit parts with WDTCON"},
+        {"PIC16F877A", "void main() { setup_timer_2(4, 0xC0, 17); }", 90, "17 is not 1..16"},
         {"PIC16F877A", "void main() { restart_cause(); }", 36, "RESTART_CAUSE is not available"},
     };
     for (const ErrorCase& c : cases) {

@@ -1,0 +1,276 @@
+// The 14-bit timer, watchdog and CCP built-ins: Timer0 in OPTION_REG (whose prescaler it shares with
+// the watchdog), Timer1 read with a retry while its high byte moves, Timer2 with PR2, and the CCP
+// pins of the 14-bit parts. The PWM duty is the shared generator (the extra word is CCPRxL).
+#include "Pic14Builtins.h"
+
+#include "BuiltinHandlers.h"
+#include "BuiltinLibrary.h"
+#include "BuiltinSupport.h"
+#include "CodeLabels.h"
+#include "CompileSession.h"
+#include "ConfigurationWords.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "SelectedPart.h"
+#include "Target.h"
+#include "Types.h"
+
+#include <array>
+
+namespace zul::compiler {
+
+using isa::Dest;
+using isa::Op;
+namespace ok = operand_kind;
+
+namespace {
+
+constexpr uint16_t kStatus = 3;
+constexpr uint16_t kTmr0 = 1;
+constexpr uint16_t kOptionReg = 0x81;
+constexpr uint16_t kT1con = 0x10;
+constexpr uint16_t kTmr1l = 0x0E, kTmr1h = 0x0F;
+constexpr uint16_t kTmr2 = 0x11;
+constexpr uint16_t kT2con = 0x12;
+constexpr uint16_t kPr2 = 0x92;
+constexpr uint16_t kCcp1con = 0x17, kCcp2con = 0x1D, kCcp3con = 0x97;
+constexpr uint8_t kOptionKeptBits = 0xC0;   // RBPU and INTEDG
+constexpr uint8_t kPrescalerBits = 0x0F;    // PSA and PS2:PS0
+constexpr uint8_t kPsaBit = 3;              // the prescaler belongs to the watchdog
+constexpr uint8_t kLongestWatchdogScale = 0x07;
+
+OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
+OPERAND_RECORD s1() { return NewRegOperand(pseudo_register::ScratchByte0); }
+
+bool isConstant(const OPERAND_RECORD& operand) { return operand.kind == ok::Const; }
+
+OPERAND_RECORD lowByte(const OPERAND_RECORD& value)
+{
+    return isConstant(value) ? NewConstOperand(value.value & 0xFF) : ByteOf(value, 0);
+}
+
+void op(CompileSession& session, EXPR_RECORD& record, Op o, const OPERAND_RECORD& x = NewNoneOperand(),
+        Dest d = Dest::W)
+{
+    PushInstruction(session, record, o, x, d);
+}
+
+void literal(CompileSession& session, EXPR_RECORD& record, Op o, int32_t value)
+{
+    PushInstruction(session, record, o, NewConstOperand(value & 0xFF));
+}
+
+// OPTION_REG := (OPTION_REG & keep) | W-side value: the value is a literal or S1.
+void mergeIntoOption(CompileSession& session, EXPR_RECORD& record, uint8_t keep, const OPERAND_RECORD& value)
+{
+    op(session, record, Op::MovF, reg(kOptionReg));
+    literal(session, record, Op::AndLW, keep);
+    if (isConstant(value))
+        literal(session, record, Op::IorLW, value.value);
+    else
+        op(session, record, Op::IorWF, value);
+    op(session, record, Op::MovWF, reg(kOptionReg));
+}
+
+}  // namespace
+
+namespace {
+
+// The timer registers by number: 0 TMR0, 1 TMR1L (TMR1H after it), 2 TMR2.
+uint16_t timerRegister(uint16_t n)
+{
+    switch (n) {
+    case 0: return kTmr0;
+    case 1: return kTmr1l;
+    case 2: return kTmr2;
+    default: throw Ecerror(code::InternalError, "GET_TIMER" + std::to_string(n) + " has no 14-bit register");
+    }
+}
+
+}  // namespace
+
+// GET_TIMERx(): Timer1 is read high, low, high again until the two high bytes agree (the low byte
+// may carry into the high one between the reads): W the low byte, S4 the high one.
+void Pic14GetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t n)
+{
+    PushCodeGenState(record, 4, 1);
+    if (n != 1) {
+        PushAssign(record, NewWOperand(), reg(timerRegister(n)));
+        PushCodeGenState(record, 4, 0);
+        PushWorkingItem(record, type_code::Byte);
+        return;
+    }
+    session.part().UseLargeScratch();
+    const OPERAND_RECORD s4 = NewRegOperand(pseudo_register::ScratchByte3);
+    const uint16_t again = session.labels().NewLabel();
+    PushLabelHere(record, again);
+    op(session, record, Op::MovF, reg(kTmr1h));
+    op(session, record, Op::MovWF, s4);
+    op(session, record, Op::MovF, reg(kTmr1l));
+    op(session, record, Op::MovWF, s1());
+    op(session, record, Op::MovF, s4);
+    op(session, record, Op::SubWF, reg(kTmr1h));
+    PushBitInstruction(session, record, Op::BTFSS, kStatus, kZeroBit);
+    PushJump(session, record, again);
+    op(session, record, Op::MovF, s1());
+    PushCodeGenState(record, 4, 0);
+    PushWorkingItem(record, type_code::Word);
+}
+
+// SET_TIMERx(value): Timer1's high byte first, so that the low byte starts counting last.
+void Pic14SetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t n)
+{
+    const OPERAND_RECORD& value = arguments[0];
+    if (n == 1) {
+        OPERAND_RECORD high = NewConstOperand(0);
+        if (isConstant(value))
+            high = NewConstOperand((value.value >> 8) & 0xFF);
+        else if (session.types().TypeByteSize(value.type) >= 2)
+            high = ByteOf(value, 1);
+        PushAssign(record, reg(kTmr1h), high);
+    }
+    PushAssign(record, reg(timerRegister(n)), lowByte(value));
+    PushNoValue(record);
+}
+
+// SETUP_TIMER_0(mode): the clock source, edge and prescaler bits of OPTION_REG; RBPU and INTEDG stay.
+void Pic14SetupTimer0Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const OPERAND_RECORD& mode = arguments[0];
+    if (isConstant(mode)) {
+        mergeIntoOption(session, record, kOptionKeptBits, NewConstOperand(mode.value & 0x3F));
+    } else {
+        PushAssign(record, s1(), ByteOf(mode, 0));
+        mergeIntoOption(session, record, kOptionKeptBits, s1());
+    }
+    PushNoValue(record);
+}
+
+namespace {
+
+// Moves the prescaler to the watchdog safely: Timer0 cleared and the longest watchdog scale set
+// before the watchdog is cleared.
+void prescalerToWatchdog(CompileSession& session, EXPR_RECORD& record)
+{
+    op(session, record, Op::ClrF, reg(kTmr0));
+    mergeIntoOption(session, record, kOptionKeptBits, NewConstOperand(0x08 | kLongestWatchdogScale));
+}
+
+}  // namespace
+
+// SETUP_COUNTERS(rtcc, prescale): OPTION_REG's low six bits from both; a prescaler that goes to the
+// watchdog is moved there first.
+void Pic14SetupCountersHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const OPERAND_RECORD& rtcc = arguments[0];
+    const OPERAND_RECORD& prescale = arguments[1];
+    if (isConstant(rtcc) && isConstant(prescale)) {
+        PushAssign(record, s1(), NewConstOperand((rtcc.value | prescale.value) & 0xFF));
+    } else {
+        PushAssign(record, s1(), lowByte(rtcc));
+        PushAssign(record, NewWOperand(), lowByte(prescale));
+        op(session, record, Op::IorWF, s1(), Dest::F);
+    }
+    const uint16_t timer = session.labels().NewLabel();
+    PushBitInstruction(session, record, Op::BTFSS, s1(), kPsaBit);
+    PushJump(session, record, timer);
+    prescalerToWatchdog(session, record);
+    PushLabelHere(record, timer);
+    op(session, record, Op::ClrWdt);
+    mergeIntoOption(session, record, kOptionKeptBits, s1());
+    PushNoValue(record);
+}
+
+// SETUP_WDT(mode): the watchdog's prescaler setting (PSA and PS2:PS0 of OPTION_REG).
+void Pic14SetupWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    // WDTCON lies at different addresses on the 14-bit parts that have one; no fact names it.
+    if (session.part().HasWdtcon())
+        throw Ecerror(code::InternalError, "SETUP_WDT on 14-bit parts with WDTCON is not available in this compiler build");
+    PushAssign(record, s1(), lowByte(arguments[0]));
+    prescalerToWatchdog(session, record);
+    op(session, record, Op::ClrWdt);
+    mergeIntoOption(session, record, static_cast<uint8_t>(~kPrescalerBits), s1());
+    PushNoValue(record);
+}
+
+// SETUP_TIMER_1(mode): the mode to T1CON.
+void Pic14SetupTimer1Handler(CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    PushAssign(record, reg(kT1con), lowByte(arguments[0]));
+    PushNoValue(record);
+}
+
+// SETUP_TIMER_2(mode, period, postscale): the postscale (1 to 16) in T2CON bits 3 to 6 with the
+// mode, then the period to PR2.
+void Pic14SetupTimer2Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const OPERAND_RECORD& mode = arguments[0];
+    const OPERAND_RECORD& postscale = arguments[2];
+    if (isConstant(postscale)) {
+        if (postscale.value < 1 || postscale.value > 16)
+            throw Ecerror(code::ConstantOutOfRange, std::to_string(postscale.value) + " is not 1..16");
+        const int32_t bits = (postscale.value - 1) << 3;
+        if (isConstant(mode)) {
+            PushAssign(record, reg(kT2con), NewConstOperand((bits | mode.value) & 0xFF));
+        } else {
+            PushAssign(record, NewWOperand(), ByteOf(mode, 0));
+            literal(session, record, Op::IorLW, bits);
+            op(session, record, Op::MovWF, reg(kT2con));
+        }
+    } else {
+        // (postscale - 1) << 3: what the carry brings into bits 0..2 is masked off.
+        PushAssign(record, s1(), ByteOf(postscale, 0));
+        op(session, record, Op::DecF, s1(), Dest::F);
+        for (int k = 0; k < 3; ++k)
+            op(session, record, Op::RLF, s1(), Dest::F);
+        literal(session, record, Op::MovLW, 0x78);
+        op(session, record, Op::AndWF, s1(), Dest::F);
+        PushAssign(record, NewWOperand(), lowByte(mode));
+        op(session, record, Op::IorWF, s1());
+        op(session, record, Op::MovWF, reg(kT2con));
+    }
+    PushAssign(record, reg(kPr2), lowByte(arguments[1]));
+    PushNoValue(record);
+}
+
+// SETUP_TIMER_3 and SETUP_TIMER_4 have nothing to set on this core.
+void Pic14SetupNothingHandler(CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
+{
+    PushNoValue(record);
+}
+
+namespace {
+
+// The pin of a CCP unit: the 16F627/628 have CCP1 on B3; CCP1 elsewhere follows the CCPB3/CCPB2
+// fuses or lies on C2; CCP2 on C1; CCP3 (16F737 family) on B5.
+uint32_t ccpPin(CompileSession& session, uint16_t ccpcon)
+{
+    const SelectedPart& part = session.part();
+    auto pin = [&](char letter, unsigned n) { return part.PortAddressOfLetter(letter) * 8u + n; };
+    const uint16_t device = part.DeviceNumber();
+    if (device == 627 || device == 628)
+        return pin('B', 3);
+    if (ccpcon == kCcp2con)
+        return pin('C', 1);
+    if (ccpcon == kCcp3con)
+        return pin('B', 5);
+    const ConfigurationWords& fuses = session.configurationWords();
+    if (fuses.FuseKeywordState("CCPB3") == 2)
+        return pin('B', 3);
+    if (fuses.FuseKeywordState("CCPB2") != 0)
+        return pin('B', 2);
+    if (part.PinExists(part.PortAddressOfLetter('C'), 2))
+        return pin('C', 2);
+    return pin('B', 3);
+}
+
+}  // namespace
+
+// SETUP_CCPx(mode): no Timer3 choice on this core; the pin, then the mode.
+void Pic14SetupCcpHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t ccpcon)
+{
+    SetupCcpPinAndMode(session, record, arguments[0], ccpPin(session, ccpcon), ccpcon);
+}
+
+}  // namespace zul::compiler
