@@ -112,6 +112,20 @@ std::string pic18TimerConstants(const DEVICE_RECORD& part) {
     return text;
 }
 
+// The constants of the 12-bit Timer 0 and watchdog built-ins: bits 5 to 0 of OPTION (clock source,
+// edge, prescaler owner in bit 3, ratio in bits 2 to 0) as the data sheets give them.
+std::string twelveBitTimerConstants() {
+    std::string text = defines("Timer 0: SETUP_TIMER_0 and SETUP_COUNTERS (OPTION)",
+                               {{"RTCC_INTERNAL", 0x00}, {"RTCC_EXT_L_TO_H", 0x20}, {"RTCC_EXT_H_TO_L", 0x30},
+                                {"RTCC_DIV_1", 0x08}, {"RTCC_DIV_2", 0x00}, {"RTCC_DIV_4", 0x01}, {"RTCC_DIV_8", 0x02},
+                                {"RTCC_DIV_16", 0x03}, {"RTCC_DIV_32", 0x04}, {"RTCC_DIV_64", 0x05},
+                                {"RTCC_DIV_128", 0x06}, {"RTCC_DIV_256", 0x07}});
+    text += defines("Watchdog: SETUP_WDT and SETUP_COUNTERS (prescaler on the watchdog)",
+                    {{"WDT_18MS", 0x08}, {"WDT_36MS", 0x09}, {"WDT_72MS", 0x0A}, {"WDT_144MS", 0x0B},
+                     {"WDT_288MS", 0x0C}, {"WDT_576MS", 0x0D}, {"WDT_1152MS", 0x0E}, {"WDT_2304MS", 0x0F}});
+    return text;
+}
+
 void appendConstants(std::string& text, const char* title, std::initializer_list<Constant> constants) {
     text += defines(title, constants);
 }
@@ -245,6 +259,7 @@ std::string partHeaderText(const DEVICE_RECORD& part) {
         }
     }
     if (part.family() == FamilyPic18 || part.family() == Family14Bit) text += interruptConstants(part);
+    if (part.family() == Family12Bit) text += twelveBitTimerConstants();
     if (part.isPic18()) {
         text += pic18TimerConstants(part);
         text += pic18AnalogConstants(part);
