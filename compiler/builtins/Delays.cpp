@@ -141,6 +141,7 @@ constexpr uint64_t kPointerCycles = 3;
 constexpr uint64_t kOverheadTestCycles = 4;
 constexpr uint64_t kZeroTestCycles = 3;
 constexpr uint64_t kReturnCycles = 2;
+constexpr uint64_t kJumpCycles = 2;  // the BRA from the first pass's filler to the loop's DECFSZ
 constexpr uint64_t kMaxByte = 255;
 constexpr uint16_t kOsccon = 0xFD3;
 constexpr unsigned kIrcfShift = 4;
@@ -193,11 +194,42 @@ void chooseMultiplier(double unitCycles, uint64_t& units, uint64_t& cycles)
     }
 }
 
+// How a routine takes the fixed cycles of its call out of the delay: `units` (e) subtracted from the
+// count before the loop, and `cycles` (s) left out of the loop's first pass.
+struct CallOverhead {
+    uint64_t units = 0;
+    uint64_t cycles = 0;
+    bool firstPassShortened = false;
+};
+
+// fixedCycles: the cycles of a call that are not loop passes (the count's load and the CALL, FSR0's
+// load, the division, the test for nothing left, the last DECFSZ's skip, the return), without the
+// count's subtraction, which costs kOverheadTestCycles more. room: the most the first pass can be
+// shortened by (0 when it cannot). The call then lasts count x unitCycles, to within a pass.
+CallOverhead chooseOverhead(uint64_t fixedCycles, double unitCycles, int64_t room)
+{
+    auto inUnits = [&](double cycles) {
+        return std::min<uint64_t>(kMaxByte, static_cast<uint64_t>(std::nearbyint(cycles / unitCycles)));
+    };
+    if (room >= 0 && fixedCycles <= static_cast<uint64_t>(room))
+        return {0, fixedCycles, true};
+    const double withTest = static_cast<double>(fixedCycles + kOverheadTestCycles);
+    const uint64_t whole = std::min<uint64_t>(kMaxByte, static_cast<uint64_t>(std::floor(withTest / unitCycles)));
+    if (whole > 0 && room >= 0) {
+        const int64_t rest = static_cast<int64_t>(std::nearbyint(withTest - static_cast<double>(whole) * unitCycles));
+        if (rest >= 0 && rest <= room)
+            return {whole, static_cast<uint64_t>(rest), true};
+    }
+    uint64_t units = inUnits(withTest);
+    if (units == 0)
+        units = inUnits(static_cast<double>(fixedCycles));
+    return {units, 0, false};
+}
+
 // One delay routine with one Byte parameter, the count of units of unitCycles instruction cycles.
-// A call with count N takes A + M x c cycles: M = (N - e) div b passes of c cycles, and A the fixed
-// cycles of the call (the count's load and the CALL, the routine's entry and tests, the last
-// DECFSZ's skip and the return). e is A in units, rounded, so that the call as a whole lasts N units
-// to within one pass.
+// A call with count N takes A + M x c - s cycles: M = (N - e) div b passes of c cycles, A the fixed
+// cycles of the call and s what the first pass leaves out. e (in units) and s together make up A, so
+// that the call as a whole lasts N units to within one pass.
 uint16_t generateDelayLoop(CompileSession& session, const std::string& name, uint16_t lineIndex, double unitCycles)
 {
     uint64_t units = 1;
@@ -213,21 +245,24 @@ uint16_t generateDelayLoop(CompileSession& session, const std::string& name, uin
     const uint16_t end = session.labels().NewLabel();
     const uint16_t dec = session.labels().NewLabel();
 
+    // Each pass: the filler, then DECFSZ and BRA; with RESTART_WDT a CLRWDT takes a filler cycle.
+    const bool restartWdt = session.builtins().delays().restartWdt;
+    uint64_t filler = passCycles - kOuterPass;
+    const bool clearWatchdog = restartWdt && filler > 0;
+    if (clearWatchdog)
+        --filler;
     const uint64_t divideCycles = units == 1 ? 0 : units == 2 ? 2 : units == 4 ? 5 : 6;
     const uint64_t fixedCycles = kCallCycles + kPointerCycles + divideCycles + kZeroTestCycles - 1 + kReturnCycles;
-    auto inUnits = [&](uint64_t cycles) {
-        return std::min<uint64_t>(kMaxByte, static_cast<uint64_t>(std::nearbyint(static_cast<double>(cycles) / unitCycles)));
-    };
-    uint64_t overhead = inUnits(fixedCycles + kOverheadTestCycles);
-    if (overhead == 0)
-        overhead = inUnits(fixedCycles);
+    // The first pass jumps to the DECFSZ after its own, shorter filler.
+    const int64_t room = static_cast<int64_t>(filler) - static_cast<int64_t>(kJumpCycles);
+    const CallOverhead overhead = chooseOverhead(fixedCycles, unitCycles, room);
 
     EXPR_RECORD record;
     InitExprRecord(record);
     pointAtParameter(session, record, static_cast<uint16_t>(routine + 1));
     PushCodeGenState(record, 4, 1);
-    if (overhead != 0) {
-        PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(overhead)));
+    if (overhead.units != 0) {
+        PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(overhead.units)));
         PushInstruction(session, record, Op::SubWF, count, Dest::F);
         PushBitInstruction(session, record, Op::BTFSS, registers.status, kCarryBit);
         PushInstruction(session, record, Op::BRA, NewLabelOperand(end));
@@ -244,21 +279,22 @@ uint16_t generateDelayLoop(CompileSession& session, const std::string& name, uin
     PushInstruction(session, record, Op::MovF, count, Dest::W);
     PushBitInstruction(session, record, Op::BTFSC, registers.status, kZeroBit);
     PushInstruction(session, record, Op::BRA, NewLabelOperand(end));
-    // Each pass: the filler, then DECFSZ and BRA; with RESTART_WDT a CLRWDT takes a filler cycle.
-    const bool restartWdt = session.builtins().delays().restartWdt;
-    uint64_t filler = passCycles - kOuterPass;
-    const bool clearWatchdog = restartWdt && filler > 0;
-    if (clearWatchdog)
-        --filler;
+    auto emitFiller = [&](uint64_t cycles) {
+        if (clearWatchdog)
+            PushInstruction(session, record, Op::ClrWdt);
+        PushCodeGenState(record, 4, 0);
+        EmitDelayCycles(session, record, cycles);
+        PushCodeGenState(record, 4, 1);
+    };
+    if (overhead.firstPassShortened) {
+        emitFiller(filler - kJumpCycles - overhead.cycles);
+        PushInstruction(session, record, Op::BRA, NewLabelOperand(dec));
+    }
     uint16_t top = dec;
     if (filler > 0 || clearWatchdog) {
         top = session.labels().NewLabel();
         PushLabelHere(record, top);
-        if (clearWatchdog)
-            PushInstruction(session, record, Op::ClrWdt);
-        PushCodeGenState(record, 4, 0);
-        EmitDelayCycles(session, record, filler);
-        PushCodeGenState(record, 4, 1);
+        emitFiller(filler);
     }
     PushLabelHere(record, dec);
     PushInstruction(session, record, Op::DecFSZ, count, Dest::F);

@@ -257,9 +257,8 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
         if (s.errors || s.disableInts || s.parity != 'N' || s.longData)
             getchUartRoutine(s, number, line);
     } else {
-        if (s.checkCollision || s.mbus5)
-            throw Ecerror(code::InternalError, std::string(s.mbus5 ? "MBUS5" : "MULTI_MASTER") +
-                                                   " software streams are not available in this compiler build");
+        if (s.mbus5)
+            throw Ecerror(code::InternalError, "MBUS5 software streams are not available in this compiler build");
         putcharSoftwareRoutine(s, number, line);
         getchSoftwareRoutine(s, number, line);
         if (s.xmitPin != 0) {

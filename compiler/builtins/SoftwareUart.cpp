@@ -9,7 +9,9 @@
 // into it with SAMPLE_EARLY). The timed instructions stand under the code-generation mode word, so
 // no optimization changes them. INVERT exchanges the line's levels; FLOAT_HIGH sends a 1 by making
 // the pin an input and a 0 by driving it low; ENABLE raises its pin around the frame; DISABLE_INTS
-// holds interrupts off for the whole routine.
+// holds interrupts off for the whole routine. MULTI_MASTER reads every 1 it sends (and the stop bit)
+// back on the receive pin (the transmit pin without one): a 0 there is another sender's, so the
+// character ends, rs232_errors bit 6 is set, and later characters are not sent while it stays set.
 #include "SerialStreams.h"
 
 #include "BuiltinLibrary.h"
@@ -46,6 +48,8 @@ constexpr uint64_t kSampleRead = 1;
 constexpr uint8_t kExtraBit = 7;        // PRODH bit of a received ninth or parity bit
 constexpr uint8_t kNinthErrorBit = 7;   // rs232_errors: the ninth data bit
 constexpr uint8_t kParityErrorBit = 0;
+constexpr uint8_t kCollisionBit = 6;    // rs232_errors: a MULTI_MASTER collision seen
+constexpr uint64_t kCollisionCheck = 2; // BTFSS of the line skipping its BRA
 
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 
@@ -94,8 +98,16 @@ void writeLevel(TimedCode& t, const Line& line, bool one)
     t.bit(one == line.highIsSet ? Op::BSF : Op::BCF, line.address, line.bit);
 }
 
-// The six-cycle block of one bit of `source`.
-void bitBlock(TimedCode& t, const Line& line, uint16_t source, uint8_t n)
+// Where a MULTI_MASTER stream reads its line back (the bit address of the return pin, PORT level),
+// and the label a collision goes to; no read-back when `collision` is 0.
+struct ReadBack {
+    uint32_t pin = 0;
+    uint16_t collision = 0;
+};
+
+// The six-cycle block of one bit of `source`. With a read-back a 1 is checked on the line in the
+// cycles the block otherwise fills with NOPs: a line held low by another sender goes to the collision.
+void bitBlock(TimedCode& t, const Line& line, uint16_t source, uint8_t n, const ReadBack& readBack = {})
 {
     const uint16_t one = t.label(), done = t.label();
     t.bit(Op::BTFSC, source, n);
@@ -105,8 +117,13 @@ void bitBlock(TimedCode& t, const Line& line, uint16_t source, uint8_t n)
     t.bra(done);
     t.place(one);
     writeLevel(t, line, true);
-    t.op(Op::Nop);
-    t.op(Op::Nop);
+    if (readBack.collision != 0) {
+        t.bit(Op::BTFSS, static_cast<uint16_t>(readBack.pin / 8), static_cast<uint8_t>(readBack.pin % 8));
+        t.bra(readBack.collision);
+    } else {
+        t.op(Op::Nop);
+        t.op(Op::Nop);
+    }
     t.place(done);
 }
 
@@ -151,6 +168,14 @@ void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16
     PortDirections& ports = session_.builtins().ports();
     const bool extra = s.bits == 9 || s.parity != 'N';
     const InterruptHold hold = HoldInterrupts(session_, record, s.disableInts);
+    // MULTI_MASTER: nothing is sent while an earlier collision stays flagged in rs232_errors bit 6.
+    ReadBack readBack;
+    const uint16_t finish = session_.labels().NewLabel();
+    if (s.checkCollision) {
+        readBack = {s.rcvPin != 0 ? s.rcvPin : s.xmitPin, session_.labels().NewLabel()};
+        PushBitInstruction(session_, record, Op::BTFSC, ErrorsVariable(), kCollisionBit);
+        PushJump(session_, record, finish);
+    }
     PushInstruction(session_, record, Op::MovF, x);
     PushInstruction(session_, record, Op::MovWF, reg(kProdl));
     if (s.parity != 'N') {
@@ -178,12 +203,25 @@ void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16
     const int slots = dataBits + (extra ? 1 : 0);
     for (int k = 0; k < slots; ++k) {
         const bool ninth = k == dataBits;
-        bitBlock(t, out, ninth ? kProdh : kProdl, static_cast<uint8_t>(ninth ? 0 : k));
+        bitBlock(t, out, ninth ? kProdh : kProdl, static_cast<uint8_t>(ninth ? 0 : k), readBack);
         t.wait(bit - (kBitBlock - kBitWrite) - (k + 1 < slots ? kBitWrite : 0));
     }
     writeLevel(t, out, true);  // the stop bit, a whole bit time before anything else
-    t.wait(bit - 1);
+    if (s.checkCollision) {
+        t.bit(Op::BTFSS, static_cast<uint16_t>(readBack.pin / 8), static_cast<uint8_t>(readBack.pin % 8));
+        t.bra(readBack.collision);
+        t.wait(bit - 1 - kCollisionCheck);
+    } else {
+        t.wait(bit - 1);
+    }
     t.end();
+    if (s.checkCollision) {
+        // Another sender held the line low while this one sent a 1: the character ends here.
+        PushJump(session_, record, finish);
+        PushLabelHere(record, readBack.collision);
+        PushBitInstruction(session_, record, Op::BSF, ErrorsVariable(), kCollisionBit);
+    }
+    PushLabelHere(record, finish);
     if (s.enablePin != kNoPin)
         ports.EmitPortBitClear(record, s.enablePin);
     ReleaseInterrupts(session_, record, hold);

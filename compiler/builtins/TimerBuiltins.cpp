@@ -77,7 +77,21 @@ void bit(CompileSession& session, EXPR_RECORD& record, Op op, uint16_t address, 
     PushBitInstruction(session, record, op, address, n);
 }
 
-const TimerRegisters& timer(uint16_t n) { return kTimers.at(n); }
+// Timer5 sits at T5CON 0xFB7 and TMR5 0xF87/0xF88 on the motor-control parts only; other parts
+// with a Timer5 keep it elsewhere, so its built-ins are refused there.
+void requireTimer5AtItsAddresses(CompileSession& session, const char* name)
+{
+    if (session.part().PowerPwmChannels() == 0)
+        throw Ecerror(code::InvalidBuiltinParameters,
+                      std::string(name) + " works on the Timer5 of the motor-control parts only");
+}
+
+const TimerRegisters& timer(CompileSession& session, uint16_t n, const char* name)
+{
+    if (n == 5)
+        requireTimer5AtItsAddresses(session, name);
+    return kTimers.at(n);
+}
 
 }  // namespace
 
@@ -86,7 +100,7 @@ const TimerRegisters& timer(uint16_t n) { return kTimers.at(n); }
 void GetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t n)
 {
     RequirePeripheralSequences(session, "GET_TIMER");
-    const TimerRegisters& t = timer(n);
+    const TimerRegisters& t = timer(session, n, "GET_TIMER5");
     PushCodeGenState(record, 4, 1);
     PushAssign(record, NewWOperand(), reg(t.low));
     if (t.high != 0) {
@@ -103,7 +117,7 @@ void SetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
                      uint16_t n)
 {
     RequirePeripheralSequences(session, "SET_TIMER");
-    const TimerRegisters& t = timer(n);
+    const TimerRegisters& t = timer(session, n, "SET_TIMER5");
     const OPERAND_RECORD& value = arguments[0];
     if (t.high != 0) {
         if (isConstant(value))
@@ -198,6 +212,7 @@ void SetupTimer5Handler(CompileSession& session, EXPR_RECORD& record, std::span<
                         uint16_t)
 {
     RequirePeripheralSequences(session, "SETUP_TIMER_5");
+    requireTimer5AtItsAddresses(session, "SETUP_TIMER_5");
     moveByte(record, kT5con, arguments[0]);
     PushNoValue(record);
 }
@@ -255,6 +270,22 @@ void SetupTimer2Handler(CompileSession& session, EXPR_RECORD& record, std::span<
 
 namespace {
 
+// CCP2's pin: RC1 unless the CCP2MX fuse moves it. The alternate pin is RE7 on the parts that have
+// one (in microcontroller mode, or where the part has no external bus), else RB3.
+uint32_t ccp2Pin(const SelectedPart& part, const ConfigurationWords& fuses)
+{
+    auto pin = [&](char letter, unsigned n) { return part.PortAddressOfLetter(letter) * 8u + n; };
+    const bool alternate = fuses.FuseKeywordState("CCP2C1") == 1 || fuses.FuseKeywordState("CCP2MX") == 1 ||
+                           fuses.FuseKeywordState("NOCCP2MX") == 2 || fuses.FuseKeywordState("CCP2B3") == 2 ||
+                           fuses.FuseKeywordState("CCP2E7") == 2;
+    if (!alternate)
+        return pin('C', 1);
+    const bool portE7 = part.PinExists(part.PortAddressOfLetter('E'), 7);
+    if (fuses.FuseKeywordState("CCP2E7") == 2 || (portE7 && fuses.FuseKeywordState("MCU") != 1))
+        return pin('E', 7);
+    return pin('B', 3);
+}
+
 // The pin of a CCP unit (its bit address), for its direction.
 uint32_t ccpPin(CompileSession& session, uint16_t ccpcon)
 {
@@ -267,10 +298,11 @@ uint32_t ccpPin(CompileSession& session, uint16_t ccpcon)
     case 0xF70: return pin('G', 4);
     case 0xF73: return pin('G', 3);
     case 0xFB7: return pin('G', 0);
-    case kCcp2con: return pin('C', 1);
     default: break;
     }
     const ConfigurationWords& fuses = session.configurationWords();
+    if (ccpcon == kCcp2con)
+        return ccp2Pin(part, fuses);
     if (fuses.FuseKeywordState("CCPB3") == 2)
         return pin('B', 3);
     if (fuses.FuseKeywordState("CCPB2") != 0)

@@ -23,6 +23,8 @@
 #include "Types.h"
 #include "UserNames.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 namespace zul::compiler {
@@ -195,6 +197,23 @@ void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsig
     const bool noMemory = (attributes & AttributeBit(id_attr::Refi)) != 0;
     const bool readThroughPointer = call.builtin && c <= call.letters.size() && call.letters[c - 1] == 'L';
     OPERAND_RECORD& top = record.topItem().a;
+    if (call.builtin && c == 1 && IsTopPlain(record) && top.kind == ok::Funct) {
+        // printf(function, format, ...): the function of one parameter takes every character.
+        const uint16_t function = static_cast<uint16_t>(top.value);
+        std::string builtin = session_.userNames().GetUserIdName(call.name);
+        std::transform(builtin.begin(), builtin.end(), builtin.begin(), [](unsigned char ch) { return std::toupper(ch); });
+        if (builtin != "PRINTF") {
+            diagnostics.SetError(status, code::NumericExpressionExpected);
+            return;
+        }
+        uint8_t countStatus = code::NoErrors;
+        if (ids.ParameterCount(function, countStatus) != 1 || countStatus != code::NoErrors) {
+            diagnostics.SetErrorContext("PRINTF's output function takes one character");
+            diagnostics.SetError(status, code::InvalidBuiltinParameters);
+            return;
+        }
+        top = NewLabelOperand(function);
+    }
     // What a reference argument stands for: the variable, or the variable an address names.
     const uint16_t referencedType = top.kind == ok::VarAddress && ids.IsDeclaredId(static_cast<uint16_t>(top.value))
                                         ? types.ResolveTypeChain(static_cast<uint16_t>(top.value))

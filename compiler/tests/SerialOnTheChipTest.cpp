@@ -650,6 +650,48 @@ TEST(SoftwareUartOnTheChip, FramesEqualTheCharactersAndEveryBitLastsItsTime)
     }
 }
 
+// MULTI_MASTER reads each 1 it sends back on the receive pin. Wired to the transmit pin the frames
+// go out whole and exactly timed, and rs232_errors stays 0; held low by another sender, the first 1
+// (bit 0 of 0x01) ends the character, rs232_errors bit 6 is set and the next character is not sent.
+TEST(SoftwareUartOnTheChip, MultiMasterEndsTheCharacterAtACollision)
+{
+    for (const bool collision : {false, true}) {
+        SCOPED_TRACE(collision ? "receive pin held low" : "receive pin joined to the transmit pin");
+        std::ostringstream program;
+        program << kHeader << "#define PIN_B1 31753\n#use delay(clock=20000000)\n"
+                << "#use rs232(baud=19200, xmit=PIN_B0, rcv=PIN_B1, multi_master)\n"
+                << "unsigned int8 errs, done;\nvoid main() {\n   putchar(0x01);\n   putchar(0x55);\n"
+                << "   errs = rs232_errors;\n   done = 1;\n   while (1) ;\n}\n";
+        TempFolder folder;
+        const std::string source = folder.write("prog.c", program.str());
+        ASSERT_EQ(runZulc(source, {"+Y9"}, folder.file("zulc.out")), 0) << readFile(folder.file("prog.err"));
+        const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
+        zul::testing::SimOptions options;
+        options.stopRegister = addresses.at("done");
+        options.stopValue = 1;
+        options.loggedRegisters = {"latb"};
+        if (collision)
+            options.stimuli = {{"portb1", {{1, false}}}};
+        else
+            options.joinedPins = {{"portb0", "portb1"}};
+        const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), "p18f452", 2000000, options);
+        ASSERT_TRUE(run.stoppedOnWrite());
+        const uint16_t errs = addresses.at("errs");
+        if (!collision) {
+            const std::vector<uint32_t> frames = decodeFrames(run, "latb", 0, false, 8, false, 260);
+            EXPECT_EQ(frames, (std::vector<uint32_t>{0x01, 0x55}));
+            EXPECT_EQ(run.ram(errs), 0);
+            continue;
+        }
+        std::vector<bool> levels;  // LATB bit 0 from the first start bit on
+        for (const zul::testing::RegisterWrite& w : run.writes())
+            if (w.name == "latb" && (!levels.empty() || (w.value & 1) == 0))
+                levels.push_back((w.value & 1) != 0);
+        EXPECT_EQ(levels, (std::vector<bool>{false, true})) << "the start bit and bit 0, then nothing";
+        EXPECT_EQ(run.ram(errs), 0x40);
+    }
+}
+
 // GETCH and GETS on a software stream read frames driven into PIN_B1 at the stream's bit time, with
 // normal and inverted levels; KBHIT sees the start bit.
 TEST(SoftwareUartOnTheChip, GetchAndGetsReadInjectedFrames)
@@ -680,6 +722,30 @@ TEST(SoftwareUartOnTheChip, GetchAndGetsReadInjectedFrames)
             EXPECT_EQ(at("line", 3), 0);
             EXPECT_EQ(at("c2"), 'Y');
         }
+    }
+}
+
+// GETCH inside an expression that still reads through FSR0 (the target of `*p +=`, loaded before the
+// call): the get routines time their bits on the scratch bytes and leave FSR0 alone, so the sum lands
+// in the byte p points at.
+TEST(SoftwareUartOnTheChip, GetchKeepsAPointerTheExpressionStillReads)
+{
+    for (const char* level : {"+Y0", "+Y9", "+Y=16"}) {
+        SCOPED_TRACE(level);
+        const std::string program = std::string(kHeader) +
+                                    "#define PIN_B1 31753\n#use delay(clock=20000000)\n"
+                                    "#use rs232(baud=19200, xmit=PIN_B0, rcv=PIN_B1)\n"
+                                    "unsigned int8 buf[4];\nunsigned int8 *p;\nunsigned int8 done;\nvoid main() {\n"
+                                    "   buf[1] = 5;\n   p = &buf[1];\n   *p += getch();\n   done = 1;\n   while (1) ;\n}\n";
+        TempFolder folder;
+        const std::optional<ChipRun> run =
+            compileAndRun(folder, program, 2000000, {framesOn("portb1", "X", 260, 60000, false)}, level);
+        if (!run)
+            continue;
+        const uint16_t buf = run->addresses.at("buf");
+        EXPECT_EQ(run->sim.ram(static_cast<uint16_t>(buf + 1)), 5 + 'X');
+        EXPECT_EQ(run->sim.ram(buf), 0);
+        EXPECT_EQ(run->sim.ram(static_cast<uint16_t>(buf + 2)), 0);
     }
 }
 

@@ -74,7 +74,7 @@ std::string defines(const char* title, std::initializer_list<Constant> constants
 }
 
 // The constants of the PIC18 timer, watchdog and CCP built-ins: bit patterns of T0CON, T1CON, T2CON,
-// T3CON, T4CON and CCPxCON as the data sheets give them. T0CON's TMR0ON (bit 7) is held inverted, so
+// T3CON, T4CON, T5CON and CCPxCON as the data sheets give them. T0CON's TMR0ON (bit 7) is held inverted, so
 // that a setting runs the timer unless RTCC_OFF is given; the 16-bit timers run in 16-bit read/write
 // mode (RD16), which GET_TIMERx and SET_TIMERx rely on (low byte read first, high byte written first).
 std::string pic18TimerConstants(const DEVICE_RECORD& part) {
@@ -101,6 +101,14 @@ std::string pic18TimerConstants(const DEVICE_RECORD& part) {
     if (part.get(device_field::HAS_TIMER4) != 0)
         text += defines("Timer 4: SETUP_TIMER_4 (T4CON)",
                         {{"T4_DISABLED", 0x00}, {"T4_DIV_BY_1", 0x04}, {"T4_DIV_BY_4", 0x05}, {"T4_DIV_BY_16", 0x06}});
+    // Timer 5 of the motor-control parts (T5CON at 0xFB7): TMR5ON, TMR5CS, T5SYNC inverted, T5PS1:T5PS0,
+    // T5MOD (single shot), RESEN inverted (special-event reset off) and T5SEN (runs during sleep).
+    if (part.get(device_field::has_timer5) != 0 && part.get(device_field::has_motorcon) != 0)
+        text += defines("Timer 5: SETUP_TIMER_5 (T5CON)",
+                        {{"T5_DISABLED", 0x00}, {"T5_INTERNAL", 0x01}, {"T5_EXTERNAL", 0x07},
+                         {"T5_EXTERNAL_SYNC", 0x03}, {"T5_DIV_BY_1", 0x00}, {"T5_DIV_BY_2", 0x08},
+                         {"T5_DIV_BY_4", 0x10}, {"T5_DIV_BY_8", 0x18}, {"T5_ONE_SHOT", 0x20},
+                         {"T5_DISABLE_SE_RESET", 0x40}, {"T5_ENABLE_DURING_SLEEP", 0x80}});
     if (part.get(device_field::CCP_COUNT) != 0)
         text += defines("CCP: SETUP_CCPx (CCPxCON); CCP_USE_TIMER3 runs the unit from Timer 3",
                         {{"CCP_OFF", 0x00}, {"CCP_CAPTURE_FE", 0x04}, {"CCP_CAPTURE_RE", 0x05},

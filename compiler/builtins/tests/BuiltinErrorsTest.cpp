@@ -45,6 +45,9 @@ TEST(BuiltinErrors, CodesAndContexts)
         {"void main() { setup_timer_2(4, 255, 0); }", 90, "0 is not 1..16"},
         {"int x;\nvoid main() { delay_cycles(x); }", 43, ""},
         {"void main() { delay_cycles(766); }", 79, ""},
+        {"void two(int a, int b) {}\nvoid main() { printf(two, \"x\"); }", 95, "PRINTF's output function takes one character"},
+        {"void none() {}\nvoid main() { printf(none, \"x\"); }", 95, "PRINTF's output function"},
+        {"void one(int a) {}\nchar s[4];\nvoid main() { sprintf(one, \"x\"); }", 43, ""},
         {"void main() { delay_cycles(-1); }", 79, ""},
         {"void main() { delay_cycles(\"ab\"); }", 79, ""},
         {"void main() { delay_ms(1); }", 9, "delay_ms"},
@@ -105,6 +108,10 @@ TEST(BuiltinErrors, PeripheralCodesAndContexts)
         {"PIC18F6390", {"void main() { setup_lcd(1, 2, 3); }", 95, "SETUP_LCD drives the 14-bit core's LCD registers"}},
         {"PIC18F6390", {"char b[4];\nvoid main() { lcd_load(b, 0, 4); }", 95, "LCD_LOAD"}},
         {"PIC18F6390", {"void main() { lcd_symbol(1, 0, 1, 2, 3, 4, 5, 6, 7); }", 95, "LCD_SYMBOL"}},
+        // Timer5 of these parts sits elsewhere than the motor-control parts' T5CON and TMR5.
+        {"PIC18F46K22", {"void main() { setup_timer_5(1); }", 95, "SETUP_TIMER_5 works on the Timer5 of the motor-control"}},
+        {"PIC18F46K22", {"long t;\nvoid main() { t = get_timer5(); }", 95, "GET_TIMER5"}},
+        {"PIC18F26J13", {"void main() { set_timer5(1); }", 95, "SET_TIMER5"}},
     };
     for (const PartErrorCase& c : cases)
         expectFirstError(c.part, c.error);

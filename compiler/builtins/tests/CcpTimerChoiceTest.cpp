@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -125,6 +126,40 @@ TEST(PowerPwm, DutyWritesAreBracketedByTheUpdateDisableBit)
         EXPECT_EQ(onPwm.front(), "bsf 0x6e,") << duty;
         EXPECT_EQ(onPwm.back(), "bcf 0x6e,") << duty;
     }
+}
+
+// Timer5 of the motor-control parts: the header's constants are T5CON's bits as the data sheet
+// gives them (TMR5ON 0, TMR5CS 1, T5SYNC inverted 2, T5PS 4:3, T5MOD 5, RESEN inverted 6, T5SEN 7),
+// SETUP_TIMER_5 writes T5CON (0xFB7), SET_TIMER5 writes TMR5H (0xF88) before TMR5L (0xF87) and
+// GET_TIMER5 reads TMR5L first.
+TEST(Timer5, WritesT5conAndReadsTmr5InOrder)
+{
+    TempFolder folder;
+    const CompileReply reply = compilePowerPwm(
+        folder, "   setup_timer_5(T5_INTERNAL | T5_DIV_BY_4 | T5_ONE_SHOT);\n"
+                "   setup_timer_5(T5_EXTERNAL | T5_DIV_BY_8 | T5_DISABLE_SE_RESET | T5_ENABLE_DURING_SLEEP);\n"
+                "   setup_timer_5(T5_EXTERNAL_SYNC | T5_DIV_BY_2);\n"
+                "   set_timer5(0x1234);\n   d = get_timer5();");
+    ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
+    std::vector<std::string> texts;
+    for (const zul::testing::DisassembledWord& word : zul::testing::disassembleWithGpdasm(folder.file("prog.hex"), "p18f4431"))
+        if (!word.text.empty())
+            texts.push_back(word.text);
+    auto at = [&](const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) - texts.begin();
+    };
+    const auto first = at("movlw 0x31");
+    ASSERT_LT(first + 1, static_cast<long>(texts.size()));
+    EXPECT_EQ(texts[first + 1], "movwf 0xb7, 0x0");
+    EXPECT_EQ(texts[first + 2], "movlw 0xdf");
+    EXPECT_EQ(texts[first + 3], "movwf 0xb7, 0x0");
+    EXPECT_EQ(texts[first + 4], "movlw 0x0b");
+    EXPECT_EQ(texts[first + 5], "movwf 0xb7, 0x0");
+    EXPECT_EQ(texts[first + 6], "movlw 0x12");
+    EXPECT_EQ(texts[first + 7], "movwf 0x88, 0x0");
+    EXPECT_EQ(texts[first + 8], "movlw 0x34");
+    EXPECT_EQ(texts[first + 9], "movwf 0x87, 0x0");
+    EXPECT_EQ(texts[first + 10], "movf 0x87, 0x0, 0x0");
 }
 
 TEST(PowerPwm, ErrorsOfTheSetUpBuiltins)

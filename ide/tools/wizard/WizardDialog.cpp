@@ -5,6 +5,9 @@
 #include "FuseFrame.h"
 #include "GroupedNumberEdit.h"
 #include "InstallDirs.h"
+#include "WizardAnalogPage.h"
+#include "WizardCommsPage.h"
+#include "WizardOtherPage.h"
 #include "WizardSpiLcdPage.h"
 #include "WizardTimersPage.h"
 
@@ -91,6 +94,9 @@ WizardDialog::WizardDialog(WizardModel& model, DeviceDatabase& database, QWidget
                         : name == QLatin1String("Header Files") ? makeHeaderFilesPage()
                         : name == QLatin1String("Drivers")      ? makeDriversPage()
                         : name == QLatin1String("I/O Pins")     ? makeIoPinsPage()
+                        : name == QLatin1String("Communications") ? (commsPage_ = new CommunicationsPage(model_))
+                        : name == QLatin1String("Other")        ? (otherPage_ = new OtherPage(model_))
+                        : name == QLatin1String("Analog")       ? (analogPage_ = new AnalogPage(model_))
                         : name == QLatin1String("SPI and LCD")  ? (spiLcdPage_ = new SpiLcdPage(model_))
                         : name == QLatin1String("Timers")       ? (timersPage_ = new TimersPage(model_))
                         : name == QLatin1String("QOITimers")    ? (qoiTimersPage_ = new QoiTimersPage(model_))
@@ -297,6 +303,8 @@ void WizardDialog::pageChanged(int index) {
         update_headerfiles_page();
     } else if (name == QLatin1String("I/O Pins")) {
         update_iopins_page();
+    } else if (name == QLatin1String("Communications")) {
+        commsPage_->update_communications_page();
     } else if (name == QLatin1String("SPI and LCD")) {
         spiLcdPage_->update_spilcd_page();
     } else if (name == QLatin1String("Timers")) {
@@ -305,6 +313,12 @@ void WizardDialog::pageChanged(int index) {
     } else if (name == QLatin1String("QOITimers")) {
         storeControls();
         qoiTimersPage_->update_qoitimers_page();
+    } else if (name == QLatin1String("Analog")) {
+        storeControls();
+        analogPage_->update_analog_page();
+    } else if (name == QLatin1String("Other")) {
+        storeControls();
+        otherPage_->update_other_page();
     }
 }
 
@@ -348,6 +362,9 @@ void WizardDialog::partChanged() {
         QMessageBox::critical(this, QStringLiteral("Error"), QString::fromUtf8(e.what()));
     }
     fuseFrame_->rebuild(model_.fuses);
+    commsPage_->showChoices();
+    otherPage_->showPart();
+    analogPage_->showPart();
     spiLcdPage_->update_spilcd_page();
     timersPage_->update_timers_page();
     qoiTimersPage_->update_qoitimers_page();
@@ -391,6 +408,7 @@ std::optional<WizardResult> RunProjectWizard(WizardDialog& dialog, WizardModel& 
                                              const std::function<void(const std::string&)>& showError) {
     std::string error;
     if (!LoadWizardDescriptions(model, compilerFolder, &error)) showError(error);
+    StartWizardRun(model);
     dialog.showModel();
     const std::optional<std::string> chosen = files.askSaveFile("", 1, folder, "");
     if (!chosen) return std::nullopt;

@@ -28,6 +28,9 @@ class FileDialogs;
 class FuseFrame;
 class GroupedNumberEdit;
 class QoiTimersPage;
+class AnalogPage;
+class CommunicationsPage;
+class OtherPage;
 class SpiLcdPage;
 class TimersPage;
 
@@ -80,6 +83,9 @@ private:
     QListWidget* interrupts_;
     QListWidget* drivers_;
     QTableWidget* pinTable_;
+    AnalogPage* analogPage_ = nullptr;
+    CommunicationsPage* commsPage_ = nullptr;
+    OtherPage* otherPage_ = nullptr;
     SpiLcdPage* spiLcdPage_ = nullptr;
     TimersPage* timersPage_ = nullptr;
     QoiTimersPage* qoiTimersPage_ = nullptr;

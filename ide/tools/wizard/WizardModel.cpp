@@ -5,6 +5,8 @@
 #include "ProjectFiles.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 namespace zul {
 namespace {
@@ -36,14 +38,6 @@ void forNamedSlots(const DEVICE_RECORD& record, Visit visit) {
         if (slot.keyword == 0) break;
         visit(slot);
     }
-}
-
-// A pin list entry for a choice: the first name when the part has that pin, else the second, else
-// the pin where the second would stand in the (sorted) list; none past its end.
-std::string preselectPin(const std::vector<std::string>& pins, const std::string& first, const std::string& second) {
-    if (std::binary_search(pins.begin(), pins.end(), first)) return first;
-    const auto at = std::lower_bound(pins.begin(), pins.end(), second);
-    return at == pins.end() ? std::string() : *at;
 }
 
 // A generator text as output lines: every CR LF-ended piece is one line; a last piece without a line
@@ -191,23 +185,19 @@ bool UpdateGeneralPage(WizardModel& model, DeviceDatabase& database) {
     // data addresses of the 12- and 14-bit parts only.
     model.sixteenBitOffered = record.family() == Family14Bit && record.ramMap(0x120) == 0;
 
-    model.rs232Xmit = preselectPin(model.pinNames, "C6", "A3");
-    model.rs232Rcv = preselectPin(model.pinNames, "C7", "A2");
-    model.rs232Stream = -1;
-    model.i2cSda = preselectPin(model.pinNames, "C4", "B6");
-    model.i2cScl = preselectPin(model.pinNames, "C3", "B7");
-    model.parity = 0;
-    model.dataBits = 2;
+    ResetCommunications(model.comms, model.pinNames);
 
     const int ccps = std::min<int>(record.get(device_field::CCP_COUNT), 5);
     model.ccpEnabled = ccps > 0;
     model.ccpList.clear();
     for (int i = 1; i <= ccps; ++i) model.ccpList.push_back("CCP" + std::to_string(i));
+    model.other.ccp = ccps > 0 ? 0 : -1;
     model.vrefEnabled = record.get(device_field::has_vref) != 0;
-    model.vrefToRa2 = false;
+    model.other.vref = 0;  // "Off"
+    model.other.vrefToRa2 = false;
     model.comparatorEnabled = record.get(device_field::has_cmcon) != 0;
 
-    model.analogPins.clear();
+    LoadAdcDescription(model.analog, model.adcDescriptions, record);
     model.adcBitsItems.clear();
     model.adcBits = 0;
     const uint8_t adKind = record.get(device_field::ad_kind);
@@ -220,7 +210,7 @@ bool UpdateGeneralPage(WizardModel& model, DeviceDatabase& database) {
 
 int AdcBitWidth(uint8_t adKind) {
     switch (adKind) {
-    case 4: case 9: case 11: case 12: case 13: return 10;
+    case 4: case 9: case 11: case 12: case 13: case 14: case 15: return 10;
     case 5: return 16;
     case 6: case 8: return 12;
     case 7: return 11;
@@ -243,18 +233,33 @@ void LoadWizardDrivers(WizardModel& model, const std::string& utilsFolder) {
 std::vector<std::string> UpdateIoPinsPage(WizardModel& model) {
     model.pins.ResetMarks();
     const DEVICE_RECORD* record = model.record ? &*model.record : nullptr;
+    MarkI2cPspPins(model.pins, model.comms, record);
     MarkTimerPins(model.pins, model.timers, record);
-    std::vector<std::string> unplaced = AssignDriverPins(model.pins, model.drivers, model.i2cSda, model.i2cScl);
+    MarkOtherPins(model.pins, model.other, record);
+    MarkAnalogPins(model.pins, model.analog, record);
+    std::vector<std::string> unplaced = AssignDriverPins(model.pins, model.drivers, model.comms.sda, model.comms.scl);
     MarkSpiPins(model.pins, model.spiLcd, record);
     return unplaced;
 }
 
 bool LoadWizardDescriptions(WizardModel& model, const std::string& compilerFolder, std::string* errorText) {
-    std::string fusesError, intsError;
-    const bool fuses = model.fuseDescriptions.load(compilerFolder + "fuses.txt", &fusesError);
-    const bool ints = model.interruptDescriptions.load(compilerFolder + "ints.txt", &intsError);
-    if (errorText) *errorText = fusesError + (fuses || ints ? "" : "\n") + intsError;
-    return fuses && ints;
+    std::vector<std::string> errors(3);
+    bool loaded = model.fuseDescriptions.load(compilerFolder + "fuses.txt", &errors[0]);
+    loaded = model.interruptDescriptions.load(compilerFolder + "ints.txt", &errors[1]) && loaded;
+    model.adcDescriptions.clear();
+    const std::string adc = compilerFolder + "QEV.HT";
+    if (std::ifstream in{adc, std::ios::binary}) {
+        model.adcDescriptions.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } else {
+        errors[2] = "Cannot open file " + adc;
+        loaded = false;
+    }
+    if (errorText) {
+        errorText->clear();
+        for (const std::string& error : errors)
+            if (!error.empty()) *errorText += (errorText->empty() ? "" : "\n") + error;
+    }
+    return loaded;
 }
 
 std::string GeneralSection(const WizardModel& model, WizardSection section) {
@@ -262,7 +267,7 @@ std::string GeneralSection(const WizardModel& model, WizardSection section) {
     std::string text;
     if (model.enable16 && model.sixteenBitOffered) text += std::string("#device *=16") + kCrLf;
     if (model.enableIcd && model.icdOffered) text += std::string("#device ICD=TRUE") + kCrLf;
-    if (!model.analogPins.empty() && !model.adcBitsItems.empty()) {
+    if (!model.analog.description.ports.empty() && !model.adcBitsItems.empty()) {
         const int last = static_cast<int>(model.adcBitsItems.size()) - 1;
         const std::string bits = model.adcBits == 0      ? std::string("8")
                                  : model.adcBits == last ? std::string("16")
@@ -285,13 +290,13 @@ std::string GeneralSection(const WizardModel& model, WizardSection section) {
 std::string PageSection(const WizardModel& model, const std::string& page, WizardSection section) {
     if (page == "General") return GeneralSection(model, section);
     const DEVICE_RECORD* record = model.record ? &*model.record : nullptr;
-    if (page == "SPI and LCD") {
-        const bool i2cInUse = model.useI2c && record && record->get(device_field::HAS_I2C) != 0;
-        return SpiLcdSection(model.spiLcd, i2cInUse, record, section);
-    }
+    if (page == "Communications") return CommunicationsSection(model.comms, model.pins, record, section);
+    if (page == "SPI and LCD") return SpiLcdSection(model.spiLcd, I2cInUse(model.comms, record), record, section);
     if (page == "Timers")
         return TimersSection(model.timers, model.noWdt, model.wdtButton, model.t0Resolution, record, section);
     if (page == "QOITimers") return Timer34Section(model.timers, record, section);
+    if (page == "Other") return OtherSection(model.other, record, section);
+    if (page == "Analog") return AnalogSection(model.analog, record, section);
     if (page == "Interrupts") return InterruptsSection(model.interrupts, model.sameLineBraces, section);
     if (page == "Header Files") return HeaderFilesSection(model.headerFiles, section);
     if (page == "I/O Pins") return IoPinsSection(model.pins, model.pullups, section);
@@ -300,10 +305,19 @@ std::string PageSection(const WizardModel& model, const std::string& page, Wizar
 }
 
 std::string ProjectSection(const WizardModel& model, WizardSection section) {
-    return GeneralSection(model, section) + IoPinsSection(model.pins, model.pullups, section) +
-           PageSection(model, "SPI and LCD", section) + PageSection(model, "Timers", section) + PageSection(model, "QOITimers", section) +
-           DriversSection(model.drivers, section) + HeaderFilesSection(model.headerFiles, section) +
-           InterruptsSection(model.interrupts, model.sameLineBraces, section);
+    static const char* const kGenerationOrder[] = {"General",        "I/O Pins",    "Analog", "Communications",
+                                                   "SPI and LCD",    "Timers",      "QOITimers", "Other",
+                                                   "Drivers",        "Header Files", "Interrupts"};
+    std::string text;
+    for (const char* page : kGenerationOrder) text += PageSection(model, page, section);
+    return text;
+}
+
+void StartWizardRun(WizardModel& model) {
+    model.comms.lines = {};
+    model.other.ccpTexts = {};
+    model.other.ccp1Pin.clear();
+    model.other.ccp2Pin.clear();
 }
 
 std::string ViewCodeText(const std::string& header, const std::string& beforeMain, const std::string& inMain) {

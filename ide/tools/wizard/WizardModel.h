@@ -10,7 +10,10 @@
 #include "DeviceDatabase.h"
 #include "DeviceRecord.h"
 #include "WizardHeaderFiles.h"
+#include "WizardAnalog.h"
+#include "WizardComms.h"
 #include "WizardInterrupts.h"
+#include "WizardOther.h"
 #include "WizardPins.h"
 #include "WizardSection.h"
 #include "WizardSpiLcd.h"
@@ -53,9 +56,6 @@ public:
     std::vector<FuseControl> controls;
 };
 
-// The data rows of the RS-232 data-bit choice and its default ("8").
-inline const std::vector<std::string> kRs232DataBits = {"5", "7", "8", "9"};
-
 struct WizardModel {
     // --- shared data ---
     std::vector<std::string> partNames;    // the part list: 12-bit, 14-bit and PIC18 parts in file order
@@ -66,6 +66,7 @@ struct WizardModel {
     bool sameLineBraces = false;           // a function's opening brace on its head's line
     KeywordDescriptions fuseDescriptions;  // fuses.txt: the fuse choices' captions
     KeywordDescriptions interruptDescriptions;  // ints.txt
+    std::string adcDescriptions;           // QEV.HT
 
     // --- General page ---
     std::string part;                 // the chosen part's name; empty when none is chosen
@@ -83,26 +84,21 @@ struct WizardModel {
     int t0Resolution = 1; // index of res1 .. res256 (prescaler 1 .. 256); "2" at first, "1" after a part change
     TimerChoices timers;  // the rest of the Timers and QOITimers pages
 
-    // --- Communications page: the choices a part change resets ---
-    std::string rs232Xmit, rs232Rcv;  // pin names; empty when nothing is selected
-    std::string i2cSda, i2cScl;
-    int rs232Stream = -1;             // no stream selected
-    int parity = 0;                   // "None"
-    int dataBits = 2;                 // index into kRs232DataBits: "8"
-    bool useI2c = false;              // "Use I2C"
+    // --- Communications page ---
+    CommsChoices comms;
 
     // --- SPI and LCD page ---
     SpiLcdChoices spiLcd;
 
-    // --- Other page: the choices a part change resets ---
+    // --- Other page: what the part offers, and the choices ---
     bool ccpEnabled = false;
     std::vector<std::string> ccpList;  // "CCP1" .. at most "CCP5"
     bool vrefEnabled = false;
-    bool vrefToRa2 = false;
     bool comparatorEnabled = false;
+    OtherChoices other;
 
     // --- Analog page: what the General page's "#device adc=" line reads ---
-    std::vector<std::string> analogPins;    // the port configurations of the part's A/D description
+    AnalogChoices analog;                   // the part's A/D description (QEV.HT) and the choices
     std::vector<std::string> adcBitsItems;  // the result widths offered: "Units: 0-255", ...
     int adcBits = 0;                        // the selected width
     int adcBitWidth = 8;                    // the converter's width in bits
@@ -115,8 +111,9 @@ struct WizardModel {
     HeaderFileChoices headerFiles;
 };
 
-// Reads fuses.txt and ints.txt of the compiler folder (ending with "/"). False, with a text naming
-// the file, when one cannot be read; the captions then are the bare keywords.
+// Reads fuses.txt, ints.txt and QEV.HT of the compiler folder (ending with "/"). False, with a text
+// naming the file, when one cannot be read; the captions then are the bare keywords, and without
+// QEV.HT the Analog page offers nothing.
 bool LoadWizardDescriptions(WizardModel& model, const std::string& compilerFolder, std::string* errorText);
 
 // Fills the part list from the database and chooses "PIC16C74" (no part when the database lacks it).
@@ -146,6 +143,10 @@ std::string GeneralSection(const WizardModel& model, WizardSection section);
 std::string PageSection(const WizardModel& model, const std::string& page, WizardSection section);
 // Every page's generator in the order whose lines make the files (pages not built yet add nothing).
 std::string ProjectSection(const WizardModel& model, WizardSection section);
+
+// The start of a wizard run: the texts kept between page visits (the RS-232 lines, the CCP units'
+// lines and pin identifiers) are cleared.
+void StartWizardRun(WizardModel& model);
 
 // The text "View Code" shows for one generator: each non-empty section under its heading.
 std::string ViewCodeText(const std::string& header, const std::string& beforeMain, const std::string& inMain);

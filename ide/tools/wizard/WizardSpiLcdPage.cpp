@@ -14,32 +14,14 @@
 
 namespace zul {
 
-namespace {
-
-QCheckBox* box(const char* name, const char* caption) {
-    auto* check = new QCheckBox(QString::fromUtf8(caption));
-    check->setObjectName(QString::fromUtf8(name));
-    return check;
-}
-
-template <size_t N>
-QComboBox* list(const char* name, const std::array<const char*, N>& items) {
-    auto* combo = new QComboBox;
-    combo->setObjectName(QString::fromUtf8(name));
-    for (const char* item : items) combo->addItem(QString::fromUtf8(item));
-    return combo;
-}
-
-}  // namespace
-
 SpiLcdPage::SpiLcdPage(WizardModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     SpiLcdChoices& c = model_.spiLcd;
     auto* spiGroup = new QGroupBox(QStringLiteral("SPI"));
-    spi_ = box("NP_SPI", "Hardware SPI");
-    mode_ = list("SPI_MS", kSpiModes);
-    edge_ = list("SPI_DATA", kSpiEdges);
-    clock_ = list("SPI_CLOCK", kSpiClocks);
-    slaveSelect_ = box("spi_ss", "Use Slave Select Pin");
+    spi_ = checkBox("NP_SPI", "Hardware SPI");
+    mode_ = comboList("SPI_MS", kSpiModes);
+    edge_ = comboList("SPI_DATA", kSpiEdges);
+    clock_ = comboList("SPI_CLOCK", kSpiClocks);
+    slaveSelect_ = checkBox("spi_ss", "Use Slave Select Pin");
     auto* spiForm = new QFormLayout;
     spiForm->addRow(spi_);
     spiForm->addRow(mode_);
@@ -51,17 +33,17 @@ SpiLcdPage::SpiLcdPage(WizardModel& model, QWidget* parent) : QWidget(parent), m
     spiLayout->addStretch();
 
     auto* lcdGroup = new QGroupBox(QStringLiteral("LCD"));
-    lcd_ = box("NP_LCD", "Hardware LCD");
-    type_ = list("lcd_type", kLcdTypes);
-    stop_ = box("lcd_stop", "STOP_ON_SLEEP");
-    timer1_ = box("lcd_timer1", "USE_TIMER_1");
+    lcd_ = checkBox("NP_LCD", "Hardware LCD");
+    type_ = comboList("lcd_type", kLcdTypes);
+    stop_ = checkBox("lcd_stop", "STOP_ON_SLEEP");
+    timer1_ = checkBox("lcd_timer1", "USE_TIMER_1");
     resolution_ = new QSpinBox;
     resolution_->setObjectName(QStringLiteral("lcd_res"));
     resolution_->setRange(0, 15);
     segmentsBox_ = new QGroupBox(QStringLiteral("Segments"));
     auto* segmentGrid = new QGridLayout(segmentsBox_);
     for (size_t i = 0; i < segments_.size(); ++i) {
-        segments_[i] = box(kLcdSegmentBoxes[i], kLcdSegmentBoxes[i]);
+        segments_[i] = checkBox(kLcdSegmentBoxes[i], kLcdSegmentBoxes[i]);
         segmentGrid->addWidget(segments_[i], static_cast<int>(i % 5), static_cast<int>(i / 5));
         store(this, segments_[i], &QCheckBox::toggled, c.segments[i]);
     }

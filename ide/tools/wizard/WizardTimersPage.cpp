@@ -24,12 +24,6 @@ namespace {
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
-template <typename W>
-W* named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromUtf8(name));
-    return widget;
-}
-
 // Radio buttons numbered 0.. in a group; the buttons are placed by the caller.
 QButtonGroup* radios(QObject* owner, std::initializer_list<const char*> names, std::vector<QRadioButton*>& buttons) {
     auto* group = new QButtonGroup(owner);

@@ -2,6 +2,7 @@
 // follows the part, View Code shows the page's lines, OK waits for a part, and a whole run writes the
 // files of the name chosen; grabs are saved for a person to look at.
 #include "WizardDialog.h"
+#include "WizardOtherPage.h"
 
 #include "FakeDialogs.h"
 #include "ModalWindows.h"
@@ -112,7 +113,7 @@ TEST_F(WizardDialogTest, TheGeneralPageFollowsThePartAndViewCodeShowsItsLines) {
     QString shown;
     dialog.showCode = [&](const QString& text) { shown = text; };
     QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
-    EXPECT_TRUE(shown.startsWith("\r\nInserted into .h file:\r\n\r\n#device *=16\r\n#use delay(clock=20000000)\r\n"))
+    EXPECT_TRUE(shown.startsWith("\r\nInserted into .h file:\r\n\r\n#device *=16\r\n#device adc=8\r\n#use delay(clock=20000000)\r\n"))
         << shown.toStdString();
     EXPECT_FALSE(shown.contains("Inserted into .c file"));
 
@@ -219,6 +220,199 @@ TEST_F(WizardDialogTest, TheSpiAndLcdPageWritesTheSpiLine) {
     for (int row = 0; row < pins->rowCount(); ++row)
         if (pins->item(row, 2)->text().contains("(SPI_")) marked << pins->item(row, 2)->text();
     EXPECT_EQ(marked, QStringList({"PIN_A5,(SPI_SS)", "PIN_C3,(SPI_CLK)", "PIN_C4,(SPI_DI)", "PIN_C5,(SPI_DO)"}));
+}
+
+// The Communications page of a PIC18F452: the shared RS-232 controls build the selected line, a
+// second line keeps the first, I2C as slave writes its address, and the I/O Pins page shows the I2C
+// and PSP pins.
+TEST_F(WizardDialogTest, TheCommunicationsPageWritesTheRs232AndI2cLines) {
+    dialog.showModel();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    choosePart("PIC18F452");
+    showTab("Communications");
+    EXPECT_TRUE(child<QCheckBox>("NP_RS232")->isChecked());
+    EXPECT_EQ(child<QComboBox>("np_rs232x")->currentText(), "RS232#1");
+    EXPECT_EQ(child<QComboBox>("np_rs232_x")->currentText(), "C6");
+    EXPECT_EQ(child<QComboBox>("np_rs232_bit")->currentText(), "8");
+    EXPECT_FALSE(child<QComboBox>("np_rs232_eble")->isEnabled());
+    EXPECT_TRUE(child<QCheckBox>("NP_I2C")->isEnabled());
+    EXPECT_FALSE(child<QComboBox>("np_i2c_mode")->isEnabled());
+    EXPECT_TRUE(child<QCheckBox>("NP_PSP")->isEnabled());
+    QString shown;
+    dialog.showCode = [&](const QString& text) { shown = text; };
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_EQ(shown, "\r\nInserted into .h file:\r\n\r\n#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=8)\r\n"
+                     "\r\nInserted into .c file in main():\r\n\r\n   setup_psp(PSP_DISABLED);\r\n");
+
+    auto* line = child<QComboBox>("np_rs232x");
+    line->setCurrentIndex(1);  // "RS232#2" takes the settings of line 1
+    QTest::keyClicks(child<QLineEdit>("np_rs232_stream"), "PC");
+    clickBox(child<QCheckBox>("np_rs232_eblel"));
+    EXPECT_TRUE(child<QComboBox>("np_rs232_eble")->isEnabled());
+    clickBox(child<QCheckBox>("np_rs232_errors"));
+    clickBox(child<QCheckBox>("NP_I2C"));
+    auto* mode = child<QComboBox>("np_i2c_mode");
+    EXPECT_TRUE(mode->isEnabled());
+    EXPECT_FALSE(child<QLineEdit>("np_i2c_add")->isEnabled());
+    mode->setCurrentIndex(1);
+    ASSERT_TRUE(child<QLineEdit>("np_i2c_add")->isEnabled());
+    QTest::keyClicks(child<QLineEdit>("np_i2c_add"), "5g0");  // only hexadecimal digits are taken
+    clickBox(child<QCheckBox>("NP_PSP"));
+    testing::SaveGrab(dialog, "wizard-communications-18F452");
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_EQ(shown, "\r\nInserted into .h file:\r\n\r\n"
+                     "#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=8)\r\n"
+                     "#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=8,stream=PC,enable=PIN_A0,errors)\r\n"
+                     "#use i2c(Slave,Fast,sda=PIN_C4,scl=PIN_C3,address=0x50)\r\n"
+                     "\r\nInserted into .c file in main():\r\n\r\n   setup_psp(PSP_ENABLED);\r\n");
+
+    showTab("I/O Pins");
+    auto* pins = child<QTableWidget>("pintable");
+    QStringList marked;
+    for (int row = 0; row < pins->rowCount(); ++row)
+        if (pins->item(row, 2)->text().contains("(I2C_") || pins->item(row, 2)->text().contains("(PSP_"))
+            marked << pins->item(row, 2)->text();
+    EXPECT_EQ(marked, QStringList({"PIN_C3,(I2C_SCL)", "PIN_C4,(I2C_SDA)", "PIN_D0,(PSP_D0)", "PIN_D1,(PSP_D1)",
+                                   "PIN_D2,(PSP_D2)", "PIN_D3,(PSP_D3)", "PIN_D4,(PSP_D4)", "PIN_D5,(PSP_D5)",
+                                   "PIN_D6,(PSP_D6)", "PIN_D7,(PSP_D7)", "PIN_E0,(PSP_RD)", "PIN_E1,(PSP_WR)",
+                                   "PIN_E2,(PSP_CS)"}));
+    // A part without I2C or PSP: both boxes disabled, no lines from them.
+    choosePart("PIC16F84A");
+    showTab("Communications");
+    EXPECT_FALSE(child<QCheckBox>("NP_I2C")->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>("NP_PSP")->isEnabled());
+    EXPECT_EQ(child<QComboBox>("np_rs232_x")->currentText(), "A3");
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_EQ(shown.count("#use i2c"), 0);
+    EXPECT_EQ(shown.count("setup_psp"), 0);
+}
+
+// The Other page: CCP1 as PWM turns Timer 2 on and offers frequencies, an option sets Timer 2, "More
+// Options" asks for a frequency; the voltage reference of a PIC16F877A.
+TEST_F(WizardDialogTest, TheOtherPageWritesTheCcpAndVrefLines) {
+    dialog.showModel();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    choosePart("PIC18F452");
+    showTab("Other");
+    auto* unit = child<QComboBox>("ccpx");
+    EXPECT_EQ(unit->count(), 2);
+    EXPECT_EQ(unit->currentText(), "CCP1");
+    EXPECT_FALSE(child<QGroupBox>("vref")->isEnabled());  // no comparator reference
+    EXPECT_FALSE(child<QGroupBox>("compa")->isEnabled());
+    QString shown;
+    dialog.showCode = [&](const QString& text) { shown = text; };
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_EQ(shown, "\r\nInserted into .c file in main():\r\n\r\n   setup_ccp1(CCP_OFF);\r\n");
+
+    auto* mode = child<QComboBox>("ccp1mode");
+    mode->setCurrentIndex(mode->findText("Capture "));
+    EXPECT_TRUE(child<QComboBox>("ccp1edge")->isVisible());
+    EXPECT_FALSE(child<QListWidget>("ccp1pwm")->isVisible());
+    EXPECT_EQ(child<QLabel>("ccp1l1")->text(), "After 1 Rising edge on C2  the timer 1");
+    EXPECT_EQ(model.timers.t1Mode, 1);  // capture runs Timer 1
+    testing::SaveGrab(dialog, "wizard-other-capture-18F452");
+    mode->setCurrentIndex(mode->findText("PWM"));
+    auto* options = child<QListWidget>("ccp1pwm");
+    ASSERT_TRUE(options->isVisible());
+    EXPECT_FALSE(child<QComboBox>("ccp1edge")->isVisible());
+    EXPECT_TRUE(model.timers.t2Enabled);
+    ASSERT_EQ(options->count(), 3);
+    EXPECT_EQ(options->item(0)->text(), "5000.000 Khz, Duty=0 to 4");  // Timer 2 at its defaults: period 0
+    child<OtherPage>("Other")->enterNumber = [](const QString& prompt) {
+        EXPECT_EQ(prompt, "Frequency in HZ:");
+        return 10000LL;
+    };
+    QTest::mouseClick(child<QPushButton>("ccp1new"), Qt::LeftButton);
+    ASSERT_EQ(options->count(), 3);
+    EXPECT_EQ(options->item(1)->text(), "10.000 Khz, Duty=0 to 500");
+    EXPECT_EQ(options->item(2)->text(), "10.081 Khz, Duty=0 to 124");
+    QTest::mouseClick(options->viewport(), Qt::LeftButton, {}, options->visualItemRect(options->item(1)).center());
+    EXPECT_EQ(model.timers.t2Divisor, 1);
+    EXPECT_EQ(model.timers.t2Period, 124);
+    unit->setCurrentIndex(1);  // CCP2 takes the same settings; CCP1 keeps its line
+    testing::SaveGrab(dialog, "wizard-other-18F452");
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_EQ(shown, "\r\nInserted into .c file in main():\r\n\r\n   setup_ccp1(CCP_PWM);\r\n   setup_ccp2(CCP_PWM);\r\n");
+    showTab("Timers");
+    showTab("I/O Pins");
+    auto* pins = child<QTableWidget>("pintable");
+    QStringList marked;
+    for (int row = 0; row < pins->rowCount(); ++row)
+        if (pins->item(row, 2)->text().contains("(PWM")) marked << pins->item(row, 2)->text();
+    EXPECT_EQ(marked, QStringList({"PIN_C1,(PWM2)", "PIN_C2,(PWM1)"}));
+
+    choosePart("PIC16F877A");
+    showTab("Other");
+    ASSERT_TRUE(child<QGroupBox>("vref")->isEnabled());
+    clickBox(child<QRadioButton>("vref_9"));
+    EXPECT_EQ(child<QRadioButton>("vref_9")->text(), "2.50");
+    clickBox(child<QCheckBox>("vrefra2"));
+    testing::SaveGrab(dialog, "wizard-other-16F877A");
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_TRUE(shown.endsWith("   setup_vref(VREF_LOW|8|VREF_A2);\r\n")) << shown.toStdString();
+}
+
+// The Analog page: the PIC18F452's port configurations as radio buttons, the clocks as times, the
+// chosen pins marked on the I/O Pins page; the PIC18F1220's one check box per pin, and the radio
+// buttons again for the next part that has them.
+TEST_F(WizardDialogTest, TheAnalogPageOffersThePartsDescription) {
+    dialog.showModel();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    choosePart("PIC18F452");
+    showTab("Analog");
+    auto* radios = child<QGroupBox>("adc_pinsrb");
+    ASSERT_TRUE(radios->isVisible());
+    EXPECT_FALSE(child<QGroupBox>("adc_pinscb")->isVisible());
+    EXPECT_EQ(radios->findChildren<QRadioButton*>().size(), 15);
+    EXPECT_TRUE(child<QRadioButton>("adc_port_0")->isChecked());
+    EXPECT_FALSE(child<QComboBox>("adcrange")->isVisible());
+    auto* clock = child<QComboBox>("adcclock");
+    EXPECT_EQ(clock->currentText(), "Internal RC clock");
+    EXPECT_EQ(clock->itemText(5), "Clock 6.4 us");  // divide by 32 at 20 MHz
+    auto* bits = child<QComboBox>("adcbits");
+    EXPECT_EQ(bits->count(), 3);
+    QString shown;
+    dialog.showCode = [&](const QString& text) { shown = text; };
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_EQ(shown, "\r\nInserted into .c file in main():\r\n\r\n   setup_adc_ports(NO_ANALOGS);\r\n   setup_adc(ADC_OFF);\r\n");
+
+    clickBox(child<QRadioButton>("adc_port_4"));  // AN0_TO_AN5
+    clock->setCurrentIndex(5);
+    bits->setCurrentIndex(1);
+    testing::SaveGrab(dialog, "wizard-analog-18F452");
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_EQ(shown, "\r\nInserted into .c file in main():\r\n\r\n   setup_adc_ports(AN0_TO_AN5);\r\n   setup_adc(ADC_CLOCK_DIV_32);\r\n");
+    EXPECT_NE(PageSection(model, "General", WizardSection::Header).find("#device adc=10\r\n"), std::string::npos);
+    showTab("I/O Pins");
+    auto* pins = child<QTableWidget>("pintable");
+    QStringList marked;
+    for (int row = 0; row < pins->rowCount(); ++row)
+        if (pins->item(row, 2)->text().contains("(ADC)")) marked << pins->item(row, 0)->text();
+    EXPECT_EQ(marked, QStringList({"A0", "A1", "A2", "A3", "A5", "E0"}));
+
+    choosePart("PIC18F1220");
+    showTab("Analog");
+    auto* boxes = child<QGroupBox>("adc_pinscb");
+    ASSERT_TRUE(boxes->isVisible());
+    EXPECT_FALSE(radios->isVisible());
+    EXPECT_EQ(child<QCheckBox>("CheckBox1")->text(), " A0");
+    EXPECT_TRUE(child<QCheckBox>("CheckBox7")->isVisible());
+    EXPECT_FALSE(child<QCheckBox>("CheckBox8")->isVisible());
+    EXPECT_TRUE(child<QComboBox>("adcrange")->isVisible());
+    clickBox(child<QCheckBox>("CheckBox1"));
+    clickBox(child<QCheckBox>("CheckBox5"));
+    testing::SaveGrab(dialog, "wizard-analog-18F1220");
+    QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+    EXPECT_TRUE(shown.contains("   setup_adc_ports(sAN0|sAN4|VSS_VDD);\r\n   setup_adc(ADC_CLOCK_INTERNAL);\r\n"))
+        << shown.toStdString();
+
+    choosePart("PIC18F452");
+    showTab("Analog");
+    EXPECT_TRUE(radios->isVisible());
+    EXPECT_FALSE(boxes->isVisible());
 }
 
 // The fuse frame of a PIC18F452: a check box for each keyword and its NO form, a drop-down list for

@@ -52,6 +52,15 @@ protected:
             if (line.rfind("   setup_", 0) != 0) kept += line + "\n";
         folder.writeFile(part + "/main.c", kept);
     }
+    // "#use delay" and "#use rs232" are not built for the 14- and 12-bit cores yet: before a compile
+    // their lines leave the main.h of the part's project folder.
+    void dropUseLines(const std::string& part) {
+        std::istringstream lines(readFile(folder / (part + "/main.h")));
+        std::string kept;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("#use delay", 0) != 0 && line.rfind("#use rs232", 0) != 0) kept += line + "\n";
+        folder.writeFile(part + "/main.h", kept);
+    }
 
     DeviceDatabase database{kStage + "utils/devices.dat"};
     TempFolder folder;
@@ -106,18 +115,19 @@ TEST_F(WizardModelTest, APartChangeResetsThePagesThatDependOnThePart) {
         model.noWdt = false;
         model.wdtButton = 5;
         model.t0Resolution = 4;
-        model.dataBits = 3;
+        model.comms.dataBits = 3;
         model.enable16 = true;
         ASSERT_TRUE(UpdateGeneralPage(model, database)) << c.part;
         EXPECT_EQ(model.record->name(), c.part);
         EXPECT_EQ(model.pinNames.size(), c.pins) << c.part;
         EXPECT_TRUE(std::is_sorted(model.pinNames.begin(), model.pinNames.end())) << c.part;
-        EXPECT_EQ(model.rs232Xmit, c.xmit) << c.part;
-        EXPECT_EQ(model.rs232Rcv, c.rcv) << c.part;
-        EXPECT_EQ(model.i2cSda, c.sda) << c.part;
-        EXPECT_EQ(model.i2cScl, c.scl) << c.part;
-        EXPECT_EQ(kRs232DataBits.at(static_cast<size_t>(model.dataBits)), "8") << c.part;
-        EXPECT_EQ(model.parity, 0);
+        EXPECT_EQ(model.comms.xmit, c.xmit) << c.part;
+        EXPECT_EQ(model.comms.rcv, c.rcv) << c.part;
+        EXPECT_EQ(model.comms.sda, c.sda) << c.part;
+        EXPECT_EQ(model.comms.scl, c.scl) << c.part;
+        EXPECT_EQ(kRs232DataBits.at(static_cast<size_t>(model.comms.dataBits)), "8") << c.part;
+        EXPECT_EQ(model.comms.parity, 0);
+        EXPECT_EQ(model.comms.line, -1);
         EXPECT_TRUE(model.noWdt);
         EXPECT_EQ(model.wdtButton, 0);
         EXPECT_EQ(model.t0Resolution, 0) << "Timer 0 resolution \"1\"";
@@ -181,14 +191,15 @@ TEST_F(WizardModelTest, GeneralLinesFollowTheChoices) {
     model.enableIcd = true;
     std::string header = GeneralSection(model, WizardSection::Header);
     EXPECT_EQ(header.substr(0, header.find("#fuses")),
-              "#device ICD=TRUE\r\n#use delay(clock=4000000,RESTART_WDT)\r\n");
+              "#device ICD=TRUE\r\n#device adc=8\r\n#use delay(clock=4000000,RESTART_WDT)\r\n");
     EXPECT_EQ(header.substr(header.find("#fuses")).rfind("#fuses WDT,WDT8, RC_IO, ", 0), 0u) << header;
 
     model = modelFor("PIC16F877A");
     model.noWdt = false;
     model.enable16 = true;
     header = GeneralSection(model, WizardSection::Header);
-    EXPECT_EQ(header.rfind("#device *=16\r\n#use delay(clock=20000000)\r\n#fuses WDT,RC, ", 0), 0u) << header;
+    EXPECT_EQ(header.rfind("#device *=16\r\n#device adc=8\r\n#use delay(clock=20000000)\r\n#fuses WDT,RC, ", 0), 0u)
+        << header;
     EXPECT_EQ(header.find("WDT8"), std::string::npos);
 }
 
@@ -257,20 +268,18 @@ TEST(WizardHeaderFiles, IncludeLinesComeInTheirOwnOrder) {
 
 TEST(WizardAdc, WidthsFollowTheConverterKind) {
     const std::pair<int, int> widths[] = {{0, 8}, {1, 8}, {4, 10}, {5, 16}, {6, 12}, {7, 11}, {8, 12}, {9, 10},
-                                          {11, 10}, {12, 10}, {13, 10}, {14, 8}, {15, 8}, {200, 8}};
+                                          {11, 10}, {12, 10}, {13, 10}, {14, 10}, {15, 10}, {16, 8}, {200, 8}};
     for (const auto& [kind, width] : widths) EXPECT_EQ(AdcBitWidth(static_cast<uint8_t>(kind)), width) << kind;
     EXPECT_EQ(AdcBitsItems(8), (std::vector<std::string>{"Units: 0-255", "Units: 0-65280"}));
     EXPECT_EQ(AdcBitsItems(10), (std::vector<std::string>{"Units: 0-255", "Units: 0-1023", "Units: 0-65472"}));
 }
 
-// "#device adc=" once the Analog page offers port configurations: 8 for the first width, 16 for the
-// last, the converter's own width between.
+// "#device adc=" once the Analog page offers port configurations (QEV.HT has a section for the
+// part's converter): 8 for the first width, 16 for the last, the converter's own width between.
 TEST_F(WizardModelTest, TheAdcLineFollowsTheChosenWidth) {
     WizardModel model = modelFor("PIC18F452");
     EXPECT_EQ(model.adcBitsItems.size(), 3u) << "a 10-bit converter";
-    EXPECT_EQ(GeneralSection(model, WizardSection::Header).find("#device adc"), std::string::npos)
-        << "no line without port configurations";
-    model.analogPins = {"NO_ANALOGS", "ALL_ANALOG"};
+    ASSERT_FALSE(model.analog.description.ports.empty());
     const std::pair<int, const char*> cases[] = {{0, "#device adc=8\r\n"}, {1, "#device adc=10\r\n"}, {2, "#device adc=16\r\n"}};
     for (const auto& [choice, line] : cases) {
         model.adcBits = choice;
@@ -279,13 +288,16 @@ TEST_F(WizardModelTest, TheAdcLineFollowsTheChosenWidth) {
     }
     model = modelFor("PIC16F877A");  // A/D kind "10 Bit": the widths of a 10-bit converter
     EXPECT_EQ(model.adcBitsItems.size(), 3u);
-    model.analogPins = {"NO_ANALOGS"};
     model.adcBits = 1;
     const std::string header = GeneralSection(model, WizardSection::Header);
     EXPECT_EQ(header.substr(0, header.find("#use delay")), "#device adc=10\r\n");
-    model = modelFor("PIC16F628A");  // no converter: no widths, no line
-    model.analogPins = {"NO_ANALOGS"};
-    EXPECT_EQ(GeneralSection(model, WizardSection::Header).find("#device adc"), std::string::npos);
+    // No converter, or a converter kind no section describes: no choices, no line.
+    for (const char* part : {"PIC16F628A", "PIC16F737", "PIC12C671"}) {
+        model = modelFor(part);
+        EXPECT_TRUE(model.analog.description.ports.empty()) << part;
+        EXPECT_EQ(GeneralSection(model, WizardSection::Header).find("#device adc"), std::string::npos) << part;
+        EXPECT_EQ(PageSection(model, "Analog", WizardSection::InMain), "") << part;
+    }
 }
 
 TEST(WizardNames, ComeFromTheFileNameNotItsFolder) {
@@ -384,11 +396,9 @@ TEST_F(WizardModelTest, GeneratedFilesEqualTheGoldenCopiesAndCompile) {
                                                          1, 100000));
         }
         if (!compiled) {
-            // "#use delay" is not built yet: without it the compile reaches the #fuses line and main
-            // (and the 12-bit compiler its missing code generation).
-            std::string header = readFile(names.header);
-            header.erase(header.find("#use delay"), header.find("#fuses") - header.find("#use delay"));
-            folder.writeFile(std::string(c.part) + "/main.h", header);
+            // Without them the compile reaches the #fuses line and main (and the 12-bit compiler its
+            // missing code generation).
+            dropUseLines(c.part);
             compiled = compile();
         }
         if (c.config.empty()) continue;
@@ -421,14 +431,47 @@ TEST_F(WizardModelTest, AProjectWithInterruptsAndHeadersCompiles) {
         const size_t afterLastSource = source.find("\r\n", source.rfind("   enable_interrupts(INT_")) + 2;
         EXPECT_EQ(source.find("   enable_interrupts(GLOBAL);\r\n"), afterLastSource) << source;
         dropTimerLines(part);
-        // "#use delay" is not built yet.
-        std::string header = readFile(project + "main.h");
-        header.erase(header.find("#use delay"), header.find("#fuses") - header.find("#use delay"));
-        folder.writeFile(std::string(part) + "/main.h", header);
+        dropUseLines(part);
         const testing::ToolRun run = testing::runTool({kStage + "zulc/zulc", option, project + "main.c"}, project,
                                                       std::chrono::milliseconds(60000));
         EXPECT_EQ(run.exitStatus, 0) << part << ": " << readFile(project + "main.err");
     }
+}
+
+// A PIC18F452 project with Timer 0 divided by 8, Timer 2 divided by 4 with period 249 and postscale
+// 10, CCP1 as PWM and RS-232 at 9600 baud compiles as generated and sets the part's registers to
+// what these choices mean (gpsim's register dump after main has run).
+TEST_F(WizardModelTest, APic18ProjectWithTimersPwmAndRs232SetsTheRegisters) {
+    WizardModel model = modelFor("PIC18F452");
+    model.t0Resolution = 3;  // res8
+    model.timers.t2Enabled = true;
+    model.timers.t2Divisor = 1;  // 4
+    model.timers.t2Period = 249;
+    model.timers.t2Postscale = 10;
+    model.other.ccpMode = 3;  // PWM on CCP1, never shown: built from the controls
+    model.comms.baud = "9600";
+    const std::string project = folder.makeFolder("pwm");
+    std::string error;
+    ASSERT_TRUE(GenerateProject(model, project + "main.c", kStage + "mivc/", "", &error)) << error;
+    const std::string source = readFile(project + "main.c");
+    for (const char* line : {"   setup_timer_0(RTCC_INTERNAL|RTCC_DIV_8);\r\n", "   setup_timer_2(T2_DIV_BY_4,249,10);\r\n",
+                             "   setup_ccp1(CCP_PWM);\r\n"})
+        EXPECT_NE(source.find(line), std::string::npos) << line << source;
+    EXPECT_NE(readFile(project + "main.h").find("#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=8)\r\n"),
+              std::string::npos);
+    const testing::ToolRun run = testing::runTool({kStage + "zulc/zulc", "+FH", project + "main.c"}, project,
+                                                  std::chrono::milliseconds(60000));
+    ASSERT_EQ(run.exitStatus, 0) << readFile(project + "main.err");
+    const testing::SimResult sim = testing::runHex(project + "main.hex", "p18f452", 200000);
+    const uint8_t t0con = sim.ram(0xFD5), t2con = sim.ram(0xFCA), pr2 = sim.ram(0xFCB), ccp1con = sim.ram(0xFBD);
+    EXPECT_EQ(t0con & 0x3F, 0x02) << "internal clock, prescaler assigned, 1:8";
+    EXPECT_EQ(t2con, 0x4D) << "postscale 1:10, on, prescale 1:4";
+    EXPECT_EQ(pr2, 249);
+    EXPECT_EQ(ccp1con & 0x0F, 0x0C) << "PWM mode";
+    // The baud rate the divisor gives is within 2% of 9600.
+    const uint8_t spbrg = sim.ram(0xFAF), txsta = sim.ram(0xFAC);
+    const double baud = 20000000.0 / ((txsta & 0x04 ? 16.0 : 64.0) * (spbrg + 1));
+    EXPECT_NEAR(baud, 9600.0, 192.0) << "SPBRG " << int(spbrg) << " TXSTA " << int(txsta);
 }
 
 TEST_F(WizardModelTest, AnExistingProjectFileStaysAndTheCFilesAreRewritten) {
