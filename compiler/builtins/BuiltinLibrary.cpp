@@ -325,6 +325,8 @@ void BuiltinLibrary::registerPartBuiltins()
         if (set != nullptr) {
             if (std::ranges::find(set->omitted, row.name) != set->omitted.end())
                 continue;
+            if (!set->only.empty() && std::ranges::find(set->only, row.name) == set->only.end())
+                continue;
             // A variant replaces every row of its name (SET_TRIS_E has two).
             const auto variant = std::ranges::find(set->variants, row.name, &BuiltinVariant::name);
             if (variant != set->variants.end()) {

@@ -108,6 +108,27 @@ uint8_t ReserveScratchByte(CompileSession& session, EXPR_RECORD& record)
     return position;
 }
 
+void PushRangeCarry(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& value, uint8_t first,
+                    uint8_t span)
+{
+    PushAssign(record, NewWOperand(), value);
+    if (HasInstruction(session, Op::AddLW)) {
+        PushInstruction(session, record, Op::AddLW, NewConstOperand((256 - first) & 0xFF));
+        PushInstruction(session, record, Op::SubLW, NewConstOperand(span));
+        return;
+    }
+    const uint8_t position = ReserveScratchByte(session, record);
+    const OPERAND_RECORD temp = NewScratchOperand(position);
+    PushInstruction(session, record, Op::MovWF, temp);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(first));
+    PushInstruction(session, record, Op::SubWF, temp, Dest::W);
+    PushInstruction(session, record, Op::XorLW, NewConstOperand(0xFF));
+    PushInstruction(session, record, Op::MovWF, temp);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(span + 1));
+    PushInstruction(session, record, Op::AddWF, temp, Dest::W);
+    FreeScratch(record, session.types(), position, Byte);
+}
+
 int32_t ConstantArgument(std::span<const OPERAND_RECORD> arguments, size_t slot, uint8_t error)
 {
     if (slot >= arguments.size() || arguments[slot].kind != ok::Const)

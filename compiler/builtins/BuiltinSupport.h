@@ -60,6 +60,12 @@ void PushNoValue(EXPR_RECORD& record);
 // is free.
 uint8_t ReserveScratchByte(CompileSession& session, EXPR_RECORD& record);
 
+// Carry := value - first <= span, as bytes (value within first..first + span; span below 255); W
+// is lost. ADDLW and SUBLW, or on a core without them the same through a scratch byte of the record:
+// ~(value - first) + span + 1 carries exactly then.
+void PushRangeCarry(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& value, uint8_t first,
+                    uint8_t span);
+
 // The argument's constant value; Ecerror(error) when it is not a constant.
 int32_t ConstantArgument(std::span<const OPERAND_RECORD> arguments, size_t slot, uint8_t error);
 bool IsLocation(const OPERAND_RECORD& operand);

@@ -67,6 +67,13 @@ void PortDirections::AppendShadowInits(EXPR_RECORD& record) const
 
 void PortDirections::emitTrisFromW(EXPR_RECORD& record, char letter, uint16_t tris)
 {
+    if (tris == 0) {
+        // A core without TRIS registers (12-bit): the TRIS instruction names the port itself, and a
+        // port beyond C keeps its direction in the shadow only.
+        if (!WritesTrisWithMovwf(letter))
+            PushInstruction(session_, record, Op::Tris, NewConstOperand(session_.part().PortAddressOfLetter(letter)));
+        return;
+    }
     if (WritesTrisWithMovwf(letter))
         PushInstruction(session_, record, Op::MovWF, NewRegOperand(tris));
     else

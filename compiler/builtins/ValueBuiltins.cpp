@@ -497,9 +497,7 @@ void CaseHandler(CompileSession& session, EXPR_RECORD& record, std::span<const O
     }
     const OPERAND_RECORD byte = ByteOf(c, 0);
     // W - first below 26 leaves the carry set after SUBLW 25 (no borrow); MOVF keeps the carry.
-    PushAssign(record, NewWOperand(), byte);
-    PushInstruction(session, record, Op::AddLW, NewConstOperand(256 - first));
-    PushInstruction(session, record, Op::SubLW, NewConstOperand(kLetters - 1));
+    PushRangeCarry(session, record, byte, static_cast<uint8_t>(first), kLetters - 1);
     PushAssign(record, NewWOperand(), byte);
     PushBitInstruction(session, record, Op::BTFSC, BuiltinRegistersOf(session).status, kCarryBit);
     PushInstruction(session, record, upper ? Op::AndLW : Op::IorLW,
@@ -610,14 +608,12 @@ void IsAmongHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
         unsigned last = first;
         while (last + 1 < 256 && member[last + 1])
             ++last;
-        PushAssign(record, NewWOperand(), low);
         if (first == last) {
+            PushAssign(record, NewWOperand(), low);
             PushInstruction(session, record, Op::XorLW, NewConstOperand(static_cast<int32_t>(first)));
             PushBitInstruction(session, record, Op::BTFSC, statusRegister, kZeroBit);
         } else {
-            // value - first, as a byte, no more than last - first: no borrow from SUBLW.
-            PushInstruction(session, record, Op::AddLW, NewConstOperand(static_cast<int32_t>((256 - first) & 0xFF)));
-            PushInstruction(session, record, Op::SubLW, NewConstOperand(static_cast<int32_t>(last - first)));
+            PushRangeCarry(session, record, low, static_cast<uint8_t>(first), static_cast<uint8_t>(last - first));
             PushBitInstruction(session, record, Op::BTFSC, statusRegister, kCarryBit);
         }
         PushBitInstruction(session, record, Op::BSF, found, 0);

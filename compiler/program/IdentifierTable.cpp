@@ -11,6 +11,7 @@
 #include "Types.h"
 #include "UserNames.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <sstream>
 
@@ -521,7 +522,8 @@ uint16_t IdentifierTable::DeclareGeneratedByteArray(const std::string& name, uin
 {
     const uint16_t number = session_.userNames().InternUserId(name);
     return atFileLevel([&] {
-        const uint16_t id = DeclareIdentifier(number, id_kind::Var, type_code::Byte, 0, count * 8u, 0);
+        // A count of 0 is a single byte, not an array: it still takes its byte of RAM.
+        const uint16_t id = DeclareIdentifier(number, id_kind::Var, type_code::Byte, 0, std::max<uint32_t>(count, 1) * 8u, 0);
         if (count > 0) {
             entries_[id].attributes = AttributeBit(id_attr::Array);
             entries_[id].entries = count;

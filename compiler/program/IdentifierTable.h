@@ -244,6 +244,7 @@ public:
     // Byte and Inline; other: Word and Separate. The low 6
     // bits of parameters give the number of unnamed parameters of parameterType.
     uint16_t DeclareGeneratedFunction(uint16_t name, uint8_t resultKind, uint8_t parameters, uint16_t parameterType);
+    // A Byte variable at file level: an array of count bytes, or a single byte for a count of 0.
     uint16_t DeclareGeneratedByteArray(const std::string& name, uint16_t count);
     void DeclareNamedConstant(uint16_t name, uint16_t value, uint8_t& status);
     // label holds nothing on entry and the label's code label on return; other is the id of a

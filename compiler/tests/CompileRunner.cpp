@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -150,6 +151,23 @@ std::vector<std::string> readLines(const std::string& path)
     while (std::getline(text, line))
         lines.push_back(line);
     return lines;
+}
+
+std::string listedWordsUnder(const std::string& listingPath, const std::string& marker)
+{
+    static const std::regex word(R"(^[0-9A-F]{4}:\s+(\S+)(?:\s+(\S+))?\s*$)");
+    std::string listed;
+    bool under = false;
+    for (const std::string& line : readLines(listingPath)) {
+        if (line.rfind("....", 0) == 0) {
+            under = line.find(marker) != std::string::npos;
+            continue;
+        }
+        std::smatch m;
+        if (under && std::regex_match(line, m, word))
+            listed += (listed.empty() ? "" : "; ") + m[1].str() + (m[2].matched ? " " + m[2].str() : "");
+    }
+    return listed;
 }
 
 std::string shellQuote(const std::string& text)

@@ -100,6 +100,9 @@ private:
 std::string readFile(const std::string& path);
 // The lines of a text file, without their line ends.
 std::vector<std::string> readLines(const std::string& path);
+// The instruction words a listing gives under the source line that holds `marker` (up to the next
+// source line), each as "MNEMONIC OPERANDS", joined by "; ".
+std::string listedWordsUnder(const std::string& listingPath, const std::string& marker);
 // The part a source line chooses: the first word of "#device PART" (none for a line of options
 // only), or the part header an "#include <18F4520.h>" names; empty for any other line.
 std::string partOfSourceLine(const std::string& line);

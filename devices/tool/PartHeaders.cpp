@@ -120,19 +120,26 @@ std::string pic18TimerConstants(const DEVICE_RECORD& part) {
     return text;
 }
 
-// The constants of the 14-bit timer, watchdog and CCP built-ins: OPTION_REG's clock, edge and
-// prescaler bits (PSA, bit 3, gives the prescaler to the watchdog: the WDT_ times are its ratios),
-// T1CON, T2CON and CCPxCON as the data sheets give them.
-std::string pic14TimerConstants(const DEVICE_RECORD& part) {
-    std::string text = defines("Timer 0: SETUP_TIMER_0 and SETUP_COUNTERS (OPTION_REG bits 0 to 5)",
+// Timer 0 through OPTION (OPTION_REG on the 14-bit core): clock source, edge, the prescaler's owner
+// in bit 3 and its ratio in bits 2 to 0; the WDT_ times are the ratios of a prescaler given to the
+// watchdog. Parts with a WDTCON take their watchdog constants from it instead.
+std::string optionTimerConstants(bool watchdogThroughOption) {
+    std::string text = defines("Timer 0: SETUP_TIMER_0 and SETUP_COUNTERS (OPTION bits 0 to 5)",
                                {{"RTCC_INTERNAL", 0x00}, {"RTCC_EXT_L_TO_H", 0x20}, {"RTCC_EXT_H_TO_L", 0x30},
                                 {"RTCC_DIV_1", 0x08}, {"RTCC_DIV_2", 0x00}, {"RTCC_DIV_4", 0x01}, {"RTCC_DIV_8", 0x02},
                                 {"RTCC_DIV_16", 0x03}, {"RTCC_DIV_32", 0x04}, {"RTCC_DIV_64", 0x05},
                                 {"RTCC_DIV_128", 0x06}, {"RTCC_DIV_256", 0x07}});
-    if (part.get(device_field::has_wdtcon) == 0)
+    if (watchdogThroughOption)
         text += defines("Watchdog: SETUP_WDT and SETUP_COUNTERS (the prescaler given to the watchdog)",
                         {{"WDT_18MS", 0x08}, {"WDT_36MS", 0x09}, {"WDT_72MS", 0x0A}, {"WDT_144MS", 0x0B},
                          {"WDT_288MS", 0x0C}, {"WDT_576MS", 0x0D}, {"WDT_1152MS", 0x0E}, {"WDT_2304MS", 0x0F}});
+    return text;
+}
+
+// The constants of the 14-bit timer, watchdog and CCP built-ins: Timer 0 and the watchdog through
+// OPTION_REG, T1CON, T2CON and CCPxCON as the data sheets give them.
+std::string pic14TimerConstants(const DEVICE_RECORD& part) {
+    std::string text = optionTimerConstants(part.get(device_field::has_wdtcon) == 0);
     if (part.get(device_field::HAS_TIMER1) != 0)
         text += defines("Timer 1: SETUP_TIMER_1 (T1CON)",
                         {{"T1_DISABLED", 0x00}, {"T1_INTERNAL", 0x05}, {"T1_EXTERNAL", 0x07},
@@ -300,6 +307,7 @@ std::string partHeaderText(const DEVICE_RECORD& part) {
         }
     }
     if (part.family() == FamilyPic18 || part.family() == Family14Bit) text += interruptConstants(part);
+    if (part.family() == Family12Bit) text += optionTimerConstants(true);
     if (part.isPic18()) {
         text += pic18TimerConstants(part);
         text += pic18AnalogConstants(part);

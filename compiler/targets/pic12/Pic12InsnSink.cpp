@@ -13,6 +13,7 @@ using isa::OpForm;
 namespace {
 constexpr uint16_t kIndf = 0;
 constexpr uint16_t kFsr = 4;
+constexpr uint8_t kUnknownBank = 255;
 
 bool leavesStraightCode(Op op)
 {
@@ -68,19 +69,24 @@ void Pic12InsnSink::LoadPointerFromShadow()
 
 void Pic12InsnSink::AppendInstruction(SinkInsn insn)
 {
-    if (!shadow_) {
-        Pic14InsnSink::AppendInstruction(insn);
-        return;
-    }
     const OpForm form = FormOf(insn.code).value_or(OpForm{Op::EmptySlot});
     const bool file = NamesFile(form.op);
+    const bool namesFsr = file && (insn.fileAddress & 0x1F) == kFsr && insn.fileAddress < 0x20;
+    const bool writesFsr = namesFsr && !(form.op == Op::BTFSC || form.op == Op::BTFSS ||
+                                         (op_class::HasDestination(form.op) && form.dest == Dest::W));
+    if (!shadow_) {
+        Pic14InsnSink::AppendInstruction(insn);
+        // FSR written by the program itself (a pointer, READ_BANK): its bank bits are no longer the
+        // bank the sink selected.
+        if (writesFsr) bankInForce_ = kUnknownBank;
+        return;
+    }
     bool writesShadow = false;
-    if (file && (insn.fileAddress & 0x1F) == kFsr && insn.fileAddress < 0x20) {
+    if (namesFsr) {
         const bool bit = op_class::IsBitOperation(form.op);
         insn.operand = bit ? static_cast<uint16_t>(*shadow_ * 8 + insn.operand % 8) : *shadow_;
         insn.fileAddress = *shadow_;
-        writesShadow = !(form.op == Op::BTFSC || form.op == Op::BTFSS ||
-                         (op_class::HasDestination(form.op) && form.dest == Dest::W));
+        writesShadow = writesFsr;
     }
     if (file && insn.fileAddress == kIndf) {
         const bool stillLoaded = pointerLoaded_ && BlockStart() <= loadedAt_;

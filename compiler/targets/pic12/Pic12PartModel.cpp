@@ -1,6 +1,8 @@
 // The 12-bit part-model rules: ports without TRIS registers, pointer sizes and the scratch area.
 #include "Pic12PartModel.h"
 
+#include "Pic12Builtins.h"
+
 namespace zul::compiler {
 
 namespace {
@@ -16,6 +18,8 @@ constexpr size_t kFiveBitPointerReach = 32;
 }  // namespace
 
 std::span<const PortRegisters> Pic12PartModel::ports() const { return kPic12Ports; }
+
+const BuiltinRegisters* Pic12PartModel::builtinRegisters() const { return &Pic12BuiltinRegisters(); }
 
 std::span<const PointerOption> Pic12PartModel::pointerOptions() const { return kPic12PointerOptions; }
 

@@ -27,8 +27,7 @@ public:
     size_t PointerReach(uint8_t pointerBits) const override;
     ScratchLayout Scratch(const DEVICE_RECORD& record, bool large, uint8_t pointerBits) const override;
     uint16_t BankAddressOffset(const DEVICE_RECORD&, int) const override { return 16; }
-    // The 12-bit built-ins are not in this build.
-    const BuiltinRegisters* builtinRegisters() const override { return nullptr; }
+    const BuiltinRegisters* builtinRegisters() const override;
 };
 
 }  // namespace zul::compiler

@@ -2,6 +2,7 @@
 #include "Pic12Target.h"
 
 #include "pic12/isa/Pic12InstructionSet.h"
+#include "Pic12Builtins.h"
 #include "Pic12Layout.h"
 #include "Pic12PartModel.h"
 #include "Pic12Sequences.h"
@@ -71,6 +72,8 @@ const TargetSequences* Pic12Target::sequences() const
     static const pic12::Pic12Sequences kSequences;
     return &kSequences;
 }
+
+const BuiltinSet* Pic12Target::builtinSet() const { return &Pic12BuiltinSet(); }
 
 std::unique_ptr<CodeGenerator> Pic12Target::MakeCodeGenerator(CompileSession& session) const
 {

@@ -14,6 +14,7 @@ public:
     const isa::InstructionSet* instructionSet() const override;
     const TargetLayout* layout() const override;
     const TargetSequences* sequences() const override;
+    const BuiltinSet* builtinSet() const override;
     std::unique_ptr<CodeGenerator> MakeCodeGenerator(CompileSession& session) const override;
 };
 

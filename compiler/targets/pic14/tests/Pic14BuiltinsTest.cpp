@@ -45,19 +45,7 @@ std::string listedCall(const std::string& part, const std::string& declarations,
     const CompileReply reply = CompilerLibrary("qoe").compile(request);
     if (reply.status != 147)
         return "compile failed: " + reply.firstErrorText;
-    static const std::regex word(R"(^[0-9A-F]{4}:\s+(\S+)(?:\s+(\S+))?\s*$)");
-    std::string listed;
-    bool inCall = false;
-    for (const std::string& line : readLines(folder.file("prog.lst"))) {
-        if (line.rfind("....", 0) == 0) {
-            inCall = line.find(marker) != std::string::npos;
-            continue;
-        }
-        std::smatch m;
-        if (inCall && std::regex_match(line, m, word))
-            listed += (listed.empty() ? "" : "; ") + m[1].str() + (m[2].matched ? " " + m[2].str() : "");
-    }
-    return listed;
+    return listedWordsUnder(folder.file("prog.lst"), marker);
 }
 
 struct SequenceCase {
