@@ -201,4 +201,39 @@ std::string GetInterruptName(char letter, int position)
     return text + "   " + bitText(entry.flagBit) + "/" + bitText(entry.enableBit);
 }
 
+namespace {
+
+// The 14-bit parts whose PIR1 and PIE1 stand elsewhere than the list's 0x0C and 0x8C, from their
+// data sheets' special function register maps.
+struct PeripheralInterruptRegisters {
+    const char* part;
+    uint8_t pir1;
+    uint8_t pie1;
+};
+constexpr PeripheralInterruptRegisters kPeripheralInterruptRegisters[] = {
+    {"10F320", 0x0C, 0x0D},
+    {"10F322", 0x0C, 0x0D},
+    {"10LF320", 0x0C, 0x0D},
+    {"10LF322", 0x0C, 0x0D},
+};
+constexpr uint16_t kListPir1 = 0x00C, kListPie1 = 0x08C;
+
+}  // namespace
+
+uint16_t InterruptBitOnPart(std::string_view part, uint16_t bit)
+{
+    if (part.starts_with("PIC"))
+        part.remove_prefix(3);
+    const uint16_t address = bit / 8, number = bit % 8;
+    for (const PeripheralInterruptRegisters& r : kPeripheralInterruptRegisters) {
+        if (part != r.part)
+            continue;
+        if (address == kListPir1)
+            return static_cast<uint16_t>(r.pir1 * 8 + number);
+        if (address == kListPie1)
+            return static_cast<uint16_t>(r.pie1 * 8 + number);
+    }
+    return bit;
+}
+
 }  // namespace zul

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace zul {
 
@@ -48,5 +49,11 @@ std::string InterruptName(char letter, int position);
 // callers that want the name alone keep the text before the first blank. Empty for a position the
 // list does not have and for a letter without a list (so a 12-bit part names no source).
 std::string GetInterruptName(char letter, int position);
+
+// A bit address of a family's list (register address * 8 + bit) as it stands on the named part
+// ("PIC10F320" or "10F320"): the list places the first peripheral flag and enable registers (PIR1,
+// PIE1) at 0x0C and 0x8C, as most 14-bit parts keep them; the few parts whose data sheets place them
+// elsewhere have their own addresses. Every other bit comes back unchanged.
+uint16_t InterruptBitOnPart(std::string_view part, uint16_t bit);
 
 }  // namespace zul

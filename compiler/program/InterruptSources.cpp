@@ -19,13 +19,24 @@ void InterruptSources::LoadInterruptList(uint8_t family)
     if (!list)
         return;
     list_ = list;
+    loadBits({});
+}
+
+void InterruptSources::UsePartRegisters(const std::string& part)
+{
+    if (list_)
+        loadBits(part);
+}
+
+void InterruptSources::loadBits(const std::string& part)
+{
     flagBits_.fill(0);
     enableBits_.fill(0);
-    if (!list->hasBitTables)
+    if (!list_->hasBitTables)
         return;
-    for (size_t k = 0; k < list->entries.size() && k < kInterruptPositions; ++k) {
-        flagBits_[k + 1] = list->entries[k].flagBit;
-        enableBits_[k + 1] = list->entries[k].enableBit;
+    for (size_t k = 0; k < list_->entries.size() && k < kInterruptPositions; ++k) {
+        flagBits_[k + 1] = InterruptBitOnPart(part, list_->entries[k].flagBit);
+        enableBits_[k + 1] = InterruptBitOnPart(part, list_->entries[k].enableBit);
     }
 }
 

@@ -34,6 +34,9 @@ public:
     // Resets the priority order; loads the list of the part family's sources and its bit tables
     // (the SX family's list has the names only). A family without a list changes nothing more.
     void LoadInterruptList(uint8_t family);
+    // The flag and enable bits as the selected part keeps them (a few parts keep PIR1 and PIE1 at
+    // other addresses than the list's); an empty name gives the list's own bits.
+    void UsePartRegisters(const std::string& part);
     // The procedure store's set-up: no slot has a handler.
     void ClearInterruptHandlers() { handlers_.fill(0); }
 
@@ -60,6 +63,7 @@ public:
     uint16_t InterruptPriorityBit(int position) const { return InterruptPriorityBitOf(position); }
 
 private:
+    void loadBits(const std::string& part);
     static bool isPosition(int position) { return position >= 1 && position <= kInterruptPositions; }
 
     const InterruptList* list_ = nullptr;

@@ -4,6 +4,7 @@
 #include "CompileSession.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
+#include "InterruptSources.h"
 #include "Target.h"
 
 #include <algorithm>
@@ -63,6 +64,7 @@ bool SelectedPart::SelectDevice(const std::string& name)
         stackDepth_ = 0;
         options_.deviceSelected = false;
     }
+    session_.interrupts().UsePartRegisters(found ? record_.name() : std::string());
     InitRamMap();
     usedRam_ = 0;
     return found;

@@ -139,6 +139,40 @@ TEST_F(Pic14Output, LocatedVariablesOutOfTheReachOfBytePointers)
     EXPECT_EQ(run.ramValue(0x122, 1), 7u);
 }
 
+// A peripheral interrupt through the part header's INT_TIMER2 and an #int_timer2 handler: the enable
+// bit is set in the part's own PIE1 (0x0D on the 10F320, 0x8C on most 14-bit parts) and the
+// dispatcher tests it there, so the handler runs once for the flag that main sets in PIR1.
+TEST_F(Pic14Output, PeripheralInterruptsUseThePartsOwnEnableRegister)
+{
+    struct Case {
+        const char* part;
+        const char* simulated;
+        uint16_t pie1;
+    } const cases[] = {
+        {"10F320", "p10f320", 0x0D},
+        {"16F877A", "p16f877a", 0x8C},
+    };
+    constexpr uint16_t kTicks = 0x50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        const std::string base = compile(std::string("#include <") + c.part + ".h>\n"
+                                         "#fuses NOWDT\n"
+                                         "int ticks;\n"
+                                         "#locate ticks = 0x50\n"
+                                         "#bit tmr2if = 0x0C.1\n"
+                                         "#int_timer2\nvoid tick() { ticks++; }\n"
+                                         "void main() {\n"
+                                         "   enable_interrupts(INT_TIMER2);\n"
+                                         "   enable_interrupts(GLOBAL);\n"
+                                         "   tmr2if = 1;\n"
+                                         "   while (1) ;\n"
+                                         "}\n");
+        const zul::testing::SimResult run = zul::testing::runCompiled(base + ".hex", c.simulated, 2000);
+        EXPECT_EQ(run.ram(c.pie1) & 0x02, 0x02) << run.simulatorOutput();
+        EXPECT_EQ(run.ram(kTicks), 1) << run.simulatorOutput();
+    }
+}
+
 class Pic14Layout : public Pic14Output, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(Pic14Layout, ImageHoldsTheWords)

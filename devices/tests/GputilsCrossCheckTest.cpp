@@ -4,6 +4,7 @@
 // (a COFF object gpasm writes) and the mask and value of every keyword slot (gpasm -s, named through
 // tables/fuses.txt). gpasm runs once per part, on every core at once.
 #include "DeviceDatabase.h"
+#include "InterruptLists.h"
 #include "PartHeaders.h"
 
 #include <gtest/gtest.h>
@@ -355,10 +356,14 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
         // A comparator kind exactly where the .inc names CMCON.
         expect((r.get(device_field::has_cmcon) != 0) == (header.registers.count("CMCON") != 0), "comparator kind");
     }
-    // The PIC10F320/322 keep PIE1 at 0x0D; the 14-bit interrupt list names 0x8C for every part, so
-    // their peripheral INT_ constants name the wrong enable register (a known gap of the list).
-    const bool pie1InBank0 = header.registers.count("PIE1") != 0 && header.registers.at("PIE1") == 0x0D;
-    if (pic18 || (r.family() == Family14Bit && !pie1InBank0)) {
+    // PIR1 and PIE1 where the part keeps them: the list's 0x0C and 0x8C unless the part has its own.
+    if (r.family() == Family14Bit)
+        for (const auto& [reg, listAddress] : {std::pair<std::string, unsigned>{"PIR1", 0x0C}, {"PIE1", 0x8C}})
+            if (header.registers.count(reg))
+                expect(zul::InterruptBitOnPart(r.name(), static_cast<uint16_t>(listAddress * 8 + 3)) ==
+                           header.registers.at(reg) * 8 + 3,
+                       reg + " address");
+    if (pic18 || r.family() == Family14Bit) {
         // Each INT_ constant of the part header names the enable bit that goes with one of its
         // source's flag bits: the bit the .inc names xxxIE (or xxxE) at that register and bit, where
         // xxxIF is a flag bit of the source.

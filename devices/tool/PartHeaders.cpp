@@ -48,7 +48,8 @@ std::string interruptConstants(const DEVICE_RECORD& part) {
         if (position > kLastMatchablePosition || (sources >> position & 1) == 0 || entry.enableBit == 0 ||
             !written.insert(entry.name).second)
             continue;
-        unsigned value = ((entry.enableBit / 8) & 0xFFu) << 8 | 1u << (entry.enableBit % 8);
+        const uint16_t enable = InterruptBitOnPart(part.name(), entry.enableBit);
+        unsigned value = ((enable / 8) & 0xFFu) << 8 | 1u << (enable % 8);
         if (changePins && std::string_view(entry.name) == "RA")
             value |= static_cast<unsigned>(part.portMask('A')) << 16;
         std::snprintf(line, sizeof line, "#define INT_%s  0x%X\n", entry.name, value);
