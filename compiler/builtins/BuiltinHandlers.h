@@ -119,6 +119,9 @@ BuiltinHandlerFunction SetupTimer3Handler;
 BuiltinHandlerFunction SetupTimer5Handler;
 BuiltinHandlerFunction SetupCcpHandler;
 BuiltinHandlerFunction SetPwmDutyHandler;
+// CCP1's pin (its bit address): RB3 on the 16F627/628; else where the CCPB3 or CCPB2 fuse puts it;
+// else RC2 where the part has it, RB3 where not. The cores' other units have pins of their own.
+uint32_t Ccp1Pin(CompileSession& session);
 // SETUP_CCPx after the core's timer choice: the pin's direction by the mode, then the mode to CCPxCON.
 void SetupCcpPinAndMode(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& mode, uint32_t pin,
                         uint16_t ccpcon);

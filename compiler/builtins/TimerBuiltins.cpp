@@ -291,25 +291,15 @@ uint32_t ccpPin(CompileSession& session, uint16_t ccpcon)
 {
     const SelectedPart& part = session.part();
     auto pin = [&](char letter, unsigned n) { return part.PortAddressOfLetter(letter) * 8u + n; };
-    const uint16_t device = part.DeviceNumber();
-    if (device == 627 || device == 628)
-        return pin('B', 3);
     switch (ccpcon) {
     case 0xF70: return pin('G', 4);
     case 0xF73: return pin('G', 3);
     case 0xFB7: return pin('G', 0);
     default: break;
     }
-    const ConfigurationWords& fuses = session.configurationWords();
     if (ccpcon == kCcp2con)
-        return ccp2Pin(part, fuses);
-    if (fuses.FuseKeywordState("CCPB3") == 2)
-        return pin('B', 3);
-    if (fuses.FuseKeywordState("CCPB2") != 0)
-        return pin('B', 2);
-    if (part.PinExists(part.PortAddressOfLetter('C'), 2))
-        return pin('C', 2);
-    return pin('B', 3);
+        return ccp2Pin(part, session.configurationWords());
+    return Ccp1Pin(session);
 }
 
 // The Timer1/Timer3 choice of a constant mode changes only what the unit needs. T3CCP2:T3CCP1 = 1x:
@@ -336,6 +326,23 @@ void selectCcpTimer(CompileSession& session, EXPR_RECORD& record, uint16_t ccpco
 }
 
 }  // namespace
+
+uint32_t Ccp1Pin(CompileSession& session)
+{
+    const SelectedPart& part = session.part();
+    auto pin = [&](char letter, unsigned n) { return part.PortAddressOfLetter(letter) * 8u + n; };
+    const uint16_t device = part.DeviceNumber();
+    if (device == 627 || device == 628)
+        return pin('B', 3);
+    const ConfigurationWords& fuses = session.configurationWords();
+    if (fuses.FuseKeywordState("CCPB3") == 2)
+        return pin('B', 3);
+    if (fuses.FuseKeywordState("CCPB2") != 0)
+        return pin('B', 2);
+    if (part.PinExists(part.PortAddressOfLetter('C'), 2))
+        return pin('C', 2);
+    return pin('B', 3);
+}
 
 void SetupCcpPinAndMode(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& mode, uint32_t pin,
                        uint16_t ccpcon)

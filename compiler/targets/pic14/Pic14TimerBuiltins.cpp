@@ -248,21 +248,11 @@ uint32_t ccpPin(CompileSession& session, uint16_t ccpcon)
 {
     const SelectedPart& part = session.part();
     auto pin = [&](char letter, unsigned n) { return part.PortAddressOfLetter(letter) * 8u + n; };
-    const uint16_t device = part.DeviceNumber();
-    if (device == 627 || device == 628)
-        return pin('B', 3);
     if (ccpcon == kCcp2con)
         return pin('C', 1);
     if (ccpcon == kCcp3con)
         return pin('B', 5);
-    const ConfigurationWords& fuses = session.configurationWords();
-    if (fuses.FuseKeywordState("CCPB3") == 2)
-        return pin('B', 3);
-    if (fuses.FuseKeywordState("CCPB2") != 0)
-        return pin('B', 2);
-    if (part.PinExists(part.PortAddressOfLetter('C'), 2))
-        return pin('C', 2);
-    return pin('B', 3);
+    return Ccp1Pin(session);
 }
 
 }  // namespace
