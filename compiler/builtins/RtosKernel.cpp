@@ -63,6 +63,22 @@ constexpr uint8_t kRtosCallOutsideTask = 131;
 
 std::string inQuotes(const std::string& word) { return "\"" + word + "\""; }
 
+// Reads the WORD=value options of a directive's text in order: `option(word, rest)` reads the value
+// of a word it knows from the rest of the text and answers true. A word it does not know, or one
+// without "=", is out of range.
+template <typename Option>
+void scanOptions(std::string rest, Option option)
+{
+    while (!rest.empty()) {
+        std::string word;
+        const std::optional<char> delimiter = ScanWordUntil(rest, "=,)", word);
+        if (word.empty() && delimiter && *delimiter != '=')
+            continue;
+        if (delimiter != '=' || !option(word, rest))
+            outOfRange(inQuotes(word));
+    }
+}
+
 uint32_t periodOf(const RtosTask& task, uint32_t minorCycle) { return task.rate / minorCycle; }
 
 // The built-in registered under `name`, run on the arguments, its value item dropped.
@@ -291,26 +307,22 @@ void RtosKernel::ParseUseRtos(const std::string& text)
         outOfRange(inQuotes("Only one USE RTOS allowed"));
     Reset();
     inUse_ = true;
-    std::string rest = text;
-    while (!rest.empty()) {
-        std::string word;
-        const std::optional<char> delimiter = ScanWordUntil(rest, "=,)", word);
-        if (word.empty() && delimiter && *delimiter != '=')
-            continue;
-        if (word == "TIMER" && delimiter == '=') {
+    scanOptions(text, [&](const std::string& word, std::string& rest) {
+        if (word == "TIMER") {
             const uint32_t timer = ParseNumberArg(rest, ",)");
             if (timer > 1)
                 outOfRange("TIMER must be 0 or 1");
             timer_ = static_cast<uint8_t>(timer);
-        } else if (word == "MINOR_CYCLE" && delimiter == '=') {
+        } else if (word == "MINOR_CYCLE") {
             minorCycle_ = ParseTimeArg(rest);
             if (minorCycle_ == 0)
                 outOfRange("MINOR_CYCLE must be above 0");
             minorCycleGiven_ = true;
         } else {
-            outOfRange(inQuotes(word));
+            return false;
         }
-    }
+        return true;
+    });
 
     nextTaskLabel_ = session_.labels().NewLabel();
     terminateLabel_ = session_.labels().NewLabel();
@@ -339,13 +351,8 @@ void RtosKernel::ParseTaskDirective(const std::string& text)
     if (scheduled_)
         outOfRange("#TASK after RTOS_RUN");
     RtosTask task;
-    std::string rest = text;
-    while (!rest.empty()) {
-        std::string word;
-        const std::optional<char> delimiter = ScanWordUntil(rest, "=,)", word);
-        if (word.empty() && delimiter && *delimiter != '=')
-            continue;
-        if (word == "RATE" && delimiter == '=') {
+    scanOptions(text, [&](const std::string& word, std::string& rest) {
+        if (word == "RATE") {
             task.rate = ParseTimeArg(rest);
             task.rateGiven = true;
             if (task.rate == 0)
@@ -354,21 +361,22 @@ void RtosKernel::ParseTaskDirective(const std::string& text)
                 outOfRange("RATE less than MINOR_CYCLE");
             if (minorCycleGiven_ && task.rate % minorCycle_ != 0)
                 outOfRange("RATE must be multiple of MINOR_CYCLE");
-        } else if (word == "MAX" && delimiter == '=') {
+        } else if (word == "MAX") {
             task.max = ParseTimeArg(rest);
             task.maxGiven = true;
             if (minorCycleGiven_ && task.max > minorCycle_)
                 outOfRange("MAX more than MINOR_CYCLE");
-        } else if (word == "FIRST_CYCLE" && delimiter == '=') {
+        } else if (word == "FIRST_CYCLE") {
             const uint32_t first = ParseNumberArg(rest, ",)");
             if (first >= kMostCycles)
                 outOfRange("FIRST_CYCLE must be below 255");
             task.firstCycle = static_cast<uint8_t>(first);
             task.firstCycleGiven = true;
         } else {
-            outOfRange(inQuotes(word));
+            return false;
         }
-    }
+        return true;
+    });
     const uint16_t bytes = hasUpperAddressByte() ? kRecordBytes + 1 : kRecordBytes;
     task.information = session_.identifiers().DeclareGeneratedByteArray(
         "@TASKINFO" + std::to_string(tasks_.size() + 1), bytes);
