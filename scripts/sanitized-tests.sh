@@ -18,4 +18,4 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" \
   -E 'OnTheChip|ProgramCorpus|RandomPrograms|RandomOptimizerShapes|DevicesDat.EveryPartRecordAgreesWithGputils'
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" \
-  -R 'ProgramCorpus.RunsRightInGpsim/(arith_|calls_|logic_|data_array)|Seeds/RandomPrograms.AgreeWithTheHost/[0-2]$|Seeds/RandomOptimizerShapes.AgreeWithTheHost/1$'
+  -R 'ProgramCorpus.RunsRightInGpsim/(arith_|calls_|logic_|data_array)|Seeds/RandomPrograms.AgreeWithTheHost/[1-3]$|Seeds/RandomOptimizerShapes.AgreeWithTheHost/1$'
