@@ -9,6 +9,7 @@
 #include "ExprRecord.h"
 #include "IdentifierTable.h"
 #include "SelectedPart.h"
+#include "Target.h"
 
 namespace zul::compiler {
 
@@ -39,7 +40,7 @@ bool PortDirections::WritesTrisWithMovwf(char letter) const
 uint8_t PortDirections::standardMode(char letter) const
 {
     const SelectedPart& part = session_.part();
-    const bool shadow = !part.IsCore14Or18() || (letter == kErratumPort && part.HasErratum(erratum_bit::DontRmwTrisc));
+    const bool shadow = !session_.target().constants().trisReadable || (letter == kErratumPort && part.HasErratum(erratum_bit::DontRmwTrisc));
     return shadow ? io_mode::StandardShadow : io_mode::StandardDirect;
 }
 
@@ -86,7 +87,7 @@ uint8_t PortDirections::effectiveMode(char letter)
     if (port.mode == io_mode::None)
         enterMode(letter, standardMode(letter));
     if (forceStandardIo_ && (port.mode == io_mode::Fast || port.mode == io_mode::Fixed))
-        return session_.part().IsCore14Or18() ? io_mode::StandardDirect : io_mode::StandardShadow;
+        return session_.target().constants().trisReadable ? io_mode::StandardDirect : io_mode::StandardShadow;
     return port.mode;
 }
 

@@ -120,8 +120,7 @@ bool SymbolMap::inInterruptArea(uint32_t address) const
     if (address >= first && address < first + size)
         return true;
     // Large parts that keep the last byte of each bank keep it for the interrupt code as well.
-    return session_.target().constants().largePartsKeepBankEnds && session_.part().IsLargeCore14Part() &&
-           (address & 0x7F) == 0x7F;
+    return session_.part().KeepsBankEnds() && (address & 0x7F) == 0x7F;
 }
 
 // A local is written with its function's name in front; a parameter without a name as its owner's

@@ -155,14 +155,14 @@ void TopLevelParser::HandleLocateDirective(uint8_t& status)
     reserveRamRange(place.address, last, status);
 }
 
-// On the 14-bit core a 1-byte pointer, and so an array element at a computed index, reaches the
-// first 256 data addresses only: an array placed above them would be read and written at its
-// address mod 256.
+// Where a 1-byte pointer wraps at 256 (the 14-bit core), such a pointer, and so an array element at a
+// computed index, reaches the first 256 data addresses only: an array placed above them would be
+// read and written at its address mod 256.
 bool TopLevelParser::reachableByPointers(uint64_t first, uint64_t last, uint8_t& status)
 {
     constexpr uint64_t kBytePointerReach = 0x100;
     SelectedPart& part = session_.part();
-    if (part.CoreType() != Family14Bit || part.PointerSize() != 1 || last < kBytePointerReach ||
+    if (!part.PlacedArraysWithinBytePointerReach() || part.PointerSize() != 1 || last < kBytePointerReach ||
         first >= session_.target().constants().dataAddressLimit)
         return true;
     const auto address = static_cast<uint32_t>(std::max(first, kBytePointerReach));

@@ -205,7 +205,7 @@ bool StatementParser::usesJumpTable(const SwitchState& sw) const
     const uint8_t kind = session_.procedures().CurrentProcedureKind();
     const bool kindAllows = IsAnyOf(kind, {proc_kind::Unknown, proc_kind::Separate, proc_kind::Root, proc_kind::Main});
     const uint16_t valueType = sw.record.item(sw.switchItem).b.type;
-    return range + 10 < 4 * sw.cases && range < kJumpTableRange && kindAllows && session_.part().IsCore14Or18() &&
+    return range + 10 < 4 * sw.cases && range < kJumpTableRange && kindAllows && session_.target().constants().switchJumpTables &&
            session_.types().TypeByteSize(valueType) == 1;
 }
 

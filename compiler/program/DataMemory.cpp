@@ -185,7 +185,7 @@ uint16_t DataMemory::AllocateGlobalVariables(uint16_t interruptSize, uint8_t& st
     // banks): no variable and no save area may lie there.
     const bool wKeptAtBankEnds =
         interruptSize > 0 && (part.record().get(device_field::has_high_sfr) != 0 || part.HasSharedBankRam() != 0);
-    if (session_.target().constants().largePartsKeepBankEnds && (part.IsLargeCore14Part() || wKeptAtBankEnds))
+    if (part.KeepsBankEnds() || (session_.target().constants().largePartsKeepBankEnds && wKeptAtBankEnds))
         for (uint16_t a : kLargeCore14Reserved)
             if (a < working_.size())
                 working_[a] = kUsedByte;

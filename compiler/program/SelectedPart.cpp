@@ -27,6 +27,13 @@ SelectedPart::SelectedPart(CompileSession& session) : session_(session) { InitRa
 
 const PartModelRules& SelectedPart::table() const { return session_.target().partModel(); }
 
+bool SelectedPart::KeepsBankEnds() const
+{
+    return session_.target().constants().largePartsKeepBankEnds && RomPageCount() > 2;
+}
+
+bool SelectedPart::PlacedArraysWithinBytePointerReach() const { return table().PlacedArraysWithinBytePointerReach(); }
+
 uint8_t SelectedPart::CompilerFamily() const { return session_.target().constants().family; }
 
 // --- selection and options ------------------------------------------------------------------------

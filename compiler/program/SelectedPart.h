@@ -70,7 +70,6 @@ public:
     uint8_t CompilerFamily() const;
     // The part's family byte: 0 12-bit, 1 14-bit, 2 UC, 3 PIC18, 4 SX, 5 AVR, 6 dsPIC.
     uint8_t CoreType() const { return record_.get(device_field::family); }
-    bool IsCore14Or18() const { return CoreType() == 1 || CoreType() == 3; }
     uint16_t DeviceNumber() const { return record_.get(device_field::device_base); }
     uint16_t ProcessorId() const { return record_.get(device_field::mplabn); }
     std::string DeviceName() const { return record_.name(); }
@@ -124,7 +123,10 @@ public:
     uint32_t RomSize() const;
     uint16_t RomPointerType() const;
     uint8_t RomPageCount() const;
-    bool IsLargeCore14Part() const { return RomPageCount() > 2 && CoreType() == 1; }
+    // The build keeps the last byte of each of the first four banks on parts of more than two pages.
+    bool KeepsBankEnds() const;
+    // See PartModelRules::PlacedArraysWithinBytePointerReach.
+    bool PlacedArraysWithinBytePointerReach() const;
     uint8_t ProgramWriteType() const { return record_.get(device_field::programming_algorithm); }
     uint8_t FlashWriteSize() const;
     uint8_t FlashEraseSize() const;

@@ -104,6 +104,10 @@ public:
     // The first data address that pointers of that many bits cannot reach; the RAM map is used from
     // there on.
     virtual size_t PointerReach(uint8_t pointerBits) const { return pointerBits <= 8 ? 256 : SIZE_MAX; }
+    // An array placed at a fixed address must lie where a one-byte pointer reaches (the first 256
+    // data addresses), or an element at a computed index would be read and written at its address
+    // mod 256.
+    virtual bool PlacedArraysWithinBytePointerReach() const { return false; }
     // Whether the compile's copy of the part record has its bytes 1021 and 1022 cleared under pointers
     // of that many bits.
     virtual bool ClearsPointerRecordBytes(uint8_t pointerBits) const { return false; }

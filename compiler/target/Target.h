@@ -48,6 +48,9 @@ struct TargetConstants {
     bool jumpTableDataWords;      // a switch's jump table holds its targets as data words, else GOTOs
     uint16_t bank1Start;          // where Bank1 variables start
     bool largePartsKeepBankEnds;  // the large parts keep the last byte of each of the first four banks
+    bool trisReadable;            // a port's direction register reads back, so it is changed in place;
+                                  // else the TRIS instruction writes it whole from a RAM shadow
+    bool switchJumpTables;        // a dense switch on a byte may become a computed jump into a table
     uint8_t debugFuseWord;        // the DEBUG fuse when the part's fuse table does not name it: its
     uint16_t debugFuseBit;        // configuration word (from 1) and its bit
     bool writesConfigurationData; // the configuration, PAR and ID words go into the image (RomData)

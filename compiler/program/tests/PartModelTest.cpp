@@ -71,11 +71,11 @@ TEST_F(PartModel, RealPartsAnswerTheirFacts)
         select(f.name);
         EXPECT_EQ(part.DeviceName(), f.name);
         EXPECT_EQ(part.CoreType(), 3);
-        EXPECT_TRUE(part.IsCore14Or18());
+        EXPECT_EQ(part.CoreType(), part.CompilerFamily());
         EXPECT_EQ(part.RomSize(), f.romWords);
         EXPECT_EQ(part.RomPageCount(), f.pages);
         EXPECT_EQ(part.RomPointerType(), 10);
-        EXPECT_FALSE(part.IsLargeCore14Part());
+        EXPECT_FALSE(part.KeepsBankEnds());
         EXPECT_EQ(freeRamBytes(), f.freeRam);
         EXPECT_EQ(part.RamMap()[f.firstMissing - 1], 0);
         EXPECT_EQ(part.RamMap()[f.firstMissing], 255);

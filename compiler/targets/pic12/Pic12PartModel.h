@@ -25,6 +25,7 @@ public:
     std::span<const PointerOption> pointerOptions() const override;
     bool KeepsBytePointers() const override { return true; }
     size_t PointerReach(uint8_t pointerBits) const override;
+    bool PlacedArraysWithinBytePointerReach() const override { return false; }
     ScratchLayout Scratch(const DEVICE_RECORD& record, bool large, uint8_t pointerBits) const override;
     uint16_t BankAddressOffset(const DEVICE_RECORD&, int) const override { return 16; }
     const BuiltinRegisters* builtinRegisters() const override;

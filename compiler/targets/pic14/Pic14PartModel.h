@@ -24,6 +24,7 @@ public:
     std::span<const PointerOption> pointerOptions() const override;
     // One-byte pointers (8 bits here, 5 or 8 on the 12-bit core) clear them.
     bool ClearsPointerRecordBytes(uint8_t pointerBits) const override { return pointerBits <= 8; }
+    bool PlacedArraysWithinBytePointerReach() const override { return true; }
     void FreeRecordRam(const DEVICE_RECORD& record, std::vector<uint8_t>& map) const override;
     uint16_t RegisterAddress(PartRegister which, const DEVICE_RECORD& record) const override;
     uint16_t BankAddressOffset(const DEVICE_RECORD& record, int bank) const override;

@@ -94,7 +94,7 @@ TEST_F(Pic14Part, PagesOf2048Words)
         part.ResetTargetOptions();
         select(c.name);
         EXPECT_EQ(part.RomPageCount(), c.pages) << c.name;
-        EXPECT_EQ(part.IsLargeCore14Part(), c.large) << c.name;
+        EXPECT_EQ(part.KeepsBankEnds(), c.large) << c.name;
     }
 }
 
