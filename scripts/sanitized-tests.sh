@@ -13,9 +13,9 @@ cmake --build build-sanitize -j "$jobs"
 # The compiler libraries are loaded by programs and tests alike: every one of them reports.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# Everything but the runs in gpsim; of those, the corpus programs of arithmetic, calls and logic
-# and a few random programs.
+# Everything but the runs in gpsim; of those, the corpus programs of arithmetic, calls, logic and
+# arrays and a few random programs (seeds 1-3, and one of the optimizer's shapes).
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" \
-  -E 'OnTheChip|ProgramCorpus|RandomPrograms|DevicesDat.EveryPartRecordAgreesWithGputils'
+  -E 'OnTheChip|ProgramCorpus|RandomPrograms|RandomOptimizerShapes|DevicesDat.EveryPartRecordAgreesWithGputils'
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" \
-  -R 'ProgramCorpus.RunsRightInGpsim/(arith_|calls_|logic_|data_array)|Seeds/RandomPrograms.AgreeWithTheHost/[0-2]$'
+  -R 'ProgramCorpus.RunsRightInGpsim/(arith_|calls_|logic_|data_array)|Seeds/RandomPrograms.AgreeWithTheHost/[1-3]$|Seeds/RandomOptimizerShapes.AgreeWithTheHost/1$'
