@@ -1,8 +1,9 @@
 // A core's built-in set: how the built-in table of the shared library differs on one core.
 //
 // In: nothing. Out: the names the core does not register (or the only names it registers), and the
-// rows whose handler (and extra word) the core replaces. A replacement without a handler is a built-in whose generator this core
-// does not have yet: calling it is internal error 36 naming it, never the other core's sequence.
+// rows whose handler (and extra word) the core replaces. A replacement without a handler is a
+// built-in whose generator this core does not have yet: calling it is internal error 36 naming it,
+// never the other core's sequence.
 #pragma once
 
 #include "ExprRecord.h"
