@@ -130,7 +130,7 @@ SxWizardDialog::SxWizardDialog(SxWizardModel& model, DeviceDatabase& database, Q
     layout->addWidget(tabs_);
     layout->addWidget(pages_, 1);
     layout->addLayout(buttons);
-    resize(640, 480);
+    resize(780, 560);
 }
 
 QWidget* SxWizardDialog::makeGeneralPage() {
@@ -385,7 +385,6 @@ QGroupBox* SxWizardDialog::makeTimerGroup(int number) {
     layout->addWidget(g.goal);
     for (size_t i = 0; i < 3; ++i) {
         g.descriptions[i] = named(new QLabel, prefix + QStringLiteral("desc%1").arg(i + 1));
-        g.descriptions[i]->setWordWrap(true);
         layout->addWidget(g.descriptions[i]);
     }
     layout->addStretch();
