@@ -71,6 +71,13 @@ TEST_F(SxWizardModelTest, ListsTheSxPartsSortedAndTheOscillatorsOfTheKeywordList
     model.delayWdt = true;
     EXPECT_EQ(section(model, "General", WizardSection::Header),
               "#device *=5\r\n#use delay(clock=31250,RESTART_WDT)\r\n#fuses LP,WDT\r\n");
+    // A keyword list without oscillators leaves the fuses line with the watchdog alone.
+    SxWizardModel bare = model;
+    bare.oscillators = SxOscillatorItems({"NOWDT", "WDT", "PROTECT"});
+    bare.oscillator = -1;
+    ChooseSxOscillator(bare, 0);
+    EXPECT_EQ(bare.clock, 31250);
+    EXPECT_EQ(section(bare, "General", WizardSection::Header), "#device *=5\r\n#use delay(clock=31250,RESTART_WDT)\r\n#fuses WDT\r\n");
     // A part of another family is not this wizard's.
     model.part = "PIC16F84X";
     EXPECT_TRUE(UpdateSxGeneralPage(model, database));  // found by name; the list never offers it
