@@ -4,6 +4,7 @@
 #include "FileDialogs.h"
 #include "GroupedNumberEdit.h"
 #include "InstallDirs.h"
+#include "WizardPageControls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -32,14 +33,6 @@ namespace zul {
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-template <typename W>
-W* named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
-QCheckBox* checkBox(const QString& name, const QString& caption) { return named(new QCheckBox(caption), name); }
 
 QSpinBox* spinBox(const QString& name, int low, int high) {
     auto* box = named(new QSpinBox, name);
@@ -104,32 +97,12 @@ SxWizardDialog::SxWizardDialog(SxWizardModel& model, DeviceDatabase& database, Q
         pageChanged(index);
     });
 
-    auto* view = named(new QPushButton(QStringLiteral("View Code  Generated from this tab <<<<<<<")),
-                       QStringLiteral("RzButton1"));
-    connect(view, &QPushButton::clicked, this, [this] {
+    help_ = LayOutWizardFrame(*this, tabs_, pages_, "RzButton1", [this] {
         storeClock();
         showCode(pageCodeText());
-    });
-    auto* ok = named(new QPushButton(QStringLiteral("OK")), QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    auto* cancel = named(new QPushButton(QStringLiteral("Cancel")), QStringLiteral("CancelBtn"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    help_ = named(new QPushButton(QStringLiteral("Help")), QStringLiteral("HelpBtn"));
-    help_->hide();
-    connect(help_, &QPushButton::clicked, this, [this] {
+    }, [this] {
         if (showHelp_) showHelp_(QStringLiteral("ProjectWizard"));
     });
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(view);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(help_);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tabs_);
-    layout->addWidget(pages_, 1);
-    layout->addLayout(buttons);
     resize(780, 560);
 }
 
@@ -522,19 +495,7 @@ void SxWizardDialog::update_interrupts_page() {
 }
 
 QWidget* SxWizardDialog::makeDriversPage() {
-    auto* page = new QWidget;
-    auto* group = new QGroupBox(QStringLiteral("Standard Drivers"));
-    drivers_ = named(new QListWidget, QStringLiteral("driverlist"));
-    connect(drivers_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        const int row = drivers_->row(item);
-        if (row >= 0 && static_cast<size_t>(row) < model_.drivers.size())
-            model_.drivers[static_cast<size_t>(row)].checked = item->checkState() == Qt::Checked;
-    });
-    auto* groupLayout = new QVBoxLayout(group);
-    groupLayout->addWidget(drivers_);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(group);
-    return page;
+    return checkListPage(this, QStringLiteral("Standard Drivers"), QStringLiteral("driverlist"), drivers_, model_.drivers);
 }
 
 QWidget* SxWizardDialog::makeIoPinsPage() {
@@ -666,15 +627,7 @@ void SxWizardDialog::showModel() {
     }
     for (size_t t = 0; t < 2; ++t)
         for (size_t k = 0; k < 3; ++k) timerInterrupts_[t][k]->setChecked(model_.timerInterrupts[t][k]);
-    {
-        const QSignalBlocker quiet(drivers_);
-        drivers_->clear();
-        for (const WizardDriver& driver : model_.drivers) {
-            auto* item = new QListWidgetItem(Q(driver.caption), drivers_);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(driver.checked ? Qt::Checked : Qt::Unchecked);
-        }
-    }
+    fillCheckList(drivers_, model_.drivers, &WizardDriver::caption);
     update_general_page();
     update_communications_page();
 }

@@ -9,6 +9,7 @@
 #include "SxTestDatabase.h"
 #include "TempFolder.h"
 #include "WidgetGrabs.h"
+#include "WizardWindowDriver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,32 +33,11 @@ namespace {
 
 using testing::TempFolder;
 
-class SxWizardDialogTest : public ::testing::Test {
+class SxWizardDialogTest : public ::testing::Test, protected testing::WizardWindowDriver {
 protected:
-    SxWizardDialogTest() {
+    SxWizardDialogTest() : WizardWindowDriver(dialog) {
         LoadSxParts(model, database);
         model.drivers = ParseDrivers("lcd.c|lcd_init();|LCD display|1B0LCD_E,2B1LCD_RW\n");
-    }
-    void showTab(const char* name) {
-        auto* tabs = child<QTabBar>("TabSet");
-        for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->tabText(i) == QLatin1String(name))
-                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
-        QCoreApplication::processEvents();
-    }
-    template <typename T>
-    T* child(const char* name) {
-        T* w = dialog.findChild<T*>(QString::fromUtf8(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    // A click on the box of a check box or radio button.
-    static void clickBox(QAbstractButton* button) {
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
-    }
-    void choosePart(const char* part) {
-        auto* device = child<QComboBox>("NP_DEVICE");
-        device->setCurrentIndex(device->findText(QString::fromUtf8(part)));
     }
     void open() {
         dialog.showModel();
