@@ -218,6 +218,94 @@ TEST(I2cOnTheChip, SoftwareMultiMasterSeesLostArbitration)
         EXPECT_EQ(run->at("lost"), 2);
 }
 
+// A slave and a master on one chip: the MSSP's pins RC3/RC4 wired to RB0/RB1, both lines pulled up.
+// Only one side can be a blocking routine, so the other is the MSSP, which runs by itself once the
+// program has written its registers.
+zul::testing::SimOptions wiredBuses()
+{
+    zul::testing::SimOptions options;
+    options.voltages = {{"portc3", 5.0}, {"portc4", 5.0}};
+    options.joinedPins = {{"portc3", "portb0", "volt0.pin"}, {"portc4", "portb1", "volt1.pin"}};
+    return options;
+}
+
+constexpr const char* kWiredHeader = "#include <18F452.h>\n#use delay(clock=20000000)\n"
+                                     "#byte SSPBUF = 0xFC9\n#byte SSPADD = 0xFC8\n#byte SSPCON2 = 0xFC5\n#byte PIR1 = 0xF9E\n";
+
+// The software slave on RB0/RB1 against the MSSP master driven through its registers: I2C_START
+// returns at the master's start, I2C_READ takes two bytes and acknowledges them, I2C_WRITE sends two
+// bytes and answers the master's acknowledge (0) and its missing one (1). The master's acknowledge
+// is given from its interrupt; its clock phases are slowed (SSPADD 255) so that the acknowledge clock
+// outlasts the interrupt's return.
+TEST(I2cOnTheChip, SoftwareSlaveAnswersTheMsspMaster)
+{
+    const std::string program = std::string(kWiredHeader) +
+        "#use i2c(master, scl=PIN_C3, sda=PIN_C4, force_hw)\n"
+        "void master_stop() { i2c_stop(); }\n"
+        "#use i2c(slave, address=0xA0, scl=PIN_B0, sda=PIN_B1)\n"
+        "unsigned int8 started, got0, got1, ack0, ack1, rx0, rx1, answer0, answer1, nack, receiving, done;\n"
+        "#int_ssp\nvoid ssp()\n{\n   if (receiving) {\n      if (receiving == 1) rx0 = SSPBUF; else rx1 = SSPBUF;\n"
+        "      if (nack) bit_set(SSPCON2, 5); else bit_clear(SSPCON2, 5);\n      bit_set(SSPCON2, 4);\n"
+        "      receiving = 0;\n   }\n}\n"
+        "void master_sends(unsigned int8 b) { bit_clear(PIR1, 3); SSPBUF = b; }\n"
+        "unsigned int8 master_ack() { while (!bit_test(PIR1, 3)) ; return SSPCON2 & 0x40; }\n"
+        "void main() {\n   SSPADD = 255;\n   bit_set(SSPCON2, 0);\n   i2c_start();\n   started = 1;\n"
+        "   master_sends(0x5A);\n   got0 = i2c_read();\n   ack0 = master_ack();\n"
+        "   master_sends(0xC3);\n   got1 = i2c_read();\n   ack1 = master_ack();\n"
+        "   bit_clear(PIR1, 3);\n   enable_interrupts(INT_SSP);\n   enable_interrupts(GLOBAL);\n"
+        "   receiving = 1;\n   nack = 0;\n   bit_set(SSPCON2, 3);\n   answer0 = i2c_write(0x96);\n"
+        "   while (bit_test(SSPCON2, 4)) ;\n"
+        "   receiving = 2;\n   nack = 1;\n   bit_set(SSPCON2, 3);\n   answer1 = i2c_write(0x3C);\n"
+        "   while (bit_test(SSPCON2, 4)) ;\n   disable_interrupts(GLOBAL);\n   master_stop();\n"
+        "   done = 1;\n   while (1) ;\n}\n";
+    for (const char* level : {"+Y0", "+Y9"}) {
+        SCOPED_TRACE(level);
+        TempFolder folder;
+        const std::optional<ChipRun> run = compileAndRun(folder, program, 1000000, wiredBuses(), level);
+        if (!run)
+            continue;
+        EXPECT_EQ(run->at("started"), 1);
+        EXPECT_EQ(run->at("got0"), 0x5A);
+        EXPECT_EQ(run->at("got1"), 0xC3);
+        EXPECT_EQ(run->at("ack0"), 0) << "the slave acknowledges what it reads";
+        EXPECT_EQ(run->at("ack1"), 0);
+        EXPECT_EQ(run->at("rx0"), 0x96);
+        EXPECT_EQ(run->at("rx1"), 0x3C);
+        EXPECT_EQ(run->at("answer0"), 0);
+        EXPECT_EQ(run->at("answer1"), 1);
+    }
+}
+
+// The MSSP slave (address 0xA0) on RC3/RC4 against the software master on RB0/RB1: the master's
+// bytes are acknowledged, I2C_READ returns the address byte and then the data bytes, and another
+// address is not acknowledged.
+TEST(I2cOnTheChip, MsspSlaveTakesTheSoftwareMastersBytes)
+{
+    const std::string program = std::string(kWiredHeader) +
+        "#use i2c(master, scl=PIN_B0, sda=PIN_B1)\n"
+        "void master_start() { i2c_start(); }\nvoid master_stop() { i2c_stop(); }\n"
+        "unsigned int8 master_write(unsigned int8 b) { return i2c_write(b); }\n"
+        "#use i2c(slave, address=0xA0, scl=PIN_C3, sda=PIN_C4)\n"
+        "unsigned int8 acks[4];\nunsigned int8 got[3];\nunsigned int8 done;\n"
+        "void main() {\n   master_start();\n   acks[0] = master_write(0xA0);\n   got[0] = i2c_read();\n"
+        "   acks[1] = master_write(0x77);\n   got[1] = i2c_read();\n   acks[2] = master_write(0x81);\n"
+        "   got[2] = i2c_read();\n   master_stop();\n"
+        "   master_start();\n   acks[3] = master_write(0xB0);\n   master_stop();\n   done = 1;\n   while (1) ;\n}\n";
+    for (const char* level : {"+Y0", "+Y9"}) {
+        SCOPED_TRACE(level);
+        TempFolder folder;
+        const std::optional<ChipRun> run = compileAndRun(folder, program, 1000000, wiredBuses(), level);
+        if (!run)
+            continue;
+        for (unsigned k = 0; k < 3; ++k)
+            EXPECT_EQ(run->at("acks", k), 0) << "byte " << k;
+        EXPECT_EQ(run->at("acks", 3), 1) << "another address";
+        EXPECT_EQ(run->at("got", 0), 0xA0);
+        EXPECT_EQ(run->at("got", 1), 0x77);
+        EXPECT_EQ(run->at("got", 2), 0x81);
+    }
+}
+
 struct ErrorCase {
     std::string lines;  // after the header
     std::string message;
