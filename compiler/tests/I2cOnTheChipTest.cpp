@@ -1,9 +1,10 @@
 // The #use i2c bus of compiled C on the chip (gpsim's 18F452 with its e24xx024 serial EEPROM on
 // RC3/RC4, both lines pulled up): bytes written through I2C_START/I2C_WRITE/I2C_STOP are in the
 // EEPROM and come back through a repeated start with I2C_READ, an absent device answers 1, for the
-// MSSP master and the software master, standard and FAST; the software master's clock high and low
-// times from the cycle-stamped TRISC log; the MSSP set-up read back; a lost arbitration; then the
-// directive's and the built-ins' errors.
+// MSSP master and the software master, standard and FAST, with lines released or (NOFLOAT_HIGH)
+// driven high; the software master's clock high and low times from the cycle-stamped TRISC log; the
+// MSSP set-up read back; a lost arbitration; the slave routines against the MSSP on wired pins;
+// then the directive's and the built-ins' errors.
 #include "CompileRunner.h"
 
 #include "Gpsim.h"
@@ -99,7 +100,8 @@ TEST(I2cOnTheChip, EepromRoundTripThroughARepeatedStart)
 {
     const std::vector<BusVariant> variants = {
         {20000000, ""}, {20000000, ", fast"}, {4000000, ""}, {40000000, ", fast"}, {20000000, ", restart_wdt"},
-        {20000000, ", multi_master"}, {20000000, ", no_stretch"},
+        {20000000, ", multi_master"}, {20000000, ", no_stretch"}, {20000000, ", nofloat_high"},
+        {40000000, ", nofloat_high, fast"},
         {20000000, ", force_hw", true}, {20000000, ", force_hw, fast", true}, {40000000, ", force_hw", true},
         {4000000, ", force_hw", true}, {20000000, ", force_hw, multi_master", true},
         {20000000, ", noforce_sw", true},
@@ -107,9 +109,19 @@ TEST(I2cOnTheChip, EepromRoundTripThroughARepeatedStart)
     for (const BusVariant& v : variants) {
         SCOPED_TRACE(std::to_string(v.clock) + " Hz" + v.options);
         TempFolder folder;
-        const std::optional<ChipRun> run = compileAndRun(folder, roundTripProgram(v.clock, v.options, !v.hardware), 5000000, withEeprom());
+        zul::testing::SimOptions options = withEeprom();
+        options.loggedRegisters = {"trisc"};
+        const std::optional<ChipRun> run = compileAndRun(folder, roundTripProgram(v.clock, v.options, !v.hardware), 5000000, options);
         if (!run)
             continue;
+        if (v.options.find("nofloat_high") != std::string::npos) {
+            // SCL is driven both ways: once an output, RC3 never becomes an input again.
+            bool driven = false;
+            for (const auto& w : run->sim.writes())
+                if (w.name == "trisc" && (driven |= (w.value & 0x08) == 0))
+                    EXPECT_EQ(w.value & 0x08, 0) << "SCL let go at cycle " << w.cycle;
+            EXPECT_TRUE(driven);
+        }
         for (unsigned k = 0; k < 6; ++k)
             EXPECT_EQ(run->at("acks", k), 0) << "write " << k << " not acknowledged";
         for (unsigned k = 0; k < std::size(kWritten); ++k) {
