@@ -3,7 +3,7 @@
 #include "CoffImport.h"
 
 #include "CoffExt.h"
-#include "CoffRelocation.h"
+#include "CoffRelocator.h"
 #include "CompileSession.h"
 #include "DataMemory.h"
 #include "Diagnostics.h"
@@ -48,9 +48,15 @@ void CoffImport::FreeCoffImport()
     codeGroups_.clear();
 }
 
-uint32_t CoffImport::AddressUnit(const Object& object)
+const CoffRelocator* CoffImport::RelocatorOf(const Object& object) const
 {
-    return PartFactsOf(object.coff->partRecord()).addressUnit;
+    return session_.target().coffRelocator(object.coff->partRecord());
+}
+
+uint32_t CoffImport::AddressUnit(const Object& object) const
+{
+    const CoffRelocator* relocator = RelocatorOf(object);
+    return relocator ? relocator->PartFacts(object.coff->partRecord()).addressUnit : 1;
 }
 
 const TCoff& CoffImport::ImportedModule(size_t index) const
@@ -420,7 +426,8 @@ bool CoffImport::ApplyRelocations()
     Diagnostics& diagnostics = session_.diagnostics();
     for (const auto& object : objects_) {
         TCoff& coff = *object->coff;
-        const CoffPartFacts part = PartFactsOf(coff.partRecord());
+        const CoffRelocator* relocator = RelocatorOf(*object);
+        const CoffPartFacts part = relocator ? relocator->PartFacts(coff.partRecord()) : CoffPartFacts{};
         for (uint32_t n = 0; n < coff.SectionCount(); ++n) {
             tSectionInfo& section = coff.GetSection(n);
             if (section.relocations.empty())
@@ -439,7 +446,9 @@ bool CoffImport::ApplyRelocations()
                                               .sectionAddress = section.header.s_paddr,
                                               .sectionSize = section.header.s_size,
                                               .place = r.r_vaddr};
-                const RelocationOutcome outcome = ApplyCoffRelocation(part, site, w, w2);
+                if (!relocator)
+                    throw TCoffError("no relocator for the part family of the object");
+                const RelocationOutcome outcome = relocator->Apply(part, site, w, w2);
                 const std::string name = coff.GetSymbolName(symbol.name());
                 switch (outcome.result) {
                 case RelocationResult::Done: break;
@@ -455,7 +464,6 @@ bool CoffImport::ApplyRelocations()
                 case RelocationResult::MovffDestination:
                     diagnostics.ReportErrorFmt(code::MovffDestination, {object->fileName, outcome.registerName});
                     return false;
-                case RelocationResult::NoRelocator: throw TCoffError("no relocator for the part family of the object");
                 }
                 if (outcome.secondWord && !hasSecond)
                     throw TCoffError("relocation outside its section");

@@ -6,9 +6,9 @@
 // variables), their data sections placed in RAM (absolute ones at their own addresses,
 // relocatable ones in free gaps, best fit, one group per section name), initial data handed to
 // the start-up code, their code sections placed in free program memory, external symbols resolved
-// between the objects, relocation entries applied by the relocator of each object's own part
-// family (CoffRelocation.h), the code words put into the code image and the code labels defined;
-// and the objects themselves, in that state, for the .cof writer.
+// between the objects, relocation entries applied by the relocator of the core of each object's
+// own part (the build's target hands it out), the code words put into the code image and the code
+// labels defined; and the objects themselves, in that state, for the .cof writer.
 //
 // Errors 148 to 165 are reported here; a step that fails answers false. A failed #import drops
 // every object imported so far. The session owns the state; it ends with the compile.
@@ -25,6 +25,7 @@
 
 namespace zul::compiler {
 
+class CoffRelocator;
 class CompileSession;
 
 namespace code {
@@ -105,9 +106,11 @@ private:
     bool ApplyRelocations();
     bool DefineImportedFunctions();
     bool RenameSections();
-    // Byte addresses per program word of an object's core: 2 for PIC18 objects, 1 (word addresses)
-    // for the others.
-    static uint32_t AddressUnit(const Object& object);
+    // The relocator of the object's part; null when no core relocates it.
+    const CoffRelocator* RelocatorOf(const Object& object) const;
+    // Program addresses per word of the object's core: 2 when they count bytes, 1 when they count
+    // words (also when no core relocates the object).
+    uint32_t AddressUnit(const Object& object) const;
     bool guarded(const char* step, bool (CoffImport::*work)());
 
     CompileSession& session_;
