@@ -5,7 +5,8 @@
 // objects' global symbols declared as identifiers (functions with a code label, data as Byte
 // variables), their data sections placed in RAM (absolute ones at their own addresses,
 // relocatable ones in free gaps, best fit, one group per section name), initial data handed to
-// the start-up code, their code sections placed in free program memory, external symbols resolved
+// the start-up code, their code sections placed in free program memory (absolute ones at their
+// own addresses), external symbols resolved
 // between the objects, relocation entries applied by the relocator of the core of each object's
 // own part (the build's target hands it out), the code words put into the code image and the code
 // labels defined; and the objects themselves, in that state, for the .cof writer.
@@ -99,6 +100,7 @@ private:
     void CollectExports(Object& object);
     bool CollectSections(uint32_t wanted, uint32_t required, uint32_t excluded, std::vector<Group>& groups);
     static bool Take(std::vector<Gap>& gaps, uint32_t size, Gap& taken);
+    bool TakeAt(std::vector<Gap>& gaps, Item& item);
     std::vector<Gap> RamGaps(const std::vector<uint8_t>& map, uint32_t from, uint32_t to) const;
     void HandInitialData(const Item& item);
     bool RelocateSymbolValues();

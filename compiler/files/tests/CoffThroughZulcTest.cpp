@@ -21,6 +21,8 @@
 #include <regex>
 #include <set>
 
+#include <unistd.h>
+
 namespace zul::compiler {
 namespace {
 
@@ -404,6 +406,7 @@ TEST_F(CoffImportThroughZulc, AnImportedPic18RoutineRunsInGpsim)
 }
 
 uint32_t coffSymbolValue(const std::string& path, const std::string& name);
+std::string pic18Object(const std::string& body);
 
 // A 14-bit routine called twice from C on a 16F877A: BANKSEL of a variable in bank 1, PAGESEL with
 // CALL and GOTO between page 1 and page 0 (the filler keeps the routine out of page 0), and
@@ -528,6 +531,96 @@ TEST_F(CoffImportThroughZulc, AnImported12BitRoutineRunsInGpsim)
     EXPECT_EQ(run.ramValue(total, 1), 2u);
     EXPECT_EQ(run.ramValue(total + 1, 1), 2u);
     EXPECT_EQ(run.ramValue(0x35, 1), 4u);
+    EXPECT_EQ(run.ramValue(symbols.at("after"), 1), 7u);
+}
+
+// A routine in a code section at a fixed address (word 0xC00) keeps it and runs; its BANKSEL and
+// RCALL are patched there, and the relocatable routine of a second object lands elsewhere.
+TEST_F(CoffImportThroughZulc, AnAbsoluteCodeSectionRunsAtItsAddress)
+{
+    ASSERT_EQ(compile({{"fixed", pic18Object("        global  bump, count\n"
+                                             "        udata\n"
+                                             "count   res 1\n"
+                                             "fixed   code    0x1800\n"
+                                             "bump:\n"
+                                             "        banksel count\n"
+                                             "        incf    count, f, BANKED\n"
+                                             "        rcall   again\n"
+                                             "        movlb   0\n"
+                                             "        return\n"
+                                             "again:\n"
+                                             "        incf    count, f, BANKED\n"
+                                             "        return\n")},
+                       {"other", pic18Object("        global  other, seen\n"
+                                             "        udata\n"
+                                             "seen    res 1\n"
+                                             "        code\n"
+                                             "other:\n"
+                                             "        banksel seen\n"
+                                             "        incf    seen, f, BANKED\n"
+                                             "        movlb   0\n"
+                                             "        return\n")}},
+                      "#device PIC18F452\n"
+                      "#import(FILE=fixed.o, COFF)\n"
+                      "#import(FILE=other.o, COFF)\n"
+                      "int8 after;\n"
+                      "void main() {\n"
+                      "   bump();\n"
+                      "   other();\n"
+                      "   bump();\n"
+                      "   after = 7;\n"
+                      "   while (1) ;\n"
+                      "}\n"),
+              0)
+        << readFile(folder.file("zulc.out")) << errors();
+    const std::string cof = folder.file("prog.cof");
+    EXPECT_EQ(coffSymbolValue(cof, "bump"), 0x1800u);
+    EXPECT_NE(coffSymbolValue(cof, "other"), 0x1800u);
+    const std::map<std::string, uint16_t> symbols = test::readSymbolAddresses(folder.file("prog.sym"));
+    const testing::SimResult run = testing::runCompiled(folder.file("prog.hex"), "p18f452", 20000);
+    EXPECT_EQ(run.ramValue(symbols.at("count"), 1), 4u);
+    EXPECT_EQ(run.ramValue(symbols.at("seen"), 1), 1u);
+    EXPECT_EQ(run.ramValue(symbols.at("after"), 1), 7u);
+    expectReaderAgreesWithGpvo(cof, 2);
+}
+
+// A 12-bit object whose data lies in an absolute section of bank 1 (0x30 on the 12F509): the
+// section is placed there, not left out, and the routine's BANKSEL reaches it.
+TEST_F(CoffImportThroughZulc, AnAbsoluteBank1SectionOfA12BitObjectIsPlaced)
+{
+    const std::string program = "#device PIC12F509\n"
+                                "#fuses INTRC,NOWDT,NOMCLR\n"
+                                "#import(FILE=lib.o, COFF)\n"
+                                "int8 after;\n"
+                                "void main() {\n"
+                                "   bump();\n"
+                                "   bump();\n"
+                                "   after = 7;\n"
+                                "   while (1) ;\n"
+                                "}\n";
+    ASSERT_NO_FATAL_FAILURE(assembleObject(folder, "lib",
+                                           "        list p=12f509\n"
+                                           "        #include <p12f509.inc>\n"
+                                           "        global  bump, pair\n"
+                                           "bank1   udata   0x30\n"
+                                           "pair    res 2\n"
+                                           "        code\n"
+                                           "bump:\n"
+                                           "        banksel pair\n"
+                                           "        incf    pair, f\n"
+                                           "        incf    pair+1, f\n"
+                                           "        incf    pair+1, f\n"
+                                           "        banksel 0\n"
+                                           "        retlw   0\n"
+                                           "        end\n"));
+    ASSERT_EQ(test::runZulc(folder.write("prog.c", program), {"+DF", "+EA"}, folder.file("zulc.out"), "+FB"), 0)
+        << readFile(folder.file("zulc.out")) << errors();
+    EXPECT_EQ(errors().find("exceeds maximum range"), std::string::npos) << errors();
+    EXPECT_EQ(coffSymbolValue(folder.file("prog.cof"), "pair"), 0x30u);
+    const std::map<std::string, uint16_t> symbols = test::readSymbolAddresses(folder.file("prog.sym"));
+    const testing::SimResult run = testing::runCompiled(folder.file("prog.hex"), "p12f509", 20000);
+    EXPECT_EQ(run.ramValue(0x30, 1), 2u);
+    EXPECT_EQ(run.ramValue(0x31, 1), 4u);
     EXPECT_EQ(run.ramValue(symbols.at("after"), 1), 7u);
 }
 
@@ -671,10 +764,14 @@ TEST_F(CoffImportThroughZulc, WarningsAndErrorsOfPlacement)
         {"shared section on a part without shared RAM",
          pic18Object("        global  x\n        udata_shr\nx       res 1\n"), "", {}, true,
          "Section '.udata_shr' in module 'a.o' is declared as shared but there is no shared memory in the target chip."},
-        {"code at a fixed address",
-         pic18Object("        global  f\nfixed   code    0x1000\nf:\n        return\n"), "", {}, false,
-         "Linker Error: Unknown error, contact ZUL support.  the absolute code section 'fixed' of 'a.o' cannot be "
-         "placed"},
+        {"code at a fixed address taken by the program",
+         pic18Object("        global  f\nfixed   code    0x0\nf:\n        return\n"), "", {}, false,
+         "Cannot allocate memory for the section 'fixed' in the module 'a.o', because it overlaps with other "
+         "sections."},
+        {"code at a fixed address beyond program memory",
+         pic18Object("        global  f\nfixed   code    0x8000\nf:\n        return\n"), "", {}, false,
+         "Cannot allocate memory for the section 'fixed' in the module 'a.o', because it overlaps with other "
+         "sections."},
         // The CALL's relocation (symbol 4, offset 0, type 1) gets type 99.
         {"unknown relocation", "        list p=18f452\n        global  f\n        code\nf:\n        call    f\n        end\n", "",
          {std::string("\x04\x00\x00\x00\x00\x00\x01\x00", 8), std::string("\x04\x00\x00\x00\x00\x00\x63\x00", 8)},
@@ -699,6 +796,25 @@ TEST_F(CoffImportThroughZulc, WarningsAndErrorsOfPlacement)
 
 TEST_F(CoffImportThroughZulc, ObjectsThatCannotBeImported)
 {
+    // An object that is there but cannot be read (root reads any file, so then the compile runs
+    // as an unprivileged user).
+    ASSERT_NO_FATAL_FAILURE(
+        assembleObject(folder, "locked", pic18Object("        global  f\n        code\nf:\n        return\n")));
+    fs::permissions(folder.file("locked.o"), fs::perms::none);
+    const std::string source =
+        folder.write("locked.c", "#device PIC18F452\n#import(FILE=locked.o, COFF)\nvoid main() { f(); }\n");
+    std::string command = test::shellQuote(test::stageDirectory() + "zulc/zulc") + " +FH +EA " +
+                          test::shellQuote(source) + " >" + test::shellQuote(folder.file("zulc.out")) + " 2>&1";
+    if (geteuid() == 0) {
+        fs::permissions(folder.path(), fs::perms::all);
+        command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+    }
+    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_NE(readFile(folder.file("locked.err")).find("Linker Error: Cannot open file 'locked.o'."),
+              std::string::npos)
+        << readFile(folder.file("zulc.out"));
+    fs::permissions(folder.file("locked.o"), fs::perms::owner_all);
+
     testing::writeTextFile(folder.file("v2.asm"),
                            "        list p=18f452\n        code\nf:\n        return\n        end\n");
     ASSERT_EQ(testing::runTool({"gpasm", "-c", "v2.asm"}, folder.path(), std::chrono::seconds(60)).exitStatus, 0);
