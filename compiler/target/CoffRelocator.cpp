@@ -1,22 +1,27 @@
-// What the cores' relocators share: page and bank counts of a part record and the BCF/BSF word.
+// What the cores' relocators share: the part facts from a core's table, and the BCF/BSF word.
 #include "CoffRelocator.h"
 
 #include <algorithm>
 
 namespace zul::compiler {
 
-unsigned CoffProgramPages(uint32_t programWords, uint32_t pageWords, unsigned mostPages)
+bool CoffRelocator::Relocates(const DeviceFileRecord& part) const
 {
-    return std::clamp<unsigned>((programWords + pageWords - 1) / pageWords, 1, mostPages);
+    return part.get(device_field::family) == core_.family;
 }
 
-unsigned CoffRamBanks(const DeviceFileRecord& part, unsigned bankBytes)
+CoffPartFacts CoffRelocator::PartFacts(const DeviceFileRecord& part) const
 {
-    unsigned banks = 1;
-    for (unsigned a = 0; a < 512; ++a)
-        if (part.bytes[a] == 0)
-            banks = std::max(banks, a / bankBytes + 1);
-    return banks;
+    CoffPartFacts facts;
+    const uint32_t words = DEVICE_RECORD(part).maxCodeSize();
+    facts.programPages = std::clamp<unsigned>((words + core_.pageWords - 1) / core_.pageWords, 1, core_.mostPages);
+    if (core_.bankBytes != 0)
+        for (unsigned a = 0; a < 512; ++a)
+            if (part.bytes[a] == 0)
+                facts.ramBanks = std::max(facts.ramBanks, a / core_.bankBytes + 1);
+    facts.accessSplit = part.get(device_field::access_split);
+    facts.addressUnit = core_.addressUnit;
+    return facts;
 }
 
 uint16_t CoffBitWord(uint16_t clear, int64_t v, unsigned bit, uint16_t set)

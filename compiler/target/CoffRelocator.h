@@ -44,28 +44,35 @@ struct RelocationOutcome {
     bool secondWord = false;   // the relocation wrote the word after the one named too
 };
 
+// What a core's relocator knows of its parts: which family byte they carry, the page size and the
+// most pages, the size of a RAM bank (0: the banks are not counted) and the program-memory
+// address unit.
+struct CoffCoreFacts {
+    uint8_t family;
+    uint32_t pageWords;
+    unsigned mostPages;
+    unsigned bankBytes;
+    uint32_t addressUnit;
+};
+
 class CoffRelocator {
 public:
+    explicit CoffRelocator(const CoffCoreFacts& core) : core_(core) {}
     virtual ~CoffRelocator() = default;
     // Whether the part record is one of this core's parts.
-    virtual bool Relocates(const DeviceFileRecord& part) const = 0;
+    bool Relocates(const DeviceFileRecord& part) const;
     // The facts of one of this core's part records: its program pages (the program-memory size in
     // words over the core's page size, rounded up, at least 1 and at most the core's page count),
-    // its RAM banks (up to the highest general-purpose address of its RAM map), its access-bank
-    // split and its program-memory address unit.
-    virtual CoffPartFacts PartFacts(const DeviceFileRecord& part) const = 0;
+    // its RAM banks (up to the highest general-purpose address among the first 512 of its RAM
+    // map), its access-bank split and its program-memory address unit.
+    CoffPartFacts PartFacts(const DeviceFileRecord& part) const;
     // Patches w (and w2, the word after it) for one relocation entry.
     virtual RelocationOutcome Apply(const CoffPartFacts& part, const CoffRelocationSite& site, uint16_t& w,
                                     uint16_t& w2) const = 0;
+
+private:
+    CoffCoreFacts core_;
 };
-
-// Program pages of a part of `programWords` words on a core with pages of `pageWords` words and at
-// most `mostPages` of them.
-unsigned CoffProgramPages(uint32_t programWords, uint32_t pageWords, unsigned mostPages);
-
-// RAM banks of `bankBytes` bytes up to the highest general-purpose byte among the first 512 of a
-// part record's RAM map.
-unsigned CoffRamBanks(const DeviceFileRecord& part, unsigned bankBytes);
 
 // BCF or BSF of one bit: the BCF word when bit `bit` of v is 0, else the BCF word plus `set` (a
 // core's BSF is its BCF plus a constant).

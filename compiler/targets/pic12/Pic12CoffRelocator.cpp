@@ -4,22 +4,10 @@
 
 namespace zul::compiler {
 
-namespace {
-constexpr uint8_t kPic12Family = 0;  // DEVICE_FAMILY of the 12-bit-core parts
-}
-
-bool Pic12CoffRelocator::Relocates(const DeviceFileRecord& part) const
+// Its parts carry DEVICE_FAMILY 0.
+Pic12CoffRelocator::Pic12CoffRelocator()
+    : CoffRelocator({.family = 0, .pageWords = 0x200, .mostPages = 8, .bankBytes = 32, .addressUnit = 1})
 {
-    return part.get(device_field::family) == kPic12Family;
-}
-
-CoffPartFacts Pic12CoffRelocator::PartFacts(const DeviceFileRecord& part) const
-{
-    CoffPartFacts facts;
-    facts.programPages = CoffProgramPages(DEVICE_RECORD(part).maxCodeSize(), 0x200, 8);
-    facts.ramBanks = CoffRamBanks(part, 32);
-    facts.accessSplit = part.get(device_field::access_split);
-    return facts;
 }
 
 RelocationOutcome Pic12CoffRelocator::Apply(const CoffPartFacts& part, const CoffRelocationSite& s, uint16_t& w,

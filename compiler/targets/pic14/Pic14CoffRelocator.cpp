@@ -4,22 +4,10 @@
 
 namespace zul::compiler {
 
-namespace {
-constexpr uint8_t kPic14Family = 1;  // DEVICE_FAMILY of the 14-bit-core parts
-}
-
-bool Pic14CoffRelocator::Relocates(const DeviceFileRecord& part) const
+// Its parts carry DEVICE_FAMILY 1.
+Pic14CoffRelocator::Pic14CoffRelocator()
+    : CoffRelocator({.family = 1, .pageWords = 0x800, .mostPages = 4, .bankBytes = 128, .addressUnit = 1})
 {
-    return part.get(device_field::family) == kPic14Family;
-}
-
-CoffPartFacts Pic14CoffRelocator::PartFacts(const DeviceFileRecord& part) const
-{
-    CoffPartFacts facts;
-    facts.programPages = CoffProgramPages(DEVICE_RECORD(part).maxCodeSize(), 0x800, 4);
-    facts.ramBanks = CoffRamBanks(part, 128);
-    facts.accessSplit = part.get(device_field::access_split);
-    return facts;
 }
 
 RelocationOutcome Pic14CoffRelocator::Apply(const CoffPartFacts& part, const CoffRelocationSite& s, uint16_t& w,

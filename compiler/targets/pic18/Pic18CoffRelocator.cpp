@@ -8,8 +8,6 @@ namespace zul::compiler {
 
 namespace {
 
-constexpr uint8_t kPic18Family = 3;  // DEVICE_FAMILY of the PIC18 parts
-
 RelocationOutcome failed(RelocationResult result)
 {
     RelocationOutcome outcome;
@@ -34,18 +32,10 @@ RelocationOutcome branch(const CoffRelocationSite& s, int64_t low, int64_t high,
 
 }  // namespace
 
-bool Pic18CoffRelocator::Relocates(const DeviceFileRecord& part) const
+// Its parts carry DEVICE_FAMILY 3.
+Pic18CoffRelocator::Pic18CoffRelocator()
+    : CoffRelocator({.family = 3, .pageWords = 0x8000, .mostPages = 9, .bankBytes = 0, .addressUnit = 2})
 {
-    return part.get(device_field::family) == kPic18Family;
-}
-
-CoffPartFacts Pic18CoffRelocator::PartFacts(const DeviceFileRecord& part) const
-{
-    CoffPartFacts facts;
-    facts.programPages = CoffProgramPages(DEVICE_RECORD(part).maxCodeSize(), 0x8000, 9);
-    facts.accessSplit = part.get(device_field::access_split);
-    facts.addressUnit = 2;
-    return facts;
 }
 
 RelocationOutcome Pic18CoffRelocator::Apply(const CoffPartFacts& part, const CoffRelocationSite& s, uint16_t& w,

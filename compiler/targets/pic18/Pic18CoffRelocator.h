@@ -9,8 +9,7 @@ namespace zul::compiler {
 
 class Pic18CoffRelocator final : public CoffRelocator {
 public:
-    bool Relocates(const DeviceFileRecord& part) const override;
-    CoffPartFacts PartFacts(const DeviceFileRecord& part) const override;
+    Pic18CoffRelocator();
     RelocationOutcome Apply(const CoffPartFacts& part, const CoffRelocationSite& site, uint16_t& w,
                             uint16_t& w2) const override;
 };
