@@ -320,6 +320,21 @@ protected:
     TempFolder folder;
 };
 
+// A program of the part `head` selects that imports lib.o, calls its bump twice and then sets
+// `after` to 7.
+std::string callingBumpTwice(const std::string& head)
+{
+    return head +
+           "#import(FILE=lib.o, COFF)\n"
+           "int8 after;\n"
+           "void main() {\n"
+           "   bump();\n"
+           "   bump();\n"
+           "   after = 7;\n"
+           "   while (1) ;\n"
+           "}\n";
+}
+
 // A PIC18 routine called twice from C: BANKSEL, banked and access operands, MOVFF, LFSR,
 // HIGH/LOW, CALL, GOTO, RCALL, BRA and BZ, run on the chip; its initialized data is set up by the
 // program's start-up code.
@@ -368,16 +383,7 @@ const char* const kRunnablePic18 =
 
 TEST_F(CoffImportThroughZulc, AnImportedPic18RoutineRunsInGpsim)
 {
-    ASSERT_EQ(compile({{"lib", kRunnablePic18}},
-                      "#device PIC18F452\n"
-                      "#import(FILE=lib.o, COFF)\n"
-                      "int8 after;\n"
-                      "void main() {\n"
-                      "   bump();\n"
-                      "   bump();\n"
-                      "   after = 7;\n"
-                      "   while (1) ;\n"
-                      "}\n"),
+    ASSERT_EQ(compile({{"lib", kRunnablePic18}}, callingBumpTwice("#device PIC18F452\n")),
               0)
         << readFile(folder.file("zulc.out")) << errors();
     const std::map<std::string, uint16_t> symbols = test::readSymbolAddresses(folder.file("prog.sym"));
@@ -588,16 +594,7 @@ TEST_F(CoffImportThroughZulc, AnAbsoluteCodeSectionRunsAtItsAddress)
 // section is placed there, not left out, and the routine's BANKSEL reaches it.
 TEST_F(CoffImportThroughZulc, AnAbsoluteBank1SectionOfA12BitObjectIsPlaced)
 {
-    const std::string program = "#device PIC12F509\n"
-                                "#fuses INTRC,NOWDT,NOMCLR\n"
-                                "#import(FILE=lib.o, COFF)\n"
-                                "int8 after;\n"
-                                "void main() {\n"
-                                "   bump();\n"
-                                "   bump();\n"
-                                "   after = 7;\n"
-                                "   while (1) ;\n"
-                                "}\n";
+    const std::string program = callingBumpTwice("#device PIC12F509\n#fuses INTRC,NOWDT,NOMCLR\n");
     ASSERT_NO_FATAL_FAILURE(assembleObject(folder, "lib",
                                            "        list p=12f509\n"
                                            "        #include <p12f509.inc>\n"
