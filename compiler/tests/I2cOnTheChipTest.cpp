@@ -241,6 +241,12 @@ zul::testing::SimOptions wiredBuses()
     return options;
 }
 
+std::optional<ChipRun> runWired(const std::string& program, const char* level)
+{
+    TempFolder folder;
+    return compileAndRun(folder, program, 1000000, wiredBuses(), level);
+}
+
 constexpr const char* kWiredHeader = "#include <18F452.h>\n#use delay(clock=20000000)\n"
                                      "#byte SSPBUF = 0xFC9\n#byte SSPADD = 0xFC8\n#byte SSPCON2 = 0xFC5\n#byte PIR1 = 0xF9E\n";
 
@@ -272,8 +278,7 @@ TEST(I2cOnTheChip, SoftwareSlaveAnswersTheMsspMaster)
         "   done = 1;\n   while (1) ;\n}\n";
     for (const char* level : {"+Y0", "+Y9"}) {
         SCOPED_TRACE(level);
-        TempFolder folder;
-        const std::optional<ChipRun> run = compileAndRun(folder, program, 1000000, wiredBuses(), level);
+        const std::optional<ChipRun> run = runWired(program, level);
         if (!run)
             continue;
         EXPECT_EQ(run->at("started"), 1);
@@ -305,8 +310,7 @@ TEST(I2cOnTheChip, MsspSlaveTakesTheSoftwareMastersBytes)
         "   master_start();\n   acks[3] = master_write(0xB0);\n   master_stop();\n   done = 1;\n   while (1) ;\n}\n";
     for (const char* level : {"+Y0", "+Y9"}) {
         SCOPED_TRACE(level);
-        TempFolder folder;
-        const std::optional<ChipRun> run = compileAndRun(folder, program, 1000000, wiredBuses(), level);
+        const std::optional<ChipRun> run = runWired(program, level);
         if (!run)
             continue;
         for (unsigned k = 0; k < 3; ++k)
