@@ -8,6 +8,7 @@
 #include "CompileRunner.h"
 
 #include "Gpsim.h"
+#include "Gputils.h"
 
 #include <gtest/gtest.h>
 
@@ -319,6 +320,37 @@ TEST(I2cOnTheChip, MsspSlaveTakesTheSoftwareMastersBytes)
         EXPECT_EQ(run->at("got", 0), 0xA0);
         EXPECT_EQ(run->at("got", 1), 0x77);
         EXPECT_EQ(run->at("got", 2), 0x81);
+    }
+}
+
+// The MSSP slave's I2C_WRITE waits until a master has clocked the byte out, which one chip cannot
+// run beside it, so its words are checked as gpdasm reads them: the set-up (SSPADD the address,
+// SSPCON1 0x36, RC3/RC4 inputs) and, for a constant and a variable, the received byte dropped, the
+// value into SSPBUF, the clock released (CKP), SSPIF cleared and the wait while BF is set.
+TEST(I2cOnTheChip, MsspSlaveWriteWordsAreTheSequence)
+{
+    TempFolder folder;
+    const std::string source = folder.write(
+        "prog.c", std::string("#include <18F452.h>\n#use delay(clock=20000000)\n"
+                              "#use i2c(slave, address=0xA0, scl=PIN_C3, sda=PIN_C4)\n"
+                              "unsigned int8 v;\nvoid main() { i2c_write(0x55); i2c_write(v); }\n"));
+    ASSERT_EQ(runZulc(source, {"+Y9"}, folder.file("zulc.out")), 0) << readFile(folder.file("prog.err"));
+    const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
+    char load[40];
+    std::snprintf(load, sizeof load, "movf 0x%02x, 0x0, 0x0", addresses.at("v"));
+    std::vector<std::string> words;
+    for (const zul::testing::DisassembledWord& w : zul::testing::disassembleWithGpdasm(folder.file("prog.hex"), "p18f452"))
+        if (!w.text.empty())
+            words.push_back(w.text.substr(0, w.text.find(" 0x0000")));  // a goto's target aside
+    auto contains = [&](const std::vector<std::string>& run) {
+        return std::search(words.begin(), words.end(), run.begin(), run.end()) != words.end();
+    };
+    EXPECT_TRUE(contains({"bsf 0x94, 0x3, 0x0", "bsf 0x94, 0x4, 0x0", "movlw 0xa0", "movwf 0xc8, 0x0", "movlw 0x36",
+                          "movwf 0xc6, 0x0"}));
+    for (const std::string& value : {std::string("movlw 0x55"), std::string(load)}) {
+        SCOPED_TRACE(value);
+        EXPECT_TRUE(contains({"movf 0xc9, 0x0, 0x0", value, "movwf 0xc9, 0x0", "bsf 0xc6, 0x4, 0x0",
+                              "bcf 0x9e, 0x3, 0x0", "btfsc 0xc7, 0x0, 0x0", "goto"}));
     }
 }
 
