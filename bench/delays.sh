@@ -6,15 +6,23 @@
 # marker's two instructions are the delay's. Prints one row per delay: the cycles measured at each
 # clock, with "*" after any that is not the ideal count (count x clock / 4 per second, to the nearest
 # cycle); exits 1 when one is not. With CORE=pic14 the programs run on a 16F877A (the marker is
-# PORTB) at 4, 10 and 20 MHz unless clocks are given.
-#   [CORE=pic14] bench/delays.sh [CLOCK...]
+# PORTB) at 4, 10 and 20 MHz unless clocks are given; with CORE=pic12 on a 12F509 (PART=16F505 for
+# another 12-bit part; the marker is GPIO or PORTB) at 4 MHz. LEVEL=n compiles at optimization level n.
+#   [CORE=pic14|pic12] [PART=...] [LEVEL=n] bench/delays.sh [CLOCK...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 clocks=("$@")
-if [ "${CORE:-pic18}" = pic14 ]; then
+if [ "${CORE:-pic18}" = pic12 ]; then
+  [ ${#clocks[@]} -eq 0 ] && clocks=(4000000)
+  part="${PART:-12F509}"
+  header="$part.h"; compiler=qoa; option=+FB; gpsim_part="p${part,,}"; marker_decl="#byte MARK = 6"; marker_word=0026
+  fuses="NOWDT"
+elif [ "${CORE:-pic18}" = pic14 ]; then
   [ ${#clocks[@]} -eq 0 ] && clocks=(4000000 10000000 20000000)
   header=16F877A.h; compiler=qoe; option=+FM; gpsim_part=p16f877a; marker_decl="#byte MARK = 6"; marker_word=0086
+  fuses="HS,NOWDT"
 else
+  fuses="HS,NOWDT"
   [ ${#clocks[@]} -eq 0 ] && clocks=(4000000 8000000 10000000 20000000 40000000 64000000)
   header=18F452.h; compiler=qoi; option=+FH; gpsim_part=p18f452; marker_decl="#byte MARK = 0xF8C"; marker_word=6e8c
 fi
@@ -35,12 +43,12 @@ declare -A measured
 status=0
 for clock in "${clocks[@]}"; do
   {
-    printf '#include <%s>\n#fuses HS,NOWDT\n#use delay(clock=%s)\n%s\nvoid main()\n{\n' "$header" "$clock" "$marker_decl"
+    printf '#include <%s>\n#fuses %s\n#use delay(clock=%s)\n%s\nvoid main()\n{\n' "$header" "$fuses" "$clock" "$marker_decl"
     k=1
     for c in "${cases[@]}"; do printf '   MARK = %d;\n   %s;\n' "$k" "${c%% *}"; k=$((k + 1)); done
     printf '   MARK = 0xEE;\n   while (1) ;\n}\n'
   } >"$work/delays.c"
-  (cd "$work" && "$zulc" "$option" delays.c >/dev/null)
+  (cd "$work" && "$zulc" "$option" ${LEVEL:+"+Y$LEVEL"} delays.c >/dev/null)
   # The marker writes (MOVWF of the marker register), in address order.
   grep -v '^;' "$work/delays.hex" >"$work/plain.hex"
   mapfile -t marks < <(gpdasm -p "$gpsim_part" "$work/plain.hex" | awk -v w="$marker_word" '$2 == w { sub(":", "", $1); print "0x" $1 }')
