@@ -20,6 +20,7 @@ if [ "${CORE:-pic18}" = pic12 ]; then
   part="${PART:-12F509}"
   header="$part.h"; compiler=qoa; option=+FB; gpsim_part="p${part,,}"; marker_decl="#byte MARK = 6"; marker_word=0026
   fuses="INTRC,NOWDT,NOMCLR"
+  [[ "$part" == 10F* ]] && fuses="NOWDT,NOMCLR"  # the internal oscillator is the only one
 elif [ "${CORE:-pic18}" = pic14 ]; then
   [ ${#clocks[@]} -eq 0 ] && clocks=(4000000 10000000 20000000)
   header=16F877A.h; compiler=qoe; option=+FM; gpsim_part=p16f877a; marker_decl="#byte MARK = 6"; marker_word=0086

@@ -32,6 +32,7 @@ const Chip kPic18 = {"18F452.h", "qoi", "#byte MARK = 0xF8C", 0x6E8C, 0x8000, fa
 const Chip kPic14 = {"16F877A.h", "qoe", "#byte MARK = 6", 0x0086, 0x4000, true};      // MOVWF PORTB
 const Chip kPic12F509 = {"12F509.h", "qoa", "#byte MARK = 6", 0x0026, 0x800, true};     // MOVWF GPIO
 const Chip kPic16F505 = {"16F505.h", "qoa", "#byte MARK = 6", 0x0026, 0x800, true};     // MOVWF PORTB
+const Chip kPic10F200 = {"10F200.h", "qoa", "#byte MARK = 6", 0x0026, 0x200, true};     // MOVWF GPIO
 
 struct DelayCase {
     std::string call;       // the statement measured
@@ -293,6 +294,21 @@ INSTANTIATE_TEST_SUITE_P(Parts, Pic12Delays,
                          ::testing::Values(Pic12Clock{&kPic12F509, 4000000u, "INTRC,NOWDT,NOMCLR"},
                                            Pic12Clock{&kPic16F505, 4000000u, "INTRC,NOWDT,NOMCLR"},
                                            Pic12Clock{&kPic16F505, 20000000u, "HS,NOWDT,NOMCLR"}));
+
+// The 10F200 keeps its scratch bytes at 0x10 on, which the code selects a bank for: once the bank is
+// selected (here by the store before the first marker) the waits are exact.
+TEST(Pic12Delays, TenF200DelaysAreExactOnceTheScratchBankIsSelected)
+{
+    const std::vector<DelayCase> cases = {{"delay_cycles(7)", 7, 0, "v8 = 0;"},      {"delay_us(10)", 10, 1000000},
+                                          {"delay_us(255)", 255, 1000000}, {"delay_ms(1)", 1, 1000},
+                                          {"delay_ms(257)", 257, 1000}};
+    for (uint32_t level : {0u, 9u, 10u}) {
+        const std::vector<uint64_t> cycles = measuredCycles(4000000, cases, level, "", "NOWDT,NOMCLR", kPic10F200);
+        ASSERT_EQ(cycles.size(), cases.size());
+        for (size_t k = 0; k < cases.size(); ++k)
+            EXPECT_EQ(cycles[k], idealCycles(4000000, cases[k])) << cases[k].call << " at level " << level;
+    }
+}
 
 // The 12-bit microsecond routine at 4 MHz takes a fixed 13 units of call overhead off the count
 // before dividing it by b = 4 (a pass of 4 cycles): a count below 13 returns at once, as soon as a
