@@ -749,12 +749,12 @@ TEST(SoftwareUartOnTheChip, GetchKeepsAPointerTheExpressionStillReads)
     }
 }
 
-// --- the 12-bit core's software streams ---
+// --- the 12-bit core's software streams (and its reset cause) ---
 
-// A 12-bit program compiled by zulc and run in gpsim on `gpsimPart` at 4 MHz until it sets "done",
-// with the writes of GPIO logged.
-std::optional<ChipRun> runTwelveBit(TempFolder& folder, const std::string& text, const std::string& gpsimPart,
-                                    const char* level, const std::vector<zul::testing::PinStimulus>& stimuli = {})
+// A 12-bit program compiled by zulc and run in gpsim from its .cod file (its fuses applied, STATUS as
+// after power-up) until it sets "done", with the writes of GPIO logged.
+std::optional<ChipRun> runTwelveBit(TempFolder& folder, const std::string& text, const char* level,
+                                    const std::vector<zul::testing::PinStimulus>& stimuli = {})
 {
     const std::string source = folder.write("prog.c", text);
     const int status = runZulc(source, {level}, folder.file("zulc.out"), "+FB");
@@ -768,7 +768,7 @@ std::optional<ChipRun> runTwelveBit(TempFolder& folder, const std::string& text,
     options.stopValue = 1;
     options.stimuli = stimuli;
     options.loggedRegisters = {"gpio"};
-    run.sim = zul::testing::runHex(folder.file("prog.hex"), gpsimPart, 4000000, options);
+    run.sim = zul::testing::runCod(folder.file("prog.cod"), 4000000, options);
     EXPECT_TRUE(run.sim.stoppedOnWrite()) << text;
     return run;
 }
@@ -805,7 +805,7 @@ TEST(SoftwareUartOnTheChip, TwelveBitCoreSendsExactFrames)
                                         c.declarations +
                                         "void main() {\n" + c.body + "   done = 1;\n   while (1) ;\n}\n";
             TempFolder folder;
-            const std::optional<ChipRun> run = runTwelveBit(folder, program, c.gpsimPart, level);
+            const std::optional<ChipRun> run = runTwelveBit(folder, program, level);
             if (!run)
                 continue;
             const uint64_t bit = static_cast<uint64_t>(std::nearbyint(1000000.0 / static_cast<double>(c.baud)));
@@ -833,7 +833,7 @@ TEST(SoftwareUartOnTheChip, TwelveBitCoreReadsInjectedFrames)
             const double bit = 1000000.0 / static_cast<double>(baud);
             TempFolder folder;
             const std::optional<ChipRun> run =
-                runTwelveBit(folder, program, "p12f509", level, {framesOn("gpio1", "Xab\x80\rY", bit, 20000)});
+                runTwelveBit(folder, program, level, {framesOn("gpio1", "Xab\x80\rY", bit, 20000)});
             if (!run)
                 continue;
             auto at = [&](const std::string& name, int offset = 0) {
@@ -848,6 +848,22 @@ TEST(SoftwareUartOnTheChip, TwelveBitCoreReadsInjectedFrames)
             EXPECT_EQ(at("line", 3), 0);
             EXPECT_EQ(at("c2"), 'Y');
         }
+    }
+}
+
+// RESTART_CAUSE on the 12-bit core reads STATUS's time-out and power-down bits: 0x18 after power-up
+// (the bits of a watchdog reset, 0x08, gpsim does not let a run get past: it stops there).
+TEST(RestartCauseOnTheChip, TwelveBitCoreReadsPowerUp)
+{
+    for (const char* level : {"+Y0", "+Y9", "+Y=10"}) {
+        SCOPED_TRACE(level);
+        const std::string program = "#include <12F509.h>\n#fuses INTRC,NOWDT,NOMCLR\nunsigned int8 cause, done;\n"
+                                    "void main() {\n   cause = restart_cause();\n   done = 1;\n   while (1) ;\n}\n";
+        TempFolder folder;
+        const std::optional<ChipRun> run = runTwelveBit(folder, program, level);
+        if (!run)
+            continue;
+        EXPECT_EQ(run->sim.ram(run->addresses.at("cause")), 0x18);
     }
 }
 

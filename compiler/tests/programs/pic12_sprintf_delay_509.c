@@ -1,11 +1,10 @@
-// SPRINTF, RESTART_CAUSE and the delays on a 12F509 with 8-bit pointers: 16-bit values, signed and
-// unsigned, formatted into RAM (the 16-bit decimal routines without ADDLW); the reset cause after
-// power-up (STATUS time-out and power-down bits both 1); a variable count passed to the delay
-// routines.
+// SPRINTF and the delays on a 12F509 with 8-bit pointers: 16-bit values, signed and unsigned,
+// formatted into RAM (the 16-bit decimal routines without ADDLW); RESTART_CAUSE compiles (gpsim
+// starts a HEX image with STATUS 0, so its value is checked from a .cod run elsewhere); a variable
+// count passed to the delay routines.
 // expect text:4 0x34333231
 // expect text+4:4 0x30332D2C
 // expect text+8:2 0x0030
-// expect cause 0x18
 // expect done 1
 // cycles 200000
 // levels 0 5 9 10
