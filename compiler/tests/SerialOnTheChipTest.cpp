@@ -774,7 +774,7 @@ std::optional<ChipRun> runTwelveBit(TempFolder& folder, const std::string& text,
 }
 
 // PUTCHAR, PUTS and printf's arguments (8- and 16-bit, signed, unsigned and hexadecimal, through
-// the 16-bit decimal routines without ADDLW) on the 12-bit core's software stream: the frames on
+// the 16-bit decimal routines without ADDLW; %c, %s of a RAM and a constant string) on the 12-bit core's software stream: the frames on
 // GP0 read back from gpsim's log of GPIO writes, every bit exactly round(f / 4 / baud) cycles long.
 TEST(SoftwareUartOnTheChip, TwelveBitCoreSendsExactFrames)
 {
@@ -794,6 +794,8 @@ TEST(SoftwareUartOnTheChip, TwelveBitCoreSendsExactFrames)
          "   sw = -32768;\n   printf(\"%ld;%5lu\", sw, 42);\n", "-32768;   42"},
         {"#include <12F509.h>\n#fuses INTRC,NOWDT,NOMCLR\n", "p12f509", 9600, "unsigned int16 w;\n",
          "   w = 65535;\n   printf(\"%lu,%u,\", w, 200);\n   w = 0;\n   printf(\"%lu\", w);\n", "65535,200,0"},
+        {"#include <12F509.h>\n#fuses INTRC,NOWDT,NOMCLR\n", "p12f509", 9600, "char s[3];\n",
+         "   s[0] = 'h'; s[1] = 'i'; s[2] = 0;\n   printf(\"%c<%s>%s\", 'Q', s, \"ab\");\n", "Q<hi>ab"},
         {"#include <10F200.h>\n#fuses NOWDT,NOMCLR\n", "p10f200", 9600, "",
          "   putchar('A');\n   putchar(0);\n   putchar(0xFF);\n   putchar(0x5A);\n", std::string("A\0\xFF\x5A", 4)},
     };
