@@ -130,12 +130,21 @@ struct ChipRun {
     zul::testing::SimResult sim;
 };
 
+// Where a program runs: its compiler, the gpsim part of its HEX image (empty: its .cod file, with its
+// fuses applied and STATUS as after power-up), and the registers whose writes are logged.
+struct RunOn {
+    std::string family = "+FH";
+    std::string gpsimPart = "p18f452";
+    std::vector<std::string> logged = {};
+};
+
 // Compiles the program and runs it until it sets "done" (or the cycle count).
 std::optional<ChipRun> compileAndRun(TempFolder& folder, const std::string& text, uint64_t cycles,
-                                 const std::vector<zul::testing::PinStimulus>& stimuli = {}, const char* level = "+Y9")
+                                 const std::vector<zul::testing::PinStimulus>& stimuli = {}, const char* level = "+Y9",
+                                 const RunOn& on = {})
 {
     const std::string source = folder.write("prog.c", text);
-    const int status = runZulc(source, {level}, folder.file("zulc.out"));
+    const int status = runZulc(source, {level}, folder.file("zulc.out"), on.family);
     EXPECT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(folder.file("prog.err")) << "\n" << text;
     if (status != 0)
         return std::nullopt;
@@ -145,7 +154,9 @@ std::optional<ChipRun> compileAndRun(TempFolder& folder, const std::string& text
     options.stopRegister = run.addresses.at("done");
     options.stopValue = 1;
     options.stimuli = stimuli;
-    run.sim = zul::testing::runHex(folder.file("prog.hex"), "p18f452", cycles, options);
+    options.loggedRegisters = on.logged;
+    run.sim = on.gpsimPart.empty() ? zul::testing::runCod(folder.file("prog.cod"), cycles, options)
+                                   : zul::testing::runHex(folder.file("prog.hex"), on.gpsimPart, cycles, options);
     EXPECT_TRUE(run.sim.stoppedOnWrite()) << "the program did not finish";
     return run;
 }
@@ -692,6 +703,22 @@ TEST(SoftwareUartOnTheChip, MultiMasterEndsTheCharacterAtACollision)
     }
 }
 
+// What a program that waits for a start bit ("seen"), then reads "Xab\x80\rY" with GETCH, GETS into
+// line[4] and GETCH, left in RAM.
+void expectReadLine(const ChipRun& run)
+{
+    auto at = [&](const std::string& name, int offset = 0) {
+        return run.sim.ram(static_cast<uint16_t>(run.addresses.at(name) + offset));
+    };
+    EXPECT_EQ(at("seen"), 1);
+    EXPECT_EQ(at("c1"), 'X');
+    EXPECT_EQ(at("line", 0), 'a');
+    EXPECT_EQ(at("line", 1), 'b');
+    EXPECT_EQ(at("line", 2), 0x80);
+    EXPECT_EQ(at("line", 3), 0);
+    EXPECT_EQ(at("c2"), 'Y');
+}
+
 // GETCH and GETS on a software stream read frames driven into PIN_B1 at the stream's bit time, with
 // normal and inverted levels; KBHIT sees the start bit.
 TEST(SoftwareUartOnTheChip, GetchAndGetsReadInjectedFrames)
@@ -711,16 +738,7 @@ TEST(SoftwareUartOnTheChip, GetchAndGetsReadInjectedFrames)
                 folder, program.str(), 2000000, {framesOn("portb1", "Xab\x80\rY", std::nearbyint(bit), 60000, inverted)});
             if (!run)
                 continue;
-            auto at = [&](const std::string& name, int offset = 0) {
-                return run->sim.ram(static_cast<uint16_t>(run->addresses.at(name) + offset));
-            };
-            EXPECT_EQ(at("seen"), 1);
-            EXPECT_EQ(at("c1"), 'X');
-            EXPECT_EQ(at("line", 0), 'a');
-            EXPECT_EQ(at("line", 1), 'b');
-            EXPECT_EQ(at("line", 2), 0x80);
-            EXPECT_EQ(at("line", 3), 0);
-            EXPECT_EQ(at("c2"), 'Y');
+            expectReadLine(*run);
         }
     }
 }
@@ -751,26 +769,11 @@ TEST(SoftwareUartOnTheChip, GetchKeepsAPointerTheExpressionStillReads)
 
 // --- the 12-bit core's software streams (and its reset cause) ---
 
-// A 12-bit program compiled by zulc and run in gpsim from its .cod file (its fuses applied, STATUS as
-// after power-up) until it sets "done", with the writes of GPIO logged.
+// A 12-bit program run from its .cod file at 4 MHz, with the writes of GPIO logged.
 std::optional<ChipRun> runTwelveBit(TempFolder& folder, const std::string& text, const char* level,
                                     const std::vector<zul::testing::PinStimulus>& stimuli = {})
 {
-    const std::string source = folder.write("prog.c", text);
-    const int status = runZulc(source, {level}, folder.file("zulc.out"), "+FB");
-    EXPECT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(folder.file("prog.err")) << "\n" << text;
-    if (status != 0)
-        return std::nullopt;
-    ChipRun run;
-    run.addresses = readSymbolAddresses(folder.file("prog.sym"));
-    zul::testing::SimOptions options;
-    options.stopRegister = run.addresses.at("done");
-    options.stopValue = 1;
-    options.stimuli = stimuli;
-    options.loggedRegisters = {"gpio"};
-    run.sim = zul::testing::runCod(folder.file("prog.cod"), 4000000, options);
-    EXPECT_TRUE(run.sim.stoppedOnWrite()) << text;
-    return run;
+    return compileAndRun(folder, text, 4000000, stimuli, level, {"+FB", "", {"gpio"}});
 }
 
 // PUTCHAR, PUTS and printf's arguments (8- and 16-bit, signed, unsigned and hexadecimal, through
@@ -838,17 +841,8 @@ TEST(SoftwareUartOnTheChip, TwelveBitCoreReadsInjectedFrames)
                 runTwelveBit(folder, program, level, {framesOn("gpio1", "Xab\x80\rY", bit, 20000)});
             if (!run)
                 continue;
-            auto at = [&](const std::string& name, int offset = 0) {
-                return run->sim.ram(static_cast<uint16_t>(run->addresses.at(name) + offset));
-            };
-            EXPECT_EQ(at("k0"), 0);
-            EXPECT_EQ(at("seen"), 1);
-            EXPECT_EQ(at("c1"), 'X');
-            EXPECT_EQ(at("line", 0), 'a');
-            EXPECT_EQ(at("line", 1), 'b');
-            EXPECT_EQ(at("line", 2), 0x80);
-            EXPECT_EQ(at("line", 3), 0);
-            EXPECT_EQ(at("c2"), 'Y');
+            EXPECT_EQ(run->sim.ram(run->addresses.at("k0")), 0);
+            expectReadLine(*run);
         }
     }
 }
