@@ -404,7 +404,9 @@ void ParseUseDelay(CompileSession& session, std::string options, uint16_t lineIn
     // the part from it.
     const SelectedPart& part = session.part();
     const ConfigurationWords& fuses = session.configurationWords();
-    if (settings.routineCounter == 2 && part.InternalOscillatorType() != 0 &&
+    // A core without OSCCON (the 12-bit parts run their internal oscillator at its one speed) gets
+    // no oscillator-select code.
+    if (settings.routineCounter == 2 && part.InternalOscillatorType() != 0 && BuiltinRegistersOf(session).osccon != 0 &&
         (fuses.FuseKeywordState("INTRC") == 2 || fuses.FuseKeywordState("INTRC_IO") == 2)) {
         const int ircf = internalOscillatorSetting(settings.clock);
         if (ircf >= 0)
