@@ -322,7 +322,7 @@ uint32_t ProgramLayout::NeededWords(uint16_t n) const
     const ProcedureStore& store = session_.procedures();
     uint32_t words = sink_.list().count();
     if (store.procedure(n).ownsTables != 0)
-        words += store.OwnedConstTablesSize(n);
+        words += store.OwnedConstTablesSize(n, target_.TableOverheadWords());
     return words;
 }
 

@@ -179,8 +179,10 @@ void SelectedPart::InitRamMap()
 {
     const size_t size = session_.target().constants().dataAddressLimit;
     ramMap_.assign(size, kUsed);
+    partRam_.clear();
     if (options_.deviceSelected) {
         table().FreeRecordRam(record_, ramMap_);
+        partRam_ = ramMap_;
         // Addresses the pointers cannot reach are not given to variables.
         const size_t reach = table().PointerReach(options_.pointerBits);
         if (reach < size)

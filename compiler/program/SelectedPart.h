@@ -100,6 +100,9 @@ public:
     uint8_t ReserveRamByte(uint32_t address);
     const std::vector<uint8_t>& RamMap() const { return ramMap_; }
     const std::vector<uint8_t>& InitialRamMap() const { return initialRamMap_; }
+    // General-purpose RAM as the part record gives it, whatever the pointer size or the debugger
+    // keeps: the listing names every other address by its special register.
+    bool IsGeneralRamByte(uint32_t address) const { return address < partRam_.size() && partRam_[address] == 0; }
     uint16_t UsedRamCount() const { return usedRam_; }
     uint8_t ScratchAddress() const { return record_.get(device_field::Scratch_start); }
     // Bytes of the scratch area; they follow the large scratch, and on some builds the pointer size
@@ -220,6 +223,7 @@ private:
     uint16_t stackDepth_ = 0;
     std::vector<uint8_t> ramMap_;
     std::vector<uint8_t> initialRamMap_;
+    std::vector<uint8_t> partRam_;
     uint16_t usedRam_ = 0;
 };
 

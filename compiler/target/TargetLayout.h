@@ -54,6 +54,8 @@ public:
     // Whether the table's code may start at the program word address (a core whose tables are
     // entered by a write of PCL reaches only part of a page).
     virtual bool TableFitsAt(CompileSession& session, uint16_t table, uint32_t address) const { return true; }
+    // Words a table's code takes at most besides one word per item (room kept beside its owner).
+    virtual uint32_t TableOverheadWords() const { return 7; }
     // How a procedure ends: return, return from interrupt, jump back to its only caller, or the
     // end of main.
     virtual void EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const = 0;

@@ -13,6 +13,7 @@
 #include "ProcedureStore.h"
 #include "ProgramLayout.h"
 #include "ProgramMemory.h"
+#include "RomData.h"
 #include "SegmentMap.h"
 #include "SelectedPart.h"
 #include "Target.h"
@@ -37,6 +38,12 @@ constexpr uint8_t kProcedureReference = 8;
 constexpr uint8_t kReturnJumpReference = 16;
 // Bank 1 begins at this bit address: an enable or flag bit there is tested through FSR.
 constexpr uint16_t kBank1Bits = 0x80 * 8;
+// Words of a table's entry code before its data: PCLATH<2:0> and ADDWF PCL,F; or PCLATH<2:0>,
+// ADDLW, the carry into PCLATH and MOVWF PCL.
+constexpr uint32_t kShortTableEntryWords = 4;
+constexpr uint32_t kCarryTableEntryWords = 7;
+// Byte address of the two ROM bytes device 14000 gets.
+constexpr uint32_t k14000RomBytes = 8062;
 
 uint8_t pageCount(CompileSession& session) { return session.part().RomPageCount(); }
 
@@ -120,14 +127,27 @@ uint16_t Pic14Layout::InterruptSaveAreaLimit(CompileSession&) const { return sfr
 
 // --- vectors --------------------------------------------------------------------------------------
 
-// A part with an oscillator calibration keeps its factory RETLW in the last program word: no code is
-// placed there (a #rom on that word is still written).
+// Program words no code takes: the last word of a part with an oscillator calibration, which keeps
+// the factory RETLW (a #rom on that word is still written), and on device 14000 the word its two
+// fixed ROM bytes go into.
 void Pic14Layout::ReserveProgramWords(CompileSession& session) const
 {
-    if (session.part().record().get(device_field::osccal_location) == 0) return;
-    const uint32_t last = session.part().RomSize() - 1;
     compiler::SegmentMap& segments = session.segmentMap();
-    if (segments.FindOrgSegment(last, last)) segments.CloseOrgSegment();
+    auto reserve = [&](uint32_t first, uint32_t last) {
+        if (segments.FindOrgSegment(first, last)) segments.CloseOrgSegment();
+    };
+    if (session.part().record().get(device_field::osccal_location) != 0) {
+        const uint32_t last = session.part().RomSize() - 1;
+        reserve(last, last);
+    }
+    if (session.part().DeviceNumber() == 14000) {
+        uint8_t status = compiler::code::NoErrors;
+        compiler::RomData& rom = session.romData();
+        rom.AddRomDataByte(k14000RomBytes, 0x82, status);
+        rom.AddRomDataByte(k14000RomBytes + 1, 0x07, status);
+        if (status != compiler::code::NoErrors) throw compiler::Ecerror(status);
+        reserve(k14000RomBytes / 2, k14000RomBytes / 2);
+    }
 }
 
 // The jump to main: PCLATH gets main's page (the MOVLW is set once main is placed).
@@ -277,9 +297,11 @@ void Pic14Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
 
 // --- constant tables ------------------------------------------------------------------------------
 
-// W holds the element number. PCLATH<2:0> get the high bits of the data's address in its page and
-// the sum's carry, and the write of the low byte into PCL jumps to the element: a RETLW of a byte
-// table, a GOTO of a jump table. The data address is the reader's start plus its fixed length.
+// W holds the element number; the entry jumps to the element: a RETLW of a byte table, a GOTO of a
+// jump table. PCLATH<2:0> get the high bits of the data's address in its page. When every element
+// lies in the 256-word block where the data starts, ADDWF PCL,F adds the number to the address that
+// follows it; otherwise the element's low byte is computed with ADDLW and its carry goes into
+// PCLATH. An entry that would end just short of a block end is moved past it by NOPs first.
 void Pic14Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
 {
     InstructionSink& sink = layout.sink();
@@ -288,20 +310,31 @@ void Pic14Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
     const uint32_t elements = p.itemCount > 0 ? p.itemCount - 1 : 0;
     if (elements > 256)
         throw compiler::Ecerror(compiler::code::InternalError, "constant table of more than 256 elements");
-    constexpr uint32_t kReaderWords = 7;
     // The reader and its data are written as they stand: no W tracking, no bank selection.
     sink.SetCodeGenState(3, 1);
-    const uint32_t first = sink.list().count();
-    const uint32_t within = (layout.ProcedureStart() + first + kReaderWords) % 2048;
-    for (unsigned bit = 0; bit < 3; ++bit)
-        sink.Emit((within >> (8 + bit)) & 1 ? Op::BSF : Op::BCF, static_cast<uint16_t>(sfr::Pclath * 8 + bit));
-    sink.Emit(Op::AddLW, static_cast<uint16_t>(within & 0xFF));
-    sink.Emit(Op::BTFSC, sfr::CarryBit);
-    sink.EmitFile(Op::IncF, Dest::F, FileRef{sfr::Pclath, 0});
-    sink.EmitFile(Op::MovWF, FileRef{sfr::Pcl, 0});
-    if (sink.list().count() - first != kReaderWords)
+    uint32_t at = (layout.ProcedureStart() + sink.list().count()) % 2048;
+    auto loadPclathLow = [&](uint32_t data) {
+        for (unsigned bit = 0; bit < 3; ++bit)
+            sink.Emit((data >> (8 + bit)) & 1 ? Op::BSF : Op::BCF, static_cast<uint16_t>(sfr::Pclath * 8 + bit));
+    };
+    uint32_t data = at + kShortTableEntryWords;
+    if (elements + (data & 0xFF) <= 256) {
+        loadPclathLow(data);
+        sink.EmitFile(Op::AddWF, Dest::F, FileRef{sfr::Pcl, 0});
+    } else {
+        if (((at + kCarryTableEntryWords + 1) & 0xFF) < 3) {
+            for (uint32_t pad = 251 - (at & 0xFF); pad > 0; --pad, ++at)
+                sink.Emit(Op::Nop);
+        }
+        data = at + kCarryTableEntryWords;
+        loadPclathLow(data);
+        sink.Emit(Op::AddLW, static_cast<uint16_t>(data & 0xFF));
+        sink.Emit(Op::BTFSC, sfr::CarryBit);
+        sink.EmitFile(Op::IncF, Dest::F, FileRef{sfr::Pclath, 0});
+        sink.EmitFile(Op::MovWF, FileRef{sfr::Pcl, 0});
+    }
+    if ((layout.ProcedureStart() + sink.list().count()) % 2048 != data % 2048)
         throw compiler::Ecerror(compiler::code::InternalError, "constant table reader out of step with its data");
-
     EmitTableElements(layout, table);
     // The code placed after the table is generated as usual again.
     sink.SetCodeGenState(3, 0);

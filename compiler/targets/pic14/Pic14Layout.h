@@ -27,6 +27,8 @@ public:
     void EmitInterruptEntry(compiler::ProgramLayout& layout, uint8_t& status) const override;
     void EmitProcedureStart(compiler::ProgramLayout& layout, uint16_t procedure) const override {}
     void EmitTableReader(compiler::ProgramLayout& layout, uint16_t table) const override;
+    // The carry entry with its NOPs: 3 + 7 words less the first item, which is no word of its own.
+    uint32_t TableOverheadWords() const override { return 9; }
     void EmitProcedureEnding(compiler::ProgramLayout& layout, uint16_t procedure) const override;
     void FinishImagePlacement(compiler::ProgramLayout& layout) const override;
 
