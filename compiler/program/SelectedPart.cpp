@@ -273,6 +273,22 @@ ScratchLayout SelectedPart::scratch() const { return table().Scratch(record_, op
 
 uint8_t SelectedPart::ScratchSize() const { return scratch().size; }
 
+uint8_t SelectedPart::ScratchAddress() const
+{
+    const uint8_t start = record_.get(device_field::Scratch_start);
+    if (!options_.icdMode)
+        return start;
+    const uint32_t size = ScratchSize();
+    for (uint32_t first = start; first + size <= 0x100; ++first) {
+        bool clear = true;
+        for (uint32_t a = first; a < first + size && clear; ++a)
+            clear = !IsIcdReservedRam(a);
+        if (clear)
+            return static_cast<uint8_t>(first);
+    }
+    return start;
+}
+
 std::optional<uint16_t> SelectedPart::FsrShadowAddress() const
 {
     const int offset = scratch().fsrShadow;

@@ -104,7 +104,9 @@ public:
     // keeps: the listing names every other address by its special register.
     bool IsGeneralRamByte(uint32_t address) const { return address < partRam_.size() && partRam_[address] == 0; }
     uint16_t UsedRamCount() const { return usedRam_; }
-    uint8_t ScratchAddress() const { return record_.get(device_field::Scratch_start); }
+    // The record's scratch address; under the debugger the area moves up past the bytes the
+    // debugger keeps for itself there.
+    uint8_t ScratchAddress() const;
     // Bytes of the scratch area; they follow the large scratch, and on some builds the pointer size
     // and port E.
     uint8_t ScratchSize() const;

@@ -43,6 +43,9 @@ public:
 
     // The jump to main at the reset address.
     virtual void EmitResetVector(ProgramLayout& layout) const = 0;
+    // The code the reset vector jumps to when it set ProgramLayout::SetStartupLabel; it ends with
+    // the jump to main.
+    virtual void EmitStartupCode(ProgramLayout& layout) const {}
     // The interrupt entry: fast-handler jumps, context save, dispatch to the handlers, and the
     // restore, whose address it records (SetInterruptExitAddress). Status 124 for a second fast
     // handler.

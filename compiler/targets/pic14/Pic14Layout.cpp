@@ -5,6 +5,7 @@
 #include "CallGenerators.h"
 #include "CodeLabels.h"
 #include "CompileSession.h"
+#include "ConfigurationWords.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "InstructionSink.h"
@@ -107,6 +108,13 @@ uint16_t mainProcedure(CompileSession& session)
     return name == 0 ? 0 : session.procedures().FindProcedure(name);
 }
 
+void emitJumpToMain(InstructionSink& sink, CompileSession& session, uint16_t main)
+{
+    compiler::OPERAND_RECORD target = compiler::NewLabelOperand(session.procedures().procedure(main).entryLabel);
+    target.offset = static_cast<int16_t>(sink.AddScratchRef(0, 1, main, kProcedureReference));
+    sink.EmitInsnVar(sink.CodeOf(Op::GotoLabel), target);
+}
+
 }  // namespace
 
 // --- the save area --------------------------------------------------------------------------------
@@ -150,7 +158,29 @@ void Pic14Layout::ReserveProgramWords(CompileSession& session) const
     }
 }
 
-// The jump to main: PCLATH gets main's page (the MOVLW is set once main is placed).
+uint16_t InternalOscillatorCalibration(CompileSession& session)
+{
+    const uint16_t osccal = session.part().OsccalAddress();
+    const compiler::ConfigurationWords& fuses = session.configurationWords();
+    const bool internal = fuses.FuseKeywordState("INTRC") == 2 || fuses.FuseKeywordState("INTRC_IO") == 2;
+    return internal ? osccal : 0;
+}
+
+uint32_t CalibrationWord(CompileSession& session)
+{
+    const uint32_t last = session.part().RomSize() - 1;
+    return session.part().IcdMode() ? (last | 0x1FF) : last;
+}
+
+// Where the calibration code puts main's page into PCLATH, counted from its label.
+static uint32_t calibrationMarkOffset(CompileSession& session)
+{
+    // [MOVLW; MOVWF PCLATH]; CALL; [BSF RP0]; MOVWF OSCCAL; [BCF RP0]; then the MOVLW.
+    return (session.part().RomSize() >= 2048 ? 2 : 0) + 1 + (InternalOscillatorCalibration(session) >= 0x80 ? 3 : 1);
+}
+
+// PCLATH gets main's page (the MOVLW is set once main is placed), then the jump to main, or first to
+// the calibration code of a part of more than one page (one-page parts load it at start-up).
 void Pic14Layout::EmitResetVector(ProgramLayout& layout) const
 {
     InstructionSink& sink = layout.sink();
@@ -161,10 +191,37 @@ void Pic14Layout::EmitResetVector(ProgramLayout& layout) const
     if (icd) sink.Emit(Op::Nop);
     sink.Emit(Op::MovLW, 0);
     sink.EmitFile(Op::MovWF, FileRef{sfr::Pclath, 0});
-    compiler::OPERAND_RECORD target = compiler::NewLabelOperand(session.procedures().procedure(main).entryLabel);
-    target.offset = static_cast<int16_t>(sink.AddScratchRef(0, 1, main, kProcedureReference));
-    sink.EmitInsnVar(sink.CodeOf(Op::GotoLabel), target);
+    if (InternalOscillatorCalibration(session) != 0 && pageCount(session) > 1) {
+        layout.SetStartupLabel(session.labels().NewLabel());
+        sink.EmitInsn(sink.CodeOf(Op::GotoLabel), layout.StartupLabel(), isa::InsnFlag::LabelOperand);
+    } else {
+        emitJumpToMain(sink, session, main);
+    }
     if (!icd) sink.Emit(Op::Nop);
+}
+
+// PCLATH is cleared by the reset vector: the CALL's page comes from the word's own high bits, and
+// the calibration register may lie in bank 1.
+void Pic14Layout::EmitStartupCode(ProgramLayout& layout) const
+{
+    InstructionSink& sink = layout.sink();
+    CompileSession& session = layout.session();
+    const uint16_t osccal = InternalOscillatorCalibration(session);
+    const uint32_t word = CalibrationWord(session);
+    sink.SetCodeGenState(3, 1);
+    sink.StartInsnBlock(layout.StartupLabel());
+    if (session.part().RomSize() >= 2048) {
+        sink.Emit(Op::MovLW, static_cast<uint16_t>(word >> 8));
+        sink.EmitFile(Op::MovWF, FileRef{sfr::Pclath, 0});
+    }
+    sink.Emit(Op::Call, static_cast<uint16_t>(word & 0x7FF));
+    if (osccal >= 0x80) sink.Emit(Op::BSF, sfr::Rp0Bit);
+    sink.EmitFile(Op::MovWF, FileRef{osccal, 0});
+    if (osccal >= 0x80) sink.Emit(Op::BCF, sfr::Rp0Bit);
+    sink.Emit(Op::MovLW, 0);
+    sink.EmitFile(Op::MovWF, FileRef{sfr::Pclath, 0});
+    emitJumpToMain(sink, session, mainProcedure(session));
+    sink.SetCodeGenState(3, 0);
 }
 
 void Pic14Layout::FinishImagePlacement(ProgramLayout& layout) const
@@ -176,7 +233,12 @@ void Pic14Layout::FinishImagePlacement(ProgramLayout& layout) const
     if (main == 0 || reset == compiler::kNoVectors) return;
     const uint32_t mainAddress = memory.ProcedureImageAddress(main);
     if (mainAddress == compiler::kNoImageAddress) return;
-    const uint32_t mark = reset + (session.part().IcdMode() ? 1 : 0);
+    uint32_t mark = reset + (session.part().IcdMode() ? 1 : 0);
+    if (layout.StartupLabel() != 0) {
+        const int64_t startup = layout.GetLabelAddress(layout.StartupLabel());
+        if (startup < 0) return;
+        mark = static_cast<uint32_t>(startup) + calibrationMarkOffset(session);
+    }
     isa::InsnEntry entry = memory.GetCodeImageEntry(mark);
     if (entry.code != session.target().instructionSet()->code(Op::MovLW)) return;
     entry.operand = static_cast<uint16_t>(memory.pageOf(mainAddress) * 8);
