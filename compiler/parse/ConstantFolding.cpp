@@ -6,6 +6,8 @@
 #include "ErrorTable.h"
 #include "OperandForms.h"
 #include "PicFloat.h"
+#include "SelectedPart.h"
+#include "Target.h"
 #include "Token.h"
 #include "Types.h"
 
@@ -406,6 +408,15 @@ void ConstantFolding::FoldCast(EXPR_RECORD& record, uint16_t type, uint16_t reso
 {
     const Types& types = session_.types();
     OPERAND_RECORD& a = record.topItem().a;
+    // Where a one-byte pointer reaches the first 256 data addresses only (the 14-bit core), a constant
+    // address above them cast to a pointer stays whole: dereferenced, it names the byte at that
+    // address (through its bank bits), not the one at the address mod 256.
+    const SelectedPart& part = session_.part();
+    if (IsPointerType(resolved) && part.PlacedArraysWithinBytePointerReach() && part.PointerSize() == 1 &&
+        a.value >= 0x100 && static_cast<uint32_t>(a.value) < session_.target().constants().dataAddressLimit) {
+        a.type = resolved;
+        return;
+    }
     const uint8_t ownSize = types.TypeByteSize(a.type);
     const bool toSigned = IsSignedType(resolved);
     // A signed constant keeps its sign into a wider type, as a signed variable does.
