@@ -5,9 +5,9 @@
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "OperandForms.h"
+#include "HexDigits.h"
 #include "PicFloat.h"
 #include "SelectedPart.h"
-#include "Target.h"
 #include "Token.h"
 #include "Types.h"
 
@@ -404,6 +404,22 @@ void ConstantFolding::FoldUnary(EXPR_RECORD& record, uint8_t operatorToken, uint
     }
 }
 
+bool ConstantFolding::AddressFitsBytePointer(uint32_t address, uint8_t& status)
+{
+    if (!session_.part().BeyondBytePointerReach(address))
+        return true;
+    session_.diagnostics().SetErrorContext(ToHex3(address) + " is out of the RAM range of 8-bit pointers");
+    status = code::ConstantOutOfRange;
+    return false;
+}
+
+bool ConstantFolding::ConstantPointerFits(const OPERAND_RECORD& operand, uint8_t& status)
+{
+    if (operand.kind != operand_kind::Const || !IsPointerType(operand.type) || operand.value < 0)
+        return true;
+    return AddressFitsBytePointer(static_cast<uint32_t>(operand.value), status);
+}
+
 void ConstantFolding::FoldCast(EXPR_RECORD& record, uint16_t type, uint16_t resolved, uint8_t& status)
 {
     const Types& types = session_.types();
@@ -411,9 +427,7 @@ void ConstantFolding::FoldCast(EXPR_RECORD& record, uint16_t type, uint16_t reso
     // Where a one-byte pointer reaches the first 256 data addresses only (the 14-bit core), a constant
     // address above them cast to a pointer stays whole: dereferenced, it names the byte at that
     // address (through its bank bits), not the one at the address mod 256.
-    const SelectedPart& part = session_.part();
-    if (IsPointerType(resolved) && part.PlacedArraysWithinBytePointerReach() && part.PointerSize() == 1 &&
-        a.value >= 0x100 && static_cast<uint32_t>(a.value) < session_.target().constants().dataAddressLimit) {
+    if (IsPointerType(resolved) && a.value >= 0 && session_.part().BeyondBytePointerReach(static_cast<uint32_t>(a.value))) {
         a.type = resolved;
         return;
     }

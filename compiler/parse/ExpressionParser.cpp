@@ -9,7 +9,6 @@
 #include "Diagnostics.h"
 #include "Directives.h"
 #include "ErrorTable.h"
-#include "HexDigits.h"
 #include "IdentifierTable.h"
 #include "ItemCodes.h"
 #include "PicFloat.h"
@@ -208,21 +207,15 @@ bool ExpressionParser::TakeAddressOfTop(EXPR_RECORD& record, uint8_t& status)
 // variable, so it is refused, as an array placed there is.
 bool ExpressionParser::addressWithinPointerReach(const OPERAND_RECORD& variable, uint8_t& status)
 {
-    constexpr uint32_t kBytePointerReach = 0x100;
-    const SelectedPart& part = session_.part();
     const IdentifierTable& ids = session_.identifiers();
     const auto id = static_cast<uint16_t>(variable.value);
-    if (!part.PlacedArraysWithinBytePointerReach() || part.PointerSize() != 1 || !ids.IsDeclaredId(id) ||
-        !ids.IdHasAttribute(id_attr::All, id))
+    if (!ids.IsDeclaredId(id) || !ids.IdHasAttribute(id_attr::All, id))
         return true;
     bool isBit = false;
     const uint16_t location = ids.GetIdAddress(id, isBit);
-    const uint32_t address = uint32_t{location} + static_cast<uint16_t>(variable.offset);
-    if (location == kNotPlaced || isBit || address < kBytePointerReach)
+    if (location == kNotPlaced || isBit)
         return true;
-    session_.diagnostics().SetErrorContext(ToHex3(address) + " is out of the RAM range of 8-bit pointers");
-    status = code::ConstantOutOfRange;
-    return false;
+    return folding_.AddressFitsBytePointer(uint32_t{location} + static_cast<uint16_t>(variable.offset), status);
 }
 
 bool ExpressionParser::parseOwnRecord(EXPR_RECORD& record, bool constantMode, uint8_t& status)

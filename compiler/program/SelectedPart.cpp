@@ -35,6 +35,13 @@ bool SelectedPart::KeepsBankEnds() const
 
 bool SelectedPart::PlacedArraysWithinBytePointerReach() const { return table().PlacedArraysWithinBytePointerReach(); }
 
+bool SelectedPart::BeyondBytePointerReach(uint32_t address) const
+{
+    constexpr uint32_t kBytePointerReach = 0x100;
+    return PlacedArraysWithinBytePointerReach() && PointerSize() == 1 && address >= kBytePointerReach &&
+           address < session_.target().constants().dataAddressLimit;
+}
+
 uint8_t SelectedPart::CompilerFamily() const { return session_.target().constants().family; }
 
 // --- selection and options ------------------------------------------------------------------------

@@ -132,6 +132,9 @@ public:
     bool KeepsBankEnds() const;
     // See PartModelRules::PlacedArraysWithinBytePointerReach.
     bool PlacedArraysWithinBytePointerReach() const;
+    // Where a one-byte pointer reaches the first 256 data addresses only, whether the compile's
+    // pointers would hold just the low byte of this data address.
+    bool BeyondBytePointerReach(uint32_t address) const;
     uint8_t ProgramWriteType() const { return record_.get(device_field::programming_algorithm); }
     uint8_t FlashWriteSize() const;
     uint8_t FlashEraseSize() const;

@@ -121,6 +121,10 @@ TEST_F(Pic14Output, LocatedVariablesOutOfTheReachOfBytePointers)
         {"int8 arr[4];\nint16 plain;\n#locate plain = 0x120\nint8 *p;\nvoid f() { p = &plain; }\n",
          "120 is out of the RAM range of 8-bit pointers"},
         {"int8 arr[4];\nint16 plain;\n#locate plain = 0xA0\nint8 *p;\nvoid f() { p = &plain; }\n", nullptr},
+        // So is a constant address there used as a one-byte pointer other than by dereferencing it.
+        {"int8 arr[4];\nint8 *p;\nvoid f() { p = (int8*)0x120; }\n", "120 is out of the RAM range of 8-bit pointers"},
+        {"int8 arr[4];\nvoid f() { *((int8*)0x1A0 + arr[0]) = 1; }\n", "1A0 is out of the RAM range of 8-bit pointers"},
+        {"int8 arr[4];\nvoid f() { *(int8*)0x1A0 = 1; }\n", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.declaration);
