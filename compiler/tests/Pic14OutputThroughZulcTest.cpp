@@ -124,6 +124,8 @@ TEST_F(Pic14Output, LocatedVariablesOutOfTheReachOfBytePointers)
         // So is a constant address there used as a one-byte pointer other than by dereferencing it.
         {"int8 arr[4];\nint8 *p;\nvoid f() { p = (int8*)0x120; }\n", "120 is out of the RAM range of 8-bit pointers"},
         {"int8 arr[4];\nvoid f() { *((int8*)0x1A0 + arr[0]) = 1; }\n", "1A0 is out of the RAM range of 8-bit pointers"},
+        {"int8 arr[4];\nvoid g(int8 *q) { *q = 1; }\nvoid f() { g((int8*)0x120); }\n",
+         "120 is out of the RAM range of 8-bit pointers"},
         {"int8 arr[4];\nvoid f() { *(int8*)0x1A0 = 1; }\n", nullptr},
     };
     for (const Case& c : cases) {
@@ -363,6 +365,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {},
                    {0x158A, 0x118A, 0x160A, 0x120A}},
+        // A timer-0 handler clears T0IF (BCF INTCON,2) before its jump to the exit; with NOCLEAR it
+        // does not.
+        LayoutCase{"HandlerClearsItsFlag",
+                   "#device PIC16F877A\nint a;\n#int_timer0\nvoid t() { a++; }\nvoid main() { a = 1; }\n",
+                   {},
+                   {0x110B}},
+        LayoutCase{"NoclearHandlerLeavesItsFlag",
+                   "#device PIC16F877A\nint a;\n#int_timer0 NOCLEAR\nvoid t() { a++; }\nvoid main() { a = 1; }\n",
+                   {},
+                   {},
+                   {0x110B}},
         // #rom data at word addresses: two bytes a value, a string one word a character.
         LayoutCase{"RomWords", "#device PIC16F877A\n#rom 0x100 = {\"AB\"}\n#rom 0x2100 = {1, 2}\nvoid main() {}\n",
                    {{0x100, 0x0041}, {0x101, 0x0042}, {0x102, 0x0000}, {0x2100, 0x0001}, {0x2101, 0x0002}}}),
