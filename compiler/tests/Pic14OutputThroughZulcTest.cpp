@@ -93,6 +93,22 @@ TEST_F(Pic14Output, ListingShowsWordAddressesAndTheInstructionsGpdasmReads)
     EXPECT_EQ(last + 1, static_cast<uint32_t>(std::distance(gpdasm.begin(), gpdasm.lower_bound(0x2000))));
 }
 
+// The symbolic listing names a special register by its bank and row (STATUS, FSR, EEDATA in bank 2)
+// and general RAM by the variable there; the numeric listing shows the file field.
+TEST_F(Pic14Output, SymbolicListingNamesRegistersAndVariables)
+{
+    const std::string source = "#device PIC16F877A\n#byte EEDAT = 0x10C\nint a;\n"
+                               "void main() {\n   a = 5;\n   EEDAT = a;\n   while (1) ;\n}\n";
+    compile(source, {"+LY"});
+    const std::string symbolic = readFile(folder.file("prog.lst"));
+    for (const char* text : {"CLRF   FSR", "ANDWF  STATUS,F", "MOVWF  a", "MOVF   a,W", "BSF    STATUS.6", "MOVWF  EEDATA"})
+        EXPECT_NE(symbolic.find(text), std::string::npos) << text << "\n" << symbolic;
+    compile(source);
+    const std::string numeric = readFile(folder.file("prog.lst"));
+    for (const char* text : {"CLRF   04", "ANDWF  03,F", "MOVWF  0C"})
+        EXPECT_NE(numeric.find(text), std::string::npos) << text << "\n" << numeric;
+}
+
 // The reset vector and the page bits of calls, read from the image.
 struct LayoutCase {
     const char* name;

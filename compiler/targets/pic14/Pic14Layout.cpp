@@ -384,6 +384,7 @@ void Pic14Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
         loadPclathLow(data);
         sink.EmitFile(Op::AddWF, Dest::F, FileRef{sfr::Pcl, 0});
     } else {
+        // An entry at 0xF8..0xFA of a block starts at 0xFB instead, its data at 0x02 of the next.
         if (((at + kCarryTableEntryWords + 1) & 0xFF) < 3) {
             for (uint32_t pad = 251 - (at & 0xFF); pad > 0; --pad, ++at)
                 sink.Emit(Op::Nop);
