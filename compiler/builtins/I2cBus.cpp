@@ -155,8 +155,10 @@ void I2cBus::ParseUseI2c(std::string text, uint16_t lineIndex)
             settings_.sclPin == pin(pair.sclPort, pair.sclBit))
             msspPins = true;
     }
+    // A part whose port has only the slave (SSP) has no SSPCON2: its master is a software one.
+    const bool masterUnit = part.I2cMasterCount() != 0 && registers().sspcon2 != 0;
     settings_.hardware = part.I2cSlaveCount() != 0 && !part.HasErratum(2) && hardwareAllowed && msspPins &&
-                         registers().sspcon2 != 0;
+                         registers().sspcon1 != 0 && (masterUnit || !settings_.master);
 
     BuiltinLibrary& library = session_.builtins();
     if (!library.IsBuiltinHandlerRegistered(I2cReadHandler)) {

@@ -1,8 +1,8 @@
-// The #use i2c bus of compiled C on the chip (gpsim's 18F452 with its e24xx024 serial EEPROM on
-// RC3/RC4, both lines pulled up): bytes written through I2C_START/I2C_WRITE/I2C_STOP are in the
-// EEPROM and come back through a repeated start with I2C_READ, an absent device answers 1, for the
-// MSSP master and the software master, standard and FAST; the software master's clock high and low
-// times from the cycle-stamped TRISC log; the MSSP set-up read back; a lost arbitration; then the
+// The #use i2c bus of compiled C on the chip (gpsim's 18F452 and 16F877A with the e24xx024 serial
+// EEPROM on RC3/RC4, both lines pulled up): bytes written through I2C_START/I2C_WRITE/I2C_STOP are
+// in the EEPROM and come back through a repeated start with I2C_READ, an absent device answers 1, for
+// the MSSP master and the software master, standard and FAST; the software master's clock high and
+// low times from the cycle-stamped TRISC log; the MSSP set-up read back; a lost arbitration; then the
 // directive's and the built-ins' errors.
 #include "CompileRunner.h"
 
@@ -19,7 +19,21 @@
 namespace zul::compiler::test {
 namespace {
 
-constexpr const char* kHeader = "#device PIC18F452\n#define PIN_C3 31763\n#define PIN_C4 31764\n";
+// A part with an MSSP on RC3 (SCL) and RC4 (SDA), as compiled and as gpsim runs it.
+struct Chip {
+    const char* header;
+    const char* family;   // zulc's compiler option
+    const char* gpsim;
+    uint16_t sspadd, sspcon1, sspstat, trisc;
+};
+
+constexpr Chip kPic18 = {"#device PIC18F452\n#define PIN_C3 31763\n#define PIN_C4 31764\n", "+FH", "p18f452",
+                     0xFC8, 0xFC6, 0xFC7, 0xF94};
+constexpr Chip kPic14 = {"#device PIC16F877A\n#fuses HS,NOWDT,NOLVP\n#define PIN_C3 59\n#define PIN_C4 60\n", "+FM",
+                     "p16f877a", 0x93, 0x14, 0x94, 0x87};
+const Chip* const kChips[] = {&kPic18, &kPic14};
+
+constexpr const char* kHeader = kPic18.header;
 constexpr uint8_t kWritten[] = {0x5A, 0xC3, 0x01, 0xFE};
 constexpr uint8_t kWordAddress = 0x10;
 
@@ -34,10 +48,11 @@ struct ChipRun {
 
 // Compiles the program and runs it until it sets "done".
 std::optional<ChipRun> compileAndRun(TempFolder& folder, const std::string& text, uint64_t cycles,
-                                     zul::testing::SimOptions options, const char* level = "+Y9")
+                                     zul::testing::SimOptions options, const char* level = "+Y9",
+                                     const Chip& chip = kPic18)
 {
     const std::string source = folder.write("prog.c", text);
-    const int status = runZulc(source, {level}, folder.file("zulc.out"));
+    const int status = runZulc(source, {level}, folder.file("zulc.out"), chip.family);
     EXPECT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(folder.file("prog.err")) << "\n" << text;
     if (status != 0)
         return std::nullopt;
@@ -45,7 +60,7 @@ std::optional<ChipRun> compileAndRun(TempFolder& folder, const std::string& text
     run.addresses = readSymbolAddresses(folder.file("prog.sym"));
     options.stopRegister = run.addresses.at("done");
     options.stopValue = 1;
-    run.sim = zul::testing::runHex(folder.file("prog.hex"), "p18f452", cycles, options);
+    run.sim = zul::testing::runHex(folder.file("prog.hex"), chip.gpsim, cycles, options);
     EXPECT_TRUE(run.sim.stoppedOnWrite()) << "the program did not finish";
     return run;
 }
@@ -69,10 +84,11 @@ zul::testing::SimOptions withEeprom()
 // gpsim's MSSP also holds SDA at the level of the last bit through the acknowledge clock, so a
 // missing acknowledge shows only after an address with bit 0 set: the MSSP master's absent device
 // is addressed for reading (0xB1), the software master's for writing (0xB0).
-std::string roundTripProgram(uint32_t clock, const std::string& options, bool stopBeforeRead = false)
+std::string roundTripProgram(uint32_t clock, const std::string& options, bool stopBeforeRead = false,
+                             const Chip& chip = kPic18)
 {
     std::ostringstream p;
-    p << kHeader << "#use delay(clock=" << clock << ")\n#use i2c(master, scl=PIN_C3, sda=PIN_C4" << options << ")\n"
+    p << chip.header << "#use delay(clock=" << clock << ")\n#use i2c(master, scl=PIN_C3, sda=PIN_C4" << options << ")\n"
       << "unsigned int8 done, never, absent, polls;\nunsigned int8 acks[6];\nunsigned int8 got[4];\n"
       << "void main() {\n   unsigned int8 k;\n   if (never) i2c_start();\n"
       << "   i2c_start();\n   acks[0] = i2c_write(0xA0);\n   acks[1] = i2c_write(" << int(kWordAddress) << ");\n";
@@ -104,10 +120,15 @@ TEST(I2cOnTheChip, EepromRoundTripThroughARepeatedStart)
         {4000000, ", force_hw", true}, {20000000, ", force_hw, multi_master", true},
         {20000000, ", noforce_sw", true},
     };
+    for (const Chip* chip : kChips)
     for (const BusVariant& v : variants) {
-        SCOPED_TRACE(std::to_string(v.clock) + " Hz" + v.options);
+        // The 14-bit core's clock ends at 20 MHz.
+        if (chip == &kPic14 && v.clock > 20000000)
+            continue;
+        SCOPED_TRACE(std::string(chip->gpsim) + " " + std::to_string(v.clock) + " Hz" + v.options);
         TempFolder folder;
-        const std::optional<ChipRun> run = compileAndRun(folder, roundTripProgram(v.clock, v.options, !v.hardware), 5000000, withEeprom());
+        const std::optional<ChipRun> run = compileAndRun(
+            folder, roundTripProgram(v.clock, v.options, !v.hardware, *chip), 5000000, withEeprom(), "+Y9", *chip);
         if (!run)
             continue;
         for (unsigned k = 0; k < 6; ++k)
@@ -127,14 +148,17 @@ TEST(I2cOnTheChip, EepromRoundTripThroughARepeatedStart)
 // lasts at least the bus minimum, at the slowest and the fastest clocks.
 TEST(I2cOnTheChip, SoftwareClockPhasesMeetTheBusMinimum)
 {
+    for (const Chip* chip : kChips)
     for (const uint32_t clock : {4000000u, 20000000u, 40000000u}) {
+        if (chip == &kPic14 && clock > 20000000)
+            continue;
         for (const bool fast : {false, true}) {
-            SCOPED_TRACE(std::to_string(clock) + " Hz" + (fast ? " fast" : " standard"));
+            SCOPED_TRACE(std::string(chip->gpsim) + " " + std::to_string(clock) + " Hz" + (fast ? " fast" : " standard"));
             TempFolder folder;
             zul::testing::SimOptions options = withEeprom();
             options.loggedRegisters = {"trisc"};
-            const std::optional<ChipRun> run =
-                compileAndRun(folder, roundTripProgram(clock, fast ? ", fast" : "", true), 5000000, options);
+            const std::optional<ChipRun> run = compileAndRun(
+                folder, roundTripProgram(clock, fast ? ", fast" : "", true, *chip), 5000000, options, "+Y9", *chip);
             if (!run)
                 continue;
             ASSERT_EQ(run->at("got", 3), kWritten[3]);
@@ -183,16 +207,20 @@ TEST(I2cOnTheChip, MsspSetupReadsBackAsComputed)
         {4000000, "", 9, 0x28, 0x80},   {20000000, ", multi_master", 49, 0x28, 0x80},
         {20000000, ", smbus", 49, 0x28, 0xC0},
     };
+    for (const Chip* chip : kChips)
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.clock) + " Hz" + c.options);
+        if (chip == &kPic14 && c.clock > 20000000)
+            continue;
+        SCOPED_TRACE(std::string(chip->gpsim) + " " + std::to_string(c.clock) + " Hz" + c.options);
         std::ostringstream p;
-        p << kHeader << "#use delay(clock=" << c.clock << ")\n#use i2c(master, force_hw, scl=PIN_C3, sda=PIN_C4"
-          << c.options << ")\n#byte SSPADD = 0xFC8\n#byte SSPCON1 = 0xFC6\n#byte SSPSTAT = 0xFC7\n#byte TRISC = 0xF94\n"
+        p << chip->header << "#use delay(clock=" << c.clock << ")\n#use i2c(master, force_hw, scl=PIN_C3, sda=PIN_C4"
+          << c.options << ")\n#byte SSPADD = " << chip->sspadd << "\n#byte SSPCON1 = " << chip->sspcon1
+          << "\n#byte SSPSTAT = " << chip->sspstat << "\n#byte TRISC = " << chip->trisc << "\n"
           << "unsigned int8 done, add, con, stat, tris;\n"
           << "void main() {\n   add = SSPADD;\n   con = SSPCON1;\n   stat = SSPSTAT;\n   tris = TRISC;\n"
           << "   done = 1;\n   while (1) ;\n}\n";
         TempFolder folder;
-        const std::optional<ChipRun> run = compileAndRun(folder, p.str(), 100000, withEeprom());
+        const std::optional<ChipRun> run = compileAndRun(folder, p.str(), 100000, withEeprom(), "+Y9", *chip);
         if (!run)
             continue;
         EXPECT_EQ(run->at("add"), c.sspadd);
@@ -206,16 +234,19 @@ TEST(I2cOnTheChip, MsspSetupReadsBackAsComputed)
 // and leaves both lines released.
 TEST(I2cOnTheChip, SoftwareMultiMasterSeesLostArbitration)
 {
-    std::ostringstream p;
-    p << kHeader << "#use delay(clock=20000000)\n#use i2c(multi_master, scl=PIN_C3, sda=PIN_C4)\n"
-      << "unsigned int8 done, lost;\nvoid main() {\n   lost = i2c_write(0x80);\n   done = 1;\n   while (1) ;\n}\n";
-    zul::testing::SimOptions options;
-    options.voltages = {{"portc3", 5.0}};
-    options.stimuli = {{"portc4", {{1, false}}}};
-    TempFolder folder;
-    const std::optional<ChipRun> run = compileAndRun(folder, p.str(), 200000, options);
-    if (run)
-        EXPECT_EQ(run->at("lost"), 2);
+    for (const Chip* chip : kChips) {
+        SCOPED_TRACE(chip->gpsim);
+        std::ostringstream p;
+        p << chip->header << "#use delay(clock=20000000)\n#use i2c(multi_master, scl=PIN_C3, sda=PIN_C4)\n"
+          << "unsigned int8 done, lost;\nvoid main() {\n   lost = i2c_write(0x80);\n   done = 1;\n   while (1) ;\n}\n";
+        zul::testing::SimOptions options;
+        options.voltages = {{"portc3", 5.0}};
+        options.stimuli = {{"portc4", {{1, false}}}};
+        TempFolder folder;
+        const std::optional<ChipRun> run = compileAndRun(folder, p.str(), 200000, options, "+Y9", *chip);
+        if (run)
+            EXPECT_EQ(run->at("lost"), 2);
+    }
 }
 
 struct ErrorCase {

@@ -138,17 +138,20 @@ TEST(RtosSchedule, TimerPrescaleSpreadsAMinorCycleOverTheCount)
         uint8_t selection;
         uint32_t prescale;
         uint32_t count;
+        uint8_t bits = 16;
     };
     const Case cases[] = {
         {0, 20000000, 10 * kMs, 6, 128, 391},      // 50,000 cycles; 196 per count wanted: 1:128
         {0, 4000000, kMs, 0, 2, 500},              // 1,000 cycles: 1:2
         {0, 4000000, 3000, 8, 1, 300},             // 300 cycles: no prescaler
-        {0, 40000000, 1000 * kMs, 7, 256, 39063},  // 10^7 cycles at the largest prescale
+        {0, 40000000, 500 * kMs, 7, 256, 19531},   // 5 * 10^6 cycles at the largest prescale
+        {0, 4000000, 5 * kMs, 5, 64, 78, 8},       // an 8-bit Timer0: at most 127 counts
+        {0, 20000000, 5 * kMs, 7, 256, 98, 8},
         {1, 10000000, 5 * kMs, 0xB5, 8, 1563},     // 12,500 cycles: 1:8 with RD16 and TMR1ON
         {1, 4000000, 2 * kMs, 0xA5, 4, 500},       // 2,000 cycles: 1:4
     };
     for (const Case& c : cases) {
-        const RtosTimerSetup setup = ChooseRtosTimer(c.timer, c.clock, c.minor);
+        const RtosTimerSetup setup = ChooseRtosTimer(c.timer, c.clock, c.minor, c.bits);
         EXPECT_EQ(setup.selection, c.selection) << c.clock << " " << c.minor;
         EXPECT_EQ(setup.prescale, c.prescale) << c.clock << " " << c.minor;
         EXPECT_EQ(setup.count, c.count) << c.clock << " " << c.minor;
@@ -159,11 +162,19 @@ TEST(RtosSchedule, TimerPrescaleSpreadsAMinorCycleOverTheCount)
         {0, 4000000, 2000, "Minor cycle too short for this timer"},
         {0, 40000000, 2000 * kMs, "Minor cycle too long for this timer"},
         {1, 40000000, 100 * kMs, "Minor cycle too long for this timer"},
+        // Beyond half the timer's range the wait's signed difference would end every cycle at once.
+        {0, 40000000, 1000 * kMs, "Minor cycle too long for this timer"},
+        {1, 20000000, 60 * kMs, "Minor cycle too long for this timer"},
     };
     for (const auto& [timer, clock, minor, text] : errors) {
         const std::string error = errorOf([&] { ChooseRtosTimer(timer, clock, minor); });
         EXPECT_EQ(error.substr(0, 3), "87 ") << error;
         EXPECT_NE(error.find(text), std::string::npos) << error;
+    }
+    for (const uint32_t minor : {10 * kMs, 7 * kMs}) {
+        const std::string error = errorOf([&] { ChooseRtosTimer(0, 20000000, minor, 8); });
+        EXPECT_EQ(error.substr(0, 3), "87 ") << error;
+        EXPECT_NE(error.find("Minor cycle too long for this timer"), std::string::npos) << error;
     }
 }
 
@@ -238,13 +249,13 @@ TEST(RtosKernel, DirectiveAndCallErrors)
     }
 }
 
-TEST(RtosKernel, FourteenBitCoreRefusesTheKernel)
+TEST(RtosKernel, TwelveBitCoreRefusesTheKernel)
 {
     TempFolder folder;
     CompileRequest request;
-    request.source = folder.write("prog.c", "#include <16F877A.h>\n#use rtos(timer=0)\nvoid main() {}\n");
+    request.source = folder.write("prog.c", "#include <12F509.h>\n#use rtos(timer=0)\nvoid main() {}\n");
     request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
-    const CompileReply reply = CompilerLibrary("qoe").compile(request);
+    const CompileReply reply = CompilerLibrary("qoa").compile(request);
     EXPECT_EQ(reply.status, 36) << reply.firstErrorText;
     EXPECT_NE(reply.firstErrorText.find("#USE RTOS"), std::string::npos) << reply.firstErrorText;
 }
