@@ -338,20 +338,32 @@ TEST(RtosKernel, RunLogIsTheReportedSchedule)
 }
 
 // The cycles at which the dispatcher starts minor cycles: gpsim stops where the wait for the timer
-// ends (the instruction after BTFSS STATUS,N and its GOTO back).
-std::vector<uint64_t> cycleStarts(const std::string& source, size_t hits, uint64_t maxCycles)
+// ends (the instruction after the wait's sign test and its GOTO back: BTFSS STATUS,N on the PIC18;
+// MOVWF S1; BTFSS S1,7 on the 14-bit core, whose breakpoints are word addresses).
+std::vector<uint64_t> cycleStarts(const std::string& source, size_t hits, uint64_t maxCycles, bool pic14)
 {
     TempFolder folder;
-    const CompileReply reply = compileSource(folder, source);
+    const std::string path = folder.write("prog.c", source);
+    CompileRequest request;
+    request.source = path;
+    request.hexKind = 0;
+    request.debugKind = 1;
+    request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
+    const CompileReply reply = CompilerLibrary(pic14 ? "qoe" : "qoi").compile(request);
     EXPECT_EQ(reply.status, kCompiledStatus) << reply.firstErrorText;
     if (reply.status != kCompiledStatus)
         return {};
     const zul::testing::HexImage image = zul::testing::readHex(folder.file("prog.hex"));
     constexpr uint16_t kBtfssNegative = 0xA8D8;  // BTFSS STATUS,4, access bank
     std::vector<uint32_t> ends;
-    for (uint32_t word = 0; word < 0x1000; ++word)
-        if (zul::testing::wordAt(image, word) == kBtfssNegative)
+    for (uint32_t word = 0; word < 0x1000; ++word) {
+        const uint16_t w = zul::testing::wordAt(image, word);
+        if (!pic14 && w == kBtfssNegative)
             ends.push_back((word + 3) * 2);
+        const uint16_t file = w & 0x7F;
+        if (pic14 && w == (0x1F80 | file) && zul::testing::wordAt(image, word - 1) == (0x0080 | file))
+            ends.push_back(word + 2);
+    }
     EXPECT_EQ(ends.size(), 1u);
     if (ends.size() != 1)
         return {};
@@ -365,23 +377,31 @@ TEST(RtosKernel, MinorCyclesStartOneMinorCycleApart)
         uint32_t clock;
         uint64_t cyclesPerMinor;  // instruction cycles of the timer's count
         uint64_t tick;            // instruction cycles of one timer count
+        bool pic14 = false;
     };
     const Case cases[] = {
         {"timer=0,minor_cycle=10ms", 20000000, 391 * 128, 128},
         {"timer=1,minor_cycle=5ms", 10000000, 1563 * 8, 8},
         {"timer=0,minor_cycle=1ms", 4000000, 500 * 2, 2},
+        // The 14-bit core: an 8-bit Timer0 (at most 127 counts) and Timer1.
+        {"timer=0,minor_cycle=5ms", 4000000, 78 * 64, 64, true},
+        {"timer=1,minor_cycle=5ms", 10000000, 1563 * 8, 8, true},
+        {"timer=0,minor_cycle=1ms", 4000000, 125 * 8, 8, true},
     };
     for (const Case& c : cases) {
-        const std::string source = "#include <18F452.h>\n#fuses HS,NOWDT\n#use delay(clock=" + std::to_string(c.clock) +
-                                   ")\n#use rtos(" + c.use + ")\nint n;\n#task(rate=" +
-                                   (c.clock == 4000000 ? std::string("1ms") : std::string(c.clock == 10000000 ? "5ms" : "10ms")) +
-                                   ")\nvoid a() { n++; }\n#task()\nvoid b() { n--; rtos_yield(); n += 2; }\n"
-                                   "void main() { rtos_run(); }\n";
-        const std::vector<uint64_t> starts = cycleStarts(source, 9, 2000000);
+        const std::string use = c.use;
+        const std::string rate = use.substr(use.rfind('=') + 1);  // one task every minor cycle
+        const std::string source = std::string(c.pic14 ? "#include <16F877A.h>\n#fuses HS,NOWDT,NOLVP\n"
+                                                       : "#include <18F452.h>\n#fuses HS,NOWDT\n") +
+                                   "#use delay(clock=" + std::to_string(c.clock) + ")\n#use rtos(" + c.use +
+                                   ")\nint n;\n#task(rate=" + rate + ")\nvoid a() { n++; }\n#task()\n"
+                                   "void b() { n--; rtos_yield(); n += 2; }\nvoid main() { rtos_run(); }\n";
+        const std::vector<uint64_t> starts = cycleStarts(source, 9, 2000000, c.pic14);
         ASSERT_EQ(starts.size(), 9u) << c.use;
         // The timer runs freely: every start lies on the grid of whole minor cycles, late by no more
-        // than one pass of the wait loop (9 instruction cycles) or one timer count.
-        const uint64_t slack = std::max<uint64_t>(c.tick, 9);
+        // than one pass of the wait loop (9 instruction cycles, 16 on the 14-bit core with its bank
+        // selections) or one timer count.
+        const uint64_t slack = std::max<uint64_t>(c.tick, c.pic14 ? 16 : 9);
         for (size_t k = 1; k < starts.size(); ++k) {
             const uint64_t grid = starts[0] + k * c.cyclesPerMinor;
             EXPECT_LE(starts[k] + slack, grid + 2 * slack) << c.use << " cycle " << k;
