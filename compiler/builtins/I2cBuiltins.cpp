@@ -120,8 +120,11 @@ void I2cStartHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
         c.jump(b);
         c.pinBit(Op::BTFSC, s.sclPin);
         c.jump(b);
+        // The latch first: an output enabled on a latch left at 1 would drive the clock high
+        // against the master's low.
+        c.clearLatch(s.sclPin);
+        session.builtins().ports().EmitPinDirection(record, s.sclPin, false);
         c.close();
-        session.builtins().ports().EmitPortBitClear(record, s.sclPin);
         PushNoValue(record);
         return;
     }

@@ -545,6 +545,7 @@ void I2cBus::softwareSlaveWrite(uint16_t name, uint16_t id, int16_t line)
     const uint16_t loop = b.label();
     b.move(s2, 8);
     b.level(s.sclPin, true);
+    b.clearLatch(s.sdaPin);
     b.level(s.sdaPin, false);
     b.place(loop);
     b.waitWhilePin(s.sclPin, true);
@@ -565,8 +566,8 @@ void I2cBus::softwareSlaveWrite(uint16_t name, uint16_t id, int16_t line)
     b.pinBit(Op::BTFSC, s.sdaPin);
     b.bit(Op::BSF, s2, 0);
     b.delay(I2cPhase::High, 0);
-    b.level(s.sclPin, false);
     b.clearLatch(s.sclPin);
+    b.level(s.sclPin, false);
     b.close();
     defineRoutine(name, line, record);
 }
@@ -596,12 +597,12 @@ void I2cBus::softwareSlaveRead(uint16_t name, uint16_t, int16_t line)
     b.op(Op::DecFSZ, count, Dest::F);
     b.jump(loop);
     b.waitWhilePin(s.sclPin, true);
+    b.clearLatch(s.sdaPin);
     b.level(s.sdaPin, false);
-    b.pinBit(Op::BCF, s.sdaPin);
     b.waitWhilePin(s.sclPin, false);
     b.delay(I2cPhase::High, 0);
-    b.level(s.sclPin, false);
     b.clearLatch(s.sclPin);
+    b.level(s.sclPin, false);
     b.close();
     defineRoutine(name, line, record);
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -246,6 +247,61 @@ TEST(I2cOnTheChip, SoftwareMultiMasterSeesLostArbitration)
         const std::optional<ChipRun> run = compileAndRun(folder, p.str(), 200000, options, "+Y9", *chip);
         if (run)
             EXPECT_EQ(run->at("lost"), 2);
+    }
+}
+
+// A software slave drives a line low only with its output latch cleared first (and not set again by
+// a read-modify-write of the port since): an output enabled on a latch of 1 would drive the line high
+// against the master. The listing is walked in order, each run of consecutive words on its own;
+// on the 14-bit core a bit write of PORTC reads the other lines back and so may set their latches,
+// and STATUS.RP0 tells PORTC (0x07) from TRISC (0x87).
+TEST(I2cSlave, ClearsALatchBeforeDrivingItsLineLow)
+{
+    for (const Chip* chip : kChips) {
+        SCOPED_TRACE(chip->gpsim);
+        const bool pic14 = chip == &kPic14;
+        TempFolder folder;
+        const std::string source = folder.write(
+            "prog.c", std::string(chip->header) + "#use delay(clock=20000000)\n"
+                      "#use i2c(slave, scl=PIN_C3, sda=PIN_C4, address=0xA0, force_sw)\n"
+                      "unsigned int8 a, b;\nvoid main() {\n   i2c_start();\n   a = i2c_read();\n   b = i2c_write(a);\n"
+                      "   i2c_stop();\n}\n");
+        ASSERT_EQ(runZulc(source, {"+Y9"}, folder.file("zulc.out"), chip->family), 0) << readFile(folder.file("zulc.out"));
+        const std::string latch = pic14 ? "07" : "F8B", tris = pic14 ? "87" : "F94";
+        std::istringstream listing(readFile(folder.file("prog.lst")));
+        const std::regex word(R"(^([0-9A-F]{4}):  (\w+)\s+([0-9A-F]+)\.([0-7]).*)");
+        bool latchZero[8] = {};
+        bool bank1 = false;
+        long previous = -10;
+        int outputs = 0;
+        for (std::string line; std::getline(listing, line);) {
+            std::smatch m;
+            if (!std::regex_match(line, m, std::regex(R"(^([0-9A-F]{4}):.*)")))
+                continue;
+            const long address = std::stol(m[1], nullptr, 16);
+            if (address != previous + (pic14 ? 1 : 2))
+                std::fill(std::begin(latchZero), std::end(latchZero), false);
+            previous = address;
+            if (!std::regex_match(line, m, word))
+                continue;
+            const std::string op = m[2];
+            std::string file = m[3];
+            const int bit = std::stoi(m[4]);
+            if (pic14 && file == "03" && bit == 5)
+                bank1 = op == "BSF";
+            if (pic14 && file == "07" && bank1)
+                file = "87";
+            if (file == latch && (op == "BCF" || op == "BSF")) {
+                if (pic14)
+                    std::fill(std::begin(latchZero), std::end(latchZero), false);
+                latchZero[bit] = op == "BCF";
+            }
+            if (file == tris && op == "BCF" && (bit == 3 || bit == 4)) {
+                ++outputs;
+                EXPECT_TRUE(latchZero[bit]) << line;
+            }
+        }
+        EXPECT_GE(outputs, 4);
     }
 }
 
