@@ -250,6 +250,30 @@ TEST(I2cOnTheChip, SoftwareMultiMasterSeesLostArbitration)
     }
 }
 
+// NOFLOAT_HIGH drives both levels through the latches, so the program makes SCL and SDA outputs
+// itself: the bytes reach the EEPROM, and as SDA stays driven through the acknowledge clock the
+// master reads its own 1 there (every write answers 1).
+TEST(I2cOnTheChip, NoFloatHighDrivesBothLevels)
+{
+    for (const Chip* chip : kChips) {
+        SCOPED_TRACE(chip->gpsim);
+        std::ostringstream p;
+        p << chip->header << "#use delay(clock=20000000)\n#use i2c(master, scl=PIN_C3, sda=PIN_C4, nofloat_high)\n"
+          << "#byte TRISC = " << chip->trisc << "\nunsigned int8 done;\nunsigned int8 acks[4];\n"
+          << "void main() {\n   TRISC &= 0xE7;\n   i2c_start();\n   acks[0] = i2c_write(0xA0);\n"
+          << "   acks[1] = i2c_write(" << int(kWordAddress) << ");\n   acks[2] = i2c_write(" << int(kWritten[0])
+          << ");\n   acks[3] = i2c_write(" << int(kWritten[1]) << ");\n   i2c_stop();\n   done = 1;\n   while (1) ;\n}\n";
+        TempFolder folder;
+        const std::optional<ChipRun> run = compileAndRun(folder, p.str(), 300000, withEeprom(), "+Y9", *chip);
+        if (!run)
+            continue;
+        EXPECT_EQ(run->sim.i2cEeprom(kWordAddress), kWritten[0]);
+        EXPECT_EQ(run->sim.i2cEeprom(kWordAddress + 1), kWritten[1]);
+        for (unsigned k = 0; k < 4; ++k)
+            EXPECT_EQ(run->at("acks", k), 1) << "write " << k;
+    }
+}
+
 // A software slave drives a line low only with its output latch cleared first (and not set again by
 // a read-modify-write of the port since): an output enabled on a latch of 1 would drive the line high
 // against the master. The listing is walked in order, each run of consecutive words on its own;
