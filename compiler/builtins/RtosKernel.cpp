@@ -590,6 +590,9 @@ void RtosKernel::CompileRun(EXPR_RECORD& record)
     if (!minorCycleGiven_)
         minorCycle_ = ComputeRtosMinorCycle(tasks_);
     cycles_ = ComputeRtosSchedule(tasks_, minorCycle_);
+    // Without a Timer1 its registers are other registers (general RAM on the 16F84A).
+    if (timer_ == 1 && session_.part().Timer1Kind() == 0)
+        outOfRange("This part has no Timer1: use TIMER=0");
     const RtosTimerSetup timer = ChooseRtosTimer(timer_, DelayClockHz(session_), minorCycle_, timerBits());
     scheduled_ = true;
 

@@ -260,6 +260,27 @@ TEST(RtosKernel, TwelveBitCoreRefusesTheKernel)
     EXPECT_NE(reply.firstErrorText.find("#USE RTOS"), std::string::npos) << reply.firstErrorText;
 }
 
+// The 14-bit core's timers: the default Timer1 on a part without one, and a minor cycle beyond the
+// 8-bit Timer0's 127 counts of 1:256 (10 ms at 20 MHz is 195 counts).
+TEST(RtosKernel, FourteenBitTimerErrors)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"#include <16F84A.h>\n#use delay(clock=4000000)\n#use rtos(minor_cycle=5ms)\n",
+         "This part has no Timer1: use TIMER=0"},
+        {"#include <16F877A.h>\n#use delay(clock=20000000)\n#use rtos(timer=0,minor_cycle=10ms)\n",
+         "Minor cycle too long for this timer"},
+    };
+    for (const auto& [head, context] : cases) {
+        TempFolder folder;
+        CompileRequest request;
+        request.source = folder.write("prog.c", std::string(head) + "#task()\nvoid a() {}\nvoid main() { rtos_run(); }\n");
+        request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
+        const CompileReply reply = CompilerLibrary("qoe").compile(request);
+        EXPECT_EQ(reply.status, 87) << head << reply.firstErrorText;
+        EXPECT_NE(reply.firstErrorText.find(context), std::string::npos) << head << reply.firstErrorText;
+    }
+}
+
 std::string readText(const std::string& path)
 {
     std::ifstream in(path);
