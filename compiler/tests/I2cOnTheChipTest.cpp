@@ -22,16 +22,18 @@ namespace {
 
 // A part with an MSSP on RC3 (SCL) and RC4 (SDA), as compiled and as gpsim runs it.
 struct Chip {
-    const char* header;
+    const char* header;   // also defines PIN_B0 and PIN_B1
     const char* family;   // zulc's compiler option
     const char* gpsim;
-    uint16_t sspadd, sspcon1, sspstat, trisc;
+    uint16_t sspadd, sspcon1, sspstat, trisc, sspbuf, sspcon2, pir1;
 };
 
-constexpr Chip kPic18 = {"#device PIC18F452\n#define PIN_C3 31763\n#define PIN_C4 31764\n", "+FH", "p18f452",
-                     0xFC8, 0xFC6, 0xFC7, 0xF94};
-constexpr Chip kPic14 = {"#device PIC16F877A\n#fuses HS,NOWDT,NOLVP\n#define PIN_C3 59\n#define PIN_C4 60\n", "+FM",
-                     "p16f877a", 0x93, 0x14, 0x94, 0x87};
+constexpr Chip kPic18 = {"#device PIC18F452\n#define PIN_C3 31763\n#define PIN_C4 31764\n"
+                         "#define PIN_B0 31752\n#define PIN_B1 31753\n",
+                         "+FH", "p18f452", 0xFC8, 0xFC6, 0xFC7, 0xF94, 0xFC9, 0xFC5, 0xF9E};
+constexpr Chip kPic14 = {"#device PIC16F877A\n#fuses HS,NOWDT,NOLVP\n#define PIN_C3 59\n#define PIN_C4 60\n"
+                         "#define PIN_B0 48\n#define PIN_B1 49\n",
+                         "+FM", "p16f877a", 0x93, 0x14, 0x94, 0x87, 0x13, 0x91, 0x0C};
 const Chip* const kChips[] = {&kPic18, &kPic14};
 
 constexpr const char* kHeader = kPic18.header;
@@ -271,6 +273,40 @@ TEST(I2cOnTheChip, NoFloatHighDrivesBothLevels)
         EXPECT_EQ(run->sim.i2cEeprom(kWordAddress + 1), kWritten[1]);
         for (unsigned k = 0; k < 4; ++k)
             EXPECT_EQ(run->at("acks", k), 1) << "write " << k;
+    }
+}
+
+// The software slave on RB0/RB1 receives from the part's own MSSP master on RC3/RC4 (the lines
+// joined and pulled up): the MSSP runs on while the slave routine follows its clock. After the
+// start the program holds SCL low as I2C_START does; each I2C_READ takes the byte and acknowledges
+// it (ACKSTAT 0). gpsim's MSSP does not wait on a held clock, so the bytes are sent while the
+// slave is ready, and a held clock is checked on the listing's order alone.
+TEST(I2cOnTheChip, SoftwareSlaveReceivesFromTheMssp)
+{
+    for (const Chip* chip : kChips) {
+        SCOPED_TRACE(chip->gpsim);
+        std::ostringstream p;
+        p << chip->header << "#use delay(clock=20000000)\n#use i2c(master, scl=PIN_C3, sda=PIN_C4, force_hw)\n"
+          << "#use i2c(slave, scl=PIN_B0, sda=PIN_B1, address=0xB0, force_sw)\n"
+          << "#byte SSPBUF = " << chip->sspbuf << "\n#byte SSPCON2 = " << chip->sspcon2 << "\n#byte PIR1 = "
+          << chip->pir1 << "\n#bit SEN = SSPCON2.0\n#bit ACKSTAT = SSPCON2.6\n#bit SSPIF = PIR1.3\n"
+          << "unsigned int8 done, got[2], acks[2];\n"
+          << "void sent() { while (!SSPIF) ; SSPIF = 0; }\n"
+          << "void main() {\n   SSPIF = 0;\n   SEN = 1;\n   while (SEN) ;\n   output_low(PIN_B0);\n   SSPIF = 0;\n"
+          << "   SSPBUF = 0xB0;\n   got[0] = i2c_read();\n   sent();\n   acks[0] = ACKSTAT;\n"
+          << "   SSPBUF = 0x96;\n   got[1] = i2c_read();\n   sent();\n   acks[1] = ACKSTAT;\n"
+          << "   done = 1;\n   while (1) ;\n}\n";
+        zul::testing::SimOptions options;
+        options.joinedPins = {{"portc3", "portb0"}, {"portc4", "portb1"}};
+        options.pullUpJoinedPins = true;
+        TempFolder folder;
+        const std::optional<ChipRun> run = compileAndRun(folder, p.str(), 100000, options, "+Y9", *chip);
+        if (!run)
+            continue;
+        EXPECT_EQ(run->at("got", 0), 0xB0);
+        EXPECT_EQ(run->at("got", 1), 0x96);
+        EXPECT_EQ(run->at("acks", 0), 0);
+        EXPECT_EQ(run->at("acks", 1), 0);
     }
 }
 
