@@ -15,6 +15,7 @@
 #include "PartModelRules.h"
 #include "SelectedPart.h"
 #include "Target.h"
+#include "TargetSequences.h"
 #include "UserNames.h"
 
 #include "AsciiCase.h"
@@ -106,24 +107,12 @@ void pushGoto(CompileSession& session, EXPR_RECORD& record, uint16_t label)
     PushJumpToLabel(record, InstructionCode(session, Op::GotoLabel), label);
 }
 
-// A jump from a task body back to the dispatcher, which may lie in another code page: on a core
-// whose GOTO stays within a page, the page bits of PCLATH are placeholders set to the label's page
-// when labels are resolved.
+// A jump from a task body back to the dispatcher, which may lie in another code page.
 void pushGotoDispatcher(CompileSession& session, EXPR_RECORD& record, uint16_t label)
 {
-    constexpr uint8_t kPageBit0 = 3, kPageBit1 = 4;
-    const uint8_t pages = session.part().RomPageCount();
-    const uint16_t pclath = BuiltinRegistersOf(session).pclath;
-    if (pages < 2 || pclath == 0 || !HasInstruction(session, Op::PagedGotoLabel)) {
+    const TargetSequences* sequences = session.target().sequences();
+    if (sequences == nullptr || !sequences->PushJumpToAnyPage(session, record, label))
         pushGoto(session, record, label);
-        return;
-    }
-    PushCodeGenState(record, 4, 1);
-    PushBitInstruction(session, record, Op::BCF, pclath, kPageBit0);
-    if (pages > 2)
-        PushBitInstruction(session, record, Op::BCF, pclath, kPageBit1);
-    PushJumpToLabel(record, InstructionCode(session, Op::PagedGotoLabel), label);
-    PushCodeGenState(record, 4, 0);
 }
 
 // The kernel built-ins' handlers.

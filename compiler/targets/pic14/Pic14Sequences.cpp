@@ -90,6 +90,20 @@ void Pic14Sequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& r
 
 // FSR := 0, and IRP, RP1 and RP0 cleared: the pointer and the banks start known. A part running on
 // its internal oscillator loads the calibration from the RETLW in its last word (parts of one page).
+bool Pic14Sequences::PushJumpToAnyPage(CompileSession& session, EXPR_RECORD& record, uint16_t label) const
+{
+    const uint8_t pages = session.part().RomPageCount();
+    if (pages < 2)
+        return false;
+    PushCodeGenState(record, 4, 1);  // nothing may come between the placeholders and the jump
+    pushBit(session, record, Op::BCF, PageSelectBit(0));
+    if (pages > 2)
+        pushBit(session, record, Op::BCF, PageSelectBit(1));
+    PushJumpToLabel(record, code(session, Op::PagedGotoLabel), label);
+    PushCodeGenState(record, 4, 0);
+    return true;
+}
+
 void Pic14Sequences::PushStartupSettings(CompileSession& session, EXPR_RECORD& record) const
 {
     PushAssign(record, NewRegOperand(sfr::Fsr), NewConstOperand(0));
