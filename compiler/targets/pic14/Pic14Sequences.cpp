@@ -88,6 +88,20 @@ void Pic14Sequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& r
     PushWorkingItem(record, element.type);
 }
 
+bool Pic14Sequences::PushJumpToAnyPage(CompileSession& session, EXPR_RECORD& record, uint16_t label) const
+{
+    const uint8_t pages = session.part().RomPageCount();
+    if (pages < 2)
+        return false;
+    PushCodeGenState(record, 4, 1);  // nothing may come between the placeholders and the jump
+    pushBit(session, record, Op::BCF, PageSelectBit(0));
+    if (pages > 2)
+        pushBit(session, record, Op::BCF, PageSelectBit(1));
+    PushJumpToLabel(record, code(session, Op::PagedGotoLabel), label);
+    PushCodeGenState(record, 4, 0);
+    return true;
+}
+
 // FSR := 0, and IRP, RP1 and RP0 cleared: the pointer and the banks start known. A part of one page
 // running on its internal oscillator loads the calibration from the RETLW in its last word (a larger
 // part does so on the way from the reset vector).
