@@ -407,6 +407,7 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
 {
     ProcedureStore& store = session_.procedures();
     procedureStart_ = start;
+    generating_ = n;
     sink_.ClearInsnList();
     const PROC_RECORD& p = store.procedure(n);
     const int16_t firstLine = p.itemCount != 0 ? store.store().at(p.firstItem).line : 0;

@@ -63,6 +63,8 @@ public:
     void SetInterruptExitAddress(uint32_t address) { interruptExit_ = address; }
     // Full word address where the procedure being generated starts.
     uint32_t ProcedureStart() const { return procedureStart_; }
+    // The procedure whose code is being generated.
+    uint16_t ProcedureBeingGenerated() const { return generating_; }
     bool InterruptsHandledByGlobalRoutine() const override;
     uint32_t CurrentPage() const override { return memory_.pageOf(procedureStart_); }
     bool AnyInterruptHandler() const;
@@ -94,6 +96,7 @@ private:
     uint16_t currentSegment_ = 0;
     int currentImage_ = 0;
     uint32_t procedureStart_ = 0;
+    uint16_t generating_ = 0;
     uint32_t interruptExit_ = 0;
     std::set<uint16_t> movedOnce_;
     bool movedDown_ = false;  // the last FitProcedureInSegment moved the procedure to a lower segment

@@ -240,6 +240,48 @@ TEST_F(ProgramsOnTheChip, ManyInitialValuesAreReadFromAPackedTableAboveLevel10)
     EXPECT_GT(tableReads(11), 0);
 }
 
+// The corpus program runs in gpsim at levels 15 and 16; here its image shows what level 16 adds:
+// the second function calls the subroutine the first one's repeats became, unless a CLRWDT in the
+// first one stopped the recording.
+TEST_F(ProgramsOnTheChip, Level16CallsASubroutineRecordedInAnEarlierProcedure)
+{
+    const std::string program =
+        readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/tests/programs/layout_shared_sequences.c");
+    std::string watched = program;
+    watched.replace(watched.find("void first() {"), 14, "void first() {\n   restart_wdt();");
+    struct Case {
+        const char* what;
+        const std::string& source;
+        uint32_t level;
+        bool reused;
+    };
+    const Case cases[] = {
+        {"level 16", program, 16, true},
+        {"level 15", program, 15, false},
+        {"level 16, a CLRWDT in the first function", watched, 16, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CompileReply reply = compile(c.source, c.level);
+        ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
+        const uint32_t first = procedureAddress("first"), second = procedureAddress("second");
+        ASSERT_LT(first, second);
+        // The calls in the second function's words, up to its return, into the first one's.
+        bool reused = false;
+        for (const auto& word : disassembly()) {
+            if (word.byteAddress < second) continue;
+            if (word.text.rfind("ret", 0) == 0) break;
+            std::istringstream words(word.text);
+            std::string mnemonic, target;
+            if (words >> mnemonic >> target && (mnemonic == "rcall" || mnemonic == "call")) {
+                const uint32_t address = static_cast<uint32_t>(std::stoul(target.substr(0, target.find(',')), nullptr, 16));
+                reused = reused || (address > first && address < second);
+            }
+        }
+        EXPECT_EQ(reused, c.reused);
+    }
+}
+
 TEST_F(ProgramsOnTheChip, ACalleeWithOneCallIsEnteredAndLeftByJumps)
 {
     const CompileReply reply = compile(R"(#device PIC18F452

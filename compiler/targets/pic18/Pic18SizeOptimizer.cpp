@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace zul::compiler {
@@ -123,6 +124,19 @@ bool Pic18SizeOptimizer::isCallForm(uint32_t index) const
     return o == Op::CallLabel || (o == Op::RCall && (list().entry(index).flags & flag::LabelOperand));
 }
 
+bool Pic18SizeOptimizer::isSubroutine(uint16_t label) const
+{
+    if (subroutineLabels_.count(label) != 0) return true;
+    return std::any_of(sequences_.begin(), sequences_.end(), [label](const SharedSequence& s) { return s.label == label; });
+}
+
+bool Pic18SizeOptimizer::CallsSubroutine() const
+{
+    for (uint32_t i = 1; i <= list().count(); ++i)
+        if (isCallForm(i) && isSubroutine(list().entry(i).operand)) return true;
+    return false;
+}
+
 // Code whose words must stay where the translator put them: computed jumps, data, raw words, code
 // stored under the mode word, and branches given as numbers.
 bool Pic18SizeOptimizer::Optimizable() const
@@ -168,7 +182,7 @@ void Pic18SizeOptimizer::OptimizeProcedureCode(uint32_t start, bool labelsNamedE
     RestoreSharedSequences();
     ShortenBranches();
     const uint16_t level = settings.optimization;
-    if (level < 15 || !stackRoom_()) return;
+    if (level < 15 || !stackRoom_.fits()) return;
 
     const InsnList before = list();
     if (level > 15) {
@@ -192,6 +206,7 @@ void Pic18SizeOptimizer::OptimizeProcedureCode(uint32_t start, bool labelsNamedE
             return;
         }
     }
+    if (CallsSubroutine()) stackRoom_.take();
 }
 
 // BTFSx STATUS,bit; GOTO L -> Bcc L; GOTO L -> BRA L; CALL L -> RCALL L, where in reach.
@@ -290,7 +305,8 @@ void Pic18SizeOptimizer::BuildDisplacements()
         if (isBranch(i)) {
             const uint32_t target = l.LabelInsnIndex(label);
             if (target != 0) displacement_[i] = static_cast<int32_t>(target) - static_cast<int32_t>(i);
-        } else if (isCallForm(i) && subroutineLabels_.count(label) != 0) {
+        } else if (isCallForm(i) && isSubroutine(label)) {
+            // A subroutine never calls another: the return stack holds one level more, not two.
             displacement_[i] = marker--;
         }
     }
@@ -528,17 +544,31 @@ void Pic18SizeOptimizer::ReuseSharedSequences()
 
 namespace zul::pic18 {
 
-// A factored subroutine is called one level deeper than its code would run otherwise; that level,
-// on top of the deepest main-line and interrupt use, must fit the part's return stack.
+// A procedure that calls subroutines of its own runs one level deeper than the call tree says,
+// and so does everything it calls. With that level for it and for every procedure placed so far that
+// took one, the deepest main-line use and the deepest interrupt use on top of it must fit the part's
+// return stack.
 std::unique_ptr<compiler::SizeOptimizer> Pic18Layout::MakeSizeOptimizer(compiler::ProgramLayout& layout) const
 {
     compiler::CompileSession& session = layout.session();
-    auto stackRoom = [&session] {
-        const compiler::StackDepths depths = session.callTree().GetStackDepths();
-        return depths.main + depths.worstInterrupt + 2 <= session.part().PartStackSize();
+    auto deeper = std::make_shared<std::vector<uint8_t>>();
+    auto with = [&session, &layout, deeper] {
+        std::vector<uint8_t> levels = *deeper;
+        const uint16_t n = layout.ProcedureBeingGenerated();
+        levels.resize(std::max<size_t>(levels.size(), n + 1u), 0);
+        levels[n] = 1;
+        return levels;
+    };
+    compiler::Pic18SizeOptimizer::StackRoom room{
+        [&session, with] {
+            const compiler::StackDepths depths = session.callTree().GetStackDepths(with());
+            return depths.main + depths.worstInterrupt <= session.part().PartStackSize();
+        },
+        [deeper, with] { *deeper = with(); },
     };
     return std::make_unique<compiler::Pic18SizeOptimizer>(
-        layout.sink(), session.labels(), [&layout](uint16_t label) { return layout.GetLabelAddress(label); }, stackRoom);
+        layout.sink(), session.labels(), [&layout](uint16_t label) { return layout.GetLabelAddress(label); },
+        std::move(room));
 }
 
 }  // namespace zul::pic18

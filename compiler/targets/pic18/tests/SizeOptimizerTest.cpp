@@ -33,7 +33,7 @@ protected:
                   const uint32_t index = list().LabelInsnIndex(label);
                   return index == 0 ? -1 : int64_t{kStart} + index - 1;
               },
-              [this] { return stackRoom; })
+              {[this] { return stackRoom; }, [this] { ++levelsTaken; }})
     {
         optimizer.ResetSharedSequences();
     }
@@ -76,6 +76,7 @@ protected:
 
     std::map<uint16_t, int64_t> placed;  // labels of code placed elsewhere
     bool stackRoom = true;
+    int levelsTaken = 0;  // procedures that now call subroutines of their own
     bool tables = false;  // the procedure's jump tables name its labels
     Pic18SizeOptimizer optimizer;
 };
@@ -144,12 +145,15 @@ TEST_F(SizeOptimizer, ASequenceOccurringThreeTimesBecomesASubroutineAtLevelFifte
     threeTimes(end);
     const Lines atTen = optimize(10);
     EXPECT_EQ(countOf(atTen, "COMF 0x23,F"), 3u);
+    EXPECT_EQ(levelsTaken, 0);
 
     clear();
     threeTimes(end);
     const Lines lines = optimize(15);
     EXPECT_EQ(lines, (Lines{"RCALL L1", "MOVLW 0x01", "RCALL L1", "MOVLW 0x02", "RCALL L1", "L2:", "BRA L2", "L1:",
                             "MOVF 0x20,W", "ADDLW 0x03", "MOVWF 0x21", "INCF 0x22,F", "COMF 0x23,F", "RETURN"}));
+    // The procedure now runs one return-stack level deeper.
+    EXPECT_EQ(levelsTaken, 1);
 }
 
 TEST_F(SizeOptimizer, AnInnerLabelUsedOnlyInsideIsRenamedInTheSubroutine)
@@ -223,8 +227,10 @@ TEST_F(SizeOptimizer, SequencesThatCannotRunAsASubroutineStay)
     EXPECT_EQ(countOf(optimize(15), "INCF 0x22,F"), 1u);
     // Without room on the return stack nothing is factored.
     stackRoom = false;
+    levelsTaken = 0;
     build([](int) {});
     EXPECT_EQ(countOf(optimize(15), "INCF 0x22,F"), 3u);
+    EXPECT_EQ(levelsTaken, 0);
 }
 
 TEST_F(SizeOptimizer, ASequenceNeverStartsOnTheSecondWordAfterASkip)
@@ -264,6 +270,19 @@ TEST_F(SizeOptimizer, ALaterProcedureCallsASequenceRecordedAboveLevelFifteen)
     sequence(0x20);
     add(Op::Return);
     EXPECT_EQ(optimize(16), (Lines{"MOVLW 0x09", "RCALL L1", "RETURN"}));
+
+    // Calls of a recorded subroutine are never part of a sequence factored again: a subroutine
+    // calling another would need two more return-stack levels.
+    clear();
+    for (int k = 0; k < 3; ++k) {
+        add(Op::MovLW, 9);
+        add(Op::MovWF, 0x30);
+        sequence(0x20);
+    }
+    add(Op::Return);
+    EXPECT_EQ(optimize(16), (Lines{"MOVLW 0x09", "MOVWF 0x30", "RCALL L1", "MOVLW 0x09", "MOVWF 0x30", "RCALL L1",
+                                   "MOVLW 0x09", "MOVWF 0x30", "RCALL L1", "RETURN"}));
+    optimizer.RestoreSharedSequences();
 
     // What a procedure recorded is forgotten when its code is generated again before it was kept.
     optimizer.RestoreSharedSequences();
