@@ -124,17 +124,25 @@ bool Pic18SizeOptimizer::isCallForm(uint32_t index) const
     return o == Op::CallLabel || (o == Op::RCall && (list().entry(index).flags & flag::LabelOperand));
 }
 
-bool Pic18SizeOptimizer::isSubroutine(uint16_t label) const
+uint16_t Pic18SizeOptimizer::SubroutineDepth(uint16_t label) const
 {
-    if (subroutineLabels_.count(label) != 0) return true;
-    return std::any_of(sequences_.begin(), sequences_.end(), [label](const SharedSequence& s) { return s.label == label; });
+    if (subroutineLabels_.count(label) == 0) {
+        for (const SharedSequence& s : sequences_)
+            if (s.label == label) return s.depth;
+        return 0;
+    }
+    uint16_t inner = 0;
+    for (uint32_t i = list().LabelInsnIndex(label); i >= 1 && i <= list().count() && op(i) != Op::Return; ++i)
+        if (isCallForm(i) && list().entry(i).operand != label) inner = std::max(inner, SubroutineDepth(list().entry(i).operand));
+    return static_cast<uint16_t>(inner + 1);
 }
 
-bool Pic18SizeOptimizer::CallsSubroutine() const
+uint16_t Pic18SizeOptimizer::DeepestSubroutineCall() const
 {
+    uint16_t deepest = 0;
     for (uint32_t i = 1; i <= list().count(); ++i)
-        if (isCallForm(i) && isSubroutine(list().entry(i).operand)) return true;
-    return false;
+        if (isCallForm(i)) deepest = std::max(deepest, SubroutineDepth(list().entry(i).operand));
+    return deepest;
 }
 
 // Code whose words must stay where the translator put them: computed jumps, data, raw words, code
@@ -182,7 +190,7 @@ void Pic18SizeOptimizer::OptimizeProcedureCode(uint32_t start, bool labelsNamedE
     RestoreSharedSequences();
     ShortenBranches();
     const uint16_t level = settings.optimization;
-    if (level < 15 || !stackRoom_.fits()) return;
+    if (level < 15 || !stackRoom_.fits(1)) return;
 
     const InsnList before = list();
     if (level > 15) {
@@ -206,7 +214,14 @@ void Pic18SizeOptimizer::OptimizeProcedureCode(uint32_t start, bool labelsNamedE
             return;
         }
     }
-    if (CallsSubroutine()) stackRoom_.take();
+    // A subroutine may call one recorded earlier: each such call is one level more.
+    const uint16_t levels = DeepestSubroutineCall();
+    if (levels > 1 && !stackRoom_.fits(levels)) {
+        list() = before;
+        RestoreSharedSequences();
+        return;
+    }
+    if (levels > 0) stackRoom_.take(levels);
 }
 
 // BTFSx STATUS,bit; GOTO L -> Bcc L; GOTO L -> BRA L; CALL L -> RCALL L, where in reach.
@@ -305,8 +320,7 @@ void Pic18SizeOptimizer::BuildDisplacements()
         if (isBranch(i)) {
             const uint32_t target = l.LabelInsnIndex(label);
             if (target != 0) displacement_[i] = static_cast<int32_t>(target) - static_cast<int32_t>(i);
-        } else if (isCallForm(i) && isSubroutine(label)) {
-            // A subroutine never calls another: the return stack holds one level more, not two.
+        } else if (isCallForm(i) && subroutineLabels_.count(label) != 0) {
             displacement_[i] = marker--;
         }
     }
@@ -493,7 +507,7 @@ uint32_t Pic18SizeOptimizer::FactorSequence(uint32_t a, uint32_t e, bool record)
     subroutineLabels_.insert(subroutine);
 
     if (record) {
-        sequences_.push_back({subroutine, sharedEntries_.size(), d});
+        sequences_.push_back({subroutine, sharedEntries_.size(), d, 1});
         for (uint32_t k = 0; k < d; ++k) sharedEntries_.push_back({body[k], bodyDisplacement[k]});
     }
     l.DefineInsnLabel(subroutine, l.count() + 1);
@@ -506,6 +520,7 @@ uint32_t Pic18SizeOptimizer::FactorSequence(uint32_t a, uint32_t e, bool record)
     ret.operand = ret.fileAddress = ret.referenceType = 0;
     ret.flags = 0;
     l.Append(ret);
+    if (record) sequences_.back().depth = SubroutineDepth(subroutine);
     BuildDisplacements();
     return a + 2;
 }
@@ -544,27 +559,27 @@ void Pic18SizeOptimizer::ReuseSharedSequences()
 
 namespace zul::pic18 {
 
-// A procedure that calls subroutines of its own runs one level deeper than the call tree says,
-// and so does everything it calls. With that level for it and for every procedure placed so far that
+// A procedure that calls subroutines of its own runs one level deeper than the call tree says (more
+// when a subroutine calls one recorded earlier), and so does everything it calls. With that level for it and for every procedure placed so far that
 // took one, the deepest main-line use and the deepest interrupt use on top of it must fit the part's
 // return stack.
 std::unique_ptr<compiler::SizeOptimizer> Pic18Layout::MakeSizeOptimizer(compiler::ProgramLayout& layout) const
 {
     compiler::CompileSession& session = layout.session();
     auto deeper = std::make_shared<std::vector<uint8_t>>();
-    auto with = [&session, &layout, deeper] {
+    auto with = [&layout, deeper](uint16_t extra) {
         std::vector<uint8_t> levels = *deeper;
         const uint16_t n = layout.ProcedureBeingGenerated();
         levels.resize(std::max<size_t>(levels.size(), n + 1u), 0);
-        levels[n] = 1;
+        levels[n] = static_cast<uint8_t>(std::min<uint16_t>(extra, 255));
         return levels;
     };
     compiler::Pic18SizeOptimizer::StackRoom room{
-        [&session, with] {
-            const compiler::StackDepths depths = session.callTree().GetStackDepths(with());
+        [&session, with](uint16_t extra) {
+            const compiler::StackDepths depths = session.callTree().GetStackDepths(with(extra));
             return depths.main + depths.worstInterrupt <= session.part().PartStackSize();
         },
-        [deeper, with] { *deeper = with(); },
+        [deeper, with](uint16_t extra) { *deeper = with(extra); },
     };
     return std::make_unique<compiler::Pic18SizeOptimizer>(
         layout.sink(), session.labels(), [&layout](uint16_t label) { return layout.GetLabelAddress(label); },

@@ -37,12 +37,12 @@ class Pic18SizeOptimizer final : public SizeOptimizer {
 public:
     // A label's full word address; -1 when it has none yet.
     using LabelAddress = std::function<int64_t(uint16_t)>;
-    // Whether the procedure being optimized may run one level deeper than the call tree says (its
-    // code and what it calls, on top of the deepest use of its callers and of the interrupts), and
-    // the note that it now does: it calls subroutines of its own.
+    // Whether the procedure being optimized may run that many levels deeper than the call tree
+    // says (its code and what it calls, on top of the deepest use of its callers and of the
+    // interrupts), and the note that it now does: it calls subroutines of its own.
     struct StackRoom {
-        std::function<bool()> fits;
-        std::function<void()> take;
+        std::function<bool(uint16_t levels)> fits;
+        std::function<void(uint16_t levels)> take;
     };
 
     Pic18SizeOptimizer(InstructionSink& sink, CodeLabels& labels, LabelAddress address, StackRoom stackRoom);
@@ -63,6 +63,7 @@ private:
         uint16_t label;
         size_t first;
         size_t length;
+        uint16_t depth;  // SubroutineDepth of its label
     };
     struct SharedEntry {
         isa::InsnEntry entry;
@@ -75,9 +76,10 @@ private:
     bool afterSkip(uint32_t index) const { return index > 1 && isSkip(index - 1); }
     bool isBranch(uint32_t index) const;
     bool isCallForm(uint32_t index) const;
-    // A factored subroutine of this procedure or one recorded by an earlier one.
-    bool isSubroutine(uint16_t label) const;
-    bool CallsSubroutine() const;
+    // Return-stack levels a call of the label takes: 0 for no subroutine, 1 for a subroutine that
+    // calls none, one more for each subroutine called inside.
+    uint16_t SubroutineDepth(uint16_t label) const;
+    uint16_t DeepestSubroutineCall() const;
     bool Optimizable() const;
     bool InReach(uint16_t label, uint32_t index, int64_t words) const;
 

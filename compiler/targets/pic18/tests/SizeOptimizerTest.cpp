@@ -33,7 +33,7 @@ protected:
                   const uint32_t index = list().LabelInsnIndex(label);
                   return index == 0 ? -1 : int64_t{kStart} + index - 1;
               },
-              {[this] { return stackRoom; }, [this] { ++levelsTaken; }})
+              {[this](uint16_t levels) { return levels <= stackRoom; }, [this](uint16_t levels) { levelsTaken = levels; }})
     {
         optimizer.ResetSharedSequences();
     }
@@ -75,8 +75,8 @@ protected:
     }
 
     std::map<uint16_t, int64_t> placed;  // labels of code placed elsewhere
-    bool stackRoom = true;
-    int levelsTaken = 0;  // procedures that now call subroutines of their own
+    uint16_t stackRoom = 30;  // levels the procedure may run deeper
+    uint16_t levelsTaken = 0;  // levels it now runs deeper
     bool tables = false;  // the procedure's jump tables name its labels
     Pic18SizeOptimizer optimizer;
 };
@@ -226,7 +226,7 @@ TEST_F(SizeOptimizer, SequencesThatCannotRunAsASubroutineStay)
     build([&](int) { label(newLabel()); });
     EXPECT_EQ(countOf(optimize(15), "INCF 0x22,F"), 1u);
     // Without room on the return stack nothing is factored.
-    stackRoom = false;
+    stackRoom = 0;
     levelsTaken = 0;
     build([](int) {});
     EXPECT_EQ(countOf(optimize(15), "INCF 0x22,F"), 3u);
@@ -271,17 +271,31 @@ TEST_F(SizeOptimizer, ALaterProcedureCallsASequenceRecordedAboveLevelFifteen)
     add(Op::Return);
     EXPECT_EQ(optimize(16), (Lines{"MOVLW 0x09", "RCALL L1", "RETURN"}));
 
-    // Calls of a recorded subroutine are never part of a sequence factored again: a subroutine
-    // calling another would need two more return-stack levels.
-    clear();
-    for (int k = 0; k < 3; ++k) {
-        add(Op::MovLW, 9);
-        add(Op::MovWF, 0x30);
-        sequence(0x20);
-    }
-    add(Op::Return);
-    EXPECT_EQ(optimize(16), (Lines{"MOVLW 0x09", "MOVWF 0x30", "RCALL L1", "MOVLW 0x09", "MOVWF 0x30", "RCALL L1",
-                                   "MOVLW 0x09", "MOVWF 0x30", "RCALL L1", "RETURN"}));
+    // A subroutine that calls a recorded one takes two levels: where only one fits, the procedure
+    // stays as it was.
+    auto nested = [&] {
+        clear();
+        for (int k = 0; k < 3; ++k) {
+            add(Op::MovLW, 9);
+            add(Op::MovWF, 0x30);
+            sequence(0x20);
+            add(Op::MovWF, 0x31);
+        }
+        add(Op::Return);
+    };
+    nested();
+    stackRoom = 1;
+    levelsTaken = 0;
+    const Lines flat = optimize(16);
+    EXPECT_EQ(countOf(flat, "COMF 0x23,F"), 3u) << ::testing::PrintToString(flat);
+    EXPECT_EQ(levelsTaken, 0);
+    optimizer.RestoreSharedSequences();
+    nested();
+    stackRoom = 2;
+    const Lines deep = optimize(16);
+    EXPECT_EQ(countOf(deep, "MOVWF 0x30"), 1u) << ::testing::PrintToString(deep);
+    EXPECT_EQ(levelsTaken, 2);
+    stackRoom = 30;
     optimizer.RestoreSharedSequences();
 
     // What a procedure recorded is forgotten when its code is generated again before it was kept.
