@@ -560,9 +560,9 @@ void Pic18SizeOptimizer::ReuseSharedSequences()
 namespace zul::pic18 {
 
 // A procedure that calls subroutines of its own runs one level deeper than the call tree says (more
-// when a subroutine calls one recorded earlier), and so does everything it calls. With that level for it and for every procedure placed so far that
-// took one, the deepest main-line use and the deepest interrupt use on top of it must fit the part's
-// return stack.
+// when a subroutine calls one recorded earlier), and so does everything it calls. With those levels
+// for it and for every procedure placed so far that took some, the deepest main-line use and the
+// deepest interrupt use on top of it must fit the part's return stack.
 std::unique_ptr<compiler::SizeOptimizer> Pic18Layout::MakeSizeOptimizer(compiler::ProgramLayout& layout) const
 {
     compiler::CompileSession& session = layout.session();
