@@ -467,6 +467,9 @@ void Pic18SizeOptimizer::ReplaceWithCall(uint32_t at, uint32_t length, uint16_t 
     second.code = sink_.CodeOf(Op::SecondWord);
     second.operand = second.fileAddress = second.referenceType = 0;
     second.flags = 0;
+    // Both words list under the call's line (the sequence may have begun at the end of a line).
+    second.sourceLine = call.sourceLine;
+    second.bank = call.bank;
     if (length > 2) l.DeleteInsnRange(at + 2, at + length - 1);
 }
 

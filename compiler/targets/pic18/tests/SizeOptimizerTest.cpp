@@ -152,6 +152,21 @@ TEST_F(SizeOptimizer, ASequenceOccurringThreeTimesBecomesASubroutineAtLevelFifte
     const Lines lines = optimize(15);
     EXPECT_EQ(lines, (Lines{"RCALL L1", "MOVLW 0x01", "RCALL L1", "MOVLW 0x02", "RCALL L1", "L2:", "BRA L2", "L1:",
                             "MOVF 0x20,W", "ADDLW 0x03", "MOVWF 0x21", "INCF 0x22,F", "COMF 0x23,F", "RETURN"}));
+
+    // Far from the subroutine the calls keep their two words, both under the line of the call
+    // (the listing shows the words of a line together).
+    clear();
+    threeTimes(end);
+    for (uint16_t k = 0; k < 1100; ++k) add(Op::MovWF, static_cast<uint16_t>(0x100 + k));  // no repeats
+    for (uint32_t i = 1; i <= list().count(); ++i) list().entry(i).sourceLine = static_cast<uint16_t>(i);
+    optimize(15);
+    int calls = 0;
+    for (uint32_t i = 2; i <= list().count(); ++i) {
+        if (sink().FormOf(list().entry(i).code)->op != Op::SecondWord) continue;
+        ++calls;
+        EXPECT_EQ(list().entry(i).sourceLine, list().entry(i - 1).sourceLine) << i;
+    }
+    EXPECT_GE(calls, 3);
     // The procedure now runs one return-stack level deeper.
     EXPECT_EQ(levelsTaken, 1);
 }
