@@ -255,11 +255,17 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
     } else {
         if (s.mbus5)
             throw Ecerror(code::InternalError, "MBUS5 software streams are not available in this compiler build");
-        // The software frames hold the character in PRODL and PRODH.
-        if (BuiltinRegistersOf(session_).prodl == 0)
+        // The software frames hold the character in PRODL and PRODH, or in temporaries where the
+        // core's built-ins say so.
+        const BuiltinRegisters& registers = BuiltinRegistersOf(session_);
+        if (registers.prodl == 0 && !registers.softwareFramesInTemporaries)
             throw Ecerror(code::InternalError, std::string("software serial streams for ") +
                                                    session_.target().constants().coreName +
                                                    " are not available in this compiler build");
+        // FLOAT_HIGH turns the pin's direction bit in the middle of a bit; a core whose directions
+        // are only written (through a shadow and TRIS) cannot do that within the bit's block.
+        if (s.floatHigh && !session_.target().constants().trisReadable)
+            throw Ecerror(code::UseValueOutOfRange, "\"FLOAT_HIGH\"");
         putcharSoftwareRoutine(s, number, line);
         getchSoftwareRoutine(s, number, line);
         if (s.xmitPin != 0) {
@@ -385,9 +391,9 @@ uint16_t SerialStreams::declareRoutine(const std::string& name, bool put, const 
 InterruptHold HoldInterrupts(CompileSession& session, EXPR_RECORD& record, bool wanted)
 {
     InterruptHold hold;
-    if (!wanted)
-        return hold;
     const uint16_t intcon = BuiltinRegistersOf(session).intcon;
+    if (!wanted || intcon == 0)  // a core without interrupts has nothing to hold off
+        return hold;
     hold.saved = NewScratchOperand(ReserveScratchByte(session, record));
     hold.active = true;
     PushInstruction(session, record, Op::MovF, reg(intcon));

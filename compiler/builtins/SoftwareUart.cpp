@@ -3,7 +3,7 @@
 // rate; halves to even).
 //
 // The character is held in PRODL (the ninth or the parity bit in PRODH), which the cycle-exact waits
-// of the delay library leave alone, and the frame is written unrolled: each bit is a six-cycle block
+// of the delay library leave alone (on a core without them, in temporaries of the routine), and the frame is written unrolled: each bit is a six-cycle block
 // that writes the line on its fourth cycle whatever the bit, followed by the wait that makes up the
 // bit time. The receiver waits for the start edge, then samples each bit in its middle (a quarter
 // into it with SAMPLE_EARLY). The timed instructions stand under the code-generation mode word, so
@@ -61,7 +61,9 @@ public:
     void end() { PushCodeGenState(record_, 4, 0); }
     void op(Op o, const OPERAND_RECORD& x = NewNoneOperand(), Dest d = Dest::W) { PushInstruction(session_, record_, o, x, d); }
     void bit(Op o, uint16_t address, uint8_t n) { PushBitInstruction(session_, record_, o, address, n); }
-    void bra(uint16_t label) { PushInstruction(session_, record_, Op::BRA, NewLabelOperand(label)); }
+    void bit(Op o, const OPERAND_RECORD& x, uint8_t n) { PushBitInstruction(session_, record_, o, x, n); }
+    // BRA, or GOTO where the core has no BRA: two cycles either way.
+    void bra(uint16_t label) { PushLoopJump(session_, record_, label); }
     uint16_t label() { return session_.labels().NewLabel(); }
     void place(uint16_t label) { PushLabelHere(record_, label); }
     // A wait of exactly `cycles`; the delay library closes the mode word, which is opened again.
@@ -107,7 +109,7 @@ struct ReadBack {
 
 // The six-cycle block of one bit of `source`. With a read-back a 1 is checked on the line in the
 // cycles the block otherwise fills with NOPs: a line held low by another sender goes to the collision.
-void bitBlock(TimedCode& t, const Line& line, uint16_t source, uint8_t n, const ReadBack& readBack = {})
+void bitBlock(TimedCode& t, const Line& line, const OPERAND_RECORD& source, uint8_t n, const ReadBack& readBack = {})
 {
     const uint16_t one = t.label(), done = t.label();
     t.bit(Op::BTFSC, source, n);
@@ -125,6 +127,21 @@ void bitBlock(TimedCode& t, const Line& line, uint16_t source, uint8_t n, const 
         t.op(Op::Nop);
     }
     t.place(done);
+}
+
+// Where a routine keeps the character and its ninth or parity bit: PRODL and PRODH, else two
+// temporaries of the routine.
+struct Hold {
+    OPERAND_RECORD low;
+    OPERAND_RECORD high;
+};
+
+Hold holdBytes(CompileSession& session, EXPR_RECORD& record)
+{
+    if (BuiltinRegistersOf(session).prodl != 0)
+        return {reg(kProdl), reg(kProdh)};
+    const OPERAND_RECORD low = NewScratchOperand(ReserveScratchByte(session, record));
+    return {low, NewScratchOperand(ReserveScratchByte(session, record))};
 }
 
 uint64_t bitCycles(CompileSession& session, const Rs232Stream& s)
@@ -176,19 +193,20 @@ void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16
         PushBitInstruction(session_, record, Op::BTFSC, ErrorsVariable(), kCollisionBit);
         PushJump(session_, record, finish);
     }
+    const Hold held = holdBytes(session_, record);
     PushInstruction(session_, record, Op::MovF, x);
-    PushInstruction(session_, record, Op::MovWF, reg(kProdl));
+    PushInstruction(session_, record, Op::MovWF, held.low);
     if (s.parity != 'N') {
-        const OPERAND_RECORD p = ParityOf(session_, record, reg(kProdl), s.bits, s.parity);
+        const OPERAND_RECORD p = ParityOf(session_, record, held.low, s.bits, s.parity);
         PushInstruction(session_, record, Op::MovF, p);
-        PushInstruction(session_, record, Op::MovWF, reg(kProdh));
+        PushInstruction(session_, record, Op::MovWF, held.high);
     } else if (s.bits == 9 && s.longData) {
         PushInstruction(session_, record, Op::MovF, xHigh);
-        PushInstruction(session_, record, Op::MovWF, reg(kProdh));
+        PushInstruction(session_, record, Op::MovWF, held.high);
     } else if (s.bits == 9) {
-        PushInstruction(session_, record, Op::ClrF, reg(kProdh));
+        PushInstruction(session_, record, Op::ClrF, held.high);
         PushBitInstruction(session_, record, Op::BTFSC, ErrorsVariable(), kNinthErrorBit);
-        PushBitInstruction(session_, record, Op::BSF, kProdh, 0);
+        PushBitInstruction(session_, record, Op::BSF, held.high, 0);
     }
     if (s.enablePin != kNoPin)
         ports.EmitPortBitSet(record, s.enablePin);
@@ -203,7 +221,7 @@ void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16
     const int slots = dataBits + (extra ? 1 : 0);
     for (int k = 0; k < slots; ++k) {
         const bool ninth = k == dataBits;
-        bitBlock(t, out, ninth ? kProdh : kProdl, static_cast<uint8_t>(ninth ? 0 : k), readBack);
+        bitBlock(t, out, ninth ? held.high : held.low, static_cast<uint8_t>(ninth ? 0 : k), readBack);
         t.wait(bit - (kBitBlock - kBitWrite) - (k + 1 < slots ? kBitWrite : 0));
     }
     writeLevel(t, out, true);  // the stop bit, a whole bit time before anything else
@@ -247,8 +265,9 @@ void SerialStreams::getchSoftwareRoutine(Rs232Stream& s, uint8_t number, int16_t
     const bool extra = s.bits == 9 || s.parity != 'N';
     const InterruptHold hold = HoldInterrupts(session_, record, s.disableInts);
     session_.builtins().ports().EmitTrisInput(record, s.rcvPin);
-    PushInstruction(session_, record, Op::ClrF, reg(kProdl));
-    PushInstruction(session_, record, Op::ClrF, reg(kProdh));
+    const Hold held = holdBytes(session_, record);
+    PushInstruction(session_, record, Op::ClrF, held.low);
+    PushInstruction(session_, record, Op::ClrF, held.high);
     const uint16_t port = static_cast<uint16_t>(s.rcvPin / 8);
     const uint8_t pin = static_cast<uint8_t>(s.rcvPin % 8);
     const uint16_t status = BuiltinRegistersOf(session_).status;
@@ -270,46 +289,46 @@ void SerialStreams::getchSoftwareRoutine(Rs232Stream& s, uint8_t number, int16_t
         t.bit(Op::BCF, status, kCarryBit);
         t.bit(Op::BTFSC, port, pin);
         t.bit(Op::BSF, status, kCarryBit);
-        t.op(Op::RRCF, reg(k == dataBits ? kProdh : kProdl), Dest::F);
+        t.op(RotateThroughCarry(session_, false), k == dataBits ? held.high : held.low, Dest::F);
         t.wait(bit - kSampleBlock + (k + 1 < slots ? 0 : kSampleRead));
     }
     t.end();
     // The bits came lowest first into bit 7: fewer than eight move down to bit 0.
     for (int k = dataBits; k < 8; ++k) {
         PushBitInstruction(session_, record, Op::BCF, status, kCarryBit);
-        PushInstruction(session_, record, Op::RRCF, reg(kProdl), Dest::F);
+        PushInstruction(session_, record, RotateThroughCarry(session_, false), held.low, Dest::F);
     }
     if (!s.notInverted) {
-        PushInstruction(session_, record, Op::ComF, reg(kProdh), Dest::F);
-        PushInstruction(session_, record, Op::ComF, reg(kProdl), Dest::F);
+        PushInstruction(session_, record, Op::ComF, held.high, Dest::F);
+        PushInstruction(session_, record, Op::ComF, held.low, Dest::F);
         if (s.bits < 8) {
             PushInstruction(session_, record, Op::MovLW, NewConstOperand((1 << s.bits) - 1));
-            PushInstruction(session_, record, Op::AndWF, reg(kProdl), Dest::F);
+            PushInstruction(session_, record, Op::AndWF, held.low, Dest::F);
         }
     }
-    PushInstruction(session_, record, Op::MovF, reg(kProdl));
+    PushInstruction(session_, record, Op::MovF, held.low);
     PushInstruction(session_, record, Op::MovWF, s2);
     if (s.bits == 9) {
         if (s.longData) {
             PushInstruction(session_, record, Op::ClrF, s3);
-            PushBitInstruction(session_, record, Op::BTFSC, kProdh, kExtraBit);
+            PushBitInstruction(session_, record, Op::BTFSC, held.high, kExtraBit);
             PushInstruction(session_, record, Op::IncF, s3, Dest::F);
         } else {
             const OPERAND_RECORD errors = ErrorsVariable();
             PushBitInstruction(session_, record, Op::BCF, errors, kNinthErrorBit);
-            PushBitInstruction(session_, record, Op::BTFSC, kProdh, kExtraBit);
+            PushBitInstruction(session_, record, Op::BTFSC, held.high, kExtraBit);
             PushBitInstruction(session_, record, Op::BSF, errors, kNinthErrorBit);
         }
     } else if (s.parity != 'N') {
         // rs232_errors bit 0: the parity bit received differs from the data's.
         const OPERAND_RECORD errors = ErrorsVariable();
-        const OPERAND_RECORD p = ParityOf(session_, record, reg(kProdl), s.bits, s.parity);
-        PushBitInstruction(session_, record, Op::BTFSC, kProdh, kExtraBit);
+        const OPERAND_RECORD p = ParityOf(session_, record, held.low, s.bits, s.parity);
+        PushBitInstruction(session_, record, Op::BTFSC, held.high, kExtraBit);
         PushInstruction(session_, record, Op::IncF, p, Dest::F);
         PushBitInstruction(session_, record, Op::BCF, errors, kParityErrorBit);
         PushBitInstruction(session_, record, Op::BTFSC, p, 0);
         PushBitInstruction(session_, record, Op::BSF, errors, kParityErrorBit);
-        PushInstruction(session_, record, Op::MovF, reg(kProdl));
+        PushInstruction(session_, record, Op::MovF, held.low);
         PushInstruction(session_, record, Op::MovWF, s2);
     }
     ReleaseInterrupts(session_, record, hold);

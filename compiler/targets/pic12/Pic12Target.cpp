@@ -1,6 +1,7 @@
 // The 12-bit-core build's constants, and what makes up its target.
 #include "Pic12Target.h"
 
+#include "CoffRelocators.h"
 #include "pic12/isa/Pic12InstructionSet.h"
 #include "Pic12Builtins.h"
 #include "Pic12Layout.h"
@@ -43,6 +44,7 @@ const TargetConstants kPic12Constants = {
     .coffRomWidthBits = 12,
     .coffRamWidthBits = 5,
     .coffLastSectionAddress = std::nullopt,
+    .peripheralSequences = true,
     .fuseWordsStart = 0xFFF,
     .heapSizeBytes = 1,
     .heapLinkBytes = 1,
@@ -80,6 +82,11 @@ const BuiltinSet* Pic12Target::builtinSet() const { return &Pic12BuiltinSet(); }
 std::unique_ptr<CodeGenerator> Pic12Target::MakeCodeGenerator(CompileSession& session) const
 {
     return MakePic12CodeGenerator(session);
+}
+
+const CoffRelocator* Pic12Target::coffRelocator(const DeviceFileRecord& objectPart) const
+{
+    return CoffRelocatorOfPart(objectPart);
 }
 
 }  // namespace zul::compiler
