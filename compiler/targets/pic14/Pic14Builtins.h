@@ -12,7 +12,8 @@
 namespace zul::compiler {
 
 const BuiltinSet& Pic14BuiltinSet();
-// Pic14CopyBuiltins.cpp.
+// Pic14CopyBuiltins.cpp. FSR := a pointer (IRP with it under 16-bit pointers).
+void Pic14PointFsrAt(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& pointer);
 void Pic14StrcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                         uint16_t extra);
 void Pic14MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
@@ -38,6 +39,24 @@ void Pic14SetupNothingHandler(CompileSession& session, EXPR_RECORD& record, std:
                               uint16_t extra);
 void Pic14SetupCcpHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                           uint16_t ccpcon);
+void Pic14SetupTimer3Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                             uint16_t extra);
+// Pic14PeripheralBuiltins.cpp.
+void Pic14SetupComparatorHandler(CompileSession& session, EXPR_RECORD& record,
+                                 std::span<const OPERAND_RECORD> arguments, uint16_t extra);
+void Pic14SetupVrefHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                           uint16_t extra);
+void Pic14RestartCauseHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                              uint16_t extra);
+// Pic14MemoryBuiltins.cpp: program memory.
+void Pic14ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
+                                   std::span<const OPERAND_RECORD> arguments, uint16_t extra);
+void Pic14WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
+                                    std::span<const OPERAND_RECORD> arguments, uint16_t extra);
+void Pic14ReadProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
+                                   std::span<const OPERAND_RECORD> arguments, uint16_t extra);
+void Pic14WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
+                                    std::span<const OPERAND_RECORD> arguments, uint16_t extra);
 // Pic14MemoryBuiltins.cpp.
 void Pic14ReadEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                             uint16_t extra);

@@ -128,12 +128,15 @@ TEST(Pic14Builtins, RefusedCalls)
         {"PIC16C71", "int x;\nvoid main() { x = read_bank(1, 0); }", 95, ""},
         {"PIC16C71", "int x;\nvoid main() { write_bank(1, x, 3); }", 95, ""},
         {"PIC16F877A", "long w; long *p; int n;\nvoid main() { p = &w; bit_set(*p, n); }", 95, "variable bit number"},
-        {"PIC16F877A", "void main() { setup_comparator(7); }", 36, "SETUP_COMPARATOR is not available"},
-        {"PIC16F877A", "long w;\nvoid main() { w = read_program_eeprom(0); }", 36, "READ_PROGRAM_EEPROM is not available"},
+        {"PIC16F877A", "void main() { setup_comparator(7); }", 95, "SETUP_COMPARATOR needs a #USE DELAY"},
+        {"PIC16F877A", "long w;\nvoid main() { w = read_program_eeprom(0); }", 147, ""},
+        // The LCD parts' serial-port pins are not known; their LCD driver has no 14-bit sequences.
+        {"PIC16F917", "void main() { setup_spi(0x20); }", 95, "serial port pins of PIC16F917 are not known"},
+        {"PIC16F917", "void main() { setup_lcd(0, 0, 0); }", 36, "SETUP_LCD is not available"},
         {"PIC16F877A", "void main() { write_eeprom(0, 0); }", 147, ""},
-        {"PIC16F88", "void main() { setup_wdt(1); }", 36, "SETUP_WDT on 14-bit parts with WDTCON"},
+        {"PIC16F88", "void main() { setup_wdt(1); }", 147, ""},
         {"PIC16F877A", "void main() { setup_timer_2(4, 0xC0, 17); }", 90, "17 is not 1..16"},
-        {"PIC16F877A", "void main() { restart_cause(); }", 36, "RESTART_CAUSE is not available"},
+        {"PIC16F877A", "void main() { restart_cause(); }", 147, ""},
     };
     for (const ErrorCase& c : cases) {
         TempFolder folder;
