@@ -371,6 +371,7 @@ void Pic14WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record
     if (fourWord) {
         PushAssign(record, s4, reg(r.eeadr));
         CallFlashRoutine(session, record, "FLASHLOAD", writeFlashLoad);
+        PushAssign(record, reg(r.eeadr), s4);  // FLASHLOAD leaves EEADR past the block
     } else {
         PushAssign(record, reg(r.eedata), s2);
         PushAssign(record, reg(r.eedath), s3);

@@ -4,10 +4,13 @@
 // is checked in gpsim by the pic14_builtins_* programs of the corpus.
 #include "CompileRunner.h"
 #include "DeviceDatabase.h"
+#include "Gpsim.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -17,6 +20,22 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kNopAfterGieClear = 1u << 10;
+
+// Compiles from a copy of the staged devices.dat in the folder whose record of the part `change`
+// has edited.
+void compileWithEditedPart(TempFolder& folder, CompileRequest& request, const std::string& part,
+                           const std::function<void(DEVICE_RECORD&)>& change)
+{
+    fs::create_directories(folder.file("utils"));
+    fs::copy_file(stageDirectory() + "utils/devices.dat", folder.file("utils/devices.dat"));
+    DeviceDatabase database(folder.file("utils/devices.dat"));
+    DEVICE_RECORD record;
+    if (!database.FindDeviceRecord(part, record))
+        throw std::runtime_error(part + " not in the staged devices.dat");
+    change(record);
+    database.RewriteFoundRecord(record);
+    request.compilerDirectory = folder.path().string() + "/";
+}
 
 // Compiles the declarations and a main that runs a first statement (under which the start-up code
 // is listed) and then the call, for the part (the staged devices.dat, or a copy with the part's
@@ -28,17 +47,10 @@ std::string listedCall(const std::string& part, const std::string& declarations,
     const std::string body = declarations + "\nint first;\nvoid main() {\nfirst = 1;\n" + call + " " + marker + "\n}";
     TempFolder folder;
     CompileRequest request;
-    if (errata != 0) {
-        fs::create_directories(folder.file("utils"));
-        fs::copy_file(stageDirectory() + "utils/devices.dat", folder.file("utils/devices.dat"));
-        DeviceDatabase database(folder.file("utils/devices.dat"));
-        DEVICE_RECORD record;
-        if (!database.FindDeviceRecord(part, record))
-            throw std::runtime_error(part + " not in the staged devices.dat");
-        record.set(device_field::errata, static_cast<uint32_t>(record.get(device_field::errata)) | errata);
-        database.RewriteFoundRecord(record);
-        request.compilerDirectory = folder.path().string() + "/";
-    }
+    if (errata != 0)
+        compileWithEditedPart(folder, request, part, [&](DEVICE_RECORD& record) {
+            record.set(device_field::errata, static_cast<uint32_t>(record.get(device_field::errata)) | errata);
+        });
     request.source = folder.write("prog.c", "#device " + part + "\n" + body + "\n");
     request.optimization = 9;
     request.listingFormat = 0;
@@ -95,6 +107,22 @@ TEST(Pic14Builtins, CallsListTheirSequences)
          "BSF 0B.3; MOVLW 14; BSF 03.5; IORWF 16,F"},
         {"PIC12F675", "", "disable_interrupts(0x140B08);",
          "BCF 0B.3; MOVLW EB; BSF 03.5; ANDWF 16,F"},
+        // Registers that move between parts: WDTCON at 0x105 on the 16F88 (W still holds the 1),
+        // T2CON 0x13 and PR2 0x12 on the 10F320, Timer 3 and T3CON on the 16F707.
+        {"PIC16F88", "", "setup_wdt(1);",
+         "BSF 03.6; MOVWF 05"},
+        {"PIC10F320", "", "setup_timer_2(4, 0x30, 1);",
+         "MOVLW 04; MOVWF 13; MOVLW 30; MOVWF 12"},
+        {"PIC16F707", "", "set_timer3(0x1234);",
+         "MOVLW 12; BSF 03.5; MOVWF 1B; MOVLW 34; MOVWF 1A"},
+        {"PIC16F707", "long w;", "w = get_timer3();",
+         "BSF 03.5; MOVF 1B,W; MOVWF 73; MOVF 1A,W; MOVWF 70; MOVF 73,W; SUBWF 1B,W; BTFSS 03.2; GOTO @; "
+         "MOVF 70,W; BCF 03.5; MOVWF @; MOVF 73,W; MOVWF @"},
+        {"PIC16F707", "", "setup_timer_3(0x41);",
+         "MOVLW 41; BSF 03.5; MOVWF 17"},
+        // RESTART_CAUSE: STATUS's TO and PD, PCON's POR, which is then set.
+        {"PIC16F877A", "", "first = restart_cause();",
+         "MOVF 03,W; ANDLW 18; MOVWF @; BSF 03.5; MOVF 0E,W; ANDLW 02; IORWF @,F; BSF 0E.1; MOVF @,W; BCF 03.5; MOVWF @"},
     };
     static const std::regex address(R"(\b[0-9A-F]{2,3}\b)");
     for (const SequenceCase& c : cases) {
@@ -146,6 +174,53 @@ TEST(Pic14Builtins, RefusedCalls)
         EXPECT_EQ(reply.status, c.status) << c.source << "\n" << reply.firstErrorText;
         EXPECT_NE(reply.firstErrorText.find(c.context), std::string::npos) << c.source << "\n" << reply.firstErrorText;
     }
+}
+
+// A part whose data-EEPROM kind is "4 word" writes a program word through FLASHLOAD, which writes
+// the word's whole 4-word block: the word given and the block's other words with what they held
+// (gpsim's 16F877A, staged with that kind, writes each word as it comes). The words after the block
+// stay as they were; WRITE_PROGRAM_MEMORY goes word by word the same way.
+TEST(Pic14Builtins, FourWordPartsRewriteTheBlockAroundTheWord)
+{
+    TempFolder folder;
+    CompileRequest request;
+    compileWithEditedPart(folder, request, "PIC16F877A",
+                          [](DEVICE_RECORD& record) { record.set(device_field::eeprom_alg, 4); });
+    request.source = folder.write("prog.c", R"(#device PIC16F877A
+#fuses HS,NOWDT,NOLVP
+#rom 0x1E00 = {0x0101, 0x0202, 0x0303, 0x0404, 0x0505, 0x0606}
+long words[6];
+#locate words = 0x40
+int data[3];
+long w;
+int i;
+void main() {
+   write_program_eeprom(0x1E02, 0x1234);
+   data[0] = 0x21; data[1] = 0x43; data[2] = 0x65;
+   write_program_memory(0x1E04, data, 3);
+   for (i = 0; i < 6; i++) {
+      w = read_program_eeprom(0x1E00 + i);
+      words[i] = w;
+   }
+   while (1) ;
+}
+)");
+    request.optimization = 9;
+    request.hexKind = 0;
+    const CompileReply reply = CompilerLibrary("qoe").compile(request);
+    ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
+    // Both built-ins call the one FLASHLOAD routine of the compile.
+    std::ifstream symbols(folder.file("prog.sym"));
+    int routines = 0;
+    for (std::string line; std::getline(symbols, line);)
+        routines += std::regex_match(line, std::regex(R"([0-9A-F]{4}  @FLASHLOAD)")) ? 1 : 0;
+    EXPECT_EQ(routines, 1);
+    const zul::testing::SimResult run = zul::testing::runCompiled(folder.file("prog.hex"), "p16f877a", 200000);
+    const uint16_t expected[] = {0x0101, 0x0202, 0x1234, 0x0404, 0x4321, 0x3F65};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(run.ram(static_cast<uint16_t>(0x40 + 2 * k)) | run.ram(static_cast<uint16_t>(0x41 + 2 * k)) << 8,
+                  expected[k])
+            << "word " << k << "\n" << run.simulatorOutput();
 }
 
 }  // namespace
