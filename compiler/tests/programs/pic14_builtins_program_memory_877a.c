@@ -1,7 +1,8 @@
-// Program memory of a 16F877A read and written through EEDATH:EEDATA: READ_PROGRAM_EEPROM of a
-// #rom word, READ_PROGRAM_MEMORY of an odd count (the byte after it untouched) and of a run-time
-// count of 0 (nothing read), WRITE_PROGRAM_EEPROM of one word and WRITE_PROGRAM_MEMORY of two words
-// read back; interrupts stay enabled around the writes.
+// Program memory of a 16F877A (data-EEPROM kind "4 word": program writes go through FLASHLOAD)
+// read and written through EEDATH:EEDATA: READ_PROGRAM_EEPROM of a #rom word, READ_PROGRAM_MEMORY
+// of an odd count (the byte after it untouched) and of a run-time count of 0 (nothing read),
+// WRITE_PROGRAM_EEPROM of one word and WRITE_PROGRAM_MEMORY of two words read back; interrupts stay
+// enabled around the writes.
 // expect w1:2 0x0304
 // expect buf:4 0xEE040102
 // expect buf+4:2 0xEEEE

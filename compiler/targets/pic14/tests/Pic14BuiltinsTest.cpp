@@ -176,16 +176,14 @@ TEST(Pic14Builtins, RefusedCalls)
     }
 }
 
-// A part whose data-EEPROM kind is "4 word" writes a program word through FLASHLOAD, which writes
-// the word's whole 4-word block: the word given and the block's other words with what they held
-// (gpsim's 16F877A, staged with that kind, writes each word as it comes). The words after the block
-// stay as they were; WRITE_PROGRAM_MEMORY goes word by word the same way.
+// A part whose data-EEPROM kind is "4 word" (the 16F877A) writes a program word through FLASHLOAD,
+// which writes the word's whole 4-word block: the word given and the block's other words with what
+// they held (gpsim's 16F877A writes each word as it comes). The words after the block stay as they
+// were; WRITE_PROGRAM_MEMORY goes word by word the same way.
 TEST(Pic14Builtins, FourWordPartsRewriteTheBlockAroundTheWord)
 {
     TempFolder folder;
     CompileRequest request;
-    compileWithEditedPart(folder, request, "PIC16F877A",
-                          [](DEVICE_RECORD& record) { record.set(device_field::eeprom_alg, 4); });
     request.source = folder.write("prog.c", R"(#device PIC16F877A
 #fuses HS,NOWDT,NOLVP
 #rom 0x1E00 = {0x0101, 0x0202, 0x0303, 0x0404, 0x0505, 0x0606}
