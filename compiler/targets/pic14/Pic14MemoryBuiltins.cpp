@@ -139,6 +139,20 @@ const EepromRegisters& programRegisters(CompileSession& session)
     return kNormal;
 }
 
+// The registers of program-memory writes: only on the parts whose write type is known (1: a word at
+// a time, 2: 4-word blocks, both erasing what they write); others write in other blocks or need a
+// row erased first, which these sequences do not do.
+const EepromRegisters& programWriteRegisters(CompileSession& session, const char* builtin)
+{
+    const EepromRegisters& r = programRegisters(session);
+    const uint8_t type = session.part().ProgramWriteType();
+    if (type != 1 && type != 2)
+        throw Ecerror(code::InvalidBuiltinParameters, std::string(builtin) +
+                                                          " has no write sequence for the program memory of " +
+                                                          session.part().DeviceName());
+    return r;
+}
+
 // The high byte of a 16-bit value: a one-byte variable's is 0.
 OPERAND_RECORD highByte(CompileSession& session, const OPERAND_RECORD& value)
 {
@@ -269,7 +283,7 @@ void Pic14ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
 void Pic14WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
                                     std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
-    const EepromRegisters& r = programRegisters(session);
+    const EepromRegisters& r = programWriteRegisters(session, "WRITE_PROGRAM_EEPROM");
     const OPERAND_RECORD& address = arguments[0];
     const OPERAND_RECORD& value = arguments[1];
     session.part().UseLargeScratch();
@@ -330,7 +344,7 @@ void Pic14ReadProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
 void Pic14WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
                                     std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
-    const EepromRegisters& r = programRegisters(session);
+    const EepromRegisters& r = programWriteRegisters(session, "WRITE_PROGRAM_MEMORY");
     if (isZeroCount(arguments[2])) {
         PushNoValue(record);
         return;

@@ -158,6 +158,10 @@ TEST(Pic14Builtins, RefusedCalls)
         {"PIC16F877A", "long w; long *p; int n;\nvoid main() { p = &w; bit_set(*p, n); }", 95, "variable bit number"},
         {"PIC16F877A", "void main() { setup_comparator(7); }", 95, "SETUP_COMPARATOR needs a #USE DELAY"},
         {"PIC16F877A", "long w;\nvoid main() { w = read_program_eeprom(0); }", 147, ""},
+        // Program writes only where the write type is known: the 16F88 must erase a row first.
+        {"PIC16F88", "long w;\nvoid main() { w = read_program_eeprom(0); }", 147, ""},
+        {"PIC16F88", "void main() { write_program_eeprom(0x100, 5); }", 95, "no write sequence for the program memory of PIC16F88"},
+        {"PIC16F88", "int b[2];\nvoid main() { write_program_memory(0x100, b, 2); }", 95, "WRITE_PROGRAM_MEMORY has no"},
         // The LCD parts' serial-port pins are not known; their LCD driver has no 14-bit sequences.
         {"PIC16F917", "void main() { setup_spi(0x20); }", 95, "serial port pins of PIC16F917 are not known"},
         {"PIC16F917", "void main() { setup_lcd(0, 0, 0); }", 36, "SETUP_LCD is not available"},
