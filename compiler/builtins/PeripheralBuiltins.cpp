@@ -13,7 +13,6 @@
 #include "SelectedPart.h"
 #include "Target.h"
 
-#include <optional>
 #include <string_view>
 
 namespace zul::compiler {
@@ -87,15 +86,15 @@ struct SpiPins {
 };
 
 // Parts whose port lies elsewhere than on C3 (clock), C4 (in), C5 (out) and A5 or F7 (select), from
-// their data sheets. The LCD parts' pins are not known to this build: SETUP_SPI is refused there.
+// their data sheets.
 struct SpiPinGroup {
     std::string_view parts;  // names separated by spaces
-    std::optional<SpiPins> pins;
+    SpiPins pins;
 };
 const SpiPinGroup kSpiPinGroups[] = {
-    {"PIC16F87 PIC16F88 PIC16F818 PIC16F819", SpiPins{"B4", "B1", "B2", "B5"}},
-    {"PIC16F677 PIC16F687 PIC16F689 PIC16F690", SpiPins{"B6", "B4", "C7", "C6"}},
-    {"PIC16C923 PIC16C924 PIC16C925 PIC16C926 PIC16F913 PIC16F914 PIC16F916 PIC16F917 PIC16F946", std::nullopt},
+    {"PIC16F87 PIC16F88 PIC16F818 PIC16F819", {"B4", "B1", "B2", "B5"}},
+    {"PIC16F677 PIC16F687 PIC16F689 PIC16F690", {"B6", "B4", "C7", "C6"}},
+    {"PIC16F913 PIC16F914 PIC16F916 PIC16F917 PIC16F946", {"C6", "C7", "C4", "A5"}},
 };
 
 bool namesPart(std::string_view names, const std::string& part)
@@ -114,13 +113,9 @@ bool namesPart(std::string_view names, const std::string& part)
 SpiPins spiPins(const SelectedPart& part)
 {
     const std::string name = part.DeviceName();
-    for (const SpiPinGroup& group : kSpiPinGroups) {
-        if (!namesPart(group.parts, name))
-            continue;
-        if (!group.pins)
-            throw Ecerror(code::InvalidBuiltinParameters, "the serial port pins of " + name + " are not known");
-        return *group.pins;
-    }
+    for (const SpiPinGroup& group : kSpiPinGroups)
+        if (namesPart(group.parts, name))
+            return group.pins;
     const bool selectOnF7 = part.PinExists(part.PortAddressOfLetter('F'), 7);
     return {"C3", "C4", "C5", selectOnF7 ? "F7" : "A5"};
 }

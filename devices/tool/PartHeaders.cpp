@@ -273,16 +273,32 @@ std::string adcConstants(const DEVICE_RECORD& part) {
 // oscillator-control type, with the register bits of the part family's data sheet.
 void appendVrefConstants(std::string& text, const DEVICE_RECORD& part);
 
-std::string pic18AnalogConstants(const DEVICE_RECORD& part) {
-    std::string text = adcConstants(part);
-    if (part.get(device_field::has_cmcon) == 4) {
-        // Bits 0-7 CMCON (CM2:CM0, CIS), bits 8-15 the TRISA bits kept (outputs cleared), bits
-        // 16-23 the TRISA bits set (inputs).
+// The SETUP_COMPARATOR constants of the comparator kinds whose pins the data sheets give: bits 0-7
+// CMCON (CM2:CM0, CIS), bits 8-15 the TRISA bits kept (outputs cleared), bits 16-23 the TRISA bits
+// set (inputs).
+void appendComparatorConstants(std::string& text, const DEVICE_RECORD& part) {
+    const uint8_t comparator = part.get(device_field::has_cmcon);
+    if (comparator == 4) {
+        // "16F/18F" (16F87xA, 16F7x7, PIC18): C1 on A0 (-) and A3 (+), C2 on A1 and A2, outputs on
+        // A4 and A5.
         appendConstants(text, "Comparators: SETUP_COMPARATOR (C1-, C1+, C2-, C2+)",
                         {{"NC_NC_NC_NC", 0x00FF07}, {"A0_A3_A1_A2", 0x0FFF02}, {"A0_A3_A1_A2_OUT_ON_A4_A5", 0x0FCF03},
                          {"A0_A3_NC_NC_OUT_ON_A4", 0x09EF01}, {"A0_VR_A1_VR", 0x03FF06}, {"A3_VR_A2_VR", 0x0CFF0E},
                          {"CP1_INVERT", 0x10}, {"CP2_INVERT", 0x20}});
+    } else if (comparator == 3) {
+        // The 16F62x/648A: C1 on A0 (-) and A3 (+), C2 on A1 (-) and A2 (+), A2 the common
+        // reference of modes 3 and 6, whose outputs are A3 and A4.
+        appendConstants(text, "Comparators: SETUP_COMPARATOR (C1-, C1+, C2-, C2+)",
+                        {{"NC_NC_NC_NC", 0x00FF07}, {"A0_A3_A1_A2", 0x0FFF04}, {"A0_A2_A1_A2", 0x07FF03},
+                         {"A0_A2_A1_A2_OUT_ON_A3_A4", 0x07E706}, {"NC_NC_A1_A2", 0x06FF05},
+                         {"A0_VR_A1_VR", 0x03FF02}, {"A3_VR_A2_VR", 0x0CFF0A}, {"CP1_INVERT", 0x10},
+                         {"CP2_INVERT", 0x20}});
     }
+}
+
+std::string pic18AnalogConstants(const DEVICE_RECORD& part) {
+    std::string text = adcConstants(part);
+    appendComparatorConstants(text, part);
     appendVrefConstants(text, part);
     return text;
 }
@@ -320,24 +336,7 @@ std::string serialPortConstants(const DEVICE_RECORD& part) {
 // The analog, serial-port and restart constants of a 14-bit part.
 std::string pic14PeripheralConstants(const DEVICE_RECORD& part) {
     std::string text;
-    const uint8_t comparator = part.get(device_field::has_cmcon);
-    if (comparator == 4) {
-        // CMCON as on the PIC18 parts with kind 4: C1 on A0 (-) and A3 (+), C2 on A1 and A2,
-        // outputs on A4 and A5.
-        appendConstants(text, "Comparators: SETUP_COMPARATOR (C1-, C1+, C2-, C2+)",
-                        {{"NC_NC_NC_NC", 0x00FF07}, {"A0_A3_A1_A2", 0x0FFF02}, {"A0_A3_A1_A2_OUT_ON_A4_A5", 0x0FCF03},
-                         {"A0_A3_NC_NC_OUT_ON_A4", 0x09EF01}, {"A0_VR_A1_VR", 0x03FF06}, {"A3_VR_A2_VR", 0x0CFF0E},
-                         {"CP1_INVERT", 0x10}, {"CP2_INVERT", 0x20}});
-    } else if (comparator == 3) {
-        // The 16F62x/648A CMCON: CM2:CM0 and CIS; C1 on A0 (-) and A3 (+), C2 on A1 (-) and A2 (+),
-        // A2 the common reference of modes 3 and 6, whose outputs are A3 and A4. Bits 8-15 the
-        // TRISA bits kept, bits 16-23 the TRISA bits set.
-        appendConstants(text, "Comparators: SETUP_COMPARATOR (C1-, C1+, C2-, C2+)",
-                        {{"NC_NC_NC_NC", 0x00FF07}, {"A0_A3_A1_A2", 0x0FFF04}, {"A0_A2_A1_A2", 0x07FF03},
-                         {"A0_A2_A1_A2_OUT_ON_A3_A4", 0x07E706}, {"NC_NC_A1_A2", 0x06FF05},
-                         {"A0_VR_A1_VR", 0x03FF02}, {"A3_VR_A2_VR", 0x0CFF0A}, {"CP1_INVERT", 0x10},
-                         {"CP2_INVERT", 0x20}});
-    }
+    appendComparatorConstants(text, part);
     appendVrefConstants(text, part);
     text += serialPortConstants(part);
     // RESTART_CAUSE: STATUS TO (bit 4) and PD (bit 3), PCON POR (bit 1).

@@ -3,7 +3,6 @@
 // build refuses, and a part record staged with the erratum "NOP after GIE=0". What the sequences do
 // is checked in gpsim by the pic14_builtins_* programs of the corpus.
 #include "CompileRunner.h"
-#include "DeviceDatabase.h"
 #include "Gpsim.h"
 
 #include <gtest/gtest.h>
@@ -17,25 +16,8 @@
 namespace zul::compiler::test {
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr uint32_t kNopAfterGieClear = 1u << 10;
-
-// Compiles from a copy of the staged devices.dat in the folder whose record of the part `change`
-// has edited.
-void compileWithEditedPart(TempFolder& folder, CompileRequest& request, const std::string& part,
-                           const std::function<void(DEVICE_RECORD&)>& change)
-{
-    fs::create_directories(folder.file("utils"));
-    fs::copy_file(stageDirectory() + "utils/devices.dat", folder.file("utils/devices.dat"));
-    DeviceDatabase database(folder.file("utils/devices.dat"));
-    DEVICE_RECORD record;
-    if (!database.FindDeviceRecord(part, record))
-        throw std::runtime_error(part + " not in the staged devices.dat");
-    change(record);
-    database.RewriteFoundRecord(record);
-    request.compilerDirectory = folder.path().string() + "/";
-}
 
 // Compiles the declarations and a main that runs a first statement (under which the start-up code
 // is listed) and then the call, for the part (the staged devices.dat, or a copy with the part's
@@ -48,7 +30,7 @@ std::string listedCall(const std::string& part, const std::string& declarations,
     TempFolder folder;
     CompileRequest request;
     if (errata != 0)
-        compileWithEditedPart(folder, request, part, [&](DEVICE_RECORD& record) {
+        UseEditedPart(folder, request, part, [&](DEVICE_RECORD& record) {
             record.set(device_field::errata, static_cast<uint32_t>(record.get(device_field::errata)) | errata);
         });
     request.source = folder.write("prog.c", "#device " + part + "\n" + body + "\n");
@@ -118,6 +100,9 @@ TEST(Pic14Builtins, CallsListTheirSequences)
         {"PIC16F707", "long w;", "w = get_timer3();",
          "BSF 03.5; MOVF 1B,W; MOVWF 73; MOVF 1A,W; MOVWF 70; MOVF 73,W; SUBWF 1B,W; BTFSS 03.2; GOTO @; "
          "MOVF 70,W; BCF 03.5; MOVWF @; MOVF 73,W; MOVWF @"},
+        // The serial port's pins where the part has them: data out C4, in C7, clock C6 on the 16F917.
+        {"PIC16F917", "", "setup_spi(0x20);",
+         "BCF 14.5; BSF 03.5; BCF 07.4; BSF 07.7; BCF 07.6; MOVLW 20; BCF 03.5; MOVWF 14; MOVLW 00; BSF 03.5; MOVWF 14"},
         {"PIC16F707", "", "setup_timer_3(0x41);",
          "MOVLW 41; BSF 03.5; MOVWF 17"},
         // RESTART_CAUSE: STATUS's TO and PD, PCON's POR, which is then set.
@@ -162,8 +147,7 @@ TEST(Pic14Builtins, RefusedCalls)
         {"PIC16F88", "long w;\nvoid main() { w = read_program_eeprom(0); }", 147, ""},
         {"PIC16F88", "void main() { write_program_eeprom(0x100, 5); }", 95, "no write sequence for the program memory of PIC16F88"},
         {"PIC16F88", "int b[2];\nvoid main() { write_program_memory(0x100, b, 2); }", 95, "WRITE_PROGRAM_MEMORY has no"},
-        // The LCD parts' serial-port pins are not known; their LCD driver has no 14-bit sequences.
-        {"PIC16F917", "void main() { setup_spi(0x20); }", 95, "serial port pins of PIC16F917 are not known"},
+        // The LCD driver has no 14-bit sequences.
         {"PIC16F917", "void main() { setup_lcd(0, 0, 0); }", 36, "SETUP_LCD is not available"},
         {"PIC16F877A", "void main() { write_eeprom(0, 0); }", 147, ""},
         {"PIC16F88", "void main() { setup_wdt(1); }", 147, ""},
