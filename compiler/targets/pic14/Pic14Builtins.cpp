@@ -191,9 +191,9 @@ constexpr BuiltinVariant kVariants[] = {
     {"SETUP_COMPARATOR", Pic14SetupComparatorHandler, 0},
     {"SETUP_VREF", Pic14SetupVrefHandler, 0},
     {"SETUP_OSCILLATOR", setupOscillator, 0},
-    {"SETUP_LCD", nullptr, 0},
-    {"LCD_LOAD", nullptr, 0},
-    {"LCD_SYMBOL", nullptr, 0},
+    {"SETUP_LCD", Pic14SetupLcdHandler, 0},
+    {"LCD_LOAD", Pic14LcdLoadHandler, 0},
+    {"LCD_SYMBOL", Pic14LcdSymbolHandler, 0},
     {"READ_CALIBRATION", nullptr, 0},
 };
 

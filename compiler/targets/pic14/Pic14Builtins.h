@@ -48,7 +48,16 @@ void Pic14SetupVrefHandler(CompileSession& session, EXPR_RECORD& record, std::sp
                            uint16_t extra);
 void Pic14RestartCauseHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                               uint16_t extra);
-// Pic14MemoryBuiltins.cpp: program memory.
+void Pic14SetupLcdHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                          uint16_t extra);
+void Pic14LcdLoadHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                         uint16_t extra);
+void Pic14LcdSymbolHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                           uint16_t extra);
+// Pic14MemoryBuiltins.cpp: program memory, and the count of a byte loop: counter := the count (not
+// a constant 0); a run-time 0 jumps to end.
+void Pic14LoadByteCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& counter,
+                        const OPERAND_RECORD& count, uint16_t end);
 void Pic14ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
                                    std::span<const OPERAND_RECORD> arguments, uint16_t extra);
 void Pic14WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,

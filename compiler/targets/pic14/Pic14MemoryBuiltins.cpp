@@ -238,8 +238,10 @@ void stepProgramAddress(CompileSession& session, EXPR_RECORD& record, const Eepr
     PushInstruction(session, record, Op::IncF, reg(r.eeadrh), Dest::F);
 }
 
-// S := the byte count (a constant 0 is handled by the caller); a run-time 0 jumps to end.
-void loadByteCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& counter,
+}  // namespace
+
+// counter := the byte count (a constant 0 is handled by the caller); a run-time 0 jumps to end.
+void Pic14LoadByteCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& counter,
                    const OPERAND_RECORD& count, uint16_t end)
 {
     if (count.kind == operand_kind::Const) {
@@ -248,9 +250,12 @@ void loadByteCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_R
     }
     PushAssign(record, NewWOperand(), ByteOf(count, 0));
     PushInstruction(session, record, Op::MovWF, counter);
+    PushInstruction(session, record, Op::MovF, counter, Dest::F);  // Z from the count itself
     PushBitInstruction(session, record, Op::BTFSC, 3, kZeroBit);
     PushJump(session, record, end);
 }
+
+namespace {
 
 bool isZeroCount(const OPERAND_RECORD& count) { return count.kind == operand_kind::Const && (count.value & 0xFF) == 0; }
 
@@ -320,7 +325,7 @@ void Pic14ReadProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
     const uint16_t loop = session.labels().NewLabel(), end = session.labels().NewLabel();
     loadProgramAddress(session, record, r, arguments[0]);
     Pic14PointFsrAt(session, record, PointerValueOf(session, arguments[1]));
-    loadByteCount(session, record, s1, arguments[2], end);
+    Pic14LoadByteCount(session, record, s1, arguments[2], end);
     bit(session, record, Op::BSF, r.eecon1, kEepgdBit);
     PushLabelHere(record, loop);
     readProgramWord(session, record, r);
@@ -364,7 +369,7 @@ void Pic14WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record
     const uint16_t last = session.labels().NewLabel();
     loadProgramAddress(session, record, r, arguments[0]);
     const OPERAND_RECORD data = PointerValueOf(session, arguments[1]);
-    loadByteCount(session, record, counter, arguments[2], end);
+    Pic14LoadByteCount(session, record, counter, arguments[2], end);
     Pic14PointFsrAt(session, record, data);
     PushLabelHere(record, loop);
     // S2 := the low byte; S3 := the high byte, or 0x3F past the last byte of an odd count.

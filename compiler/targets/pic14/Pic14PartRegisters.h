@@ -16,6 +16,8 @@ struct Pic14PartRegisters {
     uint16_t pcon;
     uint16_t tmr3l, t3con;  // TMR3H follows TMR3L
     uint16_t sspbuf, sspcon, sspstat;
+    uint16_t lcdcon, lcdps, lcdse;  // the LCD driver's control, prescaler and (first) segment enables
+    uint16_t lcddata;               // the first segment data register
 };
 
 const Pic14PartRegisters* Pic14RegistersOfPart(std::string_view name);

@@ -105,6 +105,20 @@ TEST(Pic14Builtins, CallsListTheirSequences)
          "BCF 14.5; BSF 03.5; BCF 07.4; BSF 07.7; BCF 07.6; MOVLW 20; BCF 03.5; MOVWF 14; MOVLW 00; BSF 03.5; MOVWF 14"},
         {"PIC16F707", "", "setup_timer_3(0x41);",
          "MOVLW 41; BSF 03.5; MOVWF 17"},
+        // The LCD driver: its registers at 0x10F/0x10E/0x10D on the 16C925; LCD_LOAD copies through
+        // FSR into the segment data from 0x110 on (IRP set for the write); LCD_SYMBOL sets or clears
+        // each segment's bit (9 is bit 1 of 0x111, 31 bit 7 of 0x113) from bits 7 to 0 of the
+        // symbol, with the data's bank selected once.
+        {"PIC16C925", "", "setup_lcd(0x83, 2, 0xF0);",
+         "MOVLW 83; BSF 03.6; MOVWF 0F; MOVLW 02; MOVWF 0E; MOVLW F0; MOVWF 0D"},
+        {"PIC16C925", "int b[2];", "lcd_load(b, 1, 2);",
+         "MOVLW @; MOVWF @; MOVLW 11; MOVWF @; MOVLW 02; MOVWF 71; MOVF @,W; MOVWF 04; MOVF 00,W; MOVWF 70; "
+         "MOVF @,W; MOVWF 04; BSF 03.7; MOVF 70,W; MOVWF 00; BCF 03.7; INCF @,F; INCF @,F; DECFSZ 71,F; GOTO @"},
+        {"PIC16F917", "", "lcd_symbol(first, 0, 9, 2, 3, 4, 5, 6, 31);",
+         "MOVF 20,W; MOVWF 70; BSF 03.6; BTFSS 70.7; BCF 10.0; BTFSC 70.7; BSF 10.0; BTFSS 70.6; BCF 11.1; "
+         "BTFSC 70.6; BSF 11.1; BTFSS 70.5; BCF 10.2; BTFSC 70.5; BSF 10.2; BTFSS 70.4; BCF 10.3; BTFSC 70.4; "
+         "BSF 10.3; BTFSS 70.3; BCF 10.4; BTFSC 70.3; BSF 10.4; BTFSS 70.2; BCF 10.5; BTFSC 70.2; BSF 10.5; "
+         "BTFSS 70.1; BCF 10.6; BTFSC 70.1; BSF 10.6; BTFSS 70.0; BCF 13.7; BTFSC 70.0; BSF 13.7"},
         // RESTART_CAUSE: STATUS's TO and PD, PCON's POR, which is then set.
         {"PIC16F877A", "", "first = restart_cause();",
          "MOVF 03,W; ANDLW 18; MOVWF @; BSF 03.5; MOVF 0E,W; ANDLW 02; IORWF @,F; BSF 0E.1; MOVF @,W; BCF 03.5; MOVWF @"},
@@ -147,8 +161,9 @@ TEST(Pic14Builtins, RefusedCalls)
         {"PIC16F88", "long w;\nvoid main() { w = read_program_eeprom(0); }", 147, ""},
         {"PIC16F88", "void main() { write_program_eeprom(0x100, 5); }", 95, "no write sequence for the program memory of PIC16F88"},
         {"PIC16F88", "int b[2];\nvoid main() { write_program_memory(0x100, b, 2); }", 95, "WRITE_PROGRAM_MEMORY has no"},
-        // The LCD driver has no 14-bit sequences.
-        {"PIC16F917", "void main() { setup_lcd(0, 0, 0); }", 36, "SETUP_LCD is not available"},
+        // The LCD built-ins take a constant mode and constant segment numbers.
+        {"PIC16F917", "int x;\nvoid main() { setup_lcd(x, 0, 0); }", 43, ""},
+        {"PIC16F917", "int x;\nvoid main() { lcd_symbol(0x80, x, 1, 2, 3, 4, 5, 6, 7); }", 43, ""},
         {"PIC16F877A", "void main() { write_eeprom(0, 0); }", 147, ""},
         {"PIC16F88", "void main() { setup_wdt(1); }", 147, ""},
         {"PIC16F877A", "void main() { setup_timer_2(4, 0xC0, 17); }", 90, "17 is not 1..16"},

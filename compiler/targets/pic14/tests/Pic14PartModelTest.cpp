@@ -213,6 +213,10 @@ TEST(Pic14PartRules, RegistersOfEveryPartAreTheHeadersOnes)
             EXPECT_EQ(known->sspbuf, named({"SSPBUF"}));
             EXPECT_EQ(known->sspcon, named({"SSPCON", "SSPCON1"}));
             EXPECT_EQ(known->sspstat, named({"SSPSTAT"}));
+            EXPECT_EQ(known->lcdcon, named({"LCDCON"}));
+            EXPECT_EQ(known->lcdps, named({"LCDPS"}));
+            EXPECT_EQ(known->lcdse, named({"LCDSE", "LCDSE0"}));
+            EXPECT_EQ(known->lcddata, named({"LCDD00", "LCDDATA0"}));
             if (known->sspbuf != 0) {
                 // The shared serial-port sequences write the build's one set of addresses.
                 EXPECT_EQ(known->sspbuf, 0x13);
