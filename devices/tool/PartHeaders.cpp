@@ -220,6 +220,13 @@ std::string adcConstants(const DEVICE_RECORD& part) {
         appendConstants(text, "A/D clock: SETUP_ADC (ADCON0 ADCS1:0 and ADON)",
                         {{"ADC_OFF", 0x0}, {"ADC_CLOCK_DIV_2", 0x01}, {"ADC_CLOCK_DIV_8", 0x41},
                          {"ADC_CLOCK_DIV_32", 0x81}, {"ADC_CLOCK_INTERNAL", 0xC1}});
+    } else if (adKind == 10) {
+        // The 16C71x: ADCON1 PCFG1:0 (bank 1's 0x88), ADCON0 ADCS1:0 (bits 7:6) and ADON.
+        appendConstants(text, "A/D ports: SETUP_ADC_PORTS (ADCON1 PCFG1:0)",
+                        {{"ALL_ANALOG", 0x0}, {"ALL_ANALOG_RA3_REF", 0x1}, {"AN0_AN1", 0x2}, {"NO_ANALOGS", 0x3}});
+        appendConstants(text, "A/D clock: SETUP_ADC (ADCON0 ADCS1:0 and ADON)",
+                        {{"ADC_OFF", 0x0}, {"ADC_CLOCK_DIV_2", 0x01}, {"ADC_CLOCK_DIV_8", 0x41},
+                         {"ADC_CLOCK_DIV_32", 0x81}, {"ADC_CLOCK_INTERNAL", 0xC1}});
     } else if (adKind == 11 || adKind == 13) {
         // "8 Pin Flash" (ANSEL ANS3:0 with ADCS2:0 in bits 6:4, ADCON0 VCFG in bit 6) and "676
         // type" (ANSEL one bit per channel, ADCON1 ADCS2:0 in bits 6:4): bit n makes ANn analog;
