@@ -242,7 +242,7 @@ void stepProgramAddress(CompileSession& session, EXPR_RECORD& record, const Eepr
 
 // counter := the byte count (a constant 0 is handled by the caller); a run-time 0 jumps to end.
 void Pic14LoadByteCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& counter,
-                   const OPERAND_RECORD& count, uint16_t end)
+                        const OPERAND_RECORD& count, uint16_t end)
 {
     if (count.kind == operand_kind::Const) {
         PushAssign(record, counter, NewConstOperand(count.value & 0xFF));
