@@ -346,10 +346,16 @@ std::string pic14PeripheralConstants(const DEVICE_RECORD& part) {
     appendComparatorConstants(text, part);
     appendVrefConstants(text, part);
     text += serialPortConstants(part);
-    // RESTART_CAUSE: STATUS TO (bit 4) and PD (bit 3), PCON POR (bit 1).
-    appendConstants(text, "Restart cause: RESTART_CAUSE",
-                    {{"NORMAL_POWER_UP", 0x18}, {"MCLR_FROM_RUN", 0x1A}, {"WDT_TIMEOUT", 0x0A},
-                     {"WDT_FROM_SLEEP", 0x02}, {"MCLR_FROM_SLEEP", 0x12}});
+    // RESTART_CAUSE: STATUS TO (bit 4) and PD (bit 3), PCON POR (bit 1) on the parts with PCON
+    // (those with a power-on reset flag); without it a power-up and an MCLR reset look the same.
+    if (part.get(device_field::HAS_POR) != 0)
+        appendConstants(text, "Restart cause: RESTART_CAUSE",
+                        {{"NORMAL_POWER_UP", 0x18}, {"MCLR_FROM_RUN", 0x1A}, {"WDT_TIMEOUT", 0x0A},
+                         {"WDT_FROM_SLEEP", 0x02}, {"MCLR_FROM_SLEEP", 0x12}});
+    else
+        appendConstants(text, "Restart cause: RESTART_CAUSE",
+                        {{"NORMAL_POWER_UP", 0x18}, {"WDT_TIMEOUT", 0x08}, {"WDT_FROM_SLEEP", 0x00},
+                         {"MCLR_FROM_SLEEP", 0x10}});
     return text;
 }
 
