@@ -128,25 +128,31 @@ void GetsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const O
         PushAssign(record, room, NewConstOperand(std::min(limit - 1, kLargestStoredLine)));
     }
     LoadPointer(session, record, registers.fsr0l, PointerValueOf(session, buffer));
-    // A get routine may use FSR0 (the software streams count their delays in it): both bytes are kept.
+    // A get routine may use FSR0 (the software streams count their delays in it): both bytes are kept
+    // (one pointer byte on a core whose FSR has no high byte; its bank bit lies in STATUS, which no
+    // get routine changes).
     const bool keepPointer = !(stream.hardware && !stream.hwGetRoutineMade);
+    const bool twoBytePointer = registers.fsr0h != 0;
     OPERAND_RECORD savedLow, savedHigh;
     if (keepPointer) {
         savedLow = NewScratchOperand(ReserveScratchByte(session, record));
-        savedHigh = NewScratchOperand(ReserveScratchByte(session, record));
+        if (twoBytePointer)
+            savedHigh = NewScratchOperand(ReserveScratchByte(session, record));
     }
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
     PushLabelHere(record, loop);
     if (keepPointer) {
         PushAssign(record, savedLow, NewRegOperand(registers.fsr0l));
-        PushAssign(record, savedHigh, NewRegOperand(static_cast<uint16_t>(registers.fsr0l + 1)));
+        if (twoBytePointer)
+            PushAssign(record, savedHigh, NewRegOperand(registers.fsr0h));
     }
     getCharacter(session, record, stream);
     PushInstruction(session, record, Op::MovWF, character);
     if (keepPointer) {
         PushAssign(record, NewRegOperand(registers.fsr0l), savedLow);
-        PushAssign(record, NewRegOperand(static_cast<uint16_t>(registers.fsr0l + 1)), savedHigh);
+        if (twoBytePointer)
+            PushAssign(record, NewRegOperand(registers.fsr0h), savedHigh);
     }
     record.fsrItem = 0;
     PushInstruction(session, record, Op::MovF, character);
@@ -160,7 +166,12 @@ void GetsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const O
         PushInstruction(session, record, Op::DecF, room, Dest::F);
     }
     PushInstruction(session, record, Op::MovF, character);
-    PushInstruction(session, record, Op::MovWF, NewRegOperand(registers.postinc0));
+    if (registers.postinc0 != 0) {
+        PushInstruction(session, record, Op::MovWF, NewRegOperand(registers.postinc0));
+    } else {
+        PushInstruction(session, record, Op::MovWF, NewRegOperand(registers.indf0));
+        PushInstruction(session, record, Op::IncF, NewRegOperand(registers.fsr0l), Dest::F);
+    }
     PushJump(session, record, loop);
     PushLabelHere(record, end);
     PushInstruction(session, record, Op::ClrF, NewRegOperand(registers.indf0));

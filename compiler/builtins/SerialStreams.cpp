@@ -255,11 +255,12 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
     } else {
         if (s.mbus5)
             throw Ecerror(code::InternalError, "MBUS5 software streams are not available in this compiler build");
-        // The software frames hold the character in PRODL and PRODH.
-        if (BuiltinRegistersOf(session_).prodl == 0)
-            throw Ecerror(code::InternalError, std::string("software serial streams for ") +
-                                                   session_.target().constants().coreName +
-                                                   " are not available in this compiler build");
+        // Without PRODL the frames hold the character in scratch bytes, which FLOAT_HIGH reaches
+        // from the TRIS bank only where the part shares RAM between its banks (else a bank
+        // selection would fall into the timed code).
+        if (s.floatHigh && BuiltinRegistersOf(session_).prodl == 0 && !part.HasSharedBankRam())
+            throw Ecerror(code::InternalError, "FLOAT_HIGH software streams on a part without RAM shared by its "
+                                               "banks are not available in this compiler build");
         putcharSoftwareRoutine(s, number, line);
         getchSoftwareRoutine(s, number, line);
         if (s.xmitPin != 0) {

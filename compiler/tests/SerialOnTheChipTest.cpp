@@ -23,6 +23,21 @@ namespace {
 
 constexpr const char* kHeader = "#device PIC18F452\n#define PIN_C6 31766\n#define PIN_C7 31767\n#define PIN_B0 31752\n";
 
+// A chip the software streams run on: the program's first lines (which define PIN_B0, PIN_B1 and
+// PIN_D1), gpsim's part, zulc's compiler option, and the registers whose writes show the pin levels.
+struct SerialChip {
+    std::string header;
+    const char* part;
+    const char* family;
+    const char* portB;  // the register a pin write of port B lands in
+    const char* portD;
+};
+
+const SerialChip kPic18Chip{std::string(kHeader) + "#define PIN_B1 31753\n#define PIN_D1 31769\n", "p18f452", "+FH",
+                            "latb", "latd"};
+const SerialChip kPic14Chip{"#include <16F877A.h>\n#fuses HS,NOWDT,NOLVP\n", "p16f877a", "+FM", "portb", "portd"};
+const SerialChip* const kSoftwareStreamChips[] = {&kPic18Chip, &kPic14Chip};
+
 // --- the host model of the dialect's printf ---
 
 // One integer conversion: C's printf, except that a hexadecimal field shows all the digits of the
@@ -132,10 +147,11 @@ struct ChipRun {
 
 // Compiles the program and runs it until it sets "done" (or the cycle count).
 std::optional<ChipRun> compileAndRun(TempFolder& folder, const std::string& text, uint64_t cycles,
-                                 const std::vector<zul::testing::PinStimulus>& stimuli = {}, const char* level = "+Y9")
+                                 const std::vector<zul::testing::PinStimulus>& stimuli = {}, const char* level = "+Y9",
+                                 const SerialChip& chip = kPic18Chip)
 {
     const std::string source = folder.write("prog.c", text);
-    const int status = runZulc(source, {level}, folder.file("zulc.out"));
+    const int status = runZulc(source, {level}, folder.file("zulc.out"), chip.family);
     EXPECT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(folder.file("prog.err")) << "\n" << text;
     if (status != 0)
         return std::nullopt;
@@ -145,7 +161,7 @@ std::optional<ChipRun> compileAndRun(TempFolder& folder, const std::string& text
     options.stopRegister = run.addresses.at("done");
     options.stopValue = 1;
     options.stimuli = stimuli;
-    run.sim = zul::testing::runHex(folder.file("prog.hex"), "p18f452", cycles, options);
+    run.sim = zul::testing::runHex(folder.file("prog.hex"), chip.part, cycles, options);
     EXPECT_TRUE(run.sim.stoppedOnWrite()) << "the program did not finish";
     return run;
 }
@@ -579,9 +595,9 @@ struct SoftwareVariant {
     std::vector<uint32_t> sent;  // the putchar arguments
 };
 
-// Frames on PIN_B0 decoded from gpsim's log of LATB (TRISB with FLOAT_HIGH), for each option the
-// transmitter has; the enable pin (PIN_D1) is high from before the first start bit to after the
-// last stop bit.
+// Frames on PIN_B0 decoded from gpsim's log of LATB (PORTB on the 16F877A, TRISB with FLOAT_HIGH),
+// for each option the transmitter has; the enable pin (PIN_D1) is high from before the first start
+// bit to after the last stop bit.
 TEST(SoftwareUartOnTheChip, FramesEqualTheCharactersAndEveryBitLastsItsTime)
 {
     const std::vector<SoftwareVariant> variants = {
@@ -597,10 +613,12 @@ TEST(SoftwareUartOnTheChip, FramesEqualTheCharactersAndEveryBitLastsItsTime)
         {20000000, 9600, ", enable=PIN_D1", 8, 'N', false, false, {'E', 'n'}},
         {20000000, 9600, ", disable_ints", 8, 'N', false, false, {'D', 'i'}},
     };
+    for (const SerialChip* chip : kSoftwareStreamChips)
     for (const SoftwareVariant& v : variants) {
-        SCOPED_TRACE(std::to_string(v.clock) + " Hz, " + std::to_string(v.baud) + " baud" + v.options);
+        SCOPED_TRACE(std::string(chip->part) + ", " + std::to_string(v.clock) + " Hz, " + std::to_string(v.baud) +
+                     " baud" + v.options);
         std::ostringstream program;
-        program << kHeader << "#define PIN_B1 31753\n#define PIN_D1 31769\n#use delay(clock=" << v.clock
+        program << chip->header << "#use delay(clock=" << v.clock
                 << ")\n#use rs232(baud=" << v.baud << ", xmit=PIN_B0, rcv=PIN_B1" << v.options << ")\n"
                 << "unsigned int8 done;\nvoid main() {\n";
         for (uint32_t c : v.sent)
@@ -608,17 +626,17 @@ TEST(SoftwareUartOnTheChip, FramesEqualTheCharactersAndEveryBitLastsItsTime)
         program << "   done = 1;\n   while (1) ;\n}\n";
         TempFolder folder;
         const std::string source = folder.write("prog.c", program.str());
-        ASSERT_EQ(runZulc(source, {"+Y9"}, folder.file("zulc.out")), 0) << readFile(folder.file("prog.err"));
+        ASSERT_EQ(runZulc(source, {"+Y9"}, folder.file("zulc.out"), chip->family), 0) << readFile(folder.file("prog.err"));
         const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
         zul::testing::SimOptions options;
         options.stopRegister = addresses.at("done");
         options.stopValue = 1;
-        options.loggedRegisters = {"latb", "trisb", "latd"};
-        const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), "p18f452", 20000000, options);
+        options.loggedRegisters = {chip->portB, "trisb", chip->portD};
+        const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), chip->part, 20000000, options);
         ASSERT_TRUE(run.stoppedOnWrite());
         const uint64_t bit = static_cast<uint64_t>(std::nearbyint(v.clock / 4.0 / v.baud));
         std::vector<uint64_t> starts, stops;
-        const std::vector<uint32_t> frames = decodeFrames(run, v.floatHigh ? "trisb" : "latb", 0, v.inverted,
+        const std::vector<uint32_t> frames = decodeFrames(run, v.floatHigh ? "trisb" : chip->portB, 0, v.inverted,
                                                           v.parity == '9' ? 8 : v.bits, v.parity != 'N', bit, &starts, &stops);
         ASSERT_EQ(frames.size(), v.sent.size());
         for (size_t k = 0; k < frames.size(); ++k) {
@@ -632,7 +650,7 @@ TEST(SoftwareUartOnTheChip, FramesEqualTheCharactersAndEveryBitLastsItsTime)
         if (v.options.find("enable") != std::string::npos) {
             std::vector<std::pair<uint64_t, bool>> enable;
             for (const auto& w : run.writes())
-                if (w.name == "latd")
+                if (w.name == chip->portD)
                     enable.push_back({w.cycle, ((w.value >> 1) & 1) != 0});
             ASSERT_GE(enable.size(), 2 * frames.size());
             for (size_t k = 0; k < frames.size(); ++k) {
@@ -650,42 +668,72 @@ TEST(SoftwareUartOnTheChip, FramesEqualTheCharactersAndEveryBitLastsItsTime)
     }
 }
 
+// PUTS and printf send their text through the software stream's put routine: the decoded frames
+// are the text, every bit timed.
+TEST(SoftwareUartOnTheChip, PutsAndPrintfSendTheirTextAsFrames)
+{
+    for (const SerialChip* chip : kSoftwareStreamChips)
+        for (const char* level : {"+Y0", "+Y9"}) {
+            SCOPED_TRACE(std::string(chip->part) + " " + level);
+            const std::string program = chip->header +
+                                        "#use delay(clock=20000000)\n#use rs232(baud=19200, xmit=PIN_B0, rcv=PIN_B1)\n"
+                                        "unsigned int8 b, done;\nsigned int16 w;\nvoid main() {\n   b = 7;\n   w = -300;\n"
+                                        "   puts(\"Hi\");\n   printf(\"%u:%ld:%x%s\", b, w, 0xA5, \"!\");\n"
+                                        "   done = 1;\n   while (1) ;\n}\n";
+            TempFolder folder;
+            const std::string source = folder.write("prog.c", program);
+            ASSERT_EQ(runZulc(source, {level}, folder.file("zulc.out"), chip->family), 0) << readFile(folder.file("prog.err"));
+            const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
+            zul::testing::SimOptions options;
+            options.stopRegister = addresses.at("done");
+            options.stopValue = 1;
+            options.loggedRegisters = {chip->portB};
+            const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), chip->part, 20000000, options);
+            ASSERT_TRUE(run.stoppedOnWrite());
+            std::string text;
+            for (uint32_t frame : decodeFrames(run, chip->portB, 0, false, 8, false, 260))
+                text += static_cast<char>(frame);
+            EXPECT_EQ(text, "Hi\r\n7:-300:a5!");
+        }
+}
+
 // MULTI_MASTER reads each 1 it sends back on the receive pin. Wired to the transmit pin the frames
 // go out whole and exactly timed, and rs232_errors stays 0; held low by another sender, the first 1
 // (bit 0 of 0x01) ends the character, rs232_errors bit 6 is set and the next character is not sent.
 TEST(SoftwareUartOnTheChip, MultiMasterEndsTheCharacterAtACollision)
 {
+    for (const SerialChip* chip : kSoftwareStreamChips)
     for (const bool collision : {false, true}) {
-        SCOPED_TRACE(collision ? "receive pin held low" : "receive pin joined to the transmit pin");
+        SCOPED_TRACE(std::string(chip->part) + (collision ? ", receive pin held low" : ", receive pin joined to the transmit pin"));
         std::ostringstream program;
-        program << kHeader << "#define PIN_B1 31753\n#use delay(clock=20000000)\n"
+        program << chip->header << "#use delay(clock=20000000)\n"
                 << "#use rs232(baud=19200, xmit=PIN_B0, rcv=PIN_B1, multi_master)\n"
                 << "unsigned int8 errs, done;\nvoid main() {\n   putchar(0x01);\n   putchar(0x55);\n"
                 << "   errs = rs232_errors;\n   done = 1;\n   while (1) ;\n}\n";
         TempFolder folder;
         const std::string source = folder.write("prog.c", program.str());
-        ASSERT_EQ(runZulc(source, {"+Y9"}, folder.file("zulc.out")), 0) << readFile(folder.file("prog.err"));
+        ASSERT_EQ(runZulc(source, {"+Y9"}, folder.file("zulc.out"), chip->family), 0) << readFile(folder.file("prog.err"));
         const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
         zul::testing::SimOptions options;
         options.stopRegister = addresses.at("done");
         options.stopValue = 1;
-        options.loggedRegisters = {"latb"};
+        options.loggedRegisters = {chip->portB};
         if (collision)
             options.stimuli = {{"portb1", {{1, false}}}};
         else
             options.joinedPins = {{"portb0", "portb1"}};
-        const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), "p18f452", 2000000, options);
+        const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), chip->part, 2000000, options);
         ASSERT_TRUE(run.stoppedOnWrite());
         const uint16_t errs = addresses.at("errs");
         if (!collision) {
-            const std::vector<uint32_t> frames = decodeFrames(run, "latb", 0, false, 8, false, 260);
+            const std::vector<uint32_t> frames = decodeFrames(run, chip->portB, 0, false, 8, false, 260);
             EXPECT_EQ(frames, (std::vector<uint32_t>{0x01, 0x55}));
             EXPECT_EQ(run.ram(errs), 0);
             continue;
         }
         std::vector<bool> levels;  // LATB bit 0 from the first start bit on
         for (const zul::testing::RegisterWrite& w : run.writes())
-            if (w.name == "latb" && (!levels.empty() || (w.value & 1) == 0))
+            if (w.name == chip->portB && (!levels.empty() || (w.value & 1) == 0))
                 levels.push_back((w.value & 1) != 0);
         EXPECT_EQ(levels, (std::vector<bool>{false, true})) << "the start bit and bit 0, then nothing";
         EXPECT_EQ(run.ram(errs), 0x40);
@@ -696,11 +744,12 @@ TEST(SoftwareUartOnTheChip, MultiMasterEndsTheCharacterAtACollision)
 // normal and inverted levels; KBHIT sees the start bit.
 TEST(SoftwareUartOnTheChip, GetchAndGetsReadInjectedFrames)
 {
+    for (const SerialChip* chip : kSoftwareStreamChips)
     for (const bool inverted : {false, true}) {
         for (const long baud : {9600L, 19200L}) {
-            SCOPED_TRACE(std::string(inverted ? "inverted, " : "") + std::to_string(baud) + " baud");
+            SCOPED_TRACE(std::string(chip->part) + (inverted ? ", inverted, " : ", ") + std::to_string(baud) + " baud");
             std::ostringstream program;
-            program << kHeader << "#define PIN_B1 31753\n#use delay(clock=20000000)\n#use rs232(baud=" << baud
+            program << chip->header << "#use delay(clock=20000000)\n#use rs232(baud=" << baud
                     << ", xmit=PIN_B0, rcv=PIN_B1" << (inverted ? ", invert" : "") << ")\n"
                     << "unsigned int8 c1, c2, seen, done;\nchar line[8];\nvoid main() {\n"
                     << "   while (!kbhit()) ;\n   seen = 1;\n   c1 = getch();\n   gets(line);\n   c2 = getch();\n"
@@ -708,7 +757,8 @@ TEST(SoftwareUartOnTheChip, GetchAndGetsReadInjectedFrames)
             const double bit = 20000000.0 / 4 / baud;
             TempFolder folder;
             const std::optional<ChipRun> run = compileAndRun(
-                folder, program.str(), 2000000, {framesOn("portb1", "Xab\x80\rY", std::nearbyint(bit), 60000, inverted)});
+                folder, program.str(), 2000000, {framesOn("portb1", "Xab\x80\rY", std::nearbyint(bit), 60000, inverted)},
+                "+Y9", *chip);
             if (!run)
                 continue;
             auto at = [&](const std::string& name, int offset = 0) {
@@ -725,21 +775,22 @@ TEST(SoftwareUartOnTheChip, GetchAndGetsReadInjectedFrames)
     }
 }
 
-// GETCH inside an expression that still reads through FSR0 (the target of `*p +=`, loaded before the
-// call): the get routines time their bits on the scratch bytes and leave FSR0 alone, so the sum lands
-// in the byte p points at.
+// GETCH inside an expression that still reads through FSR0 (FSR; the target of `*p +=`, loaded before
+// the call): the get routines time their bits on the scratch bytes and leave the pointer alone, so
+// the sum lands in the byte p points at.
 TEST(SoftwareUartOnTheChip, GetchKeepsAPointerTheExpressionStillReads)
 {
+    for (const SerialChip* chip : kSoftwareStreamChips)
     for (const char* level : {"+Y0", "+Y9", "+Y=16"}) {
-        SCOPED_TRACE(level);
-        const std::string program = std::string(kHeader) +
-                                    "#define PIN_B1 31753\n#use delay(clock=20000000)\n"
+        SCOPED_TRACE(std::string(chip->part) + " " + level);
+        const std::string program = chip->header +
+                                    "#use delay(clock=20000000)\n"
                                     "#use rs232(baud=19200, xmit=PIN_B0, rcv=PIN_B1)\n"
                                     "unsigned int8 buf[4];\nunsigned int8 *p;\nunsigned int8 done;\nvoid main() {\n"
                                     "   buf[1] = 5;\n   p = &buf[1];\n   *p += getch();\n   done = 1;\n   while (1) ;\n}\n";
         TempFolder folder;
         const std::optional<ChipRun> run =
-            compileAndRun(folder, program, 2000000, {framesOn("portb1", "X", 260, 60000, false)}, level);
+            compileAndRun(folder, program, 2000000, {framesOn("portb1", "X", 260, 60000, false)}, level, *chip);
         if (!run)
             continue;
         const uint16_t buf = run->addresses.at("buf");
@@ -830,14 +881,17 @@ TEST(SerialErrors, DirectivesAndBuiltinsReportTheirErrors)
     }
 }
 
-// The 14-bit core has the hardware UART but not what the software frames and the float
-// conversions are written with (PRODL/PRODH, the hardware multiplier, FSR1): the compiler says so.
+// The 14-bit core has the hardware UART and software streams but not what the float conversions
+// are written with (the hardware multiplier, FSR1), nor, on a part whose banks share no RAM, a
+// FLOAT_HIGH stream (its TRIS writes and the character held in scratch lie in different banks): the
+// compiler says so.
 TEST(SerialErrors, FourteenBitCoreNamesWhatItLacks)
 {
     const std::string start = "#device PIC16F877A\n#use delay(clock=20000000)\n";
     const ErrorCase cases[] = {
-        {start + "#use rs232(baud=9600, xmit=48, rcv=49)\nvoid main() {}\n",
-         "software serial streams for the 14-bit core are not available"},
+        {"#device PIC16F74\n#use delay(clock=20000000)\n#use rs232(baud=9600, xmit=48, rcv=49, float_high)\n"
+         "void main() { putchar(1); }\n",
+         "FLOAT_HIGH software streams on a part without RAM shared by its banks"},
         {start + "#use rs232(baud=9600, xmit=62, rcv=63)\nfloat f;\nvoid main() { printf(\"%f\", f); }\n",
          "%f and %e for the 14-bit core are not available"},
     };
