@@ -733,13 +733,20 @@ uint16_t floatRoutine(CompileSession& session, uint16_t output, bool fixed)
     return number;
 }
 
-// Tables of more than 256 elements are read with TBLPTRH set to the index's high byte.
-void requireLongTables(CompileSession& session, bool longTable)
+// Tables of more than 256 elements take the high byte of the element number in TBLPTRH, or on a core
+// without a table pointer in scratch byte S4, which the table's reader reaches from any bank only
+// where the part's banks share RAM.
+uint16_t longTableHighByte(CompileSession& session)
 {
-    if (longTable && BuiltinRegistersOf(session).tblptrh == 0)
+    const uint16_t tblptrh = BuiltinRegistersOf(session).tblptrh;
+    if (tblptrh != 0)
+        return tblptrh;
+    if (!session.part().HasSharedBankRam())
         throw Ecerror(code::InternalError, std::string("printing constant strings of tables over 256 elements on ") +
-                                               session.target().constants().coreName +
-                                               " is not available in this compiler build");
+                                               "a part without RAM shared by its banks is not available in this "
+                                               "compiler build");
+    session.part().UseLargeScratch();
+    return pseudo_register::ScratchByte3;
 }
 
 // The characters of elements first..last of the format's table.
@@ -755,13 +762,13 @@ void literalRun(Code& c, uint16_t output, uint32_t table, uint32_t first, uint32
         return;
     }
     const bool longTable = store.ConstTableLength(table) > kByteIndexElements;
-    requireLongTables(session, longTable);
+    const uint16_t highByte = longTable ? longTableHighByte(session) : 0;
     const OPERAND_RECORD t = c.temporary(), character = c.temporary();
     PushAssign(c.record(), t, NewConstOperand(static_cast<int32_t>(first)));
     const uint16_t loop = c.label();
     c.place(loop);
     if (longTable)
-        c.op(Op::ClrF, NewRegOperand(BuiltinRegistersOf(session).tblptrh));
+        c.op(Op::ClrF, NewRegOperand(highByte));
     c.op(Op::MovF, t);
     PushTableCall(session, c.record(), table);
     c.op(Op::MovWF, character);
@@ -845,7 +852,7 @@ void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_
         if (string.kind == ok::Str) {
             const uint32_t table = static_cast<uint32_t>(string.value);
             const bool longTable = session.procedures().ConstTableLength(table) > kByteIndexElements;
-            requireLongTables(session, longTable);
+            const uint16_t highByte = longTable ? longTableHighByte(session) : 0;
             const TableSource start = TableSourceOf(session, record, string);
             const uint16_t indexType = longTable ? type_code::Word : type_code::Byte;
             const uint8_t p = AllocScratch(record, session.types(), indexType, status);
@@ -855,7 +862,7 @@ void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_
             PushAssign(record, index, start.known ? NewConstOperandTyped(start.start, indexType) : start.index);
             c.place(loop);
             if (longTable)
-                PushAssign(record, NewRegOperand(registers.tblptrh), ByteOf(index, 1));
+                PushAssign(record, NewRegOperand(highByte), ByteOf(index, 1));
             c.op(Op::MovF, ByteOf(index, 0));
             PushTableCall(session, record, table);
             c.lit(Op::IorLW, 0);

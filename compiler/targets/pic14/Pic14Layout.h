@@ -27,6 +27,7 @@ public:
     void EmitInterruptEntry(compiler::ProgramLayout& layout, uint8_t& status) const override;
     void EmitProcedureStart(compiler::ProgramLayout& layout, uint16_t procedure) const override {}
     void EmitTableReader(compiler::ProgramLayout& layout, uint16_t table) const override;
+    void EmitLargeTableReader(compiler::ProgramLayout& layout, uint16_t table) const;
     void EmitProcedureEnding(compiler::ProgramLayout& layout, uint16_t procedure) const override;
     void FinishImagePlacement(compiler::ProgramLayout& layout) const override;
 
