@@ -498,38 +498,66 @@ uint32_t targetFloat(float value)
     return exponent | (sign << 15) | ((mantissa >> 16) << 8) | (((mantissa >> 8) & 0xFF) << 16) | ((mantissa & 0xFF) << 24);
 }
 
+// %f and %e of every kind of value, through printf and sprintf, on the PIC18 and on the 16F877A (no
+// multiplier, one pointer register: the same digits made by shifts and adds). The 14-bit program
+// puts each value's lines in a function of its own, so that each fits a page, and sends at 57600
+// baud: at 115200 (SPBRG 10) gpsim 0.31's 16F877A USART once leaves a character in TXREG with TXIF
+// clear and TRMT set, and the program waits for TXIF for ever.
 TEST_P(PrintfOnTheChip, FloatTextEqualsTheExactDigits)
 {
     const std::vector<float> values = {12.5f, 10.0f, 1000.0f, 3.14159f, 0.5f, -0.5f, 0.1f, 1e-7f, 0.0f, -12.5f, 1e30f,
                                        1.5e-30f, 123456.789f, 4294967296.0f, 1.17549435e-38f, 3.4e38f, 99.999f,
                                        0.001f, 7.0f, -1234.5678f};
     const std::vector<std::string> formats = {"%f", "%e", "%5.2f", "%.2f", "%08.3f", "%.0f", "%.0e", "%.9f", "%12f", "%3.1e"};
-    std::ostringstream program, expected;
-    program << kHeader << "#use delay(clock=20000000)\n#use rs232(baud=115200, xmit=PIN_C6, rcv=PIN_C7)\n"
-            << "float v;\nunsigned int32 *p;\nchar buf[48];\nunsigned int8 done;\nvoid main() {\n   p = (unsigned int32*)&v;\n";
-    std::vector<std::string> what;
-    for (float value : values) {
-        const uint32_t bits = targetFloat(value);
-        program << "   *p = " << bits << ";\n";
-        for (const std::string& format : formats) {
-            program << "   printf(\"" << format << "|\", v);\n   sprintf(buf, \"" << format << "\", v);\n   printf(\"%s|\", buf);\n";
-            const std::string text = modelFloat(format, bits);
-            expected << text << "|" << text << "|";
-            what.push_back(format + " of " + std::to_string(value));
-            what.push_back(format + " of " + std::to_string(value) + " through sprintf");
+    for (const SerialChip* chip : kSoftwareStreamChips) {
+        const bool pic14 = chip == &kPic14Chip;
+        // The 16F877A runs the values five to a program (the text of all of them does not fit its ROM).
+        const size_t group = pic14 ? 5 : values.size();
+        for (size_t first = 0; first < values.size(); first += group) {
+            SCOPED_TRACE(std::string(chip->part) + ", values from " + std::to_string(first));
+            // buf holds the longest text, "%.9f" of 3.4e38: 49 characters and the zero.
+            std::ostringstream program, functions, body, expected;
+            // (Two-byte pointers on the 16F877A: the digit buffers and buf do not all fit banks 0 and 1.)
+            program << chip->header << (pic14 ? "#device *=16\n" : "")
+                    << "#use delay(clock=20000000)\n#use rs232(baud=" << (pic14 ? 57600 : 115200)
+                    << ", xmit=PIN_C6, rcv=PIN_C7)\n"
+                    << "float v;\nunsigned int32 *p;\nchar buf[52];\nunsigned int8 done;\n";
+            body << "void main() {\n   p = (unsigned int32*)&v;\n";
+            std::vector<std::string> what;
+            for (size_t n = first; n < std::min(values.size(), first + group); ++n) {
+                const uint32_t bits = targetFloat(values[n]);
+                std::ostream& lines = pic14 ? functions : body;
+                if (pic14) {
+                    functions << "void value" << n << "() {\n";
+                    body << "   value" << n << "();\n";
+                }
+                lines << "   *p = " << bits << ";\n";
+                for (const std::string& format : formats) {
+                    lines << "   printf(\"" << format << "|\", v);\n   sprintf(buf, \"" << format
+                          << "\", v);\n   printf(\"%s|\", buf);\n";
+                    const std::string text = modelFloat(format, bits);
+                    expected << text << "|" << text << "|";
+                    what.push_back(format + " of " + std::to_string(values[n]));
+                    what.push_back(format + " of " + std::to_string(values[n]) + " through sprintf");
+                }
+                if (pic14)
+                    functions << "}\n";
+            }
+            body << "   done = 1;\n   while (1) ;\n}\n";
+            program << functions.str() << body.str();
+            TempFolder folder;
+            const std::optional<ChipRun> run =
+                compileAndRun(folder, program.str(), pic14 ? 200000000 : 60000000, {}, GetParam(), *chip);
+            if (!run)
+                continue;
+            std::istringstream gotParts(run->sim.uartText()), wantParts(expected.str());
+            std::string g, w;
+            for (const std::string& name : what) {
+                std::getline(gotParts, g, '|');
+                std::getline(wantParts, w, '|');
+                EXPECT_EQ(g, w) << name;
+            }
         }
-    }
-    program << "   done = 1;\n   while (1) ;\n}\n";
-    TempFolder folder;
-    const std::optional<ChipRun> run = compileAndRun(folder, program.str(), 60000000, {}, GetParam());
-    if (!run)
-        return;
-    std::istringstream gotParts(run->sim.uartText()), wantParts(expected.str());
-    std::string g, w;
-    for (const std::string& name : what) {
-        std::getline(gotParts, g, '|');
-        std::getline(wantParts, w, '|');
-        EXPECT_EQ(g, w) << name;
     }
 }
 
@@ -881,19 +909,18 @@ TEST(SerialErrors, DirectivesAndBuiltinsReportTheirErrors)
     }
 }
 
-// The 14-bit core has the hardware UART and software streams but not what the float conversions
-// are written with (the hardware multiplier, FSR1), nor, on a part whose banks share no RAM, a
-// FLOAT_HIGH stream (its TRIS writes and the character held in scratch lie in different banks): the
-// compiler says so.
+// The 14-bit core has the hardware UART, software streams, %f and tables of more than 256 bytes,
+// but not, on a part whose banks share no RAM, a FLOAT_HIGH stream (its TRIS writes and the
+// character held in scratch lie in different banks) nor such a table (its reader takes the index's
+// high byte in scratch, from whatever bank the caller left selected): the compiler says so.
 TEST(SerialErrors, FourteenBitCoreNamesWhatItLacks)
 {
-    const std::string start = "#device PIC16F877A\n#use delay(clock=20000000)\n";
     const ErrorCase cases[] = {
         {"#device PIC16F74\n#use delay(clock=20000000)\n#use rs232(baud=9600, xmit=48, rcv=49, float_high)\n"
          "void main() { putchar(1); }\n",
          "FLOAT_HIGH software streams on a part without RAM shared by its banks"},
-        {start + "#use rs232(baud=9600, xmit=62, rcv=63)\nfloat f;\nvoid main() { printf(\"%f\", f); }\n",
-         "%f and %e for the 14-bit core are not available"},
+        {"#device PIC16F74\nconst char t[300] = {1, 2};\nunsigned int16 i;\nchar c;\nvoid main() { c = t[i]; }\n",
+         "constant tables over 256 bytes on a part without RAM shared by its banks"},
     };
     for (const ErrorCase& c : cases) {
         TempFolder folder;
