@@ -13,6 +13,7 @@
 #include "ProjectDialogs.h"
 #include "ProjectFiles.h"
 #include "QevNotebook.h"
+#include "SxWizardDialog.h"
 #include "WizardDialog.h"
 
 #include <QAction>
@@ -65,6 +66,9 @@ ProjectCommands::ProjectCommands(MainWindow& main, MessagePresenter& presenter, 
     create->setObjectName(QStringLiteral("New2"));
     add(create, "PicWizard1", QStringLiteral("PIC Wizard"), [this] { PicWizard1Click(); });
     create->actions().last()->setStatusTip(QStringLiteral("PIC Project Wizard"));
+    add(create, "sxwizardaction", QStringLiteral("SX Wizard"), [this] { SXWizard1Click(); });
+    create->actions().last()->setStatusTip(QStringLiteral("SX Project Wizard"));
+    create->actions().last()->setVisible(false);
     add(create, "Manual1", QStringLiteral("Manual Create"), [this] { Manual1Click(); });
     if (project) {
         project->insertMenu(first, create);
@@ -92,6 +96,29 @@ void ProjectCommands::PicWizard1Click() {
     try {
         created = RunProjectWizard(wizard_->dialog(), wizard_->model(), dialogs_, main_.state().mainFolder(),
                                    compilerFolder_, main_.state().includeList, showError);
+    } catch (const DeviceDatabaseError& e) {
+        showError(e.what());
+    }
+    if (!created) return;
+    main_.CloseAll1Click();
+    main_.doopenfile(Q(created->source), 'R');
+}
+
+void ProjectCommands::setSxWizard(SxProjectWizard* wizard) {
+    sxWizard_ = wizard;
+    if (QAction* action = main_.findChild<QAction*>(QStringLiteral("sxwizardaction")))
+        action->setVisible(wizard && wizard->hasParts());
+}
+
+void ProjectCommands::SXWizard1Click() {
+    if (!sxWizard_) return;
+    const auto showError = [this](const std::string& error) {
+        presenter_.show(error, "Error", MessageKind::Error, ButtonSet::Ok);
+    };
+    std::optional<WizardResult> created;
+    try {
+        created = RunSxProjectWizard(sxWizard_->dialog(), sxWizard_->model(), dialogs_, main_.state().mainFolder(),
+                                     showError);
     } catch (const DeviceDatabaseError& e) {
         showError(e.what());
     }

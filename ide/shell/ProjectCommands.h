@@ -22,6 +22,7 @@ class MainWindow;
 class ManualProjectDialog;
 class MessagePresenter;
 class ProjectWizard;
+class SxProjectWizard;
 
 class ProjectCommands : public QObject {
     Q_OBJECT
@@ -44,6 +45,9 @@ public:
     // The new-project wizard (when one is set); the new source file replaces the open pages.
     void setWizard(ProjectWizard* wizard) { wizard_ = wizard; }
     void PicWizard1Click();
+    // The SX wizard (when one is set): its action is offered only when the database has SX parts.
+    void setSxWizard(SxProjectWizard* wizard);
+    void SXWizard1Click();
     // The main file's folder and base name: the outputs are this + ".sym", ".hex" ...
     QString GetMainFileBase() const;
     // Writes <base>.mcp from DEFAULT.MCP for the MPLAB tool unless it exists, for the project's part.
@@ -62,6 +66,7 @@ private:
     std::string compilerFolder_, deviceDatabase_;
     std::vector<std::string> parts_;
     ProjectWizard* wizard_ = nullptr;
+    SxProjectWizard* sxWizard_ = nullptr;
 };
 
 }  // namespace zul

@@ -19,6 +19,7 @@
 #include "QtProgramLauncher.h"
 #include "SettingsFile.h"
 #include "StandInWindow.h"
+#include "SxWizardDialog.h"
 #include "ToolbarManager.h"
 #include "TraceLog.h"
 #include "WizardDialog.h"
@@ -95,11 +96,19 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
         environment.presenter->show(e.what(), "Error", MessageKind::Error, ButtonSet::Ok);
     }
     TraceLine("J");
-    sxWizard_ = standIn("SX Wizard", "fqevsxwiz", owner);
+    try {
+        sxWizard_ = std::make_unique<SxProjectWizard>(environment.deviceDatabase, owner);
+    } catch (const DeviceDatabaseError& e) {
+        environment.presenter->show(e.what(), "Error", MessageKind::Error, ButtonSet::Ok);
+    }
     TraceLine("Q");
     projects_ = std::make_unique<ProjectCommands>(main, *environment.presenter, *environment.dialogs,
                                                   environment.installDir + "mivc/", environment.deviceDatabase);
     projects_->setWizard(wizard_.get());
+    projects_->setSxWizard(sxWizard_.get());
+    if (sxWizard_) sxWizard_->dialog().setHelp([&main](const QString& topic) {
+        if (main.hooks().showHelpTopic) main.hooks().showHelpTopic(topic);
+    });
     if (wizard_) wizard_->dialog().setHelp([&main](const QString& topic) {
         if (main.hooks().showHelpTopic) main.hooks().showHelpTopic(topic);
     });

@@ -39,6 +39,7 @@ class MainWindow;
 class ProgrammerOptionsDialog;
 class ProjectCommands;
 class ProjectWizard;
+class SxProjectWizard;
 class SettingsFile;
 class DockingLib;
 class MenuCommands;
@@ -86,7 +87,7 @@ private:
     std::unique_ptr<CompileStatusWindow> compileStatus_;
     std::unique_ptr<AboutBox> about_;
     std::unique_ptr<ProjectWizard> wizard_;
-    std::unique_ptr<QDialog> sxWizard_;
+    std::unique_ptr<SxProjectWizard> sxWizard_;
     std::unique_ptr<FindInFilesDialog> findInFiles_;
     std::unique_ptr<GlobalDefinesDialog> globalDefines_;
     std::unique_ptr<QtProgramLauncher> launcher_;

@@ -1,6 +1,7 @@
 // The project commands in the IDE's real windows: a project compiled with the staged PIC18 compiler
 // opened again, closed, its files opened and printed; the include lists; a project made by hand.
 #include "DeviceDatabase.h"
+#include "DeviceFileImage.h"
 #include "HexText.h"
 #include "IniFile.h"
 #include "ModalWindows.h"
@@ -224,6 +225,46 @@ TEST_F(ProjectTest, PicWizardWritesTheNewProjectAndOpensItsSourceFile) {
     IniFile ini(iniPath());
     ASSERT_TRUE(ini.load());
     EXPECT_EQ(ini.readString("QEVWIZARD", "CODESTYLE"), "sameline");
+}
+
+// Project > New > SX Wizard: hidden while the database has no SX part; with one, the name is asked
+// first, the wizard's dialog then, and the new source file replaces the open pages.
+TEST_F(ProjectTest, SxWizardIsOfferedForADatabaseWithSxPartsAndOpensTheNewSourceFile) {
+    {
+        QevWindows& w = openStaged(kNoHold, "old.c", "void main() {}\n");
+        QAction* sx = w.main().findChild<QAction*>(QStringLiteral("sxwizardaction"));
+        ASSERT_NE(sx, nullptr);
+        EXPECT_EQ(sx->text(), "SX Wizard");
+        EXPECT_EQ(sx->statusTip(), "SX Project Wizard");
+        EXPECT_FALSE(sx->isVisible());
+        windows->main().close();
+        windows.reset();
+    }
+    deviceDatabase = folder.makeFolder("sxdb") + "devices.dat";
+    DeviceFileImage::newDatabase(deviceDatabase).save(deviceDatabase);
+    DeviceDatabase database(deviceDatabase);
+    database.AddKeyword("HS");
+    DEVICE_RECORD part;
+    part.setName("SX28AC");
+    part.set(device_field::family, FamilySX);
+    part.setPortMask('A', 0x0F);
+    part.setPortMask('B', 0xFF);
+    database.AddRecord(part);
+    QevWindows& w = openFake(kNoHold, "", {"qoi"});
+    QAction* sx = w.main().findChild<QAction*>(QStringLiteral("sxwizardaction"));
+    ASSERT_NE(sx, nullptr);
+    EXPECT_TRUE(sx->isVisible());
+    dialogs.saves.push_back(proj("sx"));
+    OnNextModal([&](QWidget* modal) {
+        ASSERT_EQ(modal->objectName(), "fqevsxwiz");
+        modal->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    });
+    sx->trigger();
+    EXPECT_EQ(PageFiles(w.main()), std::vector<std::string>{proj("sx.c")});
+    EXPECT_EQ(readFile(proj("sx.h")), "#include <SX28AC.h>\r\n#use delay(clock=20000000)\r\n#fuses HS,NOWDT\r\n"
+                                  "#use rs232(baud=9600,parity=N,xmit=PIN_A3,rcv=PIN_A2)\r\n\r\n");
+    EXPECT_FALSE(fileExists(proj("sx.pjt")));
+    EXPECT_TRUE(presenter.messages.empty());
 }
 
 TEST_F(ProjectTest, TheMplabToolsProjectComesFromTheTemplateWithTheProjectsPart) {

@@ -87,6 +87,8 @@ protected:
         ShellTest::TearDown();
     }
 
+    std::string deviceDatabase = kStage + "utils/devices.dat";  // the database the windows read
+
     QevWindows& open(const std::string& installDir, const std::string& dllDir) {
         settings = std::make_unique<SettingsFile>(iniPath(), iniPath());
         driver = std::make_unique<CompileDriver>(dllDir, presenter);
@@ -96,7 +98,7 @@ protected:
             return true;
         });
         ShellEnvironment environment{installDir, settings.get(), &presenter, &dialogs,
-                                     debuggerInUse ? debuggerInUse : &debugger, kStage + "utils/devices.dat"};
+                                     debuggerInUse ? debuggerInUse : &debugger, deviceDatabase};
         QevServices services{*driver, *help};
         services.launcher = &launcher;
         services.openUrl = [this](const QUrl& url) {

@@ -8,6 +8,7 @@
 #include "WizardAnalogPage.h"
 #include "WizardCommsPage.h"
 #include "WizardOtherPage.h"
+#include "WizardPageControls.h"
 #include "WizardSpiLcdPage.h"
 #include "WizardTimersPage.h"
 
@@ -32,42 +33,31 @@
 
 namespace zul {
 
-namespace {
+QPushButton* LayOutWizardFrame(QDialog& dialog, QTabBar* tabs, QStackedWidget* pages, const char* viewName,
+                               std::function<void()> viewCode, std::function<void()> help) {
+    auto* view = named(new QPushButton(QStringLiteral("View Code  Generated from this tab <<<<<<<")), viewName);
+    QObject::connect(view, &QPushButton::clicked, &dialog, std::move(viewCode));
+    auto* ok = named(new QPushButton(QStringLiteral("OK")), "OKBtn");
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    auto* cancel = named(new QPushButton(QStringLiteral("Cancel")), "CancelBtn");
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    auto* helpButton = named(new QPushButton(QStringLiteral("Help")), "HelpBtn");
+    helpButton->hide();
+    QObject::connect(helpButton, &QPushButton::clicked, &dialog, std::move(help));
 
-// A page holding one check list in a group box; checking an item checks the entry of its row.
-template <typename Entry>
-QWidget* checkListPage(QObject* owner, const QString& title, const QString& name, QListWidget*& list,
-                       std::vector<Entry>& entries) {
-    auto* page = new QWidget;
-    auto* group = new QGroupBox(title);
-    list = new QListWidget;
-    list->setObjectName(name);
-    QListWidget* shown = list;
-    QObject::connect(shown, &QListWidget::itemChanged, owner, [shown, &entries](QListWidgetItem* item) {
-        const int row = shown->row(item);
-        if (row >= 0 && static_cast<size_t>(row) < entries.size())
-            entries[static_cast<size_t>(row)].checked = item->checkState() == Qt::Checked;
-    });
-    auto* groupLayout = new QVBoxLayout(group);
-    groupLayout->addWidget(list);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(group);
-    return page;
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(view);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addWidget(helpButton);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(tabs);
+    layout->addWidget(pages, 1);
+    layout->addLayout(buttons);
+    return helpButton;
 }
-
-// Refills a check list from the entries: one item per entry, captioned and checked as the entry.
-template <typename Entry>
-void fillCheckList(QListWidget* list, const std::vector<Entry>& entries, std::string Entry::*caption) {
-    const QSignalBlocker quiet(list);
-    list->clear();
-    for (const Entry& entry : entries) {
-        auto* item = new QListWidgetItem(QString::fromStdString(entry.*caption), list);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(entry.checked ? Qt::Checked : Qt::Unchecked);
-    }
-}
-
-}  // namespace
 
 const QStringList& WizardDialog::PageNames() {
     static const QStringList names = {"General", "Communications", "SPI and LCD", "Timers",  "QOITimers",   "Analog",
@@ -111,37 +101,12 @@ WizardDialog::WizardDialog(WizardModel& model, DeviceDatabase& database, QWidget
     connect(device_, &QComboBox::currentIndexChanged, this, [this] { partChanged(); });
     connect(braces_, &QButtonGroup::idClicked, this, [this](int id) { model_.sameLineBraces = id != 0; });
 
-    auto* view = new QPushButton(QStringLiteral("View Code  Generated from this tab <<<<<<<"));
-    view->setObjectName(QStringLiteral("np_view"));
-    connect(view, &QPushButton::clicked, this, [this] {
+    help_ = LayOutWizardFrame(*this, tabs_, pages_, "np_view", [this] {
         storeControls();
         showCode(pageCodeText());
-    });
-    auto* ok = new QPushButton(QStringLiteral("OK"));
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    help_ = new QPushButton(QStringLiteral("Help"));
-    help_->setObjectName(QStringLiteral("HelpBtn"));
-    help_->hide();
-    connect(help_, &QPushButton::clicked, this, [this] {
+    }, [this] {
         if (showHelp_) showHelp_(QStringLiteral("ProjectWizard"));
     });
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(view);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(help_);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tabs_);
-    layout->addWidget(pages_, 1);
-    layout->addLayout(buttons);
     resize(960, 520);  // room for all eleven tabs
 }
 

@@ -93,6 +93,12 @@ private:
     std::function<void(const QString&)> showHelp_;
 };
 
+// The frame both wizards share: the tab strip over the pages, and under them "View Code" (named
+// `viewName`, running `viewCode`), OK, Cancel and a hidden Help button (running `help`), which is
+// returned.
+QPushButton* LayOutWizardFrame(QDialog& dialog, QTabBar* tabs, QStackedWidget* pages, const char* viewName,
+                               std::function<void()> viewCode, std::function<void()> help);
+
 // The wizard of a run of the IDE: the part list read once, the choices kept from run to run.
 class ProjectWizard {
 public:

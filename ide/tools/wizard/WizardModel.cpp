@@ -40,9 +40,14 @@ void forNamedSlots(const DEVICE_RECORD& record, Visit visit) {
     }
 }
 
-// A generator text as output lines: every CR LF-ended piece is one line; a last piece without a line
-// end gets one.
-std::string asLines(const std::string& text) {
+size_t fileNameStart(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+}  // namespace
+
+std::string WizardTextLines(const std::string& text) {
     std::string lines;
     size_t at = 0;
     while (at < text.size()) {
@@ -53,13 +58,6 @@ std::string asLines(const std::string& text) {
     }
     return lines;
 }
-
-size_t fileNameStart(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? 0 : slash + 1;
-}
-
-}  // namespace
 
 void FuseChoices::Build(const DEVICE_RECORD& record, const DeviceDatabase& keywords,
                         const KeywordDescriptions& descriptions) {
@@ -356,18 +354,18 @@ bool GenerateProject(const WizardModel& model, const std::string& source, const 
     const WizardFileNames names = WizardNames(source);
 
     std::string code = "#include \"" + names.header + "\"" + kCrLf;
-    code += asLines(ProjectSection(model, WizardSection::BeforeMain));
+    code += WizardTextLines(ProjectSection(model, WizardSection::BeforeMain));
     code += std::string(kCrLf) + kCrLf;
     code += model.sameLineBraces ? std::string("void main() {") + kCrLf + kCrLf
                                  : std::string("void main()") + kCrLf + "{" + kCrLf + kCrLf;
-    code += asLines(ProjectSection(model, WizardSection::InMain));
+    code += WizardTextLines(ProjectSection(model, WizardSection::InMain));
     code += std::string(kCrLf) + "}" + kCrLf;
     if (!writeFileAtomically(names.source, code, errorText)) return false;
 
     const size_t capitals = model.part.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     std::string header = "#include <" + (capitals == std::string::npos ? std::string() : model.part.substr(capitals)) +
                          ".h>" + kCrLf;
-    header += asLines(ProjectSection(model, WizardSection::Header));
+    header += WizardTextLines(ProjectSection(model, WizardSection::Header));
     header += kCrLf;
     if (!writeFileAtomically(names.header, header, errorText)) return false;
 

@@ -8,6 +8,7 @@
 #include "ModalWindows.h"
 #include "TempFolder.h"
 #include "WidgetGrabs.h"
+#include "WizardWindowDriver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,33 +34,12 @@ using testing::TempFolder;
 
 const std::string kStage = std::string(ZUL_STAGE_DIR) + "/";
 
-class WizardDialogTest : public ::testing::Test {
+class WizardDialogTest : public ::testing::Test, protected testing::WizardWindowDriver {
 protected:
-    WizardDialogTest() {
+    WizardDialogTest() : WizardWindowDriver(dialog) {
         LoadWizardParts(model, database);
         std::string error;
         EXPECT_TRUE(LoadWizardDescriptions(model, kStage + "mivc/", &error)) << error;
-    }
-    void showTab(const char* name) {
-        auto* tabs = child<QTabBar>("TabSet");
-        for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->tabText(i) == QLatin1String(name))
-                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
-        QCoreApplication::processEvents();  // the page's layout, so clicks land on its controls
-    }
-    template <typename T>
-    T* child(const char* name) {
-        T* w = dialog.findChild<T*>(QString::fromUtf8(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    // A click on the box of a check box or radio button (a click beside its caption misses it).
-    static void clickBox(QAbstractButton* button) {
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
-    }
-    void choosePart(const char* part) {
-        auto* device = child<QComboBox>("NP_DEVICE");
-        device->setCurrentIndex(device->findText(QString::fromUtf8(part)));
     }
 
     DeviceDatabase database{kStage + "utils/devices.dat"};
