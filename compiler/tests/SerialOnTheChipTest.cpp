@@ -501,8 +501,8 @@ uint32_t targetFloat(float value)
 // %f and %e of every kind of value, through printf and sprintf, on the PIC18 and on the 16F877A (no
 // multiplier, one pointer register: the same digits made by shifts and adds). The 14-bit program
 // puts each value's lines in a function of its own, so that each fits a page, and sends at 57600
-// baud: at 115200 (SPBRG 10) gpsim 0.31's 16F877A USART once leaves a character in TXREG with TXIF
-// clear and TRMT set, and the program waits for TXIF for ever.
+// baud: at 115200 (SPBRG 10) the program stops in gpsim waiting for TXIF with a character in TXREG
+// and TRMT set (cause not found; see the README).
 TEST_P(PrintfOnTheChip, FloatTextEqualsTheExactDigits)
 {
     const std::vector<float> values = {12.5f, 10.0f, 1000.0f, 3.14159f, 0.5f, -0.5f, 0.1f, 1e-7f, 0.0f, -12.5f, 1e30f,
