@@ -4,8 +4,8 @@
 //
 // The character is held in PRODL (the ninth or the parity bit in PRODH) where the core has a
 // multiplier, else in scratch bytes S3 and S4; the cycle-exact waits of the delay library leave
-// both alone (on the second core the waits are kept to the loop counters S1 and S2, which limits a
-// bit to about 197,000 cycles). The frame is written unrolled: each bit is a six-cycle block
+// both alone (there the waits keep to the loop counters S1 and S2, which limits a bit to 99,072
+// cycles: about 50 baud at 20 MHz). The frame is written unrolled: each bit is a six-cycle block
 // that writes the line on its fourth cycle whatever the bit, followed by the wait that makes up the
 // bit time. The receiver waits for the start edge, then samples each bit in its middle (a quarter
 // into it with SAMPLE_EARLY). The timed instructions stand under the code-generation mode word, so

@@ -921,6 +921,10 @@ TEST(SerialErrors, FourteenBitCoreNamesWhatItLacks)
          "FLOAT_HIGH software streams on a part without RAM shared by its banks"},
         {"#device PIC16F74\nconst char t[300] = {1, 2};\nunsigned int16 i;\nchar c;\nvoid main() { c = t[i]; }\n",
          "constant tables over 256 bytes on a part without RAM shared by its banks"},
+        // A software bit of more than 99,072 cycles (the waits keep to two loop counters).
+        {"#device PIC16F877A\n#use delay(clock=20000000)\n#use rs232(baud=50, xmit=48, rcv=49)\n"
+         "void main() { putchar(1); }\n",
+         "Baud rate out of range"},
     };
     for (const ErrorCase& c : cases) {
         TempFolder folder;
