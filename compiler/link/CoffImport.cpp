@@ -3,7 +3,7 @@
 #include "CoffImport.h"
 
 #include "CoffExt.h"
-#include "CoffRelocation.h"
+#include "CoffRelocator.h"
 #include "CompileSession.h"
 #include "DataMemory.h"
 #include "Diagnostics.h"
@@ -48,9 +48,15 @@ void CoffImport::FreeCoffImport()
     codeGroups_.clear();
 }
 
-uint32_t CoffImport::AddressUnit(const Object& object)
+const CoffRelocator* CoffImport::RelocatorOf(const Object& object) const
 {
-    return PartFactsOf(object.coff->partRecord()).addressUnit;
+    return session_.target().coffRelocator(object.coff->partRecord());
+}
+
+uint32_t CoffImport::AddressUnit(const Object& object) const
+{
+    const CoffRelocator* relocator = RelocatorOf(object);
+    return relocator ? relocator->PartFacts(object.coff->partRecord()).addressUnit : 1;
 }
 
 const TCoff& CoffImport::ImportedModule(size_t index) const
@@ -68,7 +74,15 @@ void CoffImport::ImportCoffFile(const std::string& path, const std::string& file
     Diagnostics& diagnostics = session_.diagnostics();
     SelectedPart& part = session_.part();
     if (objects_.empty()) {
-        ramLimit_ = static_cast<uint16_t>(session_.dataMemory().GetRamUsageCounts().total);
+        // Sections are checked against the part's addresses: the count of the bytes variables may
+        // use alone would leave out the upper banks of a part whose banks have gaps (the 12F509's
+        // bank 1 starts at 0x30) or lie beyond the pointers' reach.
+        const std::vector<uint8_t>& ram = part.BankedRamMap();
+        uint32_t end = session_.dataMemory().GetRamUsageCounts().total;
+        for (uint32_t a = 0; a < ram.size(); ++a)
+            if (ram[a] == 0)
+                end = std::max(end, a + 1);
+        ramLimit_ = static_cast<uint16_t>(std::min<uint32_t>(end, 0xFFFF));
         session_.dataMemory().SetImportedRamPlacer([this](bool absolute, std::vector<uint8_t>& map) {
             absolute ? PlaceAbsoluteImportRam(map) : AllocateImportRam(map);
         });
@@ -202,6 +216,31 @@ bool CoffImport::Take(std::vector<Gap>& gaps, uint32_t size, Gap& taken)
     return true;
 }
 
+// An absolute code section's words must lie within one gap of free program memory; they are cut
+// out of it. Error 158 when they do not.
+bool CoffImport::TakeAt(std::vector<Gap>& gaps, Item& item)
+{
+    const coff_scnhdr& h = item.header();
+    const uint32_t first = h.s_paddr / AddressUnit(*item.object);
+    const uint32_t words = (item.size + 1) / 2;
+    if (words == 0)
+        return true;
+    for (auto g = gaps.begin(); g != gaps.end(); ++g) {
+        if (first < g->start || uint64_t(first) + words > uint64_t(g->start) + g->size)
+            continue;
+        item.segment = g->segment;
+        const Gap after{first + words, g->start + g->size - (first + words), g->segment};
+        g->size = first - g->start;
+        if (after.size != 0)
+            gaps.push_back(after);
+        gaps.erase(std::remove_if(gaps.begin(), gaps.end(), [](const Gap& x) { return x.size == 0; }), gaps.end());
+        std::stable_sort(gaps.begin(), gaps.end(), [](const Gap& x, const Gap& y) { return x.size < y.size; });
+        return true;
+    }
+    session_.diagnostics().ReportErrorFmt(code::SectionOverlaps, {item.name, item.object->fileName});
+    return false;
+}
+
 std::vector<CoffImport::Gap> CoffImport::RamGaps(const std::vector<uint8_t>& map, uint32_t from, uint32_t to) const
 {
     std::vector<Gap> gaps;
@@ -235,15 +274,25 @@ bool CoffImport::PlaceAbsoluteImportRam(std::vector<uint8_t>& map)
     std::vector<Group> groups;
     if (!CollectSections(kRamSections, section_flag::Absolute, 0, groups))
         return false;
+    // The object's code selects the banks of its absolute sections itself, so they may also lie
+    // where the program's pointers do not reach, as long as nothing else was put there.
+    const std::vector<uint8_t>& variables = session_.part().RamMap();
+    const std::vector<uint8_t>& banked = session_.part().BankedRamMap();
+    std::vector<bool> taken(map.size());
+    auto free = [&](uint32_t a) {
+        return a < map.size() && !taken[a] &&
+               (map[a] == 0 || (a < variables.size() && a < banked.size() && variables[a] != 0 && banked[a] == 0));
+    };
     for (const Group& group : groups)
         for (const Item& item : group.chain) {
             const coff_scnhdr& h = item.header();
             for (uint32_t a = h.s_paddr; a < h.s_paddr + h.s_size; ++a)
-                if (a >= map.size() || map[a] != 0) {
+                if (!free(a)) {
                     session_.diagnostics().ReportErrorFmt(code::SectionOverlaps, {item.name, item.object->fileName});
                     return false;
                 }
             std::fill(map.begin() + h.s_paddr, map.begin() + h.s_paddr + h.s_size, uint8_t{255});
+            std::fill(taken.begin() + h.s_paddr, taken.begin() + h.s_paddr + h.s_size, true);
             HandInitialData(item);
         }
     return true;
@@ -320,17 +369,15 @@ bool CoffImport::PlaceImportedCode()
         if (size != 0)
             gaps.push_back({address, size, n});
     std::stable_sort(gaps.begin(), gaps.end(), [](const Gap& x, const Gap& y) { return x.size < y.size; });
-    // Code at a fixed address is not given its place: refused rather than left out of the image.
+    // Code at a fixed address keeps it, when it lies in free program memory; what it takes of a
+    // gap leaves the rest of the gap on both sides of it.
     std::vector<Group> absolute;
     if (!CollectSections(kCodeSections, section_flag::Absolute, 0, absolute))
         return false;
-    if (!absolute.empty()) {
-        const Item& item = absolute.front().chain.front();
-        session_.diagnostics().SetErrorContext("the absolute code section '" + item.name + "' of '" +
-                                               item.object->fileName + "' cannot be placed");
-        session_.diagnostics().ReportError(code::LinkerUnknownError, report::AtErrorPosition);
-        return false;
-    }
+    for (Group& group : absolute)
+        for (Item& item : group.chain)
+            if (!TakeAt(gaps, item))
+                return false;
     if (!CollectSections(kCodeSections, 0, section_flag::Absolute, codeGroups_))
         return false;
     for (Group& group : codeGroups_) {
@@ -354,6 +401,7 @@ bool CoffImport::PlaceImportedCode()
             word += (item.size + 1) / 2;
         }
     }
+    codeGroups_.insert(codeGroups_.end(), absolute.begin(), absolute.end());
     return guarded("RelocateSymbolValues", &CoffImport::RelocateSymbolValues) &&
            guarded("ResolveExternals", &CoffImport::ResolveExternals) &&
            guarded("ApplyRelocations", &CoffImport::ApplyRelocations) &&
@@ -420,7 +468,8 @@ bool CoffImport::ApplyRelocations()
     Diagnostics& diagnostics = session_.diagnostics();
     for (const auto& object : objects_) {
         TCoff& coff = *object->coff;
-        const CoffPartFacts part = PartFactsOf(coff.partRecord());
+        const CoffRelocator* relocator = RelocatorOf(*object);
+        const CoffPartFacts part = relocator ? relocator->PartFacts(coff.partRecord()) : CoffPartFacts{};
         for (uint32_t n = 0; n < coff.SectionCount(); ++n) {
             tSectionInfo& section = coff.GetSection(n);
             if (section.relocations.empty())
@@ -439,7 +488,9 @@ bool CoffImport::ApplyRelocations()
                                               .sectionAddress = section.header.s_paddr,
                                               .sectionSize = section.header.s_size,
                                               .place = r.r_vaddr};
-                const RelocationOutcome outcome = ApplyCoffRelocation(part, site, w, w2);
+                if (!relocator)
+                    throw TCoffError("no relocator for the part family of the object");
+                const RelocationOutcome outcome = relocator->Apply(part, site, w, w2);
                 const std::string name = coff.GetSymbolName(symbol.name());
                 switch (outcome.result) {
                 case RelocationResult::Done: break;
@@ -455,7 +506,6 @@ bool CoffImport::ApplyRelocations()
                 case RelocationResult::MovffDestination:
                     diagnostics.ReportErrorFmt(code::MovffDestination, {object->fileName, outcome.registerName});
                     return false;
-                case RelocationResult::NoRelocator: throw TCoffError("no relocator for the part family of the object");
                 }
                 if (outcome.secondWord && !hasSecond)
                     throw TCoffError("relocation outside its section");

@@ -5,10 +5,11 @@
 // objects' global symbols declared as identifiers (functions with a code label, data as Byte
 // variables), their data sections placed in RAM (absolute ones at their own addresses,
 // relocatable ones in free gaps, best fit, one group per section name), initial data handed to
-// the start-up code, their code sections placed in free program memory, external symbols resolved
-// between the objects, relocation entries applied by the relocator of each object's own part
-// family (CoffRelocation.h), the code words put into the code image and the code labels defined;
-// and the objects themselves, in that state, for the .cof writer.
+// the start-up code, their code sections placed in free program memory (absolute ones at their
+// own addresses), external symbols resolved
+// between the objects, relocation entries applied by the relocator of the core of each object's
+// own part (the build's target hands it out), the code words put into the code image and the code
+// labels defined; and the objects themselves, in that state, for the .cof writer.
 //
 // Errors 148 to 165 are reported here; a step that fails answers false. A failed #import drops
 // every object imported so far. The session owns the state; it ends with the compile.
@@ -25,6 +26,7 @@
 
 namespace zul::compiler {
 
+class CoffRelocator;
 class CompileSession;
 
 namespace code {
@@ -98,6 +100,7 @@ private:
     void CollectExports(Object& object);
     bool CollectSections(uint32_t wanted, uint32_t required, uint32_t excluded, std::vector<Group>& groups);
     static bool Take(std::vector<Gap>& gaps, uint32_t size, Gap& taken);
+    bool TakeAt(std::vector<Gap>& gaps, Item& item);
     std::vector<Gap> RamGaps(const std::vector<uint8_t>& map, uint32_t from, uint32_t to) const;
     void HandInitialData(const Item& item);
     bool RelocateSymbolValues();
@@ -105,9 +108,11 @@ private:
     bool ApplyRelocations();
     bool DefineImportedFunctions();
     bool RenameSections();
-    // Byte addresses per program word of an object's core: 2 for PIC18 objects, 1 (word addresses)
-    // for the others.
-    static uint32_t AddressUnit(const Object& object);
+    // The relocator of the object's part; null when no core relocates it.
+    const CoffRelocator* RelocatorOf(const Object& object) const;
+    // Program addresses per word of the object's core: 2 when they count bytes, 1 when they count
+    // words (also when no core relocates the object).
+    uint32_t AddressUnit(const Object& object) const;
     bool guarded(const char* step, bool (CoffImport::*work)());
 
     CompileSession& session_;

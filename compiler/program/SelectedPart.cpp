@@ -179,8 +179,10 @@ void SelectedPart::InitRamMap()
 {
     const size_t size = session_.target().constants().dataAddressLimit;
     ramMap_.assign(size, kUsed);
+    bankedRamMap_ = ramMap_;
     if (options_.deviceSelected) {
         table().FreeRecordRam(record_, ramMap_);
+        bankedRamMap_ = ramMap_;
         // Addresses the pointers cannot reach are not given to variables.
         const size_t reach = table().PointerReach(options_.pointerBits);
         if (reach < size)
@@ -193,7 +195,7 @@ void SelectedPart::InitRamMap()
             for (int j = 0; j < DEBUGGER_RECORD::kReservedRamCount; ++j) {
                 const uint16_t reserved = debugger_.reservedRam(j);
                 if (reserved != DEBUGGER_RECORD::kNoAddress && reserved < size)
-                    ramMap_[reserved] = kUsed;
+                    ramMap_[reserved] = bankedRamMap_[reserved] = kUsed;
             }
         }
     }
@@ -210,6 +212,8 @@ uint8_t SelectedPart::ReserveRamByte(uint32_t address)
         if (ramMap_[address] == kFree)
             ++usedRam_;
         ramMap_[address] = kUsed;
+        if (address < bankedRamMap_.size())
+            bankedRamMap_[address] = kUsed;
     }
     if (IsIcdReservedRam(address))
         result = ram_reserve::IcdReserved;

@@ -100,6 +100,10 @@ public:
     uint8_t ReserveRamByte(uint32_t address);
     const std::vector<uint8_t>& RamMap() const { return ramMap_; }
     const std::vector<uint8_t>& InitialRamMap() const { return initialRamMap_; }
+    // The part's data memory as RamMap(), but with the addresses the pointers cannot reach left
+    // free where nothing was reserved: what code that selects its banks itself (an imported
+    // object's absolute sections) may use.
+    const std::vector<uint8_t>& BankedRamMap() const { return bankedRamMap_; }
     uint16_t UsedRamCount() const { return usedRam_; }
     uint8_t ScratchAddress() const { return record_.get(device_field::Scratch_start); }
     // Bytes of the scratch area; they follow the large scratch, and on some builds the pointer size
@@ -220,6 +224,7 @@ private:
     uint16_t stackDepth_ = 0;
     std::vector<uint8_t> ramMap_;
     std::vector<uint8_t> initialRamMap_;
+    std::vector<uint8_t> bankedRamMap_;
     uint16_t usedRam_ = 0;
 };
 

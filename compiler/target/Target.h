@@ -9,6 +9,7 @@
 #pragma once
 
 #include "CodeGenerator.h"
+#include "DeviceRecord.h"
 #include "PartModelRules.h"
 
 #include <cstdint>
@@ -21,6 +22,7 @@ class InstructionSet;
 
 namespace zul::compiler {
 
+class CoffRelocator;
 class CompileSession;
 struct BuiltinSet;
 class TargetLayout;
@@ -97,6 +99,9 @@ public:
     virtual const BuiltinSet* builtinSet() const { return nullptr; }
     // The core's instruction sink and translator for one compile; null while the build has none.
     virtual std::unique_ptr<CodeGenerator> MakeCodeGenerator(CompileSession& session) const { return nullptr; }
+    // The relocator of an imported COFF object made for `objectPart`: the one of that part's core,
+    // which need not be the core the build compiles; null when no core relocates it.
+    virtual const CoffRelocator* coffRelocator(const DeviceFileRecord& objectPart) const { return nullptr; }
 };
 
 // The target of the library being built; defined by each library's entry file.

@@ -1,18 +1,18 @@
 // COFF through the outside tools: gpvo reads the .cof of every corpus program (zulc +DF, PIC18 and
 // 14-bit) and agrees with our reader field for field, as it does on gpasm objects and gplink .cof files; the code
 // sections hold the HEX words; gpasm objects imported with #import(FILE=..., COFF) run right in
-// gpsim; the relocators write the words gplink writes for the same objects at the same addresses;
-// and the import's errors.
+// gpsim; and the import's errors. (Each core's relocator is checked against gplink in the core's
+// own tests.)
 #include "HexDecoding.h"
 
 #include "CompileRunner.h"
+#include "GplinkObjects.h"
 #include "Gpsim.h"
 #include "Gpvo.h"
 #include "ToolRun.h"
 
 #include "Coff.h"
 #include "CoffExt.h"
-#include "CoffRelocation.h"
 #include "DeviceDatabase.h"
 
 #include <gtest/gtest.h>
@@ -21,18 +21,18 @@
 #include <regex>
 #include <set>
 
+#include <unistd.h>
+
 namespace zul::compiler {
 namespace {
 
 namespace fs = std::filesystem;
 using coff::TCoff;
+using test::assembleAndLink;
+using test::assembleObject;
+using test::devicesDat;
 using test::readFile;
 using test::TempFolder;
-
-std::string devicesDat()
-{
-    return test::stageDirectory() + "utils/devices.dat";
-}
 
 std::string sectionNameOf(const TCoff& coff, int16_t n)
 {
@@ -289,105 +289,7 @@ std::string testName(const ::testing::TestParamInfo<fs::path>& info)
 
 INSTANTIATE_TEST_SUITE_P(Programs, CoffOfCorpusProgram, ::testing::ValuesIn(test::corpusPrograms()), testName);
 
-// gpasm objects: a routine with a data section for each core, in the forms the relocators patch.
-struct CoreObject {
-    std::string part;      // gpasm's and gplink's name
-    std::string partName;  // the database's
-    unsigned unit;         // gpvo's address unit
-    std::string source;
-    std::string script;  // gplink's linker script: where the sections go
-};
-
-// A 14-bit or 12-bit object: "fn" with the instructions of `body` and one byte "var".
-std::string wordCoreSource(const std::string& part, const std::string& body)
-{
-    return "        list p=" + part + "\n        global  fn, var\n        udata\nvar     res 1\n        code\nfn:\n" + body +
-           "        end\n";
-}
-
-const std::vector<CoreObject> kObjects = {
-    {"18f452", "PIC18F452", 2,
-     "        list p=18f452\n"
-     "        #include <p18f452.inc>\n"
-     "        global  bump, total\n"
-     "        udata\n"
-     "total   res 2\n"
-     "        udata_acs\n"
-     "fast    res 1\n"
-     "        code\n"
-     "bump:\n"
-     "        banksel total\n"
-     "        incf    total, f, BANKED\n"
-     "        movff   total, total+1\n"
-     "        lfsr    0, total\n"
-     "        movlw   LOW(bump)\n"
-     "        movlw   HIGH(bump)\n"
-     "        movlw   UPPER(bump)\n"
-     "        movwf   fast\n"
-     "        movwf   total\n"
-     "        call    bump\n"
-     "        goto    bump\n"
-     "        rcall   helper\n"
-     "        bra     done\n"
-     "helper:\n"
-     "        bz      done\n"
-     "        incf    total+1, f, BANKED\n"
-     "        return\n"
-     "done:\n"
-     "        movlb   0\n"
-     "        return\n"
-     "        end\n",
-     "CODEPAGE NAME=low START=0x0 END=0x3FF\n"
-     "CODEPAGE NAME=high START=0x400 END=0x7FFF\n"
-     "ACCESSBANK NAME=acs START=0x0 END=0x7F\n"
-     "DATABANK NAME=gpr1 START=0x100 END=0x1FF\n"
-     "ACCESSBANK NAME=sfr START=0xF80 END=0xFFF PROTECTED\n"
-     "SECTION NAME=.code ROM=high\n"
-     "SECTION NAME=.udata RAM=gpr1\n"
-     "SECTION NAME=.udata_acs RAM=acs\n"},
-    {"16f877a", "PIC16F877A", 1,
-     wordCoreSource("16f877a", "        banksel var\n        incf    var, f\n        pagesel fn\n        call    fn\n"
-                               "        goto    fn\n        movlw   HIGH(fn)\n        movlw   LOW(fn)\n"
-                               "        bankisel var\n        return\n"),
-     "CODEPAGE NAME=page0 START=0x0 END=0x7FF\nCODEPAGE NAME=page2 START=0x1000 END=0x17FF\n"
-     "DATABANK NAME=gpr3 START=0x190 END=0x1EF\nSECTION NAME=.code ROM=page2\nSECTION NAME=.udata RAM=gpr3\n"},
-    {"16f84a", "PIC16F84A", 1,
-     wordCoreSource("16f84a", "        banksel var\n        incf    var, f\n        call    fn\n        goto    fn\n"
-                              "        return\n"),
-     "CODEPAGE NAME=page0 START=0x0 END=0x3FF\nDATABANK NAME=gpr0 START=0x0C END=0x4F\n"
-     "SECTION NAME=.code ROM=page0\nSECTION NAME=.udata RAM=gpr0\n"},
-    {"16f57", "PIC16F57", 1,
-     wordCoreSource("16f57", "        banksel var\n        incf    var, f\n        pagesel fn\n        call    fn\n"
-                             "        goto    fn\n        movlw   LOW(fn)\n        retlw   0\n"),
-     "CODEPAGE NAME=page0 START=0x0 END=0x1FF\nCODEPAGE NAME=page3 START=0x600 END=0x7FF\n"
-     "DATABANK NAME=gpr3 START=0x70 END=0x7F\nSECTION NAME=.code ROM=page3\nSECTION NAME=.udata RAM=gpr3\n"},
-    {"12f509", "PIC12F509", 1,
-     wordCoreSource("12f509", "        banksel var\n        incf    var, f\n        pagesel fn\n        call    fn\n"
-                              "        goto    fn\n        retlw   0\n"),
-     "CODEPAGE NAME=page0 START=0x0 END=0x1FF\nCODEPAGE NAME=page1 START=0x200 END=0x3FF\n"
-     "DATABANK NAME=gpr1 START=0x30 END=0x3F\nSECTION NAME=.code ROM=page1\nSECTION NAME=.udata RAM=gpr1\n"},
-};
-
-// Assembles the source as the v1 object "<name>.o" (gpasm -c -C).
-void assembleObject(const TempFolder& folder, const std::string& name, const std::string& source)
-{
-    testing::writeTextFile(folder.file(name + ".asm"), source);
-    const testing::ToolRun gpasm =
-        testing::runTool({"gpasm", "-c", "-C", name + ".asm"}, folder.path(), std::chrono::seconds(60));
-    ASSERT_EQ(gpasm.exitStatus, 0) << gpasm.output;
-}
-
-// Assembles the object and links it (gplink -c): "obj.o" and "linked.cof".
-void assembleAndLink(const TempFolder& folder, const CoreObject& object)
-{
-    ASSERT_NO_FATAL_FAILURE(assembleObject(folder, "obj", object.source));
-    testing::writeTextFile(folder.file("script.lkr"), object.script);
-    const testing::ToolRun gplink = testing::runTool({"gplink", "-c", "-s", "script.lkr", "-o", "linked.hex", "obj.o"},
-                                                     folder.path(), std::chrono::seconds(60));
-    ASSERT_EQ(gplink.exitStatus, 0) << gplink.output;
-}
-
-class CoffOfGputils : public ::testing::TestWithParam<CoreObject> {
+class CoffOfGputils : public ::testing::TestWithParam<test::GplinkObject> {
 protected:
     TempFolder folder;
 };
@@ -399,106 +301,10 @@ TEST_P(CoffOfGputils, ReaderAgreesWithGpvoOnObjectsAndLinkedFiles)
     expectReaderAgreesWithGpvo(folder.file("linked.cof"), GetParam().unit);
 }
 
-// Each relocation of the object applied with the symbol values and section addresses gplink chose
-// gives gplink's words.
-TEST_P(CoffOfGputils, RelocatorsWriteTheWordsGplinkWrites)
-{
-    const CoreObject& object = GetParam();
-    ASSERT_NO_FATAL_FAILURE(assembleAndLink(folder, object));
-    DeviceDatabase database(devicesDat());
-    DEVICE_RECORD record;
-    ASSERT_TRUE(database.FindDeviceRecord(object.partName, record));
-    const CoffPartFacts part = PartFactsOf(record);
-    TCoff obj, linked;
-    obj.Open(folder.file("obj.o"));
-    linked.Open(folder.file("linked.cof"));
-    std::map<std::string, uint32_t> values;
-    for (uint32_t i = 0; i < linked.SymbolCount(); ++i)
-        if (linked.GetSymbol(i).kind == coff::entry_kind::Symbol)
-            values.emplace(linked.GetSymbolName(linked.GetSymbol(i).name()), linked.GetSymbol(i).n_value());
-    unsigned relocated = 0;
-    for (uint32_t n = 0; n < obj.SectionCount(); ++n) {
-        coff::tSectionInfo& s = obj.GetSection(n);
-        if (s.relocations.empty())
-            continue;
-        const std::string name = obj.GetSymbolName(s.header.s_name);
-        const coff::tSectionInfo* target = nullptr;
-        for (uint32_t m = 0; m < linked.SectionCount(); ++m)
-            if (linked.GetSymbolName(linked.GetSection(m).header.s_name) == name)
-                target = &linked.GetSection(m);
-        ASSERT_NE(target, nullptr) << name;
-        for (const coff::coff_reloc& r : s.relocations) {
-            const std::string symbol = obj.GetSymbolName(obj.GetSymbol(r.r_symndx).name());
-            uint16_t w = coff::GetU16(&s.data[r.r_vaddr]);
-            uint16_t w2 = r.r_vaddr + 4 <= s.data.size() ? coff::GetU16(&s.data[r.r_vaddr + 2]) : 0;
-            const CoffRelocationSite site{.type = r.r_type,
-                                          .value = int64_t(values.at(symbol)) + r.r_offset,
-                                          .offset = r.r_offset,
-                                          .sectionAddress = target->header.s_paddr,
-                                          .sectionSize = s.header.s_size,
-                                          .place = r.r_vaddr};
-            const RelocationOutcome outcome = ApplyCoffRelocation(part, site, w, w2);
-            ASSERT_EQ(outcome.result, RelocationResult::Done) << "type " << r.r_type;
-            coff::SetU16(&s.data[r.r_vaddr], w);
-            if (outcome.secondWord)
-                coff::SetU16(&s.data[r.r_vaddr + 2], w2);
-            ++relocated;
-        }
-        EXPECT_EQ(s.data, target->data) << name;
-    }
-    EXPECT_GE(relocated, 4u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cores, CoffOfGputils, ::testing::ValuesIn(kObjects),
-                         [](const ::testing::TestParamInfo<CoreObject>& info) {
+INSTANTIATE_TEST_SUITE_P(Cores, CoffOfGputils, ::testing::ValuesIn(test::gplinkObjects()),
+                         [](const ::testing::TestParamInfo<test::GplinkObject>& info) {
                              return std::string("p") + info.param.part;
                          });
-
-// The PIC18 relocator's edges: relative branches at the ends of their range and to themselves,
-// the access bit on both sides of the split, MOVFF destinations and an unknown type.
-TEST(CoffRelocators, Pic18Edges)
-{
-    const CoffPartFacts pic18{.family = 3, .programPages = 1, .ramBanks = 16, .accessSplit = 0x7F};
-    struct Case {
-        uint16_t type;
-        int64_t value;
-        uint16_t word;  // before
-        RelocationResult result;
-        uint16_t expected;
-        const char* registerName = "";
-    };
-    // The word lies at 0x100 + 0x10; a branch's distance counts from 0x112.
-    const Case cases[] = {
-        {19, 0x110, 0xD000, RelocationResult::Done, 0xD7FF},  // to itself: d = -2
-        {19, 0x112 + 2046, 0xD000, RelocationResult::Done, 0xD3FF},
-        {19, 0x112 + 2048, 0xD000, RelocationResult::OutOfRange, 0xD000},
-        {19, 0x112 - 2050, 0xD000, RelocationResult::OutOfRange, 0xD000},
-        {19, 0x113, 0xD000, RelocationResult::NotWordAligned, 0xD000},
-        {20, 0x112 + 254, 0xE000, RelocationResult::Done, 0xE07F},
-        {20, 0x112 + 256, 0xE000, RelocationResult::OutOfRange, 0xE000},
-        {20, 0x112 - 256, 0xE000, RelocationResult::Done, 0xE080},
-        {1, 0x201, 0xEC00, RelocationResult::NotWordAligned, 0xEC00},
-        {22, 0x7F, 0x6F05, RelocationResult::Done, 0x6E05},  // access bank: a = 0
-        {22, 0x80, 0x6E05, RelocationResult::Done, 0x6F05},  // banked: a = 1
-        {22, 0xF7F, 0x6E05, RelocationResult::Done, 0x6F05},
-        {22, 0xF80, 0x6F05, RelocationResult::Done, 0x6E05},
-        {16, 0xFF9, 0xF000, RelocationResult::MovffDestination, 0xF000, "PCL"},
-        {16, 0xFFF, 0xF000, RelocationResult::MovffDestination, 0xF000, "TOSU"},
-        {16, 0xFFA, 0xF000, RelocationResult::Done, 0xFFFA},
-        {99, 0, 0x1234, RelocationResult::Unsupported, 0x1234},
-    };
-    for (const Case& c : cases) {
-        uint16_t w = c.word, w2 = 0;
-        const RelocationOutcome outcome = ApplyCoffRelocation(
-            pic18, {.type = c.type, .value = c.value, .sectionAddress = 0x100, .sectionSize = 0x40, .place = 0x10}, w,
-            w2);
-        EXPECT_EQ(outcome.result, c.result) << c.type << " " << c.value;
-        EXPECT_EQ(w, c.expected) << c.type << " " << c.value;
-        EXPECT_EQ(outcome.registerName, c.registerName);
-    }
-    uint16_t w = 0, w2 = 0;
-    EXPECT_EQ(ApplyCoffRelocation({.family = 6}, {.type = 1}, w, w2).result, RelocationResult::NoRelocator);
-}
 
 class CoffImportThroughZulc : public ::testing::Test {
 protected:
@@ -513,6 +319,21 @@ protected:
 
     TempFolder folder;
 };
+
+// A program of the part `head` selects that imports lib.o, calls its bump twice and then sets
+// `after` to 7.
+std::string callingBumpTwice(const std::string& head)
+{
+    return head +
+           "#import(FILE=lib.o, COFF)\n"
+           "int8 after;\n"
+           "void main() {\n"
+           "   bump();\n"
+           "   bump();\n"
+           "   after = 7;\n"
+           "   while (1) ;\n"
+           "}\n";
+}
 
 // A PIC18 routine called twice from C: BANKSEL, banked and access operands, MOVFF, LFSR,
 // HIGH/LOW, CALL, GOTO, RCALL, BRA and BZ, run on the chip; its initialized data is set up by the
@@ -562,16 +383,7 @@ const char* const kRunnablePic18 =
 
 TEST_F(CoffImportThroughZulc, AnImportedPic18RoutineRunsInGpsim)
 {
-    ASSERT_EQ(compile({{"lib", kRunnablePic18}},
-                      "#device PIC18F452\n"
-                      "#import(FILE=lib.o, COFF)\n"
-                      "int8 after;\n"
-                      "void main() {\n"
-                      "   bump();\n"
-                      "   bump();\n"
-                      "   after = 7;\n"
-                      "   while (1) ;\n"
-                      "}\n"),
+    ASSERT_EQ(compile({{"lib", kRunnablePic18}}, callingBumpTwice("#device PIC18F452\n")),
               0)
         << readFile(folder.file("zulc.out")) << errors();
     const std::map<std::string, uint16_t> symbols = test::readSymbolAddresses(folder.file("prog.sym"));
@@ -600,6 +412,7 @@ TEST_F(CoffImportThroughZulc, AnImportedPic18RoutineRunsInGpsim)
 }
 
 uint32_t coffSymbolValue(const std::string& path, const std::string& name);
+std::string pic18Object(const std::string& body);
 
 // A 14-bit routine called twice from C on a 16F877A: BANKSEL of a variable in bank 1, PAGESEL with
 // CALL and GOTO between page 1 and page 0 (the filler keeps the routine out of page 0), and
@@ -724,6 +537,87 @@ TEST_F(CoffImportThroughZulc, AnImported12BitRoutineRunsInGpsim)
     EXPECT_EQ(run.ramValue(total, 1), 2u);
     EXPECT_EQ(run.ramValue(total + 1, 1), 2u);
     EXPECT_EQ(run.ramValue(0x35, 1), 4u);
+    EXPECT_EQ(run.ramValue(symbols.at("after"), 1), 7u);
+}
+
+// A routine in a code section at a fixed address (word 0xC00) keeps it and runs; its BANKSEL and
+// RCALL are patched there, and the relocatable routine of a second object lands elsewhere.
+TEST_F(CoffImportThroughZulc, AnAbsoluteCodeSectionRunsAtItsAddress)
+{
+    ASSERT_EQ(compile({{"fixed", pic18Object("        global  bump, count\n"
+                                             "        udata\n"
+                                             "count   res 1\n"
+                                             "fixed   code    0x1800\n"
+                                             "bump:\n"
+                                             "        banksel count\n"
+                                             "        incf    count, f, BANKED\n"
+                                             "        rcall   again\n"
+                                             "        movlb   0\n"
+                                             "        return\n"
+                                             "again:\n"
+                                             "        incf    count, f, BANKED\n"
+                                             "        return\n")},
+                       {"other", pic18Object("        global  other, seen\n"
+                                             "        udata\n"
+                                             "seen    res 1\n"
+                                             "        code\n"
+                                             "other:\n"
+                                             "        banksel seen\n"
+                                             "        incf    seen, f, BANKED\n"
+                                             "        movlb   0\n"
+                                             "        return\n")}},
+                      "#device PIC18F452\n"
+                      "#import(FILE=fixed.o, COFF)\n"
+                      "#import(FILE=other.o, COFF)\n"
+                      "int8 after;\n"
+                      "void main() {\n"
+                      "   bump();\n"
+                      "   other();\n"
+                      "   bump();\n"
+                      "   after = 7;\n"
+                      "   while (1) ;\n"
+                      "}\n"),
+              0)
+        << readFile(folder.file("zulc.out")) << errors();
+    const std::string cof = folder.file("prog.cof");
+    EXPECT_EQ(coffSymbolValue(cof, "bump"), 0x1800u);
+    EXPECT_NE(coffSymbolValue(cof, "other"), 0x1800u);
+    const std::map<std::string, uint16_t> symbols = test::readSymbolAddresses(folder.file("prog.sym"));
+    const testing::SimResult run = testing::runCompiled(folder.file("prog.hex"), "p18f452", 20000);
+    EXPECT_EQ(run.ramValue(symbols.at("count"), 1), 4u);
+    EXPECT_EQ(run.ramValue(symbols.at("seen"), 1), 1u);
+    EXPECT_EQ(run.ramValue(symbols.at("after"), 1), 7u);
+    expectReaderAgreesWithGpvo(cof, 2);
+}
+
+// A 12-bit object whose data lies in an absolute section of bank 1 (0x30 on the 12F509): the
+// section is placed there, not left out, and the routine's BANKSEL reaches it.
+TEST_F(CoffImportThroughZulc, AnAbsoluteBank1SectionOfA12BitObjectIsPlaced)
+{
+    const std::string program = callingBumpTwice("#device PIC12F509\n#fuses INTRC,NOWDT,NOMCLR\n");
+    ASSERT_NO_FATAL_FAILURE(assembleObject(folder, "lib",
+                                           "        list p=12f509\n"
+                                           "        #include <p12f509.inc>\n"
+                                           "        global  bump, pair\n"
+                                           "bank1   udata   0x30\n"
+                                           "pair    res 2\n"
+                                           "        code\n"
+                                           "bump:\n"
+                                           "        banksel pair\n"
+                                           "        incf    pair, f\n"
+                                           "        incf    pair+1, f\n"
+                                           "        incf    pair+1, f\n"
+                                           "        banksel 0\n"
+                                           "        retlw   0\n"
+                                           "        end\n"));
+    ASSERT_EQ(test::runZulc(folder.write("prog.c", program), {"+DF", "+EA"}, folder.file("zulc.out"), "+FB"), 0)
+        << readFile(folder.file("zulc.out")) << errors();
+    EXPECT_EQ(errors().find("exceeds maximum range"), std::string::npos) << errors();
+    EXPECT_EQ(coffSymbolValue(folder.file("prog.cof"), "pair"), 0x30u);
+    const std::map<std::string, uint16_t> symbols = test::readSymbolAddresses(folder.file("prog.sym"));
+    const testing::SimResult run = testing::runCompiled(folder.file("prog.hex"), "p12f509", 20000);
+    EXPECT_EQ(run.ramValue(0x30, 1), 2u);
+    EXPECT_EQ(run.ramValue(0x31, 1), 4u);
     EXPECT_EQ(run.ramValue(symbols.at("after"), 1), 7u);
 }
 
@@ -867,10 +761,14 @@ TEST_F(CoffImportThroughZulc, WarningsAndErrorsOfPlacement)
         {"shared section on a part without shared RAM",
          pic18Object("        global  x\n        udata_shr\nx       res 1\n"), "", {}, true,
          "Section '.udata_shr' in module 'a.o' is declared as shared but there is no shared memory in the target chip."},
-        {"code at a fixed address",
-         pic18Object("        global  f\nfixed   code    0x1000\nf:\n        return\n"), "", {}, false,
-         "Linker Error: Unknown error, contact ZUL support.  the absolute code section 'fixed' of 'a.o' cannot be "
-         "placed"},
+        {"code at a fixed address taken by the program",
+         pic18Object("        global  f\nfixed   code    0x0\nf:\n        return\n"), "", {}, false,
+         "Cannot allocate memory for the section 'fixed' in the module 'a.o', because it overlaps with other "
+         "sections."},
+        {"code at a fixed address beyond program memory",
+         pic18Object("        global  f\nfixed   code    0x8000\nf:\n        return\n"), "", {}, false,
+         "Cannot allocate memory for the section 'fixed' in the module 'a.o', because it overlaps with other "
+         "sections."},
         // The CALL's relocation (symbol 4, offset 0, type 1) gets type 99.
         {"unknown relocation", "        list p=18f452\n        global  f\n        code\nf:\n        call    f\n        end\n", "",
          {std::string("\x04\x00\x00\x00\x00\x00\x01\x00", 8), std::string("\x04\x00\x00\x00\x00\x00\x63\x00", 8)},
@@ -895,6 +793,25 @@ TEST_F(CoffImportThroughZulc, WarningsAndErrorsOfPlacement)
 
 TEST_F(CoffImportThroughZulc, ObjectsThatCannotBeImported)
 {
+    // An object that is there but cannot be read (root reads any file, so then the compile runs
+    // as an unprivileged user).
+    ASSERT_NO_FATAL_FAILURE(
+        assembleObject(folder, "locked", pic18Object("        global  f\n        code\nf:\n        return\n")));
+    fs::permissions(folder.file("locked.o"), fs::perms::none);
+    const std::string source =
+        folder.write("locked.c", "#device PIC18F452\n#import(FILE=locked.o, COFF)\nvoid main() { f(); }\n");
+    std::string command = test::shellQuote(test::stageDirectory() + "zulc/zulc") + " +FH +EA " +
+                          test::shellQuote(source) + " >" + test::shellQuote(folder.file("zulc.out")) + " 2>&1";
+    if (geteuid() == 0) {
+        fs::permissions(folder.path(), fs::perms::all);
+        command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+    }
+    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_NE(readFile(folder.file("locked.err")).find("Linker Error: Cannot open file 'locked.o'."),
+              std::string::npos)
+        << readFile(folder.file("zulc.out"));
+    fs::permissions(folder.file("locked.o"), fs::perms::owner_all);
+
     testing::writeTextFile(folder.file("v2.asm"),
                            "        list p=18f452\n        code\nf:\n        return\n        end\n");
     ASSERT_EQ(testing::runTool({"gpasm", "-c", "v2.asm"}, folder.path(), std::chrono::seconds(60)).exitStatus, 0);

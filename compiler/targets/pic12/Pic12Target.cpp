@@ -1,6 +1,7 @@
 // The 12-bit-core build's constants, and what makes up its target.
 #include "Pic12Target.h"
 
+#include "CoffRelocators.h"
 #include "pic12/isa/Pic12InstructionSet.h"
 #include "Pic12Builtins.h"
 #include "Pic12Layout.h"
@@ -80,6 +81,11 @@ const BuiltinSet* Pic12Target::builtinSet() const { return &Pic12BuiltinSet(); }
 std::unique_ptr<CodeGenerator> Pic12Target::MakeCodeGenerator(CompileSession& session) const
 {
     return MakePic12CodeGenerator(session);
+}
+
+const CoffRelocator* Pic12Target::coffRelocator(const DeviceFileRecord& objectPart) const
+{
+    return CoffRelocatorOfPart(objectPart);
 }
 
 }  // namespace zul::compiler

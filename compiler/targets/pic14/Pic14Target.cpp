@@ -1,6 +1,7 @@
 // The 14-bit-core build's constants, and what makes up its target.
 #include "Pic14Target.h"
 
+#include "CoffRelocators.h"
 #include "pic14/isa/Pic14InstructionSet.h"
 #include "Pic14Builtins.h"
 #include "Pic14Layout.h"
@@ -79,6 +80,11 @@ const BuiltinSet* Pic14Target::builtinSet() const { return &Pic14BuiltinSet(); }
 std::unique_ptr<CodeGenerator> Pic14Target::MakeCodeGenerator(CompileSession& session) const
 {
     return MakePic14CodeGenerator(session);
+}
+
+const CoffRelocator* Pic14Target::coffRelocator(const DeviceFileRecord& objectPart) const
+{
+    return CoffRelocatorOfPart(objectPart);
 }
 
 }  // namespace zul::compiler

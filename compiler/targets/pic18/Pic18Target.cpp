@@ -1,6 +1,7 @@
 // The PIC18 build's constants, and what makes up its target.
 #include "Pic18Target.h"
 
+#include "CoffRelocators.h"
 #include "CodeGenerator.h"
 #include "pic18/isa/Pic18InstructionSet.h"
 #include "Pic18Layout.h"
@@ -78,6 +79,11 @@ const TargetSequences* Pic18Target::sequences() const
 {
     static const pic18::Pic18Sequences kSequences;
     return &kSequences;
+}
+
+const CoffRelocator* Pic18Target::coffRelocator(const DeviceFileRecord& objectPart) const
+{
+    return CoffRelocatorOfPart(objectPart);
 }
 
 }  // namespace zul::compiler

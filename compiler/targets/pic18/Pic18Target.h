@@ -15,6 +15,7 @@ public:
     const TargetLayout* layout() const override;
     const TargetSequences* sequences() const override;
     std::unique_ptr<CodeGenerator> MakeCodeGenerator(CompileSession& session) const override;
+    const CoffRelocator* coffRelocator(const DeviceFileRecord& objectPart) const override;
 };
 
 }  // namespace zul::compiler
