@@ -226,6 +226,18 @@ CallOverhead chooseOverhead(uint64_t fixedCycles, double unitCycles, int64_t roo
     return {units, 0, false};
 }
 
+// A core whose call of a delay routine costs a fixed `callCycles`: that many cycles in units are taken
+// off the count (a count below them returns at once); when they round to no unit and the first pass
+// has room, it is shortened by them instead.
+CallOverhead fixedOverhead(uint64_t callCycles, double unitCycles, int64_t room)
+{
+    const uint64_t units =
+        std::min<uint64_t>(kMaxByte, static_cast<uint64_t>(std::nearbyint(static_cast<double>(callCycles) / unitCycles)));
+    if (units == 0 && room >= 0 && callCycles <= static_cast<uint64_t>(room))
+        return {0, callCycles, true};
+    return {units, 0, false};
+}
+
 // One delay routine with one Byte parameter, the count of units of unitCycles instruction cycles.
 // A call with count N takes A + M x c - s cycles: M = (N - e) div b passes of c cycles, A the fixed
 // cycles of the call and s what the first pass leaves out. e (in units) and s together make up A, so
@@ -241,7 +253,10 @@ uint16_t generateDelayLoop(CompileSession& session, const std::string& name, uin
     const uint16_t routine =
         session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 1, type_code::Byte);
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-    const OPERAND_RECORD count = reg(registers.indf0);
+    // A core with a fixed call overhead works on the parameter itself, else through the pointer.
+    const bool direct = registers.delayCallOverhead != 0;
+    const OPERAND_RECORD count =
+        direct ? NewVarOperand(static_cast<uint16_t>(routine + 1), 0, type_code::Byte) : reg(registers.indf0);
     const uint16_t end = session.labels().NewLabel();
     const uint16_t dec = session.labels().NewLabel();
 
@@ -252,14 +267,17 @@ uint16_t generateDelayLoop(CompileSession& session, const std::string& name, uin
     if (clearWatchdog)
         --filler;
     const uint64_t divideCycles = units == 1 ? 0 : units == 2 ? 2 : units == 4 ? 5 : 6;
-    const uint64_t fixedCycles = kCallCycles + kPointerCycles + divideCycles + kZeroTestCycles - 1 + kReturnCycles;
+    const uint64_t fixedCycles =
+        kCallCycles + (direct ? 0 : kPointerCycles) + divideCycles + kZeroTestCycles - 1 + kReturnCycles;
     // The first pass jumps to the DECFSZ after its own, shorter filler.
     const int64_t room = static_cast<int64_t>(filler) - static_cast<int64_t>(kJumpCycles);
-    const CallOverhead overhead = chooseOverhead(fixedCycles, unitCycles, room);
+    const CallOverhead overhead = direct ? fixedOverhead(registers.delayCallOverhead, unitCycles, room)
+                                         : chooseOverhead(fixedCycles, unitCycles, room);
 
     EXPR_RECORD record;
     InitExprRecord(record);
-    pointAtParameter(session, record, static_cast<uint16_t>(routine + 1));
+    if (!direct)
+        pointAtParameter(session, record, static_cast<uint16_t>(routine + 1));
     PushCodeGenState(record, 4, 1);
     if (overhead.units != 0) {
         PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(overhead.units)));
@@ -386,7 +404,9 @@ void ParseUseDelay(CompileSession& session, std::string options, uint16_t lineIn
     // the part from it.
     const SelectedPart& part = session.part();
     const ConfigurationWords& fuses = session.configurationWords();
-    if (settings.routineCounter == 2 && part.InternalOscillatorType() != 0 &&
+    // A core without OSCCON (the 12-bit parts run their internal oscillator at its one speed) gets
+    // no oscillator-select code.
+    if (settings.routineCounter == 2 && part.InternalOscillatorType() != 0 && BuiltinRegistersOf(session).osccon != 0 &&
         (fuses.FuseKeywordState("INTRC") == 2 || fuses.FuseKeywordState("INTRC_IO") == 2)) {
         const int ircf = internalOscillatorSetting(settings.clock);
         if (ircf >= 0)

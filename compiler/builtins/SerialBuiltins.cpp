@@ -128,15 +128,14 @@ void GetsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const O
         PushAssign(record, room, NewConstOperand(std::min(limit - 1, kLargestStoredLine)));
     }
     LoadPointer(session, record, registers.fsr0l, PointerValueOf(session, buffer));
-    // A get routine may use FSR0 (the software streams count their delays in it): both bytes are kept
-    // (one pointer byte on a core whose FSR has no high byte; its bank bit lies in STATUS, which no
-    // get routine changes).
+    // A get routine may use FSR0 (the software streams count their delays in it): it is kept, both
+    // bytes where it has two.
     const bool keepPointer = !(stream.hardware && !stream.hwGetRoutineMade);
-    const bool twoBytePointer = registers.fsr0h != 0;
+    const bool twoBytes = registers.fsr0h != 0;
     OPERAND_RECORD savedLow, savedHigh;
     if (keepPointer) {
         savedLow = NewScratchOperand(ReserveScratchByte(session, record));
-        if (twoBytePointer)
+        if (twoBytes)
             savedHigh = NewScratchOperand(ReserveScratchByte(session, record));
     }
     const uint16_t loop = session.labels().NewLabel();
@@ -144,14 +143,14 @@ void GetsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const O
     PushLabelHere(record, loop);
     if (keepPointer) {
         PushAssign(record, savedLow, NewRegOperand(registers.fsr0l));
-        if (twoBytePointer)
+        if (twoBytes)
             PushAssign(record, savedHigh, NewRegOperand(registers.fsr0h));
     }
     getCharacter(session, record, stream);
     PushInstruction(session, record, Op::MovWF, character);
     if (keepPointer) {
         PushAssign(record, NewRegOperand(registers.fsr0l), savedLow);
-        if (twoBytePointer)
+        if (twoBytes)
             PushAssign(record, NewRegOperand(registers.fsr0h), savedHigh);
     }
     record.fsrItem = 0;

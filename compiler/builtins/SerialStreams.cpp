@@ -255,12 +255,18 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
     } else {
         if (s.mbus5)
             throw Ecerror(code::InternalError, "MBUS5 software streams are not available in this compiler build");
-        // Without PRODL the frames hold the character in scratch bytes, which FLOAT_HIGH reaches
-        // from the TRIS bank only where the part shares RAM between its banks (else a bank
-        // selection would fall into the timed code).
-        if (s.floatHigh && BuiltinRegistersOf(session_).prodl == 0 && !part.HasSharedBankRam())
+        // The software frames hold the character in PRODL and PRODH, in temporaries where the
+        // core's built-ins say so, else in scratch bytes, which FLOAT_HIGH reaches from the TRIS
+        // bank only where the part shares RAM between its banks (else a bank selection would fall
+        // into the timed code).
+        const BuiltinRegisters& registers = BuiltinRegistersOf(session_);
+        if (s.floatHigh && registers.prodl == 0 && !registers.softwareFramesInTemporaries && !part.HasSharedBankRam())
             throw Ecerror(code::InternalError, "FLOAT_HIGH software streams on a part without RAM shared by its "
                                                "banks are not available in this compiler build");
+        // FLOAT_HIGH turns the pin's direction bit in the middle of a bit; a core whose directions
+        // are only written (through a shadow and TRIS) cannot do that within the bit's block.
+        if (s.floatHigh && !session_.target().constants().trisReadable)
+            throw Ecerror(code::UseValueOutOfRange, "\"FLOAT_HIGH\"");
         putcharSoftwareRoutine(s, number, line);
         getchSoftwareRoutine(s, number, line);
         if (s.xmitPin != 0) {
@@ -386,9 +392,9 @@ uint16_t SerialStreams::declareRoutine(const std::string& name, bool put, const 
 InterruptHold HoldInterrupts(CompileSession& session, EXPR_RECORD& record, bool wanted)
 {
     InterruptHold hold;
-    if (!wanted)
-        return hold;
     const uint16_t intcon = BuiltinRegistersOf(session).intcon;
+    if (!wanted || intcon == 0)  // a core without interrupts has nothing to hold off
+        return hold;
     hold.saved = NewScratchOperand(ReserveScratchByte(session, record));
     hold.active = true;
     PushInstruction(session, record, Op::MovF, reg(intcon));

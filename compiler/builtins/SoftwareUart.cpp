@@ -2,10 +2,11 @@
 // UART. Every bit lasts round(f / 4 / b) instruction cycles (f the clock of #use delay, b the baud
 // rate; halves to even).
 //
-// The character is held in PRODL (the ninth or the parity bit in PRODH) where the core has a
-// multiplier, else in scratch bytes S3 and S4; the cycle-exact waits of the delay library leave
-// both alone (there the waits keep to the loop counters S1 and S2, which limits a bit to 99,072
-// cycles: about 50 baud at 20 MHz). The frame is written unrolled: each bit is a six-cycle block
+// The character is held in PRODL (the ninth or the parity bit in PRODH), which the cycle-exact waits
+// of the delay library leave alone; on a core without them in scratch bytes S3 and S4 (the waits
+// then keep to the loop counters S1 and S2, which limits a bit to 99,072 cycles: about 50 baud at
+// 20 MHz), or in temporaries of the routine where the core's built-ins say so. The frame is written
+// unrolled: each bit is a six-cycle block
 // that writes the line on its fourth cycle whatever the bit, followed by the wait that makes up the
 // bit time. The receiver waits for the start edge, then samples each bit in its middle (a quarter
 // into it with SAMPLE_EARLY). The timed instructions stand under the code-generation mode word, so
@@ -42,7 +43,7 @@ using isa::Op;
 namespace {
 
 constexpr uint16_t kProdl = 0xFF3, kProdh = 0xFF4;
-constexpr unsigned kHolderWaitCounters = 2;  // delay loop counters below the scratch holders
+constexpr unsigned kScratchHolderWaitCounters = 2;  // delay loop counters below the scratch holders
 constexpr uint64_t kBitBlock = 6;       // cycles of a data bit's block; the line changes on its 4th
 constexpr uint64_t kBitWrite = 3;
 constexpr uint64_t kSampleBlock = 4;    // cycles of a sample's block; the pin is read on its 2nd
@@ -55,21 +56,6 @@ constexpr uint64_t kCollisionCheck = 2; // BTFSS of the line skipping its BRA
 
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 
-// Where a frame's character and its ninth or parity bit are held.
-struct Holders {
-    uint16_t character;
-    uint16_t extra;
-    bool inScratch;  // S3 and S4: the waits must keep to S1 and S2
-};
-
-Holders holdersOf(CompileSession& session)
-{
-    if (BuiltinRegistersOf(session).prodl != 0)
-        return {kProdl, kProdh, false};
-    session.part().UseLargeScratch();
-    return {pseudo_register::ScratchByte2, pseudo_register::ScratchByte3, true};
-}
-
 class TimedCode {
 public:
     TimedCode(CompileSession& session, EXPR_RECORD& record) : session_(session), record_(record) {}
@@ -78,6 +64,8 @@ public:
     void end() { PushCodeGenState(record_, 4, 0); }
     void op(Op o, const OPERAND_RECORD& x = NewNoneOperand(), Dest d = Dest::W) { PushInstruction(session_, record_, o, x, d); }
     void bit(Op o, uint16_t address, uint8_t n) { PushBitInstruction(session_, record_, o, address, n); }
+    void bit(Op o, const OPERAND_RECORD& x, uint8_t n) { PushBitInstruction(session_, record_, o, x, n); }
+    // BRA, or GOTO where the core has no BRA: two cycles either way.
     void bra(uint16_t label) { PushLoopJump(session_, record_, label); }
     uint16_t label() { return session_.labels().NewLabel(); }
     void place(uint16_t label) { PushLabelHere(record_, label); }
@@ -127,7 +115,7 @@ struct ReadBack {
 
 // The six-cycle block of one bit of `source`. With a read-back a 1 is checked on the line in the
 // cycles the block otherwise fills with NOPs: a line held low by another sender goes to the collision.
-void bitBlock(TimedCode& t, const Line& line, uint16_t source, uint8_t n, const ReadBack& readBack = {})
+void bitBlock(TimedCode& t, const Line& line, const OPERAND_RECORD& source, uint8_t n, const ReadBack& readBack = {})
 {
     const uint16_t one = t.label(), done = t.label();
     t.bit(Op::BTFSC, source, n);
@@ -147,16 +135,42 @@ void bitBlock(TimedCode& t, const Line& line, uint16_t source, uint8_t n, const 
     t.place(done);
 }
 
-uint64_t bitCycles(CompileSession& session, const Rs232Stream& s, const Holders& holders)
+// Where a routine keeps the character and its ninth or parity bit: PRODL and PRODH, else two
+// temporaries of the routine.
+struct Hold {
+    OPERAND_RECORD low;
+    OPERAND_RECORD high;
+};
+
+// Whether the character is held in scratch bytes S3 and S4.
+bool heldInScratch(CompileSession& session)
+{
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    return registers.prodl == 0 && !registers.softwareFramesInTemporaries;
+}
+
+Hold holdBytes(CompileSession& session, EXPR_RECORD& record)
+{
+    if (BuiltinRegistersOf(session).prodl != 0)
+        return {reg(kProdl), reg(kProdh)};
+    if (heldInScratch(session)) {
+        session.part().UseLargeScratch();
+        return {reg(pseudo_register::ScratchByte2), reg(pseudo_register::ScratchByte3)};
+    }
+    const OPERAND_RECORD low = NewScratchOperand(ReserveScratchByte(session, record));
+    return {low, NewScratchOperand(ReserveScratchByte(session, record))};
+}
+
+uint64_t bitCycles(CompileSession& session, const Rs232Stream& s)
 {
     const uint32_t clock = DelayClockHz(session);
     if (s.baud <= 0)
         throw Ecerror(code::BaudRateOutOfRange);
     const double exact = static_cast<double>(clock) / 4.0 / static_cast<double>(s.baud);
     const uint64_t cycles = static_cast<uint64_t>(std::nearbyint(exact));
-    const bool restartWdt = session.builtins().delays().restartWdt;
-    const uint64_t longest = holders.inScratch ? LongestDelayOnCounters(kHolderWaitCounters, restartWdt)
-                                               : MaxInlineDelayCycles(false);
+    const uint64_t longest = heldInScratch(session)
+                                 ? LongestDelayOnCounters(kScratchHolderWaitCounters, session.builtins().delays().restartWdt)
+                                 : MaxInlineDelayCycles(false);
     if (cycles < kBitBlock + 2 || cycles > longest / 2)
         throw Ecerror(code::BaudRateOutOfRange);
     return cycles;
@@ -187,8 +201,7 @@ void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16
         defineRoutine(session_, s.putRoutine, s.longData ? 2 : 1, line, record);
         return;
     }
-    const Holders holders = holdersOf(session_);
-    const uint64_t bit = bitCycles(session_, s, holders);
+    const uint64_t bit = bitCycles(session_, s);
     PortDirections& ports = session_.builtins().ports();
     const bool extra = s.bits == 9 || s.parity != 'N';
     const InterruptHold hold = HoldInterrupts(session_, record, s.disableInts);
@@ -200,19 +213,20 @@ void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16
         PushBitInstruction(session_, record, Op::BTFSC, ErrorsVariable(), kCollisionBit);
         PushJump(session_, record, finish);
     }
+    const Hold held = holdBytes(session_, record);
     PushInstruction(session_, record, Op::MovF, x);
-    PushInstruction(session_, record, Op::MovWF, reg(holders.character));
+    PushInstruction(session_, record, Op::MovWF, held.low);
     if (s.parity != 'N') {
-        const OPERAND_RECORD p = ParityOf(session_, record, reg(holders.character), s.bits, s.parity);
+        const OPERAND_RECORD p = ParityOf(session_, record, held.low, s.bits, s.parity);
         PushInstruction(session_, record, Op::MovF, p);
-        PushInstruction(session_, record, Op::MovWF, reg(holders.extra));
+        PushInstruction(session_, record, Op::MovWF, held.high);
     } else if (s.bits == 9 && s.longData) {
         PushInstruction(session_, record, Op::MovF, xHigh);
-        PushInstruction(session_, record, Op::MovWF, reg(holders.extra));
+        PushInstruction(session_, record, Op::MovWF, held.high);
     } else if (s.bits == 9) {
-        PushInstruction(session_, record, Op::ClrF, reg(holders.extra));
+        PushInstruction(session_, record, Op::ClrF, held.high);
         PushBitInstruction(session_, record, Op::BTFSC, ErrorsVariable(), kNinthErrorBit);
-        PushBitInstruction(session_, record, Op::BSF, holders.extra, 0);
+        PushBitInstruction(session_, record, Op::BSF, held.high, 0);
     }
     if (s.enablePin != kNoPin)
         ports.EmitPortBitSet(record, s.enablePin);
@@ -227,7 +241,7 @@ void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16
     const int slots = dataBits + (extra ? 1 : 0);
     for (int k = 0; k < slots; ++k) {
         const bool ninth = k == dataBits;
-        bitBlock(t, out, ninth ? holders.extra : holders.character, static_cast<uint8_t>(ninth ? 0 : k), readBack);
+        bitBlock(t, out, ninth ? held.high : held.low, static_cast<uint8_t>(ninth ? 0 : k), readBack);
         t.wait(bit - (kBitBlock - kBitWrite) - (k + 1 < slots ? kBitWrite : 0));
     }
     writeLevel(t, out, true);  // the stop bit, a whole bit time before anything else
@@ -267,14 +281,13 @@ void SerialStreams::getchSoftwareRoutine(Rs232Stream& s, uint8_t number, int16_t
         defineRoutine(session_, s.getRoutine, 0, line, record);
         return;
     }
-    const Holders holders = holdersOf(session_);
-    const uint16_t character = holders.character, extraBits = holders.extra;
-    const uint64_t bit = bitCycles(session_, s, holders);
+    const uint64_t bit = bitCycles(session_, s);
     const bool extra = s.bits == 9 || s.parity != 'N';
     const InterruptHold hold = HoldInterrupts(session_, record, s.disableInts);
     session_.builtins().ports().EmitTrisInput(record, s.rcvPin);
-    PushInstruction(session_, record, Op::ClrF, reg(character));
-    PushInstruction(session_, record, Op::ClrF, reg(extraBits));
+    const Hold held = holdBytes(session_, record);
+    PushInstruction(session_, record, Op::ClrF, held.low);
+    PushInstruction(session_, record, Op::ClrF, held.high);
     const uint16_t port = static_cast<uint16_t>(s.rcvPin / 8);
     const uint8_t pin = static_cast<uint8_t>(s.rcvPin % 8);
     const uint16_t status = BuiltinRegistersOf(session_).status;
@@ -296,46 +309,46 @@ void SerialStreams::getchSoftwareRoutine(Rs232Stream& s, uint8_t number, int16_t
         t.bit(Op::BCF, status, kCarryBit);
         t.bit(Op::BTFSC, port, pin);
         t.bit(Op::BSF, status, kCarryBit);
-        t.op(RotateThroughCarry(session_, false), reg(k == dataBits ? extraBits : character), Dest::F);
+        t.op(RotateThroughCarry(session_, false), k == dataBits ? held.high : held.low, Dest::F);
         t.wait(bit - kSampleBlock + (k + 1 < slots ? 0 : kSampleRead));
     }
     t.end();
     // The bits came lowest first into bit 7: fewer than eight move down to bit 0.
     for (int k = dataBits; k < 8; ++k) {
         PushBitInstruction(session_, record, Op::BCF, status, kCarryBit);
-        PushInstruction(session_, record, RotateThroughCarry(session_, false), reg(character), Dest::F);
+        PushInstruction(session_, record, RotateThroughCarry(session_, false), held.low, Dest::F);
     }
     if (!s.notInverted) {
-        PushInstruction(session_, record, Op::ComF, reg(extraBits), Dest::F);
-        PushInstruction(session_, record, Op::ComF, reg(character), Dest::F);
+        PushInstruction(session_, record, Op::ComF, held.high, Dest::F);
+        PushInstruction(session_, record, Op::ComF, held.low, Dest::F);
         if (s.bits < 8) {
             PushInstruction(session_, record, Op::MovLW, NewConstOperand((1 << s.bits) - 1));
-            PushInstruction(session_, record, Op::AndWF, reg(character), Dest::F);
+            PushInstruction(session_, record, Op::AndWF, held.low, Dest::F);
         }
     }
-    PushInstruction(session_, record, Op::MovF, reg(character));
+    PushInstruction(session_, record, Op::MovF, held.low);
     PushInstruction(session_, record, Op::MovWF, s2);
     if (s.bits == 9) {
         if (s.longData) {
             PushInstruction(session_, record, Op::ClrF, s3);
-            PushBitInstruction(session_, record, Op::BTFSC, extraBits, kExtraBit);
+            PushBitInstruction(session_, record, Op::BTFSC, held.high, kExtraBit);
             PushInstruction(session_, record, Op::IncF, s3, Dest::F);
         } else {
             const OPERAND_RECORD errors = ErrorsVariable();
             PushBitInstruction(session_, record, Op::BCF, errors, kNinthErrorBit);
-            PushBitInstruction(session_, record, Op::BTFSC, extraBits, kExtraBit);
+            PushBitInstruction(session_, record, Op::BTFSC, held.high, kExtraBit);
             PushBitInstruction(session_, record, Op::BSF, errors, kNinthErrorBit);
         }
     } else if (s.parity != 'N') {
         // rs232_errors bit 0: the parity bit received differs from the data's.
         const OPERAND_RECORD errors = ErrorsVariable();
-        const OPERAND_RECORD p = ParityOf(session_, record, reg(character), s.bits, s.parity);
-        PushBitInstruction(session_, record, Op::BTFSC, extraBits, kExtraBit);
+        const OPERAND_RECORD p = ParityOf(session_, record, held.low, s.bits, s.parity);
+        PushBitInstruction(session_, record, Op::BTFSC, held.high, kExtraBit);
         PushInstruction(session_, record, Op::IncF, p, Dest::F);
         PushBitInstruction(session_, record, Op::BCF, errors, kParityErrorBit);
         PushBitInstruction(session_, record, Op::BTFSC, p, 0);
         PushBitInstruction(session_, record, Op::BSF, errors, kParityErrorBit);
-        PushInstruction(session_, record, Op::MovF, reg(character));
+        PushInstruction(session_, record, Op::MovF, held.low);
         PushInstruction(session_, record, Op::MovWF, s2);
     }
     ReleaseInterrupts(session_, record, hold);

@@ -166,7 +166,9 @@ void InstructionSink::AppendInsnTrackingW(const SinkInsn& insn)
             content = kWHoldsLiteral;
         else if (form.op == Op::MovF)
             content = static_cast<uint16_t>(kWHoldsFile + (insn.fileAddress & 0xFF));
-        if ((form.op == Op::MovLW || form.op == Op::ClrW) && content == wContent_) return;
+        // A load under the mode word stays: timed code counts its cycle.
+        if ((form.op == Op::MovLW || form.op == Op::ClrW) && content == wContent_ && settings_.modeWord == 0)
+            return;
         wContent_ = content;
     } else if ((op_class::WritesFile(form) && insn.fileAddress == registers_.wreg) ||
                (insn.hasSecond && insn.secondOperand == registers_.wreg)) {

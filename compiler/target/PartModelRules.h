@@ -62,6 +62,14 @@ struct BuiltinRegisters {
     UartRegisterSet uart2{};  // the second UART of parts that have one
     uint16_t prodl = 0;   // the multiplier's product (PRODH follows); 0: the core has none
     int8_t ccpconFromCcprl = -1;  // where a CCP unit's control register lies from its CCPRxL
+    // The cycles a call of a delay routine costs besides its loop passes, when the core's routine
+    // takes that fixed figure off the count and works on the count itself; 0: the routine reaches
+    // the count through the pointer and works its overhead out from its own instructions.
+    uint8_t delayCallOverhead = 0;
+    // A core without PRODL keeps a software UART's character in temporaries of its routines; else
+    // (false) in scratch bytes S3 and S4, which lie in RAM every bank shares on the parts that have
+    // such RAM, so that no bank selection falls into the timed frames.
+    bool softwareFramesInTemporaries = false;
 };
 
 // A "#device" pointer-size option and the pointer bits it sets; 0: accepted, changes nothing.

@@ -145,13 +145,21 @@ struct ChipRun {
     zul::testing::SimResult sim;
 };
 
+// Where a program runs: its compiler, the gpsim part of its HEX image (empty: its .cod file, with its
+// fuses applied and STATUS as after power-up), and the registers whose writes are logged.
+struct RunOn {
+    std::string family = "+FH";
+    std::string gpsimPart = "p18f452";
+    std::vector<std::string> logged = {};
+};
+
 // Compiles the program and runs it until it sets "done" (or the cycle count).
 std::optional<ChipRun> compileAndRun(TempFolder& folder, const std::string& text, uint64_t cycles,
                                  const std::vector<zul::testing::PinStimulus>& stimuli = {}, const char* level = "+Y9",
-                                 const SerialChip& chip = kPic18Chip)
+                                 const RunOn& on = {})
 {
     const std::string source = folder.write("prog.c", text);
-    const int status = runZulc(source, {level}, folder.file("zulc.out"), chip.family);
+    const int status = runZulc(source, {level}, folder.file("zulc.out"), on.family);
     EXPECT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(folder.file("prog.err")) << "\n" << text;
     if (status != 0)
         return std::nullopt;
@@ -161,7 +169,9 @@ std::optional<ChipRun> compileAndRun(TempFolder& folder, const std::string& text
     options.stopRegister = run.addresses.at("done");
     options.stopValue = 1;
     options.stimuli = stimuli;
-    run.sim = zul::testing::runHex(folder.file("prog.hex"), chip.part, cycles, options);
+    options.loggedRegisters = on.logged;
+    run.sim = on.gpsimPart.empty() ? zul::testing::runCod(folder.file("prog.cod"), cycles, options)
+                                   : zul::testing::runHex(folder.file("prog.hex"), on.gpsimPart, cycles, options);
     EXPECT_TRUE(run.sim.stoppedOnWrite()) << "the program did not finish";
     return run;
 }
@@ -547,7 +557,7 @@ TEST_P(PrintfOnTheChip, FloatTextEqualsTheExactDigits)
             program << functions.str() << body.str();
             TempFolder folder;
             const std::optional<ChipRun> run =
-                compileAndRun(folder, program.str(), pic14 ? 200000000 : 60000000, {}, GetParam(), *chip);
+                compileAndRun(folder, program.str(), pic14 ? 200000000 : 60000000, {}, GetParam(), RunOn{chip->family, chip->part});
             if (!run)
                 continue;
             std::istringstream gotParts(run->sim.uartText()), wantParts(expected.str());
@@ -768,6 +778,22 @@ TEST(SoftwareUartOnTheChip, MultiMasterEndsTheCharacterAtACollision)
     }
 }
 
+// What a program that waits for a start bit ("seen"), then reads "Xab\x80\rY" with GETCH, GETS into
+// line[4] and GETCH, left in RAM.
+void expectReadLine(const ChipRun& run)
+{
+    auto at = [&](const std::string& name, int offset = 0) {
+        return run.sim.ram(static_cast<uint16_t>(run.addresses.at(name) + offset));
+    };
+    EXPECT_EQ(at("seen"), 1);
+    EXPECT_EQ(at("c1"), 'X');
+    EXPECT_EQ(at("line", 0), 'a');
+    EXPECT_EQ(at("line", 1), 'b');
+    EXPECT_EQ(at("line", 2), 0x80);
+    EXPECT_EQ(at("line", 3), 0);
+    EXPECT_EQ(at("c2"), 'Y');
+}
+
 // GETCH and GETS on a software stream read frames driven into PIN_B1 at the stream's bit time, with
 // normal and inverted levels; KBHIT sees the start bit.
 TEST(SoftwareUartOnTheChip, GetchAndGetsReadInjectedFrames)
@@ -786,19 +812,10 @@ TEST(SoftwareUartOnTheChip, GetchAndGetsReadInjectedFrames)
             TempFolder folder;
             const std::optional<ChipRun> run = compileAndRun(
                 folder, program.str(), 2000000, {framesOn("portb1", "Xab\x80\rY", std::nearbyint(bit), 60000, inverted)},
-                "+Y9", *chip);
+                "+Y9", RunOn{chip->family, chip->part});
             if (!run)
                 continue;
-            auto at = [&](const std::string& name, int offset = 0) {
-                return run->sim.ram(static_cast<uint16_t>(run->addresses.at(name) + offset));
-            };
-            EXPECT_EQ(at("seen"), 1);
-            EXPECT_EQ(at("c1"), 'X');
-            EXPECT_EQ(at("line", 0), 'a');
-            EXPECT_EQ(at("line", 1), 'b');
-            EXPECT_EQ(at("line", 2), 0x80);
-            EXPECT_EQ(at("line", 3), 0);
-            EXPECT_EQ(at("c2"), 'Y');
+            expectReadLine(*run);
         }
     }
 }
@@ -818,13 +835,110 @@ TEST(SoftwareUartOnTheChip, GetchKeepsAPointerTheExpressionStillReads)
                                     "   buf[1] = 5;\n   p = &buf[1];\n   *p += getch();\n   done = 1;\n   while (1) ;\n}\n";
         TempFolder folder;
         const std::optional<ChipRun> run =
-            compileAndRun(folder, program, 2000000, {framesOn("portb1", "X", 260, 60000, false)}, level, *chip);
+            compileAndRun(folder, program, 2000000, {framesOn("portb1", "X", 260, 60000, false)}, level,
+                          RunOn{chip->family, chip->part});
         if (!run)
             continue;
         const uint16_t buf = run->addresses.at("buf");
         EXPECT_EQ(run->sim.ram(static_cast<uint16_t>(buf + 1)), 5 + 'X');
         EXPECT_EQ(run->sim.ram(buf), 0);
         EXPECT_EQ(run->sim.ram(static_cast<uint16_t>(buf + 2)), 0);
+    }
+}
+
+// --- the 12-bit core's software streams (and its reset cause) ---
+
+// A 12-bit program run from its .cod file at 4 MHz, with the writes of GPIO logged.
+std::optional<ChipRun> runTwelveBit(TempFolder& folder, const std::string& text, const char* level,
+                                    const std::vector<zul::testing::PinStimulus>& stimuli = {})
+{
+    return compileAndRun(folder, text, 4000000, stimuli, level, {"+FB", "", {"gpio"}});
+}
+
+// PUTCHAR, PUTS and printf's arguments (8- and 16-bit, signed, unsigned and hexadecimal, through
+// the 16-bit decimal routines without ADDLW; %c, %s of a RAM and a constant string) on the 12-bit core's software stream: the frames on
+// GP0 read back from gpsim's log of GPIO writes, every bit exactly round(f / 4 / baud) cycles long.
+TEST(SoftwareUartOnTheChip, TwelveBitCoreSendsExactFrames)
+{
+    struct Case {
+        const char* header;
+        const char* gpsimPart;
+        long baud;
+        const char* declarations;  // besides "done"; the 12F509's 25 bytes of bank 0 are few
+        const char* body;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"#include <12F509.h>\n#fuses INTRC,NOWDT,NOMCLR\n", "p12f509", 9600, "signed int8 sb;\nunsigned int16 w;\n",
+         "   sb = -5; w = 1234;\n   putchar('H');\n   printf(\"=%lu %d %x|\", w, sb, 0xA5);\n   puts(\"ok\");\n",
+         "H=1234 -5 a5|ok\r\n"},
+        {"#include <12F509.h>\n#fuses INTRC,NOWDT,NOMCLR\n", "p12f509", 2400, "signed int16 sw;\n",
+         "   sw = -32768;\n   printf(\"%ld;%5lu\", sw, 42);\n", "-32768;   42"},
+        {"#include <12F509.h>\n#fuses INTRC,NOWDT,NOMCLR\n", "p12f509", 9600, "unsigned int16 w;\n",
+         "   w = 65535;\n   printf(\"%lu,%u,\", w, 200);\n   w = 0;\n   printf(\"%lu\", w);\n", "65535,200,0"},
+        {"#include <12F509.h>\n#fuses INTRC,NOWDT,NOMCLR\n", "p12f509", 9600, "char s[3];\n",
+         "   s[0] = 'h'; s[1] = 'i'; s[2] = 0;\n   printf(\"%c<%s>%s\", 'Q', s, \"ab\");\n", "Q<hi>ab"},
+        {"#include <10F200.h>\n#fuses NOWDT,NOMCLR\n", "p10f200", 9600, "",
+         "   putchar('A');\n   putchar(0);\n   putchar(0xFF);\n   putchar(0x5A);\n", std::string("A\0\xFF\x5A", 4)},
+    };
+    for (const Case& c : cases) {
+        for (const char* level : {"+Y0", "+Y9", "+Y=10"}) {
+            SCOPED_TRACE(std::string(c.gpsimPart) + ", " + std::to_string(c.baud) + " baud, " + level);
+            const std::string program = std::string(c.header) + "#use delay(clock=4000000)\n#use rs232(baud=" +
+                                        std::to_string(c.baud) + ", xmit=PIN_B0, rcv=PIN_B1)\nunsigned int8 done;\n" +
+                                        c.declarations +
+                                        "void main() {\n" + c.body + "   done = 1;\n   while (1) ;\n}\n";
+            TempFolder folder;
+            const std::optional<ChipRun> run = runTwelveBit(folder, program, level);
+            if (!run)
+                continue;
+            const uint64_t bit = static_cast<uint64_t>(std::nearbyint(1000000.0 / static_cast<double>(c.baud)));
+            const std::vector<uint32_t> frames = decodeFrames(run->sim, "gpio", 0, false, 8, false, bit);
+            std::string text;
+            for (uint32_t frame : frames)
+                text += static_cast<char>(frame);
+            EXPECT_EQ(text, c.sent);
+        }
+    }
+}
+
+// KBHIT, GETCH and GETS on the 12-bit core: frames driven into GP1 at 9600 and 2400 baud; the
+// direction of GP1 goes through the TRIS shadow, so GP0 keeps driving its idle level.
+TEST(SoftwareUartOnTheChip, TwelveBitCoreReadsInjectedFrames)
+{
+    for (const long baud : {9600L, 2400L}) {
+        for (const char* level : {"+Y0", "+Y9", "+Y=10"}) {
+            SCOPED_TRACE(std::to_string(baud) + " baud, " + level);
+            const std::string program = "#include <12F509.h>\n#fuses INTRC,NOWDT,NOMCLR\n#use delay(clock=4000000)\n"
+                                        "#use rs232(baud=" + std::to_string(baud) + ", xmit=PIN_B0, rcv=PIN_B1)\n"
+                                        "unsigned int8 k0, seen, c1, c2, done;\nchar line[4];\nvoid main() {\n"
+                                        "   k0 = kbhit();\n   while (!kbhit()) ;\n   seen = 1;\n   c1 = getch();\n"
+                                        "   gets(line);\n   c2 = getch();\n   done = 1;\n   while (1) ;\n}\n";
+            const double bit = 1000000.0 / static_cast<double>(baud);
+            TempFolder folder;
+            const std::optional<ChipRun> run =
+                runTwelveBit(folder, program, level, {framesOn("gpio1", "Xab\x80\rY", bit, 20000)});
+            if (!run)
+                continue;
+            EXPECT_EQ(run->sim.ram(run->addresses.at("k0")), 0);
+            expectReadLine(*run);
+        }
+    }
+}
+
+// RESTART_CAUSE on the 12-bit core reads STATUS's time-out and power-down bits: 0x18 after power-up
+// (the bits of a watchdog reset, 0x08, gpsim does not let a run get past: it stops there).
+TEST(RestartCauseOnTheChip, TwelveBitCoreReadsPowerUp)
+{
+    for (const char* level : {"+Y0", "+Y9", "+Y=10"}) {
+        SCOPED_TRACE(level);
+        const std::string program = "#include <12F509.h>\n#fuses INTRC,NOWDT,NOMCLR\nunsigned int8 cause, done;\n"
+                                    "void main() {\n   cause = restart_cause();\n   done = 1;\n   while (1) ;\n}\n";
+        TempFolder folder;
+        const std::optional<ChipRun> run = runTwelveBit(folder, program, level);
+        if (!run)
+            continue;
+        EXPECT_EQ(run->sim.ram(run->addresses.at("cause")), 0x18);
     }
 }
 

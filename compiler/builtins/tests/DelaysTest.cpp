@@ -30,6 +30,9 @@ struct Chip {
 };
 const Chip kPic18 = {"18F452.h", "qoi", "#byte MARK = 0xF8C", 0x6E8C, 0x8000, false};  // MOVWF LATD, access bank
 const Chip kPic14 = {"16F877A.h", "qoe", "#byte MARK = 6", 0x0086, 0x4000, true};      // MOVWF PORTB
+const Chip kPic12F509 = {"12F509.h", "qoa", "#byte MARK = 6", 0x0026, 0x800, true};     // MOVWF GPIO
+const Chip kPic16F505 = {"16F505.h", "qoa", "#byte MARK = 6", 0x0026, 0x800, true};     // MOVWF PORTB
+const Chip kPic10F200 = {"10F200.h", "qoa", "#byte MARK = 6", 0x0026, 0x200, true};     // MOVWF GPIO
 
 struct DelayCase {
     std::string call;       // the statement measured
@@ -244,6 +247,104 @@ TEST_P(Pic14Delays, VariableDelaysLandWithinOneLoopPassOfTheIdeal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, Pic14Delays, ::testing::Values(4000000u, 10000000u, 20000000u));
+
+// The 12-bit core (12F509 on its internal 4 MHz, 16F505 also at 20 MHz): the same loops with GOTO,
+// exact at every level and with RESTART_WDT; variable counts within a loop pass of the ideal.
+struct Pic12Clock {
+    const Chip* chip;
+    uint32_t clock;
+    const char* fuses;
+};
+
+class Pic12Delays : public ::testing::TestWithParam<Pic12Clock> {};
+
+TEST_P(Pic12Delays, ConstantDelaysTakeTheIdealCyclesExactly)
+{
+    const Pic12Clock& p = GetParam();
+    const std::vector<DelayCase> cases = constantCases();
+    for (uint32_t level : {0u, 9u, 10u}) {
+        for (const std::string& options : {std::string(), std::string(",restart_wdt")}) {
+            const std::vector<uint64_t> cycles = measuredCycles(p.clock, cases, level, options, p.fuses, *p.chip);
+            ASSERT_EQ(cycles.size(), cases.size());
+            for (size_t k = 0; k < cases.size(); ++k)
+                EXPECT_EQ(cycles[k], idealCycles(p.clock, cases[k]))
+                    << cases[k].call << " on " << p.chip->header << " at " << p.clock << " Hz, level " << level << options;
+        }
+    }
+}
+
+TEST_P(Pic12Delays, VariableDelaysLandWithinOneLoopPassOfTheIdeal)
+{
+    constexpr int64_t kLongestCallCycles = 23;
+    const Pic12Clock& p = GetParam();
+    const std::vector<DelayCase> cases = variableCases();
+    for (uint32_t level : {0u, 9u, 10u}) {
+        const std::vector<uint64_t> cycles = measuredCycles(p.clock, cases, level, "", p.fuses, *p.chip);
+        ASSERT_EQ(cycles.size(), cases.size());
+        for (size_t k = 0; k < cases.size(); ++k) {
+            const int64_t unit = static_cast<int64_t>((p.clock / 4 + cases[k].unitsPerSecond - 1) / cases[k].unitsPerSecond);
+            const int64_t error = static_cast<int64_t>(cycles[k]) - static_cast<int64_t>(idealCycles(p.clock, cases[k]));
+            EXPECT_GE(error, -std::max<int64_t>(unit, 4)) << cases[k].setUp << " " << cases[k].call << " level " << level;
+            EXPECT_LE(error, kLongestCallCycles) << cases[k].setUp << " " << cases[k].call << " level " << level;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, Pic12Delays,
+                         ::testing::Values(Pic12Clock{&kPic12F509, 4000000u, "INTRC,NOWDT,NOMCLR"},
+                                           Pic12Clock{&kPic16F505, 4000000u, "INTRC,NOWDT,NOMCLR"},
+                                           Pic12Clock{&kPic16F505, 20000000u, "HS,NOWDT,NOMCLR"}));
+
+// The 10F200 keeps its scratch bytes at 0x10 on, which the code selects a bank for: once the bank is
+// selected (here by the store before the first marker) the waits are exact.
+TEST(Pic12Delays, TenF200DelaysAreExactOnceTheScratchBankIsSelected)
+{
+    const std::vector<DelayCase> cases = {{"delay_cycles(7)", 7, 0, "v8 = 0;"},      {"delay_us(10)", 10, 1000000},
+                                          {"delay_us(255)", 255, 1000000}, {"delay_ms(1)", 1, 1000},
+                                          {"delay_ms(257)", 257, 1000}};
+    for (uint32_t level : {0u, 9u, 10u}) {
+        const std::vector<uint64_t> cycles = measuredCycles(4000000, cases, level, "", "NOWDT,NOMCLR", kPic10F200);
+        ASSERT_EQ(cycles.size(), cases.size());
+        for (size_t k = 0; k < cases.size(); ++k)
+            EXPECT_EQ(cycles[k], idealCycles(4000000, cases[k])) << cases[k].call << " at level " << level;
+    }
+}
+
+// The 12-bit microsecond routine at 4 MHz takes a fixed 13 units of call overhead off the count
+// before dividing it by b = 4 (a pass of 4 cycles): a count below 13 returns at once, as soon as a
+// count of 0; 13 to 16 leave no pass; 40 leaves 27 div 4 = 6 passes, 4 cycles each, less the two
+// cycles by which the loop's last DECFSZ and the zero test's skip undercut the GOTO of "nothing left".
+TEST(Pic12Delays, MicrosecondRoutineTakesThirteenUnitsOfOverhead)
+{
+    std::vector<DelayCase> cases;
+    for (uint64_t n : {0, 12, 13, 16, 17, 40, 255})
+        cases.push_back({"delay_us(v" + std::to_string(n) + ")", n, 1000000, "v" + std::to_string(n) + " = " + std::to_string(n) + ";"});
+    std::string source = "#include <12F509.h>\n#fuses INTRC,NOWDT,NOMCLR\n#use delay(clock=4000000)\n#byte MARK = 6\n";
+    for (const DelayCase& c : cases)
+        source += "int8 v" + std::to_string(c.units) + ";\n";
+    source += "void main()\n{\n";
+    for (const DelayCase& c : cases)
+        source += "   " + c.setUp + "\n";
+    source += "   delay_us(v13);\n";  // the first call after the counts' stores selects their bank
+    for (size_t k = 0; k < cases.size(); ++k)
+        source += "   MARK = " + std::to_string(k + 1) + ";\n   " + cases[k].call + ";\n";
+    source += "   MARK = 0xEE;\n   while (1) ;\n}\n";
+    for (uint32_t level : {0u, 9u, 10u}) {
+        const std::vector<uint64_t> cycles = markerGaps(source, level, 100000, kPic12F509);
+        ASSERT_EQ(cycles.size(), cases.size()) << "level " << level;
+        auto of = [&](uint64_t n) {
+            return static_cast<int64_t>(cycles[static_cast<size_t>(std::find_if(cases.begin(), cases.end(), [&](const DelayCase& c) {
+                                                                       return c.units == n;
+                                                                   }) - cases.begin())]);
+        };
+        auto passes = [](int64_t n) { return (n - 13) / 4; };
+        EXPECT_EQ(of(12), of(0)) << "level " << level;
+        EXPECT_EQ(of(16), of(13)) << "level " << level;
+        for (uint64_t n : {17, 40, 255})
+            EXPECT_EQ(of(n) - of(13), 4 * passes(static_cast<int64_t>(n)) - 2) << n << " at level " << level;
+        EXPECT_EQ(passes(40), 6);
+    }
+}
 
 }  // namespace
 }  // namespace zul::compiler::test

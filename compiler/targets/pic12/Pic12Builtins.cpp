@@ -35,6 +35,7 @@ constexpr uint8_t kOptionTimerBits = 0x3F;
 constexpr uint8_t kPrescalerToWdt = 0xCF;  // prescaler on the watchdog at its largest ratio
 constexpr uint8_t kPsaBit = 3;
 constexpr uint8_t kPortEPin = 7;
+constexpr uint8_t kResetCauseBits = 0x18;  // STATUS bit 4 (time-out) and bit 3 (power-down), active low
 
 const BuiltinRegisters kRegisters = {
     .status = kStatus,
@@ -48,6 +49,8 @@ const BuiltinRegisters kRegisters = {
     .pcl = 2, .pclath = 0, .pclatu = 0,
     .sfrBase = 0,
     .sfrBaseOfZeroByte = 0,
+    .delayCallOverhead = 13,  // count and CALL 4, division, zero test, the last pass's skip, RETLW
+    .softwareFramesInTemporaries = true,
 };
 
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
@@ -89,6 +92,15 @@ void resetCpu(CompileSession& session, EXPR_RECORD& record, std::span<const OPER
         PushInstruction(session, record, Op::MovF, reg(osccal), Dest::W);
     PushInstruction(session, record, Op::ClrF, reg(kStatus));
     PushInstruction(session, record, Op::Goto, NewConstOperand(0));
+    PushNoValue(record);
+}
+
+// RESTART_CAUSE(): the reset cause is in STATUS, which has no RCON beside it here: its time-out and
+// power-down bits (0x18 after power-up, 0x08 after a watchdog time-out, 0x00 after a watchdog
+// wake-up from sleep, 0x10 after MCLR during sleep).
+void restartCause(CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
+{
+    PushOp3(record, pr_kind::BitAnd, NewWOperand(), reg(kStatus), NewConstOperand(kResetCauseBits));
     PushNoValue(record);
 }
 
@@ -264,7 +276,7 @@ constexpr std::string_view kOnly[] = {
 // Rows without a handler are built-ins whose 12-bit generator is not in this build.
 constexpr BuiltinVariant kVariants[] = {
     {"RESET_CPU", resetCpu, 0},
-    {"RESTART_CAUSE", nullptr, 0},
+    {"RESTART_CAUSE", restartCause, 0},
     {"READ_BANK", readBank, 0},
     {"WRITE_BANK", writeBank, 0},
     {"GET_RTCC", getTimer, 1},
@@ -287,7 +299,6 @@ constexpr BuiltinVariant kVariants[] = {
     {"STRCPY", Pic14StrcpyHandler, 0},
     {"MEMCPY", Pic14MemcpyHandler, 0},
     {"MEMSET", Pic14MemsetHandler, 0},
-    {"DELAY_CYCLES", nullptr, 0},
 };
 
 const BuiltinSet kSet = {{}, kVariants, kOnly};

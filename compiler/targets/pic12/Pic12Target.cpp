@@ -44,6 +44,7 @@ const TargetConstants kPic12Constants = {
     .coffRomWidthBits = 12,
     .coffRamWidthBits = 5,
     .coffLastSectionAddress = std::nullopt,
+    .peripheralSequences = true,
     .fuseWordsStart = 0xFFF,
     .heapSizeBytes = 1,
     .heapLinkBytes = 1,

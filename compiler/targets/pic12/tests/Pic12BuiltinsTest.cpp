@@ -83,6 +83,13 @@ TEST(Pic12Builtins, CallsListTheirSequences)
         // RESET_CPU: W := OSCCAL on parts that store it at word 0; page 0; GOTO 0.
         {"PIC12F509", "", "reset_cpu();", "MOVF 05,W; CLRF 03; *GOTO 000"},
         {"PIC16F57", "", "reset_cpu();", "CLRF 03; *GOTO 000"},
+        // RESTART_CAUSE: STATUS's time-out and power-down bits.
+        {"PIC12F509", "int x;", "x = restart_cause();", "MOVF 03,W; ANDLW 18; MOVWF @"},
+        // Delays: a loop of 3-cycle passes on a scratch byte and NOPs; a variable count calls the
+        // microsecond routine with the count in its parameter.
+        {"PIC12F509", "", "delay_cycles(8);", "MOVLW 02; MOVWF @; DECFSZ @,F; GOTO @; NOP"},
+        {"PIC12F509", "#use delay(clock=4000000)", "delay_us(10);", "MOVLW 03; MOVWF @; DECFSZ @,F; GOTO @"},
+        {"PIC12F509", "#use delay(clock=4000000)\nint n;", "delay_us(n);", "MOVF @,W; *GOTO @"},
     };
     for (const SequenceCase& c : cases) {
         const std::string listed = listedCall(c.part, c.declarations, c.call);
@@ -92,6 +99,22 @@ TEST(Pic12Builtins, CallsListTheirSequences)
         EXPECT_TRUE(std::regex_match(listed, std::regex(pattern))) << c.part << ": " << c.call << "\n  got:  " << listed
                                                                    << "\n  want: " << c.listed;
     }
+}
+
+// The microsecond routine at 4 MHz (b = 4, a pass of 4 cycles): 13 units of call overhead off the
+// count (a count below 13 returns at once), the count itself divided by 4 with zeros entering from
+// the left, the zero test, then passes of NOP; DECFSZ; GOTO on the count.
+TEST(Pic12Builtins, DelayRoutineTakesThirteenUnitsAndWorksOnItsCount)
+{
+    TempFolder folder;
+    const CompileReply reply =
+        compile12(folder, "#device PIC12F509\n#use delay(clock=4000000)\nint n;\nvoid main() { delay_us(n); }\n");
+    ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
+    const std::string words = listedWordsUnder(folder.file("prog.lst"), "");
+    const std::regex routine("(.*; )?MOVLW 0D; SUBWF ([0-9A-F]+),F; BTFSS 03\\.0; GOTO ([0-9A-F]+); BCF 03\\.0; MOVLW FC; "
+                             "ANDWF \\2,F; RRF \\2,F; RRF \\2,F; MOVF \\2,W; BTFSC 03\\.2; GOTO \\3; NOP; "
+                             "DECFSZ \\2,F; GOTO [0-9A-F]+(; .*)?");
+    EXPECT_TRUE(std::regex_match(words, routine)) << words;
 }
 
 // Names of the 12-bit table compile; names of the other builds' tables are not built-ins here.
@@ -132,8 +155,10 @@ TEST(Pic12Builtins, RefusedCalls)
         {"int x;\nvoid main() { x = read_bank(8, 0); }", 95, ""},
         {"int x;\nvoid main() { x = read_bank(0, 16); }", 95, ""},
         {"int x;\nvoid main() { write_bank(1, 20, x); }", 95, ""},
-        {"int x;\nvoid main() { x = restart_cause(); }", 36, "RESTART_CAUSE is not available"},
-        {"void main() { delay_cycles(5); }", 36, "DELAY_CYCLES is not available"},
+        // FLOAT_HIGH turns a direction within a bit; TRIS through the shadow cannot.
+        {"#use delay(clock=4000000)\n#use rs232(baud=9600, xmit=48, rcv=49, float_high)\nvoid main() {}", 87,
+         "FLOAT_HIGH"},
+        {"void main() { delay_us(5); }", 9, ""},  // no #use delay
     };
     for (const ErrorCase& c : cases) {
         TempFolder folder;
