@@ -120,8 +120,11 @@ void I2cStartHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
         c.jump(b);
         c.pinBit(Op::BTFSC, s.sclPin);
         c.jump(b);
+        // The latch first: an output enabled on a latch left at 1 would drive the clock high
+        // against the master's low.
+        c.clearLatch(s.sclPin);
+        session.builtins().ports().EmitPinDirection(record, s.sclPin, false);
         c.close();
-        session.builtins().ports().EmitPortBitClear(record, s.sclPin);
         PushNoValue(record);
         return;
     }
@@ -196,10 +199,17 @@ void I2cStopHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
     PushNoValue(record);
 }
 
-// I2C_POLL(): true when the MSSP holds a received byte. A software bus has no receive buffer.
+// I2C_POLL(): true when the MSSP holds a received byte. A software bus has no receive buffer: on a
+// core without any SSP (the 12-bit core) nothing is ever waiting, so the value is 0; elsewhere the
+// call is refused, as it would stand for the MSSP the bus does not use.
 void I2cPollHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
 {
     I2cBus& bus = session.builtins().i2c();
+    if (!bus.settings().hardware && bus.registers().sspcon1 == 0) {
+        PushAssign(record, NewWOperand(), NewConstOperand(0));
+        PushNoValue(record);
+        return;
+    }
     if (!bus.settings().hardware)
         throw Ecerror(code::InvalidBuiltinParameters, "I2C_POLL needs the MSSP: the bus in force is a software bus");
     CodeLabels& labels = session.labels();

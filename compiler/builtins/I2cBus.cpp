@@ -155,8 +155,10 @@ void I2cBus::ParseUseI2c(std::string text, uint16_t lineIndex)
             settings_.sclPin == pin(pair.sclPort, pair.sclBit))
             msspPins = true;
     }
+    // A part whose port has only the slave (SSP) has no SSPCON2: its master is a software one.
+    const bool masterUnit = part.I2cMasterCount() != 0 && registers().sspcon2 != 0;
     settings_.hardware = part.I2cSlaveCount() != 0 && !part.HasErratum(2) && hardwareAllowed && msspPins &&
-                         registers().sspcon2 != 0;
+                         registers().sspcon1 != 0 && (masterUnit || !settings_.master);
 
     BuiltinLibrary& library = session_.builtins();
     if (!library.IsBuiltinHandlerRegistered(I2cReadHandler)) {
@@ -530,7 +532,9 @@ void I2cBus::softwareMasterRead(uint16_t name, uint16_t id, int16_t line)
     defineRoutine(name, line, record);
 }
 
-// The result in S2: 0 acknowledged by the master, 1 not.
+// The result in S2: 0 acknowledged by the master, 1 not. The slave holds the clock low when it
+// starts (after I2C_START or a byte), so each bit goes onto SDA while the clock is low, the first one
+// before the clock is let go: a master already waiting on the held clock samples it at once.
 void I2cBus::softwareSlaveWrite(uint16_t name, uint16_t id, int16_t line)
 {
     const I2cSettings& s = settings_;
@@ -540,20 +544,28 @@ void I2cBus::softwareSlaveWrite(uint16_t name, uint16_t id, int16_t line)
     EXPR_RECORD record;
     InitExprRecord(record);
     Body b(session_, *this, record);
-    const uint16_t loop = b.label();
+    const uint16_t loop = b.label(), sent = b.label();
+    auto putBit = [&] {
+        b.op(RotateThroughCarry(session_, true), data, Dest::F);
+        b.bit(Op::BTFSC, status, kCarryBit);
+        b.pinBit(Op::BSF, s.sdaPin);
+        b.bit(Op::BTFSS, status, kCarryBit);
+        b.pinBit(Op::BCF, s.sdaPin);
+    };
     b.move(s2, 8);
-    b.level(s.sclPin, true);
+    b.clearLatch(s.sdaPin);
     b.level(s.sdaPin, false);
+    putBit();
+    b.level(s.sclPin, true);
     b.place(loop);
-    b.waitWhilePin(s.sclPin, true);
-    b.op(RotateThroughCarry(session_, true), data, Dest::F);
-    b.bit(Op::BTFSC, status, kCarryBit);
-    b.pinBit(Op::BSF, s.sdaPin);
-    b.bit(Op::BTFSS, status, kCarryBit);
-    b.pinBit(Op::BCF, s.sdaPin);
     b.waitWhilePin(s.sclPin, false);
-    b.op(Op::DecFSZ, s2, Dest::F);
+    b.waitWhilePin(s.sclPin, true);
+    b.op(Op::DecF, s2, Dest::F);
+    b.bit(Op::BTFSC, status, kZeroBit);
+    b.jump(sent);
+    putBit();
     b.jump(loop);
+    b.place(sent);
     b.waitWhilePin(s.sclPin, true);
     if (!s.floatHigh)
         b.level(s.sdaPin, true);
@@ -563,13 +575,15 @@ void I2cBus::softwareSlaveWrite(uint16_t name, uint16_t id, int16_t line)
     b.pinBit(Op::BTFSC, s.sdaPin);
     b.bit(Op::BSF, s2, 0);
     b.delay(I2cPhase::High, 0);
-    b.level(s.sclPin, false);
     b.clearLatch(s.sclPin);
+    b.level(s.sclPin, false);
     b.close();
     defineRoutine(name, line, record);
 }
 
-// The byte received is the result in S2; the slave always acknowledges.
+// The byte received is the result in S2; the slave always acknowledges. It lets SDA go before the
+// clock it holds (else SDA would rise while a waiting master has SCL high: a stop) and samples each
+// bit while the clock is high, the first one perhaps at once.
 void I2cBus::softwareSlaveRead(uint16_t name, uint16_t, int16_t line)
 {
     const I2cSettings& s = settings_;
@@ -581,25 +595,25 @@ void I2cBus::softwareSlaveRead(uint16_t name, uint16_t, int16_t line)
     Body b(session_, *this, record);
     const uint16_t loop = b.label();
     b.move(count, 8);
-    b.level(s.sclPin, true);
     b.level(s.sdaPin, true);
+    b.level(s.sclPin, true);
     b.place(loop);
-    b.waitWhilePin(s.sclPin, true);
     b.waitWhilePin(s.sclPin, false);
     b.pinBit(Op::BTFSC, s.sdaPin);
     b.bit(Op::BSF, status, kCarryBit);
     b.pinBit(Op::BTFSS, s.sdaPin);
     b.bit(Op::BCF, status, kCarryBit);
     b.op(RotateThroughCarry(session_, true), s2, Dest::F);
+    b.waitWhilePin(s.sclPin, true);
     b.op(Op::DecFSZ, count, Dest::F);
     b.jump(loop);
     b.waitWhilePin(s.sclPin, true);
+    b.clearLatch(s.sdaPin);
     b.level(s.sdaPin, false);
-    b.pinBit(Op::BCF, s.sdaPin);
     b.waitWhilePin(s.sclPin, false);
     b.delay(I2cPhase::High, 0);
-    b.level(s.sclPin, false);
     b.clearLatch(s.sclPin);
+    b.level(s.sclPin, false);
     b.close();
     defineRoutine(name, line, record);
 }

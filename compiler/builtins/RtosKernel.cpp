@@ -15,6 +15,7 @@
 #include "PartModelRules.h"
 #include "SelectedPart.h"
 #include "Target.h"
+#include "TargetSequences.h"
 #include "UserNames.h"
 
 #include "AsciiCase.h"
@@ -40,7 +41,6 @@ constexpr uint32_t kDefaultMinorCycle = 10 * kUnitsPerMillisecond;
 constexpr uint64_t kInstructionUnitsTimesHz = 40000000;  // 4 clocks per instruction, 10^7 units per second
 constexpr uint32_t kHighestClock = 40000000;
 constexpr uint32_t kLeastCyclesPerMinor = 255;           // the prescale spreads a minor cycle over 255 counts or more
-constexpr uint32_t kTimerCountLimit = 65535;
 constexpr size_t kMostTasks = 255;
 constexpr uint32_t kMostCycles = 255;
 constexpr uint32_t kWordsWithoutUpperByte = 32768;
@@ -105,6 +105,14 @@ void runRegisteredBuiltin(CompileSession& session, EXPR_RECORD& record, const st
 void pushGoto(CompileSession& session, EXPR_RECORD& record, uint16_t label)
 {
     PushJumpToLabel(record, InstructionCode(session, Op::GotoLabel), label);
+}
+
+// A jump from a task body back to the dispatcher, which may lie in another code page.
+void pushGotoDispatcher(CompileSession& session, EXPR_RECORD& record, uint16_t label)
+{
+    const TargetSequences* sequences = session.target().sequences();
+    if (sequences == nullptr || !sequences->PushJumpToAnyPage(session, record, label))
+        pushGoto(session, record, label);
 }
 
 // The kernel built-ins' handlers.
@@ -247,7 +255,7 @@ uint8_t ComputeRtosSchedule(std::vector<RtosTask>& tasks, uint32_t minorCycle)
     return static_cast<uint8_t>(cycles);
 }
 
-RtosTimerSetup ChooseRtosTimer(uint8_t timer, uint32_t clockHz, uint32_t minorCycle)
+RtosTimerSetup ChooseRtosTimer(uint8_t timer, uint32_t clockHz, uint32_t minorCycle, uint8_t timerBits)
 {
     if (clockHz == 0)
         outOfRange("RTOS needs the clock of a #USE DELAY");
@@ -259,13 +267,17 @@ RtosTimerSetup ChooseRtosTimer(uint8_t timer, uint32_t clockHz, uint32_t minorCy
     if (wanted == 0)
         outOfRange("Minor cycle too short for this timer");
     const uint32_t largest = timer == 0 ? 256 : 8;
+    const uint32_t countLimit = (1u << (timerBits - 1)) - 1;
+    auto countAt = [&](uint32_t prescale) {
+        return static_cast<uint32_t>(std::min<uint64_t>((cycles + prescale / 2) / prescale, UINT32_MAX));
+    };
     uint32_t prescale = 1;
-    while (prescale * 2 <= wanted && prescale < largest)
+    while (prescale < largest && (prescale * 2 <= wanted || countAt(prescale) > countLimit))
         prescale *= 2;
     RtosTimerSetup setup;
     setup.prescale = prescale;
-    setup.count = static_cast<uint32_t>(std::min<uint64_t>((cycles + prescale / 2) / prescale, UINT32_MAX));
-    if (setup.count > kTimerCountLimit)
+    setup.count = countAt(prescale);
+    if (setup.count > countLimit)
         outOfRange("Minor cycle too long for this timer");
     const auto log2 = static_cast<uint8_t>(std::countr_zero(prescale));
     if (timer == 0)
@@ -467,7 +479,7 @@ void RtosKernel::pushResumeAddress(EXPR_RECORD& record, size_t task, uint16_t la
 void RtosKernel::pushTaskEnd(EXPR_RECORD& record, size_t task) const
 {
     pushResumeAddress(record, task, functionLabel(task));
-    pushGoto(session_, record, nextTaskLabel_);
+    pushGotoDispatcher(session_, record, nextTaskLabel_);
 }
 
 void RtosKernel::requireInTask() const
@@ -481,7 +493,7 @@ void RtosKernel::CompileYield(EXPR_RECORD& record)
     requireInTask();
     const uint16_t resume = session_.labels().NewLabel();
     pushResumeAddress(record, static_cast<size_t>(inTask_), resume);
-    pushGoto(session_, record, nextTaskLabel_);
+    pushGotoDispatcher(session_, record, nextTaskLabel_);
     PushLabelHere(record, resume);
     PushNoValue(record);
 }
@@ -489,7 +501,7 @@ void RtosKernel::CompileYield(EXPR_RECORD& record)
 void RtosKernel::CompileTerminate(EXPR_RECORD& record)
 {
     requireInTask();
-    pushGoto(session_, record, terminateLabel_);
+    pushGotoDispatcher(session_, record, terminateLabel_);
     PushNoValue(record);
 }
 
@@ -510,16 +522,20 @@ void RtosKernel::CompileEnable(EXPR_RECORD& record, const OPERAND_RECORD& task, 
 }
 
 // The wait for the end of the minor cycle: loops while (end - timer) is not negative. Timer 0 is
-// read low byte first, which latches its high byte. Timer 1 is read high byte first: its high byte
-// may be the one latched by the last pass's read, or (in gpsim, and without RD16) the live one, and
-// either way a carry between the two reads makes the value too small, so the wait takes one more
-// pass and never ends early.
+// read low byte first, which latches its high byte (an 8-bit Timer0 compares its one byte). Timer 1
+// is read high byte first: its high byte may be the one latched by the last pass's read, or (in
+// gpsim, and without RD16) the live one, and either way a carry between the two reads makes the
+// value too small, so the wait takes one more pass and never ends early. A core without SUBWFB
+// takes the borrow into the timer's high byte and tests the difference's sign bit in S1.
 void RtosKernel::pushWait(EXPR_RECORD& record, const RtosTimerSetup& setup, uint16_t end)
 {
     const BuiltinRegisters& registers = BuiltinRegistersOf(session_);
     const uint16_t status = registers.status;
     const OPERAND_RECORD endLow = NewVarOperand(end, 0, type_code::Byte);
     const OPERAND_RECORD endHigh = NewVarOperand(end, 1, type_code::Byte);
+    const OPERAND_RECORD timerHigh = NewRegOperand(pseudo_register::ScratchByte3);
+    const OPERAND_RECORD difference = NewRegOperand(pseudo_register::ScratchByte0);
+    const bool narrow = timer_ == 0 && timerBits() == 8;
     const uint16_t wait = session_.labels().NewLabel();
     PushLabelHere(record, wait);
     if (timer_ == 0) {
@@ -528,18 +544,31 @@ void RtosKernel::pushWait(EXPR_RECORD& record, const RtosTimerSetup& setup, uint
     } else {
         PushCodeGenState(record, 4, 1);
         session_.part().UseLargeScratch();
-        PushAssign(record, NewRegOperand(pseudo_register::ScratchByte3), NewRegOperand(registers.tmr1h));
+        PushAssign(record, timerHigh, NewRegOperand(registers.tmr1h));
         PushAssign(record, NewWOperand(), NewRegOperand(registers.tmr1l));
     }
-    PushInstruction(session_, record, Op::SubWF, endLow, Dest::W);   // W := end low - timer low
-    PushInstruction(session_, record, Op::MovF, NewRegOperand(pseudo_register::ScratchByte3), Dest::W);
-    PushInstruction(session_, record, Op::SubWFB, endHigh, Dest::W);  // end high - timer high - borrow
-    PushBitInstruction(session_, record, Op::BTFSS, status, kNegativeBit);
+    PushInstruction(session_, record, Op::SubWF, endLow, Dest::W);  // W := end low - timer low
+    if (!narrow && HasInstruction(session_, Op::SubWFB)) {
+        PushInstruction(session_, record, Op::MovF, timerHigh, Dest::W);
+        PushInstruction(session_, record, Op::SubWFB, endHigh, Dest::W);  // end high - timer high - borrow
+        PushBitInstruction(session_, record, Op::BTFSS, status, kNegativeBit);
+    } else {
+        if (!narrow) {
+            PushInstruction(session_, record, Op::MovF, timerHigh, Dest::W);
+            PushBitInstruction(session_, record, Op::BTFSS, status, kCarryBit);
+            PushInstruction(session_, record, Op::IncF, timerHigh, Dest::W);
+            PushInstruction(session_, record, Op::SubWF, endHigh, Dest::W);
+        }
+        PushInstruction(session_, record, Op::MovWF, difference);
+        PushBitInstruction(session_, record, Op::BTFSS, difference, 7);
+    }
     pushGoto(session_, record, wait);
     PushCodeGenState(record, 4, 0);
     const OPERAND_RECORD endWord = NewVarOperand(end, 0, type_code::Word);
     PushOp3(record, pr_kind::Add, endWord, endWord, NewConstOperand16(static_cast<int32_t>(setup.count)));
 }
+
+uint8_t RtosKernel::timerBits() const { return timer_ == 0 ? session_.target().constants().timer0Bits : 16; }
 
 void RtosKernel::CompileRun(EXPR_RECORD& record)
 {
@@ -550,7 +579,10 @@ void RtosKernel::CompileRun(EXPR_RECORD& record)
     if (!minorCycleGiven_)
         minorCycle_ = ComputeRtosMinorCycle(tasks_);
     cycles_ = ComputeRtosSchedule(tasks_, minorCycle_);
-    const RtosTimerSetup timer = ChooseRtosTimer(timer_, DelayClockHz(session_), minorCycle_);
+    // Without a Timer1 its registers are other registers (general RAM on the 16F84A).
+    if (timer_ == 1 && session_.part().Timer1Kind() == 0)
+        outOfRange("This part has no Timer1: use TIMER=0");
+    const RtosTimerSetup timer = ChooseRtosTimer(timer_, DelayClockHz(session_), minorCycle_, timerBits());
     scheduled_ = true;
 
     const uint16_t status = BuiltinRegistersOf(session_).status;

@@ -77,10 +77,11 @@ struct RtosTimerSetup {
     uint32_t prescale = 1;
     uint32_t count = 0;      // timer counts in one minor cycle
 };
-// Ecerror 87 for a timer other than 0 and 1, a clock of 0 or above 40 MHz, or a minor cycle that
-// does not fit the timer's 16-bit count with the largest prescale or lasts fewer than 255
-// instruction cycles.
-RtosTimerSetup ChooseRtosTimer(uint8_t timer, uint32_t clockHz, uint32_t minorCycle);
+// The wait compares the cycle's end with the timer as a signed difference, so a minor cycle spans
+// at most half the timer's range: 32767 counts of a 16-bit timer, 127 of an 8-bit one. Ecerror 87
+// for a clock of 0 or above 40 MHz, or a minor cycle that does not fit that count with the largest
+// prescale or lasts fewer than 255 instruction cycles.
+RtosTimerSetup ChooseRtosTimer(uint8_t timer, uint32_t clockHz, uint32_t minorCycle, uint8_t timerBits = 16);
 
 class RtosKernel {
 public:
@@ -113,6 +114,7 @@ private:
     void pushTaskEnd(EXPR_RECORD& record, size_t task) const;
     uint16_t functionLabel(size_t task) const;
     bool hasUpperAddressByte() const;
+    uint8_t timerBits() const;
     void pushWait(EXPR_RECORD& record, const RtosTimerSetup& setup, uint16_t due);
 
     CompileSession& session_;

@@ -23,6 +23,15 @@ namespace zul::compiler {
 
 namespace {
 
+class PartRam final : public isa::DataMemoryMap {
+public:
+    explicit PartRam(const SelectedPart& part) : part_(part) {}
+    bool isGeneralRamByte(uint16_t address) const override { return part_.IsGeneralRamByte(address); }
+
+private:
+    const SelectedPart& part_;
+};
+
 ListingFigures figuresOf(CompileSession& session)
 {
     const RomUsage rom = session.segmentMap().ComputeRomUsage();
@@ -71,6 +80,7 @@ void WriteListingFile(CompileSession& session, const std::string& listingPath, c
         return;
     }
     const SelectedPart& part = session.part();
+    const PartRam partRam(part);
 
     // The symbol map of formats 1 and 2; without one the symbol section lists nothing.
     std::unique_ptr<std::ifstream> symbols;
@@ -95,7 +105,8 @@ void WriteListingFile(CompileSession& session, const std::string& listingPath, c
                     .accessBankSplit = part.AccessBankSplit(),
                     .scratchAddress = part.ScratchAddress(),
                     .scratchSize = part.ScratchSize(),
-                    .names = &names},
+                    .names = &names,
+                    .dataMemory = &partRam},
         .configuration = configurationOf(session),
         .symbolMap = symbols.get(),
     };

@@ -358,12 +358,12 @@ void ProcedureStore::DeleteConstTableItems(uint32_t n, uint32_t first, uint32_t 
     record.itemCount -= count;
 }
 
-uint32_t ProcedureStore::OwnedConstTablesSize(uint16_t procedure) const
+uint32_t ProcedureStore::OwnedConstTablesSize(uint16_t procedure, uint32_t overhead) const
 {
     uint32_t words = 0;
     for (uint16_t i = 1; i <= count(); ++i)
         if (isTable(procedures_[i]) && procedures_[i].owner == procedure)
-            words += procedures_[i].itemCount + 7;
+            words += procedures_[i].itemCount + overhead;
     return words;
 }
 

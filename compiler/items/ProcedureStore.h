@@ -154,7 +154,8 @@ public:
     uint32_t ConstTableLength(uint32_t n) const;
     bool IsConstTableBT(uint32_t n) const;
     void DeleteConstTableItems(uint32_t n, uint32_t first, uint32_t count);
-    uint32_t OwnedConstTablesSize(uint16_t procedure) const;
+    // Words of the tables the procedure owns: each one word an item and `overhead` more.
+    uint32_t OwnedConstTablesSize(uint16_t procedure, uint32_t overhead) const;
     void SetOwnedConstTablesFlag(uint16_t procedure, uint8_t imageIndex);
 
     // The debug dump; calledProcedures gives the procedures a record's call list names (the call

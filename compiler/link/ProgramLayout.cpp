@@ -145,6 +145,17 @@ void ProgramLayout::GenerateStartupCode(uint8_t& status)
     }
     if (status == code::NoErrors && InterruptsHandledByGlobalRoutine())
         BindGlobalInterruptHandler(status);
+
+    // Code between the reset vector and main goes to the first segment with room for it.
+    sink_.ClearInsnList();
+    if (status == code::NoErrors && startupLabel_ != 0) {
+        target_.EmitStartupCode(*this);
+        const uint16_t segment = segments_.FindSegmentWithRoom(1, sink_.list().count());
+        if (segment == 0 || segment > segments_.SegmentCount())
+            status = code::OutOfRom;
+        else
+            PlaceInsnsInImage(segment);
+    }
 }
 
 // The list at a vector address: the range becomes a reserved segment holding it. An address in a
@@ -322,7 +333,7 @@ uint32_t ProgramLayout::NeededWords(uint16_t n) const
     const ProcedureStore& store = session_.procedures();
     uint32_t words = sink_.list().count();
     if (store.procedure(n).ownsTables != 0)
-        words += store.OwnedConstTablesSize(n);
+        words += store.OwnedConstTablesSize(n, target_.TableOverheadWords());
     return words;
 }
 

@@ -61,6 +61,9 @@ public:
     uint32_t InterruptAddress() const;
     uint32_t InterruptExitAddress() const { return interruptExit_; }
     void SetInterruptExitAddress(uint32_t address) { interruptExit_ = address; }
+    // The start-up code that the reset vector jumps to before main (0: none).
+    uint16_t StartupLabel() const { return startupLabel_; }
+    void SetStartupLabel(uint16_t label) { startupLabel_ = label; }
     // Full word address where the procedure being generated starts.
     uint32_t ProcedureStart() const { return procedureStart_; }
     bool InterruptsHandledByGlobalRoutine() const override;
@@ -95,6 +98,7 @@ private:
     int currentImage_ = 0;
     uint32_t procedureStart_ = 0;
     uint32_t interruptExit_ = 0;
+    uint16_t startupLabel_ = 0;
     std::set<uint16_t> movedOnce_;
     bool movedDown_ = false;  // the last FitProcedureInSegment moved the procedure to a lower segment
     std::unique_ptr<SizeOptimizer> optimizer_;

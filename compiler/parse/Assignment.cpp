@@ -118,6 +118,10 @@ void ExpressionParser::AssignToLvalue(EXPR_RECORD& record, const EXPR_RESULT& lo
     }
     Types& types = session_.types();
     const uint16_t type = location.operand.type;
+    if (IsTopPlain(record) && !folding_.ConstantPointerFits(record.topItem().a, status)) {
+        pointerLoadItem_ = 0;
+        return;
+    }
     if (IsTopPlain(record) && record.topItem().a.kind == ok::Funct) {
         // A function's address for a function pointer; anything else is refused by the conversion to
         // the location's type below.

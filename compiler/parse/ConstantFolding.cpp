@@ -5,7 +5,9 @@
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "OperandForms.h"
+#include "HexDigits.h"
 #include "PicFloat.h"
+#include "SelectedPart.h"
 #include "Token.h"
 #include "Types.h"
 
@@ -402,10 +404,33 @@ void ConstantFolding::FoldUnary(EXPR_RECORD& record, uint8_t operatorToken, uint
     }
 }
 
+bool ConstantFolding::AddressFitsBytePointer(uint32_t address, uint8_t& status)
+{
+    if (!session_.part().BeyondBytePointerReach(address))
+        return true;
+    session_.diagnostics().SetErrorContext(ToHex3(address) + " is out of the RAM range of 8-bit pointers");
+    status = code::ConstantOutOfRange;
+    return false;
+}
+
+bool ConstantFolding::ConstantPointerFits(const OPERAND_RECORD& operand, uint8_t& status)
+{
+    if (operand.kind != operand_kind::Const || !IsPointerType(operand.type) || operand.value < 0)
+        return true;
+    return AddressFitsBytePointer(static_cast<uint32_t>(operand.value), status);
+}
+
 void ConstantFolding::FoldCast(EXPR_RECORD& record, uint16_t type, uint16_t resolved, uint8_t& status)
 {
     const Types& types = session_.types();
     OPERAND_RECORD& a = record.topItem().a;
+    // Where a one-byte pointer reaches the first 256 data addresses only (the 14-bit core), a constant
+    // address above them cast to a pointer stays whole: dereferenced, it names the byte at that
+    // address (through its bank bits), not the one at the address mod 256.
+    if (IsPointerType(resolved) && a.value >= 0 && session_.part().BeyondBytePointerReach(static_cast<uint32_t>(a.value))) {
+        a.type = resolved;
+        return;
+    }
     const uint8_t ownSize = types.TypeByteSize(a.type);
     const bool toSigned = IsSignedType(resolved);
     // A signed constant keeps its sign into a wider type, as a signed variable does.

@@ -28,6 +28,12 @@ public:
     // the result).
     void FoldIntegerBinary(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind, uint8_t& status);
     void FoldFloatBinary(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind, uint8_t& status);
+    // False, with status 103 naming the address, when a one-byte pointer would hold just its low
+    // byte (see SelectedPart::BeyondBytePointerReach).
+    bool AddressFitsBytePointer(uint32_t address, uint8_t& status);
+    // A constant address above the reach of one-byte pointers as a pointer: what it may still be
+    // used for is dereferencing (a direct access); anything else refuses it.
+    bool ConstantPointerFits(const OPERAND_RECORD& operand, uint8_t& status);
     // An address (&Var) plus or minus a constant: the address with its byte offset moved.
     void FoldAddressOffset(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind);
     // The operation just built on top with one constant source.

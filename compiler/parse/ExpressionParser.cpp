@@ -189,6 +189,8 @@ bool ExpressionParser::TakeAddressOfTop(EXPR_RECORD& record, uint8_t& status)
         return false;
     }
     if (top.a.kind == ok::Var) {
+        if (!addressWithinPointerReach(top.a, status))
+            return false;
         top.a.kind = ok::VarAddress;
         top.c = NewNoneOperand();
     } else if (IsAnyOf(top.a.kind, {ok::IndirectW, ok::IndirectW2})) {
@@ -198,6 +200,22 @@ bool ExpressionParser::TakeAddressOfTop(EXPR_RECORD& record, uint8_t& status)
         return false;
     }
     return true;
+}
+
+// Where a one-byte pointer reaches the first 256 data addresses only (the 14-bit core), the address of
+// a variable placed above them cannot be held in one; cut to its low byte it would name another
+// variable, so it is refused, as an array placed there is.
+bool ExpressionParser::addressWithinPointerReach(const OPERAND_RECORD& variable, uint8_t& status)
+{
+    const IdentifierTable& ids = session_.identifiers();
+    const auto id = static_cast<uint16_t>(variable.value);
+    if (!ids.IsDeclaredId(id) || !ids.IdHasAttribute(id_attr::All, id))
+        return true;
+    bool isBit = false;
+    const uint16_t location = ids.GetIdAddress(id, isBit);
+    if (location == kNotPlaced || isBit)
+        return true;
+    return folding_.AddressFitsBytePointer(uint32_t{location} + static_cast<uint16_t>(variable.offset), status);
 }
 
 bool ExpressionParser::parseOwnRecord(EXPR_RECORD& record, bool constantMode, uint8_t& status)

@@ -157,6 +157,7 @@ private:
     uint32_t MakeStringLiteralTable(uint8_t& status);
     // A constant-entry parse on a record of its own; true when one plain item is left.
     bool parseOwnRecord(EXPR_RECORD& record, bool constantMode, uint8_t& status);
+    bool addressWithinPointerReach(const OPERAND_RECORD& variable, uint8_t& status);
 
     uint8_t peek() const;
     uint8_t take(uint32_t& value, uint8_t& status);

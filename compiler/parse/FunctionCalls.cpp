@@ -257,7 +257,7 @@ void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsig
         if (!keptAsWritten)
             forms_.LoadOperandForUse(record, status);
     }
-    if (status != code::NoErrors)
+    if (status != code::NoErrors || (IsTopPlain(record) && !folding_.ConstantPointerFits(record.topItem().a, status)))
         return;
 
     uint16_t parameterType = Byte;

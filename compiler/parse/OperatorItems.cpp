@@ -136,6 +136,8 @@ void OperatorItems::BinaryOp(EXPR_RECORD& record, EXPR_RESULT left, uint8_t kind
         return;
     }
 
+    if (!folding_.ConstantPointerFits(left.operand, status) || !folding_.ConstantPointerFits(record.topItem().a, status))
+        return;
     const OPERAND_RECORD& right = record.topItem().a;
     const bool bitEquality = (kind == pr_kind::Equal || kind == pr_kind::NotEqual) && right.type == Bit &&
                              right.kind != ok::Const && record.top == left.top + 1 && left.bitItem != 0;

@@ -35,6 +35,13 @@ bool SelectedPart::KeepsBankEnds() const
 
 bool SelectedPart::PlacedArraysWithinBytePointerReach() const { return table().PlacedArraysWithinBytePointerReach(); }
 
+bool SelectedPart::BeyondBytePointerReach(uint32_t address) const
+{
+    constexpr uint32_t kBytePointerReach = 0x100;
+    return PlacedArraysWithinBytePointerReach() && PointerSize() == 1 && address >= kBytePointerReach &&
+           address < session_.target().constants().dataAddressLimit;
+}
+
 uint8_t SelectedPart::CompilerFamily() const { return session_.target().constants().family; }
 
 // --- selection and options ------------------------------------------------------------------------
@@ -180,9 +187,11 @@ void SelectedPart::InitRamMap()
     const size_t size = session_.target().constants().dataAddressLimit;
     ramMap_.assign(size, kUsed);
     bankedRamMap_ = ramMap_;
+    partRam_.clear();
     if (options_.deviceSelected) {
         table().FreeRecordRam(record_, ramMap_);
         bankedRamMap_ = ramMap_;
+        partRam_ = ramMap_;
         // Addresses the pointers cannot reach are not given to variables.
         const size_t reach = table().PointerReach(options_.pointerBits);
         if (reach < size)
@@ -274,6 +283,22 @@ uint16_t SelectedPart::AnalogSelectAddress() const { return table().RegisterAddr
 ScratchLayout SelectedPart::scratch() const { return table().Scratch(record_, options_.largeScratch, options_.pointerBits); }
 
 uint8_t SelectedPart::ScratchSize() const { return scratch().size; }
+
+uint8_t SelectedPart::ScratchAddress() const
+{
+    const uint8_t start = record_.get(device_field::Scratch_start);
+    if (!options_.icdMode)
+        return start;
+    const uint32_t size = ScratchSize();
+    for (uint32_t first = start; first + size <= 0x100; ++first) {
+        bool clear = true;
+        for (uint32_t a = first; a < first + size && clear; ++a)
+            clear = !IsIcdReservedRam(a);
+        if (clear)
+            return static_cast<uint8_t>(first);
+    }
+    return start;
+}
 
 std::optional<uint16_t> SelectedPart::FsrShadowAddress() const
 {

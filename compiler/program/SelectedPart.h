@@ -104,8 +104,13 @@ public:
     // free where nothing was reserved: what code that selects its banks itself (an imported
     // object's absolute sections) may use.
     const std::vector<uint8_t>& BankedRamMap() const { return bankedRamMap_; }
+    // General-purpose RAM as the part record gives it, whatever the pointer size or the debugger
+    // keeps: the listing names every other address by its special register.
+    bool IsGeneralRamByte(uint32_t address) const { return address < partRam_.size() && partRam_[address] == 0; }
     uint16_t UsedRamCount() const { return usedRam_; }
-    uint8_t ScratchAddress() const { return record_.get(device_field::Scratch_start); }
+    // The record's scratch address; under the debugger the area moves up past the bytes the
+    // debugger keeps for itself there.
+    uint8_t ScratchAddress() const;
     // Bytes of the scratch area; they follow the large scratch, and on some builds the pointer size
     // and port E.
     uint8_t ScratchSize() const;
@@ -131,6 +136,9 @@ public:
     bool KeepsBankEnds() const;
     // See PartModelRules::PlacedArraysWithinBytePointerReach.
     bool PlacedArraysWithinBytePointerReach() const;
+    // Where a one-byte pointer reaches the first 256 data addresses only, whether the compile's
+    // pointers would hold just the low byte of this data address.
+    bool BeyondBytePointerReach(uint32_t address) const;
     uint8_t ProgramWriteType() const { return record_.get(device_field::programming_algorithm); }
     uint8_t FlashWriteSize() const;
     uint8_t FlashEraseSize() const;
@@ -225,6 +233,7 @@ private:
     std::vector<uint8_t> ramMap_;
     std::vector<uint8_t> initialRamMap_;
     std::vector<uint8_t> bankedRamMap_;
+    std::vector<uint8_t> partRam_;
     uint16_t usedRam_ = 0;
 };
 

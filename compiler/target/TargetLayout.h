@@ -43,6 +43,9 @@ public:
 
     // The jump to main at the reset address.
     virtual void EmitResetVector(ProgramLayout& layout) const = 0;
+    // The code the reset vector jumps to when it set ProgramLayout::SetStartupLabel; it ends with
+    // the jump to main.
+    virtual void EmitStartupCode(ProgramLayout& layout) const {}
     // The interrupt entry: fast-handler jumps, context save, dispatch to the handlers, and the
     // restore, whose address it records (SetInterruptExitAddress). Status 124 for a second fast
     // handler.
@@ -54,6 +57,8 @@ public:
     // Whether the table's code may start at the program word address (a core whose tables are
     // entered by a write of PCL reaches only part of a page).
     virtual bool TableFitsAt(CompileSession& session, uint16_t table, uint32_t address) const { return true; }
+    // Words a table's code takes at most besides one word per item (room kept beside its owner).
+    virtual uint32_t TableOverheadWords() const { return 7; }
     // How a procedure ends: return, return from interrupt, jump back to its only caller, or the
     // end of main.
     virtual void EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const = 0;

@@ -4,8 +4,8 @@
 // instructions for integer multiply, divide and remainder (inline, or a call of a run-time routine
 // written once per compile, its result in W); for float arithmetic, compares and conversions (calls
 // of float run-time routines written once per compile); for the run-time read of a constant table's element;
-// for the start-up routine's first settings, its RAM clear and the interrupt save area's flag; and
-// for the inline assembler's two-word instructions. The parser decides what is needed; a core's
+// for the start-up routine's first settings, its RAM clear and the interrupt save area's flag; for
+// a jump into another code page; and for the inline assembler's two-word instructions. The parser decides what is needed; a core's
 // TargetSequences writes it. A build without one reports internal error 36 where it would be needed.
 #pragma once
 
@@ -55,6 +55,11 @@ public:
                                    uint16_t last) const = 0;
     // Marks the interrupt save area that starts at saveArea as not serving an interrupt.
     virtual void PushSaveAreaFlag(CompileSession& session, EXPR_RECORD& record, uint16_t saveArea) const = 0;
+
+    // A jump to a label that may lie in another code page (a task body's jump back to the kernel's
+    // dispatcher): the items that select the label's page and jump; false when the core's jump to
+    // a label reaches it as it is.
+    virtual bool PushJumpToAnyPage(CompileSession&, EXPR_RECORD&, uint16_t) const { return false; }
 
     // An inline-assembler instruction that takes two words (both operands files, or the FSR load):
     // its items, the second word an item of its own; false for any other instruction, which is one

@@ -4,7 +4,7 @@
 //   stimulus asynchronous_stimulus ...  the pin stimuli, each attached to its pin by a node
 //   break c <cycles>, run               stop at that cycle
 //   module load pullup, p.voltage = V   a voltage on a pin, attached by a node
-//   node, attach                        pins wired together
+//   node, attach                        pins wired together (with a pullup module on the node when asked)
 //   dump r, quit                        print the file registers as rows "0300:  2a 00 ... --"
 //   echo, dump e                        after a marker line, the data EEPROM in rows of the same form
 //   module load e24xx024, ee.eeData      an I2C EEPROM on two pulled-up pins; after a marker line its
@@ -107,7 +107,8 @@ SimResult runImage(const ScratchFolder& folder, std::vector<std::string> argv, c
         script << " }\nname stim" << k << "\nend\nnode nstim" << k << "\nattach nstim" << k << " stim" << k << " "
                << stimulus.pin << "\n";
     }
-    if (!options.voltages.empty() || options.i2cEeprom) script << "module library libgpsim_modules\n";
+    const bool pullUps = options.pullUpJoinedPins && !options.joinedPins.empty();
+    if (!options.voltages.empty() || options.i2cEeprom || pullUps) script << "module library libgpsim_modules\n";
     if (options.i2cEeprom) {
         script << "module load e24xx024 ee\nmodule load pullup sclup\nmodule load pullup sdaup\n"
                << "node nscl\nattach nscl ee.SCL sclup.pin " << options.i2cEeprom->scl << "\n"
@@ -119,7 +120,9 @@ SimResult runImage(const ScratchFolder& folder, std::vector<std::string> argv, c
                << "\nattach nvolt" << k << " volt" << k << ".pin " << voltage.pin << "\n";
     }
     for (size_t k = 0; k < options.joinedPins.size(); ++k) {
+        if (pullUps) script << "module load pullup joinup" << k << "\n";
         script << "node njoin" << k << "\nattach njoin" << k;
+        if (pullUps) script << " joinup" << k << ".pin";
         for (const std::string& pin : options.joinedPins[k]) script << " " << pin;
         script << "\n";
     }

@@ -302,11 +302,16 @@ const std::vector<TestPart>& testParts()
     return parts;
 }
 
-std::string writeInstallFolder(const std::string& folder, const std::vector<TestPart>& parts)
+std::string writeInstallFolder(const std::string& folder, const std::vector<TestPart>& parts, bool stagedKeywords)
 {
     std::filesystem::create_directories(folder + "/utils");
     DeviceFileImage image = DeviceFileImage::newDatabase("test devices.dat");
     DeviceDatabase staged(stageDirectory() + "utils/devices.dat");
+    if (stagedKeywords) {
+        std::string keywords;
+        DeviceFileImage::load(stageDirectory() + "utils/devices.dat")->ReadKeywordList(keywords);
+        image.writeKeywordList(keywords);
+    }
     for (const TestPart& part : parts) {
         // The staged part's memory and registers, so its programs link; the test's own facts on top.
         DEVICE_RECORD record;
@@ -318,6 +323,8 @@ std::string writeInstallFolder(const std::string& folder, const std::vector<Test
         record.set(device_field::mplabn, part.processorId);
         record.set(device_field::icd_type, part.debuggerType);
         record.setInterruptSources(part.interruptSources);
+        if (part.edit)
+            part.edit(record);
         image.writeRecord(image.recordCount(), record);
     }
     image.save(folder + "/utils/devices.dat");

@@ -6,10 +6,12 @@
 // and a writer of small device databases.
 #pragma once
 
+#include "DeviceRecord.h"
 #include "zul/compiler_api.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -146,11 +148,14 @@ struct TestPart {
     uint16_t processorId;
     uint8_t debuggerType = 0;
     uint64_t interruptSources = 0;  // bit p: the part has interrupt source p of its family's list
+    std::function<void(DEVICE_RECORD&)> edit = {};  // more facts of the test's own, set last
 };
 // The parts the library tests compile for: PIC18F452 (PIC18), PIC16F877A (14-bit), PIC12F509 (12-bit).
 const std::vector<TestPart>& testParts();
 // Writes a device database holding the parts to <folder>/utils/devices.dat; returns the folder
-// with "/" at its end, ready to be COMPILE's compiler directory.
-std::string writeInstallFolder(const std::string& folder, const std::vector<TestPart>& parts);
+// with "/" at its end, ready to be COMPILE's compiler directory. With stagedKeywords the staged
+// database's #fuses keywords come along, so the parts' fuse slots name them.
+std::string writeInstallFolder(const std::string& folder, const std::vector<TestPart>& parts,
+                               bool stagedKeywords = false);
 
 }  // namespace zul::compiler::test

@@ -1,8 +1,8 @@
-// The #use i2c bus of compiled C on the chip (gpsim's 18F452 with its e24xx024 serial EEPROM on
-// RC3/RC4, both lines pulled up): bytes written through I2C_START/I2C_WRITE/I2C_STOP are in the
-// EEPROM and come back through a repeated start with I2C_READ, an absent device answers 1, for the
-// MSSP master and the software master, standard and FAST; the software master's clock high and low
-// times from the cycle-stamped TRISC log; the MSSP set-up read back; a lost arbitration; then the
+// The #use i2c bus of compiled C on the chip (gpsim's 18F452 and 16F877A with the e24xx024 serial
+// EEPROM on RC3/RC4, both lines pulled up): bytes written through I2C_START/I2C_WRITE/I2C_STOP are
+// in the EEPROM and come back through a repeated start with I2C_READ, an absent device answers 1, for
+// the MSSP master and the software master, standard and FAST; the software master's clock high and
+// low times from the cycle-stamped TRISC log; the MSSP set-up read back; a lost arbitration; then the
 // directive's and the built-ins' errors.
 #include "CompileRunner.h"
 
@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,7 +20,23 @@
 namespace zul::compiler::test {
 namespace {
 
-constexpr const char* kHeader = "#device PIC18F452\n#define PIN_C3 31763\n#define PIN_C4 31764\n";
+// A part with an MSSP on RC3 (SCL) and RC4 (SDA), as compiled and as gpsim runs it.
+struct Chip {
+    const char* header;   // also defines PIN_B0 and PIN_B1
+    const char* family;   // zulc's compiler option
+    const char* gpsim;
+    uint16_t sspadd, sspcon1, sspstat, trisc, sspbuf, sspcon2, pir1;
+};
+
+constexpr Chip kPic18 = {"#device PIC18F452\n#define PIN_C3 31763\n#define PIN_C4 31764\n"
+                         "#define PIN_B0 31752\n#define PIN_B1 31753\n",
+                         "+FH", "p18f452", 0xFC8, 0xFC6, 0xFC7, 0xF94, 0xFC9, 0xFC5, 0xF9E};
+constexpr Chip kPic14 = {"#device PIC16F877A\n#fuses HS,NOWDT,NOLVP\n#define PIN_C3 59\n#define PIN_C4 60\n"
+                         "#define PIN_B0 48\n#define PIN_B1 49\n",
+                         "+FM", "p16f877a", 0x93, 0x14, 0x94, 0x87, 0x13, 0x91, 0x0C};
+const Chip* const kChips[] = {&kPic18, &kPic14};
+
+constexpr const char* kHeader = kPic18.header;
 constexpr uint8_t kWritten[] = {0x5A, 0xC3, 0x01, 0xFE};
 constexpr uint8_t kWordAddress = 0x10;
 
@@ -34,10 +51,11 @@ struct ChipRun {
 
 // Compiles the program and runs it until it sets "done".
 std::optional<ChipRun> compileAndRun(TempFolder& folder, const std::string& text, uint64_t cycles,
-                                     zul::testing::SimOptions options, const char* level = "+Y9")
+                                     zul::testing::SimOptions options, const char* level = "+Y9",
+                                     const Chip& chip = kPic18)
 {
     const std::string source = folder.write("prog.c", text);
-    const int status = runZulc(source, {level}, folder.file("zulc.out"));
+    const int status = runZulc(source, {level}, folder.file("zulc.out"), chip.family);
     EXPECT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(folder.file("prog.err")) << "\n" << text;
     if (status != 0)
         return std::nullopt;
@@ -45,7 +63,7 @@ std::optional<ChipRun> compileAndRun(TempFolder& folder, const std::string& text
     run.addresses = readSymbolAddresses(folder.file("prog.sym"));
     options.stopRegister = run.addresses.at("done");
     options.stopValue = 1;
-    run.sim = zul::testing::runHex(folder.file("prog.hex"), "p18f452", cycles, options);
+    run.sim = zul::testing::runHex(folder.file("prog.hex"), chip.gpsim, cycles, options);
     EXPECT_TRUE(run.sim.stoppedOnWrite()) << "the program did not finish";
     return run;
 }
@@ -69,10 +87,11 @@ zul::testing::SimOptions withEeprom()
 // gpsim's MSSP also holds SDA at the level of the last bit through the acknowledge clock, so a
 // missing acknowledge shows only after an address with bit 0 set: the MSSP master's absent device
 // is addressed for reading (0xB1), the software master's for writing (0xB0).
-std::string roundTripProgram(uint32_t clock, const std::string& options, bool stopBeforeRead = false)
+std::string roundTripProgram(uint32_t clock, const std::string& options, bool stopBeforeRead = false,
+                             const Chip& chip = kPic18)
 {
     std::ostringstream p;
-    p << kHeader << "#use delay(clock=" << clock << ")\n#use i2c(master, scl=PIN_C3, sda=PIN_C4" << options << ")\n"
+    p << chip.header << "#use delay(clock=" << clock << ")\n#use i2c(master, scl=PIN_C3, sda=PIN_C4" << options << ")\n"
       << "unsigned int8 done, never, absent, polls;\nunsigned int8 acks[6];\nunsigned int8 got[4];\n"
       << "void main() {\n   unsigned int8 k;\n   if (never) i2c_start();\n"
       << "   i2c_start();\n   acks[0] = i2c_write(0xA0);\n   acks[1] = i2c_write(" << int(kWordAddress) << ");\n";
@@ -104,10 +123,15 @@ TEST(I2cOnTheChip, EepromRoundTripThroughARepeatedStart)
         {4000000, ", force_hw", true}, {20000000, ", force_hw, multi_master", true},
         {20000000, ", noforce_sw", true},
     };
+    for (const Chip* chip : kChips)
     for (const BusVariant& v : variants) {
-        SCOPED_TRACE(std::to_string(v.clock) + " Hz" + v.options);
+        // The 14-bit core's clock ends at 20 MHz.
+        if (chip == &kPic14 && v.clock > 20000000)
+            continue;
+        SCOPED_TRACE(std::string(chip->gpsim) + " " + std::to_string(v.clock) + " Hz" + v.options);
         TempFolder folder;
-        const std::optional<ChipRun> run = compileAndRun(folder, roundTripProgram(v.clock, v.options, !v.hardware), 5000000, withEeprom());
+        const std::optional<ChipRun> run = compileAndRun(
+            folder, roundTripProgram(v.clock, v.options, !v.hardware, *chip), 5000000, withEeprom(), "+Y9", *chip);
         if (!run)
             continue;
         for (unsigned k = 0; k < 6; ++k)
@@ -127,14 +151,17 @@ TEST(I2cOnTheChip, EepromRoundTripThroughARepeatedStart)
 // lasts at least the bus minimum, at the slowest and the fastest clocks.
 TEST(I2cOnTheChip, SoftwareClockPhasesMeetTheBusMinimum)
 {
+    for (const Chip* chip : kChips)
     for (const uint32_t clock : {4000000u, 20000000u, 40000000u}) {
+        if (chip == &kPic14 && clock > 20000000)
+            continue;
         for (const bool fast : {false, true}) {
-            SCOPED_TRACE(std::to_string(clock) + " Hz" + (fast ? " fast" : " standard"));
+            SCOPED_TRACE(std::string(chip->gpsim) + " " + std::to_string(clock) + " Hz" + (fast ? " fast" : " standard"));
             TempFolder folder;
             zul::testing::SimOptions options = withEeprom();
             options.loggedRegisters = {"trisc"};
-            const std::optional<ChipRun> run =
-                compileAndRun(folder, roundTripProgram(clock, fast ? ", fast" : "", true), 5000000, options);
+            const std::optional<ChipRun> run = compileAndRun(
+                folder, roundTripProgram(clock, fast ? ", fast" : "", true, *chip), 5000000, options, "+Y9", *chip);
             if (!run)
                 continue;
             ASSERT_EQ(run->at("got", 3), kWritten[3]);
@@ -183,16 +210,20 @@ TEST(I2cOnTheChip, MsspSetupReadsBackAsComputed)
         {4000000, "", 9, 0x28, 0x80},   {20000000, ", multi_master", 49, 0x28, 0x80},
         {20000000, ", smbus", 49, 0x28, 0xC0},
     };
+    for (const Chip* chip : kChips)
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.clock) + " Hz" + c.options);
+        if (chip == &kPic14 && c.clock > 20000000)
+            continue;
+        SCOPED_TRACE(std::string(chip->gpsim) + " " + std::to_string(c.clock) + " Hz" + c.options);
         std::ostringstream p;
-        p << kHeader << "#use delay(clock=" << c.clock << ")\n#use i2c(master, force_hw, scl=PIN_C3, sda=PIN_C4"
-          << c.options << ")\n#byte SSPADD = 0xFC8\n#byte SSPCON1 = 0xFC6\n#byte SSPSTAT = 0xFC7\n#byte TRISC = 0xF94\n"
+        p << chip->header << "#use delay(clock=" << c.clock << ")\n#use i2c(master, force_hw, scl=PIN_C3, sda=PIN_C4"
+          << c.options << ")\n#byte SSPADD = " << chip->sspadd << "\n#byte SSPCON1 = " << chip->sspcon1
+          << "\n#byte SSPSTAT = " << chip->sspstat << "\n#byte TRISC = " << chip->trisc << "\n"
           << "unsigned int8 done, add, con, stat, tris;\n"
           << "void main() {\n   add = SSPADD;\n   con = SSPCON1;\n   stat = SSPSTAT;\n   tris = TRISC;\n"
           << "   done = 1;\n   while (1) ;\n}\n";
         TempFolder folder;
-        const std::optional<ChipRun> run = compileAndRun(folder, p.str(), 100000, withEeprom());
+        const std::optional<ChipRun> run = compileAndRun(folder, p.str(), 100000, withEeprom(), "+Y9", *chip);
         if (!run)
             continue;
         EXPECT_EQ(run->at("add"), c.sspadd);
@@ -206,16 +237,132 @@ TEST(I2cOnTheChip, MsspSetupReadsBackAsComputed)
 // and leaves both lines released.
 TEST(I2cOnTheChip, SoftwareMultiMasterSeesLostArbitration)
 {
-    std::ostringstream p;
-    p << kHeader << "#use delay(clock=20000000)\n#use i2c(multi_master, scl=PIN_C3, sda=PIN_C4)\n"
-      << "unsigned int8 done, lost;\nvoid main() {\n   lost = i2c_write(0x80);\n   done = 1;\n   while (1) ;\n}\n";
-    zul::testing::SimOptions options;
-    options.voltages = {{"portc3", 5.0}};
-    options.stimuli = {{"portc4", {{1, false}}}};
-    TempFolder folder;
-    const std::optional<ChipRun> run = compileAndRun(folder, p.str(), 200000, options);
-    if (run)
-        EXPECT_EQ(run->at("lost"), 2);
+    for (const Chip* chip : kChips) {
+        SCOPED_TRACE(chip->gpsim);
+        std::ostringstream p;
+        p << chip->header << "#use delay(clock=20000000)\n#use i2c(multi_master, scl=PIN_C3, sda=PIN_C4)\n"
+          << "unsigned int8 done, lost;\nvoid main() {\n   lost = i2c_write(0x80);\n   done = 1;\n   while (1) ;\n}\n";
+        zul::testing::SimOptions options;
+        options.voltages = {{"portc3", 5.0}};
+        options.stimuli = {{"portc4", {{1, false}}}};
+        TempFolder folder;
+        const std::optional<ChipRun> run = compileAndRun(folder, p.str(), 200000, options, "+Y9", *chip);
+        if (run)
+            EXPECT_EQ(run->at("lost"), 2);
+    }
+}
+
+// NOFLOAT_HIGH drives both levels through the latches, so the program makes SCL and SDA outputs
+// itself: the bytes reach the EEPROM, and as SDA stays driven through the acknowledge clock the
+// master reads its own 1 there (every write answers 1).
+TEST(I2cOnTheChip, NoFloatHighDrivesBothLevels)
+{
+    for (const Chip* chip : kChips) {
+        SCOPED_TRACE(chip->gpsim);
+        std::ostringstream p;
+        p << chip->header << "#use delay(clock=20000000)\n#use i2c(master, scl=PIN_C3, sda=PIN_C4, nofloat_high)\n"
+          << "#byte TRISC = " << chip->trisc << "\nunsigned int8 done;\nunsigned int8 acks[4];\n"
+          << "void main() {\n   TRISC &= 0xE7;\n   i2c_start();\n   acks[0] = i2c_write(0xA0);\n"
+          << "   acks[1] = i2c_write(" << int(kWordAddress) << ");\n   acks[2] = i2c_write(" << int(kWritten[0])
+          << ");\n   acks[3] = i2c_write(" << int(kWritten[1]) << ");\n   i2c_stop();\n   done = 1;\n   while (1) ;\n}\n";
+        TempFolder folder;
+        const std::optional<ChipRun> run = compileAndRun(folder, p.str(), 300000, withEeprom(), "+Y9", *chip);
+        if (!run)
+            continue;
+        EXPECT_EQ(run->sim.i2cEeprom(kWordAddress), kWritten[0]);
+        EXPECT_EQ(run->sim.i2cEeprom(kWordAddress + 1), kWritten[1]);
+        for (unsigned k = 0; k < 4; ++k)
+            EXPECT_EQ(run->at("acks", k), 1) << "write " << k;
+    }
+}
+
+// The software slave on RB0/RB1 receives from the part's own MSSP master on RC3/RC4 (the lines
+// joined and pulled up): the MSSP runs on while the slave routine follows its clock. After the
+// start the program holds SCL low as I2C_START does; each I2C_READ takes the byte and acknowledges
+// it (ACKSTAT 0). gpsim's MSSP does not wait on a held clock, so the bytes are sent while the
+// slave is ready, and a held clock is checked on the listing's order alone.
+TEST(I2cOnTheChip, SoftwareSlaveReceivesFromTheMssp)
+{
+    for (const Chip* chip : kChips) {
+        SCOPED_TRACE(chip->gpsim);
+        std::ostringstream p;
+        p << chip->header << "#use delay(clock=20000000)\n#use i2c(master, scl=PIN_C3, sda=PIN_C4, force_hw)\n"
+          << "#use i2c(slave, scl=PIN_B0, sda=PIN_B1, address=0xB0, force_sw)\n"
+          << "#byte SSPBUF = " << chip->sspbuf << "\n#byte SSPCON2 = " << chip->sspcon2 << "\n#byte PIR1 = "
+          << chip->pir1 << "\n#bit SEN = SSPCON2.0\n#bit ACKSTAT = SSPCON2.6\n#bit SSPIF = PIR1.3\n"
+          << "unsigned int8 done, got[2], acks[2];\n"
+          << "void sent() { while (!SSPIF) ; SSPIF = 0; }\n"
+          << "void main() {\n   SSPIF = 0;\n   SEN = 1;\n   while (SEN) ;\n   output_low(PIN_B0);\n   SSPIF = 0;\n"
+          << "   SSPBUF = 0xB0;\n   got[0] = i2c_read();\n   sent();\n   acks[0] = ACKSTAT;\n"
+          << "   SSPBUF = 0x96;\n   got[1] = i2c_read();\n   sent();\n   acks[1] = ACKSTAT;\n"
+          << "   done = 1;\n   while (1) ;\n}\n";
+        zul::testing::SimOptions options;
+        options.joinedPins = {{"portc3", "portb0"}, {"portc4", "portb1"}};
+        options.pullUpJoinedPins = true;
+        TempFolder folder;
+        const std::optional<ChipRun> run = compileAndRun(folder, p.str(), 100000, options, "+Y9", *chip);
+        if (!run)
+            continue;
+        EXPECT_EQ(run->at("got", 0), 0xB0);
+        EXPECT_EQ(run->at("got", 1), 0x96);
+        EXPECT_EQ(run->at("acks", 0), 0);
+        EXPECT_EQ(run->at("acks", 1), 0);
+    }
+}
+
+// A software slave drives a line low only with its output latch cleared first (and not set again by
+// a read-modify-write of the port since): an output enabled on a latch of 1 would drive the line high
+// against the master. The listing is walked in order, each run of consecutive words on its own;
+// on the 14-bit core a bit write of PORTC reads the other lines back and so may set their latches,
+// and STATUS.RP0 tells PORTC (0x07) from TRISC (0x87).
+TEST(I2cSlave, ClearsALatchBeforeDrivingItsLineLow)
+{
+    for (const Chip* chip : kChips) {
+        SCOPED_TRACE(chip->gpsim);
+        const bool pic14 = chip == &kPic14;
+        TempFolder folder;
+        const std::string source = folder.write(
+            "prog.c", std::string(chip->header) + "#use delay(clock=20000000)\n"
+                      "#use i2c(slave, scl=PIN_C3, sda=PIN_C4, address=0xA0, force_sw)\n"
+                      "unsigned int8 a, b;\nvoid main() {\n   i2c_start();\n   a = i2c_read();\n   b = i2c_write(a);\n"
+                      "   i2c_stop();\n}\n");
+        ASSERT_EQ(runZulc(source, {"+Y9"}, folder.file("zulc.out"), chip->family), 0) << readFile(folder.file("zulc.out"));
+        const std::string latch = pic14 ? "07" : "F8B", tris = pic14 ? "87" : "F94";
+        std::istringstream listing(readFile(folder.file("prog.lst")));
+        const std::regex word(R"(^([0-9A-F]{4}):  (\w+)\s+([0-9A-F]+)\.([0-7]).*)");
+        bool latchZero[8] = {};
+        bool bank1 = false;
+        long previous = -10;
+        int outputs = 0;
+        for (std::string line; std::getline(listing, line);) {
+            std::smatch m;
+            if (!std::regex_match(line, m, std::regex(R"(^([0-9A-F]{4}):.*)")))
+                continue;
+            const long address = std::stol(m[1], nullptr, 16);
+            if (address != previous + (pic14 ? 1 : 2))
+                std::fill(std::begin(latchZero), std::end(latchZero), false);
+            previous = address;
+            if (!std::regex_match(line, m, word))
+                continue;
+            const std::string op = m[2];
+            std::string file = m[3];
+            const int bit = std::stoi(m[4]);
+            if (pic14 && file == "03" && bit == 5)
+                bank1 = op == "BSF";
+            if (pic14 && file == "07" && bank1)
+                file = "87";
+            if (file == latch && (op == "BCF" || op == "BSF")) {
+                if (pic14)
+                    std::fill(std::begin(latchZero), std::end(latchZero), false);
+                latchZero[bit] = op == "BCF";
+            }
+            if (file == tris && op == "BCF" && (bit == 3 || bit == 4)) {
+                ++outputs;
+                EXPECT_TRUE(latchZero[bit]) << line;
+            }
+        }
+        EXPECT_GE(outputs, 4);
+    }
 }
 
 struct ErrorCase {

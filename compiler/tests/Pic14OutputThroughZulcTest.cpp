@@ -1,8 +1,9 @@
 // The 14-bit build's output through zulc +FM: the INHX8 and INHX16 files hold what gpasm writes for
 // the same words (configuration and ID words included) and never an extended address record, the
 // listing shows word addresses with the instructions gpdasm reads, and the layout's edge cases
-// (the reset vector, main in another page, calls between pages, #rom data) show in the HEX image;
-// a #locate beyond the reach of 1-byte pointers is refused.
+// (the reset vector, main in another page, calls between pages, #rom data, constant-table entries
+// at block ends, the debugger build, part facts of a database of the test's own) show in the HEX
+// image and run in gpsim; a #locate or an address beyond the reach of 1-byte pointers is refused.
 #include "CompileRunner.h"
 #include "GpasmHexForms.h"
 
@@ -92,6 +93,22 @@ TEST_F(Pic14Output, ListingShowsWordAddressesAndTheInstructionsGpdasmReads)
     EXPECT_EQ(last + 1, static_cast<uint32_t>(std::distance(gpdasm.begin(), gpdasm.lower_bound(0x2000))));
 }
 
+// The symbolic listing names a special register by its bank and row (STATUS, FSR, EEDATA in bank 2)
+// and general RAM by the variable there; the numeric listing shows the file field.
+TEST_F(Pic14Output, SymbolicListingNamesRegistersAndVariables)
+{
+    const std::string source = "#device PIC16F877A\n#byte EEDAT = 0x10C\nint a;\n"
+                               "void main() {\n   a = 5;\n   EEDAT = a;\n   while (1) ;\n}\n";
+    compile(source, {"+LY"});
+    const std::string symbolic = readFile(folder.file("prog.lst"));
+    for (const char* text : {"CLRF   FSR", "ANDWF  STATUS,F", "MOVWF  a", "MOVF   a,W", "BSF    STATUS.6", "MOVWF  EEDATA"})
+        EXPECT_NE(symbolic.find(text), std::string::npos) << text << "\n" << symbolic;
+    compile(source);
+    const std::string numeric = readFile(folder.file("prog.lst"));
+    for (const char* text : {"CLRF   04", "ANDWF  03,F", "MOVWF  0C"})
+        EXPECT_NE(numeric.find(text), std::string::npos) << text << "\n" << numeric;
+}
+
 // The reset vector and the page bits of calls, read from the image.
 struct LayoutCase {
     const char* name;
@@ -116,6 +133,16 @@ TEST_F(Pic14Output, LocatedVariablesOutOfTheReachOfBytePointers)
         {"int8 arr[4];\n#locate arr = 0xA0\n", nullptr},
         {"int8 arr[4];\nint16 plain;\n#locate plain = 0x120\n", nullptr},
         {"int8 arr[4];\n#locate arr = 0x400\n", "400 is out of the RAM range"},
+        // The address of a plain variable there would be cut to its low byte: refused too.
+        {"int8 arr[4];\nint16 plain;\n#locate plain = 0x120\nint8 *p;\nvoid f() { p = &plain; }\n",
+         "120 is out of the RAM range of 8-bit pointers"},
+        {"int8 arr[4];\nint16 plain;\n#locate plain = 0xA0\nint8 *p;\nvoid f() { p = &plain; }\n", nullptr},
+        // So is a constant address there used as a one-byte pointer other than by dereferencing it.
+        {"int8 arr[4];\nint8 *p;\nvoid f() { p = (int8*)0x120; }\n", "120 is out of the RAM range of 8-bit pointers"},
+        {"int8 arr[4];\nvoid f() { *((int8*)0x1A0 + arr[0]) = 1; }\n", "1A0 is out of the RAM range of 8-bit pointers"},
+        {"int8 arr[4];\nvoid g(int8 *q) { *q = 1; }\nvoid f() { g((int8*)0x120); }\n",
+         "120 is out of the RAM range of 8-bit pointers"},
+        {"int8 arr[4];\nvoid f() { *(int8*)0x1A0 = 1; }\n", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.declaration);
@@ -173,6 +200,150 @@ TEST_F(Pic14Output, PeripheralInterruptsUseThePartsOwnEnableRegister)
     }
 }
 
+// A constant table of 20 elements read whole in gpsim wherever it starts: a short entry (PCLATH<2:0>
+// and ADDWF PCL,F) while the data stay within one 256-word block, the carry entry otherwise, after
+// NOPs that move an entry which would end just short of a block end past it.
+TEST_F(Pic14Output, ConstantTableEntriesReadEveryElementWhereverTheyStart)
+{
+    constexpr uint16_t kNop = 0x0000;
+    constexpr uint16_t kAddwfPcl = 0x0782;
+    constexpr uint16_t kMovwfPcl = 0x0082;
+    struct Case {
+        uint32_t start;  // where the reserved words end and the table begins
+        unsigned nops;
+        bool shortEntry;
+    } const cases[] = {
+        {0x0E8, 0, true}, {0x0E9, 0, false}, {0x0F7, 0, false}, {0x0F8, 3, false}, {0x0F9, 2, false},
+        {0x0FA, 1, false}, {0x0FB, 0, false}, {0x100, 0, true},  {0x1E8, 0, true},  {0x1E9, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        std::ostringstream source;
+        source << "#device PIC16F877A\n#fuses HS,NOWDT,NOLVP\n#org 0x004, 0x" << std::hex << c.start - 1 << " {}\n"
+               << "const int tab[20] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20};\n"
+                  "int sum, i, last, first;\n"
+                  "void main() {\n"
+                  "   sum = 0;\n"
+                  "   for (i = 0; i < 20; i++) sum += tab[i];\n"
+                  "   i = 19; last = tab[i]; i = 0; first = tab[i];\n"
+                  "   while (1) ;\n"
+                  "}\n";
+        const std::string base = compile(source.str());
+        const HexText hex = readHex(base + ".hex", false);
+        for (unsigned k = 0; k < c.nops; ++k)
+            EXPECT_EQ(wordAt(hex, c.start + k), kNop) << k;
+        const uint32_t entry = c.start + c.nops;
+        if (c.shortEntry) {
+            EXPECT_EQ(wordAt(hex, entry + 3), kAddwfPcl);
+        } else {
+            EXPECT_EQ(wordAt(hex, entry + 6), kMovwfPcl);
+            EXPECT_EQ(wordAt(hex, entry + 3), 0x3E00 | ((entry + 7) & 0xFF)) << "ADDLW of the data's low byte";
+        }
+        const uint32_t data = entry + (c.shortEntry ? 4 : 7);
+        EXPECT_EQ(wordAt(hex, data), 0x3401) << "RETLW 1";
+        EXPECT_EQ(wordAt(hex, data + 19), 0x3414) << "RETLW 20";
+        const std::map<std::string, uint16_t> at = readSymbolAddresses(base + ".sym");
+        const zul::testing::SimResult run = zul::testing::runCompiled(base + ".hex", "p16f877a", 20000);
+        EXPECT_EQ(run.ram(at.at("sum")), 210) << run.simulatorOutput();
+        EXPECT_EQ(run.ram(at.at("last")), 20);
+        EXPECT_EQ(run.ram(at.at("first")), 1);
+    }
+}
+
+// Under the debugger: the reset vector starts with a NOP, main ends in a loop instead of SLEEP, no
+// code reaches the debugger's last 256 words, the scratch area keeps off the byte 0x70 the debugger
+// keeps, the DEBUG fuse is on (bit 11 clear) and the forced NOLVP holds; the program still runs.
+TEST_F(Pic14Output, DebuggerBuildLeavesTheDebuggerItsWordsRamAndFuse)
+{
+    const std::string base = compile("#device PIC16F877A ICD=TRUE\n#fuses HS,NOWDT\n"
+                                     "int a, b[10];\nlong c;\n"
+                                     "void main() {\n   a = 3; c = a * 300; b[a] = 4;\n   while (1) ;\n}\n");
+    const HexText hex = readHex(base + ".hex", false);
+    EXPECT_EQ(wordAt(hex, 0), 0x0000);
+    EXPECT_EQ(wordAt(hex, 1), 0x3000);
+    EXPECT_EQ(wordAt(hex, 2), 0x008A);
+    const uint16_t config = wordAt(hex, 0x2007);
+    EXPECT_EQ(config & 0x0800, 0) << std::hex << config;
+    EXPECT_EQ(config & 0x0080, 0) << std::hex << config;
+    for (uint32_t a = 0; a < 0x2000; ++a) {
+        EXPECT_NE(wordAt(hex, a), 0x0063) << "SLEEP at " << a;
+        if (a >= 0x1F00)
+            EXPECT_EQ(wordAt(hex, a), 0xFFFF) << a;
+    }
+    const std::map<std::string, uint16_t> at = readSymbolAddresses(base + ".sym");
+    for (const auto& [name, address] : at)
+        EXPECT_NE(address, 0x70) << name;
+    const zul::testing::SimResult run = zul::testing::runCompiled(base + ".hex", "p16f877a", 20000);
+    EXPECT_EQ(run.ramValue(at.at("c"), 2), 900u) << run.simulatorOutput();
+    EXPECT_EQ(run.ram(at.at("b") + 3), 4);
+}
+
+// Part facts no record of the staged database has, given to a 16F877A or 16F88 of a database of the
+// test's own: erratum 7 keeps code out of 0x800..0x807; device 14000 gets its two ROM bytes; a part of
+// two pages on its internal oscillator loads its calibration on the way from reset to main.
+class Pic14PartFacts : public Pic14Output {
+protected:
+    std::string compileFor(const TestPart& part, const std::string& source)
+    {
+        CompileRequest request;
+        request.compilerDirectory = writeInstallFolder(folder.file("install"), {part}, true);
+        request.source = folder.write("facts.c", source);
+        request.hexKind = 0;
+        const CompileReply reply = CompilerLibrary("qoe").compile(request);
+        EXPECT_EQ(reply.status, 147) << reply.firstErrorText;
+        return folder.file("facts");
+    }
+};
+
+TEST_F(Pic14PartFacts, SkippedWordsOfTheErratumHoldNoCode)
+{
+    TestPart part{"PIC16F877A", 1, 877, 0x877A};
+    part.edit = [](DEVICE_RECORD& record) { record.set(device_field::errata, 1u << 7); };
+    const std::string base = compileFor(part, "#device PIC16F877A\n#org 0x004, 0x7FF {}\n"
+                                              "int a;\nvoid main() {\n   a = 0x5A;\n   while (1) ;\n}\n");
+    const HexText hex = readHex(base + ".hex", false);
+    for (uint32_t a = 0x800; a <= 0x807; ++a)
+        EXPECT_EQ(wordAt(hex, a), 0xFFFF) << a;
+    EXPECT_NE(wordAt(hex, 0x808), 0xFFFF);
+    EXPECT_EQ(wordAt(hex, 0), 0x3008) << "main in page 1";
+    const zul::testing::SimResult run = zul::testing::runCompiled(base + ".hex", "p16f877a", 2000);
+    EXPECT_EQ(run.ram(readSymbolAddresses(base + ".sym").at("a")), 0x5A) << run.simulatorOutput();
+}
+
+TEST_F(Pic14PartFacts, Device14000GetsItsTwoRomBytes)
+{
+    const std::string program = "#device PIC16F877A\nint a;\nvoid main() {\n   a = 7;\n   while (1) ;\n}\n";
+    const HexText plain = readHex(compileFor({"PIC16F877A", 1, 877, 0x877A}, program) + ".hex", false);
+    EXPECT_EQ(plain.bytes.count(8062), 0u);
+    const std::string base = compileFor({"PIC16F877A", 1, 14000, 0x877A}, program);
+    const HexText hex = readHex(base + ".hex", false);
+    EXPECT_EQ(hex.bytes.at(8062), 0x82);
+    EXPECT_EQ(hex.bytes.at(8063), 0x07);
+    const zul::testing::SimResult run = zul::testing::runCompiled(base + ".hex", "p16f877a", 2000);
+    EXPECT_EQ(run.ram(readSymbolAddresses(base + ".sym").at("a")), 7) << run.simulatorOutput();
+}
+
+TEST_F(Pic14PartFacts, TwoPagePartLoadsItsCalibrationBeforeMain)
+{
+    TestPart part{"PIC16F88", 1, 88, 0x088A};
+    part.edit = [](DEVICE_RECORD& record) { record.set(device_field::osccal_location, 0x90); };
+    const std::string base = compileFor(part, "#device PIC16F88\n#fuses INTRC_IO,NOWDT,NOLVP\n"
+                                              "#rom 0xFFF = {0x3425}\n"
+                                              "int a;\n#org 0x800, 0x8FF\nvoid main() {\n   a = 9;\n   while (1) ;\n}\n");
+    const HexText hex = readHex(base + ".hex", false);
+    std::vector<uint16_t> program;
+    for (uint32_t a = 0; a < 0x1000; ++a)
+        program.push_back(wordAt(hex, a));
+    // MOVLW 0x0F; MOVWF PCLATH; CALL 0x7FF; BSF STATUS,RP0; MOVWF OSCCAL; BCF STATUS,RP0; MOVLW 8;
+    // MOVWF PCLATH; GOTO main.
+    const std::vector<uint16_t> calibration{0x300F, 0x008A, 0x27FF, 0x1683, 0x0090, 0x1283, 0x3008, 0x008A, 0x2800};
+    EXPECT_NE(std::search(program.begin(), program.end(), calibration.begin(), calibration.end()), program.end());
+    EXPECT_EQ(wordAt(hex, 0), 0x3000);
+    const zul::testing::SimResult run = zul::testing::runCompiled(base + ".hex", "p16f88", 2000);
+    EXPECT_EQ(run.ram(0x90) & 0x3F, 0x25) << run.simulatorOutput();
+    EXPECT_EQ(run.ram(readSymbolAddresses(base + ".sym").at("a")), 9);
+}
+
 class Pic14Layout : public Pic14Output, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(Pic14Layout, ImageHoldsTheWords)
@@ -210,6 +381,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {},
                    {0x158A, 0x118A, 0x160A, 0x120A}},
+        // A timer-0 handler clears T0IF (BCF INTCON,2) before its jump to the exit; with NOCLEAR it
+        // does not.
+        LayoutCase{"HandlerClearsItsFlag",
+                   "#device PIC16F877A\nint a;\n#int_timer0\nvoid t() { a++; }\nvoid main() { a = 1; }\n",
+                   {},
+                   {0x110B}},
+        LayoutCase{"NoclearHandlerLeavesItsFlag",
+                   "#device PIC16F877A\nint a;\n#int_timer0 NOCLEAR\nvoid t() { a++; }\nvoid main() { a = 1; }\n",
+                   {},
+                   {},
+                   {0x110B}},
         // #rom data at word addresses: two bytes a value, a string one word a character.
         LayoutCase{"RomWords", "#device PIC16F877A\n#rom 0x100 = {\"AB\"}\n#rom 0x2100 = {1, 2}\nvoid main() {}\n",
                    {{0x100, 0x0041}, {0x101, 0x0042}, {0x102, 0x0000}, {0x2100, 0x0001}, {0x2101, 0x0002}}}),

@@ -138,17 +138,20 @@ TEST(RtosSchedule, TimerPrescaleSpreadsAMinorCycleOverTheCount)
         uint8_t selection;
         uint32_t prescale;
         uint32_t count;
+        uint8_t bits = 16;
     };
     const Case cases[] = {
         {0, 20000000, 10 * kMs, 6, 128, 391},      // 50,000 cycles; 196 per count wanted: 1:128
         {0, 4000000, kMs, 0, 2, 500},              // 1,000 cycles: 1:2
         {0, 4000000, 3000, 8, 1, 300},             // 300 cycles: no prescaler
-        {0, 40000000, 1000 * kMs, 7, 256, 39063},  // 10^7 cycles at the largest prescale
+        {0, 40000000, 500 * kMs, 7, 256, 19531},   // 5 * 10^6 cycles at the largest prescale
+        {0, 4000000, 5 * kMs, 5, 64, 78, 8},       // an 8-bit Timer0: at most 127 counts
+        {0, 20000000, 5 * kMs, 7, 256, 98, 8},
         {1, 10000000, 5 * kMs, 0xB5, 8, 1563},     // 12,500 cycles: 1:8 with RD16 and TMR1ON
         {1, 4000000, 2 * kMs, 0xA5, 4, 500},       // 2,000 cycles: 1:4
     };
     for (const Case& c : cases) {
-        const RtosTimerSetup setup = ChooseRtosTimer(c.timer, c.clock, c.minor);
+        const RtosTimerSetup setup = ChooseRtosTimer(c.timer, c.clock, c.minor, c.bits);
         EXPECT_EQ(setup.selection, c.selection) << c.clock << " " << c.minor;
         EXPECT_EQ(setup.prescale, c.prescale) << c.clock << " " << c.minor;
         EXPECT_EQ(setup.count, c.count) << c.clock << " " << c.minor;
@@ -159,11 +162,19 @@ TEST(RtosSchedule, TimerPrescaleSpreadsAMinorCycleOverTheCount)
         {0, 4000000, 2000, "Minor cycle too short for this timer"},
         {0, 40000000, 2000 * kMs, "Minor cycle too long for this timer"},
         {1, 40000000, 100 * kMs, "Minor cycle too long for this timer"},
+        // Beyond half the timer's range the wait's signed difference would end every cycle at once.
+        {0, 40000000, 1000 * kMs, "Minor cycle too long for this timer"},
+        {1, 20000000, 60 * kMs, "Minor cycle too long for this timer"},
     };
     for (const auto& [timer, clock, minor, text] : errors) {
         const std::string error = errorOf([&] { ChooseRtosTimer(timer, clock, minor); });
         EXPECT_EQ(error.substr(0, 3), "87 ") << error;
         EXPECT_NE(error.find(text), std::string::npos) << error;
+    }
+    for (const uint32_t minor : {10 * kMs, 7 * kMs}) {
+        const std::string error = errorOf([&] { ChooseRtosTimer(0, 20000000, minor, 8); });
+        EXPECT_EQ(error.substr(0, 3), "87 ") << error;
+        EXPECT_NE(error.find("Minor cycle too long for this timer"), std::string::npos) << error;
     }
 }
 
@@ -238,15 +249,36 @@ TEST(RtosKernel, DirectiveAndCallErrors)
     }
 }
 
-TEST(RtosKernel, FourteenBitCoreRefusesTheKernel)
+TEST(RtosKernel, TwelveBitCoreRefusesTheKernel)
 {
     TempFolder folder;
     CompileRequest request;
-    request.source = folder.write("prog.c", "#include <16F877A.h>\n#use rtos(timer=0)\nvoid main() {}\n");
+    request.source = folder.write("prog.c", "#include <12F509.h>\n#use rtos(timer=0)\nvoid main() {}\n");
     request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
-    const CompileReply reply = CompilerLibrary("qoe").compile(request);
+    const CompileReply reply = CompilerLibrary("qoa").compile(request);
     EXPECT_EQ(reply.status, 36) << reply.firstErrorText;
     EXPECT_NE(reply.firstErrorText.find("#USE RTOS"), std::string::npos) << reply.firstErrorText;
+}
+
+// The 14-bit core's timers: the default Timer1 on a part without one, and a minor cycle beyond the
+// 8-bit Timer0's 127 counts of 1:256 (10 ms at 20 MHz is 195 counts).
+TEST(RtosKernel, FourteenBitTimerErrors)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"#include <16F84A.h>\n#use delay(clock=4000000)\n#use rtos(minor_cycle=5ms)\n",
+         "This part has no Timer1: use TIMER=0"},
+        {"#include <16F877A.h>\n#use delay(clock=20000000)\n#use rtos(timer=0,minor_cycle=10ms)\n",
+         "Minor cycle too long for this timer"},
+    };
+    for (const auto& [head, context] : cases) {
+        TempFolder folder;
+        CompileRequest request;
+        request.source = folder.write("prog.c", std::string(head) + "#task()\nvoid a() {}\nvoid main() { rtos_run(); }\n");
+        request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
+        const CompileReply reply = CompilerLibrary("qoe").compile(request);
+        EXPECT_EQ(reply.status, 87) << head << reply.firstErrorText;
+        EXPECT_NE(reply.firstErrorText.find(context), std::string::npos) << head << reply.firstErrorText;
+    }
 }
 
 std::string readText(const std::string& path)
@@ -327,20 +359,32 @@ TEST(RtosKernel, RunLogIsTheReportedSchedule)
 }
 
 // The cycles at which the dispatcher starts minor cycles: gpsim stops where the wait for the timer
-// ends (the instruction after BTFSS STATUS,N and its GOTO back).
-std::vector<uint64_t> cycleStarts(const std::string& source, size_t hits, uint64_t maxCycles)
+// ends (the instruction after the wait's sign test and its GOTO back: BTFSS STATUS,N on the PIC18;
+// MOVWF S1; BTFSS S1,7 on the 14-bit core, whose breakpoints are word addresses).
+std::vector<uint64_t> cycleStarts(const std::string& source, size_t hits, uint64_t maxCycles, bool pic14)
 {
     TempFolder folder;
-    const CompileReply reply = compileSource(folder, source);
+    const std::string path = folder.write("prog.c", source);
+    CompileRequest request;
+    request.source = path;
+    request.hexKind = 0;
+    request.debugKind = 1;
+    request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
+    const CompileReply reply = CompilerLibrary(pic14 ? "qoe" : "qoi").compile(request);
     EXPECT_EQ(reply.status, kCompiledStatus) << reply.firstErrorText;
     if (reply.status != kCompiledStatus)
         return {};
     const zul::testing::HexImage image = zul::testing::readHex(folder.file("prog.hex"));
     constexpr uint16_t kBtfssNegative = 0xA8D8;  // BTFSS STATUS,4, access bank
     std::vector<uint32_t> ends;
-    for (uint32_t word = 0; word < 0x1000; ++word)
-        if (zul::testing::wordAt(image, word) == kBtfssNegative)
+    for (uint32_t word = 0; word < 0x1000; ++word) {
+        const uint16_t w = zul::testing::wordAt(image, word);
+        if (!pic14 && w == kBtfssNegative)
             ends.push_back((word + 3) * 2);
+        const uint16_t file = w & 0x7F;
+        if (pic14 && w == (0x1F80 | file) && zul::testing::wordAt(image, word - 1) == (0x0080 | file))
+            ends.push_back(word + 2);
+    }
     EXPECT_EQ(ends.size(), 1u);
     if (ends.size() != 1)
         return {};
@@ -354,23 +398,31 @@ TEST(RtosKernel, MinorCyclesStartOneMinorCycleApart)
         uint32_t clock;
         uint64_t cyclesPerMinor;  // instruction cycles of the timer's count
         uint64_t tick;            // instruction cycles of one timer count
+        bool pic14 = false;
     };
     const Case cases[] = {
         {"timer=0,minor_cycle=10ms", 20000000, 391 * 128, 128},
         {"timer=1,minor_cycle=5ms", 10000000, 1563 * 8, 8},
         {"timer=0,minor_cycle=1ms", 4000000, 500 * 2, 2},
+        // The 14-bit core: an 8-bit Timer0 (at most 127 counts) and Timer1.
+        {"timer=0,minor_cycle=5ms", 4000000, 78 * 64, 64, true},
+        {"timer=1,minor_cycle=5ms", 10000000, 1563 * 8, 8, true},
+        {"timer=0,minor_cycle=1ms", 4000000, 125 * 8, 8, true},
     };
     for (const Case& c : cases) {
-        const std::string source = "#include <18F452.h>\n#fuses HS,NOWDT\n#use delay(clock=" + std::to_string(c.clock) +
-                                   ")\n#use rtos(" + c.use + ")\nint n;\n#task(rate=" +
-                                   (c.clock == 4000000 ? std::string("1ms") : std::string(c.clock == 10000000 ? "5ms" : "10ms")) +
-                                   ")\nvoid a() { n++; }\n#task()\nvoid b() { n--; rtos_yield(); n += 2; }\n"
-                                   "void main() { rtos_run(); }\n";
-        const std::vector<uint64_t> starts = cycleStarts(source, 9, 2000000);
+        const std::string use = c.use;
+        const std::string rate = use.substr(use.rfind('=') + 1);  // one task every minor cycle
+        const std::string source = std::string(c.pic14 ? "#include <16F877A.h>\n#fuses HS,NOWDT,NOLVP\n"
+                                                       : "#include <18F452.h>\n#fuses HS,NOWDT\n") +
+                                   "#use delay(clock=" + std::to_string(c.clock) + ")\n#use rtos(" + c.use +
+                                   ")\nint n;\n#task(rate=" + rate + ")\nvoid a() { n++; }\n#task()\n"
+                                   "void b() { n--; rtos_yield(); n += 2; }\nvoid main() { rtos_run(); }\n";
+        const std::vector<uint64_t> starts = cycleStarts(source, 9, 2000000, c.pic14);
         ASSERT_EQ(starts.size(), 9u) << c.use;
         // The timer runs freely: every start lies on the grid of whole minor cycles, late by no more
-        // than one pass of the wait loop (9 instruction cycles) or one timer count.
-        const uint64_t slack = std::max<uint64_t>(c.tick, 9);
+        // than one pass of the wait loop (9 instruction cycles, 16 on the 14-bit core with its bank
+        // selections) or one timer count.
+        const uint64_t slack = std::max<uint64_t>(c.tick, c.pic14 ? 16 : 9);
         for (size_t k = 1; k < starts.size(); ++k) {
             const uint64_t grid = starts[0] + k * c.cyclesPerMinor;
             EXPECT_LE(starts[k] + slack, grid + 2 * slack) << c.use << " cycle " << k;

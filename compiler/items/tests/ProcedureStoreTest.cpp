@@ -296,7 +296,7 @@ TEST_F(ProcedureStoreTest, TablesOwnedByTheOpenProcedure)
     ASSERT_EQ(status, code::NoErrors);
     EXPECT_EQ(store.procedure(2).ownsTables, 1);
     EXPECT_EQ(store.procedure(3).owner, 2);
-    EXPECT_EQ(store.OwnedConstTablesSize(2), 2u + 7u);
+    EXPECT_EQ(store.OwnedConstTablesSize(2, 7), 2u + 7u);
     store.SetOwnedConstTablesFlag(2, 4);
     EXPECT_EQ(store.procedure(3).imageIndex, 4);
     EXPECT_EQ(store.procedure(1).imageIndex, 0);

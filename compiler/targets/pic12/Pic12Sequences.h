@@ -3,6 +3,7 @@
 // bits, which on this core are its page bits; the calibration is stored by page 0's first word.
 #pragma once
 
+#include "Pic12Layout.h"
 #include "Pic14Sequences.h"
 
 namespace zul::pic12 {
@@ -10,6 +11,7 @@ namespace zul::pic12 {
 class Pic12Sequences final : public pic14::Pic14Sequences {
 public:
     bool StatusHoldsBankBits() const override { return false; }
+    uint16_t PageSelectBit(int n) const override { return n == 0 ? pic12::sfr::PageBit0 : pic12::sfr::PageBit1; }
 };
 
 }  // namespace zul::pic12

@@ -40,11 +40,14 @@ const BuiltinRegisters kRegisters = {
     .pcl = 2, .pclath = kPclath, .pclatu = 0,
     .sfrBase = 0,
     .sfrBaseOfZeroByte = 0x0B,  // INTCON
+    .tmr1l = 0x0E, .tmr1h = 0x0F,
+    .sspcon1 = 0x14, .sspstat = 0x94, .sspbuf = 0x13,
     .osccon = 0x8F,
     .wpu = 0x95,
     .ioc = 0x96,
     .edgeSourceSelectsBit = false,
     .nopBeforeGlobalClear = true,
+    .sspcon2 = 0x91, .sspadd = 0x93, .pir1 = 0x0C, .pir2 = 0x0D,
     .uart1 = {0x18, 0x19, 0x1A, 0x98, 0x99, 0x0C * 8 + 5, 0x0C * 8 + 4},  // RCIF, TXIF in PIR1
     .ccpconFromCcprl = 2,
 };

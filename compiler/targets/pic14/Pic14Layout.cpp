@@ -5,6 +5,7 @@
 #include "CallGenerators.h"
 #include "CodeLabels.h"
 #include "CompileSession.h"
+#include "ConfigurationWords.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "InstructionSink.h"
@@ -13,6 +14,7 @@
 #include "ProcedureStore.h"
 #include "ProgramLayout.h"
 #include "ProgramMemory.h"
+#include "RomData.h"
 #include "SegmentMap.h"
 #include "SelectedPart.h"
 #include "Target.h"
@@ -37,6 +39,12 @@ constexpr uint8_t kProcedureReference = 8;
 constexpr uint8_t kReturnJumpReference = 16;
 // Bank 1 begins at this bit address: an enable or flag bit there is tested through FSR.
 constexpr uint16_t kBank1Bits = 0x80 * 8;
+// Words of a table's entry code before its data: PCLATH<2:0> and ADDWF PCL,F; or PCLATH<2:0>,
+// ADDLW, the carry into PCLATH and MOVWF PCL.
+constexpr uint32_t kShortTableEntryWords = 4;
+constexpr uint32_t kCarryTableEntryWords = 7;
+// Byte address of the two ROM bytes device 14000 gets.
+constexpr uint32_t k14000RomBytes = 8062;
 
 uint8_t pageCount(CompileSession& session) { return session.part().RomPageCount(); }
 
@@ -100,6 +108,13 @@ uint16_t mainProcedure(CompileSession& session)
     return name == 0 ? 0 : session.procedures().FindProcedure(name);
 }
 
+void emitJumpToMain(InstructionSink& sink, CompileSession& session, uint16_t main)
+{
+    compiler::OPERAND_RECORD target = compiler::NewLabelOperand(session.procedures().procedure(main).entryLabel);
+    target.offset = static_cast<int16_t>(sink.AddScratchRef(0, 1, main, kProcedureReference));
+    sink.EmitInsnVar(sink.CodeOf(Op::GotoLabel), target);
+}
+
 }  // namespace
 
 // --- the save area --------------------------------------------------------------------------------
@@ -120,17 +135,52 @@ uint16_t Pic14Layout::InterruptSaveAreaLimit(CompileSession&) const { return sfr
 
 // --- vectors --------------------------------------------------------------------------------------
 
-// A part with an oscillator calibration keeps its factory RETLW in the last program word: no code is
-// placed there (a #rom on that word is still written).
+// Program words no code takes: the last word of a part with an oscillator calibration, which keeps
+// the factory RETLW (a #rom on that word is still written), and on device 14000 the word its two
+// fixed ROM bytes go into.
 void Pic14Layout::ReserveProgramWords(CompileSession& session) const
 {
-    if (session.part().record().get(device_field::osccal_location) == 0) return;
-    const uint32_t last = session.part().RomSize() - 1;
     compiler::SegmentMap& segments = session.segmentMap();
-    if (segments.FindOrgSegment(last, last)) segments.CloseOrgSegment();
+    auto reserve = [&](uint32_t first, uint32_t last) {
+        if (segments.FindOrgSegment(first, last)) segments.CloseOrgSegment();
+    };
+    if (session.part().record().get(device_field::osccal_location) != 0) {
+        const uint32_t last = session.part().RomSize() - 1;
+        reserve(last, last);
+    }
+    if (session.part().DeviceNumber() == 14000) {
+        uint8_t status = compiler::code::NoErrors;
+        compiler::RomData& rom = session.romData();
+        rom.AddRomDataByte(k14000RomBytes, 0x82, status);
+        rom.AddRomDataByte(k14000RomBytes + 1, 0x07, status);
+        if (status != compiler::code::NoErrors) throw compiler::Ecerror(status);
+        reserve(k14000RomBytes / 2, k14000RomBytes / 2);
+    }
 }
 
-// The jump to main: PCLATH gets main's page (the MOVLW is set once main is placed).
+uint16_t InternalOscillatorCalibration(CompileSession& session)
+{
+    const uint16_t osccal = session.part().OsccalAddress();
+    const compiler::ConfigurationWords& fuses = session.configurationWords();
+    const bool internal = fuses.FuseKeywordState("INTRC") == 2 || fuses.FuseKeywordState("INTRC_IO") == 2;
+    return internal ? osccal : 0;
+}
+
+uint32_t CalibrationWord(CompileSession& session)
+{
+    const uint32_t last = session.part().RomSize() - 1;
+    return session.part().IcdMode() ? (last | 0x1FF) : last;
+}
+
+// Where the calibration code puts main's page into PCLATH, counted from its label.
+static uint32_t calibrationMarkOffset(CompileSession& session)
+{
+    // [MOVLW; MOVWF PCLATH]; CALL; [BSF RP0]; MOVWF OSCCAL; [BCF RP0]; then the MOVLW.
+    return (session.part().RomSize() >= 2048 ? 2 : 0) + 1 + (InternalOscillatorCalibration(session) >= 0x80 ? 3 : 1);
+}
+
+// PCLATH gets main's page (the MOVLW is set once main is placed), then the jump to main, or first to
+// the calibration code of a part of more than one page (one-page parts load it at start-up).
 void Pic14Layout::EmitResetVector(ProgramLayout& layout) const
 {
     InstructionSink& sink = layout.sink();
@@ -141,10 +191,37 @@ void Pic14Layout::EmitResetVector(ProgramLayout& layout) const
     if (icd) sink.Emit(Op::Nop);
     sink.Emit(Op::MovLW, 0);
     sink.EmitFile(Op::MovWF, FileRef{sfr::Pclath, 0});
-    compiler::OPERAND_RECORD target = compiler::NewLabelOperand(session.procedures().procedure(main).entryLabel);
-    target.offset = static_cast<int16_t>(sink.AddScratchRef(0, 1, main, kProcedureReference));
-    sink.EmitInsnVar(sink.CodeOf(Op::GotoLabel), target);
+    if (InternalOscillatorCalibration(session) != 0 && pageCount(session) > 1) {
+        layout.SetStartupLabel(session.labels().NewLabel());
+        sink.EmitInsn(sink.CodeOf(Op::GotoLabel), layout.StartupLabel(), isa::InsnFlag::LabelOperand);
+    } else {
+        emitJumpToMain(sink, session, main);
+    }
     if (!icd) sink.Emit(Op::Nop);
+}
+
+// PCLATH is cleared by the reset vector: the CALL's page comes from the word's own high bits, and
+// the calibration register may lie in bank 1.
+void Pic14Layout::EmitStartupCode(ProgramLayout& layout) const
+{
+    InstructionSink& sink = layout.sink();
+    CompileSession& session = layout.session();
+    const uint16_t osccal = InternalOscillatorCalibration(session);
+    const uint32_t word = CalibrationWord(session);
+    sink.SetCodeGenState(3, 1);
+    sink.StartInsnBlock(layout.StartupLabel());
+    if (session.part().RomSize() >= 2048) {
+        sink.Emit(Op::MovLW, static_cast<uint16_t>(word >> 8));
+        sink.EmitFile(Op::MovWF, FileRef{sfr::Pclath, 0});
+    }
+    sink.Emit(Op::Call, static_cast<uint16_t>(word & 0x7FF));
+    if (osccal >= 0x80) sink.Emit(Op::BSF, sfr::Rp0Bit);
+    sink.EmitFile(Op::MovWF, FileRef{osccal, 0});
+    if (osccal >= 0x80) sink.Emit(Op::BCF, sfr::Rp0Bit);
+    sink.Emit(Op::MovLW, 0);
+    sink.EmitFile(Op::MovWF, FileRef{sfr::Pclath, 0});
+    emitJumpToMain(sink, session, mainProcedure(session));
+    sink.SetCodeGenState(3, 0);
 }
 
 void Pic14Layout::FinishImagePlacement(ProgramLayout& layout) const
@@ -156,7 +233,12 @@ void Pic14Layout::FinishImagePlacement(ProgramLayout& layout) const
     if (main == 0 || reset == compiler::kNoVectors) return;
     const uint32_t mainAddress = memory.ProcedureImageAddress(main);
     if (mainAddress == compiler::kNoImageAddress) return;
-    const uint32_t mark = reset + (session.part().IcdMode() ? 1 : 0);
+    uint32_t mark = reset + (session.part().IcdMode() ? 1 : 0);
+    if (layout.StartupLabel() != 0) {
+        const int64_t startup = layout.GetLabelAddress(layout.StartupLabel());
+        if (startup < 0) return;
+        mark = static_cast<uint32_t>(startup) + calibrationMarkOffset(session);
+    }
     isa::InsnEntry entry = memory.GetCodeImageEntry(mark);
     if (entry.code != session.target().instructionSet()->code(Op::MovLW)) return;
     entry.operand = static_cast<uint16_t>(memory.pageOf(mainAddress) * 8);
@@ -277,9 +359,11 @@ void Pic14Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
 
 // --- constant tables ------------------------------------------------------------------------------
 
-// W holds the element number. PCLATH<2:0> get the high bits of the data's address in its page and
-// the sum's carry, and the write of the low byte into PCL jumps to the element: a RETLW of a byte
-// table, a GOTO of a jump table. The data address is the reader's start plus its fixed length.
+// W holds the element number; the entry jumps to the element: a RETLW of a byte table, a GOTO of a
+// jump table. PCLATH<2:0> get the high bits of the data's address in its page. When every element
+// lies in the 256-word block where the data starts, ADDWF PCL,F adds the number to the address that
+// follows it; otherwise the element's low byte is computed with ADDLW and its carry goes into
+// PCLATH. An entry that would end just short of a block end is moved past it by NOPs first.
 void Pic14Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
 {
     InstructionSink& sink = layout.sink();
@@ -292,20 +376,32 @@ void Pic14Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
         EmitLargeTableReader(layout, table);
         return;
     }
-    constexpr uint32_t kReaderWords = 7;
     // The reader and its data are written as they stand: no W tracking, no bank selection.
     sink.SetCodeGenState(3, 1);
-    const uint32_t first = sink.list().count();
-    const uint32_t within = (layout.ProcedureStart() + first + kReaderWords) % 2048;
-    for (unsigned bit = 0; bit < 3; ++bit)
-        sink.Emit((within >> (8 + bit)) & 1 ? Op::BSF : Op::BCF, static_cast<uint16_t>(sfr::Pclath * 8 + bit));
-    sink.Emit(Op::AddLW, static_cast<uint16_t>(within & 0xFF));
-    sink.Emit(Op::BTFSC, sfr::CarryBit);
-    sink.EmitFile(Op::IncF, Dest::F, FileRef{sfr::Pclath, 0});
-    sink.EmitFile(Op::MovWF, FileRef{sfr::Pcl, 0});
-    if (sink.list().count() - first != kReaderWords)
+    uint32_t at = (layout.ProcedureStart() + sink.list().count()) % 2048;
+    auto loadPclathLow = [&](uint32_t data) {
+        for (unsigned bit = 0; bit < 3; ++bit)
+            sink.Emit((data >> (8 + bit)) & 1 ? Op::BSF : Op::BCF, static_cast<uint16_t>(sfr::Pclath * 8 + bit));
+    };
+    uint32_t data = at + kShortTableEntryWords;
+    if (elements + (data & 0xFF) <= 256) {
+        loadPclathLow(data);
+        sink.EmitFile(Op::AddWF, Dest::F, FileRef{sfr::Pcl, 0});
+    } else {
+        // An entry at 0xF8..0xFA of a block starts at 0xFB instead, its data at 0x02 of the next.
+        if (((at + kCarryTableEntryWords + 1) & 0xFF) < 3) {
+            for (uint32_t pad = 251 - (at & 0xFF); pad > 0; --pad, ++at)
+                sink.Emit(Op::Nop);
+        }
+        data = at + kCarryTableEntryWords;
+        loadPclathLow(data);
+        sink.Emit(Op::AddLW, static_cast<uint16_t>(data & 0xFF));
+        sink.Emit(Op::BTFSC, sfr::CarryBit);
+        sink.EmitFile(Op::IncF, Dest::F, FileRef{sfr::Pclath, 0});
+        sink.EmitFile(Op::MovWF, FileRef{sfr::Pcl, 0});
+    }
+    if ((layout.ProcedureStart() + sink.list().count()) % 2048 != data % 2048)
         throw compiler::Ecerror(compiler::code::InternalError, "constant table reader out of step with its data");
-
     EmitTableElements(layout, table);
     // The code placed after the table is generated as usual again.
     sink.SetCodeGenState(3, 0);

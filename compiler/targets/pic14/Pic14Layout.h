@@ -25,9 +25,14 @@ public:
     void ReserveProgramWords(compiler::CompileSession& session) const override;
     void EmitResetVector(compiler::ProgramLayout& layout) const override;
     void EmitInterruptEntry(compiler::ProgramLayout& layout, uint8_t& status) const override;
+    // The oscillator calibration of a part of more than one page, on the way from reset to main.
+    void EmitStartupCode(compiler::ProgramLayout& layout) const override;
     void EmitProcedureStart(compiler::ProgramLayout& layout, uint16_t procedure) const override {}
     void EmitTableReader(compiler::ProgramLayout& layout, uint16_t table) const override;
+    // A table of more than 256 bytes: 10 words in front of its data, as many as the longest entry.
     void EmitLargeTableReader(compiler::ProgramLayout& layout, uint16_t table) const;
+    // The carry entry with its NOPs: 3 + 7 words less the first item, which is no word of its own.
+    uint32_t TableOverheadWords() const override { return 9; }
     void EmitProcedureEnding(compiler::ProgramLayout& layout, uint16_t procedure) const override;
     void FinishImagePlacement(compiler::ProgramLayout& layout) const override;
 
@@ -42,6 +47,13 @@ public:
     uint16_t MachCodeOperand(uint8_t, int32_t value) const override { return static_cast<uint16_t>(value); }
     void GenOptimizedBlock(compiler::Translator&, uint32_t&) const override {}
 };
+
+// A part running on its internal oscillator loads the calibration that the RETLW in its last word
+// returns: the calibration register's address (0: none, or not on the internal oscillator).
+uint16_t InternalOscillatorCalibration(compiler::CompileSession& session);
+// The word the calibration is called at: the last program word, under the debugger the part's own
+// last word, past the debugger's reserve.
+uint32_t CalibrationWord(compiler::CompileSession& session);
 
 // The RETLW list (or GOTO list of a jump table) of a constant table's elements, at its data label.
 void EmitTableElements(compiler::ProgramLayout& layout, uint16_t table);

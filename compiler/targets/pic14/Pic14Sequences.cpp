@@ -143,19 +143,32 @@ void Pic14Sequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& r
     PushWorkingItem(record, element.type);
 }
 
-// FSR := 0, and IRP, RP1 and RP0 cleared: the pointer and the banks start known. A part running on
-// its internal oscillator loads the calibration from the RETLW in its last word (parts of one page).
+bool Pic14Sequences::PushJumpToAnyPage(CompileSession& session, EXPR_RECORD& record, uint16_t label) const
+{
+    const uint8_t pages = session.part().RomPageCount();
+    if (pages < 2)
+        return false;
+    PushCodeGenState(record, 4, 1);  // nothing may come between the placeholders and the jump
+    pushBit(session, record, Op::BCF, PageSelectBit(0));
+    if (pages > 2)
+        pushBit(session, record, Op::BCF, PageSelectBit(1));
+    PushJumpToLabel(record, code(session, Op::PagedGotoLabel), label);
+    PushCodeGenState(record, 4, 0);
+    return true;
+}
+
+// FSR := 0, and IRP, RP1 and RP0 cleared: the pointer and the banks start known. A part of one page
+// running on its internal oscillator loads the calibration from the RETLW in its last word (a larger
+// part does so on the way from the reset vector).
 void Pic14Sequences::PushStartupSettings(CompileSession& session, EXPR_RECORD& record) const
 {
     PushAssign(record, NewRegOperand(sfr::Fsr), NewConstOperand(0));
     if (!StatusHoldsBankBits()) return;
     PushPrInsn(record, code(session, Op::MovLW), ok::Const, 0, 0x1F);
     PushPrInsn(record, code(session, Op::AndWF, Dest::F), ok::Addr, 0, sfr::Status);
-    const uint16_t osccal = session.part().record().get(device_field::osccal_location);
-    const ConfigurationWords& fuses = session.configurationWords();
-    const bool internal = fuses.FuseKeywordState("INTRC") == 2 || fuses.FuseKeywordState("INTRC_IO") == 2;
-    if (osccal != 0 && internal && session.part().RomPageCount() == 1) {
-        PushPrInsn(record, code(session, Op::Call), ok::Const, 0, static_cast<int32_t>(session.part().RomSize() - 1));
+    const uint16_t osccal = InternalOscillatorCalibration(session);
+    if (osccal != 0 && session.part().RomPageCount() == 1) {
+        PushPrInsn(record, code(session, Op::Call), ok::Const, 0, static_cast<int32_t>(CalibrationWord(session)));
         PushPrInsn(record, code(session, Op::MovWF), ok::Addr, 0, osccal);
     }
 }

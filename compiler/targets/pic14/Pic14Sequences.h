@@ -4,6 +4,7 @@
 // first settings and RAM clear through FSR.
 #pragma once
 
+#include "Pic14Layout.h"
 #include "TargetSequences.h"
 
 namespace zul::pic14 {
@@ -13,6 +14,8 @@ public:
     // STATUS holds the bank bits (RP0, RP1, IRP) that start-up clears; the 12-bit core selects banks
     // through FSR instead and keeps its page bits there.
     virtual bool StatusHoldsBankBits() const { return true; }
+    // The bit addresses of the page-select bits a GOTO's page comes from.
+    virtual uint16_t PageSelectBit(int n) const { return n == 0 ? sfr::PageBit0 : sfr::PageBit1; }
 
     // Pic14MulDivRoutines.cpp.
     void ExpandMulDivOperator(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
@@ -29,6 +32,10 @@ public:
     void PushClearRamRange(compiler::CompileSession& session, compiler::EXPR_RECORD& record, uint16_t first,
                            uint16_t last) const override;
     void PushSaveAreaFlag(compiler::CompileSession&, compiler::EXPR_RECORD&, uint16_t) const override {}
+    // On parts of two or more pages: the page bits as placeholders, then GOTO 49, the placeholders
+    // set to the label's page when labels are resolved.
+    bool PushJumpToAnyPage(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
+                           uint16_t label) const override;
     bool PushTwoWordAsmInstruction(compiler::CompileSession&, compiler::EXPR_RECORD&, uint8_t,
                                    const compiler::OPERAND_RECORD&, const compiler::OPERAND_RECORD&,
                                    bool) const override

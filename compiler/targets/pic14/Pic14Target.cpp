@@ -45,6 +45,8 @@ const TargetConstants kPic14Constants = {
     .coffRamWidthBits = 7,
     .coffLastSectionAddress = 0x2000,  // the ID locations
     .peripheralSequences = true,
+    .kernelSequences = true,
+    .timer0Bits = 8,
     .heapSizeBytes = 1,
 };
 }  // namespace
