@@ -66,6 +66,11 @@ uint8_t ReserveScratchByte(CompileSession& session, EXPR_RECORD& record);
 void PushRangeCarry(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& value, uint8_t first,
                     uint8_t span);
 
+// CALL of the flash-write run-time routine `name` (with the internal prefix), which `write` fills
+// in when the compile first asks for it: one routine per compile.
+void CallFlashRoutine(CompileSession& session, EXPR_RECORD& record, const std::string& name,
+                      void (*write)(CompileSession&, EXPR_RECORD&));
+
 // The argument's constant value; Ecerror(error) when it is not a constant.
 int32_t ConstantArgument(std::span<const OPERAND_RECORD> arguments, size_t slot, uint8_t error);
 bool IsLocation(const OPERAND_RECORD& operand);

@@ -139,23 +139,6 @@ void prepareProgramWrite(CompileSession& session, EXPR_RECORD& record)
         bitOp(session, record, Op::BSF, regs(session).rcon, kSoftwareBrownOutBit);
 }
 
-// A run-time routine of the flash writes, defined on first use; its name number.
-uint16_t flashRoutine(CompileSession& session, const std::string& name, void (*write)(CompileSession&, EXPR_RECORD&))
-{
-    uint16_t number = 0;
-    if (!LookupOrAddUserId(session, session.segmentMap().GetInternalLabelPrefix() + name, number))
-        return number;
-    session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 0, Byte);
-    EXPR_RECORD body;
-    InitExprRecord(body);
-    write(session, body);
-    uint8_t status = code::NoErrors;
-    session.procedures().DefineProcedure(number, 0, 0, 0, body, status, table_kind::Procedure, 0);
-    if (status != code::NoErrors)
-        throw Ecerror(status);
-    return number;
-}
-
 // FLASHLOAD: the 8-byte block that holds the table pointer into the write holding registers.
 void writeFlashLoad(CompileSession& session, EXPR_RECORD& body)
 {
@@ -193,18 +176,9 @@ void writeFlashWrite(CompileSession& session, EXPR_RECORD& body)
     PushInstruction(session, body, Op::IorWF, reg(r.intcon), Dest::F);
 }
 
-void callFlashRoutine(CompileSession& session, EXPR_RECORD& record, const std::string& name,
-                      void (*write)(CompileSession&, EXPR_RECORD&))
-{
-    const uint16_t routine = flashRoutine(session, name, write);
-    CallLibraryRoutine(session, record, routine, NewNoneOperand(), NewNoneOperand(), NewNoneOperand());
-    // The call's value is not used: drop its W item.
-    RemoveItem(record, record.top);
-}
-
 void callFlashWrite(CompileSession& session, EXPR_RECORD& record)
 {
-    callFlashRoutine(session, record, "FLASHWR", writeFlashWrite);
+    CallFlashRoutine(session, record, "FLASHWR", writeFlashWrite);
 }
 
 // The walk of READ_PROGRAM_MEMORY, READ_EXTERNAL_MEMORY and WRITE_EXTERNAL_MEMORY: count bytes
@@ -462,7 +436,7 @@ void WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std
     prepareProgramWrite(session, record);
     loadTablePointer(session, record, arguments[0]);
     if (fourWord) {
-        callFlashRoutine(session, record, "FLASHLOAD", writeFlashLoad);
+        CallFlashRoutine(session, record, "FLASHLOAD", writeFlashLoad);
         PushAssign(record, reg(r.tblptrl), ByteOf(arguments[0], 0));
     }
     const bool oneByte = data.kind == ok::Const ? (data.value & 0xFFFF) <= 0xFF : session.types().TypeByteSize(data.type) < 2;
@@ -516,6 +490,36 @@ void SetupExternalMemoryHandler(CompileSession& session, EXPR_RECORD& record, st
 {
     PushAssign(record, reg(regs(session).memcon), ByteOf(arguments[0], 0));
     PushNoValue(record);
+}
+
+namespace {
+
+// A run-time routine of the flash writes, defined on first use by `write`; its name number.
+uint16_t flashRoutine(CompileSession& session, const std::string& name, void (*write)(CompileSession&, EXPR_RECORD&))
+{
+    uint16_t number = 0;
+    if (!LookupOrAddUserId(session, session.segmentMap().GetInternalLabelPrefix() + name, number))
+        return number;
+    session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 0, Byte);
+    EXPR_RECORD body;
+    InitExprRecord(body);
+    write(session, body);
+    uint8_t status = code::NoErrors;
+    session.procedures().DefineProcedure(number, 0, 0, 0, body, status, table_kind::Procedure, 0);
+    if (status != code::NoErrors)
+        throw Ecerror(status);
+    return number;
+}
+
+}  // namespace
+
+void CallFlashRoutine(CompileSession& session, EXPR_RECORD& record, const std::string& name,
+                      void (*write)(CompileSession&, EXPR_RECORD&))
+{
+    const uint16_t routine = flashRoutine(session, name, write);
+    CallLibraryRoutine(session, record, routine, NewNoneOperand(), NewNoneOperand(), NewNoneOperand());
+    // The call's value is not used: drop its W item.
+    RemoveItem(record, record.top);
 }
 
 }  // namespace zul::compiler

@@ -13,6 +13,8 @@
 #include "SelectedPart.h"
 #include "Target.h"
 
+#include <string_view>
+
 namespace zul::compiler {
 
 using isa::Op;
@@ -73,6 +75,53 @@ void pushSpiWrite(CompileSession& session, EXPR_RECORD& record, const OPERAND_RE
 
 }  // namespace
 
+namespace {
+
+// The serial port's pins: clock, data in, data out and the slave select.
+struct SpiPins {
+    const char* clock;
+    const char* dataIn;
+    const char* dataOut;
+    const char* select;
+};
+
+// Parts whose port lies elsewhere than on C3 (clock), C4 (in), C5 (out) and A5 or F7 (select), from
+// their data sheets.
+struct SpiPinGroup {
+    std::string_view parts;  // names separated by spaces
+    SpiPins pins;
+};
+const SpiPinGroup kSpiPinGroups[] = {
+    {"PIC16F87 PIC16F88 PIC16F818 PIC16F819", {"B4", "B1", "B2", "B5"}},
+    {"PIC16F677 PIC16F687 PIC16F689 PIC16F690", {"B6", "B4", "C7", "C6"}},
+    {"PIC16F913 PIC16F914 PIC16F916 PIC16F917 PIC16F946", {"C6", "C7", "C4", "A5"}},
+};
+
+bool namesPart(std::string_view names, const std::string& part)
+{
+    for (size_t start = 0; start < names.size();) {
+        size_t end = names.find(' ', start);
+        if (end == std::string_view::npos)
+            end = names.size();
+        if (names.substr(start, end - start) == part)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+SpiPins spiPins(const SelectedPart& part)
+{
+    const std::string name = part.DeviceName();
+    for (const SpiPinGroup& group : kSpiPinGroups)
+        if (namesPart(group.parts, name))
+            return group.pins;
+    const bool selectOnF7 = part.PinExists(part.PortAddressOfLetter('F'), 7);
+    return {"C3", "C4", "C5", selectOnF7 ? "F7" : "A5"};
+}
+
+}  // namespace
+
 // SETUP_SPI(mode): the port off, the pins' directions, then SSPCON1 and SSPSTAT from the mode.
 void SetupSpiHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
@@ -80,19 +129,20 @@ void SetupSpiHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
     const SelectedPart& part = session.part();
     const BuiltinRegisters& r = BuiltinRegistersOf(session);
     PortDirections& ports = session.builtins().ports();
+    const SpiPins pins = spiPins(part);
     PushBitInstruction(session, record, Op::BCF, r.sspcon1, sspcon1::Sspen);
     if (part.HasErratum(kErratumSetCkpOnDisable))
         PushBitInstruction(session, record, Op::BSF, r.sspcon1, sspcon1::Ckp);
     const bool slave = (mode & spi_mode::Slave) != 0;
-    ports.EmitPinDirection(record, part.PinBitAddress("C5"), false);
+    ports.EmitPinDirection(record, part.PinBitAddress(pins.dataOut), false);
     if ((mode & spi_mode::InputUnused) == 0)
-        ports.EmitPinDirection(record, part.PinBitAddress("C4"), true);
+        ports.EmitPinDirection(record, part.PinBitAddress(pins.dataIn), true);
     if (slave) {
-        const uint16_t portF = part.PortAddressOfLetter('F');
-        const bool selectOnF7 = part.PinExists(portF, 7);
-        PushBitInstruction(session, record, Op::BSF, part.TrisAddressOfLetter(selectOnF7 ? 'F' : 'A'), selectOnF7 ? 7 : 5);
+        const uint32_t select = part.PinBitAddress(pins.select);
+        PushBitInstruction(session, record, Op::BSF, part.TrisAddressOfLetter(part.PortLetterOfAddress(
+                               static_cast<uint16_t>(select / 8))), static_cast<uint8_t>(select % 8));
     }
-    ports.EmitPinDirection(record, part.PinBitAddress("C3"), slave);
+    ports.EmitPinDirection(record, part.PinBitAddress(pins.clock), slave);
     PushInstruction(session, record, Op::MovLW, NewConstOperand(mode & 0xFF));
     PushInstruction(session, record, Op::MovWF, reg(r.sspcon1));
     if ((mode & spi_mode::IdleHigh) != 0)

@@ -340,20 +340,20 @@ void CallTree::PushCalleesDown(uint16_t n, uint8_t rootKind)
 uint16_t CallTree::StackDepth(uint16_t n) const
 {
     std::vector<int32_t> known(session_.procedures().count() + 1u, -1);
-    return stackDepthOf(n, known);
+    return stackDepthOf(n, known, {});
 }
 
-uint16_t CallTree::stackDepthOf(uint16_t n, std::vector<int32_t>& known) const
+uint16_t CallTree::stackDepthOf(uint16_t n, std::vector<int32_t>& known, const std::vector<uint8_t>& deeper) const
 {
     if (n == 0)
         return 0;
     if (known[n] >= 0)
         return static_cast<uint16_t>(known[n]);
     const PROC_RECORD& p = session_.procedures().procedure(n);
-    const uint16_t own = p.kind == proc_kind::Inline ? 0 : 1;
+    const uint16_t own = static_cast<uint16_t>((p.kind == proc_kind::Inline ? 0 : 1) + (n < deeper.size() ? deeper[n] : 0));
     uint16_t deepest = 0;
     for (uint16_t l = p.callList; l != 0; l = links_[l].next)
-        deepest = std::max(deepest, stackDepthOf(links_[l].callee, known));
+        deepest = std::max(deepest, stackDepthOf(links_[l].callee, known, deeper));
     known[n] = deepest + own;
     return static_cast<uint16_t>(known[n]);
 }
@@ -381,17 +381,20 @@ uint16_t CallTree::callsExpandedOf(uint16_t n, std::vector<int32_t>& known) cons
     return calls;
 }
 
-StackDepths CallTree::GetStackDepths() const
+StackDepths CallTree::GetStackDepths() const { return GetStackDepths({}); }
+
+StackDepths CallTree::GetStackDepths(const std::vector<uint8_t>& deeper) const
 {
     const ProcedureStore& store = session_.procedures();
+    std::vector<int32_t> known(store.count() + 1u, -1);
     StackDepths depths;
     const uint16_t mainName = session_.userNames().MainProcId();
     const uint16_t main = mainName == 0 ? 0 : store.FindProcedure(mainName);
-    const uint16_t mainDepth = StackDepth(main);
+    const uint16_t mainDepth = stackDepthOf(main, known, deeper);
     depths.main = mainDepth > 0 ? static_cast<uint16_t>(mainDepth - 1) : 0;
     for (uint16_t n = 1; n <= store.count(); ++n)
         if (store.procedure(n).kind == proc_kind::Root)
-            depths.worstInterrupt = std::max(depths.worstInterrupt, StackDepth(n));
+            depths.worstInterrupt = std::max(depths.worstInterrupt, stackDepthOf(n, known, deeper));
     return depths;
 }
 

@@ -76,6 +76,9 @@ public:
     // The calls a procedure's code makes, a call of an Inline procedure counting as the calls in it.
     uint16_t CountCallsExpanded(uint16_t n) const;
     StackDepths GetStackDepths() const;
+    // The same when the procedures marked in deeper (indexed by procedure) run that many levels
+    // deeper than their calls say: code of theirs runs inside subroutines of their own.
+    StackDepths GetStackDepths(const std::vector<uint8_t>& deeper) const;
     RamFigures ComputeRamUsage() const;
 
     uint16_t HighestFrameTop() const { return highestFrameTop_; }
@@ -84,7 +87,7 @@ public:
     uint16_t InterruptSaveArea() const { return interruptSaveArea_; }
 
 private:
-    uint16_t stackDepthOf(uint16_t n, std::vector<int32_t>& known) const;
+    uint16_t stackDepthOf(uint16_t n, std::vector<int32_t>& known, const std::vector<uint8_t>& deeper) const;
     uint16_t callsExpandedOf(uint16_t n, std::vector<int32_t>& known) const;
     void PrepareConstTables();
     void WalkCallTree(uint16_t function, uint16_t start, uint8_t rootKind, uint8_t& status);

@@ -90,6 +90,7 @@ void ProgramLayout::LayoutProgram()
         const SelectedPart& part = session_.part();
         currentImage_ = 0;
         optimizer_->ResetSharedSequences();
+        boundHandler_ = {};
         const uint16_t main = MainProcedure();
         if (main != 0)
             store.procedure(main).kind = proc_kind::Main;
@@ -175,7 +176,9 @@ void ProgramLayout::PlaceVectorCode(uint32_t address, const std::string& context
 }
 
 // #INT_GLOBAL code starts at the interrupt vector with no context save of the compiler's: it is
-// generated there once to learn its size, and the range is bound to it.
+// generated there once to learn its size, and the range is bound to it. Placement later takes that
+// same code: generated again, with more labels placed and other sequences recorded, it could need
+// more words than the range has. Its jump tables go elsewhere in the page.
 void ProgramLayout::BindGlobalInterruptHandler(uint8_t& status)
 {
     if (AnyInterruptHandler()) {
@@ -189,6 +192,9 @@ void ProgramLayout::BindGlobalInterruptHandler(uint8_t& status)
         currentImage_ = 0;
     const uint32_t lineRecords = memory_.LineRecordCount();
     GenerateProcedureCode(handler, address, status);
+    boundHandler_ = {handler, address, sink_.list(), {}};
+    for (uint32_t r = lineRecords + 1; r <= memory_.LineRecordCount(); ++r)
+        boundHandler_.records.push_back(memory_.LineRecord(r));
     memory_.TruncateLineRecords(lineRecords);
     if (status != code::NoErrors)
         return;
@@ -284,7 +290,7 @@ void ProgramLayout::PlaceProcedure(uint16_t n, uint8_t& status)
         if (currentSegment_ == 0 || currentSegment_ > segments_.SegmentCount())
             currentSegment_ = 1;
         currentImage_ = memory_.ImageOfPage(segments_.Segment(currentSegment_).page);
-        GenerateProcedureCode(n, segments_.SegmentNextFree(currentSegment_), status);
+        ProduceProcedureCode(n, segments_.SegmentNextFree(currentSegment_), status);
         if (status == code::OutOfRom && store.procedure(n).orgSegment == 0 && !IsConstTable(store.procedure(n))) {
             // The page had no room left for what the code needs there besides its own words (the
             // 12-bit core's call vectors): back to where it fitted before a move down, else on to
@@ -332,7 +338,7 @@ uint32_t ProgramLayout::NeededWords(uint16_t n) const
 {
     const ProcedureStore& store = session_.procedures();
     uint32_t words = sink_.list().count();
-    if (store.procedure(n).ownsTables != 0)
+    if (store.procedure(n).ownsTables != 0 && n != boundHandler_.procedure)
         words += store.OwnedConstTablesSize(n, target_.TableOverheadWords());
     return words;
 }
@@ -418,6 +424,7 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
 {
     ProcedureStore& store = session_.procedures();
     procedureStart_ = start;
+    generating_ = n;
     sink_.ClearInsnList();
     const PROC_RECORD& p = store.procedure(n);
     const int16_t firstLine = p.itemCount != 0 ? store.store().at(p.firstItem).line : 0;
@@ -437,6 +444,21 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
         target_.EmitProcedureEnding(*this, n);
     if (status == code::NoErrors && !IsConstTable(p) && sink_.settings().optimization >= 10)
         optimizer_->OptimizeProcedureCode(start, p.ownsTables != 0);
+}
+
+void ProgramLayout::ProduceProcedureCode(uint16_t n, uint32_t start, uint8_t& status)
+{
+    if (n != boundHandler_.procedure || start != boundHandler_.start) {
+        GenerateProcedureCode(n, start, status);
+        return;
+    }
+    procedureStart_ = start;
+    generating_ = n;
+    sink_.list() = boundHandler_.code;
+    for (const ProcedureAddressRecord& r : boundHandler_.records)
+        memory_.AddLineRecord(r.function, r.reference, r.start, r.end);
+    // Nothing it recorded is offered to later procedures: that generation is long past.
+    optimizer_->RestoreSharedSequences();
 }
 
 void ProgramLayout::FinishImagePlacement()

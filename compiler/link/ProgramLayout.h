@@ -16,6 +16,7 @@
 // the final jump forms) comes from the target's TargetLayout.
 #pragma once
 
+#include "InsnList.h"
 #include "InterruptLayout.h"
 #include "ProgramMemory.h"
 
@@ -24,6 +25,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace zul::compiler {
 
@@ -66,6 +68,8 @@ public:
     void SetStartupLabel(uint16_t label) { startupLabel_ = label; }
     // Full word address where the procedure being generated starts.
     uint32_t ProcedureStart() const { return procedureStart_; }
+    // The procedure whose code is being generated.
+    uint16_t ProcedureBeingGenerated() const { return generating_; }
     bool InterruptsHandledByGlobalRoutine() const override;
     uint32_t CurrentPage() const override { return memory_.pageOf(procedureStart_); }
     bool AnyInterruptHandler() const;
@@ -81,6 +85,9 @@ private:
     bool FitProcedureInSegment(uint16_t n, uint8_t& status, std::string& segmentsTried);
     void StoreProcedureInImage(uint16_t n);
     void GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& status);
+    // GenerateProcedureCode, except for the #INT_GLOBAL handler at the vector: its code is the one
+    // generated to bind the range, so that it fills the range exactly.
+    void ProduceProcedureCode(uint16_t n, uint32_t start, uint8_t& status);
     void FinishImagePlacement();
     uint32_t NeededWords(uint16_t n) const;
     // `segment` when the constant table can stand where it goes on, else the first that can take it.
@@ -97,9 +104,18 @@ private:
     uint16_t currentSegment_ = 0;
     int currentImage_ = 0;
     uint32_t procedureStart_ = 0;
+    uint16_t generating_ = 0;
     uint32_t interruptExit_ = 0;
     uint16_t startupLabel_ = 0;
     std::set<uint16_t> movedOnce_;
+    // The #INT_GLOBAL handler's code as generated at the vector, with the address records of the
+    // inline expansions it made.
+    struct BoundHandler {
+        uint16_t procedure = 0;
+        uint32_t start = 0;
+        InsnList code;
+        std::vector<ProcedureAddressRecord> records;
+    } boundHandler_;
     bool movedDown_ = false;  // the last FitProcedureInSegment moved the procedure to a lower segment
     std::unique_ptr<SizeOptimizer> optimizer_;
 };

@@ -331,4 +331,18 @@ std::string writeInstallFolder(const std::string& folder, const std::vector<Test
     return folder + "/";
 }
 
+void UseEditedPart(const TempFolder& folder, CompileRequest& request, const std::string& part,
+                   const std::function<void(DEVICE_RECORD&)>& change)
+{
+    std::filesystem::create_directories(folder.file("utils"));
+    std::filesystem::copy_file(stageDirectory() + "utils/devices.dat", folder.file("utils/devices.dat"));
+    DeviceDatabase database(folder.file("utils/devices.dat"));
+    DEVICE_RECORD record;
+    if (!database.FindDeviceRecord(part, record))
+        throw std::runtime_error(part + " not in the staged devices.dat");
+    change(record);
+    database.RewriteFoundRecord(record);
+    request.compilerDirectory = folder.path().string() + "/";
+}
+
 }  // namespace zul::compiler::test

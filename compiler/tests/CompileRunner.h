@@ -9,6 +9,8 @@
 #include "DeviceRecord.h"
 #include "zul/compiler_api.h"
 
+#include "DeviceRecord.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -98,6 +100,11 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Makes the request compile from a copy of the staged devices.dat in the folder, whose record of
+// the part `change` has edited; throws std::runtime_error when the part is not there.
+void UseEditedPart(const TempFolder& folder, CompileRequest& request, const std::string& part,
+                   const std::function<void(DEVICE_RECORD&)>& change);
 
 std::string readFile(const std::string& path);
 // The lines of a text file, without their line ends.

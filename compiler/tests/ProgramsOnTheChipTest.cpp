@@ -83,6 +83,21 @@ protected:
     {
         return zul::testing::disassembleWithGpdasm(folder.file("prog.hex"), "p18f452");
     }
+    // The byte addresses the calls in a function's words (up to its first return) go to.
+    std::vector<uint32_t> callsFrom(const std::string& name) const
+    {
+        const uint32_t start = procedureAddress(name);
+        std::vector<uint32_t> targets;
+        for (const auto& word : disassembly()) {
+            if (word.byteAddress < start) continue;
+            if (word.text.rfind("ret", 0) == 0) break;
+            std::istringstream words(word.text);
+            std::string mnemonic, target;
+            if (words >> mnemonic >> target && (mnemonic == "rcall" || mnemonic == "call"))
+                targets.push_back(static_cast<uint32_t>(std::stoul(target.substr(0, target.find(',')), nullptr, 16)));
+        }
+        return targets;
+    }
 
     CompilerLibrary library{"qoi"};
     TempFolder folder;
@@ -238,6 +253,49 @@ TEST_F(ProgramsOnTheChip, ManyInitialValuesAreReadFromAPackedTableAboveLevel10)
     };
     EXPECT_EQ(tableReads(10), 0);
     EXPECT_GT(tableReads(11), 0);
+}
+
+// The corpus program runs in gpsim at levels 15 and 16; here its image shows what level 16 adds:
+// the second function calls the subroutine the first one's repeats became, unless a CLRWDT in the
+// first one stopped the recording.
+TEST_F(ProgramsOnTheChip, Level16CallsASubroutineRecordedInAnEarlierProcedure)
+{
+    const std::string program =
+        readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/tests/programs/layout_shared_sequences.c");
+    std::string watched = program;
+    watched.replace(watched.find("void first() {"), 14, "void first() {\n   restart_wdt();");
+    struct Case {
+        const char* what;
+        const std::string& source;
+        uint32_t level;
+        bool reused;
+    };
+    const Case cases[] = {
+        {"level 16", program, 16, true},
+        {"level 15", program, 15, false},
+        {"level 16, a CLRWDT in the first function", watched, 16, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CompileReply reply = compile(c.source, c.level);
+        ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
+        const uint32_t first = procedureAddress("first"), second = procedureAddress("second");
+        ASSERT_LT(first, second);
+        const std::vector<uint32_t> calls = callsFrom("second");
+        EXPECT_EQ(std::any_of(calls.begin(), calls.end(), [&](uint32_t to) { return to > first && to < second; }),
+                  c.reused);
+    }
+}
+
+// The corpus program fills the return stack and runs in gpsim at levels 0 to 16; here its image shows
+// that only the function with room for one more level calls a subroutine of its own.
+TEST_F(ProgramsOnTheChip, OnlyAProcedureWithRoomOnTheReturnStackIsFactored)
+{
+    const CompileReply reply = compile(
+        readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/tests/programs/layout_factoring_stack_depth.c"), 15);
+    ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
+    EXPECT_EQ(callsFrom("c31").size(), 0u);
+    EXPECT_EQ(callsFrom("shallow").size(), 3u);
 }
 
 TEST_F(ProgramsOnTheChip, ACalleeWithOneCallIsEnteredAndLeftByJumps)

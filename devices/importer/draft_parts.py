@@ -250,12 +250,14 @@ def interrupt_sources(family, places, interrupt_table):
 
 def eeprom_algorithm(family, registers, eeprom_bytes, write_type):
     """Data EEPROM access variant: 1 "84 Style", 2 "Normal", 3 "62x Style", by where EECON1 lies;
-    4 "4 word" for a PIC18 part whose program writes go in 8-byte blocks (tables/program_writes.txt)."""
+    4 "4 word" for a part whose program writes go in blocks through the holding registers
+    (tables/program_writes.txt: PIC18 parts with 8-byte blocks, 14-bit parts of write type 2)."""
     if eeprom_bytes == 0:
         return 0
     if family == 3:
         return 4 if write_type else 2
-    return {0x88: 1, 0x18C: 2, 0x9C: 3}.get(registers.get("EECON1"), 0)
+    kind = {0x88: 1, 0x18C: 2, 0x9C: 3}.get(registers.get("EECON1"), 0)
+    return 4 if kind == 2 and write_type == 2 else kind
 
 
 def scratch_address(family, facts, usable):

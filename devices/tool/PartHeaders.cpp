@@ -141,6 +141,8 @@ std::string optionTimerConstants(bool watchdogThroughOption) {
 // OPTION_REG, T1CON, T2CON and CCPxCON as the data sheets give them.
 std::string pic14TimerConstants(const DEVICE_RECORD& part) {
     std::string text = optionTimerConstants(part.get(device_field::has_wdtcon) == 0);
+    if (part.get(device_field::has_wdtcon) != 0)
+        text += defines("Watchdog: SETUP_WDT (WDTCON.SWDTEN; WDTPS in bits 1 and up)", {{"WDT_ON", 1}, {"WDT_OFF", 0}});
     if (part.get(device_field::HAS_TIMER1) != 0)
         text += defines("Timer 1: SETUP_TIMER_1 (T1CON)",
                         {{"T1_DISABLED", 0x00}, {"T1_INTERNAL", 0x05}, {"T1_EXTERNAL", 0x07},
@@ -208,6 +210,53 @@ std::string adcConstants(const DEVICE_RECORD& part) {
                         {{"ADC_OFF", 0x0}, {"ADC_CLOCK_DIV_2", 0x01}, {"ADC_CLOCK_DIV_8", 0x41},
                          {"ADC_CLOCK_DIV_32", 0x81}, {"ADC_CLOCK_INTERNAL", 0xC1}, {"ADC_CLOCK_DIV_4", 0x101},
                          {"ADC_CLOCK_DIV_16", 0x141}, {"ADC_CLOCK_DIV_64", 0x181}});
+    } else if (adKind == 1) {
+        // "8 Bit": ADCON1 PCFG2:0 (the "10 Bit" converters' first seven settings); ADCON0 ADCS1:0
+        // (bits 7:6) and ADON.
+        appendConstants(text, "A/D ports: SETUP_ADC_PORTS (ADCON1 PCFG2:0)",
+                        {{"ALL_ANALOG", 0x0}, {"ALL_ANALOG_RA3_REF", 0x1}, {"AN0_TO_AN4", 0x2},
+                         {"AN0_TO_AN4_RA3_REF", 0x3}, {"AN0_AN1_AN3", 0x4}, {"AN0_AN1_RA3_REF", 0x5},
+                         {"NO_ANALOGS", 0x6}});
+        appendConstants(text, "A/D clock: SETUP_ADC (ADCON0 ADCS1:0 and ADON)",
+                        {{"ADC_OFF", 0x0}, {"ADC_CLOCK_DIV_2", 0x01}, {"ADC_CLOCK_DIV_8", 0x41},
+                         {"ADC_CLOCK_DIV_32", 0x81}, {"ADC_CLOCK_INTERNAL", 0xC1}});
+    } else if (adKind == 10) {
+        // The 16C71x: ADCON1 PCFG1:0 (bank 1's 0x88), ADCON0 ADCS1:0 (bits 7:6) and ADON.
+        appendConstants(text, "A/D ports: SETUP_ADC_PORTS (ADCON1 PCFG1:0)",
+                        {{"ALL_ANALOG", 0x0}, {"ALL_ANALOG_RA3_REF", 0x1}, {"AN0_AN1", 0x2}, {"NO_ANALOGS", 0x3}});
+        appendConstants(text, "A/D clock: SETUP_ADC (ADCON0 ADCS1:0 and ADON)",
+                        {{"ADC_OFF", 0x0}, {"ADC_CLOCK_DIV_2", 0x01}, {"ADC_CLOCK_DIV_8", 0x41},
+                         {"ADC_CLOCK_DIV_32", 0x81}, {"ADC_CLOCK_INTERNAL", 0xC1}});
+    } else if (adKind == 11 || adKind == 13) {
+        // "8 Pin Flash" (ANSEL ANS3:0 with ADCS2:0 in bits 6:4, ADCON0 VCFG in bit 6) and "676
+        // type" (ANSEL one bit per channel, ADCON1 ADCS2:0 in bits 6:4): bit n makes ANn analog;
+        // SETUP_ADC's bits 6:4 are ADCS2:0 and bit 0 turns the converter on.
+        const unsigned channels = adKind == 11 ? 4 : 8;
+        text += "\n//////// A/D ports: SETUP_ADC_PORTS (ANSEL, one bit per analog pin)\n";
+        for (unsigned k = 0; k < channels; ++k) {
+            char line[64];
+            std::snprintf(line, sizeof line, "#define sAN%-23u 0x%X\n", k, 1u << k);
+            text += line;
+        }
+        appendConstants(text, "A/D port settings", {{"ALL_ANALOG", (1u << channels) - 1}, {"NO_ANALOGS", 0x0}});
+        if (adKind == 11)
+            appendConstants(text, "A/D reference (ADCON0 VCFG), or'ed into a SETUP_ADC_PORTS value",
+                            {{"VSS_VDD", 0x0}, {"VSS_VREF", 0x4000}});
+        appendConstants(text, "A/D clock: SETUP_ADC (ADCS2:0 and ADON)",
+                        {{"ADC_OFF", 0x0}, {"ADC_CLOCK_DIV_2", 0x01}, {"ADC_CLOCK_DIV_8", 0x11},
+                         {"ADC_CLOCK_DIV_32", 0x21}, {"ADC_CLOCK_INTERNAL", 0x31}, {"ADC_CLOCK_DIV_4", 0x41},
+                         {"ADC_CLOCK_DIV_16", 0x51}, {"ADC_CLOCK_DIV_64", 0x61}});
+    } else if (adKind == 15) {
+        // "F87/F88": ANSEL one bit per channel, ADCON1 VCFG1:VCFG0 (bits 13:12 of the value);
+        // SETUP_ADC: ADCON0 ADCS1:0 (bits 7:6) and ADON, ADCON1 ADCS2 from bit 14.
+        appendConstants(text, "A/D ports: SETUP_ADC_PORTS (ANSEL, one bit per analog pin), a reference or'ed in",
+                        {{"sAN0", 0x1}, {"sAN1", 0x2}, {"sAN2", 0x4}, {"sAN3", 0x8}, {"sAN4", 0x10},
+                         {"sAN5", 0x20}, {"sAN6", 0x40}, {"ALL_ANALOG", 0x7F}, {"NO_ANALOGS", 0x0},
+                         {"VSS_VDD", 0x0}, {"VSS_VREF", 0x1000}, {"VREF_VDD", 0x2000}, {"VREF_VREF", 0x3000}});
+        appendConstants(text, "A/D clock: SETUP_ADC (ADCON0 ADCS1:0 and ADON, ADCON1 ADCS2)",
+                        {{"ADC_OFF", 0x0}, {"ADC_CLOCK_DIV_2", 0x01}, {"ADC_CLOCK_DIV_8", 0x41},
+                         {"ADC_CLOCK_DIV_32", 0x81}, {"ADC_CLOCK_INTERNAL", 0xC1}, {"ADC_CLOCK_DIV_4", 0x4001},
+                         {"ADC_CLOCK_DIV_16", 0x4041}, {"ADC_CLOCK_DIV_64", 0x4081}});
     } else if (adKind == 12) {
         text += "\n//////// A/D ports: SETUP_ADC_PORTS (ADCON1 PCFG3:0), one of the references or'ed in\n";
         appendPcfgRangePorts(text, part.get(device_field::ADC_CHANNELS));
@@ -229,29 +278,54 @@ std::string adcConstants(const DEVICE_RECORD& part) {
 
 // The analog built-ins' constants of a PIC18 part, by its converter type, comparator type and
 // oscillator-control type, with the register bits of the part family's data sheet.
-std::string pic18AnalogConstants(const DEVICE_RECORD& part) {
-    std::string text = adcConstants(part);
-    if (part.get(device_field::has_cmcon) == 4) {
-        // Bits 0-7 CMCON (CM2:CM0, CIS), bits 8-15 the TRISA bits kept (outputs cleared), bits
-        // 16-23 the TRISA bits set (inputs).
+void appendVrefConstants(std::string& text, const DEVICE_RECORD& part);
+
+// The SETUP_COMPARATOR constants of the comparator kinds whose pins the data sheets give: bits 0-7
+// CMCON (CM2:CM0, CIS), bits 8-15 the TRISA bits kept (outputs cleared), bits 16-23 the TRISA bits
+// set (inputs).
+void appendComparatorConstants(std::string& text, const DEVICE_RECORD& part) {
+    const uint8_t comparator = part.get(device_field::has_cmcon);
+    if (comparator == 4) {
+        // "16F/18F" (16F87xA, 16F7x7, PIC18): C1 on A0 (-) and A3 (+), C2 on A1 and A2, outputs on
+        // A4 and A5.
         appendConstants(text, "Comparators: SETUP_COMPARATOR (C1-, C1+, C2-, C2+)",
                         {{"NC_NC_NC_NC", 0x00FF07}, {"A0_A3_A1_A2", 0x0FFF02}, {"A0_A3_A1_A2_OUT_ON_A4_A5", 0x0FCF03},
                          {"A0_A3_NC_NC_OUT_ON_A4", 0x09EF01}, {"A0_VR_A1_VR", 0x03FF06}, {"A3_VR_A2_VR", 0x0CFF0E},
                          {"CP1_INVERT", 0x10}, {"CP2_INVERT", 0x20}});
+    } else if (comparator == 3) {
+        // The 16F62x/648A: C1 on A0 (-) and A3 (+), C2 on A1 (-) and A2 (+), A2 the common
+        // reference of modes 3 and 6, whose outputs are A3 and A4.
+        appendConstants(text, "Comparators: SETUP_COMPARATOR (C1-, C1+, C2-, C2+)",
+                        {{"NC_NC_NC_NC", 0x00FF07}, {"A0_A3_A1_A2", 0x0FFF04}, {"A0_A2_A1_A2", 0x07FF03},
+                         {"A0_A2_A1_A2_OUT_ON_A3_A4", 0x07E706}, {"NC_NC_A1_A2", 0x06FF05},
+                         {"A0_VR_A1_VR", 0x03FF02}, {"A3_VR_A2_VR", 0x0CFF0A}, {"CP1_INVERT", 0x10},
+                         {"CP2_INVERT", 0x20}});
     }
+}
+
+std::string pic18AnalogConstants(const DEVICE_RECORD& part) {
+    std::string text = adcConstants(part);
+    appendComparatorConstants(text, part);
+    appendVrefConstants(text, part);
+    return text;
+}
+
+// The comparator reference's constants: CVRCON (VRCON on the 14-bit parts) has the same bits on
+// both cores.
+void appendVrefConstants(std::string& text, const DEVICE_RECORD& part) {
     if (part.get(device_field::has_vref) != 0) {
         // CVRCON: CVREN with CVRR clear, the range from a quarter of the supply in 32nds
         // (1.25 V to 3.59 V at 5 V); with CVRR set, 0 V up in 24ths (0 V to 3.13 V); CVROE.
         appendConstants(text, "Comparator reference: SETUP_VREF (or'ed with a step 0-15)",
                         {{"VREF_LOW", 0x80}, {"VREF_HIGH", 0xA0}, {"VREF_A2", 0x40}});
     }
-    return text;
 }
 
 std::string oscillatorConstants(const DEVICE_RECORD& part);
 
-// SPI, parallel slave port and oscillator constants of a PIC18 part.
-std::string pic18PeripheralConstants(const DEVICE_RECORD& part) {
+// SPI and parallel slave port constants: SSPCON (SSPCON1) and SSPSTAT, and the port's mode bit,
+// are the same on both cores.
+std::string serialPortConstants(const DEVICE_RECORD& part) {
     std::string text;
     if (part.get(device_field::HAS_SPI) != 0) {
         // SSPCON1 SSPEN, SSPM3:0, CKP (bit 4); bits 15:8 SSPSTAT, bit 14 CKE for an idle-low clock
@@ -263,7 +337,26 @@ std::string pic18PeripheralConstants(const DEVICE_RECORD& part) {
     }
     if (part.get(device_field::HAS_PSP) != 0)
         appendConstants(text, "Parallel slave port: SETUP_PSP", {{"PSP_ENABLED", 0x1}, {"PSP_DISABLED", 0x0}});
-    return text + oscillatorConstants(part);
+    return text;
+}
+
+// The analog, serial-port and restart constants of a 14-bit part.
+std::string pic14PeripheralConstants(const DEVICE_RECORD& part) {
+    std::string text;
+    appendComparatorConstants(text, part);
+    appendVrefConstants(text, part);
+    text += serialPortConstants(part);
+    // RESTART_CAUSE: STATUS TO (bit 4) and PD (bit 3), PCON POR (bit 1) on the parts with PCON
+    // (those with a power-on reset flag); without it a power-up and an MCLR reset look the same.
+    if (part.get(device_field::HAS_POR) != 0)
+        appendConstants(text, "Restart cause: RESTART_CAUSE",
+                        {{"NORMAL_POWER_UP", 0x18}, {"MCLR_FROM_RUN", 0x1A}, {"WDT_TIMEOUT", 0x0A},
+                         {"WDT_FROM_SLEEP", 0x02}, {"MCLR_FROM_SLEEP", 0x12}});
+    else
+        appendConstants(text, "Restart cause: RESTART_CAUSE",
+                        {{"NORMAL_POWER_UP", 0x18}, {"WDT_TIMEOUT", 0x08}, {"WDT_FROM_SLEEP", 0x00},
+                         {"MCLR_FROM_SLEEP", 0x10}});
+    return text;
 }
 
 // The SETUP_OSCILLATOR constants by the part's oscillator-control type: OSCCON's bits are the same
@@ -312,10 +405,11 @@ std::string partHeaderText(const DEVICE_RECORD& part) {
     if (part.isPic18()) {
         text += pic18TimerConstants(part);
         text += pic18AnalogConstants(part);
-        text += pic18PeripheralConstants(part);
+        text += serialPortConstants(part) + oscillatorConstants(part);
     } else if (part.family() == Family14Bit) {
         text += pic14TimerConstants(part);
         text += adcConstants(part);
+        text += pic14PeripheralConstants(part);
         text += oscillatorConstants(part);
     }
     return text;

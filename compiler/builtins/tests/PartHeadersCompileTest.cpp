@@ -60,7 +60,7 @@ void compileHeadersWithTheirConstants(const std::string& compiler, bool pic18)
         TempFolder folder;
         CompileRequest request;
         request.source = folder.write("prog.c", "#include <" + entry.path().filename().string() +
-                                                    ">\n" + (pic18 ? "#use delay(clock=20000000)\n" : "") + "void main()\n{\n   enable_interrupts(GLOBAL);\n" + body +
+                                                    ">\n#use delay(clock=20000000)\nvoid main()\n{\n   enable_interrupts(GLOBAL);\n" + body +
                                                     "   disable_interrupts(GLOBAL);\n}\n");
         request.includeDirectories = (fs::path(ZUL_STAGE_DIR) / "devices").string();
         const CompileReply reply = library.compile(request);

@@ -194,6 +194,28 @@ TEST(CallTree, ProceduresTooDeepForTheStackAreExpanded)
     const StackDepths depths = p.tree.GetStackDepths();
     EXPECT_EQ(depths.worstInterrupt, 2);
     EXPECT_EQ(depths.main, 6);
+
+    // Procedures that run deeper (subroutines of their own) deepen every path through them.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, uint8_t>> deeper;
+        uint16_t main, worstInterrupt;
+    };
+    const Case cases[] = {
+        {"nothing deeper", {}, 6, 2},
+        {"the deepest callee", {{"c7", 1}}, 7, 2},
+        {"an expanded procedure's callee and main", {{"c2", 1}, {"main", 1}}, 8, 2},
+        {"a callee of the handler, two levels", {{"h", 2}}, 6, 4},
+        {"a procedure off the deepest path", {{"h", 1}}, 6, 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<uint8_t> deeper(256, 0);
+        for (const auto& [name, levels] : k.deeper) deeper.at(p.index(name)) = levels;
+        const StackDepths with = p.tree.GetStackDepths(deeper);
+        EXPECT_EQ(with.main, k.main);
+        EXPECT_EQ(with.worstInterrupt, k.worstInterrupt);
+    }
 }
 
 TEST(CallTree, AnInterruptHandlerDeeperThanTheStackIsError118)

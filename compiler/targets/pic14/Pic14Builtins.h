@@ -12,7 +12,8 @@
 namespace zul::compiler {
 
 const BuiltinSet& Pic14BuiltinSet();
-// Pic14CopyBuiltins.cpp.
+// Pic14CopyBuiltins.cpp. FSR := a pointer (IRP with it under 16-bit pointers).
+void Pic14PointFsrAt(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& pointer);
 void Pic14StrcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                         uint16_t extra);
 void Pic14MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
@@ -38,6 +39,33 @@ void Pic14SetupNothingHandler(CompileSession& session, EXPR_RECORD& record, std:
                               uint16_t extra);
 void Pic14SetupCcpHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                           uint16_t ccpcon);
+void Pic14SetupTimer3Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                             uint16_t extra);
+// Pic14PeripheralBuiltins.cpp.
+void Pic14SetupComparatorHandler(CompileSession& session, EXPR_RECORD& record,
+                                 std::span<const OPERAND_RECORD> arguments, uint16_t extra);
+void Pic14SetupVrefHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                           uint16_t extra);
+void Pic14RestartCauseHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                              uint16_t extra);
+void Pic14SetupLcdHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                          uint16_t extra);
+void Pic14LcdLoadHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                         uint16_t extra);
+void Pic14LcdSymbolHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                           uint16_t extra);
+// Pic14MemoryBuiltins.cpp: program memory, and the count of a byte loop: counter := the count (not
+// a constant 0); a run-time 0 jumps to end.
+void Pic14LoadByteCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& counter,
+                        const OPERAND_RECORD& count, uint16_t end);
+void Pic14ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
+                                   std::span<const OPERAND_RECORD> arguments, uint16_t extra);
+void Pic14WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
+                                    std::span<const OPERAND_RECORD> arguments, uint16_t extra);
+void Pic14ReadProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
+                                   std::span<const OPERAND_RECORD> arguments, uint16_t extra);
+void Pic14WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
+                                    std::span<const OPERAND_RECORD> arguments, uint16_t extra);
 // Pic14MemoryBuiltins.cpp.
 void Pic14ReadEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                             uint16_t extra);

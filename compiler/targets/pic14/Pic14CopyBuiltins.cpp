@@ -39,8 +39,10 @@ bool isZeroCount(const OPERAND_RECORD& count) { return count.kind == ok::Const &
 // A place held in FSR by the expression before the call (INDF as an address operand).
 bool isHeldInFsr(const OPERAND_RECORD& place) { return place.kind == ok::Addr && place.value == kIndf; }
 
+}  // namespace
+
 // FSR := the pointer (IRP with it under 16-bit pointers).
-void pointFsrAt(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& pointer)
+void Pic14PointFsrAt(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& pointer)
 {
     OPERAND_RECORD target = fsr();
     OPERAND_RECORD value = pointer;
@@ -55,6 +57,8 @@ void pointFsrAt(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECO
         PushAssign(record, target, value);
     record.fsrItem = 0;
 }
+
+namespace {
 
 // A pointer temporary of the record holding the place.
 OPERAND_RECORD pointerTemporary(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& place)
@@ -107,9 +111,9 @@ CountedLoop loadCount(CompileSession& session, EXPR_RECORD& record, const OPERAN
 // One byte from one place to the other, through S1 (FSR serves both).
 void crossByte(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& pd, const OPERAND_RECORD& ps)
 {
-    pointFsrAt(session, record, ps);
+    Pic14PointFsrAt(session, record, ps);
     PushAssign(record, s1(), indf());
-    pointFsrAt(session, record, pd);
+    Pic14PointFsrAt(session, record, pd);
     PushAssign(record, indf(), s1());
 }
 
@@ -184,7 +188,7 @@ void copyStringFromTable(CompileSession& session, EXPR_RECORD& record, const OPE
 {
     const OPERAND_RECORD pd = pointerTemporary(session, record, destination);
     const TableIndex index = tableIndex(session, record, source);
-    pointFsrAt(session, record, pd);
+    Pic14PointFsrAt(session, record, pd);
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
     PushLabelHere(record, loop);
@@ -212,7 +216,7 @@ bool copyUnrolled(CompileSession& session, EXPR_RECORD& record, const OPERAND_RE
     }
     if (directD == directS || n > kUnrolledThroughPointer)
         return false;
-    pointFsrAt(session, record, directD ? source : destination);
+    Pic14PointFsrAt(session, record, directD ? source : destination);
     for (int32_t k = 0; k < n; ++k) {
         if (k > 0)
             stepFsr(session, record);
@@ -254,7 +258,7 @@ void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPER
         const bool direct = IsDirectCopyOperand(destination);
         if (n <= (direct ? kUnrolledTableDirect : kUnrolledThroughPointer)) {
             if (!direct)
-                pointFsrAt(session, record, destination);
+                Pic14PointFsrAt(session, record, destination);
             for (int32_t k = 0; k < n; ++k) {
                 const OPERAND_RECORD byte =
                     NewConstOperand(store.GetConstTableValue(source.table, static_cast<uint32_t>(source.start + k)) & 0xFF);
@@ -274,7 +278,7 @@ void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPER
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
     const CountedLoop counter = loadCount(session, record, count, end);
-    pointFsrAt(session, record, pd);
+    Pic14PointFsrAt(session, record, pd);
     PushLabelHere(record, loop);
     readTable(session, record, source, index);
     PushInstruction(session, record, Op::MovWF, indf());
@@ -292,7 +296,7 @@ void fill(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& de
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
     const CountedLoop counter = loadCount(session, record, count, end);
-    pointFsrAt(session, record, pd);
+    Pic14PointFsrAt(session, record, pd);
     PushLabelHere(record, loop);
     PushAssign(record, indf(), value);
     stepFsr(session, record);

@@ -1,8 +1,11 @@
-// The 14-bit data-EEPROM built-ins: READ_EEPROM and WRITE_EEPROM with the registers of the part's
-// data-EEPROM kind ("84 Sytle" EEADR 9 and EECON1 in bank 1; "Normal" and "4 word" in banks 2 and 3
-// with EEPGD choosing data; "62x Style" all in bank 1). Bank selection comes from the sink; the
-// unlock sequence runs with the bank of EECON2 selected before it, so nothing lands between its
-// writes.
+// The 14-bit data-EEPROM and program-memory built-ins: READ_EEPROM and WRITE_EEPROM with the
+// registers of the part's data-EEPROM kind ("84 Sytle" EEADR 9 and EECON1 in bank 1; "Normal" and
+// "4 word" in banks 2 and 3 with EEPGD choosing data or program memory; "62x Style" all in bank 1),
+// and READ/WRITE_PROGRAM_EEPROM, READ_PROGRAM_MEMORY and WRITE_PROGRAM_MEMORY through EEDATH:EEDATA
+// on the kinds with EEPGD, with the run-time routines FLASHLOAD (a word written into its 4-word
+// block, the block's other words rewritten with their contents) and FLASHWR (one unlocked write).
+// Bank selection comes from the sink; the unlock sequence runs with the bank of EECON2 selected
+// before it, so nothing lands between its writes.
 #include "Pic14Builtins.h"
 
 #include "BuiltinSupport.h"
@@ -27,13 +30,16 @@ constexpr uint8_t kRdBit = 0, kWrBit = 1, kWrenBit = 2, kEepgdBit = 7;
 constexpr int kBankBytes = 128;
 
 struct EepromRegisters {
-    uint16_t eeadr, eeadrh, eedata, eecon1, eecon2;  // eeadrh 0: none
+    uint16_t eeadr, eeadrh, eedata, eedath, eecon1, eecon2;  // eeadrh, eedath 0: none
     bool eepgd;                                     // EECON1.EEPGD chooses data or program memory
 };
 
-constexpr EepromRegisters kEighty4Style = {9, 0, 8, 0x88, 0x89, false};
-constexpr EepromRegisters kNormal = {0x10D, 0x10F, 0x10C, 0x18C, 0x18D, true};
-constexpr EepromRegisters kSixty2xStyle = {0x9B, 0, 0x9A, 0x9C, 0x9D, false};
+constexpr EepromRegisters kEighty4Style = {9, 0, 8, 0, 0x88, 0x89, false};
+constexpr EepromRegisters kNormal = {0x10D, 0x10F, 0x10C, 0x10E, 0x18C, 0x18D, true};
+constexpr EepromRegisters kSixty2xStyle = {0x9B, 0, 0x9A, 0, 0x9C, 0x9D, false};
+constexpr uint16_t kFsr = 4, kIndf = 0;
+constexpr uint8_t kFourWordKind = 4;
+constexpr int kBlockWords = 4;
 
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 
@@ -72,6 +78,17 @@ void waitForWrite(CompileSession& session, EXPR_RECORD& record, const EepromRegi
     bit(session, record, Op::BCF, r.eecon1, kWrenBit);
 }
 
+// The unlock sequence and the start of the write, with the bank of EECON2 selected before it.
+void unlockAndWrite(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r)
+{
+    PushCodeGenState(record, 1, r.eecon2 / kBankBytes);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(0x55));
+    PushInstruction(session, record, Op::MovWF, reg(r.eecon2));
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(0xAA));
+    PushInstruction(session, record, Op::MovWF, reg(r.eecon2));
+    bit(session, record, Op::BSF, r.eecon1, kWrBit);
+}
+
 }  // namespace
 
 // READ_EEPROM(address): the data-EEPROM byte in W.
@@ -102,15 +119,291 @@ void Pic14WriteEepromHandler(CompileSession& session, EXPR_RECORD& record, std::
         bit(session, record, Op::BCF, r.eecon1, kEepgdBit);
     bit(session, record, Op::BSF, r.eecon1, kWrenBit);
     const InterruptHold hold = HoldInterrupts(session, record, true);
-    PushCodeGenState(record, 1, r.eecon2 / kBankBytes);
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(0x55));
-    PushInstruction(session, record, Op::MovWF, reg(r.eecon2));
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(0xAA));
-    PushInstruction(session, record, Op::MovWF, reg(r.eecon2));
-    bit(session, record, Op::BSF, r.eecon1, kWrBit);
+    unlockAndWrite(session, record, r);
     if (!async)
         waitForWrite(session, record, r);
     ReleaseInterrupts(session, record, hold);
+    PushNoValue(record);
+}
+
+namespace {
+
+OPERAND_RECORD scratch(uint16_t which) { return NewRegOperand(which); }
+
+// The registers of program-memory access: the kinds whose EECON1 has EEPGD; error 95 elsewhere.
+const EepromRegisters& programRegisters(CompileSession& session)
+{
+    const uint8_t kind = session.part().DataEepromAlgorithm();
+    if (kind != 2 && kind != kFourWordKind)
+        throw Ecerror(code::InvalidBuiltinParameters, "the part cannot read or write its program memory");
+    return kNormal;
+}
+
+// The registers of program-memory writes: only on the parts whose write type is known (1: a word at
+// a time, 2: 4-word blocks, both erasing what they write); others write in other blocks or need a
+// row erased first, which these sequences do not do.
+const EepromRegisters& programWriteRegisters(CompileSession& session, const char* builtin)
+{
+    const EepromRegisters& r = programRegisters(session);
+    const uint8_t type = session.part().ProgramWriteType();
+    if (type != 1 && type != 2)
+        throw Ecerror(code::InvalidBuiltinParameters, std::string(builtin) +
+                                                          " has no write sequence for the program memory of " +
+                                                          session.part().DeviceName());
+    return r;
+}
+
+// The high byte of a 16-bit value: a one-byte variable's is 0.
+OPERAND_RECORD highByte(CompileSession& session, const OPERAND_RECORD& value)
+{
+    if (value.kind == operand_kind::Const || session.types().TypeByteSize(value.type) >= 2)
+        return ByteOf(value, 1);
+    return NewConstOperand(0);
+}
+
+// EEADRH:EEADR := the program address.
+void loadProgramAddress(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r,
+                        const OPERAND_RECORD& address)
+{
+    PushAssign(record, reg(r.eeadr), ByteOf(address, 0));
+    PushAssign(record, reg(r.eeadrh), highByte(session, address));
+}
+
+// A read of the program word at EEADRH:EEADR into EEDATH:EEDATA; the two instructions after RD are
+// not executed by the part.
+void readProgramWord(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r)
+{
+    bit(session, record, Op::BSF, r.eecon1, kRdBit);
+    PushInstruction(session, record, Op::Nop);
+    PushInstruction(session, record, Op::Nop);
+}
+
+// The program write of EEDATH:EEDATA at EEADRH:EEADR with WREN set: unlocked with interrupts held,
+// the part stalls during the write; WREN cleared once it has ended.
+void writeProgramWord(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r)
+{
+    const InterruptHold hold = HoldInterrupts(session, record, true);
+    unlockAndWrite(session, record, r);
+    PushInstruction(session, record, Op::Nop);
+    PushInstruction(session, record, Op::Nop);
+    waitForWrite(session, record, r);
+    ReleaseInterrupts(session, record, hold);
+}
+
+// FLASHWR: the write of one program word whose data, address, EEPGD and WREN are set.
+void writeFlashWrite(CompileSession& session, EXPR_RECORD& body)
+{
+    writeProgramWord(session, body, kNormal);
+}
+
+// FLASHLOAD: the word S3:S2 written at the address of EEADRH:EEADR whose low byte is also in S4,
+// within its 4-word block: the block's other words are read and written back with their contents,
+// the last write of the block programs it.
+void writeFlashLoad(CompileSession& session, EXPR_RECORD& body)
+{
+    const EepromRegisters& r = kNormal;
+    const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
+    const OPERAND_RECORD s2 = scratch(pseudo_register::ScratchByte1);
+    const OPERAND_RECORD s3 = scratch(pseudo_register::ScratchByte2);
+    const OPERAND_RECORD s4 = scratch(pseudo_register::ScratchByte3);
+    CodeLabels& labels = session.labels();
+    const uint16_t next = labels.NewLabel(), given = labels.NewLabel(), write = labels.NewLabel();
+    PushInstruction(session, body, Op::MovLW, NewConstOperand(0xFC));
+    PushInstruction(session, body, Op::AndWF, reg(r.eeadr), Dest::F);
+    bit(session, body, Op::BSF, r.eecon1, kEepgdBit);
+    PushAssign(body, s1, NewConstOperand(kBlockWords));
+    PushLabelHere(body, next);
+    PushInstruction(session, body, Op::MovF, reg(r.eeadr));
+    PushInstruction(session, body, Op::SubWF, s4);
+    PushBitInstruction(session, body, Op::BTFSC, 3, kZeroBit);
+    PushJump(session, body, given);
+    readProgramWord(session, body, r);
+    PushJump(session, body, write);
+    PushLabelHere(body, given);
+    PushAssign(body, reg(r.eedata), s2);
+    PushAssign(body, reg(r.eedath), s3);
+    PushLabelHere(body, write);
+    bit(session, body, Op::BSF, r.eecon1, kWrenBit);
+    writeProgramWord(session, body, r);
+    PushInstruction(session, body, Op::IncF, reg(r.eeadr), Dest::F);
+    PushInstruction(session, body, Op::DecFSZ, s1, Dest::F);
+    PushJump(session, body, next);
+}
+
+// The next program address: EEADR + 1, carried into EEADRH.
+void stepProgramAddress(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r)
+{
+    PushInstruction(session, record, Op::IncF, reg(r.eeadr), Dest::F);
+    PushBitInstruction(session, record, Op::BTFSC, 3, kZeroBit);
+    PushInstruction(session, record, Op::IncF, reg(r.eeadrh), Dest::F);
+}
+
+}  // namespace
+
+// counter := the byte count (a constant 0 is handled by the caller); a run-time 0 jumps to end.
+void Pic14LoadByteCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& counter,
+                        const OPERAND_RECORD& count, uint16_t end)
+{
+    if (count.kind == operand_kind::Const) {
+        PushAssign(record, counter, NewConstOperand(count.value & 0xFF));
+        return;
+    }
+    PushAssign(record, NewWOperand(), ByteOf(count, 0));
+    PushInstruction(session, record, Op::MovWF, counter);
+    PushInstruction(session, record, Op::MovF, counter, Dest::F);  // Z from the count itself
+    PushBitInstruction(session, record, Op::BTFSC, 3, kZeroBit);
+    PushJump(session, record, end);
+}
+
+namespace {
+
+bool isZeroCount(const OPERAND_RECORD& count) { return count.kind == operand_kind::Const && (count.value & 0xFF) == 0; }
+
+// INDF := the register; FSR on to the next byte.
+void storeThroughFsr(CompileSession& session, EXPR_RECORD& record, uint16_t from)
+{
+    PushInstruction(session, record, Op::MovF, reg(from));
+    PushInstruction(session, record, Op::MovWF, reg(kIndf));
+    PushInstruction(session, record, Op::IncF, reg(kFsr), Dest::F);
+}
+
+}  // namespace
+
+// READ_PROGRAM_EEPROM(address): the program word, its low byte in W and its high byte in S4.
+void Pic14ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
+                                   std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const EepromRegisters& r = programRegisters(session);
+    session.part().UseLargeScratch();
+    loadProgramAddress(session, record, r, arguments[0]);
+    bit(session, record, Op::BSF, r.eecon1, kEepgdBit);
+    readProgramWord(session, record, r);
+    PushAssign(record, scratch(pseudo_register::ScratchByte3), reg(r.eedath));
+    PushInstruction(session, record, Op::MovF, reg(r.eedata));
+    PushWorkingItem(record, type_code::Word);
+}
+
+// WRITE_PROGRAM_EEPROM(address, word): one program word; on a "4 word" part through FLASHLOAD, so
+// that the other words of its block keep their contents.
+void Pic14WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
+                                    std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const EepromRegisters& r = programWriteRegisters(session, "WRITE_PROGRAM_EEPROM");
+    const OPERAND_RECORD& address = arguments[0];
+    const OPERAND_RECORD& value = arguments[1];
+    session.part().UseLargeScratch();
+    if (session.part().DataEepromAlgorithm() == kFourWordKind) {
+        PushAssign(record, scratch(pseudo_register::ScratchByte3), ByteOf(address, 0));
+        loadProgramAddress(session, record, r, address);
+        PushAssign(record, scratch(pseudo_register::ScratchByte1), ByteOf(value, 0));
+        PushAssign(record, scratch(pseudo_register::ScratchByte2), highByte(session, value));
+        CallFlashRoutine(session, record, "FLASHLOAD", writeFlashLoad);
+        PushNoValue(record);
+        return;
+    }
+    loadProgramAddress(session, record, r, address);
+    PushAssign(record, reg(r.eedata), ByteOf(value, 0));
+    PushAssign(record, reg(r.eedath), highByte(session, value));
+    bit(session, record, Op::BSF, r.eecon1, kEepgdBit);
+    bit(session, record, Op::BSF, r.eecon1, kWrenBit);
+    CallFlashRoutine(session, record, "FLASHWR", writeFlashWrite);
+    PushNoValue(record);
+}
+
+// READ_PROGRAM_MEMORY(address, pointer, count): count bytes from the program words at the address
+// on (low byte first) into RAM from the pointer on. A count of 0 reads nothing; an odd count stores
+// only the low byte of the last word.
+void Pic14ReadProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
+                                   std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const EepromRegisters& r = programRegisters(session);
+    if (isZeroCount(arguments[2])) {
+        PushNoValue(record);
+        return;
+    }
+    const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
+    const uint16_t loop = session.labels().NewLabel(), end = session.labels().NewLabel();
+    loadProgramAddress(session, record, r, arguments[0]);
+    Pic14PointFsrAt(session, record, PointerValueOf(session, arguments[1]));
+    Pic14LoadByteCount(session, record, s1, arguments[2], end);
+    bit(session, record, Op::BSF, r.eecon1, kEepgdBit);
+    PushLabelHere(record, loop);
+    readProgramWord(session, record, r);
+    storeThroughFsr(session, record, r.eedata);
+    PushInstruction(session, record, Op::DecF, s1, Dest::F);
+    PushBitInstruction(session, record, Op::BTFSC, 3, kZeroBit);
+    PushJump(session, record, end);
+    storeThroughFsr(session, record, r.eedath);
+    stepProgramAddress(session, record, r);
+    PushInstruction(session, record, Op::DecFSZ, s1, Dest::F);
+    PushJump(session, record, loop);
+    PushLabelHere(record, end);
+    record.fsrItem = 0;
+    PushNoValue(record);
+}
+
+// WRITE_PROGRAM_MEMORY(address, pointer, count): count bytes from RAM (low byte first) into the
+// program words from the address on, one word at a time through FLASHWR; on a "4 word" part each
+// word goes through FLASHLOAD, so the words around the written range keep their contents. A count
+// of 0 writes nothing; an odd count writes the last word's high byte as 0x3F (erased).
+void Pic14WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
+                                    std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const EepromRegisters& r = programWriteRegisters(session, "WRITE_PROGRAM_MEMORY");
+    if (isZeroCount(arguments[2])) {
+        PushNoValue(record);
+        return;
+    }
+    const bool fourWord = session.part().DataEepromAlgorithm() == kFourWordKind;
+    session.part().UseLargeScratch();
+    const OPERAND_RECORD s2 = scratch(pseudo_register::ScratchByte1);
+    const OPERAND_RECORD s3 = scratch(pseudo_register::ScratchByte2);
+    const OPERAND_RECORD s4 = scratch(pseudo_register::ScratchByte3);
+    // The byte counter lives in a temporary of the record: the routines use S1 to S4.
+    uint8_t status = code::NoErrors;
+    const uint8_t position = AllocScratch(record, session.types(), type_code::Byte, status);
+    if (status != code::NoErrors)
+        throw Ecerror(status);
+    const OPERAND_RECORD counter = NewScratchOperandTyped(position, type_code::Byte);
+    const uint16_t loop = session.labels().NewLabel(), end = session.labels().NewLabel();
+    const uint16_t last = session.labels().NewLabel();
+    loadProgramAddress(session, record, r, arguments[0]);
+    const OPERAND_RECORD data = PointerValueOf(session, arguments[1]);
+    Pic14LoadByteCount(session, record, counter, arguments[2], end);
+    Pic14PointFsrAt(session, record, data);
+    PushLabelHere(record, loop);
+    // S2 := the low byte; S3 := the high byte, or 0x3F past the last byte of an odd count.
+    PushInstruction(session, record, Op::MovF, reg(kIndf));
+    PushInstruction(session, record, Op::MovWF, s2);
+    PushInstruction(session, record, Op::IncF, reg(kFsr), Dest::F);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(0x3F));
+    PushInstruction(session, record, Op::MovWF, s3);
+    PushInstruction(session, record, Op::DecF, counter, Dest::F);
+    PushBitInstruction(session, record, Op::BTFSC, 3, kZeroBit);
+    PushJump(session, record, last);
+    PushInstruction(session, record, Op::MovF, reg(kIndf));
+    PushInstruction(session, record, Op::MovWF, s3);
+    PushInstruction(session, record, Op::IncF, reg(kFsr), Dest::F);
+    PushInstruction(session, record, Op::DecF, counter, Dest::F);
+    PushLabelHere(record, last);
+    // The routines leave FSR alone: it still points at the next byte.
+    if (fourWord) {
+        PushAssign(record, s4, reg(r.eeadr));
+        CallFlashRoutine(session, record, "FLASHLOAD", writeFlashLoad);
+        PushAssign(record, reg(r.eeadr), s4);  // FLASHLOAD leaves EEADR past the block
+    } else {
+        PushAssign(record, reg(r.eedata), s2);
+        PushAssign(record, reg(r.eedath), s3);
+        bit(session, record, Op::BSF, r.eecon1, kEepgdBit);
+        bit(session, record, Op::BSF, r.eecon1, kWrenBit);
+        CallFlashRoutine(session, record, "FLASHWR", writeFlashWrite);
+    }
+    stepProgramAddress(session, record, r);
+    PushInstruction(session, record, Op::MovF, counter);
+    PushBitInstruction(session, record, Op::BTFSS, 3, kZeroBit);
+    PushJump(session, record, loop);
+    PushLabelHere(record, end);
+    record.fsrItem = 0;
     PushNoValue(record);
 }
 

@@ -2,6 +2,7 @@
 #include "Pic14PartModel.h"
 
 #include "Pic14Builtins.h"
+#include "Pic14PartRegisters.h"
 
 #include <algorithm>
 
@@ -42,6 +43,13 @@ uint16_t Pic14PartModel::RegisterAddress(PartRegister which, const DEVICE_RECORD
 {
     const uint8_t adc = record.get(device_field::ad_kind);
     const uint16_t device = record.get(device_field::device_base);
+    // A known part's comparator registers are its own; the rules below hold for other records.
+    if (const Pic14PartRegisters* known = Pic14RegistersOfPart(record.name())) {
+        if (which == PartRegister::Cmcon)
+            return known->cmcon;
+        if (which == PartRegister::Cvrcon)
+            return known->cvrcon;
+    }
     switch (which) {
     case PartRegister::Adcon0: return adc == kAdcInBank0 ? 8 : 0x1F;
     case PartRegister::Adcon1: return adc == kAdcInBank0 ? 0x88 : 0x9F;

@@ -2,6 +2,7 @@
 // the watchdog), Timer1 read with a retry while its high byte moves, Timer2 with PR2, and the CCP
 // pins of the 14-bit parts. The PWM duty is the shared generator (the extra word is CCPRxL).
 #include "Pic14Builtins.h"
+#include "Pic14PartRegisters.h"
 
 #include "BuiltinHandlers.h"
 #include "BuiltinLibrary.h"
@@ -29,10 +30,7 @@ constexpr uint16_t kStatus = 3;
 constexpr uint16_t kTmr0 = 1;
 constexpr uint16_t kOptionReg = 0x81;
 constexpr uint16_t kT1con = 0x10;
-constexpr uint16_t kTmr1l = 0x0E, kTmr1h = 0x0F;
-constexpr uint16_t kTmr2 = 0x11;
-constexpr uint16_t kT2con = 0x12;
-constexpr uint16_t kPr2 = 0x92;
+constexpr uint16_t kTmr1l = 0x0E;
 constexpr uint16_t kCcp1con = 0x17, kCcp2con = 0x1D, kCcp3con = 0x97;
 constexpr uint8_t kOptionKeptBits = 0xC0;   // RBPU and INTEDG
 constexpr uint8_t kPrescalerBits = 0x0F;    // PSA and PS2:PS0
@@ -76,26 +74,44 @@ void mergeIntoOption(CompileSession& session, EXPR_RECORD& record, uint8_t keep,
 
 namespace {
 
-// The timer registers by number: 0 TMR0, 1 TMR1L (TMR1H after it), 2 TMR2.
-uint16_t timerRegister(uint16_t n)
+const Pic14PartRegisters& partRegisters(CompileSession& session)
+{
+    return Pic14RegistersOrUsual(session.part().DeviceName());
+}
+
+// A register the part must have for the built-in: error 95 naming it when it has none.
+uint16_t required(uint16_t address, const char* what)
+{
+    if (address == 0)
+        throw Ecerror(code::InvalidBuiltinParameters, std::string("the part has no ") + what);
+    return address;
+}
+
+// The timer registers by number: 0 TMR0, 1 TMR1L (TMR1H after it), 2 TMR2, 3 TMR3L (TMR3H after it).
+uint16_t timerRegister(CompileSession& session, uint16_t n)
 {
     switch (n) {
     case 0: return kTmr0;
     case 1: return kTmr1l;
-    case 2: return kTmr2;
+    case 2: return required(partRegisters(session).tmr2, "Timer 2");
+    case 3: return required(partRegisters(session).tmr3l, "Timer 3");
     default: throw Ecerror(code::InternalError, "GET_TIMER" + std::to_string(n) + " has no 14-bit register");
     }
 }
 
+bool sixteenBits(uint16_t n) { return n == 1 || n == 3; }
+
 }  // namespace
 
-// GET_TIMERx(): Timer1 is read high, low, high again until the two high bytes agree (the low byte
-// may carry into the high one between the reads): W the low byte, S4 the high one.
+// GET_TIMERx(): Timers 1 and 3 are read high, low, high again until the two high bytes agree (the
+// low byte may carry into the high one between the reads): W the low byte, S4 the high one.
 void Pic14GetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t n)
 {
+    const uint16_t low = timerRegister(session, n);
+    const uint16_t high = static_cast<uint16_t>(low + 1);
     PushCodeGenState(record, 4, 1);
-    if (n != 1) {
-        PushAssign(record, NewWOperand(), reg(timerRegister(n)));
+    if (!sixteenBits(n)) {
+        PushAssign(record, NewWOperand(), reg(low));
         PushCodeGenState(record, 4, 0);
         PushWorkingItem(record, type_code::Byte);
         return;
@@ -104,12 +120,12 @@ void Pic14GetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::spa
     const OPERAND_RECORD s4 = NewRegOperand(pseudo_register::ScratchByte3);
     const uint16_t again = session.labels().NewLabel();
     PushLabelHere(record, again);
-    op(session, record, Op::MovF, reg(kTmr1h));
+    op(session, record, Op::MovF, reg(high));
     op(session, record, Op::MovWF, s4);
-    op(session, record, Op::MovF, reg(kTmr1l));
+    op(session, record, Op::MovF, reg(low));
     op(session, record, Op::MovWF, s1());
     op(session, record, Op::MovF, s4);
-    op(session, record, Op::SubWF, reg(kTmr1h));
+    op(session, record, Op::SubWF, reg(high));
     PushBitInstruction(session, record, Op::BTFSS, kStatus, kZeroBit);
     PushJump(session, record, again);
     op(session, record, Op::MovF, s1());
@@ -117,19 +133,20 @@ void Pic14GetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::spa
     PushWorkingItem(record, type_code::Word);
 }
 
-// SET_TIMERx(value): Timer1's high byte first, so that the low byte starts counting last.
+// SET_TIMERx(value): Timer1's and Timer3's high byte first, so that the low byte starts counting last.
 void Pic14SetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t n)
 {
     const OPERAND_RECORD& value = arguments[0];
-    if (n == 1) {
+    const uint16_t low = timerRegister(session, n);
+    if (sixteenBits(n)) {
         OPERAND_RECORD high = NewConstOperand(0);
         if (isConstant(value))
             high = NewConstOperand((value.value >> 8) & 0xFF);
         else if (session.types().TypeByteSize(value.type) >= 2)
             high = ByteOf(value, 1);
-        PushAssign(record, reg(kTmr1h), high);
+        PushAssign(record, reg(static_cast<uint16_t>(low + 1)), high);
     }
-    PushAssign(record, reg(timerRegister(n)), lowByte(value));
+    PushAssign(record, reg(low), lowByte(value));
     PushNoValue(record);
 }
 
@@ -181,12 +198,15 @@ void Pic14SetupCountersHandler(CompileSession& session, EXPR_RECORD& record, std
     PushNoValue(record);
 }
 
-// SETUP_WDT(mode): the watchdog's prescaler setting (PSA and PS2:PS0 of OPTION_REG).
+// SETUP_WDT(mode): the part's WDTCON := mode where it has one (its address differs between parts);
+// otherwise the watchdog's prescaler setting (PSA and PS2:PS0 of OPTION_REG).
 void Pic14SetupWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
-    // WDTCON lies at different addresses on the 14-bit parts that have one; no fact names it.
-    if (session.part().HasWdtcon())
-        throw Ecerror(code::InternalError, "SETUP_WDT on 14-bit parts with WDTCON is not available in this compiler build");
+    if (session.part().HasWdtcon()) {
+        PushAssign(record, reg(required(partRegisters(session).wdtcon, "WDTCON")), lowByte(arguments[0]));
+        PushNoValue(record);
+        return;
+    }
     PushAssign(record, s1(), lowByte(arguments[0]));
     prescalerToWatchdog(session, record);
     op(session, record, Op::ClrWdt);
@@ -202,9 +222,11 @@ void Pic14SetupTimer1Handler(CompileSession&, EXPR_RECORD& record, std::span<con
 }
 
 // SETUP_TIMER_2(mode, period, postscale): the postscale (1 to 16) in T2CON bits 3 to 6 with the
-// mode, then the period to PR2.
+// mode, then the period to PR2 (both where the part keeps them: 0x13 and 0x12 on the 10F320/322).
 void Pic14SetupTimer2Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
+    const uint16_t t2con = required(partRegisters(session).t2con, "Timer 2");
+    const uint16_t pr2 = partRegisters(session).pr2;
     const OPERAND_RECORD& mode = arguments[0];
     const OPERAND_RECORD& postscale = arguments[2];
     if (isConstant(postscale)) {
@@ -212,11 +234,11 @@ void Pic14SetupTimer2Handler(CompileSession& session, EXPR_RECORD& record, std::
             throw Ecerror(code::ConstantOutOfRange, std::to_string(postscale.value) + " is not 1..16");
         const int32_t bits = (postscale.value - 1) << 3;
         if (isConstant(mode)) {
-            PushAssign(record, reg(kT2con), NewConstOperand((bits | mode.value) & 0xFF));
+            PushAssign(record, reg(t2con), NewConstOperand((bits | mode.value) & 0xFF));
         } else {
             PushAssign(record, NewWOperand(), ByteOf(mode, 0));
             literal(session, record, Op::IorLW, bits);
-            op(session, record, Op::MovWF, reg(kT2con));
+            op(session, record, Op::MovWF, reg(t2con));
         }
     } else {
         // (postscale - 1) << 3: what the carry brings into bits 0..2 is masked off.
@@ -228,13 +250,20 @@ void Pic14SetupTimer2Handler(CompileSession& session, EXPR_RECORD& record, std::
         op(session, record, Op::AndWF, s1(), Dest::F);
         PushAssign(record, NewWOperand(), lowByte(mode));
         op(session, record, Op::IorWF, s1());
-        op(session, record, Op::MovWF, reg(kT2con));
+        op(session, record, Op::MovWF, reg(t2con));
     }
-    PushAssign(record, reg(kPr2), lowByte(arguments[1]));
+    PushAssign(record, reg(pr2), lowByte(arguments[1]));
     PushNoValue(record);
 }
 
-// SETUP_TIMER_3 and SETUP_TIMER_4 have nothing to set on this core.
+// SETUP_TIMER_3(mode): the mode to T3CON.
+void Pic14SetupTimer3Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    PushAssign(record, reg(required(partRegisters(session).t3con, "Timer 3")), lowByte(arguments[0]));
+    PushNoValue(record);
+}
+
+// SETUP_TIMER_4 has nothing to set on this core.
 void Pic14SetupNothingHandler(CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
 {
     PushNoValue(record);

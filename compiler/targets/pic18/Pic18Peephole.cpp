@@ -144,13 +144,21 @@ std::span<const Pic18Peephole::Rule> Pic18Peephole::Rules()
 void Pic18Peephole::PeepholePass(uint32_t first, uint32_t last, bool closing, uint16_t nextLabel)
 {
     last = std::min(last, sink_.list().count());
-    if (first < 1 || first > last) return;
+    if (first < 1 || first > last) {
+        if (closing) open_.clear();
+        return;
+    }
     const uint16_t level = sink_.settings().optimization;
     Group g{first, last, closing, nextLabel};
+    ResumeOpenDecisions(g);
     for (const Rule& rule : Rules()) {
         if (level < rule.level) continue;
-        if (!(this->*rule.walk)(g) || g.first > g.last) return;
+        if (!(this->*rule.walk)(g) || g.first > g.last) {
+            open_.clear();
+            return;
+        }
     }
+    NoteOpenDecisions(g);
 }
 
 // --- predicates ---------------------------------------------------------------------------------
@@ -220,7 +228,9 @@ bool Pic18Peephole::UsesRegister(uint32_t index, uint16_t file) const
 void Pic18Peephole::remove(Group& g, uint32_t first, uint32_t last)
 {
     sink_.list().DeleteInsnRange(first, last);
-    g.last -= last - first + 1;
+    const uint32_t removed = last - first + 1;
+    if (last < g.first) g.first -= removed;  // an open decision of an earlier group
+    g.last -= removed;
 }
 
 bool Pic18Peephole::EndsInTransfer(const Group& g) const
@@ -230,17 +240,154 @@ bool Pic18Peephole::EndsInTransfer(const Group& g) const
     return !isCall(op(t)) && (sink_.list().entry(t).flags & flag::GotoCall) == 0;
 }
 
-bool Pic18Peephole::FlagsReadAfter(uint32_t index, const Group& g) const
+Pic18Peephole::Outcome Pic18Peephole::FlagsNeeded(uint32_t from, uint32_t to) const
 {
-    for (uint32_t k = index + 1; k <= g.last; ++k) {
+    for (uint32_t k = from; k <= to; ++k) {
         const Op o = op(k);
-        if (blockStart(k) || isControlTransfer(k) || readsZeroOrNegative(o)) return true;
-        if (UsesRegister(k, kStatus)) return true;
+        if (blockStart(k) || isControlTransfer(k) || readsZeroOrNegative(o)) return Outcome::Keep;
+        if (UsesRegister(k, kStatus)) return Outcome::Keep;
         const std::optional<OpForm> f = form(k);
-        if (f && setsZeroAndNegative(*f) && !afterSkip(k)) return false;
+        if (f && setsZeroAndNegative(*f) && !afterSkip(k)) return Outcome::Drop;
     }
-    // What follows the group is not known here.
-    return true;
+    return Outcome::Open;
+}
+
+Pic18Peephole::Outcome Pic18Peephole::ForwardCopy(uint32_t at, uint32_t from, uint32_t to)
+{
+    InsnList& list = sink_.list();
+    const isa::InsnEntry copy = list.entry(at);
+    const uint16_t s = copy.fileAddress, d = list.entry(at + 1).fileAddress;
+    for (uint32_t k = from; k <= to; ++k) {
+        const Op o = op(k);
+        if (blockStart(k) || isControlTransfer(k) || WritesRegister(k, s)) return Outcome::Keep;
+        if (o == Op::SecondWord) continue;
+        if (WritesRegister(k, d)) {
+            const bool store = o == Op::MovWF || (o == Op::MovFF && list.entry(k).fileAddress != d);
+            return store && !afterSkip(k) ? Outcome::Drop : Outcome::Keep;
+        }
+        if (!UsesRegister(k, d)) continue;
+        isa::InsnEntry& reader = list.entry(k);
+        if (o != Op::MovFF && isBanked(s) && reader.bank != s / 256) return Outcome::Keep;
+        reader.fileAddress = s;
+        reader.operand = op_class::IsBitOperation(o) ? static_cast<uint16_t>(s * 8 + reader.operand % 8) : s;
+        reader.referenceType = copy.referenceType;
+        reader.flags = static_cast<uint16_t>((reader.flags & ~kOperandFlags) | (copy.flags & kOperandFlags));
+    }
+    return Outcome::Open;
+}
+
+Pic18Peephole::Outcome Pic18Peephole::LiteralStore(uint32_t at, uint32_t from, uint32_t to,
+                                                   std::vector<uint32_t>* copies) const
+{
+    const InsnList& list = sink_.list();
+    const isa::InsnEntry& store = list.entry(at);
+    const uint16_t d = store.fileAddress;
+    for (uint32_t k = from; k <= to; ++k) {
+        const Op o = op(k);
+        if (o == Op::SecondWord) continue;
+        const bool copyOfD = o == Op::MovFF && list.entry(k).fileAddress == d;
+        if (WritesRegister(k, d) && !copyOfD)
+            return (o == Op::MovWF || o == Op::MovFF) && !afterSkip(k) ? Outcome::Drop : Outcome::Keep;
+        if (blockStart(k) || isControlTransfer(k)) return Outcome::Keep;
+        if (copyOfD && copies != nullptr) {
+            // Nothing between the store and the copy uses x.
+            const uint16_t x = list.entry(k + 1).fileAddress;
+            bool ok = !afterSkip(k) && ordinary(x) && x != d && !isPointerRegister(x) &&
+                      (!isBanked(x) || store.bank == x / 256);
+            for (uint32_t j = at + 1; j < k && ok; ++j) ok = !UsesRegister(j, x);
+            if (!ok) return Outcome::Keep;
+            copies->push_back(k);
+            continue;
+        }
+        if (UsesRegister(k, d)) return Outcome::Keep;
+    }
+    return Outcome::Open;
+}
+
+// --- decisions open at the end of a group ----------------------------------------------------------
+
+namespace {
+bool sameEntry(const isa::InsnEntry& a, const isa::InsnEntry& b)
+{
+    return a.code == b.code && a.bank == b.bank && a.flags == b.flags && a.operand == b.operand &&
+           a.sourceLine == b.sourceLine && a.referenceType == b.referenceType && a.fileAddress == b.fileAddress;
+}
+}  // namespace
+
+Pic18Peephole::Outcome Pic18Peephole::Continue(OpenDecision& open, uint32_t from, uint32_t to)
+{
+    switch (open.rule) {
+    case Waiting::Reload: return FlagsNeeded(from, to);
+    case Waiting::Copy: return ForwardCopy(open.at, from, to);
+    case Waiting::Literal: return LiteralStore(open.at, from, to, nullptr);
+    }
+    return Outcome::Keep;
+}
+
+// The decisions the last group left open go on over this one while the entries they stand on are as
+// they were and this group follows right after; those decided now are carried out, from the last
+// entry down, so that the places of the others stay.
+void Pic18Peephole::ResumeOpenDecisions(Group& g)
+{
+    std::vector<OpenDecision> carried;
+    carried.swap(open_);
+    const InsnList& list = sink_.list();
+    for (uint32_t k = g.first; k <= g.last; ++k)
+        if (list.entry(k).flags & flag::ModeWord) return;
+    std::sort(carried.begin(), carried.end(), [](const OpenDecision& a, const OpenDecision& b) { return a.at > b.at; });
+    for (OpenDecision& open : carried) {
+        bool same = open.at + open.tail.size() == g.first;
+        for (size_t k = 0; same && k < open.tail.size(); ++k) same = sameEntry(list.entry(open.at + k), open.tail[k]);
+        const Outcome outcome = same ? Continue(open, g.first, g.last) : Outcome::Keep;
+        if (outcome == Outcome::Open) {
+            open_.push_back(open);
+            continue;
+        }
+        if (outcome != Outcome::Drop) continue;
+        const uint32_t before = list.count();
+        if (open.rule == Waiting::Reload) remove(g, open.at, open.at);
+        if (open.rule == Waiting::Copy) remove(g, open.at, open.at + 1);
+        if (open.rule == Waiting::Literal) StoreLiteralDirectly(g, open.at, open.copies);
+        for (OpenDecision& later : open_) later.at -= before - list.count();
+    }
+}
+
+// Decisions this group's end leaves open, and those of earlier groups it still leaves open, for the
+// next group. A procedure's last group leaves nothing open: what it keeps stays.
+void Pic18Peephole::NoteOpenDecisions(const Group& g)
+{
+    std::vector<OpenDecision> notes;
+    if (g.closing) {
+        open_.clear();
+        return;
+    }
+    for (OpenDecision& open : open_)
+        if (Continue(open, g.first, g.last) == Outcome::Open) notes.push_back(open);
+
+    const uint16_t level = sink_.settings().optimization;
+    const bool temporaries = !EndsInTransfer(g);
+    uint32_t free = g.first;  // decisions stand on entries of their own
+    auto note = [&](Waiting rule, uint32_t at, uint32_t first, uint32_t last, std::vector<uint32_t> copies) {
+        if (first < free) return;
+        notes.push_back({rule, at, {}, std::move(copies)});
+        free = last + 1;
+    };
+    for (uint32_t i = g.first; i <= g.last; ++i) {
+        if (level >= 1 && i > g.first && ReloadAfterStore(i) && FlagsNeeded(i + 1, g.last) == Outcome::Open)
+            note(Waiting::Reload, i, i, i, {});
+        if (level >= 7 && temporaries && TemporaryCopy(i) && ForwardCopy(i, i + 2, g.last) == Outcome::Open)
+            note(Waiting::Copy, i, i, i + 1, {});
+        std::vector<uint32_t> copies;
+        if (level >= 10 && temporaries && LiteralIntoTemporary(i) &&
+            LiteralStore(i + 1, i + 2, g.last, &copies) == Outcome::Open && !copies.empty())
+            note(Waiting::Literal, i + 1, i, copies.back() + 1, copies);
+    }
+    const InsnList& list = sink_.list();
+    for (OpenDecision& open : notes) {
+        open.tail.clear();
+        for (uint32_t k = open.at; k <= g.last; ++k) open.tail.push_back(list.entry(k));
+    }
+    open_ = std::move(notes);
 }
 
 // --- the rules ----------------------------------------------------------------------------------
@@ -355,20 +502,27 @@ bool Pic18Peephole::DropJumpToNext(Group& g)
     return true;
 }
 
+// MOVWF f; MOVF f,W (storeFirst) or MOVF f,W; MOVWF f on ordinary RAM, the second entry at i.
+bool Pic18Peephole::SameFileMove(uint32_t i, bool storeFirst) const
+{
+    const InsnList& list = sink_.list();
+    if (i < 2 || i > list.count()) return false;
+    const std::optional<OpForm> before = form(i - 1), f = form(i);
+    if (!before || !f) return false;
+    const OpForm load{Op::MovF, Dest::W};
+    if (storeFirst ? (before->op != Op::MovWF || *f != load) : (*before != load || f->op != Op::MovWF)) return false;
+    const uint16_t file = list.entry(i).fileAddress;
+    return list.entry(i - 1).fileAddress == file && !blockStart(i) && !afterSkip(i - 1) && ordinary(file);
+}
+
+bool Pic18Peephole::ReloadAfterStore(uint32_t i) const { return SameFileMove(i, true); }
+
 // 7. MOVF f,W; MOVWF f: the store goes. MOVWF f; MOVF f,W: the load goes unless its Z or N is read.
 bool Pic18Peephole::DropRepeatedMove(Group& g)
 {
-    const InsnList& list = sink_.list();
     for (uint32_t i = g.first + 1; i <= g.last;) {
-        const std::optional<OpForm> before = form(i - 1), f = form(i);
-        const uint16_t file = list.entry(i).fileAddress;
-        const bool candidate = before && f && list.entry(i - 1).fileAddress == file && !blockStart(i) &&
-                               !afterSkip(i - 1) && ordinary(file);
-        if (candidate && *before == OpForm{Op::MovF, Dest::W} && f->op == Op::MovWF) {
-            remove(g, i, i);
-            continue;
-        }
-        if (candidate && before->op == Op::MovWF && *f == OpForm{Op::MovF, Dest::W} && !FlagsReadAfter(i, g)) {
+        if (SameFileMove(i, false) ||
+            (ReloadAfterStore(i) && FlagsNeeded(i + 1, g.last) == Outcome::Drop)) {
             remove(g, i, i);
             continue;
         }
@@ -424,40 +578,24 @@ bool Pic18Peephole::DropZeroTestOfFile(Group& g)
     return true;
 }
 
+bool Pic18Peephole::TemporaryCopy(uint32_t i) const
+{
+    const InsnList& list = sink_.list();
+    if (i + 1 > list.count() || op(i) != Op::MovFF || op(i + 1) != Op::SecondWord || afterSkip(i)) return false;
+    const isa::InsnEntry& second = list.entry(i + 1);
+    const uint16_t s = list.entry(i).fileAddress, d = second.fileAddress;
+    return isTemporary(second.flags) && s != kTablat && d != kTablat && !isPointerRegister(s) &&
+           !isPointerRegister(d) && ordinary(s) && ordinary(d) && s != d;
+}
+
 // 11. MOVFF s,d into a temporary d: the readers of d up to d's next store read s, and the copy goes.
+// It goes only once d is stored again: a temporary may carry a value (a W value in the scratch
+// bytes) into the next group, whose pass decides.
 bool Pic18Peephole::ForwardTemporaryCopies(Group& g)
 {
     if (EndsInTransfer(g)) return true;
-    InsnList& list = sink_.list();
     for (uint32_t i = g.first; i + 1 <= g.last; ++i) {
-        if (op(i) != Op::MovFF || op(i + 1) != Op::SecondWord || afterSkip(i)) continue;
-        const isa::InsnEntry copy = list.entry(i);
-        const isa::InsnEntry second = list.entry(i + 1);
-        const uint16_t s = copy.fileAddress, d = second.fileAddress;
-        if (!isTemporary(second.flags) || s == kTablat || d == kTablat || isPointerRegister(s) || isPointerRegister(d) ||
-            !ordinary(s) || !ordinary(d) || s == d)
-            continue;
-        // The copy goes only when d is stored again inside the group: a temporary may carry a value
-        // (a W value in the scratch bytes) into the next group.
-        bool forward = false;
-        for (uint32_t k = i + 2; k <= g.last; ++k) {
-            const Op o = op(k);
-            if (blockStart(k) || isControlTransfer(k) || WritesRegister(k, s)) break;
-            if (o == Op::SecondWord) continue;
-            if (WritesRegister(k, d)) {
-                const bool store = o == Op::MovWF || (o == Op::MovFF && list.entry(k).fileAddress != d);
-                forward = store && !afterSkip(k);
-                break;
-            }
-            if (!UsesRegister(k, d)) continue;
-            isa::InsnEntry& reader = list.entry(k);
-            if (o != Op::MovFF && isBanked(s) && reader.bank != s / 256) break;
-            reader.fileAddress = s;
-            reader.operand = op_class::IsBitOperation(o) ? static_cast<uint16_t>(s * 8 + reader.operand % 8) : s;
-            reader.referenceType = copy.referenceType;
-            reader.flags = static_cast<uint16_t>((reader.flags & ~kOperandFlags) | (copy.flags & kOperandFlags));
-        }
-        if (forward) {
+        if (TemporaryCopy(i) && ForwardCopy(i, i + 2, g.last) == Outcome::Drop) {
             remove(g, i, i + 1);
             --i;
         }
@@ -465,73 +603,59 @@ bool Pic18Peephole::ForwardTemporaryCopies(Group& g)
     return true;
 }
 
+bool Pic18Peephole::LiteralIntoTemporary(uint32_t i) const
+{
+    const InsnList& list = sink_.list();
+    const Op load = op(i);
+    if ((load != Op::MovLW && load != Op::MovPHW && load != Op::MovPLW && load != Op::MovPUW) ||
+        op(i + 1) != Op::MovWF || afterSkip(i) || blockStart(i + 1))
+        return false;
+    const isa::InsnEntry& store = list.entry(i + 1);
+    const uint16_t d = store.fileAddress;
+    return isTemporary(store.flags) && d != kTablat && !isPointerRegister(d) && ordinary(d);
+}
+
 // 12. MOVLW k; MOVWF d into a temporary d copied on by MOVFF d,x: the literal is stored into every x
-// at once and d is not written.
+// at once and d is not written, once d is stored again (here or in a later group).
 bool Pic18Peephole::StoreLiteralsDirectly(Group& g)
 {
     if (EndsInTransfer(g)) return true;
-    InsnList& list = sink_.list();
     for (uint32_t i = g.first; i + 1 <= g.last; ++i) {
-        const Op load = op(i);
-        if ((load != Op::MovLW && load != Op::MovPHW && load != Op::MovPLW && load != Op::MovPUW) ||
-            op(i + 1) != Op::MovWF || afterSkip(i) || blockStart(i + 1))
-            continue;
-        const isa::InsnEntry store = list.entry(i + 1);
-        const uint16_t d = store.fileAddress;
-        if (!isTemporary(store.flags) || d == kTablat || isPointerRegister(d) || !ordinary(d)) continue;
-
-        // Every MOVFF d,x up to d's next store; no other reader of d, nothing between that uses x.
         std::vector<uint32_t> copies;
-        bool ok = true, storedAgain = false;
-        for (uint32_t k = i + 2; k <= g.last && ok; ++k) {
-            const Op o = op(k);
-            if (o == Op::SecondWord) continue;
-            if (WritesRegister(k, d) && !(o == Op::MovFF && list.entry(k).fileAddress == d)) {
-                storedAgain = (o == Op::MovWF || o == Op::MovFF) && !afterSkip(k);
-                break;
-            }
-            if (blockStart(k) || isControlTransfer(k)) {
-                ok = false;
-                break;
-            }
-            if (o == Op::MovFF && list.entry(k).fileAddress == d) {
-                const uint16_t x = list.entry(k + 1).fileAddress;
-                ok = !afterSkip(k) && ordinary(x) && x != d && !isPointerRegister(x) &&
-                     (!isBanked(x) || store.bank == x / 256);
-                for (uint32_t j = i + 2; j < k && ok; ++j) ok = !UsesRegister(j, x);
-                if (ok) copies.push_back(k);
-                continue;
-            }
-            if (UsesRegister(k, d)) ok = false;
-        }
-        if (!ok || !storedAgain || copies.empty()) continue;
-
-        // The first copy takes over the store; each later one becomes a store right after it.
-        uint32_t at = i + 1;
-        for (size_t c = 0; c < copies.size(); ++c) {
-            const uint32_t k = copies[c];
-            const isa::InsnEntry target = list.entry(k + 1);
-            if (c == 0) {
-                isa::InsnEntry& first = list.entry(at);
-                first.fileAddress = first.operand = target.fileAddress;
-                first.referenceType = target.referenceType;
-                first.flags = static_cast<uint16_t>((first.flags & ~kOperandFlags) | (target.flags & kOperandFlags));
-                remove(g, k, k + 1);
-            } else {
-                list.MoveInsn(at + 1, k + 1, false);
-                isa::InsnEntry& moved = list.entry(at + 1);
-                moved.code = sink_.CodeOf(Op::MovWF);
-                moved.bank = store.bank;
-                moved.sourceLine = store.sourceLine;
-                remove(g, k + 1, k + 1);
-                ++at;
-            }
-            // Later copies move down by the two words deleted (first copy) or by the one word that
-            // went (a later copy: its second word moved up before them).
-            for (size_t r = c + 1; r < copies.size(); ++r) copies[r] -= c == 0 ? 2 : 1;
-        }
+        if (LiteralIntoTemporary(i) && LiteralStore(i + 1, i + 2, g.last, &copies) == Outcome::Drop && !copies.empty())
+            StoreLiteralDirectly(g, i + 1, copies);
     }
     return true;
+}
+
+// The store at `at` takes over the first copy's destination; each later copy becomes a store right
+// after it.
+void Pic18Peephole::StoreLiteralDirectly(Group& g, uint32_t at, std::vector<uint32_t> copies)
+{
+    InsnList& list = sink_.list();
+    const isa::InsnEntry store = list.entry(at);
+    for (size_t c = 0; c < copies.size(); ++c) {
+        const uint32_t k = copies[c];
+        const isa::InsnEntry target = list.entry(k + 1);
+        if (c == 0) {
+            isa::InsnEntry& first = list.entry(at);
+            first.fileAddress = first.operand = target.fileAddress;
+            first.referenceType = target.referenceType;
+            first.flags = static_cast<uint16_t>((first.flags & ~kOperandFlags) | (target.flags & kOperandFlags));
+            remove(g, k, k + 1);
+        } else {
+            list.MoveInsn(at + 1, k + 1, false);
+            isa::InsnEntry& moved = list.entry(at + 1);
+            moved.code = sink_.CodeOf(Op::MovWF);
+            moved.bank = store.bank;
+            moved.sourceLine = store.sourceLine;
+            remove(g, k + 1, k + 1);
+            ++at;
+        }
+        // Later copies move down by the two words deleted (first copy) or by the one word that
+        // went (a later copy: its second word moved up before them).
+        for (size_t r = c + 1; r < copies.size(); ++r) copies[r] -= c == 0 ? 2 : 1;
+    }
 }
 
 // 13. MOVLB followed by another MOVLB with nothing between that depends on the bank.

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace zul::compiler {
 
@@ -61,6 +62,11 @@ private:
     bool UsesRegister(uint32_t index, uint16_t file) const;
     void remove(Group& g, uint32_t first, uint32_t last);
 
+    bool SameFileMove(uint32_t i, bool storeFirst) const;
+    bool ReloadAfterStore(uint32_t i) const;
+    bool TemporaryCopy(uint32_t i) const;
+    bool LiteralIntoTemporary(uint32_t i) const;
+
     bool StopUnderModeWord(Group& g);
     bool DropPointerSteps(Group& g);
     bool DropTrailingPointerSteps(Group& g);
@@ -79,9 +85,34 @@ private:
 
     // Rules 11 and 12 leave a group alone that ends in a jump or a return.
     bool EndsInTransfer(const Group& g) const;
-    // The Z and N flags set by the entry at index are read before anything sets both again.
-    bool FlagsReadAfter(uint32_t index, const Group& g) const;
 
+    // What the entries from..to say of a value rules 7, 11 and 12 would drop: it is needed (keep
+    // it), it is set again first (drop it), or the entries end first (the next group decides).
+    enum class Outcome { Keep, Drop, Open };
+    // The Z and N flags of a load.
+    Outcome FlagsNeeded(uint32_t from, uint32_t to) const;
+    // The copy of s into the temporary d at index `at`: its readers up to d's next store read s.
+    Outcome ForwardCopy(uint32_t at, uint32_t from, uint32_t to);
+    // The literal stored into the temporary d at index `at` (the MOVWF): copies collects the MOVFF
+    // d,x that may store the literal straight into x; null when no more copies may be taken.
+    Outcome LiteralStore(uint32_t at, uint32_t from, uint32_t to, std::vector<uint32_t>* copies) const;
+    void StoreLiteralDirectly(Group& g, uint32_t at, std::vector<uint32_t> copies);
+
+    // A decision of rules 7, 11 or 12 that the end of its group left open: lines of one statement
+    // make groups of their own, and a temporary or the flags may carry a value into the next one.
+    // The next group's pass goes on with it while the entries from `at` on are as they were.
+    enum class Waiting { Reload, Copy, Literal };
+    struct OpenDecision {
+        Waiting rule;
+        uint32_t at;                        // the MOVF, the MOVFF, the MOVWF
+        std::vector<isa::InsnEntry> tail;   // the entries from `at` to the end of its group
+        std::vector<uint32_t> copies;       // Literal: the copies of the temporary
+    };
+    Outcome Continue(OpenDecision& open, uint32_t from, uint32_t to);
+    void ResumeOpenDecisions(Group& g);
+    void NoteOpenDecisions(const Group& g);
+
+    std::vector<OpenDecision> open_;
     InstructionSink& sink_;
     OrdinaryRam ordinaryRam_;
     std::function<uint16_t()> accessBankSplit_;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace zul::compiler {
@@ -123,6 +124,27 @@ bool Pic18SizeOptimizer::isCallForm(uint32_t index) const
     return o == Op::CallLabel || (o == Op::RCall && (list().entry(index).flags & flag::LabelOperand));
 }
 
+uint16_t Pic18SizeOptimizer::SubroutineDepth(uint16_t label) const
+{
+    if (subroutineLabels_.count(label) == 0) {
+        for (const SharedSequence& s : sequences_)
+            if (s.label == label) return s.depth;
+        return 0;
+    }
+    uint16_t inner = 0;
+    for (uint32_t i = list().LabelInsnIndex(label); i >= 1 && i <= list().count() && op(i) != Op::Return; ++i)
+        if (isCallForm(i) && list().entry(i).operand != label) inner = std::max(inner, SubroutineDepth(list().entry(i).operand));
+    return static_cast<uint16_t>(inner + 1);
+}
+
+uint16_t Pic18SizeOptimizer::DeepestSubroutineCall() const
+{
+    uint16_t deepest = 0;
+    for (uint32_t i = 1; i <= list().count(); ++i)
+        if (isCallForm(i)) deepest = std::max(deepest, SubroutineDepth(list().entry(i).operand));
+    return deepest;
+}
+
 // Code whose words must stay where the translator put them: computed jumps, data, raw words, code
 // stored under the mode word, and branches given as numbers.
 bool Pic18SizeOptimizer::Optimizable() const
@@ -168,7 +190,7 @@ void Pic18SizeOptimizer::OptimizeProcedureCode(uint32_t start, bool labelsNamedE
     RestoreSharedSequences();
     ShortenBranches();
     const uint16_t level = settings.optimization;
-    if (level < 15 || !stackRoom_()) return;
+    if (level < 15 || !stackRoom_.fits(1)) return;
 
     const InsnList before = list();
     if (level > 15) {
@@ -192,6 +214,14 @@ void Pic18SizeOptimizer::OptimizeProcedureCode(uint32_t start, bool labelsNamedE
             return;
         }
     }
+    // A subroutine may call one recorded earlier: each such call is one level more.
+    const uint16_t levels = DeepestSubroutineCall();
+    if (levels > 1 && !stackRoom_.fits(levels)) {
+        list() = before;
+        RestoreSharedSequences();
+        return;
+    }
+    if (levels > 0) stackRoom_.take(levels);
 }
 
 // BTFSx STATUS,bit; GOTO L -> Bcc L; GOTO L -> BRA L; CALL L -> RCALL L, where in reach.
@@ -437,6 +467,9 @@ void Pic18SizeOptimizer::ReplaceWithCall(uint32_t at, uint32_t length, uint16_t 
     second.code = sink_.CodeOf(Op::SecondWord);
     second.operand = second.fileAddress = second.referenceType = 0;
     second.flags = 0;
+    // Both words list under the call's line (the sequence may have begun at the end of a line).
+    second.sourceLine = call.sourceLine;
+    second.bank = call.bank;
     if (length > 2) l.DeleteInsnRange(at + 2, at + length - 1);
 }
 
@@ -477,7 +510,7 @@ uint32_t Pic18SizeOptimizer::FactorSequence(uint32_t a, uint32_t e, bool record)
     subroutineLabels_.insert(subroutine);
 
     if (record) {
-        sequences_.push_back({subroutine, sharedEntries_.size(), d});
+        sequences_.push_back({subroutine, sharedEntries_.size(), d, 1});
         for (uint32_t k = 0; k < d; ++k) sharedEntries_.push_back({body[k], bodyDisplacement[k]});
     }
     l.DefineInsnLabel(subroutine, l.count() + 1);
@@ -490,6 +523,7 @@ uint32_t Pic18SizeOptimizer::FactorSequence(uint32_t a, uint32_t e, bool record)
     ret.operand = ret.fileAddress = ret.referenceType = 0;
     ret.flags = 0;
     l.Append(ret);
+    if (record) sequences_.back().depth = SubroutineDepth(subroutine);
     BuildDisplacements();
     return a + 2;
 }
@@ -528,17 +562,31 @@ void Pic18SizeOptimizer::ReuseSharedSequences()
 
 namespace zul::pic18 {
 
-// A factored subroutine is called one level deeper than its code would run otherwise; that level,
-// on top of the deepest main-line and interrupt use, must fit the part's return stack.
+// A procedure that calls subroutines of its own runs one level deeper than the call tree says (more
+// when a subroutine calls one recorded earlier), and so does everything it calls. With those levels
+// for it and for every procedure placed so far that took some, the deepest main-line use and the
+// deepest interrupt use on top of it must fit the part's return stack.
 std::unique_ptr<compiler::SizeOptimizer> Pic18Layout::MakeSizeOptimizer(compiler::ProgramLayout& layout) const
 {
     compiler::CompileSession& session = layout.session();
-    auto stackRoom = [&session] {
-        const compiler::StackDepths depths = session.callTree().GetStackDepths();
-        return depths.main + depths.worstInterrupt + 2 <= session.part().PartStackSize();
+    auto deeper = std::make_shared<std::vector<uint8_t>>();
+    auto with = [&layout, deeper](uint16_t extra) {
+        std::vector<uint8_t> levels = *deeper;
+        const uint16_t n = layout.ProcedureBeingGenerated();
+        levels.resize(std::max<size_t>(levels.size(), n + 1u), 0);
+        levels[n] = static_cast<uint8_t>(std::min<uint16_t>(extra, 255));
+        return levels;
+    };
+    compiler::Pic18SizeOptimizer::StackRoom room{
+        [&session, with](uint16_t extra) {
+            const compiler::StackDepths depths = session.callTree().GetStackDepths(with(extra));
+            return depths.main + depths.worstInterrupt <= session.part().PartStackSize();
+        },
+        [deeper, with](uint16_t extra) { *deeper = with(extra); },
     };
     return std::make_unique<compiler::Pic18SizeOptimizer>(
-        layout.sink(), session.labels(), [&layout](uint16_t label) { return layout.GetLabelAddress(label); }, stackRoom);
+        layout.sink(), session.labels(), [&layout](uint16_t label) { return layout.GetLabelAddress(label); },
+        std::move(room));
 }
 
 }  // namespace zul::pic18

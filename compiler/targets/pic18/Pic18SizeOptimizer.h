@@ -1,8 +1,8 @@
 // The PIC18 size optimizer: shrinks the finished instruction list of one procedure.
 //
 // In: the procedure's list in the sink, the word address it starts at, the optimization level, the
-// program addresses of labels (placed code, or the list itself), fresh labels, and whether one more
-// return-stack level fits the part. Out:
+// program addresses of labels (placed code, or the list itself), fresh labels, and whether the
+// procedure may run one return-stack level deeper than the call tree says. Out:
 //   - level 10 and above: BTFSx STATUS,bit; GOTO L becomes the conditional branch, GOTO L the
 //     one-word BRA and CALL L the one-word RCALL, where the target is in reach;
 //   - level 15: a sequence that occurs more than once, where that saves words, becomes a subroutine
@@ -37,8 +37,13 @@ class Pic18SizeOptimizer final : public SizeOptimizer {
 public:
     // A label's full word address; -1 when it has none yet.
     using LabelAddress = std::function<int64_t(uint16_t)>;
-    // True when code may call one level deeper than the call tree says.
-    using StackRoom = std::function<bool()>;
+    // Whether the procedure being optimized may run that many levels deeper than the call tree
+    // says (its code and what it calls, on top of the deepest use of its callers and of the
+    // interrupts), and the note that it now does: it calls subroutines of its own.
+    struct StackRoom {
+        std::function<bool(uint16_t levels)> fits;
+        std::function<void(uint16_t levels)> take;
+    };
 
     Pic18SizeOptimizer(InstructionSink& sink, CodeLabels& labels, LabelAddress address, StackRoom stackRoom);
 
@@ -58,6 +63,7 @@ private:
         uint16_t label;
         size_t first;
         size_t length;
+        uint16_t depth;  // SubroutineDepth of its label
     };
     struct SharedEntry {
         isa::InsnEntry entry;
@@ -70,6 +76,10 @@ private:
     bool afterSkip(uint32_t index) const { return index > 1 && isSkip(index - 1); }
     bool isBranch(uint32_t index) const;
     bool isCallForm(uint32_t index) const;
+    // Return-stack levels a call of the label takes: 0 for no subroutine, 1 for a subroutine that
+    // calls none, one more for each subroutine called inside.
+    uint16_t SubroutineDepth(uint16_t label) const;
+    uint16_t DeepestSubroutineCall() const;
     bool Optimizable() const;
     bool InReach(uint16_t label, uint32_t index, int64_t words) const;
 

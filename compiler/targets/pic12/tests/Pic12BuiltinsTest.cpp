@@ -3,7 +3,6 @@
 // build registers, and the calls it refuses. What the sequences do is checked in gpsim by the
 // pic12_builtins_* programs of the corpus.
 #include "CompileRunner.h"
-#include "DeviceDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +13,6 @@
 namespace zul::compiler::test {
 namespace {
 
-namespace fs = std::filesystem;
 
 // Compiles source for the 12-bit build, from a copy of the staged devices.dat whose record of the
 // part `change` edits when given.
@@ -22,17 +20,8 @@ CompileReply compile12(TempFolder& folder, const std::string& source, const std:
                        const std::function<void(DEVICE_RECORD&)>& change = {}, uint8_t optimization = 9)
 {
     CompileRequest request;
-    if (change) {
-        fs::create_directories(folder.file("utils"));
-        fs::copy_file(stageDirectory() + "utils/devices.dat", folder.file("utils/devices.dat"));
-        DeviceDatabase database(folder.file("utils/devices.dat"));
-        DEVICE_RECORD record;
-        if (!database.FindDeviceRecord(part, record))
-            throw std::runtime_error(part + " not in the staged devices.dat");
-        change(record);
-        database.RewriteFoundRecord(record);
-        request.compilerDirectory = folder.path().string() + "/";
-    }
+    if (change)
+        UseEditedPart(folder, request, part, change);
     request.source = folder.write("prog.c", source);
     request.optimization = optimization;
     request.listingFormat = 0;

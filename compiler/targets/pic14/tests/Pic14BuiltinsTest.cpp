@@ -3,18 +3,19 @@
 // build refuses, and a part record staged with the erratum "NOP after GIE=0". What the sequences do
 // is checked in gpsim by the pic14_builtins_* programs of the corpus.
 #include "CompileRunner.h"
-#include "DeviceDatabase.h"
+#include "Gpsim.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
 namespace zul::compiler::test {
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr uint32_t kNopAfterGieClear = 1u << 10;
 
@@ -28,17 +29,10 @@ std::string listedCall(const std::string& part, const std::string& declarations,
     const std::string body = declarations + "\nint first;\nvoid main() {\nfirst = 1;\n" + call + " " + marker + "\n}";
     TempFolder folder;
     CompileRequest request;
-    if (errata != 0) {
-        fs::create_directories(folder.file("utils"));
-        fs::copy_file(stageDirectory() + "utils/devices.dat", folder.file("utils/devices.dat"));
-        DeviceDatabase database(folder.file("utils/devices.dat"));
-        DEVICE_RECORD record;
-        if (!database.FindDeviceRecord(part, record))
-            throw std::runtime_error(part + " not in the staged devices.dat");
-        record.set(device_field::errata, static_cast<uint32_t>(record.get(device_field::errata)) | errata);
-        database.RewriteFoundRecord(record);
-        request.compilerDirectory = folder.path().string() + "/";
-    }
+    if (errata != 0)
+        UseEditedPart(folder, request, part, [&](DEVICE_RECORD& record) {
+            record.set(device_field::errata, static_cast<uint32_t>(record.get(device_field::errata)) | errata);
+        });
     request.source = folder.write("prog.c", "#device " + part + "\n" + body + "\n");
     request.optimization = 9;
     request.listingFormat = 0;
@@ -95,6 +89,39 @@ TEST(Pic14Builtins, CallsListTheirSequences)
          "BSF 0B.3; MOVLW 14; BSF 03.5; IORWF 16,F"},
         {"PIC12F675", "", "disable_interrupts(0x140B08);",
          "BCF 0B.3; MOVLW EB; BSF 03.5; ANDWF 16,F"},
+        // Registers that move between parts: WDTCON at 0x105 on the 16F88 (W still holds the 1),
+        // T2CON 0x13 and PR2 0x12 on the 10F320, Timer 3 and T3CON on the 16F707.
+        {"PIC16F88", "", "setup_wdt(1);",
+         "BSF 03.6; MOVWF 05"},
+        {"PIC10F320", "", "setup_timer_2(4, 0x30, 1);",
+         "MOVLW 04; MOVWF 13; MOVLW 30; MOVWF 12"},
+        {"PIC16F707", "", "set_timer3(0x1234);",
+         "MOVLW 12; BSF 03.5; MOVWF 1B; MOVLW 34; MOVWF 1A"},
+        {"PIC16F707", "long w;", "w = get_timer3();",
+         "BSF 03.5; MOVF 1B,W; MOVWF 73; MOVF 1A,W; MOVWF 70; MOVF 73,W; SUBWF 1B,W; BTFSS 03.2; GOTO @; "
+         "MOVF 70,W; BCF 03.5; MOVWF @; MOVF 73,W; MOVWF @"},
+        // The serial port's pins where the part has them: data out C4, in C7, clock C6 on the 16F917.
+        {"PIC16F917", "", "setup_spi(0x20);",
+         "BCF 14.5; BSF 03.5; BCF 07.4; BSF 07.7; BCF 07.6; MOVLW 20; BCF 03.5; MOVWF 14; MOVLW 00; BSF 03.5; MOVWF 14"},
+        {"PIC16F707", "", "setup_timer_3(0x41);",
+         "MOVLW 41; BSF 03.5; MOVWF 17"},
+        // The LCD driver: its registers at 0x10F/0x10E/0x10D on the 16C925; LCD_LOAD copies through
+        // FSR into the segment data from 0x110 on (IRP set for the write); LCD_SYMBOL sets or clears
+        // each segment's bit (9 is bit 1 of 0x111, 31 bit 7 of 0x113) from bits 7 to 0 of the
+        // symbol, with the data's bank selected once.
+        {"PIC16C925", "", "setup_lcd(0x83, 2, 0xF0);",
+         "MOVLW 83; BSF 03.6; MOVWF 0F; MOVLW 02; MOVWF 0E; MOVLW F0; MOVWF 0D"},
+        {"PIC16C925", "int b[2];", "lcd_load(b, 1, 2);",
+         "MOVLW @; MOVWF @; MOVLW 11; MOVWF @; MOVLW 02; MOVWF 71; MOVF @,W; MOVWF 04; MOVF 00,W; MOVWF 70; "
+         "MOVF @,W; MOVWF 04; BSF 03.7; MOVF 70,W; MOVWF 00; BCF 03.7; INCF @,F; INCF @,F; DECFSZ 71,F; GOTO @"},
+        {"PIC16F917", "", "lcd_symbol(first, 0, 9, 2, 3, 4, 5, 6, 31);",
+         "MOVF 20,W; MOVWF 70; BSF 03.6; BTFSS 70.7; BCF 10.0; BTFSC 70.7; BSF 10.0; BTFSS 70.6; BCF 11.1; "
+         "BTFSC 70.6; BSF 11.1; BTFSS 70.5; BCF 10.2; BTFSC 70.5; BSF 10.2; BTFSS 70.4; BCF 10.3; BTFSC 70.4; "
+         "BSF 10.3; BTFSS 70.3; BCF 10.4; BTFSC 70.3; BSF 10.4; BTFSS 70.2; BCF 10.5; BTFSC 70.2; BSF 10.5; "
+         "BTFSS 70.1; BCF 10.6; BTFSC 70.1; BSF 10.6; BTFSS 70.0; BCF 13.7; BTFSC 70.0; BSF 13.7"},
+        // RESTART_CAUSE: STATUS's TO and PD, PCON's POR, which is then set.
+        {"PIC16F877A", "", "first = restart_cause();",
+         "MOVF 03,W; ANDLW 18; MOVWF @; BSF 03.5; MOVF 0E,W; ANDLW 02; IORWF @,F; BSF 0E.1; MOVF @,W; BCF 03.5; MOVWF @"},
     };
     static const std::regex address(R"(\b[0-9A-F]{2,3}\b)");
     for (const SequenceCase& c : cases) {
@@ -128,12 +155,19 @@ TEST(Pic14Builtins, RefusedCalls)
         {"PIC16C71", "int x;\nvoid main() { x = read_bank(1, 0); }", 95, ""},
         {"PIC16C71", "int x;\nvoid main() { write_bank(1, x, 3); }", 95, ""},
         {"PIC16F877A", "long w; long *p; int n;\nvoid main() { p = &w; bit_set(*p, n); }", 95, "variable bit number"},
-        {"PIC16F877A", "void main() { setup_comparator(7); }", 36, "SETUP_COMPARATOR is not available"},
-        {"PIC16F877A", "long w;\nvoid main() { w = read_program_eeprom(0); }", 36, "READ_PROGRAM_EEPROM is not available"},
+        {"PIC16F877A", "void main() { setup_comparator(7); }", 95, "SETUP_COMPARATOR needs a #USE DELAY"},
+        {"PIC16F877A", "long w;\nvoid main() { w = read_program_eeprom(0); }", 147, ""},
+        // Program writes only where the write type is known: the 16F88 must erase a row first.
+        {"PIC16F88", "long w;\nvoid main() { w = read_program_eeprom(0); }", 147, ""},
+        {"PIC16F88", "void main() { write_program_eeprom(0x100, 5); }", 95, "no write sequence for the program memory of PIC16F88"},
+        {"PIC16F88", "int b[2];\nvoid main() { write_program_memory(0x100, b, 2); }", 95, "WRITE_PROGRAM_MEMORY has no"},
+        // The LCD built-ins take a constant mode and constant segment numbers.
+        {"PIC16F917", "int x;\nvoid main() { setup_lcd(x, 0, 0); }", 43, ""},
+        {"PIC16F917", "int x;\nvoid main() { lcd_symbol(0x80, x, 1, 2, 3, 4, 5, 6, 7); }", 43, ""},
         {"PIC16F877A", "void main() { write_eeprom(0, 0); }", 147, ""},
-        {"PIC16F88", "void main() { setup_wdt(1); }", 36, "SETUP_WDT on 14-bit parts with WDTCON"},
+        {"PIC16F88", "void main() { setup_wdt(1); }", 147, ""},
         {"PIC16F877A", "void main() { setup_timer_2(4, 0xC0, 17); }", 90, "17 is not 1..16"},
-        {"PIC16F877A", "void main() { restart_cause(); }", 36, "RESTART_CAUSE is not available"},
+        {"PIC16F877A", "void main() { restart_cause(); }", 147, ""},
     };
     for (const ErrorCase& c : cases) {
         TempFolder folder;
@@ -143,6 +177,51 @@ TEST(Pic14Builtins, RefusedCalls)
         EXPECT_EQ(reply.status, c.status) << c.source << "\n" << reply.firstErrorText;
         EXPECT_NE(reply.firstErrorText.find(c.context), std::string::npos) << c.source << "\n" << reply.firstErrorText;
     }
+}
+
+// A part whose data-EEPROM kind is "4 word" (the 16F877A) writes a program word through FLASHLOAD,
+// which writes the word's whole 4-word block: the word given and the block's other words with what
+// they held (gpsim's 16F877A writes each word as it comes). The words after the block stay as they
+// were; WRITE_PROGRAM_MEMORY goes word by word the same way.
+TEST(Pic14Builtins, FourWordPartsRewriteTheBlockAroundTheWord)
+{
+    TempFolder folder;
+    CompileRequest request;
+    request.source = folder.write("prog.c", R"(#device PIC16F877A
+#fuses HS,NOWDT,NOLVP
+#rom 0x1E00 = {0x0101, 0x0202, 0x0303, 0x0404, 0x0505, 0x0606}
+long words[6];
+#locate words = 0x40
+int data[3];
+long w;
+int i;
+void main() {
+   write_program_eeprom(0x1E02, 0x1234);
+   data[0] = 0x21; data[1] = 0x43; data[2] = 0x65;
+   write_program_memory(0x1E04, data, 3);
+   for (i = 0; i < 6; i++) {
+      w = read_program_eeprom(0x1E00 + i);
+      words[i] = w;
+   }
+   while (1) ;
+}
+)");
+    request.optimization = 9;
+    request.hexKind = 0;
+    const CompileReply reply = CompilerLibrary("qoe").compile(request);
+    ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
+    // Both built-ins call the one FLASHLOAD routine of the compile.
+    std::ifstream symbols(folder.file("prog.sym"));
+    int routines = 0;
+    for (std::string line; std::getline(symbols, line);)
+        routines += std::regex_match(line, std::regex(R"([0-9A-F]{4}  @FLASHLOAD)")) ? 1 : 0;
+    EXPECT_EQ(routines, 1);
+    const zul::testing::SimResult run = zul::testing::runCompiled(folder.file("prog.hex"), "p16f877a", 200000);
+    const uint16_t expected[] = {0x0101, 0x0202, 0x1234, 0x0404, 0x4321, 0x3F65};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(run.ram(static_cast<uint16_t>(0x40 + 2 * k)) | run.ram(static_cast<uint16_t>(0x41 + 2 * k)) << 8,
+                  expected[k])
+            << "word " << k << "\n" << run.simulatorOutput();
 }
 
 }  // namespace

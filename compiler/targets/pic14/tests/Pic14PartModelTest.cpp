@@ -5,6 +5,7 @@
 #include "CompileSession.h"
 #include "DeviceDatabase.h"
 #include "Pic14PartModel.h"
+#include "Pic14PartRegisters.h"
 #include "Pic14Target.h"
 #include "SelectedPart.h"
 
@@ -12,6 +13,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -151,6 +155,86 @@ TEST(Pic14PartRules, RegistersFollowTheRecord)
         EXPECT_EQ(rules.RegisterAddress(PartRegister::Cvrcon, record), c.cvrcon);
         EXPECT_EQ(rules.RegisterAddress(PartRegister::AnalogSelect, record), c.analogSelect);
     }
+}
+
+// The .inc header's register addresses by name.
+std::map<std::string, uint16_t> headerRegisters(const std::string& part)
+{
+    std::string lower = part.substr(3);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::ifstream in("/usr/share/gputils/header/p" + lower + ".inc");
+    std::map<std::string, uint16_t> registers;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string name, equ, value;
+        if (words >> name >> equ >> value && equ == "EQU" && value.starts_with("H'") && !registers.count(name))
+            registers[name] = static_cast<uint16_t>(std::stoul(value.substr(2), nullptr, 16));
+    }
+    return registers;
+}
+
+// Every 14-bit part of devices.dat: the registers the compiler writes for it (its register table,
+// and CMCON and CVRCON through the part model) are where gputils' header of the part puts them, or 0
+// where the header names none; the parts without A/D converter registers of their own (the 10F32x
+// name them ADCON and ADRES) are where ADCON0 and ADRESH are looked for.
+TEST(Pic14PartRules, RegistersOfEveryPartAreTheHeadersOnes)
+{
+    DeviceDatabase database(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
+    const Pic14PartModel rules;
+    int parts = 0;
+    database.ForEachDeviceRecord(
+        [&](const DEVICE_RECORD& record) {
+            if (record.family() != Family14Bit)
+                return true;
+            const std::map<std::string, uint16_t> header = headerRegisters(record.name());
+            if (header.empty())
+                return true;  // gputils has no header for it
+            ++parts;
+            SCOPED_TRACE(record.name());
+            auto named = [&](std::initializer_list<const char*> names) -> uint16_t {
+                for (const char* name : names)
+                    if (header.count(name))
+                        return header.at(name);
+                return 0;
+            };
+            const Pic14PartRegisters* known = Pic14RegistersOfPart(record.name());
+            EXPECT_NE(known, nullptr);
+            if (!known)
+                return true;
+            EXPECT_EQ(known->cmcon, named({"CMCON", "CMCON0", "CM1CON0"}));
+            EXPECT_EQ(known->cvrcon, named({"CVRCON", "VRCON"}));
+            EXPECT_EQ(known->wdtcon, named({"WDTCON"}));
+            EXPECT_EQ(known->tmr2, named({"TMR2"}));
+            EXPECT_EQ(known->pr2, named({"PR2"}));
+            EXPECT_EQ(known->t2con, named({"T2CON"}));
+            EXPECT_EQ(known->pcon, named({"PCON"}));
+            EXPECT_EQ(known->tmr3l, named({"TMR3L"}));
+            EXPECT_EQ(known->t3con, named({"T3CON"}));
+            EXPECT_EQ(known->sspbuf, named({"SSPBUF"}));
+            EXPECT_EQ(known->sspcon, named({"SSPCON", "SSPCON1"}));
+            EXPECT_EQ(known->sspstat, named({"SSPSTAT"}));
+            EXPECT_EQ(known->lcdcon, named({"LCDCON"}));
+            EXPECT_EQ(known->lcdps, named({"LCDPS"}));
+            EXPECT_EQ(known->lcdse, named({"LCDSE", "LCDSE0"}));
+            EXPECT_EQ(known->lcddata, named({"LCDD00", "LCDDATA0"}));
+            if (known->sspbuf != 0) {
+                // The shared serial-port sequences write the build's one set of addresses.
+                EXPECT_EQ(known->sspbuf, 0x13);
+                EXPECT_EQ(known->sspcon, 0x14);
+                EXPECT_EQ(known->sspstat, 0x94);
+            }
+            if (record.get(device_field::has_cmcon) != 0)
+                EXPECT_EQ(rules.RegisterAddress(PartRegister::Cmcon, record), known->cmcon);
+            if (record.get(device_field::has_vref) != 0)
+                EXPECT_EQ(rules.RegisterAddress(PartRegister::Cvrcon, record), known->cvrcon);
+            if (header.count("ADCON") != 0) {
+                EXPECT_EQ(rules.RegisterAddress(PartRegister::Adcon0, record), header.at("ADCON"));
+                EXPECT_EQ(rules.RegisterAddress(PartRegister::Adresh, record), header.at("ADRES"));
+            }
+            return true;
+        },
+        familyBit(Family14Bit));
+    EXPECT_GT(parts, 150);
 }
 
 TEST(Pic14PartRules, BankBasesByDeviceNumber)

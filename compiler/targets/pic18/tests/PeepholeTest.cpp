@@ -4,7 +4,11 @@
 #include "InsnListBuilder.h"
 #include "Pic18Peephole.h"
 
+#include "CodeLabels.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace zul::compiler::testing {
 namespace {
@@ -295,6 +299,88 @@ TEST_F(Peephole, LiteralsAreStoredWithoutTheTemporaryFromLevelTen)
     add(Op::MovWF, tmp, Dest::W, flag::ScratchArea);
     movff(tmp, 0x40);
     expectUnchanged(16);
+}
+
+// A statement's lines make groups of their own: a decision the end of a group leaves open (is the
+// temporary or the flags still read?) is taken in the next group, by the same pass.
+TEST_F(Peephole, WhatAGroupsEndLeavesOpenTheNextGroupDecides)
+{
+    const uint16_t tmp = scratch();
+    const uint16_t after = harness.session().labels().NewLabel();
+    struct Case {
+        const char* what;
+        uint16_t level;
+        std::function<void()> first;   // the first group
+        std::function<void()> second;  // the next one
+        bool closing;                  // the next group ends the procedure
+        Lines expected;
+    };
+    auto copy = [&] {
+        movff(0x30, tmp, flag::ScratchArea);
+        add(Op::MovF, tmp, Dest::W);
+        add(Op::MovWF, 0x31);
+    };
+    auto reload = [&] {
+        add(Op::MovWF, 0x20);
+        add(Op::MovF, 0x20, Dest::W);
+    };
+    auto literal = [&] {
+        add(Op::MovLW, 3);
+        add(Op::MovWF, tmp, Dest::W, flag::ScratchArea);
+        movff(tmp, 0x40);
+        movff(tmp, 0x41);
+    };
+    const std::vector<Case> cases = {
+        {"a copy whose temporary is stored again", 7, copy, [&] { add(Op::MovLW, 1); add(Op::MovWF, tmp); }, false,
+         {"MOVF 0x30,W", "MOVWF 0x31", "MOVLW 0x01", "MOVWF s0"}},
+        {"a copy whose temporary is read, then stored again", 7, copy,
+         [&] { add(Op::AddWF, tmp, Dest::W); add(Op::MovWF, tmp); }, false,
+         {"MOVF 0x30,W", "MOVWF 0x31", "ADDWF 0x30,W", "MOVWF s0"}},
+        {"a copy whose source changes first", 7, copy, [&] { add(Op::IncF, 0x30, Dest::F); add(Op::MovWF, tmp); }, false,
+         {"MOVFF 0x30,s0", "MOVF 0x30,W", "MOVWF 0x31", "INCF 0x30,F", "MOVWF s0"}},
+        {"a copy before a label", 7, copy, [&] { label(after); add(Op::MovWF, tmp); }, false,
+         {"MOVFF 0x30,s0", "MOVF 0x30,W", "MOVWF 0x31", "L1:", "MOVWF s0"}},
+        {"a copy the procedure's last group does not store again", 7, copy, [&] { add(Op::Nop); }, true,
+         {"MOVFF 0x30,s0", "MOVF 0x30,W", "MOVWF 0x31", "NOP"}},
+        {"a copy below level 7", 6, copy, [&] { add(Op::MovWF, tmp); }, false,
+         {"MOVFF 0x30,s0", "MOVF s0,W", "MOVWF 0x31", "MOVWF s0"}},
+        {"a reload whose flags are set again", 1, reload, [&] { add(Op::MovF, 0x21, Dest::W); }, false,
+         {"MOVWF 0x20", "MOVF 0x21,W"}},
+        {"a reload whose zero flag is read", 1, reload, [&] { add(Op::BZ, after, Dest::W, flag::LabelOperand); }, false,
+         {"MOVWF 0x20", "MOVF 0x20,W", "BZ L1"}},
+        {"a reload whose flags a skip reads", 1, reload, [&] { add(Op::BTFSC, kStatusZ); add(Op::Nop); }, false,
+         {"MOVWF 0x20", "MOVF 0x20,W", "BTFSC STATUS,Z", "NOP"}},
+        {"literals whose temporary is stored again", 10, literal, [&] { add(Op::MovLW, 4); add(Op::MovWF, tmp); },
+         false, {"MOVLW 0x03", "MOVWF 0x40", "MOVWF 0x41", "MOVLW 0x04", "MOVWF s0"}},
+        {"literals whose temporary is read", 10, literal, [&] { add(Op::AddWF, tmp, Dest::W); add(Op::MovWF, tmp); },
+         false, {"MOVLW 0x03", "MOVWF s0", "MOVFF s0,0x40", "MOVFF s0,0x41", "ADDWF s0,W", "MOVWF s0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear();
+        sink().settings().optimization = c.level;
+        Pic18Peephole peephole(
+            sink(), [](uint16_t address) { return address < 0x600; }, [] { return uint16_t{0x7F}; });
+        c.first();
+        peephole.PeepholePass(1, list().count(), false, 0);
+        const uint32_t next = list().count() + 1;
+        c.second();
+        peephole.PeepholePass(next, list().count(), c.closing, 0);
+        EXPECT_EQ(harness.Listing(), c.expected);
+    }
+
+    // The entries the open decision stands on changed before the next group: it is dropped.
+    clear();
+    sink().settings().optimization = 7;
+    Pic18Peephole peephole(
+        sink(), [](uint16_t address) { return address < 0x600; }, [] { return uint16_t{0x7F}; });
+    copy();
+    peephole.PeepholePass(1, list().count(), false, 0);
+    list().entry(3).operand = list().entry(3).fileAddress = 0x32;
+    const uint32_t next = list().count() + 1;
+    add(Op::MovWF, tmp);
+    peephole.PeepholePass(next, list().count(), false, 0);
+    EXPECT_EQ(harness.Listing(), (Lines{"MOVFF 0x30,s0", "MOVF 0x32,W", "MOVWF 0x31", "MOVWF s0"}));
 }
 
 TEST_F(Peephole, ABankSelectionNothingUsesGoes)

@@ -33,7 +33,7 @@ protected:
                   const uint32_t index = list().LabelInsnIndex(label);
                   return index == 0 ? -1 : int64_t{kStart} + index - 1;
               },
-              [this] { return stackRoom; })
+              {[this](uint16_t levels) { return levels <= stackRoom; }, [this](uint16_t levels) { levelsTaken = levels; }})
     {
         optimizer.ResetSharedSequences();
     }
@@ -75,7 +75,8 @@ protected:
     }
 
     std::map<uint16_t, int64_t> placed;  // labels of code placed elsewhere
-    bool stackRoom = true;
+    uint16_t stackRoom = 30;  // levels the procedure may run deeper
+    uint16_t levelsTaken = 0;  // levels it now runs deeper
     bool tables = false;  // the procedure's jump tables name its labels
     Pic18SizeOptimizer optimizer;
 };
@@ -144,12 +145,30 @@ TEST_F(SizeOptimizer, ASequenceOccurringThreeTimesBecomesASubroutineAtLevelFifte
     threeTimes(end);
     const Lines atTen = optimize(10);
     EXPECT_EQ(countOf(atTen, "COMF 0x23,F"), 3u);
+    EXPECT_EQ(levelsTaken, 0);
 
     clear();
     threeTimes(end);
     const Lines lines = optimize(15);
     EXPECT_EQ(lines, (Lines{"RCALL L1", "MOVLW 0x01", "RCALL L1", "MOVLW 0x02", "RCALL L1", "L2:", "BRA L2", "L1:",
                             "MOVF 0x20,W", "ADDLW 0x03", "MOVWF 0x21", "INCF 0x22,F", "COMF 0x23,F", "RETURN"}));
+
+    // Far from the subroutine the calls keep their two words, both under the line of the call
+    // (the listing shows the words of a line together).
+    clear();
+    threeTimes(end);
+    for (uint16_t k = 0; k < 1100; ++k) add(Op::MovWF, static_cast<uint16_t>(0x100 + k));  // no repeats
+    for (uint32_t i = 1; i <= list().count(); ++i) list().entry(i).sourceLine = static_cast<uint16_t>(i);
+    optimize(15);
+    int calls = 0;
+    for (uint32_t i = 2; i <= list().count(); ++i) {
+        if (sink().FormOf(list().entry(i).code)->op != Op::SecondWord) continue;
+        ++calls;
+        EXPECT_EQ(list().entry(i).sourceLine, list().entry(i - 1).sourceLine) << i;
+    }
+    EXPECT_GE(calls, 3);
+    // The procedure now runs one return-stack level deeper.
+    EXPECT_EQ(levelsTaken, 1);
 }
 
 TEST_F(SizeOptimizer, AnInnerLabelUsedOnlyInsideIsRenamedInTheSubroutine)
@@ -222,9 +241,11 @@ TEST_F(SizeOptimizer, SequencesThatCannotRunAsASubroutineStay)
     build([&](int) { label(newLabel()); });
     EXPECT_EQ(countOf(optimize(15), "INCF 0x22,F"), 1u);
     // Without room on the return stack nothing is factored.
-    stackRoom = false;
+    stackRoom = 0;
+    levelsTaken = 0;
     build([](int) {});
     EXPECT_EQ(countOf(optimize(15), "INCF 0x22,F"), 3u);
+    EXPECT_EQ(levelsTaken, 0);
 }
 
 TEST_F(SizeOptimizer, ASequenceNeverStartsOnTheSecondWordAfterASkip)
@@ -264,6 +285,33 @@ TEST_F(SizeOptimizer, ALaterProcedureCallsASequenceRecordedAboveLevelFifteen)
     sequence(0x20);
     add(Op::Return);
     EXPECT_EQ(optimize(16), (Lines{"MOVLW 0x09", "RCALL L1", "RETURN"}));
+
+    // A subroutine that calls a recorded one takes two levels: where only one fits, the procedure
+    // stays as it was.
+    auto nested = [&] {
+        clear();
+        for (int k = 0; k < 3; ++k) {
+            add(Op::MovLW, 9);
+            add(Op::MovWF, 0x30);
+            sequence(0x20);
+            add(Op::MovWF, 0x31);
+        }
+        add(Op::Return);
+    };
+    nested();
+    stackRoom = 1;
+    levelsTaken = 0;
+    const Lines flat = optimize(16);
+    EXPECT_EQ(countOf(flat, "COMF 0x23,F"), 3u) << ::testing::PrintToString(flat);
+    EXPECT_EQ(levelsTaken, 0);
+    optimizer.RestoreSharedSequences();
+    nested();
+    stackRoom = 2;
+    const Lines deep = optimize(16);
+    EXPECT_EQ(countOf(deep, "MOVWF 0x30"), 1u) << ::testing::PrintToString(deep);
+    EXPECT_EQ(levelsTaken, 2);
+    stackRoom = 30;
+    optimizer.RestoreSharedSequences();
 
     // What a procedure recorded is forgotten when its code is generated again before it was kept.
     optimizer.RestoreSharedSequences();
