@@ -3,7 +3,10 @@
 // rate; halves to even).
 //
 // The character is held in PRODL (the ninth or the parity bit in PRODH), which the cycle-exact waits
-// of the delay library leave alone (on a core without them, in temporaries of the routine), and the frame is written unrolled: each bit is a six-cycle block
+// of the delay library leave alone; on a core without them in scratch bytes S3 and S4 (the waits
+// then keep to the loop counters S1 and S2, which limits a bit to 99,072 cycles: about 50 baud at
+// 20 MHz), or in temporaries of the routine where the core's built-ins say so. The frame is written
+// unrolled: each bit is a six-cycle block
 // that writes the line on its fourth cycle whatever the bit, followed by the wait that makes up the
 // bit time. The receiver waits for the start edge, then samples each bit in its middle (a quarter
 // into it with SAMPLE_EARLY). The timed instructions stand under the code-generation mode word, so
@@ -43,7 +46,7 @@ using isa::Op;
 namespace {
 
 constexpr uint16_t kProdl = 0xFF3, kProdh = 0xFF4;
-constexpr uint16_t kTrisOffset = 0x12;  // TRISx lies this far above PORTx
+constexpr unsigned kScratchHolderWaitCounters = 2;  // delay loop counters below the scratch holders
 constexpr uint64_t kBitBlock = 6;       // cycles of a data bit's block; the line changes on its 4th
 constexpr uint64_t kBitWrite = 3;
 constexpr uint64_t kSampleBlock = 4;    // cycles of a sample's block; the pin is read on its 2nd
@@ -93,8 +96,11 @@ struct Line {
 
 Line transmitLine(CompileSession& session, const Rs232Stream& s)
 {
-    if (s.floatHigh || s.mbus5)
-        return {static_cast<uint16_t>(s.xmitPin / 8 + kTrisOffset), static_cast<uint8_t>(s.xmitPin % 8), s.notInverted};
+    if (s.floatHigh || s.mbus5) {
+        const SelectedPart& part = session.part();
+        const uint16_t tris = part.TrisAddressOfLetter(part.PortLetterOfAddress(static_cast<uint16_t>(s.xmitPin / 8)));
+        return {tris, static_cast<uint8_t>(s.xmitPin % 8), s.notInverted};
+    }
     const uint32_t lat = session.part().LatBitOfPortBit(s.xmitPin);
     return {static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8), s.notInverted};
 }
@@ -144,10 +150,21 @@ struct Hold {
     OPERAND_RECORD high;
 };
 
+// Whether the character is held in scratch bytes S3 and S4.
+bool heldInScratch(CompileSession& session)
+{
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    return registers.prodl == 0 && !registers.softwareFramesInTemporaries;
+}
+
 Hold holdBytes(CompileSession& session, EXPR_RECORD& record)
 {
     if (BuiltinRegistersOf(session).prodl != 0)
         return {reg(kProdl), reg(kProdh)};
+    if (heldInScratch(session)) {
+        session.part().UseLargeScratch();
+        return {reg(pseudo_register::ScratchByte2), reg(pseudo_register::ScratchByte3)};
+    }
     const OPERAND_RECORD low = NewScratchOperand(ReserveScratchByte(session, record));
     return {low, NewScratchOperand(ReserveScratchByte(session, record))};
 }
@@ -160,7 +177,10 @@ uint64_t bitCycles(CompileSession& session, const Rs232Stream& s)
     const double exact = static_cast<double>(clock) / 4.0 / static_cast<double>(s.baud);
     const uint64_t cycles = static_cast<uint64_t>(std::nearbyint(exact));
     const uint64_t shortest = kBitBlock + 2 + (s.mbus5 ? kMbusSettle : 0);
-    if (cycles < shortest || cycles > MaxInlineDelayCycles(false) / 2)
+    const uint64_t longest = heldInScratch(session)
+                                 ? LongestDelayOnCounters(kScratchHolderWaitCounters, session.builtins().delays().restartWdt)
+                                 : MaxInlineDelayCycles(false);
+    if (cycles < shortest || cycles > longest / 2)
         throw Ecerror(code::BaudRateOutOfRange);
     return cycles;
 }
