@@ -40,18 +40,22 @@ using testing::TempFolder;
 
 const std::string kStage = std::string(ZUL_STAGE_DIR) + "/";
 
+std::string StagedDatabase(const TempFolder&) { return kStage + "utils/devices.dat"; }
+
 class WizardDialogTest : public ::testing::Test, protected testing::WizardWindowDriver {
 protected:
-    WizardDialogTest() : WizardWindowDriver(dialog) {
+    // makeDatabase gives the device database the dialog offers (it may write one into the folder).
+    explicit WizardDialogTest(std::string (*makeDatabase)(const TempFolder&) = StagedDatabase)
+        : WizardWindowDriver(dialog), database(makeDatabase(folder)) {
         LoadWizardParts(model, database);
         std::string error;
         EXPECT_TRUE(LoadWizardDescriptions(model, kStage + "mivc/", &error)) << error;
     }
 
-    DeviceDatabase database{kStage + "utils/devices.dat"};
+    TempFolder folder;
+    DeviceDatabase database;
     WizardModel model;
     WizardDialog dialog{model, database};
-    TempFolder folder;
 };
 
 TEST_F(WizardDialogTest, TabsSwitchTheElevenPages) {
@@ -417,18 +421,9 @@ std::string DatabaseWithChannelCounts(const TempFolder& folder) {
     return path;
 }
 
-class WizardAnalog14BitTest : public ::testing::Test, protected testing::WizardWindowDriver {
+class WizardAnalog14BitTest : public WizardDialogTest {
 protected:
-    WizardAnalog14BitTest() : WizardWindowDriver(dialog) {
-        LoadWizardParts(model, database);
-        std::string error;
-        EXPECT_TRUE(LoadWizardDescriptions(model, kStage + "mivc/", &error)) << error;
-    }
-
-    TempFolder folder;
-    DeviceDatabase database{DatabaseWithChannelCounts(folder)};
-    WizardModel model;
-    WizardDialog dialog{model, database};
+    WizardAnalog14BitTest() : WizardDialogTest(DatabaseWithChannelCounts) {}
 };
 
 // The Analog page of a 14-bit part of each converter kind: the 8-bit converters' configurations as
