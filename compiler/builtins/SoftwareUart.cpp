@@ -12,6 +12,9 @@
 // holds interrupts off for the whole routine. MULTI_MASTER reads every 1 it sends (and the stop bit)
 // back on the receive pin (the transmit pin without one): a 0 there is another sender's, so the
 // character ends, rs232_errors bit 6 is set, and later characters are not sent while it stays set.
+// MBUS5 drives a 0 low and lets the line go for a 1, like FLOAT_HIGH, and reads each 1 back on the
+// transmit pin once the line has had 128 cycles to rise: a 0 there counts one in MBUS_ERROR and ends
+// the character with the line let go.
 #include "SerialStreams.h"
 
 #include "BuiltinLibrary.h"
@@ -50,6 +53,7 @@ constexpr uint8_t kNinthErrorBit = 7;   // rs232_errors: the ninth data bit
 constexpr uint8_t kParityErrorBit = 0;
 constexpr uint8_t kCollisionBit = 6;    // rs232_errors: a MULTI_MASTER collision seen
 constexpr uint64_t kCollisionCheck = 2; // BTFSS of the line skipping its BRA
+constexpr uint64_t kMbusSettle = 127;   // MBUS5: cycles between letting the line go and the read before it
 
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 
@@ -89,7 +93,7 @@ struct Line {
 
 Line transmitLine(CompileSession& session, const Rs232Stream& s)
 {
-    if (s.floatHigh)
+    if (s.floatHigh || s.mbus5)
         return {static_cast<uint16_t>(s.xmitPin / 8 + kTrisOffset), static_cast<uint8_t>(s.xmitPin % 8), s.notInverted};
     const uint32_t lat = session.part().LatBitOfPortBit(s.xmitPin);
     return {static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8), s.notInverted};
@@ -107,18 +111,22 @@ struct ReadBack {
     uint16_t collision = 0;
 };
 
-// The six-cycle block of one bit of `source`. With a read-back a 1 is checked on the line in the
-// cycles the block otherwise fills with NOPs: a line held low by another sender goes to the collision.
-void bitBlock(TimedCode& t, const Line& line, const OPERAND_RECORD& source, uint8_t n, const ReadBack& readBack = {})
+// The block of one bit of `source`: six cycles and `settle` more after the line is written. With a
+// read-back a 1 is checked on the line in the cycles the block otherwise fills with NOPs: a line held
+// low by another sender goes to the collision.
+void bitBlock(TimedCode& t, const Line& line, const OPERAND_RECORD& source, uint8_t n, const ReadBack& readBack = {},
+              uint64_t settle = 0)
 {
     const uint16_t one = t.label(), done = t.label();
     t.bit(Op::BTFSC, source, n);
     t.bra(one);
     t.op(Op::Nop);
     writeLevel(t, line, false);
+    t.wait(settle);
     t.bra(done);
     t.place(one);
     writeLevel(t, line, true);
+    t.wait(settle);
     if (readBack.collision != 0) {
         t.bit(Op::BTFSS, static_cast<uint16_t>(readBack.pin / 8), static_cast<uint8_t>(readBack.pin % 8));
         t.bra(readBack.collision);
@@ -151,7 +159,8 @@ uint64_t bitCycles(CompileSession& session, const Rs232Stream& s)
         throw Ecerror(code::BaudRateOutOfRange);
     const double exact = static_cast<double>(clock) / 4.0 / static_cast<double>(s.baud);
     const uint64_t cycles = static_cast<uint64_t>(std::nearbyint(exact));
-    if (cycles < kBitBlock + 2 || cycles > MaxInlineDelayCycles(false) / 2)
+    const uint64_t shortest = kBitBlock + 2 + (s.mbus5 ? kMbusSettle : 0);
+    if (cycles < shortest || cycles > MaxInlineDelayCycles(false) / 2)
         throw Ecerror(code::BaudRateOutOfRange);
     return cycles;
 }
@@ -192,7 +201,10 @@ void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16
         readBack = {s.rcvPin != 0 ? s.rcvPin : s.xmitPin, session_.labels().NewLabel()};
         PushBitInstruction(session_, record, Op::BTFSC, ErrorsVariable(), kCollisionBit);
         PushJump(session_, record, finish);
+    } else if (s.mbus5) {
+        readBack = {s.xmitPin, session_.labels().NewLabel()};
     }
+    const uint64_t settle = s.mbus5 ? kMbusSettle : 0;
     const Hold held = holdBytes(session_, record);
     PushInstruction(session_, record, Op::MovF, x);
     PushInstruction(session_, record, Op::MovWF, held.low);
@@ -210,9 +222,12 @@ void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16
     }
     if (s.enablePin != kNoPin)
         ports.EmitPortBitSet(record, s.enablePin);
-    if (!s.floatHigh)
-        ports.EmitPinDirection(record, s.xmitPin, false);
     const Line out = transmitLine(session_, s);
+    if (s.mbus5)
+        PushBitInstruction(session_, record, Op::BCF, static_cast<uint16_t>(session_.part().LatBitOfPortBit(s.xmitPin) / 8),
+                           static_cast<uint8_t>(session_.part().LatBitOfPortBit(s.xmitPin) % 8));
+    else if (!s.floatHigh)
+        ports.EmitPinDirection(record, s.xmitPin, false);
     TimedCode t(session_, record);
     t.begin();
     writeLevel(t, out, false);  // the start bit
@@ -221,8 +236,8 @@ void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16
     const int slots = dataBits + (extra ? 1 : 0);
     for (int k = 0; k < slots; ++k) {
         const bool ninth = k == dataBits;
-        bitBlock(t, out, ninth ? held.high : held.low, static_cast<uint8_t>(ninth ? 0 : k), readBack);
-        t.wait(bit - (kBitBlock - kBitWrite) - (k + 1 < slots ? kBitWrite : 0));
+        bitBlock(t, out, ninth ? held.high : held.low, static_cast<uint8_t>(ninth ? 0 : k), readBack, settle);
+        t.wait(bit - (kBitBlock + settle - kBitWrite) - (k + 1 < slots ? kBitWrite : 0));
     }
     writeLevel(t, out, true);  // the stop bit, a whole bit time before anything else
     if (s.checkCollision) {
@@ -238,6 +253,12 @@ void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16
         PushJump(session_, record, finish);
         PushLabelHere(record, readBack.collision);
         PushBitInstruction(session_, record, Op::BSF, ErrorsVariable(), kCollisionBit);
+    } else if (s.mbus5) {
+        // A 1 read back as 0: counted, and the line let go for the rest of the character.
+        PushJump(session_, record, finish);
+        PushLabelHere(record, readBack.collision);
+        PushInstruction(session_, record, Op::IncF, MbusErrorVariable(), Dest::F);
+        writeLevel(t, out, true);
     }
     PushLabelHere(record, finish);
     if (s.enablePin != kNoPin)

@@ -703,6 +703,71 @@ TEST(SoftwareUartOnTheChip, MultiMasterEndsTheCharacterAtACollision)
     }
 }
 
+// MBUS5 drives a 0 low and lets the line go for a 1 (TRISB bit 0 is the line), then reads each 1
+// back on the transmit pin 128 cycles after letting it go. Pulled up, the frames go out whole and
+// exactly timed and MBUS_ERROR stays 0. Held low, every character ends at its first 1 with the line
+// let go and one count in MBUS_ERROR. A line that rises 100 cycles after the release reads back as
+// sent; one that rises only after 140 cycles does not.
+TEST(SoftwareUartOnTheChip, Mbus5ReadsEachOneBackAndCountsWhatItMisses)
+{
+    auto run = [](const std::vector<uint32_t>& sent, const zul::testing::SimOptions& pins, uint16_t* errs) {
+        std::ostringstream program;
+        program << kHeader << "#define PIN_B1 31753\n#use delay(clock=20000000)\n"
+                << "#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1, mbus5)\n"
+                << "unsigned int8 errs, done;\nvoid main() {\n";
+        for (uint32_t c : sent)
+            program << "   putchar(" << c << ");\n";
+        program << "   errs = MBUS_ERROR;\n   done = 1;\n   while (1) ;\n}\n";
+        TempFolder folder;
+        const std::string source = folder.write("prog.c", program.str());
+        EXPECT_EQ(runZulc(source, {"+Y9"}, folder.file("zulc.out")), 0) << readFile(folder.file("prog.err"));
+        const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
+        zul::testing::SimOptions options = pins;
+        options.stopRegister = addresses.at("done");
+        options.stopValue = 1;
+        options.loggedRegisters = {"trisb"};
+        *errs = addresses.at("errs");
+        zul::testing::SimResult result = zul::testing::runHex(folder.file("prog.hex"), "p18f452", 2000000, options);
+        EXPECT_TRUE(result.stoppedOnWrite());
+        return result;
+    };
+    auto lineLevels = [](const zul::testing::SimResult& result) {
+        std::vector<std::pair<uint64_t, bool>> levels;  // TRISB bit 0 from the first start bit on
+        for (const zul::testing::RegisterWrite& w : result.writes())
+            if (w.name == "trisb" && (!levels.empty() || (w.value & 1) == 0))
+                levels.push_back({w.cycle, (w.value & 1) != 0});
+        return levels;
+    };
+    const uint64_t bit = 521;  // 20 MHz, 9600 baud
+    zul::testing::SimOptions pulledUp;
+    pulledUp.voltages = {{"portb0", 5.0}};
+    uint16_t errs = 0;
+    const zul::testing::SimResult whole = run({0xFF, 0x01, 0xA5}, pulledUp, &errs);
+    EXPECT_EQ(decodeFrames(whole, "trisb", 0, false, 8, false, bit), (std::vector<uint32_t>{0xFF, 0x01, 0xA5}));
+    EXPECT_EQ(whole.ram(errs), 0);
+
+    zul::testing::SimOptions heldLow;
+    heldLow.stimuli = {{"portb0", {{1, false}}}};
+    const zul::testing::SimResult cut = run({0xFF, 0x01, 0xA5}, heldLow, &errs);
+    std::vector<bool> levels;
+    for (const auto& level : lineLevels(cut))
+        levels.push_back(level.second);
+    EXPECT_EQ(levels, (std::vector<bool>{false, true, true, false, true, true, false, true, true}))
+        << "each frame: the start bit, bit 0 let go, let go again at the miss";
+    EXPECT_EQ(cut.ram(errs), 3);
+
+    const auto reference = lineLevels(run({0xFF}, pulledUp, &errs));
+    ASSERT_GE(reference.size(), 2u);
+    const uint64_t release = reference[1].first;  // bit 0 of the first frame
+    for (const auto& [rise, misses] : {std::pair<uint64_t, int>{100, 0}, {140, 1}}) {
+        SCOPED_TRACE("the line rises " + std::to_string(rise) + " cycles after the release");
+        zul::testing::SimOptions slow;
+        slow.stimuli = {{"portb0", {{1, false}, {release + rise, true}}}};
+        const zul::testing::SimResult result = run({0xFF}, slow, &errs);
+        EXPECT_EQ(result.ram(errs), misses);
+    }
+}
+
 // What a program that waits for a start bit ("seen"), then reads "Xab\x80\rY" with GETCH, GETS into
 // line[4] and GETCH, left in RAM.
 void expectReadLine(const ChipRun& run)
@@ -921,6 +986,10 @@ TEST(SerialErrors, DirectivesAndBuiltinsReportTheirErrors)
         {delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7, multi_master)\nvoid main() {}\n",
          "H/W USART can not multi master"},
         {delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7) x\nvoid main() {}\n", "Extra characters"},
+        {"#define PIN_B1 31753\n" + delay + "#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1, mbus5, invert)\nvoid main() {}\n", "MBUS5 can not invert"},
+        {"#define PIN_B1 31753\n" + delay + "#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1, mbus5, multi_master)\nvoid main() {}\n",
+         "MBUS5 can not multi master"},
+        {"#define PIN_B1 31753\n" + delay + "#use rs232(baud=38400, xmit=PIN_B0, rcv=PIN_B1, mbus5)\nvoid main() {}\n", "Baud rate out of range"},
         {fortyOne + "void main() {}\n", "USE parameter value is out of range"},
         {uart + "void main() { putchar('a', 2); }\n", "Stream must be a constant in the valid range"},
         {uart + "int s;\nvoid main() { fprintf(s, \"a\"); }\n", "Stream must be a constant in the valid range"},
