@@ -89,8 +89,9 @@ void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t&
     pointerBankInProcedure_ = false;
     for (uint32_t i = index; i <= last && i < items.items.size(); ++i) {
         const PR_ITEM& item = items.at(i);
+        // A sum made in W goes into the pointer register once the store is fused into it.
         const bool intoPointer = item.a.kind == ok::Addr && item.a.value == regs_.pointerLow;
-        if ((item.kind == pk::Move || item.kind == pk::Add) && intoPointer &&
+        if (((item.kind == pk::Move && intoPointer) || item.kind == pk::Add) &&
             (RaisesPointerBank(item.b) || RaisesPointerBank(item.c)))
             pointerBankInProcedure_ = true;
     }

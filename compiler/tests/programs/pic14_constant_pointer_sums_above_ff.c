@@ -7,6 +7,7 @@
 // expect low 0x20
 // expect low1 0x66
 // expect near 0x55
+// expect near2 0x77
 // expect sum 46
 // expect hits 1
 // expect viaCall 0x44
@@ -16,7 +17,7 @@
 
 struct Pair { int8 a; int8 b; };
 int8 h0, h1, h2, h3, m1, b2;
-int8 low, low1, near, sum, hits, viaCall, i;
+int8 low, low1, near, near2, sum, hits, viaCall, i;
 #locate h0 = 0x1A0
 #locate h1 = 0x1A1
 #locate h2 = 0x1A2
@@ -44,6 +45,12 @@ void main() {
       *q = 0x55;
    }
    sum += *((int8*)0x120 + i);
+   // The compare's jump past the increment reaches the store with IRP clear.
+   q = &near2;
+   i = 0;
+   if (*((int8*)0x1A0 + i) > 100)
+      hits++;
+   *q = 0x77;
    i = 1;
    sum += *(i + (int8*)0x1A0) - 11;
    i = 2;
