@@ -179,6 +179,16 @@ void appendPcfgRangePorts(std::string& text, unsigned channels) {
     text += "#define NO_ANALOGS                 0xF\n";
 }
 
+// The A/D port settings of a converter with one analog-select bit per pin: sANn is bit n.
+void appendPinBitPorts(std::string& text, unsigned channels) {
+    for (unsigned k = 0; k < channels; ++k) {
+        char line[64];
+        std::snprintf(line, sizeof line, "#define sAN%-23u 0x%X\n", k, 1u << k);
+        text += line;
+    }
+    appendConstants(text, "A/D port settings", {{"ALL_ANALOG", (1u << channels) - 1}, {"NO_ANALOGS", 0x0}});
+}
+
 // The SETUP_ADC constants of a converter with ADCON2: the ADON bit of the constant, then ADCON2's
 // ADCS2:0 (the clock) and ACQT2:0 (the acquisition time in TAD).
 void appendAdcon2Clocks(std::string& text, uint32_t adon) {
@@ -233,12 +243,7 @@ std::string adcConstants(const DEVICE_RECORD& part) {
         // SETUP_ADC's bits 6:4 are ADCS2:0 and bit 0 turns the converter on.
         const unsigned channels = adKind == 11 ? 4 : 8;
         text += "\n//////// A/D ports: SETUP_ADC_PORTS (ANSEL, one bit per analog pin)\n";
-        for (unsigned k = 0; k < channels; ++k) {
-            char line[64];
-            std::snprintf(line, sizeof line, "#define sAN%-23u 0x%X\n", k, 1u << k);
-            text += line;
-        }
-        appendConstants(text, "A/D port settings", {{"ALL_ANALOG", (1u << channels) - 1}, {"NO_ANALOGS", 0x0}});
+        appendPinBitPorts(text, channels);
         if (adKind == 11)
             appendConstants(text, "A/D reference (ADCON0 VCFG), or'ed into a SETUP_ADC_PORTS value",
                             {{"VSS_VDD", 0x0}, {"VSS_VREF", 0x4000}});
@@ -261,12 +266,7 @@ std::string adcConstants(const DEVICE_RECORD& part) {
         // Bit n: ANn analog (ANSEL AN0-AN7, ANSELH AN8 up); bits 23:16 ADCON1's references.
         const unsigned channels = part.get(device_field::ADC_CHANNELS);
         text += "\n//////// A/D ports: SETUP_ADC_PORTS (ANSEL and ANSELH, one bit per analog pin), a reference or'ed in\n";
-        for (unsigned k = 0; k < channels; ++k) {
-            char line[64];
-            std::snprintf(line, sizeof line, "#define sAN%-23u 0x%X\n", k, 1u << k);
-            text += line;
-        }
-        appendConstants(text, "A/D port settings", {{"ALL_ANALOG", (1u << channels) - 1}, {"NO_ANALOGS", 0x0}});
+        appendPinBitPorts(text, channels);
         if (Pic18AnalogSelectPair(part) == AnalogSelectPair::Vcfg)
             appendConstants(text, "A/D references (ADCON1 VCFG1:VCFG0)",
                             {{"VSS_VDD", 0x0}, {"VSS_VREF", 0x100000}, {"VREF_VDD", 0x200000}, {"VREF_VREF", 0x300000}});
