@@ -582,6 +582,11 @@ void DelayUsHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
 
 uint64_t MaxInlineDelayCycles(bool restartWdt) { return longestDelay(kLoopLevels, restartWdt); }
 
+uint64_t LongestDelayOnCounters(unsigned counters, bool restartWdt)
+{
+    return longestDelay(std::min(counters, kLoopLevels), restartWdt);
+}
+
 uint32_t DelayClockHz(CompileSession& session) { return session.builtins().delays().clock; }
 
 void EmitDelayCycles(CompileSession& session, EXPR_RECORD& record, uint64_t cycles)

@@ -34,6 +34,9 @@ struct DelaySettings {
 
 // The longest inline delay, in instruction cycles (about 12.9e9; over 13 minutes at 64 MHz).
 uint64_t MaxInlineDelayCycles(bool restartWdt);
+// The longest inline delay that keeps to the first `counters` loop counters (S1..S<counters>):
+// EmitDelayCycles uses no other for a delay up to this long.
+uint64_t LongestDelayOnCounters(unsigned counters, bool restartWdt);
 
 // --- the interface other built-ins and libraries wait with ---------------------------------------
 

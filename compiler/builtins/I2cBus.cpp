@@ -274,6 +274,19 @@ void I2cBus::EmitI2cPinLevel(EXPR_RECORD& record, uint16_t pin, bool high) const
     const uint32_t lat = session_.part().LatBitOfPortBit(pin);
     PushBitInstruction(session_, record, high ? Op::BSF : Op::BCF, static_cast<uint16_t>(lat / 8),
                        static_cast<uint8_t>(lat % 8));
+    if (settings_.master)
+        session_.builtins().ports().EmitPinDirection(record, pin, false);
+}
+
+void I2cBus::EmitI2cRelease(EXPR_RECORD& record, uint16_t pin) const
+{
+    if (settings_.floatHigh || !settings_.master) {
+        EmitI2cPinLevel(record, pin, true);
+        return;
+    }
+    const uint32_t lat = session_.part().LatBitOfPortBit(pin);
+    PushBitInstruction(session_, record, Op::BSF, static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8));
+    session_.builtins().ports().EmitPinDirection(record, pin, true);
 }
 
 void I2cBus::ClearLatch(EXPR_RECORD& record, uint16_t pin) const
@@ -380,6 +393,7 @@ void I2cCode::place(uint16_t label) { PushLabelHere(record_, label); }
 void I2cCode::jump(uint16_t label) { PushJump(session_, record_, label); }
 void I2cCode::delay(I2cPhase phase, int32_t overhead) { bus_.EmitI2cDelay(record_, phase, overhead); }
 void I2cCode::level(uint16_t pin, bool high) { bus_.EmitI2cPinLevel(record_, pin, high); }
+void I2cCode::release(uint16_t pin) { bus_.EmitI2cRelease(record_, pin); }
 void I2cCode::clearLatch(uint16_t pin) { bus_.ClearLatch(record_, pin); }
 void I2cCode::releaseScl() { bus_.ReleaseSclAndWait(record_); }
 void I2cCode::move(const OPERAND_RECORD& to, int32_t value)
@@ -459,7 +473,7 @@ void I2cBus::softwareMasterWrite(uint16_t name, uint16_t id, int16_t line)
     b.clearLatch(s.sclPin);
     b.level(s.sclPin, false);
     b.op(Op::Nop);
-    b.level(s.sdaPin, true);
+    b.release(s.sdaPin);
     b.delay(I2cPhase::Low, 3);
     b.delay(I2cPhase::Low, 0);
     b.releaseScl();
@@ -494,7 +508,7 @@ void I2cBus::softwareMasterRead(uint16_t name, uint16_t id, int16_t line)
     const uint16_t loop = b.label(), skip = b.label();
     b.move(count, 8);
     b.place(loop);
-    b.level(s.sdaPin, true);
+    b.release(s.sdaPin);
     b.delay(I2cPhase::Low, 6);
     b.releaseScl();
     b.pinBit(Op::BTFSC, s.sdaPin);
@@ -507,7 +521,7 @@ void I2cBus::softwareMasterRead(uint16_t name, uint16_t id, int16_t line)
     b.clearLatch(s.sclPin);
     b.op(Op::DecFSZ, count, Dest::F);
     b.jump(loop);
-    b.level(s.sdaPin, true);
+    b.release(s.sdaPin);
     b.delay(I2cPhase::Low, 9);
     if (s.floatHigh)
         b.clearLatch(s.sdaPin);

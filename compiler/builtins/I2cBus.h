@@ -8,7 +8,9 @@
 // the MSSP set-up appended to the start-up code, and the built-ins registered once per compile.
 //
 // A software line is driven low through its output latch and released (let the pull-up raise it)
-// by making it an input; NOFLOAT_HIGH drives both levels through the latch. The software master
+// by making it an input; under NOFLOAT_HIGH a master drives both levels (latch, then the pin an
+// output) and releases SDA only where it reads the line (the acknowledge, the bits it reads). The
+// software master
 // times each clock phase in instruction cycles so that the bus's minimum high and low times hold
 // (4.0/4.7 us standard, 0.6/1.3 us FAST). A hardware master decides between a start and a repeated
 // start at run time, from a flag byte that I2C_START sets and I2C_STOP clears.
@@ -73,8 +75,10 @@ public:
     // The wait that makes one clock phase last at least its bus time: the phase's instruction
     // cycles less `overhead`, the cycles the code of the phase itself takes at least.
     void EmitI2cDelay(EXPR_RECORD& record, I2cPhase phase, int32_t overhead) const;
-    // A software line high (released, or BSF of its latch under NOFLOAT_HIGH) or low.
+    // A software line high (released, or driven under NOFLOAT_HIGH) or low.
     void EmitI2cPinLevel(EXPR_RECORD& record, uint16_t pin, bool high) const;
+    // SDA let go for the other side to drive: high released, also under NOFLOAT_HIGH.
+    void EmitI2cRelease(EXPR_RECORD& record, uint16_t pin) const;
     // BCF of the pin's output latch (LAT on the PIC18, the port bit on the other cores).
     void ClearLatch(EXPR_RECORD& record, uint16_t pin) const;
     // The SCL release, then (with the clock-stretch wait) the wait until the line reads high.
@@ -127,6 +131,7 @@ public:
     void jump(uint16_t label);
     void delay(I2cPhase phase, int32_t overhead);
     void level(uint16_t pin, bool high);
+    void release(uint16_t pin);
     void clearLatch(uint16_t pin);
     void releaseScl();
     void move(const OPERAND_RECORD& to, int32_t value);

@@ -35,6 +35,7 @@
 #include "Types.h"
 #include "UserNames.h"
 
+#include <optional>
 #include <string>
 
 #include <vector>
@@ -357,6 +358,7 @@ uint16_t integerRoutine(CompileSession& session, uint16_t output, int bytes, Con
 // two digits; zero prints 0.000000E00.
 
 constexpr uint16_t kProdl = 0xFF3, kProdh = 0xFF4, kPostdec1 = 0xFE5;
+constexpr uint8_t kIrpBit = 7;  // STATUS: the bank bit of an FSR without a high byte
 constexpr int kFractionBytes = 19;
 constexpr int kFloatBytes = 36;
 constexpr int kDigitBytes = 40;
@@ -380,13 +382,39 @@ public:
     }
 
     OPERAND_RECORD x(int n) const { return NewVarOperand(static_cast<uint16_t>(id_ + 1), static_cast<int16_t>(n), type_code::Byte); }
+
+    // The arrays are walked with the second pointer register where the core has one (FSR1, with
+    // POSTINC1), else with the only one (FSR, stepped by INCF; its bank bit IRP in STATUS).
+    bool secondPointer() const { return registers_.fsr1l != 0; }
+    uint16_t pointerLow() const { return secondPointer() ? registers_.fsr1l : registers_.fsr0l; }
+    uint16_t pointed() const { return secondPointer() ? registers_.indf1 : registers_.indf0; }
+    // `o` on the byte the pointer names, then the pointer one byte up.
+    void onNext(Op o, Dest d = Dest::W)
+    {
+        if (secondPointer()) {
+            PushInstruction(c_.session(), c_.record(), o, reg(registers_.postinc1), d);
+            return;
+        }
+        PushInstruction(c_.session(), c_.record(), o, reg(registers_.indf0), d);
+        c_.f(Op::IncF, reg(registers_.fsr0l));
+    }
+    // The pointer := pointer + W (carry into FSR1H; the arrays lie within one bank otherwise).
+    void addWToPointer()
+    {
+        c_.f(Op::AddWF, reg(pointerLow()));
+        if (!secondPointer())
+            return;
+        c_.statusBit(Op::BTFSC, kCarryBit);
+        c_.f(Op::IncF, reg(registers_.fsr1h));
+    }
+    Op rotateLeft() const { return RotateThroughCarry(c_.session(), true); }
     OPERAND_RECORD f(int n) const { return NewVarOperand(static_cast<uint16_t>(id_ + 2), static_cast<int16_t>(n), type_code::Byte); }
     OPERAND_RECORD reg(uint16_t a) const { return NewRegOperand(a); }
 
     // FSR1 := the address of element `offset` of an array.
     void point(uint16_t array, int offset)
     {
-        LoadPointer(c_.session(), c_.record(), registers_.fsr1l, NewVarAddressOperand(array, static_cast<int16_t>(offset)));
+        LoadPointer(c_.session(), c_.record(), pointerLow(), NewVarAddressOperand(array, static_cast<int16_t>(offset)));
     }
     void pointNumber(int offset) { point(number_, offset); }
     // FSR1 := the address of the digit the count names (its element count - 1 when `before`).
@@ -394,9 +422,7 @@ public:
     {
         point(digits_, 0);
         c_.op(Op::MovF, count);
-        c_.f(Op::AddWF, reg(registers_.fsr1l));
-        c_.statusBit(Op::BTFSC, kCarryBit);
-        c_.f(Op::IncF, reg(registers_.fsr1h));
+        addWToPointer();
     }
     // A minus sign when x is negative.
     void minusWhenNegative()
@@ -407,14 +433,22 @@ public:
         out(NewConstOperand('-'));
         c_.place(positive);
     }
-    // One character out, FSR1 kept.
+    // One character out, the pointer kept (with FSR, STATUS's IRP bit too: the output routine may
+    // move both).
     void out(const OPERAND_RECORD& character)
     {
-        PushAssign(c_.record(), savedLow_, reg(registers_.fsr1l));
-        PushAssign(c_.record(), savedHigh_, reg(registers_.fsr1h));
+        const uint16_t high = secondPointer() ? registers_.fsr1h : registers_.status;
+        PushAssign(c_.record(), savedLow_, reg(pointerLow()));
+        PushAssign(c_.record(), savedHigh_, reg(high));
         c_.out(output_, character);
-        PushAssign(c_.record(), reg(registers_.fsr1l), savedLow_);
-        PushAssign(c_.record(), reg(registers_.fsr1h), savedHigh_);
+        PushAssign(c_.record(), reg(pointerLow()), savedLow_);
+        if (secondPointer()) {
+            PushAssign(c_.record(), reg(high), savedHigh_);
+            return;
+        }
+        c_.statusBit(Op::BCF, kIrpBit);
+        c_.bit(Op::BTFSC, savedHigh_, kIrpBit);
+        c_.statusBit(Op::BSF, kIrpBit);
     }
     // "0" + the digit (changes the digit's byte).
     void outDigit(const OPERAND_RECORD& digit)
@@ -447,7 +481,7 @@ public:
         PushAssign(c_.record(), k, NewConstOperand(kFloatBytes));
         const uint16_t clear = c_.label();
         c_.place(clear);
-        c_.op(Op::ClrF, reg(registers_.postinc1));
+        onNext(Op::ClrF);
         c_.f(Op::DecFSZ, k);
         c_.jump(clear);
         c_.op(Op::ClrF, count);
@@ -459,7 +493,7 @@ public:
         c_.op(Op::MovF, x(0));
         c_.op(Op::MovWF, k);
         for (int n = 0; n < 3; ++n)
-            c_.f(Op::RRNCF, k);
+            c_.f(HasInstruction(c_.session(), Op::RRNCF) ? Op::RRNCF : RotateThroughCarry(c_.session(), false), k);
         c_.lit(Op::MovLW, 0x1F);
         c_.f(Op::AndWF, k);
         c_.op(Op::MovF, x(0));
@@ -472,24 +506,25 @@ public:
         c_.f(Op::AndWF, shift);
         pointNumber(0);
         c_.op(Op::MovF, k);
-        c_.f(Op::AddWF, reg(registers_.fsr1l));
-        c_.statusBit(Op::BTFSC, kCarryBit);
-        c_.f(Op::IncF, reg(registers_.fsr1h));
+        addWToPointer();
         c_.op(Op::MovF, x(3));
-        c_.op(Op::MovWF, reg(registers_.postinc1));
+        onNext(Op::MovWF);
         c_.op(Op::MovF, x(2));
-        c_.op(Op::MovWF, reg(registers_.postinc1));
+        onNext(Op::MovWF);
         c_.op(Op::MovF, x(1));
         c_.lit(Op::IorLW, 0x80);
-        c_.op(Op::MovWF, reg(registers_.postinc1));
+        onNext(Op::MovWF);
         times(shift, [&] {
             c_.op(Op::MovLW, NewConstOperand(3));
-            c_.f(Op::SubWF, reg(registers_.fsr1l));
-            c_.statusBit(Op::BTFSS, kCarryBit);
-            c_.f(Op::DecF, reg(registers_.fsr1h));
+            c_.f(Op::SubWF, reg(pointerLow()));
+            if (secondPointer()) {
+                c_.statusBit(Op::BTFSS, kCarryBit);
+                c_.f(Op::DecF, reg(registers_.fsr1h));
+            }
             c_.statusBit(Op::BCF, kCarryBit);
-            for (int b = 0; b < 4; ++b)
-                c_.f(Op::RLCF, reg(b < 3 ? registers_.postinc1 : registers_.indf1));
+            for (int b = 0; b < 3; ++b)
+                onNext(rotateLeft(), Dest::F);
+            c_.f(rotateLeft(), reg(pointed()));
         });
         // The integer part's digits: divide by 10 until it is 0.
         const uint16_t divide = c_.label(), done = c_.label();
@@ -500,7 +535,7 @@ public:
         c_.lit(Op::MovLW, 0);
         const uint16_t orLoop = c_.label();
         c_.place(orLoop);
-        c_.op(Op::IorWF, reg(registers_.postinc1));
+        onNext(Op::IorWF);
         c_.f(Op::DecFSZ, k);
         c_.jump(orLoop);
         c_.lit(Op::IorLW, 0);
@@ -513,23 +548,26 @@ public:
         c_.place(byteLoop);
         // (rest : byte) / 10: the quotient's bits enter the byte from below.
         PushAssign(c_.record(), bits, NewConstOperand(8));
-        c_.f(Op::RLCF, reg(registers_.indf1));
+        c_.f(rotateLeft(), reg(pointed()));
         const uint16_t bitLoop = c_.label();
         c_.place(bitLoop);
-        c_.f(Op::RLCF, rest);
+        c_.f(rotateLeft(), rest);
         c_.lit(Op::MovLW, 10);
         c_.op(Op::SubWF, rest);
         c_.statusBit(Op::BTFSC, kCarryBit);
         c_.op(Op::MovWF, rest);
-        c_.f(Op::RLCF, reg(registers_.indf1));
+        c_.f(rotateLeft(), reg(pointed()));
         c_.f(Op::DecFSZ, bits);
         c_.jump(bitLoop);
-        c_.op(Op::MovF, reg(kPostdec1));
+        if (secondPointer())
+            c_.op(Op::MovF, reg(kPostdec1));
+        else
+            c_.f(Op::DecF, reg(registers_.fsr0l));
         c_.f(Op::DecFSZ, k);
         c_.jump(byteLoop);
         pointDigit(count);
         c_.op(Op::MovF, rest);
-        c_.op(Op::MovWF, reg(registers_.indf1));
+        c_.op(Op::MovWF, reg(pointed()));
         c_.f(Op::IncF, count);
         c_.jump(divide);
         c_.place(done);
@@ -544,12 +582,12 @@ public:
         PushAssign(c_.record(), k, NewConstOperand(kFractionBytes));
         const uint16_t loop = c_.label();
         c_.place(loop);
-        c_.op(Op::MovF, reg(registers_.indf1));
-        c_.lit(Op::MulLW, 10);
-        c_.op(Op::MovF, reg(kProdl));
+        const OPERAND_RECORD low = productLow(), high = productHigh();
+        timesTen(low, high);
+        c_.op(Op::MovF, low);
         c_.op(Op::AddWF, digit);
-        c_.op(Op::MovWF, reg(registers_.postinc1));
-        c_.op(Op::MovF, reg(kProdh));
+        onNext(Op::MovWF);
+        c_.op(Op::MovF, high);
         c_.statusBit(Op::BTFSC, kCarryBit);
         c_.lit(Op::AddLW, 1);
         c_.op(Op::MovWF, digit);
@@ -557,12 +595,50 @@ public:
         c_.jump(loop);
     }
 
+    // high:low := the byte the pointer names times 10: MULLW, or on a core without a multiplier
+    // the byte times 2 plus the byte times 8, shifted and added in two temporaries.
+    OPERAND_RECORD productLow() { return registers_.prodl != 0 ? reg(kProdl) : productTemporary(product_[0]); }
+    OPERAND_RECORD productHigh() { return registers_.prodl != 0 ? reg(kProdh) : productTemporary(product_[1]); }
+    void timesTen(const OPERAND_RECORD& low, const OPERAND_RECORD& high)
+    {
+        c_.op(Op::MovF, reg(pointed()));
+        if (registers_.prodl != 0) {
+            c_.lit(Op::MulLW, 10);
+            return;
+        }
+        const OPERAND_RECORD twiceLow = productTemporary(product_[2]), twiceHigh = productTemporary(product_[3]);
+        c_.op(Op::MovWF, low);
+        c_.op(Op::ClrF, high);
+        auto doubled = [&] {
+            c_.statusBit(Op::BCF, kCarryBit);
+            c_.f(rotateLeft(), low);
+            c_.f(rotateLeft(), high);
+        };
+        doubled();
+        PushAssign(c_.record(), twiceLow, low);
+        PushAssign(c_.record(), twiceHigh, high);
+        doubled();
+        doubled();
+        c_.op(Op::MovF, twiceLow);
+        c_.f(Op::AddWF, low);
+        c_.statusBit(Op::BTFSC, kCarryBit);
+        c_.f(Op::IncF, high);
+        c_.op(Op::MovF, twiceHigh);
+        c_.f(Op::AddWF, high);
+    }
+    OPERAND_RECORD productTemporary(std::optional<OPERAND_RECORD>& slot)
+    {
+        if (!slot)
+            slot = c_.temporary();
+        return *slot;
+    }
+
     // digit := integer digit count - 1 (the count steps down).
     void takeIntegerDigit(const OPERAND_RECORD& count, const OPERAND_RECORD& digit)
     {
         c_.f(Op::DecF, count);
         pointDigit(count);
-        c_.op(Op::MovF, reg(registers_.indf1));
+        c_.op(Op::MovF, reg(pointed()));
         c_.op(Op::MovWF, digit);
     }
 
@@ -577,6 +653,7 @@ private:
     uint16_t number_ = 0;
     uint16_t digits_ = 0;
     OPERAND_RECORD savedLow_, savedHigh_;
+    std::optional<OPERAND_RECORD> product_[4];  // times ten without a multiplier: low, high, twice low, twice high
 };
 
 void FloatWriter::writeFixed()
@@ -707,9 +784,9 @@ uint16_t floatRoutine(CompileSession& session, uint16_t output, bool fixed)
     const std::string name = (session.segmentMap().GetInternalLabelPrefix() + (fixed ? "PRINTF_F_" : "PRINTF_E_") +
                               outputSuffix(session, output))
                                  .substr(0, kNameLength);
-    // The digits are made with the hardware multiplier and walked with the second pointer register.
+    // The digits are made by multiplying by ten (the hardware multiplier, or shifts and ADDLW).
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-    if (registers.prodl == 0 || registers.fsr1l == 0)
+    if (registers.prodl == 0 && !HasInstruction(session, Op::AddLW))
         throw Ecerror(code::InternalError, std::string("%f and %e for ") + session.target().constants().coreName +
                                                " are not available in this compiler build");
     uint16_t number = 0;
@@ -733,13 +810,20 @@ uint16_t floatRoutine(CompileSession& session, uint16_t output, bool fixed)
     return number;
 }
 
-// Tables of more than 256 elements are read with TBLPTRH set to the index's high byte.
-void requireLongTables(CompileSession& session, bool longTable)
+// Tables of more than 256 elements take the high byte of the element number in TBLPTRH, or on a core
+// without a table pointer in scratch byte S4, which the table's reader reaches from any bank only
+// where the part's banks share RAM.
+uint16_t longTableHighByte(CompileSession& session)
 {
-    if (longTable && BuiltinRegistersOf(session).tblptrh == 0)
+    const uint16_t tblptrh = BuiltinRegistersOf(session).tblptrh;
+    if (tblptrh != 0)
+        return tblptrh;
+    if (!session.part().HasSharedBankRam())
         throw Ecerror(code::InternalError, std::string("printing constant strings of tables over 256 elements on ") +
-                                               session.target().constants().coreName +
-                                               " is not available in this compiler build");
+                                               "a part without RAM shared by its banks is not available in this "
+                                               "compiler build");
+    session.part().UseLargeScratch();
+    return pseudo_register::ScratchByte3;
 }
 
 // The characters of elements first..last of the format's table.
@@ -755,13 +839,13 @@ void literalRun(Code& c, uint16_t output, uint32_t table, uint32_t first, uint32
         return;
     }
     const bool longTable = store.ConstTableLength(table) > kByteIndexElements;
-    requireLongTables(session, longTable);
+    const uint16_t highByte = longTable ? longTableHighByte(session) : 0;
     const OPERAND_RECORD t = c.temporary(), character = c.temporary();
     PushAssign(c.record(), t, NewConstOperand(static_cast<int32_t>(first)));
     const uint16_t loop = c.label();
     c.place(loop);
     if (longTable)
-        c.op(Op::ClrF, NewRegOperand(BuiltinRegistersOf(session).tblptrh));
+        c.op(Op::ClrF, NewRegOperand(highByte));
     c.op(Op::MovF, t);
     PushTableCall(session, c.record(), table);
     c.op(Op::MovWF, character);
@@ -845,7 +929,7 @@ void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_
         if (string.kind == ok::Str) {
             const uint32_t table = static_cast<uint32_t>(string.value);
             const bool longTable = session.procedures().ConstTableLength(table) > kByteIndexElements;
-            requireLongTables(session, longTable);
+            const uint16_t highByte = longTable ? longTableHighByte(session) : 0;
             const TableSource start = TableSourceOf(session, record, string);
             const uint16_t indexType = longTable ? type_code::Word : type_code::Byte;
             const uint8_t p = AllocScratch(record, session.types(), indexType, status);
@@ -855,7 +939,7 @@ void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_
             PushAssign(record, index, start.known ? NewConstOperandTyped(start.start, indexType) : start.index);
             c.place(loop);
             if (longTable)
-                PushAssign(record, NewRegOperand(registers.tblptrh), ByteOf(index, 1));
+                PushAssign(record, NewRegOperand(highByte), ByteOf(index, 1));
             c.op(Op::MovF, ByteOf(index, 0));
             PushTableCall(session, record, table);
             c.lit(Op::IorLW, 0);

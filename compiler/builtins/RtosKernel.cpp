@@ -296,6 +296,7 @@ void RtosKernel::Reset()
     minorCycle_ = kDefaultMinorCycle;
     minorCycleGiven_ = false;
     tasks_.clear();
+    earlyRecords_.clear();
     cycles_ = 0;
     scheduled_ = false;
     nextTaskLabel_ = 0;
@@ -389,14 +390,18 @@ void RtosKernel::ParseTaskDirective(const std::string& text)
         }
         return true;
     });
-    const uint16_t bytes = hasUpperAddressByte() ? kRecordBytes + 1 : kRecordBytes;
-    task.information = session_.identifiers().DeclareGeneratedByteArray(
-        "@TASKINFO" + std::to_string(tasks_.size() + 1), bytes);
     tasks_.push_back(task);
 }
 
+uint16_t RtosKernel::declareTaskRecord(const std::string& name) const
+{
+    const uint16_t bytes = hasUpperAddressByte() ? kRecordBytes + 1 : kRecordBytes;
+    return session_.identifiers().DeclareGeneratedByteArray(name, bytes);
+}
+
 // The first body that starts after a #task is that task's function (main never is); the #task may
-// have been read ahead of the end of the body before it.
+// have been read ahead of the end of the body before it. The task's record is declared here, or is
+// the one an RTOS_ENABLE or RTOS_DISABLE of the function compiled before made.
 void RtosKernel::AttachTaskFunction(uint16_t name)
 {
     ProcedureStore& store = session_.procedures();
@@ -412,7 +417,16 @@ void RtosKernel::AttachTaskFunction(uint16_t name)
         return;
     }
     if (!tasks_.empty() && tasks_.back().function == 0 && name != session_.userNames().MainProcId()) {
-        tasks_.back().function = name;
+        RtosTask& task = tasks_.back();
+        task.function = name;
+        const auto early = std::find_if(earlyRecords_.begin(), earlyRecords_.end(),
+                                        [&](const auto& e) { return e.first == name; });
+        if (early != earlyRecords_.end()) {
+            task.information = early->second;
+            earlyRecords_.erase(early);
+        } else {
+            task.information = declareTaskRecord("@TASKINFO" + std::to_string(tasks_.size()));
+        }
         attachedTask_ = tasks_.size();
         inTask_ = static_cast<int32_t>(attachedTask_);
         return;
@@ -505,19 +519,33 @@ void RtosKernel::CompileTerminate(EXPR_RECORD& record)
     PushNoValue(record);
 }
 
-// RTOS_ENABLE(task) and RTOS_DISABLE(task): the task by its function's name.
+// RTOS_ENABLE(task) and RTOS_DISABLE(task): the task by its function's name. A function whose body
+// has not been read yet may still become a task before RTOS_RUN: its record is made now and handed
+// to the task when the body starts; RTOS_RUN refuses a record that no task took.
 void RtosKernel::CompileEnable(EXPR_RECORD& record, const OPERAND_RECORD& task, bool enable)
 {
     uint16_t function = 0;
     if (task.kind == ok::Funct)
         function = static_cast<uint16_t>(task.value);
-    size_t found = 0;
+    uint16_t information = 0;
     for (size_t i = 0; i < tasks_.size() && function != 0; ++i)
         if (tasks_[i].function == function)
-            found = i + 1;
-    if (found == 0)
+            information = tasks_[i].information;
+    if (information == 0 && function != 0 && !scheduled_ && session_.procedures().FindProcedure(function) == 0) {
+        const auto early = std::find_if(earlyRecords_.begin(), earlyRecords_.end(),
+                                        [&](const auto& e) { return e.first == function; });
+        if (early == earlyRecords_.end()) {
+            earlyRecords_.push_back(
+                {function, declareTaskRecord("@TASKINFO_" + session_.userNames().GetUserIdName(function))});
+            information = earlyRecords_.back().second;
+        } else {
+            information = early->second;
+        }
+    }
+    if (information == 0)
         throw Ecerror(code::InvalidBuiltinParameters, "Expecting a task function");
-    PushBitInstruction(session_, record, enable ? Op::BCF : Op::BSF, recordByte(found, kFlags), kSkipBit);
+    PushBitInstruction(session_, record, enable ? Op::BCF : Op::BSF, NewVarOperand(information, kFlags, type_code::Byte),
+                       kSkipBit);
     PushNoValue(record);
 }
 
@@ -576,6 +604,11 @@ void RtosKernel::CompileRun(EXPR_RECORD& record)
         throw Ecerror(code::InvalidBuiltinParameters, "Only one RTOS_RUN allowed");
     if (tasks_.empty())
         outOfRange("No #TASK before RTOS_RUN");
+    if (!earlyRecords_.empty())
+        throw Ecerror(code::InvalidBuiltinParameters,
+                      "Expecting a task function: " + session_.userNames().GetUserIdName(earlyRecords_.front().first));
+    for (size_t task = 1; task <= tasks_.size(); ++task)
+        functionLabel(task);  // every task has its function
     if (!minorCycleGiven_)
         minorCycle_ = ComputeRtosMinorCycle(tasks_);
     cycles_ = ComputeRtosSchedule(tasks_, minorCycle_);

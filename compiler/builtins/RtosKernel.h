@@ -11,6 +11,7 @@
 // Times are kept in units of 100 ns. The compiler settles the schedule: a minor cycle, the number of
 // minor cycles after which the schedule repeats, and the cycle each task first runs in. At run time
 // each task has a record "@TASKINFO<n>":
+// (a task whose function an RTOS_ENABLE or RTOS_DISABLE names before its body has "@TASKINFO_<name>"):
 //   byte 0     flags; bit 0 set: the task is skipped (RTOS_DISABLE)
 //   bytes 1-2  minor cycles until the task is next due (0: due in this cycle)
 //   bytes 3-4  the task's period in minor cycles
@@ -113,6 +114,7 @@ private:
     void pushResumeAddress(EXPR_RECORD& record, size_t task, uint16_t label) const;
     void pushTaskEnd(EXPR_RECORD& record, size_t task) const;
     uint16_t functionLabel(size_t task) const;
+    uint16_t declareTaskRecord(const std::string& name) const;
     bool hasUpperAddressByte() const;
     uint8_t timerBits() const;
     void pushWait(EXPR_RECORD& record, const RtosTimerSetup& setup, uint16_t due);
@@ -123,6 +125,8 @@ private:
     uint32_t minorCycle_ = 10000;
     bool minorCycleGiven_ = false;
     std::vector<RtosTask> tasks_;
+    // Records made by RTOS_ENABLE/RTOS_DISABLE for a function before its body: (function, record).
+    std::vector<std::pair<uint16_t, uint16_t>> earlyRecords_;
     uint8_t cycles_ = 0;
     bool scheduled_ = false;
     uint16_t nextTaskLabel_ = 0;

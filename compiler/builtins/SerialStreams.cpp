@@ -85,7 +85,7 @@ void SerialStreams::Reset()
 {
     streams_ = {};
     count_ = current_ = stdin_ = stdout_ = stderr_ = debugger_ = 0;
-    errorsVariable_ = 0;
+    errorsVariable_ = mbusErrorVariable_ = 0;
     InitExprRecord(startup_);
 }
 
@@ -94,6 +94,13 @@ OPERAND_RECORD SerialStreams::ErrorsVariable()
     if (errorsVariable_ == 0)
         errorsVariable_ = session_.identifiers().DeclareGeneratedByteArray("rs232_errors", 0);
     return NewVarOperandTyped(errorsVariable_, type_code::Byte);
+}
+
+OPERAND_RECORD SerialStreams::MbusErrorVariable()
+{
+    if (mbusErrorVariable_ == 0)
+        mbusErrorVariable_ = session_.identifiers().DeclareGeneratedByteArray("MBUS_ERROR", 0);
+    return NewVarOperandTyped(mbusErrorVariable_, type_code::Byte);
 }
 
 void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
@@ -253,24 +260,29 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
         if (s.errors || s.disableInts || s.parity != 'N' || s.longData)
             getchUartRoutine(s, number, line);
     } else {
-        if (s.mbus5)
-            throw Ecerror(code::InternalError, "MBUS5 software streams are not available in this compiler build");
-        // The software frames hold the character in PRODL and PRODH, or in temporaries where the
-        // core's built-ins say so.
+        if (s.mbus5 && !s.notInverted)
+            throw Ecerror(code::UseValueOutOfRange, "MBUS5 can not invert");
+        if (s.mbus5 && s.checkCollision)
+            throw Ecerror(code::UseValueOutOfRange, "MBUS5 can not multi master");
+        // The software frames hold the character in PRODL and PRODH, in temporaries where the
+        // core's built-ins say so, else in scratch bytes, which FLOAT_HIGH and MBUS5 reach from the
+        // TRIS bank only where the part shares RAM between its banks (else a bank selection would
+        // fall into the timed code).
         const BuiltinRegisters& registers = BuiltinRegistersOf(session_);
-        if (registers.prodl == 0 && !registers.softwareFramesInTemporaries)
-            throw Ecerror(code::InternalError, std::string("software serial streams for ") +
-                                                   session_.target().constants().coreName +
-                                                   " are not available in this compiler build");
-        // FLOAT_HIGH turns the pin's direction bit in the middle of a bit; a core whose directions
-        // are only written (through a shadow and TRIS) cannot do that within the bit's block.
-        if (s.floatHigh && !session_.target().constants().trisReadable)
-            throw Ecerror(code::UseValueOutOfRange, "\"FLOAT_HIGH\"");
+        if ((s.floatHigh || s.mbus5) && registers.prodl == 0 && !registers.softwareFramesInTemporaries &&
+            !part.HasSharedBankRam())
+            throw Ecerror(code::InternalError, std::string(s.floatHigh ? "FLOAT_HIGH" : "MBUS5") +
+                                                   " software streams on a part without RAM shared by its "
+                                                   "banks are not available in this compiler build");
+        // FLOAT_HIGH and MBUS5 turn the pin's direction bit in the middle of a bit; a core whose
+        // directions are only written (through a shadow and TRIS) cannot do that within the bit's block.
+        if ((s.floatHigh || s.mbus5) && !session_.target().constants().trisReadable)
+            throw Ecerror(code::UseValueOutOfRange, s.floatHigh ? "\"FLOAT_HIGH\"" : "\"MBUS5\"");
         putcharSoftwareRoutine(s, number, line);
         getchSoftwareRoutine(s, number, line);
         if (s.xmitPin != 0) {
             PortDirections& ports = library.ports();
-            if (s.floatHigh) {
+            if (s.floatHigh || s.mbus5) {
                 const uint32_t lat = part.LatBitOfPortBit(s.xmitPin);
                 PushBitInstruction(session_, startup_, Op::BCF, static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8));
                 ports.EmitTrisInput(startup_, s.xmitPin);

@@ -106,6 +106,8 @@ public:
 
     // The variable "rs232_errors", declared on first use.
     OPERAND_RECORD ErrorsVariable();
+    // The variable "MBUS_ERROR" (bits of MBUS5 streams read back wrong), declared on first use.
+    OPERAND_RECORD MbusErrorVariable();
 
 private:
     void putcharSoftwareRoutine(Rs232Stream& stream, uint8_t number, int16_t line);
@@ -123,6 +125,7 @@ private:
     uint8_t stdout_ = 0;
     uint8_t stderr_ = 0;
     uint16_t errorsVariable_ = 0;
+    uint16_t mbusErrorVariable_ = 0;
     uint8_t debugger_ = 0;
     EXPR_RECORD startup_;
 };

@@ -3,7 +3,10 @@
 // rate; halves to even).
 //
 // The character is held in PRODL (the ninth or the parity bit in PRODH), which the cycle-exact waits
-// of the delay library leave alone (on a core without them, in temporaries of the routine), and the frame is written unrolled: each bit is a six-cycle block
+// of the delay library leave alone; on a core without them in scratch bytes S3 and S4 (the waits
+// then keep to the loop counters S1 and S2, which limits a bit to 99,072 cycles: about 50 baud at
+// 20 MHz), or in temporaries of the routine where the core's built-ins say so. The frame is written
+// unrolled: each bit is a six-cycle block
 // that writes the line on its fourth cycle whatever the bit, followed by the wait that makes up the
 // bit time. The receiver waits for the start edge, then samples each bit in its middle (a quarter
 // into it with SAMPLE_EARLY). The timed instructions stand under the code-generation mode word, so
@@ -12,6 +15,9 @@
 // holds interrupts off for the whole routine. MULTI_MASTER reads every 1 it sends (and the stop bit)
 // back on the receive pin (the transmit pin without one): a 0 there is another sender's, so the
 // character ends, rs232_errors bit 6 is set, and later characters are not sent while it stays set.
+// MBUS5 drives a 0 low and lets the line go for a 1, like FLOAT_HIGH, and reads each 1 back on the
+// transmit pin once the line has had 128 cycles to rise: a 0 there counts one in MBUS_ERROR and ends
+// the character with the line let go.
 #include "SerialStreams.h"
 
 #include "BuiltinLibrary.h"
@@ -40,7 +46,7 @@ using isa::Op;
 namespace {
 
 constexpr uint16_t kProdl = 0xFF3, kProdh = 0xFF4;
-constexpr uint16_t kTrisOffset = 0x12;  // TRISx lies this far above PORTx
+constexpr unsigned kScratchHolderWaitCounters = 2;  // delay loop counters below the scratch holders
 constexpr uint64_t kBitBlock = 6;       // cycles of a data bit's block; the line changes on its 4th
 constexpr uint64_t kBitWrite = 3;
 constexpr uint64_t kSampleBlock = 4;    // cycles of a sample's block; the pin is read on its 2nd
@@ -50,6 +56,7 @@ constexpr uint8_t kNinthErrorBit = 7;   // rs232_errors: the ninth data bit
 constexpr uint8_t kParityErrorBit = 0;
 constexpr uint8_t kCollisionBit = 6;    // rs232_errors: a MULTI_MASTER collision seen
 constexpr uint64_t kCollisionCheck = 2; // BTFSS of the line skipping its BRA
+constexpr uint64_t kMbusSettle = 127;   // MBUS5: cycles between letting the line go and the read before it
 
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 
@@ -89,8 +96,11 @@ struct Line {
 
 Line transmitLine(CompileSession& session, const Rs232Stream& s)
 {
-    if (s.floatHigh)
-        return {static_cast<uint16_t>(s.xmitPin / 8 + kTrisOffset), static_cast<uint8_t>(s.xmitPin % 8), s.notInverted};
+    if (s.floatHigh || s.mbus5) {
+        const SelectedPart& part = session.part();
+        const uint16_t tris = part.TrisAddressOfLetter(part.PortLetterOfAddress(static_cast<uint16_t>(s.xmitPin / 8)));
+        return {tris, static_cast<uint8_t>(s.xmitPin % 8), s.notInverted};
+    }
     const uint32_t lat = session.part().LatBitOfPortBit(s.xmitPin);
     return {static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8), s.notInverted};
 }
@@ -107,18 +117,22 @@ struct ReadBack {
     uint16_t collision = 0;
 };
 
-// The six-cycle block of one bit of `source`. With a read-back a 1 is checked on the line in the
-// cycles the block otherwise fills with NOPs: a line held low by another sender goes to the collision.
-void bitBlock(TimedCode& t, const Line& line, const OPERAND_RECORD& source, uint8_t n, const ReadBack& readBack = {})
+// The block of one bit of `source`: six cycles and `settle` more after the line is written. With a
+// read-back a 1 is checked on the line in the cycles the block otherwise fills with NOPs: a line held
+// low by another sender goes to the collision.
+void bitBlock(TimedCode& t, const Line& line, const OPERAND_RECORD& source, uint8_t n, const ReadBack& readBack = {},
+              uint64_t settle = 0)
 {
     const uint16_t one = t.label(), done = t.label();
     t.bit(Op::BTFSC, source, n);
     t.bra(one);
     t.op(Op::Nop);
     writeLevel(t, line, false);
+    t.wait(settle);
     t.bra(done);
     t.place(one);
     writeLevel(t, line, true);
+    t.wait(settle);
     if (readBack.collision != 0) {
         t.bit(Op::BTFSS, static_cast<uint16_t>(readBack.pin / 8), static_cast<uint8_t>(readBack.pin % 8));
         t.bra(readBack.collision);
@@ -136,10 +150,21 @@ struct Hold {
     OPERAND_RECORD high;
 };
 
+// Whether the character is held in scratch bytes S3 and S4.
+bool heldInScratch(CompileSession& session)
+{
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    return registers.prodl == 0 && !registers.softwareFramesInTemporaries;
+}
+
 Hold holdBytes(CompileSession& session, EXPR_RECORD& record)
 {
     if (BuiltinRegistersOf(session).prodl != 0)
         return {reg(kProdl), reg(kProdh)};
+    if (heldInScratch(session)) {
+        session.part().UseLargeScratch();
+        return {reg(pseudo_register::ScratchByte2), reg(pseudo_register::ScratchByte3)};
+    }
     const OPERAND_RECORD low = NewScratchOperand(ReserveScratchByte(session, record));
     return {low, NewScratchOperand(ReserveScratchByte(session, record))};
 }
@@ -151,7 +176,11 @@ uint64_t bitCycles(CompileSession& session, const Rs232Stream& s)
         throw Ecerror(code::BaudRateOutOfRange);
     const double exact = static_cast<double>(clock) / 4.0 / static_cast<double>(s.baud);
     const uint64_t cycles = static_cast<uint64_t>(std::nearbyint(exact));
-    if (cycles < kBitBlock + 2 || cycles > MaxInlineDelayCycles(false) / 2)
+    const uint64_t shortest = kBitBlock + 2 + (s.mbus5 ? kMbusSettle : 0);
+    const uint64_t longest = heldInScratch(session)
+                                 ? LongestDelayOnCounters(kScratchHolderWaitCounters, session.builtins().delays().restartWdt)
+                                 : MaxInlineDelayCycles(false);
+    if (cycles < shortest || cycles > longest / 2)
         throw Ecerror(code::BaudRateOutOfRange);
     return cycles;
 }
@@ -192,7 +221,10 @@ void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16
         readBack = {s.rcvPin != 0 ? s.rcvPin : s.xmitPin, session_.labels().NewLabel()};
         PushBitInstruction(session_, record, Op::BTFSC, ErrorsVariable(), kCollisionBit);
         PushJump(session_, record, finish);
+    } else if (s.mbus5) {
+        readBack = {s.xmitPin, session_.labels().NewLabel()};
     }
+    const uint64_t settle = s.mbus5 ? kMbusSettle : 0;
     const Hold held = holdBytes(session_, record);
     PushInstruction(session_, record, Op::MovF, x);
     PushInstruction(session_, record, Op::MovWF, held.low);
@@ -210,9 +242,12 @@ void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16
     }
     if (s.enablePin != kNoPin)
         ports.EmitPortBitSet(record, s.enablePin);
-    if (!s.floatHigh)
-        ports.EmitPinDirection(record, s.xmitPin, false);
     const Line out = transmitLine(session_, s);
+    if (s.mbus5)
+        PushBitInstruction(session_, record, Op::BCF, static_cast<uint16_t>(session_.part().LatBitOfPortBit(s.xmitPin) / 8),
+                           static_cast<uint8_t>(session_.part().LatBitOfPortBit(s.xmitPin) % 8));
+    else if (!s.floatHigh)
+        ports.EmitPinDirection(record, s.xmitPin, false);
     TimedCode t(session_, record);
     t.begin();
     writeLevel(t, out, false);  // the start bit
@@ -221,8 +256,8 @@ void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16
     const int slots = dataBits + (extra ? 1 : 0);
     for (int k = 0; k < slots; ++k) {
         const bool ninth = k == dataBits;
-        bitBlock(t, out, ninth ? held.high : held.low, static_cast<uint8_t>(ninth ? 0 : k), readBack);
-        t.wait(bit - (kBitBlock - kBitWrite) - (k + 1 < slots ? kBitWrite : 0));
+        bitBlock(t, out, ninth ? held.high : held.low, static_cast<uint8_t>(ninth ? 0 : k), readBack, settle);
+        t.wait(bit - (kBitBlock + settle - kBitWrite) - (k + 1 < slots ? kBitWrite : 0));
     }
     writeLevel(t, out, true);  // the stop bit, a whole bit time before anything else
     if (s.checkCollision) {
@@ -238,6 +273,12 @@ void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16
         PushJump(session_, record, finish);
         PushLabelHere(record, readBack.collision);
         PushBitInstruction(session_, record, Op::BSF, ErrorsVariable(), kCollisionBit);
+    } else if (s.mbus5) {
+        // A 1 read back as 0: counted, and the line let go for the rest of the character.
+        PushJump(session_, record, finish);
+        PushLabelHere(record, readBack.collision);
+        PushInstruction(session_, record, Op::IncF, MbusErrorVariable(), Dest::F);
+        writeLevel(t, out, true);
     }
     PushLabelHere(record, finish);
     if (s.enablePin != kNoPin)

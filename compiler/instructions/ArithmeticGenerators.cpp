@@ -319,6 +319,8 @@ void Translator::AddCarryToW()
     AddLiteral(1);
 }
 
+void Translator::SkipWhenZero(ByteRef byte) { EmitOnByte(isa::Op::TstFSZ, isa::Dest::W, byte); }
+
 void Translator::AddLiteralToFile(ByteRef file, uint16_t k)
 {
     LoadToW(file);

@@ -199,7 +199,7 @@ void Translator::GenMoveBytes(const OPERAND_RECORD& a, const OPERAND_RECORD& b, 
             // The sign is inverted only when the exponent byte is not 0: a zero stays four zero
             // bytes. Only the literal XORLW follows the skip, so no bank selection falls between.
             LoadToW(RawByte(from, 1, w));
-            EmitOnByte(Op::TstFSZ, Dest::W, RawByte(from, 0, w));
+            SkipWhenZero(RawByte(from, 0, w));
             sink_.Emit(Op::XorLW, 0x80);
             StoreW(RawByte(to, 1, w));
             continue;

@@ -190,6 +190,8 @@ protected:
     virtual void CompareWithLiteral(uint16_t k) { SubtractFromLiteral(k); }
     // W := a file byte + k, the carry as AddLiteral leaves it.
     virtual void AddLiteralToFile(ByteRef file, uint16_t k);
+    // Skips the next instruction when the byte is 0, W kept (TSTFSZ).
+    virtual void SkipWhenZero(ByteRef byte);
 
     // --- operand access (OperandAccess.cpp) ---
 

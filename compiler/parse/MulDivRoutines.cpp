@@ -32,6 +32,12 @@ OPERAND_RECORD RoutineWriter::status() const
     return NewRegOperand(static_cast<uint16_t>(session_.target().constants().statusZeroBit / 8));
 }
 
+bool RoutineWriter::has(Op op) const
+{
+    const isa::InstructionSet* set = session_.target().instructionSet();
+    return set != nullptr && set->code(op).has_value();
+}
+
 OPERAND_RECORD RoutineWriter::temporary(uint8_t& status)
 {
     const uint8_t p = AllocScratch(record_, session_.types(), type_code::Byte, status);

@@ -48,6 +48,8 @@ public:
     }
 
     const MulDivForms& forms() const { return *forms_; }
+    // Whether the core has the operation.
+    bool has(isa::Op op) const;
     // STATUS of the core.
     OPERAND_RECORD status() const;
     // Byte n of the first (x) or second (y) parameter.

@@ -445,7 +445,9 @@ void StatementParser::ParseReturn(uint8_t& status)
         else
             session_.expressions().ParseExpressionOfType(record, type, status);
         if (status == code::NoErrors && record.top != 0) {
-            if (record.topItem().kind == pr_kind::MovePart)
+            // The value of a move (a part, or a built-in's result moved into W) is its destination:
+            // the move stays and the return takes the destination.
+            if (record.topItem().kind == pr_kind::MovePart || record.topItem().kind == pr_kind::Move)
                 DupTopOperand(record);
             PR_ITEM& item = record.topItem();
             item.kind = pr_kind::Return;

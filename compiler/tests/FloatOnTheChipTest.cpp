@@ -7,6 +7,7 @@
 // rounding carries into the exponent, overflow, underflow, the extreme values and random values.
 // Expression programs: float arithmetic, the six compares, conversions to and from every integer
 // type, integers of every type mixed into float operations, at optimization levels 0, 9 and 16.
+// Both run on the PIC18F452 and on the 16F877A (the 14-bit core's forms of the same routines).
 #include "CompileRunner.h"
 
 #include "Gpsim.h"
@@ -39,6 +40,19 @@ std::string describeFloat(uint32_t f)
     std::snprintf(text, sizeof text, "%s (%g)", hex(f).c_str(), static_cast<double>(ToIeee(f)));
     return text;
 }
+
+// The chip a program is compiled for and run on.
+struct Chip {
+    const char* device;      // the #device line
+    const char* gpsimPart;
+    const char* family;      // zulc's compiler option
+    size_t batch;            // routine-program entries per compile (the results fit the chip's RAM)
+    size_t functionLines;    // an expression program's statements per function (each fits a page); 0: all in main
+};
+
+constexpr Chip kPic18{"#device PIC18F452", "p18f452", "+FH", 120, 0};
+// Two-byte pointers, so that globals fill banks 2 and 3 as well.
+constexpr Chip kPic14{"#include <16F877A.h>\n#device *=16", "p16f877a", "+FM", 16, 12};
 
 uint32_t pack(uint8_t exponent, bool negative, uint32_t mantissa) { return Pack(exponent, negative, mantissa | 0x800000); }
 
@@ -149,10 +163,10 @@ struct RoutineProgram {
     std::vector<uint32_t> expected;
     std::vector<std::string> what;
 
-    std::string source(size_t first, size_t count) const
+    std::string source(const Chip& chip, size_t first, size_t count) const
     {
         std::ostringstream out;
-        out << "#device PIC18F452\n#fuses HS,NOWDT,NOLVP\n\n";
+        out << chip.device << "\n#fuses HS,NOWDT,NOLVP\n\n";
         auto table = [&](const char* name, const std::vector<uint32_t>& values) {
             out << "const " << operandType << " " << name << "[" << count << "] = {";
             for (size_t k = 0; k < count; ++k)
@@ -180,39 +194,41 @@ struct RoutineProgram {
 };
 
 // Compiles the source as prog.c at the level and runs it in gpsim until it sets "done" to 1.
-void compileAndRun(const TempFolder& folder, const std::string& text, const char* level,
+void compileAndRun(const Chip& chip, const TempFolder& folder, const std::string& text, const char* level,
                    std::map<std::string, uint16_t>& addresses, zul::testing::SimResult& run)
 {
     const std::string source = folder.write("prog.c", text);
-    ASSERT_EQ(runZulc(source, {level}, folder.file("zulc.out")), 0)
+    ASSERT_EQ(runZulc(source, {level}, folder.file("zulc.out"), chip.family), 0)
         << readFile(folder.file("zulc.out")) << "\n" << readFile(folder.file("prog.err")) << "\n" << text;
     addresses = readSymbolAddresses(folder.file("prog.sym"));
     zul::testing::SimOptions options;
     options.stopRegister = addresses.at("done");
     options.stopValue = 1;
-    run = zul::testing::runHex(folder.file("prog.hex"), "p18f452", 20000000, options);
+    run = zul::testing::runHex(folder.file("prog.hex"), chip.gpsimPart, 20000000, options);
     ASSERT_TRUE(run.stoppedOnWrite()) << "the program did not finish";
 }
 
-// Compiles the program in batches of 120 entries, runs each in gpsim and compares every result.
+// Compiles the program in batches, runs each in gpsim and compares every result; on each chip.
 void runRoutineProgram(const RoutineProgram& program, const char* level = "+Y9")
 {
-    constexpr size_t kBatch = 120;
-    for (size_t first = 0; first < program.xs.size(); first += kBatch) {
-        const size_t count = std::min(kBatch, program.xs.size() - first);
-        TempFolder folder;
-        std::map<std::string, uint16_t> addresses;
-        zul::testing::SimResult run;
-        compileAndRun(folder, program.source(first, count), level, addresses, run);
-        if (::testing::Test::HasFatalFailure())
-            return;
-        unsigned wrong = 0;
-        for (size_t k = 0; k < count; ++k) {
-            const uint32_t got = run.ramValue(static_cast<uint16_t>(addresses.at("r") + k * program.resultBytes),
-                                              program.resultBytes);
-            EXPECT_EQ(hex(got), hex(program.expected[first + k])) << program.what[first + k];
-            if (got != program.expected[first + k] && ++wrong == 10)
-                FAIL() << "more wrong results not shown";
+    for (const Chip& chip : {kPic18, kPic14}) {
+        SCOPED_TRACE(chip.gpsimPart);
+        for (size_t first = 0; first < program.xs.size(); first += chip.batch) {
+            const size_t count = std::min(chip.batch, program.xs.size() - first);
+            TempFolder folder;
+            std::map<std::string, uint16_t> addresses;
+            zul::testing::SimResult run;
+            compileAndRun(chip, folder, program.source(chip, first, count), level, addresses, run);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            unsigned wrong = 0;
+            for (size_t k = 0; k < count; ++k) {
+                const uint32_t got = run.ramValue(
+                    static_cast<uint16_t>(addresses.at("r") + k * program.resultBytes), program.resultBytes);
+                EXPECT_EQ(hex(got), hex(program.expected[first + k])) << program.what[first + k];
+                if (got != program.expected[first + k] && ++wrong == 10)
+                    FAIL() << "more wrong results not shown";
+            }
         }
     }
 }
@@ -302,29 +318,53 @@ TEST(FloatRoutinesOnTheChip, FloatToIntegerMatchesTheModel)
 
 // A C program of float expressions: each case stores into a result of its own ("r<n>"), a value or
 // 1/0 from an if/else over a compare; the expected bytes come from the model, step by step.
+// A chip with little RAM and ROM runs the program in parts: each part runs every plain statement
+// (they set the variables the later lines read) but only its own share of the result lines, which
+// change nothing else.
 class ExpressionProgram {
 public:
-    void statement(const std::string& text) { body_ << "   " << text << "\n"; }
+    void statement(const std::string& text) { lines_.push_back({text, kNoResult}); }
     void value(const char* type, unsigned bytes, const std::string& expression, uint32_t expected)
     {
-        const std::string r = next(type, bytes, expected, expression);
-        statement(r + " = " + expression + ";");
+        lines_.push_back({"@ = " + expression + ";", next(type, bytes, expected, expression)});
     }
     void truth(const std::string& condition, bool expected)
     {
-        const std::string r = next("unsigned int8", 1, expected ? 1 : 0, condition);
-        statement("if (" + condition + ") " + r + " = 1; else " + r + " = 0;");
+        lines_.push_back({"if (" + condition + ") @ = 1; else @ = 0;", next("unsigned int8", 1, expected ? 1 : 0, condition)});
     }
-    std::string source() const
+    // The program of the results whose number modulo `parts` is `part`.
+    std::string source(const Chip& chip, size_t part = 0, size_t parts = 1) const
     {
-        return "#device PIC18F452\n#fuses HS,NOWDT,NOLVP\n\nfloat fa, fb, fc, fzero, fz, f70k, fm27, f40k, fbig;\n"
+        std::ostringstream declarations, functions, body;
+        for (size_t n = part; n < results_.size(); n += parts)
+            declarations << results_[n].type << " " << results_[n].name << ";\n";
+        size_t written = 0;
+        for (const Line& line : lines_) {
+            if (line.result != kNoResult && line.result % parts != part)
+                continue;
+            if (chip.functionLines != 0 && written % chip.functionLines == 0) {
+                const std::string name = "part" + std::to_string(written / chip.functionLines);
+                functions << (written == 0 ? "" : "}\n") << "void " << name << "() {\n";
+                body << "   " << name << "();\n";
+            }
+            ++written;
+            std::string text = line.text;
+            if (line.result != kNoResult)
+                for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at))
+                    text.replace(at, 1, results_[line.result].name);
+            (chip.functionLines != 0 ? functions : body) << "   " << text << "\n";
+        }
+        if (chip.functionLines != 0 && written != 0)
+            functions << "}\n";
+        return std::string(chip.device) + "\n#fuses HS,NOWDT,NOLVP\n\nfloat fa, fb, fc, fzero, fz, f70k, fm27, f40k, fbig;\n"
                "signed int8 sb; unsigned int8 ub; signed int16 sw; unsigned int16 uw; signed int32 sl; "
-               "unsigned int32 ul;\nfloat arr[4], *pf, acc;\nunsigned int8 i, k;\n" + declarations_.str() +
-               "unsigned int8 done;\n\nfloat twice(float x) { return x + x; }\n\nvoid main() {\n" + body_.str() +
-               "   done = 1;\n   while (1) ;\n}\n";
+               "unsigned int32 ul;\nfloat arr[4], *pf, acc;\nunsigned int8 i, k;\n" + declarations.str() +
+               "unsigned int8 done;\n\nfloat twice(float x) { return x + x; }\n\n" + functions.str() +
+               "\nvoid main() {\n" + body.str() + "   done = 1;\n   while (1) ;\n}\n";
     }
     struct Result {
         std::string name;
+        std::string type;
         unsigned bytes;
         uint32_t expected;
         std::string what;
@@ -332,15 +372,19 @@ public:
     const std::vector<Result>& results() const { return results_; }
 
 private:
-    std::string next(const char* type, unsigned bytes, uint32_t expected, const std::string& what)
+    static constexpr size_t kNoResult = SIZE_MAX;
+    struct Line {
+        std::string text;  // "@" stands for the result
+        size_t result;
+    };
+    size_t next(const char* type, unsigned bytes, uint32_t expected, const std::string& what)
     {
         const std::string name = "r" + std::to_string(results_.size());
-        declarations_ << type << " " << name << ";\n";
         const uint32_t mask = bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1;
-        results_.push_back({name, bytes, expected & mask, what});
-        return name;
+        results_.push_back({name, type, bytes, expected & mask, what});
+        return results_.size() - 1;
     }
-    std::ostringstream declarations_, body_;
+    std::vector<Line> lines_;
     std::vector<Result> results_;
 };
 
@@ -470,26 +514,37 @@ ExpressionProgram expressionProgram()
 
 class FloatExpressionsOnTheChip : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(FloatExpressionsOnTheChip, GiveTheModelsResults)
+void runExpressionProgram(const Chip& chip, size_t parts, const char* level, const char* subtractFlagTest)
 {
+    SCOPED_TRACE(chip.gpsimPart);
     const ExpressionProgram program = expressionProgram();
     TempFolder folder;
-    std::map<std::string, uint16_t> addresses;
-    zul::testing::SimResult run;
-    compileAndRun(folder, program.source(), GetParam(), addresses, run);
-    if (HasFatalFailure())
-        return;
-    for (const ExpressionProgram::Result& r : program.results()) {
-        const uint32_t got = run.ramValue(addresses.at(r.name), r.bytes);
-        EXPECT_EQ(hex(got), hex(r.expected)) << r.name << ": " << r.what;
+    for (size_t part = 0; part < parts; ++part) {
+        std::map<std::string, uint16_t> addresses;
+        zul::testing::SimResult run;
+        compileAndRun(chip, folder, program.source(chip, part, parts), level, addresses, run);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        for (size_t n = part; n < program.results().size(); n += parts) {
+            const ExpressionProgram::Result& r = program.results()[n];
+            const uint32_t got = run.ramValue(addresses.at(r.name), r.bytes);
+            EXPECT_EQ(hex(got), hex(r.expected)) << r.name << ": " << r.what;
+        }
     }
     // Every routine is written once: the many additions all call the first one's, the only code that
     // tests STATUS.DC (the subtract flag).
     unsigned adders = 0;
     for (const std::string& line : readLines(folder.file("prog.lst")))
-        if (line.find("BTFSC  FD8.1") != std::string::npos || line.find("BTFSS  FD8.1") != std::string::npos)
+        if (line.find(std::string("BTFSC  ") + subtractFlagTest) != std::string::npos ||
+            line.find(std::string("BTFSS  ") + subtractFlagTest) != std::string::npos)
             ++adders;
     EXPECT_EQ(adders, 1u);
+}
+
+TEST_P(FloatExpressionsOnTheChip, GiveTheModelsResults)
+{
+    runExpressionProgram(kPic18, 1, GetParam(), "FD8.1");
+    runExpressionProgram(kPic14, 4, GetParam(), "03.1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, FloatExpressionsOnTheChip, ::testing::Values("+Y0", "+Y9", "+Y=16"),

@@ -1,12 +1,14 @@
 // The #use i2c bus of compiled C on the chip (gpsim's 18F452 and 16F877A with the e24xx024 serial
 // EEPROM on RC3/RC4, both lines pulled up): bytes written through I2C_START/I2C_WRITE/I2C_STOP are
 // in the EEPROM and come back through a repeated start with I2C_READ, an absent device answers 1, for
-// the MSSP master and the software master, standard and FAST; the software master's clock high and
-// low times from the cycle-stamped TRISC log; the MSSP set-up read back; a lost arbitration; then the
-// directive's and the built-ins' errors.
+// the MSSP master and the software master, standard and FAST, with lines released or (NOFLOAT_HIGH)
+// driven high; the software master's clock high and low times from the cycle-stamped TRISC log; the
+// MSSP set-up read back; a lost arbitration; the slave routines against the MSSP on wired pins; then
+// the directive's and the built-ins' errors.
 #include "CompileRunner.h"
 
 #include "Gpsim.h"
+#include "Gputils.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +120,8 @@ TEST(I2cOnTheChip, EepromRoundTripThroughARepeatedStart)
 {
     const std::vector<BusVariant> variants = {
         {20000000, ""}, {20000000, ", fast"}, {4000000, ""}, {40000000, ", fast"}, {20000000, ", restart_wdt"},
-        {20000000, ", multi_master"}, {20000000, ", no_stretch"},
+        {20000000, ", multi_master"}, {20000000, ", no_stretch"}, {20000000, ", nofloat_high"},
+        {40000000, ", nofloat_high, fast"},
         {20000000, ", force_hw", true}, {20000000, ", force_hw, fast", true}, {40000000, ", force_hw", true},
         {4000000, ", force_hw", true}, {20000000, ", force_hw, multi_master", true},
         {20000000, ", noforce_sw", true},
@@ -130,10 +133,20 @@ TEST(I2cOnTheChip, EepromRoundTripThroughARepeatedStart)
             continue;
         SCOPED_TRACE(std::string(chip->gpsim) + " " + std::to_string(v.clock) + " Hz" + v.options);
         TempFolder folder;
+        zul::testing::SimOptions options = withEeprom();
+        options.loggedRegisters = {"trisc"};
         const std::optional<ChipRun> run = compileAndRun(
-            folder, roundTripProgram(v.clock, v.options, !v.hardware, *chip), 5000000, withEeprom(), "+Y9", *chip);
+            folder, roundTripProgram(v.clock, v.options, !v.hardware, *chip), 5000000, options, "+Y9", *chip);
         if (!run)
             continue;
+        if (v.options.find("nofloat_high") != std::string::npos) {
+            // SCL is driven both ways: once an output, RC3 never becomes an input again.
+            bool driven = false;
+            for (const auto& w : run->sim.writes())
+                if (w.name == "trisc" && (driven |= (w.value & 0x08) == 0))
+                    EXPECT_EQ(w.value & 0x08, 0) << "SCL let go at cycle " << w.cycle;
+            EXPECT_TRUE(driven);
+        }
         for (unsigned k = 0; k < 6; ++k)
             EXPECT_EQ(run->at("acks", k), 0) << "write " << k << " not acknowledged";
         for (unsigned k = 0; k < std::size(kWritten); ++k) {
@@ -252,9 +265,8 @@ TEST(I2cOnTheChip, SoftwareMultiMasterSeesLostArbitration)
     }
 }
 
-// NOFLOAT_HIGH drives both levels through the latches, so the program makes SCL and SDA outputs
-// itself: the bytes reach the EEPROM, and as SDA stays driven through the acknowledge clock the
-// master reads its own 1 there (every write answers 1).
+// NOFLOAT_HIGH drives both levels (the program's own TRISC write changes nothing) and lets SDA go
+// for the acknowledge: the bytes reach the EEPROM and every write is acknowledged.
 TEST(I2cOnTheChip, NoFloatHighDrivesBothLevels)
 {
     for (const Chip* chip : kChips) {
@@ -272,7 +284,7 @@ TEST(I2cOnTheChip, NoFloatHighDrivesBothLevels)
         EXPECT_EQ(run->sim.i2cEeprom(kWordAddress), kWritten[0]);
         EXPECT_EQ(run->sim.i2cEeprom(kWordAddress + 1), kWritten[1]);
         for (unsigned k = 0; k < 4; ++k)
-            EXPECT_EQ(run->at("acks", k), 1) << "write " << k;
+            EXPECT_EQ(run->at("acks", k), 0) << "write " << k;
     }
 }
 
@@ -362,6 +374,129 @@ TEST(I2cSlave, ClearsALatchBeforeDrivingItsLineLow)
             }
         }
         EXPECT_GE(outputs, 4);
+    }
+}
+
+// A slave and a master on one chip: the MSSP's pins RC3/RC4 wired to RB0/RB1, both lines pulled up.
+// Only one side can be a blocking routine, so the other is the MSSP, which runs by itself once the
+// program has written its registers.
+zul::testing::SimOptions wiredBuses()
+{
+    zul::testing::SimOptions options;
+    options.voltages = {{"portc3", 5.0}, {"portc4", 5.0}};
+    options.joinedPins = {{"portc3", "portb0", "volt0.pin"}, {"portc4", "portb1", "volt1.pin"}};
+    return options;
+}
+
+std::optional<ChipRun> runWired(const std::string& program, const char* level)
+{
+    TempFolder folder;
+    return compileAndRun(folder, program, 1000000, wiredBuses(), level);
+}
+
+constexpr const char* kWiredHeader = "#include <18F452.h>\n#use delay(clock=20000000)\n"
+                                     "#byte SSPBUF = 0xFC9\n#byte SSPADD = 0xFC8\n#byte SSPCON2 = 0xFC5\n#byte PIR1 = 0xF9E\n";
+
+// The software slave on RB0/RB1 against the MSSP master driven through its registers: I2C_START
+// returns at the master's start, I2C_READ takes two bytes and acknowledges them, I2C_WRITE sends two
+// bytes and answers the master's acknowledge (0) and its missing one (1). The master's acknowledge
+// is given from its interrupt; its clock phases are slowed (SSPADD 255) so that the acknowledge clock
+// outlasts the interrupt's return.
+TEST(I2cOnTheChip, SoftwareSlaveAnswersTheMsspMaster)
+{
+    const std::string program = std::string(kWiredHeader) +
+        "#use i2c(master, scl=PIN_C3, sda=PIN_C4, force_hw)\n"
+        "void master_stop() { i2c_stop(); }\n"
+        "#use i2c(slave, address=0xA0, scl=PIN_B0, sda=PIN_B1)\n"
+        "unsigned int8 started, got0, got1, ack0, ack1, rx0, rx1, answer0, answer1, nack, receiving, done;\n"
+        "#int_ssp\nvoid ssp()\n{\n   if (receiving) {\n      if (receiving == 1) rx0 = SSPBUF; else rx1 = SSPBUF;\n"
+        "      if (nack) bit_set(SSPCON2, 5); else bit_clear(SSPCON2, 5);\n      bit_set(SSPCON2, 4);\n"
+        "      receiving = 0;\n   }\n}\n"
+        "void master_sends(unsigned int8 b) { bit_clear(PIR1, 3); SSPBUF = b; }\n"
+        "unsigned int8 master_ack() { while (!bit_test(PIR1, 3)) ; return SSPCON2 & 0x40; }\n"
+        "void main() {\n   SSPADD = 255;\n   bit_set(SSPCON2, 0);\n   i2c_start();\n   started = 1;\n"
+        "   master_sends(0x5A);\n   got0 = i2c_read();\n   ack0 = master_ack();\n"
+        "   master_sends(0xC3);\n   got1 = i2c_read();\n   ack1 = master_ack();\n"
+        "   bit_clear(PIR1, 3);\n   enable_interrupts(INT_SSP);\n   enable_interrupts(GLOBAL);\n"
+        "   receiving = 1;\n   nack = 0;\n   bit_set(SSPCON2, 3);\n   answer0 = i2c_write(0x96);\n"
+        "   while (bit_test(SSPCON2, 4)) ;\n"
+        "   receiving = 2;\n   nack = 1;\n   bit_set(SSPCON2, 3);\n   answer1 = i2c_write(0x3C);\n"
+        "   while (bit_test(SSPCON2, 4)) ;\n   disable_interrupts(GLOBAL);\n   master_stop();\n"
+        "   done = 1;\n   while (1) ;\n}\n";
+    for (const char* level : {"+Y0", "+Y9"}) {
+        SCOPED_TRACE(level);
+        const std::optional<ChipRun> run = runWired(program, level);
+        if (!run)
+            continue;
+        EXPECT_EQ(run->at("started"), 1);
+        EXPECT_EQ(run->at("got0"), 0x5A);
+        EXPECT_EQ(run->at("got1"), 0xC3);
+        EXPECT_EQ(run->at("ack0"), 0) << "the slave acknowledges what it reads";
+        EXPECT_EQ(run->at("ack1"), 0);
+        EXPECT_EQ(run->at("rx0"), 0x96);
+        EXPECT_EQ(run->at("rx1"), 0x3C);
+        EXPECT_EQ(run->at("answer0"), 0);
+        EXPECT_EQ(run->at("answer1"), 1);
+    }
+}
+
+// The MSSP slave (address 0xA0) on RC3/RC4 against the software master on RB0/RB1: the master's
+// bytes are acknowledged, I2C_READ returns the address byte and then the data bytes, and another
+// address is not acknowledged.
+TEST(I2cOnTheChip, MsspSlaveTakesTheSoftwareMastersBytes)
+{
+    const std::string program = std::string(kWiredHeader) +
+        "#use i2c(master, scl=PIN_B0, sda=PIN_B1)\n"
+        "void master_start() { i2c_start(); }\nvoid master_stop() { i2c_stop(); }\n"
+        "unsigned int8 master_write(unsigned int8 b) { return i2c_write(b); }\n"
+        "#use i2c(slave, address=0xA0, scl=PIN_C3, sda=PIN_C4)\n"
+        "unsigned int8 acks[4];\nunsigned int8 got[3];\nunsigned int8 done;\n"
+        "void main() {\n   master_start();\n   acks[0] = master_write(0xA0);\n   got[0] = i2c_read();\n"
+        "   acks[1] = master_write(0x77);\n   got[1] = i2c_read();\n   acks[2] = master_write(0x81);\n"
+        "   got[2] = i2c_read();\n   master_stop();\n"
+        "   master_start();\n   acks[3] = master_write(0xB0);\n   master_stop();\n   done = 1;\n   while (1) ;\n}\n";
+    for (const char* level : {"+Y0", "+Y9"}) {
+        SCOPED_TRACE(level);
+        const std::optional<ChipRun> run = runWired(program, level);
+        if (!run)
+            continue;
+        for (unsigned k = 0; k < 3; ++k)
+            EXPECT_EQ(run->at("acks", k), 0) << "byte " << k;
+        EXPECT_EQ(run->at("acks", 3), 1) << "another address";
+        EXPECT_EQ(run->at("got", 0), 0xA0);
+        EXPECT_EQ(run->at("got", 1), 0x77);
+        EXPECT_EQ(run->at("got", 2), 0x81);
+    }
+}
+
+// The MSSP slave's I2C_WRITE waits until a master has clocked the byte out, which one chip cannot
+// run beside it, so its words are checked as gpdasm reads them: the set-up (SSPADD the address,
+// SSPCON1 0x36, RC3/RC4 inputs) and, for a constant and a variable, the received byte dropped, the
+// value into SSPBUF, the clock released (CKP), SSPIF cleared and the wait while BF is set.
+TEST(I2cOnTheChip, MsspSlaveWriteWordsAreTheSequence)
+{
+    TempFolder folder;
+    const std::string source = folder.write(
+        "prog.c", std::string("#include <18F452.h>\n#use delay(clock=20000000)\n"
+                              "#use i2c(slave, address=0xA0, scl=PIN_C3, sda=PIN_C4)\n"
+                              "unsigned int8 v;\nvoid main() { i2c_write(0x55); i2c_write(v); }\n"));
+    ASSERT_EQ(runZulc(source, {"+Y9"}, folder.file("zulc.out")), 0) << readFile(folder.file("prog.err"));
+    const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
+    char load[40];
+    std::snprintf(load, sizeof load, "movf 0x%02x, 0x0, 0x0", addresses.at("v"));
+    std::vector<std::string> words;
+    for (const zul::testing::DisassembledWord& w : zul::testing::disassembleWithGpdasm(folder.file("prog.hex"), "p18f452"))
+        if (!w.text.empty())
+            words.push_back(w.text.substr(0, w.text.find(" 0x0000")));  // a goto's target aside
+    auto contains = [&](const std::vector<std::string>& run) {
+        return std::search(words.begin(), words.end(), run.begin(), run.end()) != words.end();
+    };
+    EXPECT_TRUE(contains({"bsf 0x94, 0x3, 0x0", "bsf 0x94, 0x4, 0x0", "movlw 0xa0", "movwf 0xc8, 0x0", "movlw 0x36",
+                          "movwf 0xc6, 0x0"}));
+    for (const std::string& value : {std::string("movlw 0x55"), std::string(load)}) {
+        SCOPED_TRACE(value);
+        EXPECT_TRUE(contains({"movf 0xc9, 0x0, 0x0", value, "movwf 0xc9, 0x0", "bsf 0xc6, 0x4, 0x0",
+                              "bcf 0x9e, 0x3, 0x0", "btfsc 0xc7, 0x0, 0x0", "goto"}));
     }
 }
 

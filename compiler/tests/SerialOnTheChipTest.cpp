@@ -23,6 +23,21 @@ namespace {
 
 constexpr const char* kHeader = "#device PIC18F452\n#define PIN_C6 31766\n#define PIN_C7 31767\n#define PIN_B0 31752\n";
 
+// A chip the software streams run on: the program's first lines (which define PIN_B0, PIN_B1 and
+// PIN_D1), gpsim's part, zulc's compiler option, and the registers whose writes show the pin levels.
+struct SerialChip {
+    std::string header;
+    const char* part;
+    const char* family;
+    const char* portB;  // the register a pin write of port B lands in
+    const char* portD;
+};
+
+const SerialChip kPic18Chip{std::string(kHeader) + "#define PIN_B1 31753\n#define PIN_D1 31769\n", "p18f452", "+FH",
+                            "latb", "latd"};
+const SerialChip kPic14Chip{"#include <16F877A.h>\n#fuses HS,NOWDT,NOLVP\n", "p16f877a", "+FM", "portb", "portd"};
+const SerialChip* const kSoftwareStreamChips[] = {&kPic18Chip, &kPic14Chip};
+
 // --- the host model of the dialect's printf ---
 
 // One integer conversion: C's printf, except that a hexadecimal field shows all the digits of the
@@ -493,38 +508,66 @@ uint32_t targetFloat(float value)
     return exponent | (sign << 15) | ((mantissa >> 16) << 8) | (((mantissa >> 8) & 0xFF) << 16) | ((mantissa & 0xFF) << 24);
 }
 
+// %f and %e of every kind of value, through printf and sprintf, on the PIC18 and on the 16F877A (no
+// multiplier, one pointer register: the same digits made by shifts and adds). The 14-bit program
+// puts each value's lines in a function of its own, so that each fits a page, and sends at 57600
+// baud: at 115200 (SPBRG 10) the program stops in gpsim waiting for TXIF with a character in TXREG
+// and TRMT set (cause not found; see the README).
 TEST_P(PrintfOnTheChip, FloatTextEqualsTheExactDigits)
 {
     const std::vector<float> values = {12.5f, 10.0f, 1000.0f, 3.14159f, 0.5f, -0.5f, 0.1f, 1e-7f, 0.0f, -12.5f, 1e30f,
                                        1.5e-30f, 123456.789f, 4294967296.0f, 1.17549435e-38f, 3.4e38f, 99.999f,
                                        0.001f, 7.0f, -1234.5678f};
     const std::vector<std::string> formats = {"%f", "%e", "%5.2f", "%.2f", "%08.3f", "%.0f", "%.0e", "%.9f", "%12f", "%3.1e"};
-    std::ostringstream program, expected;
-    program << kHeader << "#use delay(clock=20000000)\n#use rs232(baud=115200, xmit=PIN_C6, rcv=PIN_C7)\n"
-            << "float v;\nunsigned int32 *p;\nchar buf[48];\nunsigned int8 done;\nvoid main() {\n   p = (unsigned int32*)&v;\n";
-    std::vector<std::string> what;
-    for (float value : values) {
-        const uint32_t bits = targetFloat(value);
-        program << "   *p = " << bits << ";\n";
-        for (const std::string& format : formats) {
-            program << "   printf(\"" << format << "|\", v);\n   sprintf(buf, \"" << format << "\", v);\n   printf(\"%s|\", buf);\n";
-            const std::string text = modelFloat(format, bits);
-            expected << text << "|" << text << "|";
-            what.push_back(format + " of " + std::to_string(value));
-            what.push_back(format + " of " + std::to_string(value) + " through sprintf");
+    for (const SerialChip* chip : kSoftwareStreamChips) {
+        const bool pic14 = chip == &kPic14Chip;
+        // The 16F877A runs the values five to a program (the text of all of them does not fit its ROM).
+        const size_t group = pic14 ? 5 : values.size();
+        for (size_t first = 0; first < values.size(); first += group) {
+            SCOPED_TRACE(std::string(chip->part) + ", values from " + std::to_string(first));
+            // buf holds the longest text, "%.9f" of 3.4e38: 49 characters and the zero.
+            std::ostringstream program, functions, body, expected;
+            // (Two-byte pointers on the 16F877A: the digit buffers and buf do not all fit banks 0 and 1.)
+            program << chip->header << (pic14 ? "#device *=16\n" : "")
+                    << "#use delay(clock=20000000)\n#use rs232(baud=" << (pic14 ? 57600 : 115200)
+                    << ", xmit=PIN_C6, rcv=PIN_C7)\n"
+                    << "float v;\nunsigned int32 *p;\nchar buf[52];\nunsigned int8 done;\n";
+            body << "void main() {\n   p = (unsigned int32*)&v;\n";
+            std::vector<std::string> what;
+            for (size_t n = first; n < std::min(values.size(), first + group); ++n) {
+                const uint32_t bits = targetFloat(values[n]);
+                std::ostream& lines = pic14 ? functions : body;
+                if (pic14) {
+                    functions << "void value" << n << "() {\n";
+                    body << "   value" << n << "();\n";
+                }
+                lines << "   *p = " << bits << ";\n";
+                for (const std::string& format : formats) {
+                    lines << "   printf(\"" << format << "|\", v);\n   sprintf(buf, \"" << format
+                          << "\", v);\n   printf(\"%s|\", buf);\n";
+                    const std::string text = modelFloat(format, bits);
+                    expected << text << "|" << text << "|";
+                    what.push_back(format + " of " + std::to_string(values[n]));
+                    what.push_back(format + " of " + std::to_string(values[n]) + " through sprintf");
+                }
+                if (pic14)
+                    functions << "}\n";
+            }
+            body << "   done = 1;\n   while (1) ;\n}\n";
+            program << functions.str() << body.str();
+            TempFolder folder;
+            const std::optional<ChipRun> run =
+                compileAndRun(folder, program.str(), pic14 ? 200000000 : 60000000, {}, GetParam(), RunOn{chip->family, chip->part});
+            if (!run)
+                continue;
+            std::istringstream gotParts(run->sim.uartText()), wantParts(expected.str());
+            std::string g, w;
+            for (const std::string& name : what) {
+                std::getline(gotParts, g, '|');
+                std::getline(wantParts, w, '|');
+                EXPECT_EQ(g, w) << name;
+            }
         }
-    }
-    program << "   done = 1;\n   while (1) ;\n}\n";
-    TempFolder folder;
-    const std::optional<ChipRun> run = compileAndRun(folder, program.str(), 60000000, {}, GetParam());
-    if (!run)
-        return;
-    std::istringstream gotParts(run->sim.uartText()), wantParts(expected.str());
-    std::string g, w;
-    for (const std::string& name : what) {
-        std::getline(gotParts, g, '|');
-        std::getline(wantParts, w, '|');
-        EXPECT_EQ(g, w) << name;
     }
 }
 
@@ -590,9 +633,9 @@ struct SoftwareVariant {
     std::vector<uint32_t> sent;  // the putchar arguments
 };
 
-// Frames on PIN_B0 decoded from gpsim's log of LATB (TRISB with FLOAT_HIGH), for each option the
-// transmitter has; the enable pin (PIN_D1) is high from before the first start bit to after the
-// last stop bit.
+// Frames on PIN_B0 decoded from gpsim's log of LATB (PORTB on the 16F877A, TRISB with FLOAT_HIGH),
+// for each option the transmitter has; the enable pin (PIN_D1) is high from before the first start
+// bit to after the last stop bit.
 TEST(SoftwareUartOnTheChip, FramesEqualTheCharactersAndEveryBitLastsItsTime)
 {
     const std::vector<SoftwareVariant> variants = {
@@ -608,10 +651,12 @@ TEST(SoftwareUartOnTheChip, FramesEqualTheCharactersAndEveryBitLastsItsTime)
         {20000000, 9600, ", enable=PIN_D1", 8, 'N', false, false, {'E', 'n'}},
         {20000000, 9600, ", disable_ints", 8, 'N', false, false, {'D', 'i'}},
     };
+    for (const SerialChip* chip : kSoftwareStreamChips)
     for (const SoftwareVariant& v : variants) {
-        SCOPED_TRACE(std::to_string(v.clock) + " Hz, " + std::to_string(v.baud) + " baud" + v.options);
+        SCOPED_TRACE(std::string(chip->part) + ", " + std::to_string(v.clock) + " Hz, " + std::to_string(v.baud) +
+                     " baud" + v.options);
         std::ostringstream program;
-        program << kHeader << "#define PIN_B1 31753\n#define PIN_D1 31769\n#use delay(clock=" << v.clock
+        program << chip->header << "#use delay(clock=" << v.clock
                 << ")\n#use rs232(baud=" << v.baud << ", xmit=PIN_B0, rcv=PIN_B1" << v.options << ")\n"
                 << "unsigned int8 done;\nvoid main() {\n";
         for (uint32_t c : v.sent)
@@ -619,17 +664,17 @@ TEST(SoftwareUartOnTheChip, FramesEqualTheCharactersAndEveryBitLastsItsTime)
         program << "   done = 1;\n   while (1) ;\n}\n";
         TempFolder folder;
         const std::string source = folder.write("prog.c", program.str());
-        ASSERT_EQ(runZulc(source, {"+Y9"}, folder.file("zulc.out")), 0) << readFile(folder.file("prog.err"));
+        ASSERT_EQ(runZulc(source, {"+Y9"}, folder.file("zulc.out"), chip->family), 0) << readFile(folder.file("prog.err"));
         const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
         zul::testing::SimOptions options;
         options.stopRegister = addresses.at("done");
         options.stopValue = 1;
-        options.loggedRegisters = {"latb", "trisb", "latd"};
-        const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), "p18f452", 20000000, options);
+        options.loggedRegisters = {chip->portB, "trisb", chip->portD};
+        const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), chip->part, 20000000, options);
         ASSERT_TRUE(run.stoppedOnWrite());
         const uint64_t bit = static_cast<uint64_t>(std::nearbyint(v.clock / 4.0 / v.baud));
         std::vector<uint64_t> starts, stops;
-        const std::vector<uint32_t> frames = decodeFrames(run, v.floatHigh ? "trisb" : "latb", 0, v.inverted,
+        const std::vector<uint32_t> frames = decodeFrames(run, v.floatHigh ? "trisb" : chip->portB, 0, v.inverted,
                                                           v.parity == '9' ? 8 : v.bits, v.parity != 'N', bit, &starts, &stops);
         ASSERT_EQ(frames.size(), v.sent.size());
         for (size_t k = 0; k < frames.size(); ++k) {
@@ -643,7 +688,7 @@ TEST(SoftwareUartOnTheChip, FramesEqualTheCharactersAndEveryBitLastsItsTime)
         if (v.options.find("enable") != std::string::npos) {
             std::vector<std::pair<uint64_t, bool>> enable;
             for (const auto& w : run.writes())
-                if (w.name == "latd")
+                if (w.name == chip->portD)
                     enable.push_back({w.cycle, ((w.value >> 1) & 1) != 0});
             ASSERT_GE(enable.size(), 2 * frames.size());
             for (size_t k = 0; k < frames.size(); ++k) {
@@ -661,45 +706,140 @@ TEST(SoftwareUartOnTheChip, FramesEqualTheCharactersAndEveryBitLastsItsTime)
     }
 }
 
+// PUTS and printf send their text through the software stream's put routine: the decoded frames
+// are the text, every bit timed.
+TEST(SoftwareUartOnTheChip, PutsAndPrintfSendTheirTextAsFrames)
+{
+    for (const SerialChip* chip : kSoftwareStreamChips)
+        for (const char* level : {"+Y0", "+Y9"}) {
+            SCOPED_TRACE(std::string(chip->part) + " " + level);
+            const std::string program = chip->header +
+                                        "#use delay(clock=20000000)\n#use rs232(baud=19200, xmit=PIN_B0, rcv=PIN_B1)\n"
+                                        "unsigned int8 b, done;\nsigned int16 w;\nvoid main() {\n   b = 7;\n   w = -300;\n"
+                                        "   puts(\"Hi\");\n   printf(\"%u:%ld:%x%s\", b, w, 0xA5, \"!\");\n"
+                                        "   done = 1;\n   while (1) ;\n}\n";
+            TempFolder folder;
+            const std::string source = folder.write("prog.c", program);
+            ASSERT_EQ(runZulc(source, {level}, folder.file("zulc.out"), chip->family), 0) << readFile(folder.file("prog.err"));
+            const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
+            zul::testing::SimOptions options;
+            options.stopRegister = addresses.at("done");
+            options.stopValue = 1;
+            options.loggedRegisters = {chip->portB};
+            const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), chip->part, 20000000, options);
+            ASSERT_TRUE(run.stoppedOnWrite());
+            std::string text;
+            for (uint32_t frame : decodeFrames(run, chip->portB, 0, false, 8, false, 260))
+                text += static_cast<char>(frame);
+            EXPECT_EQ(text, "Hi\r\n7:-300:a5!");
+        }
+}
+
 // MULTI_MASTER reads each 1 it sends back on the receive pin. Wired to the transmit pin the frames
 // go out whole and exactly timed, and rs232_errors stays 0; held low by another sender, the first 1
 // (bit 0 of 0x01) ends the character, rs232_errors bit 6 is set and the next character is not sent.
 TEST(SoftwareUartOnTheChip, MultiMasterEndsTheCharacterAtACollision)
 {
+    for (const SerialChip* chip : kSoftwareStreamChips)
     for (const bool collision : {false, true}) {
-        SCOPED_TRACE(collision ? "receive pin held low" : "receive pin joined to the transmit pin");
+        SCOPED_TRACE(std::string(chip->part) + (collision ? ", receive pin held low" : ", receive pin joined to the transmit pin"));
         std::ostringstream program;
-        program << kHeader << "#define PIN_B1 31753\n#use delay(clock=20000000)\n"
+        program << chip->header << "#use delay(clock=20000000)\n"
                 << "#use rs232(baud=19200, xmit=PIN_B0, rcv=PIN_B1, multi_master)\n"
                 << "unsigned int8 errs, done;\nvoid main() {\n   putchar(0x01);\n   putchar(0x55);\n"
                 << "   errs = rs232_errors;\n   done = 1;\n   while (1) ;\n}\n";
         TempFolder folder;
         const std::string source = folder.write("prog.c", program.str());
-        ASSERT_EQ(runZulc(source, {"+Y9"}, folder.file("zulc.out")), 0) << readFile(folder.file("prog.err"));
+        ASSERT_EQ(runZulc(source, {"+Y9"}, folder.file("zulc.out"), chip->family), 0) << readFile(folder.file("prog.err"));
         const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
         zul::testing::SimOptions options;
         options.stopRegister = addresses.at("done");
         options.stopValue = 1;
-        options.loggedRegisters = {"latb"};
+        options.loggedRegisters = {chip->portB};
         if (collision)
             options.stimuli = {{"portb1", {{1, false}}}};
         else
             options.joinedPins = {{"portb0", "portb1"}};
-        const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), "p18f452", 2000000, options);
+        const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), chip->part, 2000000, options);
         ASSERT_TRUE(run.stoppedOnWrite());
         const uint16_t errs = addresses.at("errs");
         if (!collision) {
-            const std::vector<uint32_t> frames = decodeFrames(run, "latb", 0, false, 8, false, 260);
+            const std::vector<uint32_t> frames = decodeFrames(run, chip->portB, 0, false, 8, false, 260);
             EXPECT_EQ(frames, (std::vector<uint32_t>{0x01, 0x55}));
             EXPECT_EQ(run.ram(errs), 0);
             continue;
         }
         std::vector<bool> levels;  // LATB bit 0 from the first start bit on
         for (const zul::testing::RegisterWrite& w : run.writes())
-            if (w.name == "latb" && (!levels.empty() || (w.value & 1) == 0))
+            if (w.name == chip->portB && (!levels.empty() || (w.value & 1) == 0))
                 levels.push_back((w.value & 1) != 0);
         EXPECT_EQ(levels, (std::vector<bool>{false, true})) << "the start bit and bit 0, then nothing";
         EXPECT_EQ(run.ram(errs), 0x40);
+    }
+}
+
+// MBUS5 drives a 0 low and lets the line go for a 1 (TRISB bit 0 is the line), then reads each 1
+// back on the transmit pin 128 cycles after letting it go. Pulled up, the frames go out whole and
+// exactly timed and MBUS_ERROR stays 0. Held low, every character ends at its first 1 with the line
+// let go and one count in MBUS_ERROR. A line that rises 100 cycles after the release reads back as
+// sent; one that rises only after 140 cycles does not.
+TEST(SoftwareUartOnTheChip, Mbus5ReadsEachOneBackAndCountsWhatItMisses)
+{
+    auto run = [](const std::vector<uint32_t>& sent, const zul::testing::SimOptions& pins, uint16_t* errs) {
+        std::ostringstream program;
+        program << kHeader << "#define PIN_B1 31753\n#use delay(clock=20000000)\n"
+                << "#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1, mbus5)\n"
+                << "unsigned int8 errs, done;\nvoid main() {\n";
+        for (uint32_t c : sent)
+            program << "   putchar(" << c << ");\n";
+        program << "   errs = MBUS_ERROR;\n   done = 1;\n   while (1) ;\n}\n";
+        TempFolder folder;
+        const std::string source = folder.write("prog.c", program.str());
+        EXPECT_EQ(runZulc(source, {"+Y9"}, folder.file("zulc.out")), 0) << readFile(folder.file("prog.err"));
+        const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
+        zul::testing::SimOptions options = pins;
+        options.stopRegister = addresses.at("done");
+        options.stopValue = 1;
+        options.loggedRegisters = {"trisb"};
+        *errs = addresses.at("errs");
+        zul::testing::SimResult result = zul::testing::runHex(folder.file("prog.hex"), "p18f452", 2000000, options);
+        EXPECT_TRUE(result.stoppedOnWrite());
+        return result;
+    };
+    auto lineLevels = [](const zul::testing::SimResult& result) {
+        std::vector<std::pair<uint64_t, bool>> levels;  // TRISB bit 0 from the first start bit on
+        for (const zul::testing::RegisterWrite& w : result.writes())
+            if (w.name == "trisb" && (!levels.empty() || (w.value & 1) == 0))
+                levels.push_back({w.cycle, (w.value & 1) != 0});
+        return levels;
+    };
+    const uint64_t bit = 521;  // 20 MHz, 9600 baud
+    zul::testing::SimOptions pulledUp;
+    pulledUp.voltages = {{"portb0", 5.0}};
+    uint16_t errs = 0;
+    const zul::testing::SimResult whole = run({0xFF, 0x01, 0xA5}, pulledUp, &errs);
+    EXPECT_EQ(decodeFrames(whole, "trisb", 0, false, 8, false, bit), (std::vector<uint32_t>{0xFF, 0x01, 0xA5}));
+    EXPECT_EQ(whole.ram(errs), 0);
+
+    zul::testing::SimOptions heldLow;
+    heldLow.stimuli = {{"portb0", {{1, false}}}};
+    const zul::testing::SimResult cut = run({0xFF, 0x01, 0xA5}, heldLow, &errs);
+    std::vector<bool> levels;
+    for (const auto& level : lineLevels(cut))
+        levels.push_back(level.second);
+    EXPECT_EQ(levels, (std::vector<bool>{false, true, true, false, true, true, false, true, true}))
+        << "each frame: the start bit, bit 0 let go, let go again at the miss";
+    EXPECT_EQ(cut.ram(errs), 3);
+
+    const auto reference = lineLevels(run({0xFF}, pulledUp, &errs));
+    ASSERT_GE(reference.size(), 2u);
+    const uint64_t release = reference[1].first;  // bit 0 of the first frame
+    for (const auto& [rise, misses] : {std::pair<uint64_t, int>{100, 0}, {140, 1}}) {
+        SCOPED_TRACE("the line rises " + std::to_string(rise) + " cycles after the release");
+        zul::testing::SimOptions slow;
+        slow.stimuli = {{"portb0", {{1, false}, {release + rise, true}}}};
+        const zul::testing::SimResult result = run({0xFF}, slow, &errs);
+        EXPECT_EQ(result.ram(errs), misses);
     }
 }
 
@@ -723,11 +863,12 @@ void expectReadLine(const ChipRun& run)
 // normal and inverted levels; KBHIT sees the start bit.
 TEST(SoftwareUartOnTheChip, GetchAndGetsReadInjectedFrames)
 {
+    for (const SerialChip* chip : kSoftwareStreamChips)
     for (const bool inverted : {false, true}) {
         for (const long baud : {9600L, 19200L}) {
-            SCOPED_TRACE(std::string(inverted ? "inverted, " : "") + std::to_string(baud) + " baud");
+            SCOPED_TRACE(std::string(chip->part) + (inverted ? ", inverted, " : ", ") + std::to_string(baud) + " baud");
             std::ostringstream program;
-            program << kHeader << "#define PIN_B1 31753\n#use delay(clock=20000000)\n#use rs232(baud=" << baud
+            program << chip->header << "#use delay(clock=20000000)\n#use rs232(baud=" << baud
                     << ", xmit=PIN_B0, rcv=PIN_B1" << (inverted ? ", invert" : "") << ")\n"
                     << "unsigned int8 c1, c2, seen, done;\nchar line[8];\nvoid main() {\n"
                     << "   while (!kbhit()) ;\n   seen = 1;\n   c1 = getch();\n   gets(line);\n   c2 = getch();\n"
@@ -735,7 +876,8 @@ TEST(SoftwareUartOnTheChip, GetchAndGetsReadInjectedFrames)
             const double bit = 20000000.0 / 4 / baud;
             TempFolder folder;
             const std::optional<ChipRun> run = compileAndRun(
-                folder, program.str(), 2000000, {framesOn("portb1", "Xab\x80\rY", std::nearbyint(bit), 60000, inverted)});
+                folder, program.str(), 2000000, {framesOn("portb1", "Xab\x80\rY", std::nearbyint(bit), 60000, inverted)},
+                "+Y9", RunOn{chip->family, chip->part});
             if (!run)
                 continue;
             expectReadLine(*run);
@@ -743,21 +885,23 @@ TEST(SoftwareUartOnTheChip, GetchAndGetsReadInjectedFrames)
     }
 }
 
-// GETCH inside an expression that still reads through FSR0 (the target of `*p +=`, loaded before the
-// call): the get routines time their bits on the scratch bytes and leave FSR0 alone, so the sum lands
-// in the byte p points at.
+// GETCH inside an expression that still reads through FSR0 (FSR; the target of `*p +=`, loaded before
+// the call): the get routines time their bits on the scratch bytes and leave the pointer alone, so
+// the sum lands in the byte p points at.
 TEST(SoftwareUartOnTheChip, GetchKeepsAPointerTheExpressionStillReads)
 {
+    for (const SerialChip* chip : kSoftwareStreamChips)
     for (const char* level : {"+Y0", "+Y9", "+Y=16"}) {
-        SCOPED_TRACE(level);
-        const std::string program = std::string(kHeader) +
-                                    "#define PIN_B1 31753\n#use delay(clock=20000000)\n"
+        SCOPED_TRACE(std::string(chip->part) + " " + level);
+        const std::string program = chip->header +
+                                    "#use delay(clock=20000000)\n"
                                     "#use rs232(baud=19200, xmit=PIN_B0, rcv=PIN_B1)\n"
                                     "unsigned int8 buf[4];\nunsigned int8 *p;\nunsigned int8 done;\nvoid main() {\n"
                                     "   buf[1] = 5;\n   p = &buf[1];\n   *p += getch();\n   done = 1;\n   while (1) ;\n}\n";
         TempFolder folder;
         const std::optional<ChipRun> run =
-            compileAndRun(folder, program, 2000000, {framesOn("portb1", "X", 260, 60000, false)}, level);
+            compileAndRun(folder, program, 2000000, {framesOn("portb1", "X", 260, 60000, false)}, level,
+                          RunOn{chip->family, chip->part});
         if (!run)
             continue;
         const uint16_t buf = run->addresses.at("buf");
@@ -921,6 +1065,10 @@ TEST(SerialErrors, DirectivesAndBuiltinsReportTheirErrors)
         {delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7, multi_master)\nvoid main() {}\n",
          "H/W USART can not multi master"},
         {delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7) x\nvoid main() {}\n", "Extra characters"},
+        {"#define PIN_B1 31753\n" + delay + "#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1, mbus5, invert)\nvoid main() {}\n", "MBUS5 can not invert"},
+        {"#define PIN_B1 31753\n" + delay + "#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1, mbus5, multi_master)\nvoid main() {}\n",
+         "MBUS5 can not multi master"},
+        {"#define PIN_B1 31753\n" + delay + "#use rs232(baud=38400, xmit=PIN_B0, rcv=PIN_B1, mbus5)\nvoid main() {}\n", "Baud rate out of range"},
         {fortyOne + "void main() {}\n", "USE parameter value is out of range"},
         {uart + "void main() { putchar('a', 2); }\n", "Stream must be a constant in the valid range"},
         {uart + "int s;\nvoid main() { fprintf(s, \"a\"); }\n", "Stream must be a constant in the valid range"},
@@ -944,16 +1092,22 @@ TEST(SerialErrors, DirectivesAndBuiltinsReportTheirErrors)
     }
 }
 
-// The 14-bit core has the hardware UART but not what the software frames and the float
-// conversions are written with (PRODL/PRODH, the hardware multiplier, FSR1): the compiler says so.
+// The 14-bit core has the hardware UART, software streams, %f and tables of more than 256 bytes,
+// but not, on a part whose banks share no RAM, a FLOAT_HIGH stream (its TRIS writes and the
+// character held in scratch lie in different banks) nor such a table (its reader takes the index's
+// high byte in scratch, from whatever bank the caller left selected): the compiler says so.
 TEST(SerialErrors, FourteenBitCoreNamesWhatItLacks)
 {
-    const std::string start = "#device PIC16F877A\n#use delay(clock=20000000)\n";
     const ErrorCase cases[] = {
-        {start + "#use rs232(baud=9600, xmit=48, rcv=49)\nvoid main() {}\n",
-         "software serial streams for the 14-bit core are not available"},
-        {start + "#use rs232(baud=9600, xmit=62, rcv=63)\nfloat f;\nvoid main() { printf(\"%f\", f); }\n",
-         "%f and %e for the 14-bit core are not available"},
+        {"#device PIC16F74\n#use delay(clock=20000000)\n#use rs232(baud=9600, xmit=48, rcv=49, float_high)\n"
+         "void main() { putchar(1); }\n",
+         "FLOAT_HIGH software streams on a part without RAM shared by its banks"},
+        {"#device PIC16F74\nconst char t[300] = {1, 2};\nunsigned int16 i;\nchar c;\nvoid main() { c = t[i]; }\n",
+         "constant tables over 256 bytes on a part without RAM shared by its banks"},
+        // A software bit of more than 99,072 cycles (the waits keep to two loop counters).
+        {"#device PIC16F877A\n#use delay(clock=20000000)\n#use rs232(baud=50, xmit=48, rcv=49)\n"
+         "void main() { putchar(1); }\n",
+         "Baud rate out of range"},
     };
     for (const ErrorCase& c : cases) {
         TempFolder folder;

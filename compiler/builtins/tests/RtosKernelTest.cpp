@@ -230,6 +230,12 @@ TEST(RtosKernel, DirectiveAndCallErrors)
         {"#use delay(clock=20000000)\n#use rtos(timer=0)\n#task(rate=20ms)\nvoid a() {}\nint x;\n"
          "void main() { rtos_disable(x); rtos_run(); }",
          95, "Expecting a task function"},
+        {"#use delay(clock=20000000)\n#use rtos(timer=0)\n#task(rate=20ms)\nvoid a() {}\nvoid f();\n"
+         "void g() { rtos_disable(f); }\nvoid f() {}\nvoid main() { g(); rtos_run(); }",
+         95, "Expecting a task function: f"},
+        {"#use delay(clock=20000000)\n#use rtos(timer=0)\n#task(rate=20ms)\nvoid a() {}\nvoid f() {}\n"
+         "void g() { rtos_enable(f); }\nvoid main() { g(); rtos_run(); }",
+         95, "Expecting a task function"},
         {"#use delay(clock=20000000)\n#use rtos(timer=0)\n#task(rate=20ms)\nvoid a() { rtos_wait(); }\nvoid main() { rtos_run(); }",
          36, "RTOS_WAIT is not available"},
         {"#use delay(clock=20000000)\n#use rtos(timer=0)\n#task(rate=20ms)\nvoid a() { rtos_signal(); }\nvoid main() {}",

@@ -117,26 +117,51 @@ void crossByte(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECOR
     PushAssign(record, indf(), s1());
 }
 
-// Tables of more than 256 elements are not read by calls on this core.
-void checkTable(const TableSource& source)
-{
-    if (source.large)
-        throw Ecerror(code::InternalError, "copies from constant tables over 256 elements are not available in this compiler build");
-}
+// The element number of a table read: one byte, or two for a table of more than 256 elements,
+// whose reader takes the high byte in S4 (RAM every bank shares).
+struct TableIndex {
+    OPERAND_RECORD low;
+    OPERAND_RECORD high;
+    bool large = false;
+};
 
-OPERAND_RECORD tableIndex(CompileSession& session, EXPR_RECORD& record, const TableSource& source)
+TableIndex tableIndex(CompileSession& session, EXPR_RECORD& record, const TableSource& source)
 {
-    const uint8_t position = ReserveScratchByte(session, record);
-    const OPERAND_RECORD index = NewScratchOperandTyped(position, type_code::Byte);
-    PushAssign(record, index, source.known ? NewConstOperand(source.start & 0xFF) : ByteOf(source.index, 0));
+    TableIndex index;
+    index.large = source.large;
+    index.low = NewScratchOperandTyped(ReserveScratchByte(session, record), type_code::Byte);
+    PushAssign(record, index.low, source.known ? NewConstOperand(source.start & 0xFF) : ByteOf(source.index, 0));
+    if (!source.large)
+        return index;
+    if (!session.part().HasSharedBankRam())
+        throw Ecerror(code::InternalError, "copies from constant tables over 256 elements on a part without RAM "
+                                           "shared by its banks are not available in this compiler build");
+    session.part().UseLargeScratch();
+    index.high = NewScratchOperandTyped(ReserveScratchByte(session, record), type_code::Byte);
+    const bool wideIndex = !source.known && session.types().TypeByteSize(source.index.type) >= 2;
+    PushAssign(record, index.high,
+               source.known ? NewConstOperand((source.start >> 8) & 0xFF)
+                            : wideIndex ? ByteOf(source.index, 1) : NewConstOperand(0));
     return index;
 }
 
-// W := element `index` of the table.
-void readTable(CompileSession& session, EXPR_RECORD& record, const TableSource& source, const OPERAND_RECORD& index)
+// W := the element the index names.
+void readTable(CompileSession& session, EXPR_RECORD& record, const TableSource& source, const TableIndex& index)
 {
-    PushAssign(record, NewWOperand(), index);
+    if (index.large)
+        PushAssign(record, NewRegOperand(pseudo_register::ScratchByte3), index.high);
+    PushAssign(record, NewWOperand(), index.low);
     PushTableCall(session, record, source.table);
+}
+
+// The index steps to the next element.
+void stepIndex(CompileSession& session, EXPR_RECORD& record, const TableIndex& index)
+{
+    PushInstruction(session, record, Op::IncF, index.low, Dest::F);
+    if (!index.large)
+        return;
+    PushBitInstruction(session, record, Op::BTFSC, 3, kZeroBit);
+    PushInstruction(session, record, Op::IncF, index.high, Dest::F);
 }
 
 void copyStringFromRam(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
@@ -161,9 +186,8 @@ void copyStringFromRam(CompileSession& session, EXPR_RECORD& record, const OPERA
 void copyStringFromTable(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
                          const TableSource& source)
 {
-    checkTable(source);
     const OPERAND_RECORD pd = pointerTemporary(session, record, destination);
-    const OPERAND_RECORD index = tableIndex(session, record, source);
+    const TableIndex index = tableIndex(session, record, source);
     Pic14PointFsrAt(session, record, pd);
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
@@ -173,7 +197,7 @@ void copyStringFromTable(CompileSession& session, EXPR_RECORD& record, const OPE
     PushInstruction(session, record, Op::IorLW, NewConstOperand(0));
     PushBitInstruction(session, record, Op::BTFSC, 3, kZeroBit);
     PushJump(session, record, end);
-    PushInstruction(session, record, Op::IncF, index, Dest::F);
+    stepIndex(session, record, index);
     stepFsr(session, record);
     PushJump(session, record, loop);
     PushLabelHere(record, end);
@@ -228,7 +252,6 @@ void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPER
 {
     if (isZeroCount(count))
         return;
-    checkTable(source);
     const ProcedureStore& store = session.procedures();
     if (count.kind == ok::Const && source.known) {
         const int32_t n = count.value & 0xFFFF;
@@ -251,7 +274,7 @@ void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPER
         }
     }
     const OPERAND_RECORD pd = pointerTemporary(session, record, destination);
-    const OPERAND_RECORD index = tableIndex(session, record, source);
+    const TableIndex index = tableIndex(session, record, source);
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
     const CountedLoop counter = loadCount(session, record, count, end);
@@ -259,7 +282,7 @@ void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPER
     PushLabelHere(record, loop);
     readTable(session, record, source, index);
     PushInstruction(session, record, Op::MovWF, indf());
-    PushInstruction(session, record, Op::IncF, index, Dest::F);
+    stepIndex(session, record, index);
     stepFsr(session, record);
     CloseCountedLoop(session, record, counter, loop);
     PushLabelHere(record, end);

@@ -370,8 +370,12 @@ void Pic14Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
     CompileSession& session = layout.session();
     const PROC_RECORD& p = session.procedures().procedure(table);
     const uint32_t elements = p.itemCount > 0 ? p.itemCount - 1 : 0;
-    if (elements > 256)
-        throw compiler::Ecerror(compiler::code::InternalError, "constant table of more than 256 elements");
+    if (elements > 256) {
+        if (compiler::IsJumpTable(session, table))
+            throw compiler::Ecerror(compiler::code::InternalError, "jump table of more than 256 entries");
+        EmitLargeTableReader(layout, table);
+        return;
+    }
     // The reader and its data are written as they stand: no W tracking, no bank selection.
     sink.SetCodeGenState(3, 1);
     uint32_t at = (layout.ProcedureStart() + sink.list().count()) % 2048;
@@ -400,6 +404,34 @@ void Pic14Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
         throw compiler::Ecerror(compiler::code::InternalError, "constant table reader out of step with its data");
     EmitTableElements(layout, table);
     // The code placed after the table is generated as usual again.
+    sink.SetCodeGenState(3, 0);
+}
+
+// A byte table of more than 256 elements: W holds the element number's low byte, scratch byte S4
+// (in RAM every bank shares) its high byte. The sum with the data's address is formed in W and S4
+// (exchanged through three XORs), PCLATH takes its high byte, PCL its low one.
+void Pic14Layout::EmitLargeTableReader(ProgramLayout& layout, uint16_t table) const
+{
+    InstructionSink& sink = layout.sink();
+    CompileSession& session = layout.session();
+    constexpr uint32_t kReaderWords = 10;
+    const FileRef high{static_cast<uint16_t>(session.part().ScratchAddress() + 3), 0};
+    sink.SetCodeGenState(3, 1);
+    const uint32_t first = sink.list().count();
+    const uint32_t data = layout.ProcedureStart() + first + kReaderWords;
+    sink.Emit(Op::AddLW, static_cast<uint16_t>(data & 0xFF));
+    sink.Emit(Op::BTFSC, sfr::CarryBit);
+    sink.EmitFile(Op::IncF, Dest::F, high);
+    sink.EmitFile(Op::XorWF, Dest::F, high);
+    sink.EmitFile(Op::XorWF, Dest::W, high);
+    sink.EmitFile(Op::XorWF, Dest::F, high);
+    sink.Emit(Op::AddLW, static_cast<uint16_t>((data >> 8) & 0xFF));
+    sink.EmitFile(Op::MovWF, FileRef{sfr::Pclath, 0});
+    sink.EmitFile(Op::MovF, Dest::W, high);
+    sink.EmitFile(Op::MovWF, FileRef{sfr::Pcl, 0});
+    if (sink.list().count() - first != kReaderWords)
+        throw compiler::Ecerror(compiler::code::InternalError, "constant table reader out of step with its data");
+    EmitTableElements(layout, table);
     sink.SetCodeGenState(3, 0);
 }
 

@@ -29,6 +29,8 @@ public:
     void EmitStartupCode(compiler::ProgramLayout& layout) const override;
     void EmitProcedureStart(compiler::ProgramLayout& layout, uint16_t procedure) const override {}
     void EmitTableReader(compiler::ProgramLayout& layout, uint16_t table) const override;
+    // A table of more than 256 bytes: 10 words in front of its data, as many as the longest entry.
+    void EmitLargeTableReader(compiler::ProgramLayout& layout, uint16_t table) const;
     // The carry entry with its NOPs: 3 + 7 words less the first item, which is no word of its own.
     uint32_t TableOverheadWords() const override { return 9; }
     void EmitProcedureEnding(compiler::ProgramLayout& layout, uint16_t procedure) const override;

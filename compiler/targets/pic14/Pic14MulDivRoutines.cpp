@@ -1,10 +1,11 @@
 // 14-bit integer multiply, divide and remainder: every one a run-time routine, the products by
-// shift and add (the core has no multiplier). Float arithmetic is not in this build.
+// shift and add (the core has no multiplier); the float routines are the shared ones.
 #include "Pic14Sequences.h"
 
 #include "CompileSession.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
+#include "FloatRoutines.h"
 #include "MulDivRoutines.h"
 #include "Target.h"
 
@@ -18,26 +19,15 @@ void Pic14Sequences::ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& 
     ExpandMulDivToRoutine(session, record, status, kForms);
 }
 
-namespace {
-
-void floatNotAvailable(CompileSession& session, uint8_t& status)
+void Pic14Sequences::ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const
 {
-    session.diagnostics().SetErrorContext(std::string("float arithmetic of ") + session.target().constants().coreName +
-                                          " is not in this compiler build");
-    status = code::InternalError;
+    ExpandFloatToRoutine(session, record, status);
 }
 
-}  // namespace
-
-void Pic14Sequences::ExpandFloatOperator(CompileSession& session, EXPR_RECORD&, uint8_t& status) const
+uint16_t Pic14Sequences::FloatConversionRoutine(CompileSession& session, FloatConversion conversion,
+                                                uint8_t& status) const
 {
-    floatNotAvailable(session, status);
-}
-
-uint16_t Pic14Sequences::FloatConversionRoutine(CompileSession& session, FloatConversion, uint8_t& status) const
-{
-    floatNotAvailable(session, status);
-    return 0;
+    return FloatConversionToRoutine(session, conversion, status);
 }
 
 }  // namespace zul::pic14

@@ -1,11 +1,12 @@
-// The 14-bit sequences of the parser side: the table element read, the start-up routine's settings
-// and its RAM clear.
+// The 14-bit sequences of the parser side: the table element read (of a byte number up to 255, or of
+// two bytes for a table of more than 256 bytes), the start-up routine's settings and its RAM clear.
 #include "Pic14Sequences.h"
 
 #include "Pic14Layout.h"
 
 #include "CodeLabels.h"
 #include "CompileSession.h"
+#include "Diagnostics.h"
 #include "ConfigurationWords.h"
 #include "ExpressionParser.h"
 #include "ExprRecord.h"
@@ -14,6 +15,8 @@
 #include "SelectedPart.h"
 #include "Target.h"
 #include "Types.h"
+
+#include <algorithm>
 
 namespace zul::pic14 {
 
@@ -41,6 +44,53 @@ void pushBit(const CompileSession& session, EXPR_RECORD& record, Op op, uint32_t
                   static_cast<uint8_t>(bitAddress % 8));
 }
 
+// A table of more than 256 bytes: the element's byte number is two bytes (W low, S4 high), kept in
+// two scratch slots; each byte is read by a CALL with W the low byte and S4 the high byte of its
+// number. Byte k goes where the small read puts it.
+void genLargeTableElementRead(CompileSession& session, EXPR_RECORD& record, const TableElementRead& element,
+                              uint8_t size, uint8_t& status)
+{
+    Types& types = session.types();
+    const bool bitField = element.type >= Bit && element.type < Byte;
+    const uint16_t scratchBytes[] = {pseudo_register::ScratchByte0, pseudo_register::ScratchByte1,
+                                     pseudo_register::ScratchByte2, pseudo_register::ScratchByte3};
+    session.part().UseLargeScratch();
+    record.topItem().a.type = Word;
+    const uint8_t low = AllocScratch(record, types, Byte, status);
+    if (status != code::NoErrors) return;
+    const uint8_t high = AllocScratch(record, types, Byte, status);
+    if (status != code::NoErrors) return;
+    PushPrInsnOp(record, code(session, Op::MovWF), NewScratchOperand(low));
+    PushPrInsn(record, code(session, Op::MovF, Dest::W), ok::Addr, 0, scratchBytes[3]);
+    PushPrInsnOp(record, code(session, Op::MovWF), NewScratchOperand(high));
+    const uint8_t reads = std::max<uint8_t>(size, 1);
+    for (uint8_t k = 0; k < reads; ++k) {
+        if (k > 0) {
+            PushPrInsnOp(record, code(session, Op::IncF, Dest::F), NewScratchOperand(low));
+            pushBit(session, record, Op::BTFSC, session.target().constants().statusZeroBit);
+            PushPrInsnOp(record, code(session, Op::IncF, Dest::F), NewScratchOperand(high));
+        }
+        PushPrInsnOp(record, code(session, Op::MovF, Dest::W), NewScratchOperand(high));
+        PushPrInsn(record, code(session, Op::MovWF), ok::Addr, 0, scratchBytes[3]);
+        PushPrInsnOp(record, code(session, Op::MovF, Dest::W), NewScratchOperand(low));
+        session.expressions().PushConstTableCall(record, element.table, status);
+        if (status != code::NoErrors) return;
+        const uint16_t into = size <= 1 ? scratchBytes[1] : size == 2 && k == 1 ? scratchBytes[3] : scratchBytes[k];
+        PushPrInsn(record, code(session, Op::MovWF), ok::Addr, 0, into);
+    }
+    if (size == 3) PushPrInsn(record, code(session, Op::ClrF), ok::Addr, 0, scratchBytes[3]);
+    FreeScratch(record, types, high, Byte);
+    FreeScratch(record, types, low, Byte);
+    if (size <= 1) {
+        OPERAND_RECORD value = NewRegOperandTyped(scratchBytes[1], bitField ? Bit : element.type);
+        value.bit = element.bitOffset;
+        record.item(PushExprItem(record)).a = value;
+        return;
+    }
+    if (size == 2) PushPrInsn(record, code(session, Op::MovF, Dest::W), ok::Addr, 0, scratchBytes[0]);
+    PushWorkingItem(record, element.type);
+}
+
 }  // namespace
 
 // The element's bytes are read one CALL each: W holds the number of the element's first byte, kept
@@ -51,7 +101,8 @@ void Pic14Sequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& r
     Types& types = session.types();
     const uint8_t size = types.TypeByteSize(element.type);
     const bool bitField = element.type >= Bit && element.type < Byte;
-    if (element.large) {
+    if (element.large && !session.part().HasSharedBankRam()) {
+        session.diagnostics().SetErrorContext("constant tables over 256 bytes on a part without RAM shared by its banks");
         status = code::InternalError;
         return;
     }
@@ -59,6 +110,10 @@ void Pic14Sequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& r
         OperandForms(session).ResultToWorkingSlot1(record);
     const uint16_t scratchBytes[] = {pseudo_register::ScratchByte0, pseudo_register::ScratchByte1,
                                      pseudo_register::ScratchByte2, pseudo_register::ScratchByte3};
+    if (element.large) {
+        genLargeTableElementRead(session, record, element, size, status);
+        return;
+    }
     if (size <= 1) {
         session.expressions().PushConstTableCall(record, element.table, status);
         if (status != code::NoErrors) return;

@@ -20,7 +20,7 @@ public:
     // Pic14MulDivRoutines.cpp.
     void ExpandMulDivOperator(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
                               uint8_t& status) const override;
-    // Float arithmetic is not in this build: error 36 naming it.
+    // The shared float routines (FloatRoutines); the 12-bit core, without SUBLW, gets error 36.
     void ExpandFloatOperator(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
                              uint8_t& status) const override;
     uint16_t FloatConversionRoutine(compiler::CompileSession& session, compiler::FloatConversion conversion,

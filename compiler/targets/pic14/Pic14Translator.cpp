@@ -334,6 +334,12 @@ void Pic14Translator::GetPointerBank(ByteRef high)
     EmitOnByte(Op::IncF, Dest::F, high);
 }
 
+void Pic14Translator::SkipWhenZero(ByteRef byte)
+{
+    EmitOnByte(Op::MovF, Dest::F, byte);
+    EmitBitAddress(Op::BTFSS, regs_.statusZeroBit);
+}
+
 void Pic14Translator::ToggleBit(uint16_t bitAddress, uint16_t reference)
 {
     sink_.Emit(Op::MovLW, static_cast<uint16_t>(1u << (bitAddress % 8)));

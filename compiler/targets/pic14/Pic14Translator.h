@@ -31,6 +31,8 @@ protected:
     void GenIncDecIndirect16(bool increment, bool post, uint32_t step, WRecord& w) override;
     void GenIncDecIndirect32(bool increment, bool post, uint32_t step, WRecord& w) override;
     void ToggleBit(uint16_t bitAddress, uint16_t reference) override;
+    // MOVF f,F and a test of Z (no TSTFSZ on this core).
+    void SkipWhenZero(ByteRef byte) override;
     isa::Op RotateLeftOp() const override { return isa::Op::RLF; }
     isa::Op RotateRightOp() const override { return isa::Op::RRF; }
     bool IncrementSetsCarry() const override { return false; }

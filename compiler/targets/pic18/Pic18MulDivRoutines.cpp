@@ -1,10 +1,12 @@
 // PIC18 multiply: the inline byte product and the 16- and 32-bit products on the hardware
-// multiplier; the routines themselves and the divides are shared (MulDivRoutines).
+// multiplier; the routines themselves and the divides are shared (MulDivRoutines), and so are the
+// float routines (FloatRoutines).
 #include "Pic18Sequences.h"
 
 #include "Pic18RoutineWriter.h"
 
 #include "ErrorTable.h"
+#include "FloatRoutines.h"
 #include "ItemCodes.h"
 #include "OperandForms.h"
 #include "Target.h"
@@ -110,6 +112,17 @@ void Pic18Sequences::ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& 
     }
     static const MulDivForms kForms{Op::RLCF, Op::RRCF, writeMul1616, writeMul3232};
     ExpandMulDivToRoutine(session, record, status, kForms);
+}
+
+void Pic18Sequences::ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const
+{
+    ExpandFloatToRoutine(session, record, status);
+}
+
+uint16_t Pic18Sequences::FloatConversionRoutine(CompileSession& session, FloatConversion conversion,
+                                                uint8_t& status) const
+{
+    return FloatConversionToRoutine(session, conversion, status);
 }
 
 }  // namespace zul::pic18

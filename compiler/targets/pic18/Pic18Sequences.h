@@ -13,7 +13,7 @@ public:
     // Pic18MulDivRoutines.cpp.
     void ExpandMulDivOperator(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
                               uint8_t& status) const override;
-    // Pic18FloatRoutines.cpp.
+    // The shared float routines (FloatRoutines).
     void ExpandFloatOperator(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
                              uint8_t& status) const override;
     uint16_t FloatConversionRoutine(compiler::CompileSession& session, compiler::FloatConversion conversion,

@@ -144,9 +144,10 @@ TEST(Pic12Builtins, RefusedCalls)
         {"int x;\nvoid main() { x = read_bank(8, 0); }", 95, ""},
         {"int x;\nvoid main() { x = read_bank(0, 16); }", 95, ""},
         {"int x;\nvoid main() { write_bank(1, 20, x); }", 95, ""},
-        // FLOAT_HIGH turns a direction within a bit; TRIS through the shadow cannot.
+        // FLOAT_HIGH and MBUS5 turn a direction within a bit; TRIS through the shadow cannot.
         {"#use delay(clock=4000000)\n#use rs232(baud=9600, xmit=48, rcv=49, float_high)\nvoid main() {}", 87,
          "FLOAT_HIGH"},
+        {"#use delay(clock=4000000)\n#use rs232(baud=9600, xmit=48, rcv=49, mbus5)\nvoid main() {}", 87, "MBUS5"},
         {"void main() { delay_us(5); }", 9, ""},  // no #use delay
     };
     for (const ErrorCase& c : cases) {

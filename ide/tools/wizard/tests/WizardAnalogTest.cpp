@@ -187,26 +187,39 @@ TEST(WizardAnalogTest, ThePageShowsTheClocksAsTimes) {
     EXPECT_FALSE(view.converter);
 }
 
-// Every constant the shipped QEV.HT offers is defined by the part header of a part of that kind.
+// Every constant the shipped QEV.HT offers is defined by the part header of a part of that kind:
+// a part of each converter kind with a section, on both cores. The 8-bit converters' records carry
+// no channel count yet, so theirs is set as the part's data sheet gives it.
 TEST(WizardAnalogTest, TheShippedDescriptionsUseThePartHeadersConstants) {
     std::ifstream in(kStage + "mivc/QEV.HT", std::ios::binary);
     ASSERT_TRUE(in) << "QEV.HT staged";
     const std::string qevHt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     DeviceDatabase database(kStage + "utils/devices.dat");
-    for (const char* part : {"PIC18F452", "PIC18F242", "PIC18F4520", "PIC18F8722", "PIC18F6310", "PIC18F1220"}) {
+    const struct { const char* part; int kind, channels; const char* section; } cases[] = {
+        {"PIC18F452", 4, 0, "AD10"}, {"PIC18F242", 4, 0, "AD10"}, {"PIC18F4520", 12, 0, "ADXX2016"},
+        {"PIC18F8722", 12, 0, "ADXX2016"}, {"PIC18F6310", 12, 0, "ADXX2012"}, {"PIC18F1220", 14, 0, "AD1x20"},
+        {"PIC16F877", 4, 0, "AD10"}, {"PIC16C711", 10, 4, "AD4"}, {"PIC16C715", 1, 4, "AD4"},
+        {"PIC16C73A", 1, 5, "AD5"}, {"PIC16C74A", 1, 8, "AD8"}, {"PIC12F675", 11, 0, "AD8F"},
+        {"PIC16F676", 13, 0, "AD676"}, {"PIC16F88", 15, 0, "AD8788"},
+    };
+    for (const auto& c : cases) {
         DEVICE_RECORD record;
-        ASSERT_TRUE(database.FindDeviceRecord(part, record)) << part;
+        ASSERT_TRUE(database.FindDeviceRecord(c.part, record)) << c.part;
+        ASSERT_EQ(record.get(device_field::ad_kind) & 0x7F, c.kind) << c.part;
+        if (c.channels != 0) record.set(device_field::ADC_CHANNELS, static_cast<uint8_t>(c.channels));
+        ASSERT_EQ(AdcSectionName(record.get(device_field::ad_kind), record.get(device_field::ADC_CHANNELS)), c.section)
+            << c.part;
         AnalogChoices choices;
         LoadAdcDescription(choices, qevHt, record);
-        ASSERT_FALSE(choices.description.ports.empty()) << part;
-        ASSERT_FALSE(choices.description.clocks.empty()) << part;
-        std::ifstream headerFile(kStage + "devices/" + std::string(part).substr(3) + ".h", std::ios::binary);
-        ASSERT_TRUE(headerFile) << part;
+        ASSERT_FALSE(choices.description.ports.empty()) << c.part;
+        ASSERT_FALSE(choices.description.clocks.empty()) << c.part;
+        std::ifstream headerFile(kStage + "devices/" + std::string(c.part).substr(3) + ".h", std::ios::binary);
+        ASSERT_TRUE(headerFile) << c.part;
         const std::string header((std::istreambuf_iterator<char>(headerFile)), std::istreambuf_iterator<char>());
         for (const auto* list : {&choices.description.ports, &choices.description.ranges, &choices.description.clocks})
             for (const AdcConstant& constant : *list)
                 EXPECT_TRUE(std::regex_search(header, std::regex("\n#define " + constant.name + " ")))
-                    << part << " " << constant.name;
+                    << c.part << " " << constant.name;
     }
 }
 

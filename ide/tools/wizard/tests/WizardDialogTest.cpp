@@ -4,6 +4,9 @@
 #include "WizardDialog.h"
 #include "WizardOtherPage.h"
 
+#include "DeviceDatabase.h"
+#include "DeviceRecord.h"
+
 #include "FakeDialogs.h"
 #include "ModalWindows.h"
 #include "TempFolder.h"
@@ -27,6 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <utility>
+
 namespace zul {
 namespace {
 
@@ -34,18 +40,22 @@ using testing::TempFolder;
 
 const std::string kStage = std::string(ZUL_STAGE_DIR) + "/";
 
+std::string StagedDatabase(const TempFolder&) { return kStage + "utils/devices.dat"; }
+
 class WizardDialogTest : public ::testing::Test, protected testing::WizardWindowDriver {
 protected:
-    WizardDialogTest() : WizardWindowDriver(dialog) {
+    // makeDatabase gives the device database the dialog offers (it may write one into the folder).
+    explicit WizardDialogTest(std::string (*makeDatabase)(const TempFolder&) = StagedDatabase)
+        : WizardWindowDriver(dialog), database(makeDatabase(folder)) {
         LoadWizardParts(model, database);
         std::string error;
         EXPECT_TRUE(LoadWizardDescriptions(model, kStage + "mivc/", &error)) << error;
     }
 
-    DeviceDatabase database{kStage + "utils/devices.dat"};
+    TempFolder folder;
+    DeviceDatabase database;
     WizardModel model;
     WizardDialog dialog{model, database};
-    TempFolder folder;
 };
 
 TEST_F(WizardDialogTest, TabsSwitchTheElevenPages) {
@@ -393,6 +403,102 @@ TEST_F(WizardDialogTest, TheAnalogPageOffersThePartsDescription) {
     showTab("Analog");
     EXPECT_TRUE(radios->isVisible());
     EXPECT_FALSE(boxes->isVisible());
+}
+
+// A copy of the staged device database in which the 16C711, 16C73A and 16C74A carry the channel
+// counts of their data sheets (their records have none yet), so their converters have a section.
+std::string DatabaseWithChannelCounts(const TempFolder& folder) {
+    const std::string path = folder / "devices.dat";
+    std::filesystem::copy_file(kStage + "utils/devices.dat", path);
+    DeviceDatabase database(path);
+    const std::pair<const char*, int> counts[] = {{"PIC16C711", 4}, {"PIC16C73A", 5}, {"PIC16C74A", 8}};
+    for (const auto& [part, channels] : counts) {
+        DEVICE_RECORD record;
+        EXPECT_TRUE(database.FindDeviceRecord(part, record)) << part;
+        record.set(device_field::ADC_CHANNELS, static_cast<uint8_t>(channels));
+        database.RewriteFoundRecord(record);
+    }
+    return path;
+}
+
+class WizardAnalog14BitTest : public WizardDialogTest {
+protected:
+    WizardAnalog14BitTest() : WizardDialogTest(DatabaseWithChannelCounts) {}
+};
+
+// The Analog page of a 14-bit part of each converter kind: the 8-bit converters' configurations as
+// radio buttons, the ANSEL converters' one check box per pin with their references; the choices
+// give the setup_adc_ports and setup_adc lines and mark their pins on the I/O Pins page.
+TEST_F(WizardAnalog14BitTest, TheAnalogPageOffersEachConvertersDescription) {
+    dialog.showModel();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QString shown;
+    dialog.showCode = [&](const QString& text) { shown = text; };
+    const struct {
+        const char* part;
+        int radios;                // configurations offered as radio buttons (0: check boxes)
+        const char* boxCaptions;   // the visible check boxes' captions
+        int ranges, bitWidths;
+        const char* choose;        // the radio button or check box clicked
+        int range, clock;          // -1: as the page offers them
+        const char* lines;
+        const char* marked;        // the pins the I/O Pins page marks
+    } cases[] = {
+        {"PIC16C711", 3, "", 0, 2, "adc_port_1", -1, 3,
+         "   setup_adc_ports(ALL_ANALOG);\r\n   setup_adc(ADC_CLOCK_DIV_32);\r\n", "A0 A1 A2 A3"},
+        {"PIC16C73A", 5, "", 0, 2, "adc_port_3", -1, 3,
+         "   setup_adc_ports(AN0_AN1_AN3);\r\n   setup_adc(ADC_CLOCK_DIV_32);\r\n", "A0 A1 A3"},
+        {"PIC16C74A", 7, "", 0, 2, "adc_port_3", -1, -1,
+         "   setup_adc_ports(AN0_TO_AN4);\r\n   setup_adc(ADC_CLOCK_INTERNAL);\r\n", "A0 A1 A2 A3 A5"},
+        {"PIC12F675", 0, " A0| A1| A2| A4", 2, 3, "CheckBox4", 1, -1,
+         "   setup_adc_ports(sAN3|VSS_VREF);\r\n   setup_adc(ADC_CLOCK_INTERNAL);\r\n", "A4"},
+        {"PIC16F676", 0, " A0| A1| A2| A4| C0| C1| C2| C3", 0, 3, "CheckBox5", -1, 5,
+         "   setup_adc_ports(sAN4);\r\n   setup_adc(ADC_CLOCK_DIV_32);\r\n", "C0"},
+        {"PIC16F88", 0, " A0| A1| A2| A3| A4| B6| B7", 4, 3, "CheckBox6", 3, -1,
+         "   setup_adc_ports(sAN5|VREF_VREF);\r\n   setup_adc(ADC_CLOCK_INTERNAL);\r\n", "B6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        choosePart(c.part);
+        showTab("Analog");
+        auto* radios = child<QGroupBox>("adc_pinsrb");
+        auto* boxes = child<QGroupBox>("adc_pinscb");
+        EXPECT_EQ(radios->isVisible(), c.radios != 0);
+        EXPECT_EQ(boxes->isVisible(), c.radios == 0);
+        if (c.radios != 0) {
+            EXPECT_EQ(radios->findChildren<QRadioButton*>().size(), c.radios);
+        }
+        QStringList captions;
+        for (int n = 1; n <= 16; ++n) {
+            auto* box = child<QCheckBox>(("CheckBox" + std::to_string(n)).c_str());
+            if (box->isVisible()) captions << box->text();
+        }
+        EXPECT_EQ(captions.join('|').toStdString(), c.boxCaptions);
+        auto* range = child<QComboBox>("adcrange");
+        EXPECT_EQ(range->isVisible(), c.ranges != 0);
+        if (c.ranges != 0) {
+            EXPECT_EQ(range->count(), c.ranges);
+        }
+        EXPECT_EQ(child<QComboBox>("adcbits")->count(), c.bitWidths);
+        auto* clock = child<QComboBox>("adcclock");
+        EXPECT_EQ(clock->currentText(), "Internal RC clock");
+        clickBox(child<QAbstractButton>(c.choose));
+        if (c.range >= 0) range->setCurrentIndex(c.range);
+        if (c.clock >= 0) {
+            clock->setCurrentIndex(c.clock);
+            EXPECT_EQ(clock->currentText(), "Clock 6.4 us");  // divide by 32 at 20 MHz
+        }
+        testing::SaveGrab(dialog, QStringLiteral("wizard-analog-") + QString::fromLatin1(c.part + 3));
+        QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
+        EXPECT_TRUE(shown.endsWith(QString::fromLatin1(c.lines))) << shown.toStdString();
+        showTab("I/O Pins");
+        auto* pins = child<QTableWidget>("pintable");
+        QStringList marked;
+        for (int row = 0; row < pins->rowCount(); ++row)
+            if (pins->item(row, 2)->text().contains("(ADC)")) marked << pins->item(row, 0)->text();
+        EXPECT_EQ(marked.join(' ').toStdString(), c.marked);
+    }
 }
 
 // The fuse frame of a PIC18F452: a check box for each keyword and its NO form, a drop-down list for

@@ -4,8 +4,10 @@
 // result, or a request for a conversion routine. Out: the item replaced by a call of a run-time
 // routine, its result a float in W (S1..S4) or, for a compare, the condition test on STATUS.C (<),
 // STATUS.Z (==, and <> as its inverse) or C or Z (<=). Each routine is written here once per compile
-// as a separate procedure of PIC18 instructions whose parameters x and y are the identifiers after
-// the routine's own; no routine uses a pointer register:
+// as a separate procedure whose parameters x and y are the identifiers after the routine's own; no
+// routine uses a pointer register. The routines are the same on every core that has SUBLW: where a
+// core lacks an instruction (ADDWFC, SUBWFB, TSTFSZ, DCFSNZ, BTG, RLCF/RRCF) the writer puts the
+// core's equivalent, carries travelling by the skip around the next byte's load:
 //   ITOF/SITOF   16-bit x (unsigned/signed) to float      DTOF/SDTOF  32-bit x to float (bits below
 //                                                                      the mantissa dropped)
 //   SFTOI        float to 16-bit, S2 low, S3 high          FTOSD       float to 32-bit, S1..S4
@@ -16,12 +18,15 @@
 // underflow and a division by 0 give 0; every zero a routine makes is four zero bytes, and FLT reads
 // any two zeros as equal. The conversions to integers truncate toward zero. compiler/testing's
 // PicFloatModel.h computes every routine the same way on the host.
-#include "Pic18RoutineWriter.h"
-#include "Pic18Sequences.h"
+#include "FloatRoutines.h"
 
+#include "CodeLabels.h"
 #include "CompileSession.h"
+#include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "ExprRecord.h"
+#include "ItemCodes.h"
+#include "MulDivRoutines.h"
 #include "OperandForms.h"
 #include "PicFloat.h"
 #include "RuntimeRoutines.h"
@@ -29,37 +34,127 @@
 #include "TargetSequences.h"
 #include "Types.h"
 
-namespace zul::pic18 {
+namespace zul::compiler {
 
-using namespace compiler;
+using isa::Dest;
+using isa::Op;
 
 namespace {
 
+constexpr uint8_t kCarry = 0;
 constexpr uint8_t kDigitCarry = 1;
+constexpr uint8_t kZero = 2;
 
 using Bytes = std::vector<OPERAND_RECORD>;
 
 OPERAND_RECORD s(int n)
 {
-    static const uint16_t kScratch[] = {kS1, kS2, kS3, kS4};
+    static const uint16_t kScratch[] = {kMulDivS1, kMulDivS2, kMulDivS3, kMulDivS4};
     return RoutineWriter::reg(kScratch[n - 1]);
 }
 
-OPERAND_RECORD statusRegister() { return RoutineWriter::reg(kStatus); }
+OPERAND_RECORD statusRegister(const RoutineWriter& w) { return w.status(); }
 
 // The next instruction runs only when the flag is as named (BTFSC or BTFSS on it).
-void ifZero(RoutineWriter& w) { w.bit(Op::BTFSC, statusRegister(), kZero); }
-void ifNotZero(RoutineWriter& w) { w.bit(Op::BTFSS, statusRegister(), kZero); }
-void ifCarry(RoutineWriter& w) { w.bit(Op::BTFSC, statusRegister(), kCarry); }
-void ifNoCarry(RoutineWriter& w) { w.bit(Op::BTFSS, statusRegister(), kCarry); }
-void clearCarry(RoutineWriter& w) { w.bit(Op::BCF, statusRegister(), kCarry); }
-void setCarry(RoutineWriter& w) { w.bit(Op::BSF, statusRegister(), kCarry); }
+void ifZero(RoutineWriter& w) { w.bit(Op::BTFSC, statusRegister(w), kZero); }
+void ifNotZero(RoutineWriter& w) { w.bit(Op::BTFSS, statusRegister(w), kZero); }
+void ifCarry(RoutineWriter& w) { w.bit(Op::BTFSC, statusRegister(w), kCarry); }
+void ifNoCarry(RoutineWriter& w) { w.bit(Op::BTFSS, statusRegister(w), kCarry); }
+void clearCarry(RoutineWriter& w) { w.bit(Op::BCF, statusRegister(w), kCarry); }
+void setCarry(RoutineWriter& w) { w.bit(Op::BSF, statusRegister(w), kCarry); }
 
-// Every byte through C, the first byte first (RLCF or RRCF).
-void rotate(RoutineWriter& w, Op op, const Bytes& bytes)
+// The core's rotation of a byte through C: RLCF/RRCF, or RLF/RRF.
+Op rotation(const RoutineWriter& w, bool left)
 {
+    if (w.has(Op::RLCF))
+        return left ? Op::RLCF : Op::RRCF;
+    return left ? Op::RLF : Op::RRF;
+}
+
+// Every byte through C, the first byte first.
+void rotate(RoutineWriter& w, bool left, const Bytes& bytes)
+{
+    const Op op = rotation(w, left);
     for (const OPERAND_RECORD& b : bytes)
         w.fileF(op, b);
+}
+
+// into += from + C, C the carry out: ADDWFC, or MOVF from,W; BTFSC C; INCFSZ from,W; ADDWF into,F
+// (a carry into a byte of 0xFF skips the add and keeps C).
+void addWithCarry(RoutineWriter& w, const OPERAND_RECORD& from, const OPERAND_RECORD& into)
+{
+    w.file(Op::MovF, from);
+    if (w.has(Op::AddWFC)) {
+        w.fileF(Op::AddWFC, into);
+        return;
+    }
+    ifCarry(w);
+    w.file(Op::IncFSZ, from);
+    w.fileF(Op::AddWF, into);
+}
+
+// into -= from + a borrow (C clear), C clear when it borrowed: SUBWFB, or the skip form of
+// addWithCarry.
+void subtractWithBorrow(RoutineWriter& w, const OPERAND_RECORD& from, const OPERAND_RECORD& into)
+{
+    w.file(Op::MovF, from);
+    if (w.has(Op::SubWFB)) {
+        w.fileF(Op::SubWFB, into);
+        return;
+    }
+    ifNoCarry(w);
+    w.file(Op::IncFSZ, from);
+    w.fileF(Op::SubWF, into);
+}
+
+// into += C, C the carry out.
+void addCarry(RoutineWriter& w, const OPERAND_RECORD& into)
+{
+    if (w.has(Op::AddWFC)) {
+        w.literal(Op::MovLW, 0);
+        w.fileF(Op::AddWFC, into);
+        return;
+    }
+    w.literal(Op::MovLW, 1);
+    ifCarry(w);
+    w.fileF(Op::AddWF, into);
+}
+
+// into -= a borrow (C clear), C clear when it borrowed.
+void subtractBorrow(RoutineWriter& w, const OPERAND_RECORD& into)
+{
+    if (w.has(Op::SubWFB)) {
+        w.literal(Op::MovLW, 0);
+        w.fileF(Op::SubWFB, into);
+        return;
+    }
+    w.literal(Op::MovLW, 1);
+    ifNoCarry(w);
+    w.fileF(Op::SubWF, into);
+}
+
+// Goes to `label` when the byte is not 0 (TSTFSZ, or MOVF f,F and a test of Z).
+void jumpWhenNotZero(RoutineWriter& w, const OPERAND_RECORD& byte, uint16_t label)
+{
+    if (w.has(Op::TstFSZ)) {
+        w.file(Op::TstFSZ, byte);
+    } else {
+        w.fileF(Op::MovF, byte);
+        ifNotZero(w);
+    }
+    w.jump(label);
+}
+
+// Decrements the byte and goes to `label` when it reached 0 (DCFSNZ, or DECF and a test of Z).
+void decrementJumpWhenZero(RoutineWriter& w, const OPERAND_RECORD& byte, uint16_t label)
+{
+    if (w.has(Op::DcFSNZ)) {
+        w.fileF(Op::DcFSNZ, byte);
+    } else {
+        w.fileF(Op::DecF, byte);
+        ifZero(w);
+    }
+    w.jump(label);
 }
 
 // high:...:low += the 24-bit mantissa in m (high byte first); C is the carry out.
@@ -67,10 +162,8 @@ void addMantissa(RoutineWriter& w, const Bytes& into, const Bytes& m)
 {
     w.file(Op::MovF, m[2]);
     w.fileF(Op::AddWF, into[2]);
-    w.file(Op::MovF, m[1]);
-    w.fileF(Op::AddWFC, into[1]);
-    w.file(Op::MovF, m[0]);
-    w.fileF(Op::AddWFC, into[0]);
+    addWithCarry(w, m[1], into[1]);
+    addWithCarry(w, m[0], into[0]);
 }
 
 // Increments the bytes (high byte first) with the carry running up; falls through to the next
@@ -131,21 +224,19 @@ void writeIntToFloat(RoutineWriter& w, bool isSigned, uint8_t&)
         NegateInPlace(w, {s(3), s(2)});
         w.mark(positive);
     }
-    w.file(Op::TstFSZ, s(2));
-    w.jump(normalise);
+    jumpWhenNotZero(w, s(2), normalise);
     w.copy(s(3), s(2));
     w.file(Op::ClrF, s(3));
     w.literal(Op::MovLW, 8);
     w.fileF(Op::SubWF, s(1));
-    w.file(Op::TstFSZ, s(2));
-    w.jump(normalise);
+    jumpWhenNotZero(w, s(2), normalise);
     w.file(Op::ClrF, s(1));
     w.jump(end);
     w.mark(normalise);
     w.bit(Op::BTFSC, s(2), 7);
     w.jump(sign);
     clearCarry(w);
-    rotate(w, Op::RLCF, {s(3), s(2)});
+    rotate(w, true, {s(3), s(2)});
     w.fileF(Op::DecF, s(1));
     w.jump(normalise);
     w.mark(sign);
@@ -186,7 +277,7 @@ void writeLongToFloat(RoutineWriter& w, bool isSigned, uint8_t& status)
     clearCarry(w);
     w.bit(Op::BTFSC, s(2), 7);
     w.jump(done);
-    rotate(w, Op::RLCF, {w.x(0), w.x(1), w.x(2), w.x(3), s(4), s(3), s(2)});
+    rotate(w, true, {w.x(0), w.x(1), w.x(2), w.x(3), s(4), s(3), s(2)});
     w.fileF(Op::DecFSZ, s(1));
     w.jump(loop);
     w.mark(done);
@@ -218,7 +309,7 @@ void writeFloatToInt(RoutineWriter& w, uint8_t&)
     ifZero(w);
     w.jump(sign);
     clearCarry(w);
-    rotate(w, Op::RRCF, {s(3), s(2)});
+    rotate(w, false, {s(3), s(2)});
     w.fileF(Op::DecFSZ, s(1));
     w.jump(loop);
     w.mark(sign);
@@ -243,7 +334,7 @@ void writeFloatToLong(RoutineWriter& w, uint8_t& status)
     w.bit(Op::BSF, w.x(1), 7);
     w.mark(loop);
     clearCarry(w);
-    rotate(w, Op::RRCF, {w.x(1), w.x(2), w.x(3), s(4), s(3), s(2), s(1)});
+    rotate(w, false, {w.x(1), w.x(2), w.x(3), s(4), s(3), s(2), s(1)});
     w.fileF(Op::DecFSZ, w.x(0));
     w.jump(loop);
     w.bit(Op::BTFSS, sign, 7);
@@ -269,7 +360,7 @@ void writeAddFloat(RoutineWriter& w, uint8_t& status)
                    equalDiffer = w.newLabel(), nonNegative = w.newLabel(), zero = w.newLabel(),
                    end = w.newLabel(), carryShift = w.newLabel();
     w.literal(Op::MovLW, 0x80);
-    w.bit(Op::BTFSC, statusRegister(), kDigitCarry);
+    w.bit(Op::BTFSC, statusRegister(w), kDigitCarry);
     w.fileF(Op::XorWF, w.y(1));
     w.file(Op::ClrF, g);
     // A zero operand: the result is the other one.
@@ -318,14 +409,13 @@ void writeAddFloat(RoutineWriter& w, uint8_t& status)
     w.copy(w.y(2), m[1]);
     w.copy(w.y(3), m[2]);
     w.bit(Op::BSF, w.x(1), 7);
-    w.file(Op::TstFSZ, d);
-    w.jump(align);
+    jumpWhenNotZero(w, d, align);
     w.jump(equal);
     // Unlike exponents: M shifted right d times, G keeping the last bit shifted out.
     w.mark(align);
     w.file(Op::ClrF, g);
     clearCarry(w);
-    rotate(w, Op::RRCF, {m[0], m[1], m[2], g});
+    rotate(w, false, {m[0], m[1], m[2], g});
     w.fileF(Op::DecFSZ, d);
     w.jump(align);
     w.bit(Op::BTFSS, differ, 7);
@@ -339,7 +429,7 @@ void writeAddFloat(RoutineWriter& w, uint8_t& status)
     ifNoCarry(w);
     w.jump(round);
     w.mark(carryShift);
-    rotate(w, Op::RRCF, {m[0], m[1], m[2], g});
+    rotate(w, false, {m[0], m[1], m[2], g});
     w.fileF(Op::IncF, s(1));
     ifZero(w);
     w.jump(zero);
@@ -378,7 +468,7 @@ void writeAddFloat(RoutineWriter& w, uint8_t& status)
     w.bit(Op::BTFSC, m[0], 7);
     w.jump(store);
     clearCarry(w);
-    rotate(w, Op::RLCF, {g, m[2], m[1], m[0]});
+    rotate(w, true, {g, m[2], m[1], m[0]});
     w.fileF(Op::DecFSZ, s(1));
     w.jump(normalise);
     w.jump(zero);
@@ -461,8 +551,8 @@ void writeMulFloat(RoutineWriter& w, uint8_t& status)
     ifCarry(w);
     w.bit(Op::BSF, cf, 7);
     w.mark(shift);
-    w.fileF(Op::RLCF, cf);
-    rotate(w, Op::RRCF, {s(2), s(3), s(4), w.x(1), w.x(2), w.x(3)});
+    w.fileF(rotation(w, true), cf);
+    rotate(w, false, {s(2), s(3), s(4), w.x(1), w.x(2), w.x(3)});
     w.fileF(Op::DecFSZ, e);
     w.jump(loop);
     w.fileF(Op::IncF, s(1));
@@ -470,7 +560,7 @@ void writeMulFloat(RoutineWriter& w, uint8_t& status)
     w.jump(zero);
     w.bit(Op::BTFSC, s(2), 7);
     w.jump(round);
-    rotate(w, Op::RLCF, {w.x(1), s(4), s(3), s(2)});
+    rotate(w, true, {w.x(1), s(4), s(3), s(2)});
     w.fileF(Op::DecF, s(1));
     ifZero(w);
     w.jump(zero);
@@ -488,12 +578,9 @@ void subtractDivisor(RoutineWriter& w, const OPERAND_RECORD& n3)
 {
     w.file(Op::MovF, w.y(3));
     w.fileF(Op::SubWF, w.x(3));
-    w.file(Op::MovF, w.y(2));
-    w.fileF(Op::SubWFB, w.x(2));
-    w.file(Op::MovF, w.y(1));
-    w.fileF(Op::SubWFB, w.x(1));
-    w.literal(Op::MovLW, 0);
-    w.fileF(Op::SubWFB, n3);
+    subtractWithBorrow(w, w.y(2), w.x(2));
+    subtractWithBorrow(w, w.y(1), w.x(1));
+    subtractBorrow(w, n3);
 }
 
 // DIVFF: 25 quotient bits of the mantissas by restoring trial subtraction, x's mantissa (with the
@@ -515,25 +602,23 @@ void writeDivFloat(RoutineWriter& w, uint8_t& status)
     ifCarry(w);
     w.jump(fits);
     addMantissa(w, {w.x(1), w.x(2), w.x(3)}, {w.y(1), w.y(2), w.y(3)});
-    w.literal(Op::MovLW, 0);
-    w.fileF(Op::AddWFC, n3);
+    addCarry(w, n3);
     w.jump(next);
     w.mark(fits);
     w.bit(Op::BSF, s(4), 0);
     w.mark(next);
-    w.fileF(Op::DcFSNZ, e);
-    w.jump(done);
+    decrementJumpWhenZero(w, e, done);
     clearCarry(w);
-    rotate(w, Op::RLCF, {w.x(3), w.x(2), w.x(1), n3});
+    rotate(w, true, {w.x(3), w.x(2), w.x(1), n3});
     clearCarry(w);
-    rotate(w, Op::RLCF, {s(4), s(3), s(2), q});
+    rotate(w, true, {s(4), s(3), s(2), q});
     w.jump(loop);
     // A quotient of 2 or more is shifted right, the bit shifted out (Q bit 7) deciding the rounding.
     w.mark(done);
     w.bit(Op::BTFSS, q, 0);
     w.jump(below);
     setCarry(w);
-    rotate(w, Op::RRCF, {s(2), s(3), s(4), q});
+    rotate(w, false, {s(2), s(3), s(4), q});
     w.bit(Op::BTFSC, q, 7);
     w.jump(up);
     w.jump(trial);
@@ -544,7 +629,7 @@ void writeDivFloat(RoutineWriter& w, uint8_t& status)
     // One more trial: no borrow rounds up.
     w.mark(trial);
     clearCarry(w);
-    rotate(w, Op::RLCF, {w.x(3), w.x(2), w.x(1), n3});
+    rotate(w, true, {w.x(3), w.x(2), w.x(1), n3});
     subtractDivisor(w, n3);
     ifNoCarry(w);
     w.jump(sign);
@@ -573,7 +658,7 @@ void writeFlt(RoutineWriter& w, uint8_t&)
     ifZero(w);
     w.jump(same);
     // Unlike signs: x < y when x is the negative one.
-    w.bit(Op::BCF, statusRegister(), kZero);
+    w.bit(Op::BCF, statusRegister(w), kZero);
     clearCarry(w);
     w.bit(Op::BTFSC, w.x(1), 7);
     setCarry(w);
@@ -590,8 +675,21 @@ void writeFlt(RoutineWriter& w, uint8_t&)
     clearCarry(w);
     w.jump(end);
     w.mark(differ);
-    w.bit(Op::BTFSC, w.x(1), 7);
-    w.bit(Op::BTG, statusRegister(), kCarry);
+    if (w.has(Op::BTG)) {
+        w.bit(Op::BTFSC, w.x(1), 7);
+        w.bit(Op::BTG, statusRegister(w), kCarry);
+    } else {
+        // C inverted by a test of it (an XORWF on STATUS cannot write C); Z stays clear.
+        const uint16_t set = w.newLabel();
+        w.bit(Op::BTFSS, w.x(1), 7);
+        w.jump(end);
+        ifNoCarry(w);
+        w.jump(set);
+        clearCarry(w);
+        w.jump(end);
+        w.mark(set);
+        setCarry(w);
+    }
     w.mark(end);
 }
 
@@ -653,11 +751,24 @@ OPERAND_RECORD statusFlag(uint16_t bitAddress)
     return flag;
 }
 
+// The routines name SUBLW, which the 12-bit core lacks: error 36 there.
+bool coreHasFloatRoutines(CompileSession& session, uint8_t& status)
+{
+    const isa::InstructionSet* set = session.target().instructionSet();
+    if (set != nullptr && set->code(Op::SubLW).has_value())
+        return true;
+    session.diagnostics().SetErrorContext(std::string("float arithmetic of ") + session.target().constants().coreName +
+                                          " is not in this compiler build");
+    status = code::InternalError;
+    return false;
+}
+
 }  // namespace
 
-uint16_t Pic18Sequences::FloatConversionRoutine(CompileSession& session, FloatConversion conversion,
-                                                uint8_t& status) const
+uint16_t FloatConversionToRoutine(CompileSession& session, FloatConversion conversion, uint8_t& status)
 {
+    if (!coreHasFloatRoutines(session, status))
+        return 0;
     switch (conversion) {
     case FloatConversion::IntToFloat:
         return RoutineNumber(session, "ITOF", type_code::Word, kOneWord,
@@ -679,8 +790,10 @@ uint16_t Pic18Sequences::FloatConversionRoutine(CompileSession& session, FloatCo
     return 0;
 }
 
-void Pic18Sequences::ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const
+void ExpandFloatToRoutine(CompileSession& session, EXPR_RECORD& record, uint8_t& status)
 {
+    if (!coreHasFloatRoutines(session, status))
+        return;
     const uint16_t first = record.top;
     const uint16_t label = record.topItem().label;
     record.topItem().label = 0;
@@ -705,7 +818,8 @@ void Pic18Sequences::ExpandFloatOperator(CompileSession& session, EXPR_RECORD& r
     case pr_kind::Add:
     case pr_kind::Sub:
         PushPrBitInsn(record, InstructionCodeOf(session.target(), operation.kind == pr_kind::Add ? Op::BCF : Op::BSF),
-                      NewRegOperand(kStatus), kDigitCarry);
+                      NewRegOperand(static_cast<uint16_t>(session.target().constants().statusZeroBit / 8)),
+                      kDigitCarry);
         routine = floatRoutine(session, "ADDFF", writeAddFloat, status);
         break;
     case pr_kind::Mul: routine = floatRoutine(session, "MULFF", writeMulFloat, status); break;
@@ -743,4 +857,4 @@ void Pic18Sequences::ExpandFloatOperator(CompileSession& session, EXPR_RECORD& r
         record.item(first).label = label;
 }
 
-}  // namespace zul::pic18
+}  // namespace zul::compiler

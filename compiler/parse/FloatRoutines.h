@@ -1,0 +1,21 @@
+// Float arithmetic, compares and conversions through run-time routines, shared by the cores.
+//
+// In: an expression record whose top item is MUL, ADD, SUB, DIV or a compare with a float result,
+// or a request for a conversion routine. Out: the item replaced by a call of the routine (written
+// once per compile), or the routine's name number. FloatRoutines.cpp describes the routines and the
+// float format; a core without SUBLW gets internal error 36.
+#pragma once
+
+#include "ExprRecord.h"
+#include "TargetSequences.h"
+
+#include <cstdint>
+
+namespace zul::compiler {
+
+class CompileSession;
+
+void ExpandFloatToRoutine(CompileSession& session, EXPR_RECORD& record, uint8_t& status);
+uint16_t FloatConversionToRoutine(CompileSession& session, FloatConversion conversion, uint8_t& status);
+
+}  // namespace zul::compiler
