@@ -320,9 +320,13 @@ void RtosKernel::ParseUseRtos(const std::string& text)
         outOfRange(inQuotes("Only one USE RTOS allowed"));
     Reset();
     inUse_ = true;
+    if (core.kernelTimer0Only)
+        timer_ = 0;
     scanOptions(text, [&](const std::string& word, std::string& rest) {
         if (word == "TIMER") {
             const uint32_t timer = ParseNumberArg(rest, ",)");
+            if (core.kernelTimer0Only && timer != 0)
+                outOfRange("TIMER must be 0: timer 0 is this part's only timer");
             if (timer > 1)
                 outOfRange("TIMER must be 0 or 1");
             timer_ = static_cast<uint8_t>(timer);

@@ -484,6 +484,8 @@ void CallGenerators::GenGoto(Translator& translator, const ResolvedItem& item)
     // A computed jump to the code address in A: the high byte into PCLATH (and, where the part has
     // more, the byte above into PCLATU), then the write of the low byte into PCL jumps.
     const CoreRegisters& registers = translator.registers();
+    if (registers.pclath == kNoRegister && target_.GenComputedJump(translator, item))
+        return;
     if (registers.pclath == kNoRegister)
         Fail(session_, code::InternalError, "computed jump on a core without PCLATH");
     WRecord w;

@@ -21,6 +21,7 @@ class ProgramLayout;
 class ProgramMemory;
 class Translator;
 struct OPERAND_RECORD;
+struct ResolvedItem;
 
 class TargetLayout {
 public:
@@ -111,6 +112,9 @@ public:
     {
         return false;
     }
+    // A computed jump (DISP) to the code address in the item's operand on a core without PCLATH;
+    // false when the core has none of its own.
+    virtual bool GenComputedJump(Translator& translator, const ResolvedItem& item) const { return false; }
     // The operand a Mach Code item's instruction is emitted with.
     virtual uint16_t MachCodeOperand(uint8_t code, int32_t value) const = 0;
     // A Mach Code item the core emits itself (such as an instruction whose second word comes as the

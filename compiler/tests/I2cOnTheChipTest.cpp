@@ -3,8 +3,9 @@
 // in the EEPROM and come back through a repeated start with I2C_READ, an absent device answers 1, for
 // the MSSP master and the software master, standard and FAST, with lines released or (NOFLOAT_HIGH)
 // driven high; the software master's clock high and low times from the cycle-stamped TRISC log; the
-// MSSP set-up read back; a lost arbitration; the slave routines against the MSSP on wired pins; then
-// the directive's and the built-ins' errors.
+// 12-bit core's software master on the 12F509 and 16F505; the MSSP set-up read back; a lost
+// arbitration; the slave routines against the MSSP on wired pins; then the directive's and the
+// built-ins' errors.
 #include "CompileRunner.h"
 
 #include "Gpsim.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -28,6 +30,9 @@ struct Chip {
     const char* family;   // zulc's compiler option
     const char* gpsim;
     uint16_t sspadd, sspcon1, sspstat, trisc, sspbuf, sspcon2, pir1;
+    const char* bus = "scl=PIN_C3, sda=PIN_C4";  // the directive's pins
+    const char* sclPin = "portc3";                 // gpsim's names of the same pins
+    const char* sdaPin = "portc4";
 };
 
 constexpr Chip kPic18 = {"#device PIC18F452\n#define PIN_C3 31763\n#define PIN_C4 31764\n"
@@ -37,6 +42,13 @@ constexpr Chip kPic14 = {"#device PIC16F877A\n#fuses HS,NOWDT,NOLVP\n#define PIN
                          "#define PIN_B0 48\n#define PIN_B1 49\n",
                          "+FM", "p16f877a", 0x93, 0x14, 0x94, 0x87, 0x13, 0x91, 0x0C};
 const Chip* const kChips[] = {&kPic18, &kPic14};
+
+// The 12-bit parts have no SSP and no RC3/RC4: a software bus on two of their pins, its lines driven
+// through the TRIS shadow byte and the TRIS instruction.
+constexpr Chip kPic12F509 = {"#include <12F509.h>\n#fuses INTRC,NOWDT,NOMCLR\n", "+FB", "p12f509", 0, 0, 0, 0, 0, 0, 0,
+                             "scl=PIN_B0, sda=PIN_B1", "gpio0", "gpio1"};
+constexpr Chip kPic16F505 = {"#include <16F505.h>\n#fuses INTRC_IO,NOWDT,NOMCLR\n", "+FB", "p16f505", 0, 0, 0, 0, 0, 0, 0,
+                             "scl=PIN_C0, sda=PIN_C1", "portc0", "portc1"};
 
 constexpr const char* kHeader = kPic18.header;
 constexpr uint8_t kWritten[] = {0x5A, 0xC3, 0x01, 0xFE};
@@ -51,10 +63,11 @@ struct ChipRun {
     }
 };
 
-// Compiles the program and runs it until it sets "done".
+// Compiles the program and runs it until it sets "done"; the writes of the variables named in
+// loggedVariables are logged too (gpsim names them REGxxx).
 std::optional<ChipRun> compileAndRun(TempFolder& folder, const std::string& text, uint64_t cycles,
                                      zul::testing::SimOptions options, const char* level = "+Y9",
-                                     const Chip& chip = kPic18)
+                                     const Chip& chip = kPic18, const std::vector<std::string>& loggedVariables = {})
 {
     const std::string source = folder.write("prog.c", text);
     const int status = runZulc(source, {level}, folder.file("zulc.out"), chip.family);
@@ -64,16 +77,22 @@ std::optional<ChipRun> compileAndRun(TempFolder& folder, const std::string& text
     ChipRun run;
     run.addresses = readSymbolAddresses(folder.file("prog.sym"));
     options.stopRegister = run.addresses.at("done");
+    for (const std::string& name : loggedVariables)
+    {
+        std::ostringstream address;
+        address << "0x" << std::hex << run.addresses.at(name);
+        options.loggedRegisters.push_back(address.str());
+    }
     options.stopValue = 1;
     run.sim = zul::testing::runHex(folder.file("prog.hex"), chip.gpsim, cycles, options);
     EXPECT_TRUE(run.sim.stoppedOnWrite()) << "the program did not finish";
     return run;
 }
 
-zul::testing::SimOptions withEeprom()
+zul::testing::SimOptions withEeprom(const Chip& chip = kPic18)
 {
     zul::testing::SimOptions options;
-    options.i2cEeprom = zul::testing::I2cEepromModule{"portc3", "portc4"};
+    options.i2cEeprom = zul::testing::I2cEepromModule{chip.sclPin, chip.sdaPin};
     return options;
 }
 
@@ -93,7 +112,7 @@ std::string roundTripProgram(uint32_t clock, const std::string& options, bool st
                              const Chip& chip = kPic18)
 {
     std::ostringstream p;
-    p << chip.header << "#use delay(clock=" << clock << ")\n#use i2c(master, scl=PIN_C3, sda=PIN_C4" << options << ")\n"
+    p << chip.header << "#use delay(clock=" << clock << ")\n#use i2c(master, " << chip.bus << options << ")\n"
       << "unsigned int8 done, never, absent, polls;\nunsigned int8 acks[6];\nunsigned int8 got[4];\n"
       << "void main() {\n   unsigned int8 k;\n   if (never) i2c_start();\n"
       << "   i2c_start();\n   acks[0] = i2c_write(0xA0);\n   acks[1] = i2c_write(" << int(kWordAddress) << ");\n";
@@ -160,6 +179,45 @@ TEST(I2cOnTheChip, EepromRoundTripThroughARepeatedStart)
     }
 }
 
+// SCL's high and low phases as the logged writes of one register's bit give them (the line is
+// high while the bit is set), the first phase from the first change on.
+struct ClockPhases {
+    int highs = 0, lows = 0;
+    double shortestHigh = 1e9, shortestLow = 1e9;  // microseconds
+};
+
+ClockPhases clockPhases(const zul::testing::SimResult& sim, const std::string& name, unsigned bit, uint32_t clock)
+{
+    const double cycleUs = 4.0e6 / clock;
+    ClockPhases phases;
+    std::optional<uint64_t> since;
+    bool high = true;
+    for (const auto& w : sim.writes()) {
+        if (w.name != name)
+            continue;
+        const bool now = ((w.value >> bit) & 1) != 0;
+        if (now == high)
+            continue;
+        if (since) {
+            const double us = static_cast<double>(w.cycle - *since) * cycleUs;
+            double& shortest = high ? phases.shortestHigh : phases.shortestLow;
+            shortest = std::min(shortest, us);
+            ++(high ? phases.highs : phases.lows);
+        }
+        high = now;
+        since = w.cycle;
+    }
+    return phases;
+}
+
+void expectBusMinimum(const ClockPhases& phases, bool fast)
+{
+    EXPECT_GT(phases.highs, 100);
+    EXPECT_GT(phases.lows, 100);
+    EXPECT_GE(phases.shortestHigh, fast ? 0.6 : 4.0);
+    EXPECT_GE(phases.shortestLow, fast ? 1.3 : 4.7);
+}
+
 // The software master's clock: every high and low phase of SCL (RC3, driven through TRISC bit 3)
 // lasts at least the bus minimum, at the slowest and the fastest clocks.
 TEST(I2cOnTheChip, SoftwareClockPhasesMeetTheBusMinimum)
@@ -178,31 +236,44 @@ TEST(I2cOnTheChip, SoftwareClockPhasesMeetTheBusMinimum)
             if (!run)
                 continue;
             ASSERT_EQ(run->at("got", 3), kWritten[3]);
-            const double cycleUs = 4.0e6 / clock;
-            const double minHigh = fast ? 0.6 : 4.0, minLow = fast ? 1.3 : 4.7;
-            std::optional<uint64_t> since;
-            bool high = true;
-            int highs = 0, lows = 0;
-            double shortestHigh = 1e9, shortestLow = 1e9;
-            for (const auto& w : run->sim.writes()) {
-                if (w.name != "trisc")
-                    continue;
-                const bool now = ((w.value >> 3) & 1) != 0;
-                if (now == high)
-                    continue;
-                if (since) {
-                    const double us = static_cast<double>(w.cycle - *since) * cycleUs;
-                    (high ? shortestHigh : shortestLow) = std::min(high ? shortestHigh : shortestLow, us);
-                    ++(high ? highs : lows);
-                }
-                high = now;
-                since = w.cycle;
-            }
-            EXPECT_GT(highs, 100);
-            EXPECT_GT(lows, 100);
-            EXPECT_GE(shortestHigh, minHigh);
-            EXPECT_GE(shortestLow, minLow);
+            expectBusMinimum(clockPhases(run->sim, "trisc", 3, clock), fast);
         }
+    }
+}
+
+// The 12-bit core's software master at 4 MHz on the 12F509 (GP0, GP1) and the 16F505 (RC0, RC1):
+// the bytes written are in the EEPROM and come back, an absent device answers 1, and SCL's phases
+// meet the bus minimum. The lines change by the TRIS instruction, which gpsim does not log; the
+// write of the TRIS shadow byte stands a fixed two words before each one (MOVF shadow,W; TRIS), so
+// its log times the phases.
+TEST(I2cOnTheChip, TwelveBitSoftwareMasterRoundTripAndClock)
+{
+    struct Case {
+        const Chip* chip;
+        const char* shadow;  // the shadow byte of the bus's port
+    };
+    const Case cases[] = {{&kPic12F509, "@TRIS_B"}, {&kPic16F505, "@TRIS_C"}};
+    for (const Case& c : cases)
+    for (const char* level : {"+Y0", "+Y9", "+Y=10"})
+    for (const bool fast : {false, true}) {
+        SCOPED_TRACE(std::string(c.chip->gpsim) + " " + level + (fast ? " fast" : " standard"));
+        TempFolder folder;
+        const std::optional<ChipRun> run =
+            compileAndRun(folder, roundTripProgram(4000000, fast ? ", fast" : "", true, *c.chip), 4000000,
+                          withEeprom(*c.chip), level, *c.chip, {c.shadow});
+        if (!run)
+            continue;
+        for (unsigned k = 0; k < 6; ++k)
+            EXPECT_EQ(run->at("acks", k), 0) << "write " << k << " not acknowledged";
+        for (unsigned k = 0; k < std::size(kWritten); ++k) {
+            EXPECT_EQ(run->sim.i2cEeprom(static_cast<uint16_t>(kWordAddress + k)), kWritten[k]) << "EEPROM byte " << k;
+            EXPECT_EQ(run->at("got", k), kWritten[k]) << "byte read " << k;
+        }
+        EXPECT_EQ(run->at("absent"), 1) << "an absent device acknowledged";
+        char name[16];
+        std::snprintf(name, sizeof name, "REG%03X", run->addresses.at(c.shadow));
+        const unsigned sclBit = 0;  // GP0 and RC0
+        expectBusMinimum(clockPhases(run->sim, name, sclBit, 4000000), fast);
     }
 }
 

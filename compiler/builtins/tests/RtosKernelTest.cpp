@@ -255,35 +255,34 @@ TEST(RtosKernel, DirectiveAndCallErrors)
     }
 }
 
-TEST(RtosKernel, TwelveBitCoreRefusesTheKernel)
+// The timers of the smaller cores: the 14-bit core's default Timer1 on a part without one, a minor
+// cycle beyond the 8-bit Timer0's 127 counts of 1:256 (10 ms at 20 MHz is 195 counts, 40 ms at 4 MHz
+// 156); the 12-bit core has timer 0 alone.
+TEST(RtosKernel, SmallCoreTimerErrors)
 {
-    TempFolder folder;
-    CompileRequest request;
-    request.source = folder.write("prog.c", "#include <12F509.h>\n#use rtos(timer=0)\nvoid main() {}\n");
-    request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
-    const CompileReply reply = CompilerLibrary("qoa").compile(request);
-    EXPECT_EQ(reply.status, 36) << reply.firstErrorText;
-    EXPECT_NE(reply.firstErrorText.find("#USE RTOS"), std::string::npos) << reply.firstErrorText;
-}
-
-// The 14-bit core's timers: the default Timer1 on a part without one, and a minor cycle beyond the
-// 8-bit Timer0's 127 counts of 1:256 (10 ms at 20 MHz is 195 counts).
-TEST(RtosKernel, FourteenBitTimerErrors)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"#include <16F84A.h>\n#use delay(clock=4000000)\n#use rtos(minor_cycle=5ms)\n",
+    struct Case {
+        const char* library;
+        const char* head;
+        const char* context;
+    };
+    const Case cases[] = {
+        {"qoe", "#include <16F84A.h>\n#use delay(clock=4000000)\n#use rtos(minor_cycle=5ms)\n",
          "This part has no Timer1: use TIMER=0"},
-        {"#include <16F877A.h>\n#use delay(clock=20000000)\n#use rtos(timer=0,minor_cycle=10ms)\n",
+        {"qoe", "#include <16F877A.h>\n#use delay(clock=20000000)\n#use rtos(timer=0,minor_cycle=10ms)\n",
+         "Minor cycle too long for this timer"},
+        {"qoa", "#include <12F509.h>\n#use delay(clock=4000000)\n#use rtos(timer=1,minor_cycle=5ms)\n",
+         "TIMER must be 0: timer 0 is this part's only timer"},
+        {"qoa", "#include <12F509.h>\n#use delay(clock=4000000)\n#use rtos(minor_cycle=40ms)\n",
          "Minor cycle too long for this timer"},
     };
-    for (const auto& [head, context] : cases) {
+    for (const Case& c : cases) {
         TempFolder folder;
         CompileRequest request;
-        request.source = folder.write("prog.c", std::string(head) + "#task()\nvoid a() {}\nvoid main() { rtos_run(); }\n");
+        request.source = folder.write("prog.c", std::string(c.head) + "#task()\nvoid a() {}\nvoid main() { rtos_run(); }\n");
         request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
-        const CompileReply reply = CompilerLibrary("qoe").compile(request);
-        EXPECT_EQ(reply.status, 87) << head << reply.firstErrorText;
-        EXPECT_NE(reply.firstErrorText.find(context), std::string::npos) << head << reply.firstErrorText;
+        const CompileReply reply = CompilerLibrary(c.library).compile(request);
+        EXPECT_EQ(reply.status, 87) << c.head << reply.firstErrorText;
+        EXPECT_NE(reply.firstErrorText.find(c.context), std::string::npos) << c.head << reply.firstErrorText;
     }
 }
 
@@ -315,6 +314,27 @@ TEST(RtosKernel, SymbolFileEndsWithTheSchedule)
     EXPECT_EQ(readText(plain.file("prog.sym")).find("Task Schedule:"), std::string::npos);
 }
 
+// The .sym file's schedule: the names of the tasks of each minor cycle, in order.
+std::vector<std::vector<std::string>> reportedCycles(const std::string& symbolFile)
+{
+    std::istringstream symbols(symbolFile);
+    std::vector<std::vector<std::string>> cycles(1);
+    bool inSchedule = false;
+    for (std::string line; std::getline(symbols, line);) {
+        if (line == "Task Schedule:") {
+            inSchedule = true;
+        } else if (inSchedule && line.starts_with("    Sync to next ")) {
+            cycles.emplace_back();
+        } else if (inSchedule && line.empty()) {
+            break;
+        } else if (inSchedule) {
+            cycles.back().push_back(line.substr(line.rfind(' ') + 1));
+        }
+    }
+    cycles.pop_back();
+    return cycles;
+}
+
 // The example run in gpsim: each task logs its number and the minor cycle it runs in (read from the
 // free-running Timer0, 391 counts of 1:128 per cycle at 20 MHz); over eight minor cycles the log
 // is the .sym file's schedule taken twice.
@@ -332,21 +352,7 @@ TEST(RtosKernel, RunLogIsTheReportedSchedule)
     ASSERT_EQ(compileSource(folder, source).status, kCompiledStatus);
 
     // The report: the tasks of each cycle, in order.
-    std::istringstream symbols(readText(folder.file("prog.sym")));
-    std::vector<std::vector<std::string>> cycles(1);
-    bool inSchedule = false;
-    for (std::string line; std::getline(symbols, line);) {
-        if (line == "Task Schedule:") {
-            inSchedule = true;
-        } else if (inSchedule && line.starts_with("    Sync to next ")) {
-            cycles.emplace_back();
-        } else if (inSchedule && line.empty()) {
-            break;
-        } else if (inSchedule) {
-            cycles.back().push_back(line.substr(line.rfind(' ') + 1));
-        }
-    }
-    cycles.pop_back();
+    const std::vector<std::vector<std::string>> cycles = reportedCycles(readText(folder.file("prog.sym")));
     ASSERT_EQ(cycles.size(), 4u);
     const std::map<std::string, int> number = {{"alpha", 1}, {"beta", 2}, {"gamma", 3}};
     std::vector<int> reported;
@@ -364,10 +370,57 @@ TEST(RtosKernel, RunLogIsTheReportedSchedule)
     EXPECT_EQ(log, reported);
 }
 
+// The 12-bit core on the 16F505 (4 MHz, timer 0 the kernel's default, 5 ms minor cycles): each task
+// logs its number and the minor cycle it runs in (counted by gamma, which runs in every cycle, so
+// alpha and beta log the cycle before gamma has counted it); beta yields and logs 4 when it resumes
+// in its next run. The log is the .sym file's schedule. A resume address is that of a vector below
+// word 256 of page 0, which a write of PCL reaches: beta also stands at word 256 of page 1, where
+// the write of PCL alone would land 256 words short.
+TEST(RtosKernel, TwelveBitRunLogIsTheReportedSchedule)
+{
+    for (const char* placeBeta : {"", "#org 0x300, 0x37F\n"})
+    for (const char* level : {"+Y0", "+Y9", "+Y=10"}) {
+        SCOPED_TRACE(std::string(level) + " " + placeBeta);
+        TempFolder folder;
+        const std::string source = folder.write(
+            "prog.c", std::string("#include <16F505.h>\n#device *=8\n#fuses INTRC_IO,NOWDT,NOMCLR\n"
+                                  "#use delay(clock=4000000)\n#use rtos(minor_cycle=5ms)\nint log[12];\nint n, cyc;\n"
+                                  "void note(int task) { if (n < 12) { log[n] = task * 16 + cyc; n++; } }\n"
+                                  "#task(rate=10ms,max=1ms)\nvoid alpha() { note(1); }\n#task(rate=20ms,max=2ms)\n") +
+                          placeBeta +
+                          "void beta() { note(2); rtos_yield(); note(4); }\n#task(rate=5ms)\n"
+                          "void gamma() { cyc++; note(3); }\nvoid main() { rtos_run(); }\n");
+        ASSERT_EQ(runZulc(source, {level}, folder.file("zulc.out"), "+FB"), 0) << readText(folder.file("prog.err"));
+        const std::vector<std::vector<std::string>> cycles = reportedCycles(readText(folder.file("prog.sym")));
+        ASSERT_EQ(cycles.size(), 4u);
+        std::vector<int> reported;
+        int betaRuns = 0;
+        for (int s = 0; reported.size() < 12; ++s)
+            for (const std::string& name : cycles[static_cast<size_t>(s % 4)]) {
+                const int logged = name == "alpha" ? 16 + s : name == "gamma" ? 48 + s + 1 : (betaRuns++ % 2 ? 64 : 32) + s;
+                if (reported.size() < 12)
+                    reported.push_back(logged);
+            }
+        const std::map<std::string, uint16_t> addresses = readSymbolAddresses(folder.file("prog.sym"));
+        zul::testing::SimOptions options;
+        options.stopRegister = addresses.at("n");
+        options.stopValue = 12;
+        const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), "p16f505", 100000, options);
+        ASSERT_TRUE(run.stoppedOnWrite()) << "the log did not fill";
+        std::vector<int> log;
+        for (int k = 0; k < 12; ++k)
+            log.push_back(run.ram(static_cast<uint16_t>(addresses.at("log") + k)));
+        EXPECT_EQ(log, reported);
+    }
+}
+
 // The cycles at which the dispatcher starts minor cycles: gpsim stops where the wait for the timer
 // ends (the instruction after the wait's sign test and its GOTO back: BTFSS STATUS,N on the PIC18;
-// MOVWF S1; BTFSS S1,7 on the 14-bit core, whose breakpoints are word addresses).
-std::vector<uint64_t> cycleStarts(const std::string& source, size_t hits, uint64_t maxCycles, bool pic14)
+// MOVWF S1; BTFSS S1,7 on the 14-bit and 12-bit cores, whose breakpoints are word addresses; the
+// 12-bit image runs as HEX on the part gpsim is given).
+enum class Core { Pic18, Pic14, Pic12 };
+
+std::vector<uint64_t> cycleStarts(const std::string& source, size_t hits, uint64_t maxCycles, Core core)
 {
     TempFolder folder;
     const std::string path = folder.write("prog.c", source);
@@ -376,7 +429,8 @@ std::vector<uint64_t> cycleStarts(const std::string& source, size_t hits, uint64
     request.hexKind = 0;
     request.debugKind = 1;
     request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
-    const CompileReply reply = CompilerLibrary(pic14 ? "qoe" : "qoi").compile(request);
+    const CompileReply reply =
+        CompilerLibrary(core == Core::Pic12 ? "qoa" : core == Core::Pic14 ? "qoe" : "qoi").compile(request);
     EXPECT_EQ(reply.status, kCompiledStatus) << reply.firstErrorText;
     if (reply.status != kCompiledStatus)
         return {};
@@ -385,15 +439,20 @@ std::vector<uint64_t> cycleStarts(const std::string& source, size_t hits, uint64
     std::vector<uint32_t> ends;
     for (uint32_t word = 0; word < 0x1000; ++word) {
         const uint16_t w = zul::testing::wordAt(image, word);
-        if (!pic14 && w == kBtfssNegative)
+        if (core == Core::Pic18 && w == kBtfssNegative)
             ends.push_back((word + 3) * 2);
         const uint16_t file = w & 0x7F;
-        if (pic14 && w == (0x1F80 | file) && zul::testing::wordAt(image, word - 1) == (0x0080 | file))
+        if (core == Core::Pic14 && w == (0x1F80 | file) && zul::testing::wordAt(image, word - 1) == (0x0080 | file))
+            ends.push_back(word + 2);
+        const uint16_t file12 = w & 0x1F;
+        if (core == Core::Pic12 && w == (0x7E0 | file12) && zul::testing::wordAt(image, word - 1) == (0x020 | file12))
             ends.push_back(word + 2);
     }
     EXPECT_EQ(ends.size(), 1u);
     if (ends.size() != 1)
         return {};
+    if (core == Core::Pic12)
+        return zul::testing::cyclesAtBreakpoints(folder.file("prog.hex"), "p16f505", ends, hits, maxCycles);
     return zul::testing::cyclesAtBreakpoints(folder.file("prog.cod"), "", ends, hits, maxCycles);
 }
 
@@ -404,31 +463,36 @@ TEST(RtosKernel, MinorCyclesStartOneMinorCycleApart)
         uint32_t clock;
         uint64_t cyclesPerMinor;  // instruction cycles of the timer's count
         uint64_t tick;            // instruction cycles of one timer count
-        bool pic14 = false;
+        Core core = Core::Pic18;
     };
     const Case cases[] = {
         {"timer=0,minor_cycle=10ms", 20000000, 391 * 128, 128},
         {"timer=1,minor_cycle=5ms", 10000000, 1563 * 8, 8},
         {"timer=0,minor_cycle=1ms", 4000000, 500 * 2, 2},
         // The 14-bit core: an 8-bit Timer0 (at most 127 counts) and Timer1.
-        {"timer=0,minor_cycle=5ms", 4000000, 78 * 64, 64, true},
-        {"timer=1,minor_cycle=5ms", 10000000, 1563 * 8, 8, true},
-        {"timer=0,minor_cycle=1ms", 4000000, 125 * 8, 8, true},
+        {"timer=0,minor_cycle=5ms", 4000000, 78 * 64, 64, Core::Pic14},
+        {"timer=1,minor_cycle=5ms", 10000000, 1563 * 8, 8, Core::Pic14},
+        {"timer=0,minor_cycle=1ms", 4000000, 125 * 8, 8, Core::Pic14},
+        // The 12-bit core (16F505): the same 8-bit timer 0, its default.
+        {"minor_cycle=5ms", 4000000, 78 * 64, 64, Core::Pic12},
+        {"timer=0,minor_cycle=1ms", 4000000, 125 * 8, 8, Core::Pic12},
     };
     for (const Case& c : cases) {
         const std::string use = c.use;
         const std::string rate = use.substr(use.rfind('=') + 1);  // one task every minor cycle
-        const std::string source = std::string(c.pic14 ? "#include <16F877A.h>\n#fuses HS,NOWDT,NOLVP\n"
-                                                       : "#include <18F452.h>\n#fuses HS,NOWDT\n") +
+        const char* head = c.core == Core::Pic12   ? "#include <16F505.h>\n#fuses INTRC_IO,NOWDT,NOMCLR\n"
+                           : c.core == Core::Pic14 ? "#include <16F877A.h>\n#fuses HS,NOWDT,NOLVP\n"
+                                                   : "#include <18F452.h>\n#fuses HS,NOWDT\n";
+        const std::string source = std::string(head) +
                                    "#use delay(clock=" + std::to_string(c.clock) + ")\n#use rtos(" + c.use +
                                    ")\nint n;\n#task(rate=" + rate + ")\nvoid a() { n++; }\n#task()\n"
                                    "void b() { n--; rtos_yield(); n += 2; }\nvoid main() { rtos_run(); }\n";
-        const std::vector<uint64_t> starts = cycleStarts(source, 9, 2000000, c.pic14);
+        const std::vector<uint64_t> starts = cycleStarts(source, 9, 2000000, c.core);
         ASSERT_EQ(starts.size(), 9u) << c.use;
         // The timer runs freely: every start lies on the grid of whole minor cycles, late by no more
-        // than one pass of the wait loop (9 instruction cycles, 16 on the 14-bit core with its bank
+        // than one pass of the wait loop (9 instruction cycles, 16 on the 14-bit and 12-bit cores with their bank
         // selections) or one timer count.
-        const uint64_t slack = std::max<uint64_t>(c.tick, c.pic14 ? 16 : 9);
+        const uint64_t slack = std::max<uint64_t>(c.tick, c.core != Core::Pic18 ? 16 : 9);
         for (size_t k = 1; k < starts.size(); ++k) {
             const uint64_t grid = starts[0] + k * c.cyclesPerMinor;
             EXPECT_LE(starts[k] + slack, grid + 2 * slack) << c.use << " cycle " << k;

@@ -286,6 +286,41 @@ bool Pic12Layout::EmitProcedureCall(CompileSession& session, InstructionSink& si
     return true;
 }
 
+// A write of PCL clears bit 8 of the program counter: the jump takes the page bits from address
+// bits 9 and 10 (bits 1 and 2 of the high byte) and lands below word 256 of that page. Every code
+// address loaded into W on this core is a vector's (GenCoreMachCode), which lies there.
+bool Pic12Layout::GenComputedJump(compiler::Translator& translator, const compiler::ResolvedItem& item) const
+{
+    InstructionSink& sink = translator.sink();
+    CompileSession& session = translator.session();
+    compiler::WRecord w;
+    const compiler::ByteRef high = translator.GetOperandByte(item.a, 1, w);
+    if (!high.isFile()) throw compiler::Ecerror(compiler::code::InternalError, "computed jump through a constant");
+    const uint32_t bits = pageSelectWords(session);
+    for (uint32_t k = 0; k < bits; ++k) {
+        const uint16_t pageBit = k == 0 ? sfr::PageBit0 : sfr::PageBit1;
+        sink.Emit(Op::BCF, pageBit);
+        sink.Emit(Op::BTFSC, static_cast<uint16_t>(high.value * 8 + 1 + k));
+        sink.Emit(Op::BSF, pageBit);
+    }
+    translator.GenMoveByteViaW(compiler::ByteRef::File(sfr::Pcl), translator.GetOperandByte(item.a, 0, w));
+    return true;
+}
+
+// The address of a label loaded into W (the real-time kernel's resume addresses) is that of a
+// vector in page 0, below word 256, which a computed jump reaches and which jumps on to the label.
+bool Pic12Layout::GenCoreMachCode(compiler::Translator& translator, uint8_t code, const compiler::OPERAND_RECORD& operand,
+                                  uint32_t&) const
+{
+    InstructionSink& sink = translator.sink();
+    if (operand.kind != compiler::operand_kind::Lab || (code != sink.CodeOf(Op::MovPLW) && code != sink.CodeOf(Op::MovPHW)))
+        return false;
+    compiler::OPERAND_RECORD vector = operand;
+    vector.value = vectorLabel(translator.session(), 0, static_cast<uint16_t>(operand.value));
+    sink.EmitInsnVar(code, vector);
+    return true;
+}
+
 void Pic12Layout::ResolveCodeLabels(CompileSession& session, uint8_t& status) const
 {
     compiler::ResolvePic12CodeLabels(session, status);

@@ -39,7 +39,10 @@ public:
                             bool before) const override;
     bool EmitProcedureCall(compiler::CompileSession& session, compiler::InstructionSink& sink, uint32_t page,
                            int64_t calleePage, const compiler::OPERAND_RECORD& target) const override;
+    bool GenComputedJump(compiler::Translator& translator, const compiler::ResolvedItem& item) const override;
     uint16_t MachCodeOperand(uint8_t, int32_t value) const override { return static_cast<uint16_t>(value); }
+    bool GenCoreMachCode(compiler::Translator& translator, uint8_t code, const compiler::OPERAND_RECORD& operand,
+                         uint32_t& index) const override;
     void GenOptimizedBlock(compiler::Translator&, uint32_t&) const override {}
 
     // The INTRC or INTRC_IO oscillator is selected: the last program word keeps the part's

@@ -1,6 +1,6 @@
 // #use i2c on the 12-bit core: a software bus only (the parts have no SSP), with SMBUS accepted; it
 // needs nothing but the clock of #use delay, and I2C_POLL is 0 (a software bus never holds a byte).
-// The bus on the chip is checked in gpsim once the 12-bit build has #use delay.
+// The bus on the chip runs in gpsim in the whole-compiler I2C tests (12F509, 16F505).
 #include "BuiltinLibrary.h"
 #include "CompileArguments.h"
 #include "CompileSession.h"
