@@ -7,6 +7,10 @@
 #include "Translator.h"
 
 #include "CompileSession.h"
+#include "Diagnostics.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "HexDigits.h"
 #include "SelectedPart.h"
 
 #include <algorithm>
@@ -90,6 +94,24 @@ void Translator::GenAdd(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c)
         a.type = type_code::Word;
     }
     if (MoveConstantResult(pk::Add, a, b, c)) return;
+    if (a.kind == ok::Addr && a.value == regs_.pointerLow && (RaisesPointerBank(b) || RaisesPointerBank(c))) {
+        // The sum's low byte goes into the pointer register, the constant's bank into its bank bit.
+        OPERAND_RECORD& base = RaisesPointerBank(b) ? b : c;
+        const uint32_t bank = static_cast<uint32_t>(base.value) >> 8;
+        base = NewConstOperandTyped(base.value & 0xFF, type_code::Byte);
+        GenAdd(a, b, c);
+        SetPointerBank(ByteRef::Constant(bank));
+        pointerBankRaised_ = true;
+        return;
+    }
+    for (const OPERAND_RECORD* operand : {&b, &c}) {
+        // Such an address kept as a one-byte value anywhere else would lose its bank.
+        if (RaisesPointerBank(*operand) && SizeOf(*operand) <= 1) {
+            session_.diagnostics().SetErrorContext(ToHex3(static_cast<uint32_t>(operand->value)) +
+                                                   " is out of the RAM range of 8-bit pointers");
+            throw Ecerror(code::ConstantOutOfRange, "constant address beyond the pointer's reach");
+        }
+    }
     const std::optional<OPERAND_RECORD> field = TakeBitFieldTarget(a);
     const bool bIsVariable = b.kind == ok::Addr;
     const bool cIsVariable = c.kind == ok::Addr;

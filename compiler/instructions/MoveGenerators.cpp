@@ -48,6 +48,13 @@ void Translator::GenMove(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, const
         return o.kind == ok::Addr && o.value == regs_.pointerLow;
     };
     const bool blockMove = c.kind == ok::Const && c.value != 1;
+    if (isPointerRegister(a) && !blockMove && RaisesPointerBank(b)) {
+        LoadToW(ByteRef::Constant(static_cast<uint32_t>(b.value) & 0xFF));
+        StoreW(ByteRef::File(regs_.pointerLow));
+        SetPointerBank(ByteRef::Constant(static_cast<uint32_t>(b.value) >> 8));
+        pointerBankRaised_ = true;
+        return;
+    }
     if (session_.part().PointerSize() == 2 && regs_.pointerHigh == kNoRegister && !blockMove) {
         // The pointer register's bank bit moves with its byte.
         if (isPointerRegister(a) && !isPointerRegister(b) && SizeOf(b) >= 2) {

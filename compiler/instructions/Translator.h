@@ -180,6 +180,12 @@ protected:
     // that high byte (0 or 1) of one moved out of it.
     virtual void SetPointerBank(ByteRef high) {}
     virtual void GetPointerBank(ByteRef high) {}
+    // One-byte pointers on such a register: a constant address past the first 256 bytes moved or
+    // added into it sets the bank bit for the access that follows, which every other load of the
+    // register expects clear. True for such a constant.
+    bool RaisesPointerBank(const OPERAND_RECORD& operand) const;
+    // The bank bit cleared again once the access through it is over.
+    void LowerPointerBank();
     // W := W + k, the carry set on a wrap past 255 (ADDLW).
     virtual void AddLiteral(uint16_t k);
     // W := k - W, the carry set when nothing was borrowed and Z when the two were equal (SUBLW).
@@ -370,6 +376,9 @@ private:
     uint16_t procedure_ = 0;
     int16_t line_ = 0;
     bool indirectStillUsed_ = false;
+    // The pointer's bank bit is set for the access in progress; somewhere in the procedure it is.
+    bool pointerBankRaised_ = false;
+    bool pointerBankInProcedure_ = false;
     uint32_t groupNextIndex_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "Diagnostics.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
+#include "SelectedPart.h"
 #include "Types.h"
 
 #include <stdexcept>
@@ -53,12 +54,25 @@ uint32_t Translator::IndirectHorizon(uint32_t first, uint32_t last) const
     return first;
 }
 
+bool Translator::RaisesPointerBank(const OPERAND_RECORD& operand) const
+{
+    return regs_.pointerHigh == kNoRegister && operand.kind == ok::Const && operand.value >= 0 &&
+           session_.part().BeyondBytePointerReach(static_cast<uint32_t>(operand.value));
+}
+
+void Translator::LowerPointerBank()
+{
+    SetPointerBank(ByteRef::Constant(0));
+    pointerBankRaised_ = false;
+}
+
 void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t& index, uint8_t& status, uint32_t last)
 {
     // An inline expansion translates a nested range: the caller's range is restored afterwards.
     PR_TYPE* const callerItems = items_;
     const uint32_t callerFirst = first_, callerLast = last_;
     const uint16_t callerProcedure = procedure_;
+    const bool callerBank = pointerBankInProcedure_;
 
     items_ = &items;
     first_ = index;
@@ -69,12 +83,32 @@ void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t&
     int16_t groupLine = index <= last ? items.at(index).line : 0;
     const uint32_t horizon = index <= last ? IndirectHorizon(index, last) : index;
     bool returnInGroup = false;
+    auto namesIndirect = [&](const OPERAND_RECORD& o) { return o.kind == ok::Addr && o.value == regs_.indirect; };
+    // Where a constant raises the pointer's bank bit, every label clears it: a branch out of an
+    // access through the raised bit (a compare) may reach any of them.
+    pointerBankInProcedure_ = false;
+    for (uint32_t i = index; i <= last && i < items.items.size(); ++i) {
+        const PR_ITEM& item = items.at(i);
+        // A sum made in W goes into the pointer register once the store is fused into it.
+        const bool intoPointer = item.a.kind == ok::Addr && item.a.value == regs_.pointerLow;
+        if (((item.kind == pk::Move && intoPointer) || item.kind == pk::Add) &&
+            (RaisesPointerBank(item.b) || RaisesPointerBank(item.c)))
+            pointerBankInProcedure_ = true;
+    }
 
     while (status == code::NoErrors && index <= last) {
         indirectStillUsed_ = index < horizon;
         list.ClearScratchRefs();
         try {
-            if (items.at(index).label != 0) sink_.StartInsnBlock(items.at(index).label);
+            const PR_ITEM& next = items.at(index);
+            if (next.label != 0) sink_.StartInsnBlock(next.label);
+            // The raised bank bit serves the accesses through the pointer that follow its load.
+            const bool noCode = next.kind == pk::Nop || (next.kind == pk::Move && next.a.kind == ok::W &&
+                                                         next.b.kind == ok::W && next.a.type == next.b.type);
+            if ((pointerBankRaised_ && !noCode &&
+                 !(namesIndirect(next.a) || namesIndirect(next.b) || namesIndirect(next.c))) ||
+                (pointerBankInProcedure_ && next.label != 0))
+                LowerPointerBank();
             PrepareItem(index);
             if (items.at(index).kind == pk::Function) {
                 if (control_ == nullptr) InternalError("GENOP SCR=" + std::to_string(items.at(index).line), "GEN_OP");
@@ -102,6 +136,8 @@ void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t&
         returnInGroup = false;
     }
 
+    if (pointerBankRaised_) LowerPointerBank();
+    pointerBankInProcedure_ = callerBank;
     items_ = callerItems;
     first_ = callerFirst;
     last_ = callerLast;
@@ -129,15 +165,23 @@ void Translator::PrepareItem(uint32_t index)
         return;
     }
     if (item.kind != pk::Add || item.a.kind != ok::W || index + 1 > last_) return;
-    PR_ITEM& move = items_->at(index + 1);
+    // A sum with an address beyond one-byte pointers' reach must go into the pointer register at
+    // once, over a move of W into itself.
+    uint32_t storeIndex = index + 1;
+    const bool beyondReach = RaisesPointerBank(item.b) || RaisesPointerBank(item.c);
+    while (beyondReach && storeIndex < last_ && items_->at(storeIndex).kind == pk::Move &&
+           items_->at(storeIndex).a.kind == ok::W && items_->at(storeIndex).b.kind == ok::W &&
+           items_->at(storeIndex).a.type == items_->at(storeIndex).b.type && items_->at(storeIndex).label == 0)
+        ++storeIndex;
+    PR_ITEM& move = items_->at(storeIndex);
     auto isIndirect = [&](const OPERAND_RECORD& o) { return o.kind == ok::Addr && o.value == regs_.indirect; };
     if (move.kind != pk::Move || move.b.kind != ok::W || move.a.kind != ok::Addr) return;
     if (isIndirect(item.b) || isIndirect(item.c)) return;
     // A label on the store is a way in that must still find the sum stored; and an item after the
     // store that reads W expects the sum there, which the fused addition does not leave.
     if (move.label != 0) return;
-    if (index + 2 <= last_) {
-        const PR_ITEM& after = items_->at(index + 2);
+    if (storeIndex + 1 <= last_) {
+        const PR_ITEM& after = items_->at(storeIndex + 1);
         if (after.b.kind == ok::W || after.c.kind == ok::W) return;
     }
     item.a = move.a;

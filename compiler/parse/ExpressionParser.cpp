@@ -608,7 +608,25 @@ void ExpressionParser::ParseUnaryOperator(EXPR_RECORD& record, uint8_t& status)
     uint32_t ignored = 0;
     uint8_t op = take(ignored, status);
     const uint16_t operandStart = record.top;
+    // *(C + e): the one use of a constant address beyond the reach of one-byte pointers that is
+    // still such a pointer, reached through the pointer register's bank bit.
+    const bool outerAllowed = operators_.allowBeyondReachSum;
+    const uint16_t outerSum = operators_.beyondReachSumItem;
+    operators_.allowBeyondReachSum = op == token::Star;
+    operators_.beyondReachSumItem = 0;
     ParseUnary(record, status);
+    const uint16_t sum = operators_.beyondReachSumItem;
+    operators_.allowBeyondReachSum = outerAllowed;
+    operators_.beyondReachSumItem = outerSum;
+    const bool sumOnTop = sum != 0 && sum <= record.top && record.item(sum).kind == pr_kind::Add &&
+                          (sum == record.top ||
+                           (sum + 1 == record.top && IsTopPlain(record) && record.topItem().a.kind == ok::W));
+    // Only read there: a store keeps the pointer in a one-byte slot until its value is ready.
+    const bool stored = isAssignmentOperator(peek()) || peek() == token::Increment || peek() == token::Decrement;
+    if (status == code::NoErrors && sum != 0 && (!sumOnTop || stored)) {
+        folding_.AddressFitsBytePointer(operators_.beyondReachAddress, status);
+        return;
+    }
     if (status != code::NoErrors || record.top == 0)
         return;
     if (IsConstItem(record)) {

@@ -136,7 +136,16 @@ void OperatorItems::BinaryOp(EXPR_RECORD& record, EXPR_RESULT left, uint8_t kind
         return;
     }
 
-    if (!folding_.ConstantPointerFits(left.operand, status) || !folding_.ConstantPointerFits(record.topItem().a, status))
+    auto beyondReach = [&](const OPERAND_RECORD& o) {
+        return o.kind == ok::Const && IsPointerType(o.type) && o.value >= 0 &&
+               session_.part().BeyondBytePointerReach(static_cast<uint32_t>(o.value));
+    };
+    const OPERAND_RECORD rightOperand = record.topItem().a;
+    const bool sumBeyondReach = allowBeyondReachSum && beyondReachSumItem == 0 && kind == pr_kind::Add &&
+                                ((beyondReach(left.operand) && !rightConst) ||
+                                 (beyondReach(rightOperand) && !isConstOperand(left)));
+    if (!sumBeyondReach &&
+        (!folding_.ConstantPointerFits(left.operand, status) || !folding_.ConstantPointerFits(rightOperand, status)))
         return;
     const OPERAND_RECORD& right = record.topItem().a;
     const bool bitEquality = (kind == pr_kind::Equal || kind == pr_kind::NotEqual) && right.type == Bit &&
@@ -144,6 +153,10 @@ void OperatorItems::BinaryOp(EXPR_RECORD& record, EXPR_RESULT left, uint8_t kind
     kind = bitEquality ? BuildBitEquality(record, left, kind) : BuildBinaryItem(record, left, kind, status);
     if (status != code::NoErrors)
         return;
+    if (sumBeyondReach) {
+        beyondReachSumItem = record.top;
+        beyondReachAddress = static_cast<uint32_t>(beyondReach(left.operand) ? left.operand.value : rightOperand.value);
+    }
     PR_ITEM& item = record.topItem();
     if (kind == pr_kind::Greater || kind == pr_kind::GreaterEqual) {
         MirrorGreaterCompare(item);

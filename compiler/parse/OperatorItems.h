@@ -32,6 +32,13 @@ public:
     // Every label source operand (B or C) of every item naming oldLabel names newLabel instead.
     static void RenameLabel(EXPR_RECORD& record, uint16_t oldLabel, uint16_t newLabel);
 
+    // Set while the operand of a unary * is parsed: C + e, with C a constant address beyond the reach
+    // of one-byte pointers and e a run-time value, is built (the sum goes into the pointer register
+    // with its bank bit) and its item noted here, for the * to check that it takes that very sum.
+    bool allowBeyondReachSum = false;
+    uint16_t beyondReachSumItem = 0;
+    uint32_t beyondReachAddress = 0;
+
 private:
     uint8_t BuildBinaryItem(EXPR_RECORD& record, EXPR_RESULT& left, uint8_t kind, uint8_t& status);
     void signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint16_t rightType, uint16_t& extendedType,

@@ -406,6 +406,20 @@ void ExpressionParser::finishRam(EXPR_RECORD& record, PostfixChain& chain, uint8
         top.a = result;
         return;
     }
+    const OPERAND_RECORD& base = chain.base;
+    if (chain.mode == BaseMode::ThroughPointer && constantOffset && base.kind == ok::Const && base.value >= 0 &&
+        session_.part().BeyondBytePointerReach(static_cast<uint32_t>(base.value))) {
+        // A constant address beyond the reach of one-byte pointers: the member is reached directly
+        // (through its bank bits), as *(T*)address is; a one-byte pointer would lose its bank.
+        const auto address = static_cast<uint32_t>(base.value + top.a.value);
+        if (partly) {
+            top.a = NewConstOperandTyped(static_cast<int32_t>(address), PointerToByteType);
+            return;
+        }
+        top.a = NewRegOperandTyped(static_cast<uint16_t>(address), chain.type);
+        top.a.bit = chain.bitOffset;
+        return;
+    }
     // The address is computed into W: the offset plus the base's address, or the pointer the base
     // holds.
     OPERAND_RECORD address = chain.base;

@@ -139,7 +139,18 @@ TEST_F(Pic14Output, LocatedVariablesOutOfTheReachOfBytePointers)
         {"int8 arr[4];\nint16 plain;\n#locate plain = 0xA0\nint8 *p;\nvoid f() { p = &plain; }\n", nullptr},
         // So is a constant address there used as a one-byte pointer other than by dereferencing it.
         {"int8 arr[4];\nint8 *p;\nvoid f() { p = (int8*)0x120; }\n", "120 is out of the RAM range of 8-bit pointers"},
+        // Read or incremented at once through the sum, it is reached with the bank bit; a store
+        // through the sum, the sum kept or passed on, or more added to it are refused.
+        {"int8 arr[4];\nint8 r;\nvoid f() { r = *((int8*)0x1A0 + arr[0]); }\n", nullptr},
         {"int8 arr[4];\nvoid f() { *((int8*)0x1A0 + arr[0]) = 1; }\n", "1A0 is out of the RAM range of 8-bit pointers"},
+        {"int8 arr[4];\nvoid f() { (*((int8*)0x1A0 + arr[0]))++; }\n", nullptr},
+        {"int8 arr[4];\nint8 *p;\nvoid f() { p = (int8*)0x1A0 + arr[0]; }\n",
+         "1A0 is out of the RAM range of 8-bit pointers"},
+        {"int8 arr[4];\nint8 r;\nvoid f() { r = *((int8*)0x1A0 + arr[0] + arr[1]); }\n",
+         "1A0 is out of the RAM range of 8-bit pointers"},
+        {"int8 arr[4];\nint8 r;\nint8 *g(int8 *q) { return q; }\nvoid f() { r = *g((int8*)0x1A0 + arr[0]); }\n",
+         "1A0 is out of the RAM range of 8-bit pointers"},
+        {"int8 arr[4];\nstruct P { int8 a; int8 b; };\nvoid f() { ((struct P*)0x1A0)->b = 1; }\n", nullptr},
         {"int8 arr[4];\nvoid g(int8 *q) { *q = 1; }\nvoid f() { g((int8*)0x120); }\n",
          "120 is out of the RAM range of 8-bit pointers"},
         {"int8 arr[4];\nvoid f() { *(int8*)0x1A0 = 1; }\n", nullptr},
@@ -156,6 +167,18 @@ TEST_F(Pic14Output, LocatedVariablesOutOfTheReachOfBytePointers)
         EXPECT_NE(status, 0);
         EXPECT_NE(errors.find(std::string("Error[103]")), std::string::npos) << errors;
         EXPECT_NE(errors.find(std::string("Constant out of the valid range  ") + c.error), std::string::npos) << errors;
+    }
+
+    // The sum's low byte goes into FSR and the constant's bank into IRP, cleared after the read.
+    compile("#device PIC16F877A\nint8 i, r;\nvoid main() { r = *((int8*)0x1A0 + i); while (1) ; }\n", {"+LY"});
+    const std::string listing = readFile(folder.file("prog.lst"));
+    const size_t sum = listing.find("MOVLW  A0");
+    ASSERT_NE(sum, std::string::npos) << listing;
+    const std::vector<std::string> order = {"MOVWF  FSR", "BSF    STATUS.7", "MOVF   INDF,W", "BCF    STATUS.7"};
+    size_t at = sum;
+    for (const std::string& text : order) {
+        at = listing.find(text, at);
+        ASSERT_NE(at, std::string::npos) << text << "\n" << listing;
     }
 
     // With 2-byte pointers the same variable is reached at its own address.

@@ -148,6 +148,13 @@ std::string pic14TimerConstants(const DEVICE_RECORD& part) {
                         {{"T1_DISABLED", 0x00}, {"T1_INTERNAL", 0x05}, {"T1_EXTERNAL", 0x07},
                          {"T1_EXTERNAL_SYNC", 0x03}, {"T1_CLK_OUT", 0x08}, {"T1_DIV_BY_1", 0x00},
                          {"T1_DIV_BY_2", 0x10}, {"T1_DIV_BY_4", 0x20}, {"T1_DIV_BY_8", 0x30}});
+    // The 16F707's T3CON: TMR3CS1:0 in bits 7:6 (00 Fosc/4, 10 the T3CKI pin), T3CKPS1:0 in bits
+    // 5:4, T3SYNC in bit 2 (set: not synchronized) and TMR3ON in bit 0.
+    if (part.get(device_field::HAS_TIMER3) != 0)
+        text += defines("Timer 3: SETUP_TIMER_3 (T3CON)",
+                        {{"T3_DISABLED", 0x00}, {"T3_INTERNAL", 0x01}, {"T3_EXTERNAL", 0x85},
+                         {"T3_EXTERNAL_SYNC", 0x81}, {"T3_DIV_BY_1", 0x00}, {"T3_DIV_BY_2", 0x10},
+                         {"T3_DIV_BY_4", 0x20}, {"T3_DIV_BY_8", 0x30}});
     if (part.get(device_field::HAS_TIMER2) != 0)
         text += defines("Timer 2: SETUP_TIMER_2 (T2CON)",
                         {{"T2_DISABLED", 0x00}, {"T2_DIV_BY_1", 0x04}, {"T2_DIV_BY_4", 0x05}, {"T2_DIV_BY_16", 0x06}});
@@ -257,6 +264,15 @@ std::string adcConstants(const DEVICE_RECORD& part) {
                         {{"ADC_OFF", 0x0}, {"ADC_CLOCK_DIV_2", 0x01}, {"ADC_CLOCK_DIV_8", 0x41},
                          {"ADC_CLOCK_DIV_32", 0x81}, {"ADC_CLOCK_INTERNAL", 0xC1}, {"ADC_CLOCK_DIV_4", 0x4001},
                          {"ADC_CLOCK_DIV_16", 0x4041}, {"ADC_CLOCK_DIV_64", 0x4081}});
+    } else if (adKind == 17) {
+        // "7x7" (16F737/747/767/777): ADCON1 PCFG3:0 with all 14 channels analog at 0 and none at
+        // 0xF; SETUP_ADC: ADCON0 ADCS1:0 (bits 7:6) and ADON, ADCON1 ADCS2 from bit 8. (Bits 5:4
+        // of a SETUP_ADC value would reach ADCON0's channel bits too: no reference is named.)
+        appendConstants(text, "A/D ports: SETUP_ADC_PORTS (ADCON1 PCFG3:0)", {{"ALL_ANALOG", 0x0}, {"NO_ANALOGS", 0xF}});
+        appendConstants(text, "A/D clock: SETUP_ADC (ADCON0 ADCS1:0 and ADON, ADCON1 ADCS2)",
+                        {{"ADC_OFF", 0x0}, {"ADC_CLOCK_DIV_2", 0x01}, {"ADC_CLOCK_DIV_8", 0x41},
+                         {"ADC_CLOCK_DIV_32", 0x81}, {"ADC_CLOCK_INTERNAL", 0xC1}, {"ADC_CLOCK_DIV_4", 0x101},
+                         {"ADC_CLOCK_DIV_16", 0x141}, {"ADC_CLOCK_DIV_64", 0x181}});
     } else if (adKind == 12) {
         text += "\n//////// A/D ports: SETUP_ADC_PORTS (ADCON1 PCFG3:0), one of the references or'ed in\n";
         appendPcfgRangePorts(text, part.get(device_field::ADC_CHANNELS));

@@ -77,3 +77,44 @@ TEST(PartHeaders, Every14BitHeaderCompilesWithItsInterruptConstants) { compileHe
 
 }  // namespace
 }  // namespace zul::compiler::test
+
+namespace zul::compiler::test {
+namespace {
+
+// Constants of the 14-bit headers that reach their registers as the data sheets lay them out: the
+// 16F707's T3CON (TMR3CS1:0 in bits 7:6, T3CKPS1:0 in 5:4, T3SYNC set for no synchronization, TMR3ON)
+// and the 16F737's converter ("7x7": ADCON1 PCFG3:0; ADCON0 ADCS1:0 and ADON, ADCON1 ADCS2).
+TEST(PartHeaders, Pic14ConstantsReachTheirRegisters)
+{
+    struct Case {
+        const char* header;
+        const char* call;
+        const char* listed;  // in the numeric listing, after the call's source line
+    } const cases[] = {
+        {"16F707.h", "setup_timer_3(T3_EXTERNAL | T3_DIV_BY_8);", R"(MOVLW  B5\n[^\n]*\n?[^\n]*MOVWF  17)"},
+        {"16F707.h", "setup_timer_3(T3_EXTERNAL_SYNC | T3_DIV_BY_2);", R"(MOVLW  91\n[^\n]*\n?[^\n]*MOVWF  17)"},
+        {"16F707.h", "setup_timer_3(T3_INTERNAL | T3_DIV_BY_4);", R"(MOVLW  21\n[^\n]*\n?[^\n]*MOVWF  17)"},
+        {"16F737.h", "setup_adc_ports(NO_ANALOGS);", R"(MOVF   1F,W\n[^\n]*ANDLW  F0\n[^\n]*IORLW  0F\n[^\n]*MOVWF  1F)"},
+        {"16F737.h", "setup_adc(ADC_CLOCK_DIV_64);", R"(BSF    1F\.6[\s\S]*ANDLW  3A\n[^\n]*IORLW  81\n[^\n]*MOVWF  1F)"},
+    };
+    CompilerLibrary library("qoe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.header) + ": " + c.call);
+        TempFolder folder;
+        CompileRequest request;
+        request.source = folder.write("prog.c", std::string("#include <") + c.header + ">\nvoid main()\n{\n   " + c.call +
+                                                    "\n   while (1) ;\n}\n");
+        request.includeDirectories = (fs::path(ZUL_STAGE_DIR) / "devices").string();
+        request.listingFormat = 0;
+        const CompileReply reply = library.compile(request);
+        ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
+        const std::string listing = readFile(folder.file("prog.lst"));
+        const size_t at = listing.find(c.call);
+        ASSERT_NE(at, std::string::npos) << listing;
+        const std::string after = listing.substr(at, listing.find("while", at) - at);
+        EXPECT_TRUE(std::regex_search(after, std::regex(c.listed))) << after;
+    }
+}
+
+}  // namespace
+}  // namespace zul::compiler::test

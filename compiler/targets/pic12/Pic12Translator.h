@@ -3,7 +3,8 @@
 // In: the byte operands of the core-neutral generators. Out: 12-bit instructions. The core has no
 // ADDLW and no SUBLW: W + k goes through a scratch byte (MOVWF; MOVLW k; ADDWF), k - W is the
 // complement of W plus k + 1 (the same carry and zero as SUBLW), an equality with a literal is an
-// XORLW. Banks of 32 bytes are selected by FSR bits 5 and 6; addresses 0..15 are in every bank.
+// XORLW; the byte W passes through lies past the bytes values are kept in. Banks of 32 bytes are
+// selected by FSR bits 5 and 6; addresses 0..15 are in every bank.
 // Also the code generator (sink, translator and peephole pass) the 12-bit build makes for a compile.
 #pragma once
 
@@ -28,8 +29,8 @@ protected:
     void AddLiteralToFile(ByteRef file, uint16_t k) override;
 
 private:
-    // The byte W passes through.
-    FileRef LiteralTemp() const { return ScratchByte(1); }
+    // The byte W passes through on its way into a sum: one that holds no value meanwhile.
+    FileRef LiteralTemp() const;
 };
 
 std::unique_ptr<CodeGenerator> MakePic12CodeGenerator(CompileSession& session);
