@@ -245,11 +245,12 @@ bool isRegistered(const SelectedPart& part, const Registration& row)
     return false;
 }
 
-// The A/D port configuration the program starts with, by converter type.
+// The A/D port configuration the program starts with, by converter type: every pin digital.
 int32_t startupAdcPorts(const SelectedPart& part)
 {
     switch (part.AdcType() & 0x7F) {
-    case 1: case 10: case 16: return part.AdcChannels() == 4 ? 7 : 6;
+    case 1: case 16: return part.AdcChannels() == 4 ? 7 : 6;
+    case 10: return 3;  // the 16C71x: PCFG1:0 = 11
     case 2: return 7;
     case 3: return 3;
     case 4: return 134;

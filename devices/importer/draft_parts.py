@@ -133,6 +133,7 @@ def peripheral_fields(family, registers, bits):
 
 
 UART_TABLE = {row[0]: (row[1], row[2]) for row in read_table("uart_pins.txt")}
+ADC_CHANNEL_TABLE = {row[0]: int(row[1]) for row in read_table("adc_channels.txt")}
 
 
 def uart_pins(name, registers, places, uart, uart2):
@@ -318,6 +319,9 @@ def draft(part, fuse_table, icd_types, interrupt_table, write_types):
     for letter, mask in sorted(port_masks(family, registers, bits).items()):
         lines.append("port_%s = 0x%02X" % (letter.lower(), mask))
     peripherals = peripheral_fields(family, registers, bits)
+    if peripherals["ADC_CHANNELS"] == 0 and "ADCON0" in registers and name in ADC_CHANNEL_TABLE:
+        # The header names no AN bits: the data sheet's count, from tables/adc_channels.txt.
+        peripherals["ADC_CHANNELS"] = ADC_CHANNEL_TABLE[name]
     places = gf.bit_places(header)
     peripherals.update(uart_pins(name, registers, places, peripherals["has_uart"], peripherals["has_uart2"]))
     if family == 3:

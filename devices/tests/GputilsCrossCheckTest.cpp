@@ -254,6 +254,22 @@ const std::map<std::string, std::pair<unsigned, unsigned>>& uartTable() {
     return table;
 }
 
+// tables/adc_channels.txt: the A/D channel count of each named part.
+const std::map<std::string, unsigned>& adcChannelTable() {
+    static const std::map<std::string, unsigned> table = [] {
+        std::map<std::string, unsigned> rows;
+        std::istringstream in(readText(fs::path(ZUL_SOURCE_DIR) / "devices/tables/adc_channels.txt"));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line.substr(0, line.find('#')));
+            std::string part;
+            unsigned channels = 0;
+            if (words >> part >> channels) rows[part] = channels;
+        }
+        return rows;
+    }();
+    return table;
+}
+
 // Bit p set when the header names one of position p's flag bits in the flag register at its bit.
 uint64_t interruptSources(const HeaderNames& h, int family, const std::vector<InterruptRule>& rules) {
     uint64_t sources = 0;
@@ -352,6 +368,17 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
     expect(r.get(device_field::uartr1) == (uart ? pins1.second : 0u), "first UART receive pin");
     expect(r.get(device_field::uartx2) == (uart2 ? uartPin({"TX2"}) : 0u), "second UART transmit pin");
     expect(r.get(device_field::uartr2) == (uart2 ? uartPin({"RX2"}) : 0u), "second UART receive pin");
+    // A/D channels: the AN<n> bit names of a part with ADCON0; where the .inc names none, the data
+    // sheet's count of tables/adc_channels.txt.
+    static const std::regex analogBit("AN[0-9]+");
+    std::set<std::string> analogNames;
+    for (const auto& [section, name, number] : header.bits)
+        if (std::regex_match(name, analogBit)) analogNames.insert(name);
+    unsigned channels = header.registers.count("ADCON0") ? static_cast<unsigned>(analogNames.size()) : 0u;
+    if (channels == 0 && header.registers.count("ADCON0") && adcChannelTable().count(r.name()))
+        channels = adcChannelTable().at(r.name());
+    expect(r.get(device_field::ADC_CHANNELS) == channels,
+           "A/D channels " + std::to_string(r.get(device_field::ADC_CHANNELS)) + ", expected " + std::to_string(channels));
     if (pic18 || r.family() == Family14Bit) {
         // A comparator kind exactly where the .inc names CMCON.
         expect((r.get(device_field::has_cmcon) != 0) == (header.registers.count("CMCON") != 0), "comparator kind");

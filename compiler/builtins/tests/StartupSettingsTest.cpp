@@ -1,10 +1,14 @@
 // The start-up settings of the built-in library, watched in gpsim: on a part with comparators the
-// program's start turns them off (CMCON := 7) before main's first statement.
+// program's start turns them off (CMCON := 7) before main's first statement; on a part with an A/D
+// converter it makes every converter pin digital.
 #include "CompileRunner.h"
 #include "Gpsim.h"
 #include "HexFile.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace zul::compiler::test {
 namespace {
@@ -27,6 +31,45 @@ TEST(StartupSettings, APartWithComparatorsStartsWithThemOff)
     EXPECT_TRUE(run.stoppedOnWrite());
     // The write comes before main's own statements.
     EXPECT_EQ(run.ram(static_cast<uint16_t>(readSymbolAddresses(folder.file("prog.sym")).at("reached"))), 0);
+}
+
+// The A/D port configuration of the start-up makes every pin digital, by the converter's ADCON1
+// (the 16C71x's PCFG1:0 = 11, the "8 Bit" converters' PCFG2:0 = 11x, 111 on four-channel parts):
+// the converter pins held high read back as 1 in main (pins left analog read as 0).
+TEST(StartupSettings, TheConverterPinsStartDigital)
+{
+    const struct {
+        const char* part;
+        const char* simPart;
+        uint16_t adcon1;
+        uint8_t value;
+        std::vector<int> pins;  // port A pins of the converter
+    } cases[] = {
+        {"PIC16C71", "p16c71", 0x88, 3, {0, 1, 2, 3}},
+        {"PIC16C712", "p16c712", 0x9F, 7, {0, 1, 2, 3}},
+        {"PIC16F73", "p16f73", 0x9F, 6, {0, 1, 2, 3, 5}},
+        {"PIC16F74", "p16f74", 0x9F, 6, {0, 1, 2, 3, 5}},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        CompileRequest request;
+        request.source = folder.write("prog.c", std::string("#device ") + c.part +
+                                                    "\n#byte PORTA = 5\nint seen;\nvoid main()\n{\n   seen = PORTA;\n"
+                                                    "   while (1) ;\n}\n");
+        request.hexKind = 0;
+        const CompileReply reply = CompilerLibrary("qoe").compile(request);
+        ASSERT_EQ(reply.status, 147) << c.part << " " << reply.firstErrorText;
+        zul::testing::SimOptions options;
+        uint8_t mask = 0;
+        for (int pin : c.pins) {
+            options.voltages.push_back({"porta" + std::to_string(pin), 5.0});
+            mask |= static_cast<uint8_t>(1u << pin);
+        }
+        const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), c.simPart, 2000, options);
+        EXPECT_EQ(run.ram(c.adcon1) & 7, c.value) << c.part;
+        const auto seen = static_cast<uint16_t>(readSymbolAddresses(folder.file("prog.sym")).at("seen"));
+        EXPECT_EQ(run.ram(seen) & mask, mask) << c.part;
+    }
 }
 
 // The first #use delay on a part run from its internal oscillator sets the oscillator's speed (the

@@ -188,8 +188,8 @@ TEST(WizardAnalogTest, ThePageShowsTheClocksAsTimes) {
 }
 
 // Every constant the shipped QEV.HT offers is defined by the part header of a part of that kind:
-// a part of each converter kind with a section, on both cores. The 8-bit converters' records carry
-// no channel count yet, so theirs is set as the part's data sheet gives it.
+// a part of each converter kind with a section, on both cores; the 8-bit converters' section
+// follows the record's channel count.
 TEST(WizardAnalogTest, TheShippedDescriptionsUseThePartHeadersConstants) {
     std::ifstream in(kStage + "mivc/QEV.HT", std::ios::binary);
     ASSERT_TRUE(in) << "QEV.HT staged";
@@ -206,7 +206,7 @@ TEST(WizardAnalogTest, TheShippedDescriptionsUseThePartHeadersConstants) {
         DEVICE_RECORD record;
         ASSERT_TRUE(database.FindDeviceRecord(c.part, record)) << c.part;
         ASSERT_EQ(record.get(device_field::ad_kind) & 0x7F, c.kind) << c.part;
-        if (c.channels != 0) record.set(device_field::ADC_CHANNELS, static_cast<uint8_t>(c.channels));
+        if (c.channels != 0) EXPECT_EQ(record.get(device_field::ADC_CHANNELS), c.channels) << c.part;
         ASSERT_EQ(AdcSectionName(record.get(device_field::ad_kind), record.get(device_field::ADC_CHANNELS)), c.section)
             << c.part;
         AnalogChoices choices;

@@ -405,26 +405,8 @@ TEST_F(WizardDialogTest, TheAnalogPageOffersThePartsDescription) {
     EXPECT_FALSE(boxes->isVisible());
 }
 
-// A copy of the staged device database in which the 16C711, 16C73A and 16C74A carry the channel
-// counts of their data sheets (their records have none yet), so their converters have a section.
-std::string DatabaseWithChannelCounts(const TempFolder& folder) {
-    const std::string path = folder / "devices.dat";
-    std::filesystem::copy_file(kStage + "utils/devices.dat", path);
-    DeviceDatabase database(path);
-    const std::pair<const char*, int> counts[] = {{"PIC16C711", 4}, {"PIC16C73A", 5}, {"PIC16C74A", 8}};
-    for (const auto& [part, channels] : counts) {
-        DEVICE_RECORD record;
-        EXPECT_TRUE(database.FindDeviceRecord(part, record)) << part;
-        record.set(device_field::ADC_CHANNELS, static_cast<uint8_t>(channels));
-        database.RewriteFoundRecord(record);
-    }
-    return path;
-}
-
-class WizardAnalog14BitTest : public WizardDialogTest {
-protected:
-    WizardAnalog14BitTest() : WizardDialogTest(DatabaseWithChannelCounts) {}
-};
+// The 14-bit parts of the staged database, the 8-bit converters' records with their channel counts.
+class WizardAnalog14BitTest : public WizardDialogTest {};
 
 // The Analog page of a 14-bit part of each converter kind: the 8-bit converters' configurations as
 // radio buttons, the ANSEL converters' one check box per pin with their references; the choices
