@@ -5,7 +5,8 @@
 # before each marker write ("break e ADDR", "run", "cycles"); the cycles between two stops less the
 # marker's two instructions are the delay's. Prints one row per delay: the cycles measured at each
 # clock, with "*" after any that is not the ideal count (count x clock / 4 per second, to the nearest
-# cycle); exits 1 when one is not. The rows "delay_us(v=N)" pass N in a variable, so the delay routine
+# cycle); exits 1 when one is not. The rows "delay_us(v=N)" pass N in a variable (an int16 one for
+# "w=N"), so the delay routine
 # of the #use delay runs: such a row is marked "*" when it is off the ideal count by more than one
 # pass of the routine's loop, and not checked ("-") when the ideal is below 20 cycles (a count below
 # the call's own overhead returns at once). With CORE=pic14 the programs run on a 16F877A (the marker is
@@ -44,6 +45,8 @@ for n in 1 10 255 256 999 1500 65535; do cases+=("delay_us($n) $n 1000000"); don
 for n in 1 255 256 257 1000 65535; do cases+=("delay_ms($n) $n 1000"); done
 for n in 0 12 13 16 17 40 100 255; do cases+=("delay_us(v=$n) $n 1000000"); done
 for n in 1 10 255; do cases+=("delay_ms(v=$n) $n 1000"); done
+for n in 40 255 256 257 270 300 1000 4095 65535; do cases+=("delay_us(w=$n) $n 1000000"); done
+for n in 1 256 1000; do cases+=("delay_ms(w=$n) $n 1000"); done
 
 # The cycles of one pass of the delay routine's loop for x cycles per unit: b x x rounded for the
 # multiplier b of 1, 2, 4, 8 that brings it nearest a whole number, at least 3.
@@ -62,6 +65,8 @@ for clock in "${clocks[@]}"; do
       call="${c%% *}"
       if [[ "$call" == *"(v="* ]]; then
         n="${call#*(v=}"; decls+="unsigned int8 v$k;"$'\n'; sets+="   v$k = ${n%)};"$'\n'; call="${call%%(*}(v$k)"
+      elif [[ "$call" == *"(w="* ]]; then
+        n="${call#*(w=}"; decls+="unsigned int16 v$k;"$'\n'; sets+="   v$k = ${n%)};"$'\n'; call="${call%%(*}(v$k)"
       fi
       body+="   MARK = $k;"$'\n'"   $call;"$'\n'; k=$((k + 1))
     done
@@ -98,7 +103,7 @@ for ((i = 0; i < ${#cases[@]}; i++)); do
     if [ "$unit" -eq 0 ]; then ideal=$count; else ideal=$(((count * clock + 2 * unit) / (4 * unit))); fi
     got=${measured[$clock,$i]}
     mark=" "
-    if [[ "$call" == *"(v="* ]]; then
+    if [[ "$call" == *"(v="* || "$call" == *"(w="* ]]; then
       pass=$(pass_cycles "$(awk -v c="$clock" -v u="$unit" 'BEGIN { print c / 4 / u }')")
       diff=$((got - ideal)); diff=${diff#-}
       if [ "$ideal" -lt 20 ]; then mark="-"; elif [ "$diff" -gt "$pass" ]; then mark="*"; status=1; fi

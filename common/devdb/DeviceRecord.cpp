@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <regex>
 
 namespace zul {
 
@@ -177,5 +178,19 @@ double DEBUGGER_RECORD::loadDate() const {
 }
 
 void DEBUGGER_RECORD::setLoadDate(double days) { writeBits(bytes, 886, 8, std::bit_cast<uint64_t>(days)); }
+
+AnalogSelectPair Pic18AnalogSelectPair(const DEVICE_RECORD& record)
+{
+    if (!record.isPic18())
+        return AnalogSelectPair::None;
+    const std::string name = record.name();
+    static const std::regex k20(R"((PIC)?18L?F[24][3-6]K20)");
+    static const std::regex k22k50(R"((PIC)?18L?F1[34]K(22|22LIN|50))");
+    if (std::regex_match(name, k20))
+        return AnalogSelectPair::Vcfg;
+    if (std::regex_match(name, k22k50))
+        return AnalogSelectPair::PvcfgNvcfg;
+    return AnalogSelectPair::None;
+}
 
 }  // namespace zul

@@ -215,6 +215,14 @@ uint8_t GetKeywordSlotName(const DEVICE_RECORD& record, int slot);
 uint16_t GetKeywordSlotMask(const DEVICE_RECORD& record, int slot);
 uint16_t GetKeywordSlotValue(const DEVICE_RECORD& record, int slot);
 
+// The PIC18 families whose A/D inputs are made analog by ANSEL (0xF7E, AN0-AN7) and ANSELH (0xF7F,
+// AN8 up) instead of ADCON1's PCFG bits: the 18F2x/4xK20, 18F1xK22 and 18F1xK50. Their reference
+// selection is ADCON1 VCFG1:VCFG0 (bits 5:4) on the K20 and PVCFG1:0/NVCFG1:0 (bits 3:0) on the others.
+enum class AnalogSelectPair : uint8_t { None, Vcfg, PvcfgNvcfg };
+AnalogSelectPair Pic18AnalogSelectPair(const DEVICE_RECORD& record);
+inline constexpr uint16_t kPic18Ansel = 0xF7E;
+inline constexpr uint16_t kPic18Anselh = 0xF7F;
+
 namespace debugger_field {
 inline constexpr LongField debug_start{528};  // 24 bits used; byte address on PIC18, word address otherwise
 inline constexpr WordField debug_size{532};

@@ -98,7 +98,14 @@ void SetupAdcPortsHandler(CompileSession& session, EXPR_RECORD& record, std::spa
     const OPERAND_RECORD& value = arguments[0];
     const uint16_t adcon0 = part.Adcon0Address();
     const uint16_t adcon1 = part.Adcon1Address();
-    if (type == adc::Pic14000) {
+    if (type == adc::HasAdcon2 && Pic18AnalogSelectPair(part.record()) != AnalogSelectPair::None) {
+        // Bit n makes ANn analog (ANSEL holds AN0-AN7, ANSELH AN8 up); bits 16-23 are ADCON1's
+        // reference selection.
+        const int32_t v = constantOr43(arguments);
+        PushAssign(record, reg(kPic18Ansel), NewConstOperand(v & 0xFF));
+        PushAssign(record, reg(kPic18Anselh), NewConstOperand((v >> 8) & 0xFF));
+        PushAssign(record, reg(adcon1), NewConstOperand((v >> 16) & 0xFF));
+    } else if (type == adc::Pic14000) {
         mergeInto(session, record, kPic14000Control, 0xF0, value);
     } else if (isAnyType(type, {adc::Ansel12Bit, adc::Ansel10Bit, adc::Type676, adc::F87F88})) {
         const int32_t v = constantOr43(arguments);

@@ -436,6 +436,86 @@ uint64_t cyclesOf(CompileSession& session, int32_t count, uint64_t unitsPerSecon
     return (static_cast<uint64_t>(count) * DelayClockHz(session) + divisor / 2) / divisor;
 }
 
+// The high-byte loop after the routine's call: 256 units for each unit of `high`, MOVF high,F;
+// BTFSC STATUS.Z; BRA done; the rest of the 256 units; DECF high,F; BRA top.
+void waitHighByteBlocks(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& high, uint64_t unitsPerSecond,
+                        uint16_t done)
+{
+    const uint16_t top = session.labels().NewLabel();
+    PushCodeGenState(record, 4, 1);
+    PushLabelHere(record, top);
+    PushInstruction(session, record, Op::MovF, high, Dest::F);
+    PushBitInstruction(session, record, Op::BTFSC, BuiltinRegistersOf(session).status, kZeroBit);
+    PushLoopJump(session, record, done);
+    const uint64_t block = cyclesOf(session, 256, unitsPerSecond);
+    EmitDelayCycles(session, record, block > kHighByteLoopCycles ? block - kHighByteLoopCycles : 0);
+    PushCodeGenState(record, 4, 1);
+    PushInstruction(session, record, Op::DecF, high, Dest::F);
+    PushLoopJump(session, record, top);
+    PushLabelHere(record, done);
+    PushCodeGenState(record, 4, 0);
+}
+
+// The units of the two-byte sequence's own cycles: the copies (MOVFF, MOVFF), MOVLW/SUBWF/MOVLW/
+// SUBWFB, BTFSS skipping BRA, the 6 cycles of the low byte's tests and the high-byte loop's exit
+// (MOVF, BTFSC, BRA). None where a unit is too long for them to matter: the plain sequence serves.
+int32_t twoByteOwnUnits(CompileSession& session, uint64_t unitsPerSecond)
+{
+    constexpr double kFixedCycles = 4 + 4 + 2 + 6 + 4;
+    const double unitCycles =
+        static_cast<double>(DelayClockHz(session)) / static_cast<double>(kCyclesPerSecondOfClock * unitsPerSecond);
+    return static_cast<int32_t>(std::min<double>(255, std::nearbyint(kFixedCycles / unitCycles)));
+}
+
+// A two-byte count on a core with SUBWFB and TSTFSZ lands within one pass of the routine's loop: the
+// count (copied to H:L) first loses the units of this sequence's own cycles (a count below them
+// returns at once); a low byte below 128 with a high byte left borrows half a block (L += 128, H -= 1,
+// then 128 units inline), so that the routine never gets a count below its own cost while blocks
+// remain. Every path from the copies to the CALL takes the same cycles.
+void callWithTwoByteCount(CompileSession& session, EXPR_RECORD& record, uint16_t routine, const OPERAND_RECORD& count,
+                          uint64_t unitsPerSecond)
+{
+    constexpr uint64_t kTestCycles = 6;  // the tests before the CALL on the path that does not borrow
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    const int32_t ownUnits = twoByteOwnUnits(session, unitsPerSecond);
+    const uint8_t highSlot = ReserveScratchByte(session, record);
+    const uint8_t lowSlot = ReserveScratchByte(session, record);
+    const OPERAND_RECORD high = NewScratchOperand(highSlot);
+    const OPERAND_RECORD low = NewScratchOperand(lowSlot);
+    CodeLabels& labels = session.labels();
+    const uint16_t done = labels.NewLabel(), big = labels.NewLabel(), borrow = labels.NewLabel(), call = labels.NewLabel();
+    PushAssign(record, high, ByteOf(count, 1));
+    PushAssign(record, low, ByteOf(count, 0));
+    PushCodeGenState(record, 4, 1);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(ownUnits));
+    PushInstruction(session, record, Op::SubWF, low, Dest::F);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
+    PushInstruction(session, record, Op::SubWFB, high, Dest::F);
+    PushBitInstruction(session, record, Op::BTFSS, registers.status, kCarryBit);
+    PushLoopJump(session, record, done);
+    PushBitInstruction(session, record, Op::BTFSC, low, 7);
+    PushLoopJump(session, record, big);
+    PushInstruction(session, record, Op::TstFSZ, high, Dest::W);
+    PushLoopJump(session, record, borrow);
+    PushLoopJump(session, record, call);  // 6 cycles: BTFSC skipping, TSTFSZ skipping, BRA
+    PushLabelHere(record, big);
+    PushInstruction(session, record, Op::Nop);
+    PushLoopJump(session, record, call);  // 6 cycles: BTFSC, BRA, NOP, BRA
+    PushLabelHere(record, borrow);        // 5 cycles so far: BTFSC skipping, TSTFSZ, BRA
+    PushBitInstruction(session, record, Op::BSF, low, 7);
+    PushInstruction(session, record, Op::DecF, high, Dest::F);
+    const uint64_t half = cyclesOf(session, 128, unitsPerSecond);
+    PushCodeGenState(record, 4, 0);
+    EmitDelayCycles(session, record, half + kTestCycles - 7);
+    PushCodeGenState(record, 4, 1);
+    PushLabelHere(record, call);
+    PushCodeGenState(record, 4, 0);
+    CallLibraryRoutine(session, record, routine, low, NewNoneOperand(), NewNoneOperand());
+    waitHighByteBlocks(session, record, high, unitsPerSecond, done);
+    FreeScratch(record, session.types(), lowSlot, type_code::Byte);
+    FreeScratch(record, session.types(), highSlot, type_code::Byte);
+}
+
 // A variable count calls the routine with its low byte; a two-byte count then waits 256 units for
 // each unit of its high byte, inline: MOVF d,F; BTFSC STATUS.Z; BRA done; the rest of the 256 units;
 // DECF d,F; BRA top.
@@ -449,24 +529,16 @@ void callWithVariableCount(CompileSession& session, EXPR_RECORD& record, uint16_
         CallLibraryRoutine(session, record, routine, count, NewNoneOperand(), NewNoneOperand());
         return;
     }
+    if (HasInstruction(session, Op::SubWFB) && HasInstruction(session, Op::TstFSZ) &&
+        twoByteOwnUnits(session, unitsPerSecond) > 0) {
+        callWithTwoByteCount(session, record, routine, count, unitsPerSecond);
+        return;
+    }
     const uint8_t slot = ReserveScratchByte(session, record);
     const OPERAND_RECORD high = NewScratchOperand(slot);
     PushAssign(record, high, ByteOf(count, 1));
     CallLibraryRoutine(session, record, routine, ByteOf(count, 0), NewNoneOperand(), NewNoneOperand());
-    const uint16_t top = session.labels().NewLabel();
-    const uint16_t done = session.labels().NewLabel();
-    PushCodeGenState(record, 4, 1);
-    PushLabelHere(record, top);
-    PushInstruction(session, record, Op::MovF, high, Dest::F);
-    PushBitInstruction(session, record, Op::BTFSC, BuiltinRegistersOf(session).status, kZeroBit);
-    PushLoopJump(session, record, done);
-    const uint64_t block = cyclesOf(session, 256, unitsPerSecond);
-    EmitDelayCycles(session, record, block > kHighByteLoopCycles ? block - kHighByteLoopCycles : 0);
-    PushCodeGenState(record, 4, 1);
-    PushInstruction(session, record, Op::DecF, high, Dest::F);
-    PushLoopJump(session, record, top);
-    PushLabelHere(record, done);
-    PushCodeGenState(record, 4, 0);
+    waitHighByteBlocks(session, record, high, unitsPerSecond, session.labels().NewLabel());
     FreeScratch(record, session.types(), slot, type_code::Byte);
 }
 

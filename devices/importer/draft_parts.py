@@ -163,7 +163,8 @@ def uart_pins(name, registers, places, uart, uart2):
 def pic18_kinds(name, registers, places):
     """The PIC18 converter, comparator and oscillator-control kinds the built-ins branch on:
     ad_kind 14 "18F1x20", 12 "Has ADCON2" and 4 "10 Bit" (port configuration by the PCFG bits of
-    ADCON1; converters with analog-select registers have no kind of these), has_cmcon 4 "16F/18F"
+    ADCON1, or ANSEL/ANSELH with "Has ADCON2" converters; converters with other analog-select
+    registers have no kind of these), has_cmcon 4 "16F/18F"
     with a CMCON register, osccon 5 "SCS/IDLEN", 4 "SCS/IRCF", 2 "IRCF" or 1 "SCS" by the bits of
     OSCCON."""
     def bit_names(register):
@@ -178,6 +179,9 @@ def pic18_kinds(name, registers, places):
             ad_kind = 14
         else:
             ad_kind = 12 if "ADCON2" in registers else 4
+    elif {"ADCON0", "ADCON2", "ANSEL", "ANSELH"} <= registers.keys():
+        # ANSEL/ANSELH parts (K20, 1xK22, 1xK50): ADCON0 and ADCON2 as on "Has ADCON2" parts.
+        ad_kind = 12
     return {"ad_kind": ad_kind, "has_cmcon": 4 if "CMCON" in registers else 0,
             "osccon": oscillator_kind(bit_names("OSCCON"))}
 

@@ -186,6 +186,16 @@ void appendPcfgRangePorts(std::string& text, unsigned channels) {
     text += "#define NO_ANALOGS                 0xF\n";
 }
 
+// The A/D port settings of a converter with one analog-select bit per pin: sANn is bit n.
+void appendPinBitPorts(std::string& text, unsigned channels) {
+    for (unsigned k = 0; k < channels; ++k) {
+        char line[64];
+        std::snprintf(line, sizeof line, "#define sAN%-23u 0x%X\n", k, 1u << k);
+        text += line;
+    }
+    appendConstants(text, "A/D port settings", {{"ALL_ANALOG", (1u << channels) - 1}, {"NO_ANALOGS", 0x0}});
+}
+
 // The SETUP_ADC constants of a converter with ADCON2: the ADON bit of the constant, then ADCON2's
 // ADCS2:0 (the clock) and ACQT2:0 (the acquisition time in TAD).
 void appendAdcon2Clocks(std::string& text, uint32_t adon) {
@@ -240,12 +250,7 @@ std::string adcConstants(const DEVICE_RECORD& part) {
         // SETUP_ADC's bits 6:4 are ADCS2:0 and bit 0 turns the converter on.
         const unsigned channels = adKind == 11 ? 4 : 8;
         text += "\n//////// A/D ports: SETUP_ADC_PORTS (ANSEL, one bit per analog pin)\n";
-        for (unsigned k = 0; k < channels; ++k) {
-            char line[64];
-            std::snprintf(line, sizeof line, "#define sAN%-23u 0x%X\n", k, 1u << k);
-            text += line;
-        }
-        appendConstants(text, "A/D port settings", {{"ALL_ANALOG", (1u << channels) - 1}, {"NO_ANALOGS", 0x0}});
+        appendPinBitPorts(text, channels);
         if (adKind == 11)
             appendConstants(text, "A/D reference (ADCON0 VCFG), or'ed into a SETUP_ADC_PORTS value",
                             {{"VSS_VDD", 0x0}, {"VSS_VREF", 0x4000}});
@@ -273,6 +278,18 @@ std::string adcConstants(const DEVICE_RECORD& part) {
                         {{"ADC_OFF", 0x0}, {"ADC_CLOCK_DIV_2", 0x01}, {"ADC_CLOCK_DIV_8", 0x41},
                          {"ADC_CLOCK_DIV_32", 0x81}, {"ADC_CLOCK_INTERNAL", 0xC1}, {"ADC_CLOCK_DIV_4", 0x101},
                          {"ADC_CLOCK_DIV_16", 0x141}, {"ADC_CLOCK_DIV_64", 0x181}});
+    } else if (adKind == 12 && Pic18AnalogSelectPair(part) != AnalogSelectPair::None) {
+        // Bit n: ANn analog (ANSEL AN0-AN7, ANSELH AN8 up); bits 23:16 ADCON1's references.
+        const unsigned channels = part.get(device_field::ADC_CHANNELS);
+        text += "\n//////// A/D ports: SETUP_ADC_PORTS (ANSEL and ANSELH, one bit per analog pin), a reference or'ed in\n";
+        appendPinBitPorts(text, channels);
+        if (Pic18AnalogSelectPair(part) == AnalogSelectPair::Vcfg)
+            appendConstants(text, "A/D references (ADCON1 VCFG1:VCFG0)",
+                            {{"VSS_VDD", 0x0}, {"VSS_VREF", 0x100000}, {"VREF_VDD", 0x200000}, {"VREF_VREF", 0x300000}});
+        else
+            appendConstants(text, "A/D references (ADCON1 PVCFG1:0 and NVCFG1:0)",
+                            {{"VSS_VDD", 0x0}, {"VSS_VREF", 0x040000}, {"VREF_VDD", 0x010000}, {"VREF_VREF", 0x050000}});
+        appendAdcon2Clocks(text, 0x100);  // bit 8: ADCON0 ADON
     } else if (adKind == 12) {
         text += "\n//////// A/D ports: SETUP_ADC_PORTS (ADCON1 PCFG3:0), one of the references or'ed in\n";
         appendPcfgRangePorts(text, part.get(device_field::ADC_CHANNELS));
@@ -302,11 +319,12 @@ void appendVrefConstants(std::string& text, const DEVICE_RECORD& part);
 void appendComparatorConstants(std::string& text, const DEVICE_RECORD& part) {
     const uint8_t comparator = part.get(device_field::has_cmcon);
     if (comparator == 4) {
-        // "16F/18F" (16F87xA, 16F7x7, PIC18): C1 on A0 (-) and A3 (+), C2 on A1 and A2, outputs on
-        // A4 and A5.
+        // "16F/18F" (16F87xA, 16F7x7, PIC18): C1 on A0 (-) and A3 (+), C2 on A1 and A2 (A1 and A3,
+        // A3 the common reference, in modes 4 and 5), outputs on A4 and A5.
         appendConstants(text, "Comparators: SETUP_COMPARATOR (C1-, C1+, C2-, C2+)",
                         {{"NC_NC_NC_NC", 0x00FF07}, {"A0_A3_A1_A2", 0x0FFF02}, {"A0_A3_A1_A2_OUT_ON_A4_A5", 0x0FCF03},
-                         {"A0_A3_NC_NC_OUT_ON_A4", 0x09EF01}, {"A0_VR_A1_VR", 0x03FF06}, {"A3_VR_A2_VR", 0x0CFF0E},
+                         {"A0_A3_NC_NC_OUT_ON_A4", 0x09EF01}, {"A0_A3_A1_A3", 0x0BFF04},
+                         {"A0_A3_A1_A3_OUT_ON_A4_A5", 0x0BCF05}, {"A0_VR_A1_VR", 0x03FF06}, {"A3_VR_A2_VR", 0x0CFF0E},
                          {"CP1_INVERT", 0x10}, {"CP2_INVERT", 0x20}});
     } else if (comparator == 3) {
         // The 16F62x/648A: C1 on A0 (-) and A3 (+), C2 on A1 (-) and A2 (+), A2 the common

@@ -146,3 +146,20 @@ TEST(DebuggerRecord, TablesLandInTheirBytes) {
     d.setLoadDate(39448.5);
     EXPECT_EQ(d.loadDate(), 39448.5);
 }
+
+TEST(PartRecord, AnselAndAnselhPartsAreKnownByFamily) {
+    using zul::AnalogSelectPair;
+    const struct {
+        const char* name;
+        uint8_t family;
+        AnalogSelectPair pair;
+    } cases[] = {
+        {"PIC18F45K20", 3, AnalogSelectPair::Vcfg},        {"PIC18LF23K20", 3, AnalogSelectPair::Vcfg},
+        {"PIC18F14K22", 3, AnalogSelectPair::PvcfgNvcfg},  {"PIC18F14K22LIN", 3, AnalogSelectPair::PvcfgNvcfg},
+        {"PIC18LF13K50", 3, AnalogSelectPair::PvcfgNvcfg}, {"PIC18F26K22", 3, AnalogSelectPair::None},
+        {"PIC18F45K50", 3, AnalogSelectPair::None},        {"PIC18F4520", 3, AnalogSelectPair::None},
+        {"PIC18F1220", 3, AnalogSelectPair::None},         {"PIC18F45K20", 1, AnalogSelectPair::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zul::Pic18AnalogSelectPair(recordFrom(namedRecord(c.name, c.family))), c.pair) << c.name;
+}

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -206,6 +207,67 @@ TEST_P(VariableDelays, LandWithinOneLoopPassOfTheIdeal)
         const int64_t error = static_cast<int64_t>(cycles[k]) - static_cast<int64_t>(idealCycles(clock, cases[k]));
         EXPECT_GE(error, -std::max<int64_t>(unit, 4)) << cases[k].setUp << " " << cases[k].call << " at " << clock;
         EXPECT_LE(error, kLongestCallCycles) << cases[k].setUp << " " << cases[k].call << " at " << clock;
+    }
+}
+
+// The cycles of one pass of a delay routine's loop for u cycles per unit: b x u rounded, for the
+// multiplier b of 1, 2, 4, 8 that brings it nearest a whole number, at least 3 (as bench/delays.sh).
+int64_t loopPassCycles(double u)
+{
+    int64_t b = 1;
+    if (u < 10) {
+        double best = 2;
+        for (int64_t c : {1, 2, 4, 8}) {
+            const double v = u * static_cast<double>(c);
+            const double d = std::min(v - std::floor(v), 1 - (v - std::floor(v)));
+            if (d < best) {
+                best = d;
+                b = c;
+            }
+        }
+    }
+    int64_t p = std::llround(u * static_cast<double>(b));
+    if (p < 2 && b < 8) {
+        b *= 2;
+        p *= 2;
+    }
+    if (p < 3 && b < 8)
+        p *= 2;
+    return std::max<int64_t>(p, 3);
+}
+
+// On the PIC18 a two-byte count from 256 on lands within one pass of the routine's loop, as a
+// one-byte count does. Each count has its own variable, set before the first marker.
+TEST_P(VariableDelays, TwoByteCountsLandWithinOnePassOnPic18)
+{
+    const uint32_t clock = GetParam();
+    std::vector<DelayCase> cases;
+    for (uint64_t n : {256, 257, 270, 300, 383, 384, 1000, 4660, 65535}) {
+        cases.push_back({"delay_us", n, 1000000});
+        if (n < 5000)
+            cases.push_back({"delay_ms", n, 1000});
+    }
+    std::string declarations, setUp, body;
+    uint64_t total = 0;
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const std::string v = "w" + std::to_string(k);
+        declarations += "unsigned int16 " + v + ";\n";
+        setUp += "   " + v + " = " + std::to_string(cases[k].units) + ";\n";
+        body += "   MARK = " + std::to_string(k + 1) + ";\n   " + cases[k].call + "(" + v + ");\n";
+        total += idealCycles(clock, cases[k]) + 1000;
+    }
+    const std::string source = "#include <18F452.h>\n#fuses HS,NOWDT\n#use delay(clock=" + std::to_string(clock) +
+                               ")\n#byte MARK = 0xF8C\n" + declarations + "void main()\n{\n" + setUp + body +
+                               "   MARK = 0xEE;\n   while (1) ;\n}\n";
+    for (uint32_t level : {0u, 9u, 10u}) {
+        const std::vector<uint64_t> cycles = markerGaps(source, level, total + 100000);
+        ASSERT_EQ(cycles.size(), cases.size());
+        for (size_t k = 0; k < cases.size(); ++k) {
+            const double unit = static_cast<double>(clock) / 4 / static_cast<double>(cases[k].unitsPerSecond);
+            const int64_t error = static_cast<int64_t>(cycles[k]) - static_cast<int64_t>(idealCycles(clock, cases[k]));
+            EXPECT_LE(std::abs(error), loopPassCycles(unit))
+                << cases[k].call << "(" << cases[k].units << ") at " << clock << ", level " << level << ": " << error;
+        }
     }
 }
 

@@ -107,7 +107,8 @@ AdcDescription ParseAdcDescription(const std::string& text, const std::string& s
 void LoadAdcDescription(AnalogChoices& choices, const std::string& qevHt, const DEVICE_RECORD& record) {
     choices = AnalogChoices();
     const uint8_t kind = record.get(device_field::ad_kind);
-    if (kind == 0) return;
+    // The ANSEL/ANSELH parts' port settings (one bit per pin) have no section of their own.
+    if (kind == 0 || Pic18AnalogSelectPair(record) != AnalogSelectPair::None) return;
     choices.description =
         ParseAdcDescription(qevHt, AdcSectionName(kind, record.get(device_field::ADC_CHANNELS)), record.isPic18());
     choices.clock = std::max(choices.description.internalClock, 0);
