@@ -33,7 +33,12 @@ inline constexpr uint8_t Procedure = 8;
 }  // namespace ref_kind
 
 inline constexpr uint8_t kScratchRefs = 32;
-inline constexpr uint8_t kNoLabelBank = 255;
+// The bank in force is not known (FSR loaded with a pointer on the 12-bit core): the next selection
+// sets every bank bit.
+inline constexpr uint8_t kUnknownBank = 255;
+// No bank recorded for a label yet; distinct from kUnknownBank, which a jump taken with the bank not
+// known records so that the code at the label does not take the bank of the way falling into it.
+inline constexpr uint8_t kNoLabelBank = 254;
 
 // A skip followed by a jump that the peephole pass noticed: when the jump's target turns out to be
 // defined right after the one instruction that follows the jump, the skip is inverted and the jump

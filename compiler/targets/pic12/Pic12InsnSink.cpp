@@ -13,7 +13,6 @@ using isa::OpForm;
 namespace {
 constexpr uint16_t kIndf = 0;
 constexpr uint16_t kFsr = 4;
-constexpr uint8_t kUnknownBank = 255;
 
 bool leavesStraightCode(Op op)
 {

@@ -31,7 +31,6 @@ const CoreRegisters kPic14Registers = {
 };
 
 constexpr uint16_t kStatus = 3;
-constexpr uint8_t kUnknownBank = 255;
 // Jumps that do not stay inside the procedure (to a place that returns, a procedure entered by a jump).
 constexpr uint16_t kLeavingJumpFlags = flag::TargetReturns | flag::GotoCall;
 
@@ -93,7 +92,8 @@ uint8_t Pic14InsnSink::LabelJumpBank(SinkInsn& insn)
         list().SetLabelBank(label, bankInForce_);
         return bankInForce_;
     }
-    if (recorded == bankInForce_)
+    // A label reached with the bank not known stays so: every jump to it keeps what it has.
+    if (recorded == bankInForce_ || recorded == kUnknownBank)
         return recorded;
     const int64_t place = list().FindLabelInsn(label);
     if (place < 0)

@@ -21,7 +21,6 @@ constexpr uint16_t kFsr = 4;
 constexpr uint16_t kZeroBit = 2;
 constexpr uint16_t kTemporary = flag::ScratchArea | flag::ScratchOperand;
 constexpr uint16_t kOperandFlags = flag::ScratchOperand | flag::IdentifierOperand | flag::ScratchArea;
-constexpr uint8_t kUnknownBank = 255;
 
 bool transfersControl(Op op)
 {
