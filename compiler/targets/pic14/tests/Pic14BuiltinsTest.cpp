@@ -4,6 +4,7 @@
 // is checked in gpsim by the pic14_builtins_* programs of the corpus.
 #include "CompileRunner.h"
 #include "Gpsim.h"
+#include "Gputils.h"
 
 #include <gtest/gtest.h>
 
@@ -157,10 +158,13 @@ TEST(Pic14Builtins, RefusedCalls)
         {"PIC16F877A", "long w; long *p; int n;\nvoid main() { p = &w; bit_set(*p, n); }", 95, "variable bit number"},
         {"PIC16F877A", "void main() { setup_comparator(7); }", 95, "SETUP_COMPARATOR needs a #USE DELAY"},
         {"PIC16F877A", "long w;\nvoid main() { w = read_program_eeprom(0); }", 147, ""},
-        // Program writes only where the write type is known: the 16F88 must erase a row first.
+        // Program writes only where the part's write scheme is known; the 16F917 and 16F690 read
+        // their program memory but cannot write it.
         {"PIC16F88", "long w;\nvoid main() { w = read_program_eeprom(0); }", 147, ""},
-        {"PIC16F88", "void main() { write_program_eeprom(0x100, 5); }", 95, "no write sequence for the program memory of PIC16F88"},
-        {"PIC16F88", "int b[2];\nvoid main() { write_program_memory(0x100, b, 2); }", 95, "WRITE_PROGRAM_MEMORY has no"},
+        {"PIC16F88", "void main() { write_program_eeprom(0x100, 5); }", 147, ""},
+        {"PIC16F917", "long w;\nvoid main() { w = read_program_eeprom(0); }", 147, ""},
+        {"PIC16F917", "void main() { write_program_eeprom(0x100, 5); }", 95, "no write sequence for the program memory of PIC16F917"},
+        {"PIC16F690", "int b[2];\nvoid main() { write_program_memory(0x100, b, 2); }", 95, "WRITE_PROGRAM_MEMORY has no"},
         // The LCD built-ins take a constant mode and constant segment numbers.
         {"PIC16F917", "int x;\nvoid main() { setup_lcd(x, 0, 0); }", 43, ""},
         {"PIC16F917", "int x;\nvoid main() { lcd_symbol(0x80, x, 1, 2, 3, 4, 5, 6, 7); }", 43, ""},
@@ -222,6 +226,62 @@ void main() {
         EXPECT_EQ(run.ram(static_cast<uint16_t>(0x40 + 2 * k)) | run.ram(static_cast<uint16_t>(0x41 + 2 * k)) << 8,
                   expected[k])
             << "word " << k << "\n" << run.simulatorOutput();
+}
+
+// gpdasm's text of the compiled program's words, joined by "; " ("movlw 0xfc; andwf 0x0d, 0x1").
+std::string disassembledProgram(const std::string& part, const std::string& body)
+{
+    TempFolder folder;
+    CompileRequest request;
+    request.source = folder.write("prog.c", "#device " + part + "\n" + body);
+    request.optimization = 9;
+    request.hexKind = 0;
+    const CompileReply reply = CompilerLibrary("qoe").compile(request);
+    if (reply.status != 147)
+        return "compile failed: " + reply.firstErrorText;
+    std::string text;
+    for (const zul::testing::DisassembledWord& word :
+         zul::testing::disassembleWithGpdasm(folder.file("prog.hex"), "p" + part.substr(3)))
+        text += (text.empty() ? "" : "; ") + word.text;
+    return text;
+}
+
+// The write schemes as gpdasm reads them (gpsim's 16F87/88/818/819 model no program-memory access,
+// and gpsim's 16F88x programs each word as it comes, whatever the block): FLASHLOAD walks the
+// part's block (4 words on the 16F88, 8 on the 16F886); on the 16F88, which erases 32-word rows
+// apart, ERASE_PROGRAM_EEPROM sets EECON1.FREE for one unlocked write, and WRITE_PROGRAM_MEMORY
+// erases the row first when a word it writes starts one.
+TEST(Pic14Builtins, ProgramWritesFollowThePartsWriteScheme)
+{
+    const std::string body = "int b[6];\nvoid main() {\n   erase_program_eeprom(0x0F40);\n"
+                             "   write_program_memory(0x0F5E, b, 6);\n   while (1);\n}\n";
+    const std::string f88 = disassembledProgram("PIC16F88", body);
+    const std::string unlock =
+        "movlw 0x55; movwf 0x0d; movlw 0xaa; movwf 0x0d; bsf 0x0c, 0x1; nop; nop; btfsc 0x0c, 0x1";
+    const struct {
+        const char* what;
+        std::string pattern;
+    } f88Cases[] = {
+        {"the unlocked write", unlock},
+        {"FLASHLOAD's 4-word block", "movlw 0xfc; (bsf 0x03, 0x[56]; )*andwf 0x0d, 0x1; (bsf 0x03, 0x[56]; )*"
+                                     "bsf 0x0c, 0x7; movlw 0x04; movwf 0x70"},
+        {"the erase: EEPGD, WREN, FREE, then FLASHWR; FREE cleared after it",
+         "bsf 0x0c, 0x7; bsf 0x0c, 0x2; bsf 0x0c, 0x4; (bc?f 0x0[3a], 0x[3-6]; )*(call|goto) 0x[0-9a-f]+; "
+         "(bsf 0x03, 0x[56]; )*bcf 0x0c, 0x4"},
+        {"a written word at the start of a row erases the row",
+         "movf 0x0d, 0x0; andlw 0x1f; btfss 0x03, 0x2; goto 0x[0-9a-f]+; (bsf 0x03, 0x[56]; )*"
+         "bsf 0x0c, 0x7; bsf 0x0c, 0x2; bsf 0x0c, 0x4"},
+    };
+    for (const auto& c : f88Cases)
+        EXPECT_TRUE(std::regex_search(f88, std::regex(c.pattern))) << c.what << "\n" << f88;
+
+    const std::string f886 = disassembledProgram("PIC16F886", body);
+    EXPECT_TRUE(std::regex_search(f886, std::regex(unlock))) << f886;
+    EXPECT_TRUE(std::regex_search(f886, std::regex("movlw 0xf8; (bsf 0x03, 0x[56]; )*andwf 0x0d, 0x1; "
+                                                   "(bsf 0x03, 0x[56]; )*bsf 0x0c, 0x7; movlw 0x08; movwf 0x70")))
+        << f886;
+    // The 16F886's writes erase their own block: no FREE anywhere.
+    EXPECT_EQ(f886.find("bsf 0x0c, 0x4"), std::string::npos) << f886;
 }
 
 }  // namespace
