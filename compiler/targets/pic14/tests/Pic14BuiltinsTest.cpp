@@ -20,8 +20,8 @@ namespace {
 
 constexpr uint32_t kNopAfterGieClear = 1u << 10;
 
-// Compiles the declarations and a main that runs a first statement (under which the start-up code
-// is listed) and then the call, for the part (the staged devices.dat, or a copy with the part's
+// Compiles the declarations (the part's header among them, or not) and a main that runs a first
+// statement (under which the start-up code is listed) and then the call, for the part (the staged devices.dat, or a copy with the part's
 // errata set); answers the call's listed instructions, joined by "; ".
 std::string listedCall(const std::string& part, const std::string& declarations, const std::string& call,
                        uint32_t errata = 0)
@@ -34,7 +34,10 @@ std::string listedCall(const std::string& part, const std::string& declarations,
         UseEditedPart(folder, request, part, [&](DEVICE_RECORD& record) {
             record.set(device_field::errata, static_cast<uint32_t>(record.get(device_field::errata)) | errata);
         });
-    request.source = folder.write("prog.c", "#device " + part + "\n" + body + "\n");
+    // Declarations that include the part's header take its #device line.
+    const bool header = declarations.starts_with("#include <");
+    request.source = folder.write("prog.c", (header ? "" : "#device " + part + "\n") + body + "\n");
+    request.includeDirectories = (std::filesystem::path(stageDirectory()) / "devices").string();
     request.optimization = 9;
     request.listingFormat = 0;
     const CompileReply reply = CompilerLibrary("qoe").compile(request);
@@ -72,6 +75,19 @@ TEST(Pic14Builtins, CallsListTheirSequences)
         // Timer 1 is written high byte first, read high, low, high until the high bytes agree.
         {"PIC16F877A", "", "set_timer1(0x1234);",
          "MOVLW 12; MOVWF 0F; MOVLW 34; MOVWF 0E"},
+        // The header's Timer 1 constants follow the part's T1CON: the 16F707's clock source is
+        // TMR1CS1:0 in bits 7:6 (10 the T1CKI pin), the 16F877A's TMR1CS bit 1; the 16F753 keeps
+        // TMR1L at 0x0F and T1CON at 0x11.
+        {"PIC16F707", "#include <16F707.h>", "setup_timer_1(T1_EXTERNAL | T1_DIV_BY_8);",
+         "MOVLW B5; MOVWF 10"},
+        {"PIC16F707", "#include <16F707.h>", "setup_timer_1(T1_INTERNAL | T1_DIV_BY_2);",
+         "MOVLW 11; MOVWF 10"},
+        {"PIC16F877A", "#include <16F877A.h>", "setup_timer_1(T1_EXTERNAL | T1_DIV_BY_8);",
+         "MOVLW 37; MOVWF 10"},
+        {"PIC16F753", "#include <16F753.h>", "setup_timer_1(T1_EXTERNAL_SYNC);",
+         "MOVLW 81; MOVWF 11"},
+        {"PIC16F753", "", "set_timer1(0x1234);",
+         "MOVLW 12; MOVWF 10; MOVLW 34; MOVWF 0F"},
         {"PIC16F877A", "", "setup_timer_0(0xE1);",
          "BSF 03.5; MOVF 01,W; ANDLW C0; IORLW 21; MOVWF 01"},
         {"PIC16F877A", "", "reset_cpu();",
