@@ -264,7 +264,7 @@ std::string disassembledProgram(const std::string& part, const std::string& body
 
 // The write schemes as gpdasm reads them (gpsim's 16F87/88/818/819 model no program-memory access,
 // and gpsim's 16F88x programs each word as it comes, whatever the block): FLASHLOAD walks the
-// part's block (4 words on the 16F88, 8 on the 16F886); on the 16F88, which erases 32-word rows
+// part's block (4 words on the 16F88 and 16F882, 8 on the 16F886); on the 16F88, which erases 32-word rows
 // apart, ERASE_PROGRAM_EEPROM sets EECON1.FREE for one unlocked write, and WRITE_PROGRAM_MEMORY
 // erases the row first when a word it writes starts one.
 TEST(Pic14Builtins, ProgramWritesFollowThePartsWriteScheme)
@@ -291,13 +291,21 @@ TEST(Pic14Builtins, ProgramWritesFollowThePartsWriteScheme)
     for (const auto& c : f88Cases)
         EXPECT_TRUE(std::regex_search(f88, std::regex(c.pattern))) << c.what << "\n" << f88;
 
-    const std::string f886 = disassembledProgram("PIC16F886", body);
-    EXPECT_TRUE(std::regex_search(f886, std::regex(unlock))) << f886;
-    EXPECT_TRUE(std::regex_search(f886, std::regex("movlw 0xf8; (bsf 0x03, 0x[56]; )*andwf 0x0d, 0x1; "
-                                                   "(bsf 0x03, 0x[56]; )*bsf 0x0c, 0x7; movlw 0x08; movwf 0x70")))
-        << f886;
-    // The 16F886's writes erase their own block: no FREE anywhere.
-    EXPECT_EQ(f886.find("bsf 0x0c, 0x4"), std::string::npos) << f886;
+    // The 16F882 and 16F886 erase the block they write: FLASHLOAD walks it, no FREE anywhere.
+    const struct {
+        const char* part;
+        const char* mask;
+        const char* words;
+    } blockCases[] = {{"PIC16F882", "0xfc", "0x04"}, {"PIC16F886", "0xf8", "0x08"}};
+    for (const auto& c : blockCases) {
+        const std::string text = disassembledProgram(c.part, body);
+        EXPECT_TRUE(std::regex_search(text, std::regex(unlock))) << c.part << "\n" << text;
+        EXPECT_TRUE(std::regex_search(text, std::regex(std::string("movlw ") + c.mask +
+                                                       "; (bsf 0x03, 0x[56]; )*andwf 0x0d, 0x1; (bsf 0x03, 0x[56]; )*"
+                                                       "bsf 0x0c, 0x7; movlw " + c.words + "; movwf 0x70")))
+            << c.part << "\n" << text;
+        EXPECT_EQ(text.find("bsf 0x0c, 0x4"), std::string::npos) << c.part << "\n" << text;
+    }
 }
 
 }  // namespace
