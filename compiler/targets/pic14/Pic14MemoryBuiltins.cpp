@@ -40,6 +40,7 @@ constexpr EepromRegisters kEighty4Style = {9, 0, 8, 0, 0x88, 0x89, false};
 constexpr EepromRegisters kNormal = {0x10D, 0x10F, 0x10C, 0x10E, 0x18C, 0x18D, true};
 constexpr EepromRegisters kSixty2xStyle = {0x9B, 0, 0x9A, 0, 0x9C, 0x9D, false};
 constexpr uint16_t kFsr = 4, kIndf = 0;
+constexpr uint8_t kNormalKind = 2, kFourWordKind = 4;  // the data-EEPROM kinds with EEPGD
 
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 
@@ -134,7 +135,7 @@ OPERAND_RECORD scratch(uint16_t which) { return NewRegOperand(which); }
 const EepromRegisters& programRegisters(CompileSession& session)
 {
     const uint8_t kind = session.part().DataEepromAlgorithm();
-    if (kind != 2 && kind != 4)
+    if (kind != kNormalKind && kind != kFourWordKind)
         throw Ecerror(code::InvalidBuiltinParameters, "the part cannot read or write its program memory");
     return kNormal;
 }
