@@ -623,12 +623,14 @@ void RtosKernel::pushLatenessPadding(EXPR_RECORD& record, const RtosTimerSetup& 
     PushInstruction(session_, record, Op::MovWF, late);
     for (uint32_t k = 0; (setup.prescale << k) < kCyclesOfPaddedWait; ++k) {
         // Bit clear: BTFSS and the jump, 3 cycles. Bit set: the skip, 2 cycles, and 2^k counts + 1
-        // of NOPs (no loop: what a core adds at a label both ways pass costs both the same).
+        // of one-cycle instructions in a row (no loop: a core may put a bank selection at a label,
+        // which costs both ways past `over` the same but each pass of a loop more). IORLW 0 keeps W
+        // and, unlike NOP, is not a word of 0, which debug files may leave out in a run.
         const uint16_t over = session_.labels().NewLabel();
         PushBitInstruction(session_, record, Op::BTFSS, late, static_cast<uint8_t>(k));
         PushLoopJump(session_, record, over);
         for (uint32_t n = 0; n <= (setup.prescale << k); ++n)
-            PushInstruction(session_, record, Op::Nop);
+            PushInstruction(session_, record, Op::IorLW, NewConstOperand(0));
         PushLabelHere(record, over);
     }
 }
