@@ -606,9 +606,10 @@ void RtosKernel::pushWait(EXPR_RECORD& record, const RtosTimerSetup& setup, uint
 
 // A wait pass takes more instruction cycles than a timer count at small prescales, so the wait ends
 // up to a pass after the count it waited for. The timer's low byte, read again at a fixed place,
-// tells how many counts t have gone by since: the code then waits (2^m - 1 - t) counts more, through
-// one block per bit of (end - timer) = 255 - t, which waits 2^k counts when bit k is set. The head of
-// the next minor cycle thus lies a fixed time after the count, less than one count late.
+// tells how many counts t have gone by since: the code then waits (2^m - 1 - t) counts more (2^m
+// counts being kCyclesOfPaddedWait instruction cycles), through one block for each of the m low bits
+// of (end - timer) = 255 - t, which waits 2^k counts when bit k is set. The head of the next minor
+// cycle thus lies a fixed time after the count, less than one count late.
 void RtosKernel::pushLatenessPadding(EXPR_RECORD& record, const RtosTimerSetup& setup, uint16_t end)
 {
     if (setup.prescale >= kCyclesOfPaddedWait)
