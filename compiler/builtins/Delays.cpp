@@ -242,7 +242,8 @@ CallOverhead fixedOverhead(uint64_t callCycles, double unitCycles, int64_t room)
 // A call with count N takes A + M x c - s cycles: M = (N - e) div b passes of c cycles, A the fixed
 // cycles of the call and s what the first pass leaves out. e (in units) and s together make up A, so
 // that the call as a whole lasts N units to within one pass.
-uint16_t generateDelayLoop(CompileSession& session, const std::string& name, uint16_t lineIndex, double unitCycles)
+DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& name, uint16_t lineIndex,
+                                    double unitCycles)
 {
     uint64_t units = 1;
     uint64_t passCycles = 1;
@@ -324,7 +325,16 @@ uint16_t generateDelayLoop(CompileSession& session, const std::string& name, uin
                                          table_kind::Procedure, 0);
     if (status != code::NoErrors)
         throw Ecerror(status, name);
-    return number;
+    DelayRoutineShape shape;
+    shape.number = number;
+    shape.unitCycles = unitCycles;
+    shape.unitsPerPass = units;
+    shape.passCycles = passCycles;
+    shape.overheadUnits = overhead.units;
+    shape.firstPassShortBy = overhead.firstPassShortened ? overhead.cycles : 0;
+    shape.entryCycles = direct ? 0 : kPointerCycles;
+    shape.divideCycles = divideCycles;
+    return shape;
 }
 
 // The IRCF value of OSCCON that runs the internal oscillator at the clock; none for another clock.
@@ -394,10 +404,12 @@ void ParseUseDelay(CompileSession& session, std::string options, uint16_t lineIn
     const std::string n = std::to_string(settings.routineCounter);
     if (!library.IsBuiltinHandlerRegistered(DelayMsHandler))
         library.AddBuiltin(DelayMsHandler, "DELAY_MS", 1, "");
-    settings.msRoutine = generateDelayLoop(session, "@delay_ms" + n, lineIndex, settings.clock / 4000.0);
+    settings.ms = generateDelayLoop(session, "@delay_ms" + n, lineIndex, settings.clock / 4000.0);
+    settings.msRoutine = settings.ms.number;
     if (!library.IsBuiltinHandlerRegistered(DelayUsHandler))
         library.AddBuiltin(DelayUsHandler, "DELAY_US", 1, "");
-    settings.usRoutine = generateDelayLoop(session, "@delay_us" + n, lineIndex, settings.clock / 4000000.0);
+    settings.us = generateDelayLoop(session, "@delay_us" + n, lineIndex, settings.clock / 4000000.0);
+    settings.usRoutine = settings.us.number;
     ++settings.routineCounter;
     CheckArgsConsumed(options);
     // The first clock since #device starts the internal oscillator at its speed when the fuses run
@@ -456,62 +468,131 @@ void waitHighByteBlocks(CompileSession& session, EXPR_RECORD& record, const OPER
     PushCodeGenState(record, 4, 0);
 }
 
-// The units of the two-byte sequence's own cycles: the copies (MOVFF, MOVFF), MOVLW/SUBWF/MOVLW/
-// SUBWFB, BTFSS skipping BRA, the 6 cycles of the low byte's tests and the high-byte loop's exit
-// (MOVF, BTFSC, BRA). None where a unit is too long for them to matter: the plain sequence serves.
-int32_t twoByteOwnUnits(CompileSession& session, uint64_t unitsPerSecond)
+// The cycles of the two-byte sequence that are not the routine's call or the high byte's blocks: the
+// copies of the count, the subtraction of its own units, the test for a count below them, the tests
+// before the CALL (every path alike) and the high-byte loop's exit (MOVF, BTFSC, jump).
+constexpr uint64_t kTwoByteFixedCyclesWithSubwfb = 4 + 4 + 2 + 6 + 4;
+constexpr uint64_t kTwoByteFixedCyclesWordCore = 4 + 5 + 2 + 7 + 4;
+
+bool hasSubtractWithBorrow(CompileSession& session)
 {
-    constexpr double kFixedCycles = 4 + 4 + 2 + 6 + 4;
-    const double unitCycles =
-        static_cast<double>(DelayClockHz(session)) / static_cast<double>(kCyclesPerSecondOfClock * unitsPerSecond);
-    return static_cast<int32_t>(std::min<double>(255, std::nearbyint(kFixedCycles / unitCycles)));
+    return HasInstruction(session, Op::SubWFB) && HasInstruction(session, Op::TstFSZ);
 }
 
-// A two-byte count on a core with SUBWFB and TSTFSZ lands within one pass of the routine's loop: the
-// count (copied to H:L) first loses the units of this sequence's own cycles (a count below them
-// returns at once); a low byte below 128 with a high byte left borrows half a block (L += 128, H -= 1,
-// then 128 units inline), so that the routine never gets a count below its own cost while blocks
-// remain. Every path from the copies to the CALL takes the same cycles.
+// The units of the two-byte sequence's own cycles. None where a unit is too long for them to matter:
+// the plain sequence serves.
+int32_t twoByteOwnUnits(CompileSession& session, uint64_t unitsPerSecond)
+{
+    double fixedCycles = static_cast<double>(hasSubtractWithBorrow(session) ? kTwoByteFixedCyclesWithSubwfb
+                                                                             : kTwoByteFixedCyclesWordCore);
+    const double unitCycles =
+        static_cast<double>(DelayClockHz(session)) / static_cast<double>(kCyclesPerSecondOfClock * unitsPerSecond);
+    // A routine that takes a fixed overhead off its count runs over by what its own cycles exceed
+    // that figure: the sequence takes that off too.
+    if (BuiltinRegistersOf(session).delayCallOverhead != 0) {
+        const DelaySettings& settings = session.builtins().delays();
+        const DelayRoutineShape& routine = unitsPerSecond == kMillisecondsPerSecond ? settings.ms : settings.us;
+        const double over = static_cast<double>(DelayRoutineCallCycles(routine, kMaxByte)) - kMaxByte * unitCycles;
+        fixedCycles += std::max(0.0, over);
+    }
+    return static_cast<int32_t>(std::min<double>(255, std::nearbyint(fixedCycles / unitCycles)));
+}
+
+// The labels of the two-byte sequence's tests: done (a count below the sequence's own units), big (a
+// low byte from 128), borrow (a low byte below 128 with a high byte left) and call.
+struct TwoByteLabels {
+    uint16_t done, big, borrow, call;
+};
+
+// H:L -= ownUnits with SUBWFB; a borrow out of H returns at once. Then BTFSC L,7; BRA big;
+// TSTFSZ H; BRA borrow; BRA call, and big: NOP; BRA call: 6 cycles to the call on either path, 5 to
+// borrow.
+void twoByteTestsWithSubwfb(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& high,
+                            const OPERAND_RECORD& low, int32_t ownUnits, const TwoByteLabels& to)
+{
+    const uint16_t status = BuiltinRegistersOf(session).status;
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(ownUnits));
+    PushInstruction(session, record, Op::SubWF, low, Dest::F);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
+    PushInstruction(session, record, Op::SubWFB, high, Dest::F);
+    PushBitInstruction(session, record, Op::BTFSS, status, kCarryBit);
+    PushLoopJump(session, record, to.done);
+    PushBitInstruction(session, record, Op::BTFSC, low, 7);
+    PushLoopJump(session, record, to.big);
+    PushInstruction(session, record, Op::TstFSZ, high, Dest::W);
+    PushLoopJump(session, record, to.borrow);
+    PushLoopJump(session, record, to.call);  // 6 cycles: BTFSC skipping, TSTFSZ skipping, BRA
+    PushLabelHere(record, to.big);
+    PushInstruction(session, record, Op::Nop);
+    PushLoopJump(session, record, to.call);  // 6 cycles: BTFSC, BRA, NOP, BRA
+}
+
+// The same on a core without SUBWFB and TSTFSZ: MOVLW ownUnits; SUBWF L,F; MOVLW 1; BTFSS STATUS,C;
+// SUBWF H,F (5 cycles either way, the carry clear only when H:L went below 0); BTFSS STATUS,C; GOTO
+// done. Then BTFSC L,7; GOTO big; MOVF H,F; BTFSS STATUS,Z; GOTO borrow; NOP; GOTO call, and big:
+// NOP; NOP; GOTO call: 7 cycles to the call on either path, 6 to borrow.
+void twoByteTestsWordCore(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& high,
+                          const OPERAND_RECORD& low, int32_t ownUnits, const TwoByteLabels& to)
+{
+    const uint16_t status = BuiltinRegistersOf(session).status;
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(ownUnits));
+    PushInstruction(session, record, Op::SubWF, low, Dest::F);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(1));
+    PushBitInstruction(session, record, Op::BTFSS, status, kCarryBit);
+    PushInstruction(session, record, Op::SubWF, high, Dest::F);
+    PushBitInstruction(session, record, Op::BTFSS, status, kCarryBit);
+    PushLoopJump(session, record, to.done);
+    PushBitInstruction(session, record, Op::BTFSC, low, 7);
+    PushLoopJump(session, record, to.big);
+    PushInstruction(session, record, Op::MovF, high, Dest::F);
+    PushBitInstruction(session, record, Op::BTFSS, status, kZeroBit);
+    PushLoopJump(session, record, to.borrow);
+    PushInstruction(session, record, Op::Nop);
+    PushLoopJump(session, record, to.call);  // 7 cycles: BTFSC skipping, MOVF, BTFSS skipping, NOP, GOTO
+    PushLabelHere(record, to.big);
+    PushInstruction(session, record, Op::Nop);
+    PushInstruction(session, record, Op::Nop);
+    PushLoopJump(session, record, to.call);  // 7 cycles: BTFSC, GOTO, NOP, NOP, GOTO
+}
+
+// A two-byte count lands within one pass of the routine's loop: the count (copied to H:L) first loses
+// the units of this sequence's own cycles (a count below them returns at once); a low byte below 128
+// with a high byte left borrows half a block (L += 128, H -= 1, then 128 units inline), so that the
+// routine never gets a count below its own cost while blocks remain. Every path from the copies to
+// the CALL takes the same cycles.
 void callWithTwoByteCount(CompileSession& session, EXPR_RECORD& record, uint16_t routine, const OPERAND_RECORD& count,
                           uint64_t unitsPerSecond)
 {
-    constexpr uint64_t kTestCycles = 6;  // the tests before the CALL on the path that does not borrow
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    const bool subwfb = hasSubtractWithBorrow(session);
+    // The cycles of the tests on the paths that do not borrow, and on the borrowing path up to its
+    // BSF and DECF.
+    const uint64_t testCycles = subwfb ? 6 : 7;
+    const uint64_t toBorrowCycles = subwfb ? 5 : 6;
     const int32_t ownUnits = twoByteOwnUnits(session, unitsPerSecond);
     const uint8_t highSlot = ReserveScratchByte(session, record);
     const uint8_t lowSlot = ReserveScratchByte(session, record);
     const OPERAND_RECORD high = NewScratchOperand(highSlot);
     const OPERAND_RECORD low = NewScratchOperand(lowSlot);
     CodeLabels& labels = session.labels();
-    const uint16_t done = labels.NewLabel(), big = labels.NewLabel(), borrow = labels.NewLabel(), call = labels.NewLabel();
+    const TwoByteLabels to = {labels.NewLabel(), labels.NewLabel(), labels.NewLabel(), labels.NewLabel()};
     PushAssign(record, high, ByteOf(count, 1));
     PushAssign(record, low, ByteOf(count, 0));
     PushCodeGenState(record, 4, 1);
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(ownUnits));
-    PushInstruction(session, record, Op::SubWF, low, Dest::F);
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
-    PushInstruction(session, record, Op::SubWFB, high, Dest::F);
-    PushBitInstruction(session, record, Op::BTFSS, registers.status, kCarryBit);
-    PushLoopJump(session, record, done);
-    PushBitInstruction(session, record, Op::BTFSC, low, 7);
-    PushLoopJump(session, record, big);
-    PushInstruction(session, record, Op::TstFSZ, high, Dest::W);
-    PushLoopJump(session, record, borrow);
-    PushLoopJump(session, record, call);  // 6 cycles: BTFSC skipping, TSTFSZ skipping, BRA
-    PushLabelHere(record, big);
-    PushInstruction(session, record, Op::Nop);
-    PushLoopJump(session, record, call);  // 6 cycles: BTFSC, BRA, NOP, BRA
-    PushLabelHere(record, borrow);        // 5 cycles so far: BTFSC skipping, TSTFSZ, BRA
+    if (subwfb)
+        twoByteTestsWithSubwfb(session, record, high, low, ownUnits, to);
+    else
+        twoByteTestsWordCore(session, record, high, low, ownUnits, to);
+    PushLabelHere(record, to.borrow);
     PushBitInstruction(session, record, Op::BSF, low, 7);
     PushInstruction(session, record, Op::DecF, high, Dest::F);
     const uint64_t half = cyclesOf(session, 128, unitsPerSecond);
     PushCodeGenState(record, 4, 0);
-    EmitDelayCycles(session, record, half + kTestCycles - 7);
+    EmitDelayCycles(session, record, half + testCycles - toBorrowCycles - 2);
     PushCodeGenState(record, 4, 1);
-    PushLabelHere(record, call);
+    PushLabelHere(record, to.call);
     PushCodeGenState(record, 4, 0);
     CallLibraryRoutine(session, record, routine, low, NewNoneOperand(), NewNoneOperand());
-    waitHighByteBlocks(session, record, high, unitsPerSecond, done);
+    waitHighByteBlocks(session, record, high, unitsPerSecond, to.done);
     FreeScratch(record, session.types(), lowSlot, type_code::Byte);
     FreeScratch(record, session.types(), highSlot, type_code::Byte);
 }
@@ -529,8 +610,7 @@ void callWithVariableCount(CompileSession& session, EXPR_RECORD& record, uint16_
         CallLibraryRoutine(session, record, routine, count, NewNoneOperand(), NewNoneOperand());
         return;
     }
-    if (HasInstruction(session, Op::SubWFB) && HasInstruction(session, Op::TstFSZ) &&
-        twoByteOwnUnits(session, unitsPerSecond) > 0) {
+    if (twoByteOwnUnits(session, unitsPerSecond) > 0) {
         callWithTwoByteCount(session, record, routine, count, unitsPerSecond);
         return;
     }
@@ -542,11 +622,118 @@ void callWithVariableCount(CompileSession& session, EXPR_RECORD& record, uint16_
     FreeScratch(record, session.types(), slot, type_code::Byte);
 }
 
+// Constant delays up to this many cycles are inline; longer ones call the delay routines.
+constexpr uint64_t kLongestInlineConstant = 765;
+constexpr uint64_t kMaxCallCount = 255;
+constexpr uint64_t kCallLoopPassCycles = 3;  // DECFSZ and the jump back after each call of a loop
+constexpr uint64_t kCallLoopFixedCycles = 1; // the counter's load (2) less the last DECFSZ's jump
+
+// The cycles of a loop of q calls with the count f: MOVLW q; MOVWF d; loop: the call; DECFSZ d,F;
+// jump loop.
+uint64_t callLoopCycles(const DelayRoutineShape& routine, uint64_t q, uint64_t f)
+{
+    return q * (DelayRoutineCallCycles(routine, f) + kCallLoopPassCycles) + kCallLoopFixedCycles;
+}
+
+// The largest count (up to `most`) whose call fits the budget; 0 when none does.
+uint64_t largestCallWithin(const DelayRoutineShape& routine, uint64_t most, uint64_t budget)
+{
+    for (uint64_t count = std::min(most, kMaxCallCount); count > 0; --count)
+        if (DelayRoutineCallCycles(routine, count) <= budget)
+            return count;
+    return 0;
+}
+
+// The factor search for n units (256 or more): q calls of f units with q and f up to 255, q x f as
+// near n as they come: the largest divisor of n, else the f leaving the smallest remainder, else
+// (n above 255 x 255) 255 x 255; q one more when that lands nearer n.
+void factorSearch(uint64_t n, uint64_t& q, uint64_t& f)
+{
+    f = 1;
+    for (uint64_t d = kMaxCallCount; d >= 2; --d)
+        if (n % d == 0) {
+            f = d;
+            break;
+        }
+    q = n / f;
+    if (q > kMaxCallCount) {
+        uint64_t best = n;
+        f = 0;
+        for (uint64_t d = kMaxCallCount; d >= 2; --d)
+            if (n % d != 0 && n / d <= kMaxCallCount && n % d < best) {
+                best = n % d;
+                f = d;
+            }
+        if (f == 0)
+            f = kMaxCallCount;
+        q = std::min(n / f, kMaxCallCount);
+    }
+    const int64_t under = static_cast<int64_t>(n) - static_cast<int64_t>(q * f);
+    const int64_t over = static_cast<int64_t>((q + 1) * f) - static_cast<int64_t>(n);
+    if (q < kMaxCallCount && over < under)
+        ++q;
+}
+
+// Spends as much of the budget (in cycles) as the routine can on calls with constant counts: loops of
+// calls while more than 255 units fit, then one call; returns what is left of the budget.
+uint64_t spendOnCalls(CompileSession& session, EXPR_RECORD& record, const DelayRoutineShape& routine, uint64_t budget)
+{
+    auto unitsIn = [&](uint64_t cycles) { return static_cast<uint64_t>(static_cast<double>(cycles) / routine.unitCycles); };
+    while (unitsIn(budget) > kMaxCallCount) {
+        uint64_t q = 0, f = 0;
+        factorSearch(unitsIn(budget), q, f);
+        // Each pass takes at most its f units: the count loses the loop's own cycles.
+        const uint64_t passBudget = static_cast<uint64_t>(static_cast<double>(f) * routine.unitCycles);
+        uint64_t count = largestCallWithin(routine, f, passBudget > kCallLoopPassCycles ? passBudget - kCallLoopPassCycles : 0);
+        while (count > 0 && (q * (DelayRoutineCallCycles(routine, count) + kCallLoopPassCycles) + kCallLoopFixedCycles > budget))
+            --q;
+        if (count == 0 || q == 0)
+            break;
+        const uint8_t slot = ReserveScratchByte(session, record);
+        const OPERAND_RECORD counter = NewScratchOperand(slot);
+        const uint16_t loop = session.labels().NewLabel();
+        PushCodeGenState(record, 4, 1);
+        PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(q)));
+        PushInstruction(session, record, Op::MovWF, counter);
+        PushLabelHere(record, loop);
+        CallLibraryRoutine(session, record, routine.number, NewConstOperand(static_cast<int32_t>(count)), NewNoneOperand(),
+                           NewNoneOperand());
+        PushInstruction(session, record, Op::DecFSZ, counter, Dest::F);
+        PushLoopJump(session, record, loop);
+        PushCodeGenState(record, 4, 0);
+        FreeScratch(record, session.types(), slot, type_code::Byte);
+        budget -= callLoopCycles(routine, q, count);
+    }
+    const uint64_t count = largestCallWithin(routine, unitsIn(budget), budget);
+    if (count > routine.overheadUnits) {
+        PushCodeGenState(record, 4, 1);
+        CallLibraryRoutine(session, record, routine.number, NewConstOperand(static_cast<int32_t>(count)), NewNoneOperand(),
+                           NewNoneOperand());
+        PushCodeGenState(record, 4, 0);
+        budget -= DelayRoutineCallCycles(routine, count);
+    }
+    return budget;
+}
+
+// A constant delay of `cycles`: inline when short; else calls of the millisecond routine (and, for a
+// count of microseconds, of the microsecond routine) for all they can take, the rest inline.
+void constantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cycles, uint64_t unitsPerSecond)
+{
+    const DelaySettings& settings = session.builtins().delays();
+    if (BuiltinRegistersOf(session).fixedCostDelayCalls && cycles > kLongestInlineConstant &&
+        cycles <= MaxInlineDelayCycles(settings.restartWdt)) {
+        cycles = spendOnCalls(session, record, settings.ms, cycles);
+        if (unitsPerSecond == kMicrosecondsPerSecond && cycles > kLongestInlineConstant)
+            cycles = spendOnCalls(session, record, settings.us, cycles);
+    }
+    EmitDelayCycles(session, record, cycles);
+}
+
 void delayInUnits(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& count, uint64_t unitsPerSecond,
                   uint16_t routine)
 {
     if (count.kind == operand_kind::Const)
-        EmitDelayCycles(session, record, cyclesOf(session, count.value, unitsPerSecond));
+        constantDelay(session, record, cyclesOf(session, count.value, unitsPerSecond), unitsPerSecond);
     else if (isVariableOrTemporary(count))
         callWithVariableCount(session, record, routine, count, unitsPerSecond);
     else
@@ -578,6 +765,26 @@ void DelayUsHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
 {
     delayInUnits(session, record, arguments[0], kMicrosecondsPerSecond,
                  session.builtins().delays().usRoutine);
+}
+
+uint64_t DelayRoutineCallCycles(const DelayRoutineShape& routine, uint64_t count)
+{
+    constexpr uint64_t kSubtractCycles = 4;   // MOVLW, SUBWF, BTFSS skipping the jump
+    constexpr uint64_t kBelowOverhead = 5;    // MOVLW, SUBWF, BTFSS, the jump to the end
+    constexpr uint64_t kNothingLeft = 4;      // MOVF, BTFSC, the jump to the end
+    uint64_t cycles = kCallCycles + routine.entryCycles + kReturnCycles;
+    if (routine.overheadUnits != 0) {
+        if (count < routine.overheadUnits)
+            return cycles + kBelowOverhead;
+        cycles += kSubtractCycles;
+        count -= routine.overheadUnits;
+    }
+    cycles += routine.divideCycles;
+    const uint64_t passes = count / routine.unitsPerPass;
+    if (passes == 0)
+        return cycles + kNothingLeft;
+    // MOVF and BTFSC skipping; the passes, the last one's DECFSZ skipping the jump back.
+    return cycles + kZeroTestCycles + passes * routine.passCycles - 1 - routine.firstPassShortBy;
 }
 
 uint64_t MaxInlineDelayCycles(bool restartWdt) { return longestDelay(kLoopLevels, restartWdt); }

@@ -5,10 +5,13 @@
 // waits of other built-ins a count of instruction cycles or of microseconds. Out: the routines
 // "@delay_ms<n>" and "@delay_us<n>" defined once per directive; items appended to the caller's record.
 //
-// A constant delay is emitted inline and takes exactly its number of instruction cycles (the time
-// rounded to the nearest cycle for DELAY_MS and DELAY_US): nested DECFSZ/BRA loops on the scratch bytes
-// S1..S4 plus single NOPs, stored under the mode word so that no optimization changes their timing.
-// With the RESTART_WDT option of the #use delay in force, the loops clear the watchdog on every pass.
+// A constant delay takes exactly its number of instruction cycles (the time rounded to the nearest
+// cycle for DELAY_MS and DELAY_US). A short one is inline: nested DECFSZ/BRA loops on the scratch
+// bytes S1..S4 plus single NOPs, stored under the mode word so that no optimization changes their
+// timing. A longer DELAY_MS or DELAY_US calls the routines of the directive in force with constant
+// counts (a count above 255 as a loop of calls whose count and number come from a factor search),
+// the cycles of each call known from the routine's shape, and makes up the rest inline. With the
+// RESTART_WDT option of the #use delay in force, the loops clear the watchdog on every pass.
 // A variable count calls the routines of the directive in force.
 #pragma once
 
@@ -23,6 +26,18 @@ namespace zul::compiler {
 
 class CompileSession;
 
+// The shape of one delay routine, from which the cycles of a call with a constant count follow.
+struct DelayRoutineShape {
+    uint16_t number = 0;          // the routine's name number
+    double unitCycles = 0;        // instruction cycles per unit of its count
+    uint64_t unitsPerPass = 1;    // b: the units one pass of its loop handles
+    uint64_t passCycles = 3;      // c: the cycles of one pass
+    uint64_t overheadUnits = 0;   // e: units taken off the count first (a count below them returns)
+    uint64_t firstPassShortBy = 0; // s: cycles the first pass leaves out
+    uint64_t entryCycles = 0;     // the pointer's load before the subtraction (0: the count itself)
+    uint64_t divideCycles = 0;    // the division of the count by b
+};
+
 // What the #use delay directives of one compile leave (the clock is 0 before the first one).
 struct DelaySettings {
     uint32_t clock = 0;         // Hz
@@ -30,7 +45,13 @@ struct DelaySettings {
     uint16_t routineCounter = 0;
     uint16_t msRoutine = 0;     // name numbers of the routines of the last directive
     uint16_t usRoutine = 0;
+    DelayRoutineShape ms;       // their shapes
+    DelayRoutineShape us;
 };
+
+// The instruction cycles of a call of the routine with the constant count (0..255): the count's
+// load and the CALL, the routine's own instructions and loop passes, and the return.
+uint64_t DelayRoutineCallCycles(const DelayRoutineShape& routine, uint64_t count);
 
 // The longest inline delay, in instruction cycles (about 12.9e9; over 13 minutes at 64 MHz).
 uint64_t MaxInlineDelayCycles(bool restartWdt);
