@@ -622,118 +622,11 @@ void callWithVariableCount(CompileSession& session, EXPR_RECORD& record, uint16_
     FreeScratch(record, session.types(), slot, type_code::Byte);
 }
 
-// Constant delays up to this many cycles are inline; longer ones call the delay routines.
-constexpr uint64_t kLongestInlineConstant = 765;
-constexpr uint64_t kMaxCallCount = 255;
-constexpr uint64_t kCallLoopPassCycles = 3;  // DECFSZ and the jump back after each call of a loop
-constexpr uint64_t kCallLoopFixedCycles = 1; // the counter's load (2) less the last DECFSZ's jump
-
-// The cycles of a loop of q calls with the count f: MOVLW q; MOVWF d; loop: the call; DECFSZ d,F;
-// jump loop.
-uint64_t callLoopCycles(const DelayRoutineShape& routine, uint64_t q, uint64_t f)
-{
-    return q * (DelayRoutineCallCycles(routine, f) + kCallLoopPassCycles) + kCallLoopFixedCycles;
-}
-
-// The largest count (up to `most`) whose call fits the budget; 0 when none does.
-uint64_t largestCallWithin(const DelayRoutineShape& routine, uint64_t most, uint64_t budget)
-{
-    for (uint64_t count = std::min(most, kMaxCallCount); count > 0; --count)
-        if (DelayRoutineCallCycles(routine, count) <= budget)
-            return count;
-    return 0;
-}
-
-// The factor search for n units (256 or more): q calls of f units with q and f up to 255, q x f as
-// near n as they come: the largest divisor of n, else the f leaving the smallest remainder, else
-// (n above 255 x 255) 255 x 255; q one more when that lands nearer n.
-void factorSearch(uint64_t n, uint64_t& q, uint64_t& f)
-{
-    f = 1;
-    for (uint64_t d = kMaxCallCount; d >= 2; --d)
-        if (n % d == 0) {
-            f = d;
-            break;
-        }
-    q = n / f;
-    if (q > kMaxCallCount) {
-        uint64_t best = n;
-        f = 0;
-        for (uint64_t d = kMaxCallCount; d >= 2; --d)
-            if (n % d != 0 && n / d <= kMaxCallCount && n % d < best) {
-                best = n % d;
-                f = d;
-            }
-        if (f == 0)
-            f = kMaxCallCount;
-        q = std::min(n / f, kMaxCallCount);
-    }
-    const int64_t under = static_cast<int64_t>(n) - static_cast<int64_t>(q * f);
-    const int64_t over = static_cast<int64_t>((q + 1) * f) - static_cast<int64_t>(n);
-    if (q < kMaxCallCount && over < under)
-        ++q;
-}
-
-// Spends as much of the budget (in cycles) as the routine can on calls with constant counts: loops of
-// calls while more than 255 units fit, then one call; returns what is left of the budget.
-uint64_t spendOnCalls(CompileSession& session, EXPR_RECORD& record, const DelayRoutineShape& routine, uint64_t budget)
-{
-    auto unitsIn = [&](uint64_t cycles) { return static_cast<uint64_t>(static_cast<double>(cycles) / routine.unitCycles); };
-    while (unitsIn(budget) > kMaxCallCount) {
-        uint64_t q = 0, f = 0;
-        factorSearch(unitsIn(budget), q, f);
-        // Each pass takes at most its f units: the count loses the loop's own cycles.
-        const uint64_t passBudget = static_cast<uint64_t>(static_cast<double>(f) * routine.unitCycles);
-        uint64_t count = largestCallWithin(routine, f, passBudget > kCallLoopPassCycles ? passBudget - kCallLoopPassCycles : 0);
-        while (count > 0 && (q * (DelayRoutineCallCycles(routine, count) + kCallLoopPassCycles) + kCallLoopFixedCycles > budget))
-            --q;
-        if (count == 0 || q == 0)
-            break;
-        const uint8_t slot = ReserveScratchByte(session, record);
-        const OPERAND_RECORD counter = NewScratchOperand(slot);
-        const uint16_t loop = session.labels().NewLabel();
-        PushCodeGenState(record, 4, 1);
-        PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(q)));
-        PushInstruction(session, record, Op::MovWF, counter);
-        PushLabelHere(record, loop);
-        CallLibraryRoutine(session, record, routine.number, NewConstOperand(static_cast<int32_t>(count)), NewNoneOperand(),
-                           NewNoneOperand());
-        PushInstruction(session, record, Op::DecFSZ, counter, Dest::F);
-        PushLoopJump(session, record, loop);
-        PushCodeGenState(record, 4, 0);
-        FreeScratch(record, session.types(), slot, type_code::Byte);
-        budget -= callLoopCycles(routine, q, count);
-    }
-    const uint64_t count = largestCallWithin(routine, unitsIn(budget), budget);
-    if (count > routine.overheadUnits) {
-        PushCodeGenState(record, 4, 1);
-        CallLibraryRoutine(session, record, routine.number, NewConstOperand(static_cast<int32_t>(count)), NewNoneOperand(),
-                           NewNoneOperand());
-        PushCodeGenState(record, 4, 0);
-        budget -= DelayRoutineCallCycles(routine, count);
-    }
-    return budget;
-}
-
-// A constant delay of `cycles`: inline when short; else calls of the millisecond routine (and, for a
-// count of microseconds, of the microsecond routine) for all they can take, the rest inline.
-void constantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cycles, uint64_t unitsPerSecond)
-{
-    const DelaySettings& settings = session.builtins().delays();
-    if (BuiltinRegistersOf(session).fixedCostDelayCalls && cycles > kLongestInlineConstant &&
-        cycles <= MaxInlineDelayCycles(settings.restartWdt)) {
-        cycles = spendOnCalls(session, record, settings.ms, cycles);
-        if (unitsPerSecond == kMicrosecondsPerSecond && cycles > kLongestInlineConstant)
-            cycles = spendOnCalls(session, record, settings.us, cycles);
-    }
-    EmitDelayCycles(session, record, cycles);
-}
-
 void delayInUnits(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& count, uint64_t unitsPerSecond,
                   uint16_t routine)
 {
     if (count.kind == operand_kind::Const)
-        constantDelay(session, record, cyclesOf(session, count.value, unitsPerSecond), unitsPerSecond);
+        EmitDelayCycles(session, record, cyclesOf(session, count.value, unitsPerSecond));
     else if (isVariableOrTemporary(count))
         callWithVariableCount(session, record, routine, count, unitsPerSecond);
     else

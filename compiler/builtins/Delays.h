@@ -5,13 +5,10 @@
 // waits of other built-ins a count of instruction cycles or of microseconds. Out: the routines
 // "@delay_ms<n>" and "@delay_us<n>" defined once per directive; items appended to the caller's record.
 //
-// A constant delay takes exactly its number of instruction cycles (the time rounded to the nearest
-// cycle for DELAY_MS and DELAY_US). A short one is inline: nested DECFSZ/BRA loops on the scratch
-// bytes S1..S4 plus single NOPs, stored under the mode word so that no optimization changes their
-// timing. A longer DELAY_MS or DELAY_US calls the routines of the directive in force with constant
-// counts (a count above 255 as a loop of calls whose count and number come from a factor search),
-// the cycles of each call known from the routine's shape, and makes up the rest inline. With the
-// RESTART_WDT option of the #use delay in force, the loops clear the watchdog on every pass.
+// A constant delay is emitted inline and takes exactly its number of instruction cycles (the time
+// rounded to the nearest cycle for DELAY_MS and DELAY_US): nested DECFSZ/BRA loops on the scratch bytes
+// S1..S4 plus single NOPs, stored under the mode word so that no optimization changes their timing.
+// With the RESTART_WDT option of the #use delay in force, the loops clear the watchdog on every pass.
 // A variable count calls the routines of the directive in force.
 #pragma once
 
@@ -49,8 +46,9 @@ struct DelaySettings {
     DelayRoutineShape us;
 };
 
-// The instruction cycles of a call of the routine with the constant count (0..255): the count's
-// load and the CALL, the routine's own instructions and loop passes, and the return.
+// The instruction cycles of a call of the routine with the count (0..255): the count's load and the
+// CALL, the routine's own instructions and loop passes, and the return, where the count's store and
+// the CALL take their fewest cycles (no bank or page selection, no call vector).
 uint64_t DelayRoutineCallCycles(const DelayRoutineShape& routine, uint64_t count);
 
 // The longest inline delay, in instruction cycles (about 12.9e9; over 13 minutes at 64 MHz).

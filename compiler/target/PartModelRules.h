@@ -66,10 +66,6 @@ struct BuiltinRegisters {
     // takes that fixed figure off the count and works on the count itself; 0: the routine reaches
     // the count through the pointer and works its overhead out from its own instructions.
     uint8_t delayCallOverhead = 0;
-    // A call of a delay routine costs the same cycles wherever the caller and the routine lie (no page
-    // bits, no call vectors), so that constant delays can call the routines and stay exact; else
-    // constant delays are inline.
-    bool fixedCostDelayCalls = false;
     // A core without PRODL keeps a software UART's character in temporaries of its routines; else
     // (false) in scratch bytes S3 and S4, which lie in RAM every bank shares on the parts that have
     // such RAM, so that no bank selection falls into the timed frames.

@@ -44,7 +44,6 @@ const BuiltinRegisters kPic18BuiltinRegisters = {
     .uart1 = {0xFAB, 0xFAD, 0xFAE, 0xFAC, 0xFAF, 0x7CF5, 0x7CF4},
     .uart2 = {0xF6B, 0xF6D, 0xF6E, 0xF6C, 0xF6F, 0x7D25, 0x7D24},
     .prodl = 0xFF3,
-    .fixedCostDelayCalls = true,
 };
 
 const PointerOption kPic18PointerOptions[] = {{"*=16", 16}, {"*=8", 8}};
