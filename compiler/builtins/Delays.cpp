@@ -332,9 +332,32 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
     shape.passCycles = passCycles;
     shape.overheadUnits = overhead.units;
     shape.firstPassShortBy = overhead.firstPassShortened ? overhead.cycles : 0;
-    shape.entryCycles = direct ? 0 : kPointerCycles;
+    shape.entryCycles = direct ? 0 : kPointerCycles - (registers.fsr0h == 0 ? 1 : 0);
     shape.divideCycles = divideCycles;
     return shape;
+}
+
+// The instruction cycles of a call of the routine with the count (0..255): the count's load and the
+// CALL, the routine's own instructions and loop passes, and the return, where the count's store and
+// the CALL take their fewest cycles (no bank or page selection, no call vector).
+uint64_t routineCallCycles(const DelayRoutineShape& routine, uint64_t count)
+{
+    constexpr uint64_t kSubtractCycles = 4;   // MOVLW, SUBWF, BTFSS skipping the jump
+    constexpr uint64_t kBelowOverhead = 5;    // MOVLW, SUBWF, BTFSS, the jump to the end
+    constexpr uint64_t kNothingLeft = 4;      // MOVF, BTFSC, the jump to the end
+    uint64_t cycles = kCallCycles + routine.entryCycles + kReturnCycles;
+    if (routine.overheadUnits != 0) {
+        if (count < routine.overheadUnits)
+            return cycles + kBelowOverhead;
+        cycles += kSubtractCycles;
+        count -= routine.overheadUnits;
+    }
+    cycles += routine.divideCycles;
+    const uint64_t passes = count / routine.unitsPerPass;
+    if (passes == 0)
+        return cycles + kNothingLeft;
+    // MOVF and BTFSC skipping; the passes, the last one's DECFSZ skipping the jump back.
+    return cycles + kZeroTestCycles + passes * routine.passCycles - 1 - routine.firstPassShortBy;
 }
 
 // The IRCF value of OSCCON that runs the internal oscillator at the clock; none for another clock.
@@ -492,7 +515,7 @@ int32_t twoByteOwnUnits(CompileSession& session, uint64_t unitsPerSecond)
     if (BuiltinRegistersOf(session).delayCallOverhead != 0) {
         const DelaySettings& settings = session.builtins().delays();
         const DelayRoutineShape& routine = unitsPerSecond == kMillisecondsPerSecond ? settings.ms : settings.us;
-        const double over = static_cast<double>(DelayRoutineCallCycles(routine, kMaxByte)) - kMaxByte * unitCycles;
+        const double over = static_cast<double>(routineCallCycles(routine, kMaxByte)) - kMaxByte * unitCycles;
         fixedCycles += std::max(0.0, over);
     }
     return static_cast<int32_t>(std::min<double>(255, std::nearbyint(fixedCycles / unitCycles)));
@@ -658,26 +681,6 @@ void DelayUsHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
 {
     delayInUnits(session, record, arguments[0], kMicrosecondsPerSecond,
                  session.builtins().delays().usRoutine);
-}
-
-uint64_t DelayRoutineCallCycles(const DelayRoutineShape& routine, uint64_t count)
-{
-    constexpr uint64_t kSubtractCycles = 4;   // MOVLW, SUBWF, BTFSS skipping the jump
-    constexpr uint64_t kBelowOverhead = 5;    // MOVLW, SUBWF, BTFSS, the jump to the end
-    constexpr uint64_t kNothingLeft = 4;      // MOVF, BTFSC, the jump to the end
-    uint64_t cycles = kCallCycles + routine.entryCycles + kReturnCycles;
-    if (routine.overheadUnits != 0) {
-        if (count < routine.overheadUnits)
-            return cycles + kBelowOverhead;
-        cycles += kSubtractCycles;
-        count -= routine.overheadUnits;
-    }
-    cycles += routine.divideCycles;
-    const uint64_t passes = count / routine.unitsPerPass;
-    if (passes == 0)
-        return cycles + kNothingLeft;
-    // MOVF and BTFSC skipping; the passes, the last one's DECFSZ skipping the jump back.
-    return cycles + kZeroTestCycles + passes * routine.passCycles - 1 - routine.firstPassShortBy;
 }
 
 uint64_t MaxInlineDelayCycles(bool restartWdt) { return longestDelay(kLoopLevels, restartWdt); }

@@ -23,7 +23,7 @@ namespace zul::compiler {
 
 class CompileSession;
 
-// The shape of one delay routine, from which the cycles of a call with a constant count follow.
+// The shape of one delay routine, from which the cycles of a call with a given count follow.
 struct DelayRoutineShape {
     uint16_t number = 0;          // the routine's name number
     double unitCycles = 0;        // instruction cycles per unit of its count
@@ -31,7 +31,7 @@ struct DelayRoutineShape {
     uint64_t passCycles = 3;      // c: the cycles of one pass
     uint64_t overheadUnits = 0;   // e: units taken off the count first (a count below them returns)
     uint64_t firstPassShortBy = 0; // s: cycles the first pass leaves out
-    uint64_t entryCycles = 0;     // the pointer's load before the subtraction (0: the count itself)
+    uint64_t entryCycles = 0;     // the pointer's load (fewest cycles; 0: the routine works on the count)
     uint64_t divideCycles = 0;    // the division of the count by b
 };
 
@@ -45,11 +45,6 @@ struct DelaySettings {
     DelayRoutineShape ms;       // their shapes
     DelayRoutineShape us;
 };
-
-// The instruction cycles of a call of the routine with the count (0..255): the count's load and the
-// CALL, the routine's own instructions and loop passes, and the return, where the count's store and
-// the CALL take their fewest cycles (no bank or page selection, no call vector).
-uint64_t DelayRoutineCallCycles(const DelayRoutineShape& routine, uint64_t count);
 
 // The longest inline delay, in instruction cycles (about 12.9e9; over 13 minutes at 64 MHz).
 uint64_t MaxInlineDelayCycles(bool restartWdt);
