@@ -703,32 +703,38 @@ TEST(SoftwareUartOnTheChip, FramesEqualTheCharactersAndEveryBitLastsItsTime)
     }
 }
 
-// On the 16F74, whose banks share no RAM, a FLOAT_HIGH stream writes TRISB through the pointer
-// register, so that the timed frames stay in the bank of the scratch bytes: the frames on TRISB
-// are the characters and every bit lasts its time, at every level, also for printf's %s of a RAM
-// string (walked with the same pointer register, kept across each character).
+// On the 16F74, whose banks share no RAM, a FLOAT_HIGH or MBUS5 stream writes TRISB through the
+// pointer register, so that the timed frames stay in the bank of the scratch bytes: the frames on
+// TRISB are the characters and every bit lasts its time, at every level, also for printf's %s of a
+// RAM string (walked with the same pointer register, kept across each character); MBUS5 on a
+// pulled-up line reads every 1 back.
 TEST(SoftwareUartOnTheChip, FloatHighOnAPartWhoseBanksShareNoRam)
 {
-    for (const char* level : {"+Y0", "+Y9", "+Y=10"}) {
-        SCOPED_TRACE(level);
-        const std::string program = "#include <16F74.h>\n#fuses HS,NOWDT\n#use delay(clock=20000000)\n"
-                                    "#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1, float_high)\n"
-                                    "char s[4];\nunsigned int8 b, done;\nvoid main() {\n   strcpy(s, \"ab\");\n   b = 7;\n"
-                                    "   putchar('F');\n   putchar(0x81);\n   printf(\"%u%s\", b, s);\n   done = 1;\n"
-                                    "   while (1) ;\n}\n";
-        TempFolder folder;
-        const std::string source = folder.write("prog.c", program);
-        ASSERT_EQ(runZulc(source, {level}, folder.file("zulc.out"), "+FM"), 0) << readFile(folder.file("prog.err"));
-        const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
-        zul::testing::SimOptions options;
-        options.stopRegister = addresses.at("done");
-        options.stopValue = 1;
-        options.loggedRegisters = {"trisb"};
-        const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), "p16f74", 20000000, options);
-        ASSERT_TRUE(run.stoppedOnWrite());
-        const std::vector<uint32_t> frames = decodeFrames(run, "trisb", 0, false, 8, false, 521);
-        EXPECT_EQ(frames, (std::vector<uint32_t>{'F', 0x81, '7', 'a', 'b'}));
-    }
+    for (const bool mbus5 : {false, true})
+        for (const char* level : {"+Y0", "+Y9", "+Y=10"}) {
+            SCOPED_TRACE(std::string(mbus5 ? "mbus5 " : "float_high ") + level);
+            const std::string program = std::string("#include <16F74.h>\n#fuses HS,NOWDT\n#use delay(clock=20000000)\n") +
+                                        "#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1, " + (mbus5 ? "mbus5" : "float_high") +
+                                        ")\nchar s[4];\nunsigned int8 b, errs, done;\nvoid main() {\n   strcpy(s, \"ab\");\n"
+                                        "   b = 7;\n   putchar('F');\n   putchar(0x81);\n   printf(\"%u%s\", b, s);\n" +
+                                        (mbus5 ? "   errs = MBUS_ERROR;\n" : "") + "   done = 1;\n   while (1) ;\n}\n";
+            TempFolder folder;
+            const std::string source = folder.write("prog.c", program);
+            ASSERT_EQ(runZulc(source, {level}, folder.file("zulc.out"), "+FM"), 0) << readFile(folder.file("prog.err"));
+            const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
+            zul::testing::SimOptions options;
+            options.stopRegister = addresses.at("done");
+            options.stopValue = 1;
+            options.loggedRegisters = {"trisb"};
+            if (mbus5)
+                options.voltages = {{"portb0", 5.0}};
+            const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), "p16f74", 20000000, options);
+            ASSERT_TRUE(run.stoppedOnWrite());
+            const std::vector<uint32_t> frames = decodeFrames(run, "trisb", 0, false, 8, false, 521);
+            EXPECT_EQ(frames, (std::vector<uint32_t>{'F', 0x81, '7', 'a', 'b'}));
+            if (mbus5)
+                EXPECT_EQ(run.ram(addresses.at("errs")), 0);
+        }
 }
 
 // PUTS and printf send their text through the software stream's put routine: the decoded frames
