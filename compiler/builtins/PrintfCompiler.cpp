@@ -811,17 +811,13 @@ uint16_t floatRoutine(CompileSession& session, uint16_t output, bool fixed)
 }
 
 // Tables of more than 256 elements take the high byte of the element number in TBLPTRH, or on a core
-// without a table pointer in scratch byte S4, which the table's reader reaches from any bank only
-// where the part's banks share RAM.
+// without a table pointer in scratch byte S4, which the table's reader reads in bank 0, the bank
+// every call enters with.
 uint16_t longTableHighByte(CompileSession& session)
 {
     const uint16_t tblptrh = BuiltinRegistersOf(session).tblptrh;
     if (tblptrh != 0)
         return tblptrh;
-    if (!session.part().HasSharedBankRam())
-        throw Ecerror(code::InternalError, std::string("printing constant strings of tables over 256 elements on ") +
-                                               "a part without RAM shared by its banks is not available in this "
-                                               "compiler build");
     session.part().UseLargeScratch();
     return pseudo_register::ScratchByte3;
 }

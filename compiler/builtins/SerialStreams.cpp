@@ -264,16 +264,6 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
             throw Ecerror(code::UseValueOutOfRange, "MBUS5 can not invert");
         if (s.mbus5 && s.checkCollision)
             throw Ecerror(code::UseValueOutOfRange, "MBUS5 can not multi master");
-        // The software frames hold the character in PRODL and PRODH, in temporaries where the
-        // core's built-ins say so, else in scratch bytes, which FLOAT_HIGH and MBUS5 reach from the
-        // TRIS bank only where the part shares RAM between its banks (else a bank selection would
-        // fall into the timed code).
-        const BuiltinRegisters& registers = BuiltinRegistersOf(session_);
-        if ((s.floatHigh || s.mbus5) && registers.prodl == 0 && !registers.softwareFramesInTemporaries &&
-            !part.HasSharedBankRam())
-            throw Ecerror(code::InternalError, std::string(s.floatHigh ? "FLOAT_HIGH" : "MBUS5") +
-                                                   " software streams on a part without RAM shared by its "
-                                                   "banks are not available in this compiler build");
         // FLOAT_HIGH and MBUS5 turn the pin's direction bit in the middle of a bit; a core whose
         // directions are only written (through a shadow and TRIS) cannot do that within the bit's block.
         if ((s.floatHigh || s.mbus5) && !session_.target().constants().trisReadable)

@@ -11,7 +11,8 @@
 // bit time. The receiver waits for the start edge, then samples each bit in its middle (a quarter
 // into it with SAMPLE_EARLY). The timed instructions stand under the code-generation mode word, so
 // no optimization changes them. INVERT exchanges the line's levels; FLOAT_HIGH sends a 1 by making
-// the pin an input and a 0 by driving it low; ENABLE raises its pin around the frame; DISABLE_INTS
+// the pin an input and a 0 by driving it low (on a part whose banks share no RAM through the pointer
+// register, so that the frames never change bank); ENABLE raises its pin around the frame; DISABLE_INTS
 // holds interrupts off for the whole routine. MULTI_MASTER reads every 1 it sends (and the stop bit)
 // back on the receive pin (the transmit pin without one): a 0 there is another sender's, so the
 // character ends, rs232_errors bit 6 is set, and later characters are not sent while it stays set.
@@ -57,6 +58,7 @@ constexpr uint8_t kParityErrorBit = 0;
 constexpr uint8_t kCollisionBit = 6;    // rs232_errors: a MULTI_MASTER collision seen
 constexpr uint64_t kCollisionCheck = 2; // BTFSS of the line skipping its BRA
 constexpr uint64_t kMbusSettle = 127;   // MBUS5: cycles between letting the line go and the read before it
+constexpr uint8_t kIrpBit = 7;          // STATUS: the bank bit of a pointer register without a high byte
 
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 
@@ -94,13 +96,33 @@ struct Line {
     bool highIsSet;  // a 1 on the line is a BSF of the bit
 };
 
+// Whether the character is held in scratch bytes S3 and S4.
+bool heldInScratch(CompileSession& session)
+{
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    return registers.prodl == 0 && !registers.softwareFramesInTemporaries;
+}
+
+uint16_t transmitTris(CompileSession& session, const Rs232Stream& s)
+{
+    const SelectedPart& part = session.part();
+    return part.TrisAddressOfLetter(part.PortLetterOfAddress(static_cast<uint16_t>(s.xmitPin / 8)));
+}
+
+// A line set through its direction bit while the character waits in scratch bytes that the TRIS
+// bank does not reach (a part whose banks share no RAM): the TRIS register is written through the
+// pointer register, so that the timed frames stay in the scratch bytes' bank.
+bool trisThroughPointer(CompileSession& session, const Rs232Stream& s)
+{
+    return (s.floatHigh || s.mbus5) && heldInScratch(session) && !session.part().HasSharedBankRam();
+}
+
 Line transmitLine(CompileSession& session, const Rs232Stream& s)
 {
-    if (s.floatHigh || s.mbus5) {
-        const SelectedPart& part = session.part();
-        const uint16_t tris = part.TrisAddressOfLetter(part.PortLetterOfAddress(static_cast<uint16_t>(s.xmitPin / 8)));
-        return {tris, static_cast<uint8_t>(s.xmitPin % 8), s.notInverted};
-    }
+    if (trisThroughPointer(session, s))
+        return {BuiltinRegistersOf(session).indf0, static_cast<uint8_t>(s.xmitPin % 8), s.notInverted};
+    if (s.floatHigh || s.mbus5)
+        return {transmitTris(session, s), static_cast<uint8_t>(s.xmitPin % 8), s.notInverted};
     const uint32_t lat = session.part().LatBitOfPortBit(s.xmitPin);
     return {static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8), s.notInverted};
 }
@@ -149,13 +171,6 @@ struct Hold {
     OPERAND_RECORD low;
     OPERAND_RECORD high;
 };
-
-// Whether the character is held in scratch bytes S3 and S4.
-bool heldInScratch(CompileSession& session)
-{
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-    return registers.prodl == 0 && !registers.softwareFramesInTemporaries;
-}
 
 Hold holdBytes(CompileSession& session, EXPR_RECORD& record)
 {
@@ -243,6 +258,13 @@ void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16
     if (s.enablePin != kNoPin)
         ports.EmitPortBitSet(record, s.enablePin);
     const Line out = transmitLine(session_, s);
+    if (trisThroughPointer(session_, s)) {
+        const BuiltinRegisters& registers = BuiltinRegistersOf(session_);
+        const uint16_t tris = transmitTris(session_, s);
+        PushAssign(record, reg(registers.fsr0l), NewConstOperand(tris & 0xFF));
+        PushBitInstruction(session_, record, tris > 0xFF ? Op::BSF : Op::BCF, registers.status, kIrpBit);
+        record.fsrItem = 0;
+    }
     if (s.mbus5)
         PushBitInstruction(session_, record, Op::BCF, static_cast<uint16_t>(session_.part().LatBitOfPortBit(s.xmitPin) / 8),
                            static_cast<uint8_t>(session_.part().LatBitOfPortBit(s.xmitPin) % 8));

@@ -343,6 +343,18 @@ uint32_t ProgramLayout::NeededWords(uint16_t n) const
     return words;
 }
 
+int32_t ProgramLayout::PageOfGotoTable(uint16_t n) const
+{
+    const ProcedureStore& store = session_.procedures();
+    const PROC_RECORD& p = store.procedure(n);
+    if (session_.target().constants().jumpTableDataWords || p.ownedTable == 0 || p.owner <= 0)
+        return -1;
+    const PROC_RECORD& owner = store.procedure(static_cast<uint16_t>(p.owner));
+    if (owner.placed == 0 || owner.imageIndex == kNoImage)
+        return -1;
+    return static_cast<int32_t>(memory_.Image(owner.imageIndex).page);
+}
+
 // Answers whether the procedure is to be generated again at the new current segment.
 bool ProgramLayout::FitProcedureInSegment(uint16_t n, uint8_t& status, std::string& segmentsTried)
 {
@@ -353,8 +365,10 @@ bool ProgramLayout::FitProcedureInSegment(uint16_t n, uint8_t& status, std::stri
         currentSegment_ = 1;
     const ORG_SEGMENT& current = segments_.Segment(currentSegment_);
     const uint32_t size = uint32_t{current.end} - current.start + 1;
+    const int32_t page = PageOfGotoTable(n);
+    auto inPage = [&](const ORG_SEGMENT& s) { return page < 0 || static_cast<int32_t>(s.page) == page; };
 
-    if (current.used + words <= size) {
+    if (current.used + words <= size && inPage(current)) {
         // First fit: code moves down, once, to the lowest segment with room.
         if (movedOnce_.count(n) != 0 || p.ownedTable != 0 || IsConstTable(p) || p.orgSegment != 0)
             return false;
@@ -377,7 +391,7 @@ bool ProgramLayout::FitProcedureInSegment(uint16_t n, uint8_t& status, std::stri
         segmentsTried += "  Seg " + ToHex4(segments_.SegmentStartAddress(segment) * 2) + "-" +
                          ToHex4(segments_.SegmentEndAddress(segment) * 2) + ", " + ToHex4(free * 2) + " left, need " +
                          ToHex4(words * 2) + "\n";
-        if (s.owner == 0 && segments_.SegmentFreeWords(segment) > words &&
+        if (s.owner == 0 && segments_.SegmentFreeWords(segment) > words && inPage(s) &&
             (!IsConstTable(p) || target_.TableFitsAt(session_, n, segments_.SegmentNextFree(segment)))) {
             found = segment;
             break;

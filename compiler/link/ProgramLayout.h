@@ -90,6 +90,9 @@ private:
     void ProduceProcedureCode(uint16_t n, uint32_t start, uint8_t& status);
     void FinishImagePlacement();
     uint32_t NeededWords(uint16_t n) const;
+    // The page a jump table of GOTOs must stand in, its owner's (a GOTO reaches its own page only);
+    // -1 for every other procedure.
+    int32_t PageOfGotoTable(uint16_t n) const;
     // `segment` when the constant table can stand where it goes on, else the first that can take it.
     uint16_t SegmentWhereTableFits(uint16_t n, uint16_t segment) const;
     uint16_t MainProcedure() const;

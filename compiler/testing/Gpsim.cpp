@@ -2,7 +2,8 @@
 //   log on <file> / log w <register>   record every write to the UART transmit register
 //   break w <reg>, reg(<reg>) == <v>     stop at a write of that value (when asked)
 //   stimulus asynchronous_stimulus ...  the pin stimuli, each attached to its pin by a node
-//   break c <cycles>, run               stop at that cycle
+//   break c <cycles>, run               stop at that cycle (one more run per watchdog reset, at
+//                                       which gpsim halts)
 //   module load pullup, p.voltage = V   a voltage on a pin, attached by a node
 //   node, attach                        pins wired together (with a pullup module on the node when asked)
 //   dump r, quit                        print the file registers as rows "0300:  2a 00 ... --"
@@ -128,7 +129,9 @@ SimResult runImage(const ScratchFolder& folder, std::vector<std::string> argv, c
         for (const std::string& pin : options.joinedPins[k]) script << " " << pin;
         script << "\n";
     }
-    script << "break c " << cycles << "\nrun\ndump r\n";
+    script << "break c " << cycles << "\nrun\n";
+    for (unsigned k = 0; k < options.watchdogResets; ++k) script << "run\n";
+    script << "dump r\n";
     if (options.dumpEeprom) script << "echo " << kEepromMarker << "\ndump e\n";
     if (options.i2cEeprom) script << "echo " << kI2cEepromMarker << "\nee.eeData\n";
     script << "quit\n";

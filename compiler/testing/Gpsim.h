@@ -65,6 +65,9 @@ struct SimOptions {
     // More registers whose writes are logged with their cycles ("latc", "trisb"); captureUart on.
     std::vector<std::string> loggedRegisters;
     std::optional<I2cEepromModule> i2cEeprom;
+    // gpsim halts at a watchdog reset: the run goes on after this many of them. A run that meets
+    // fewer reaches the cycle limit and then runs on until the time limit kills gpsim.
+    unsigned watchdogResets = 0;
 };
 
 // A logged write: the cycle of the instruction that made it, the register's gpsim name, the value.

@@ -273,6 +273,39 @@ TEST_F(Pic14Output, ConstantTableEntriesReadEveryElementWhereverTheyStart)
     }
 }
 
+// A switch's jump table holds GOTOs, which reach their own page only: it stands in the page of its
+// function (which #org binds to page 1 here, leaving 48 words of the page free), where it runs; with
+// 16 words left there the program is out of ROM rather than a table in page 0 jumping into it.
+TEST_F(Pic14Output, SwitchJumpTableStaysInItsFunctionsPage)
+{
+    std::string cases;
+    for (int k = 0; k < 20; ++k)
+        cases += "   case " + std::to_string(k) + ": x = " + std::to_string(3 * k + 1) + "; break;\n";
+    auto program = [&](const char* org) {
+        return std::string("#device PIC16F877A\n#fuses HS,NOWDT,NOLVP\nunsigned int8 a, b, done;\n#org ") + org +
+               "\nunsigned int8 pick(unsigned int8 v) {\n   unsigned int8 x;\n   x = 0;\n   switch (v) {\n" + cases +
+               "   }\n   return x;\n}\nvoid main() {\n   a = pick(17);\n   b = pick(2);\n   done = 1;\n   while (1) ;\n}\n";
+    };
+    const std::string base = compile(program("0x830, 0xFFF"));
+    const std::map<std::string, uint16_t> at = readSymbolAddresses(base + ".sym");
+    bool tableInPageOne = false;
+    for (const std::string& line : readLines(base + ".sym")) {
+        std::istringstream words(line);
+        std::string address, name;
+        if (words >> address >> name && name.rfind("@goto", 0) == 0)
+            tableInPageOne = std::stoul(address, nullptr, 16) / 2 / 2048 == 1;
+    }
+    EXPECT_TRUE(tableInPageOne);
+    const zul::testing::SimResult run = zul::testing::runCompiled(base + ".hex", "p16f877a", 20000);
+    EXPECT_EQ(run.ram(at.at("a")), 52) << run.simulatorOutput();
+    EXPECT_EQ(run.ram(at.at("b")), 7);
+    EXPECT_EQ(run.ram(at.at("done")), 1);
+
+    const std::string path = folder.write("full.c", program("0x810, 0xFFF"));
+    EXPECT_NE(runZulc(path, {}, folder.file("full.out"), "+FM"), 0);
+    EXPECT_NE(readFile(folder.file("full.err")).find("Out of ROM"), std::string::npos) << readFile(folder.file("full.err"));
+}
+
 // Under the debugger: the reset vector starts with a NOP, main ends in a loop instead of SLEEP, no
 // code reaches the debugger's last 256 words, the scratch area keeps off the byte 0x70 the debugger
 // keeps, the DEBUG fuse is on (bit 11 clear) and the forced NOLVP holds; the program still runs.

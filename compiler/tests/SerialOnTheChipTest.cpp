@@ -510,9 +510,7 @@ uint32_t targetFloat(float value)
 
 // %f and %e of every kind of value, through printf and sprintf, on the PIC18 and on the 16F877A (no
 // multiplier, one pointer register: the same digits made by shifts and adds). The 14-bit program
-// puts each value's lines in a function of its own, so that each fits a page, and sends at 57600
-// baud: at 115200 (SPBRG 10) the program stops in gpsim waiting for TXIF with a character in TXREG
-// and TRMT set (cause not found; see the README).
+// puts each value's lines in a function of its own, so that each fits a page.
 TEST_P(PrintfOnTheChip, FloatTextEqualsTheExactDigits)
 {
     const std::vector<float> values = {12.5f, 10.0f, 1000.0f, 3.14159f, 0.5f, -0.5f, 0.1f, 1e-7f, 0.0f, -12.5f, 1e30f,
@@ -529,8 +527,7 @@ TEST_P(PrintfOnTheChip, FloatTextEqualsTheExactDigits)
             std::ostringstream program, functions, body, expected;
             // (Two-byte pointers on the 16F877A: the digit buffers and buf do not all fit banks 0 and 1.)
             program << chip->header << (pic14 ? "#device *=16\n" : "")
-                    << "#use delay(clock=20000000)\n#use rs232(baud=" << (pic14 ? 57600 : 115200)
-                    << ", xmit=PIN_C6, rcv=PIN_C7)\n"
+                    << "#use delay(clock=20000000)\n#use rs232(baud=115200, xmit=PIN_C6, rcv=PIN_C7)\n"
                     << "float v;\nunsigned int32 *p;\nchar buf[52];\nunsigned int8 done;\n";
             body << "void main() {\n   p = (unsigned int32*)&v;\n";
             std::vector<std::string> what;
@@ -704,6 +701,40 @@ TEST(SoftwareUartOnTheChip, FramesEqualTheCharactersAndEveryBitLastsItsTime)
             }
         }
     }
+}
+
+// On the 16F74, whose banks share no RAM, a FLOAT_HIGH or MBUS5 stream writes TRISB through the
+// pointer register, so that the timed frames stay in the bank of the scratch bytes: the frames on
+// TRISB are the characters and every bit lasts its time, at every level, also for printf's %s of a
+// RAM string (walked with the same pointer register, kept across each character); MBUS5 on a
+// pulled-up line reads every 1 back.
+TEST(SoftwareUartOnTheChip, FloatHighOnAPartWhoseBanksShareNoRam)
+{
+    for (const bool mbus5 : {false, true})
+        for (const char* level : {"+Y0", "+Y9", "+Y=10"}) {
+            SCOPED_TRACE(std::string(mbus5 ? "mbus5 " : "float_high ") + level);
+            const std::string program = std::string("#include <16F74.h>\n#fuses HS,NOWDT\n#use delay(clock=20000000)\n") +
+                                        "#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1, " + (mbus5 ? "mbus5" : "float_high") +
+                                        ")\nchar s[4];\nunsigned int8 b, errs, done;\nvoid main() {\n   strcpy(s, \"ab\");\n"
+                                        "   b = 7;\n   putchar('F');\n   putchar(0x81);\n   printf(\"%u%s\", b, s);\n" +
+                                        (mbus5 ? "   errs = MBUS_ERROR;\n" : "") + "   done = 1;\n   while (1) ;\n}\n";
+            TempFolder folder;
+            const std::string source = folder.write("prog.c", program);
+            ASSERT_EQ(runZulc(source, {level}, folder.file("zulc.out"), "+FM"), 0) << readFile(folder.file("prog.err"));
+            const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
+            zul::testing::SimOptions options;
+            options.stopRegister = addresses.at("done");
+            options.stopValue = 1;
+            options.loggedRegisters = {"trisb"};
+            if (mbus5)
+                options.voltages = {{"portb0", 5.0}};
+            const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), "p16f74", 20000000, options);
+            ASSERT_TRUE(run.stoppedOnWrite());
+            const std::vector<uint32_t> frames = decodeFrames(run, "trisb", 0, false, 8, false, 521);
+            EXPECT_EQ(frames, (std::vector<uint32_t>{'F', 0x81, '7', 'a', 'b'}));
+            if (mbus5)
+                EXPECT_EQ(run.ram(addresses.at("errs")), 0);
+        }
 }
 
 // PUTS and printf send their text through the software stream's put routine: the decoded frames
@@ -992,7 +1023,7 @@ TEST(SoftwareUartOnTheChip, TwelveBitCoreReadsInjectedFrames)
 }
 
 // RESTART_CAUSE on the 12-bit core reads STATUS's time-out and power-down bits: 0x18 after power-up
-// (the bits of a watchdog reset, 0x08, gpsim does not let a run get past: it stops there).
+// (the 0x08 of a watchdog reset is not run here).
 TEST(RestartCauseOnTheChip, TwelveBitCoreReadsPowerUp)
 {
     for (const char* level : {"+Y0", "+Y9", "+Y=10"}) {
@@ -1005,6 +1036,45 @@ TEST(RestartCauseOnTheChip, TwelveBitCoreReadsPowerUp)
             continue;
         EXPECT_EQ(run->sim.ram(run->addresses.at("cause")), 0x18);
     }
+}
+
+// RESTART_CAUSE after a watchdog time-out (gpsim halts at the reset; the run goes on from there): the
+// program keeps the cause of its first start in a byte that no start-up code clears and stops at its
+// start after the time-out. The 14-bit core reads STATUS's TO and PD with PCON's POR: NORMAL_POWER_UP,
+// then WDT_TIMEOUT.
+TEST(RestartCauseOnTheChip, WatchdogTimeOutReadsItsBits)
+{
+    struct Case {
+        const char* family;
+        const char* header;
+        const char* gpsimPart;
+        uint8_t powerUp;
+        uint8_t watchdog;
+    };
+    const Case cases[] = {
+        {"+FM", "#include <16F877A.h>\n#fuses HS,WDT,NOLVP\n", "p16f877a", 0x18, 0x0A},
+    };
+    for (const Case& c : cases)
+        for (const char* level : {"+Y0", "+Y9", "+Y=10"}) {
+            SCOPED_TRACE(std::string(c.gpsimPart) + " " + level);
+            const std::string program = std::string(c.header) +
+                                        "unsigned int8 cause, first, done;\nvoid main() {\n   cause = restart_cause();\n"
+                                        "   if (first == 0)\n      first = cause;\n   else\n      done = 1;\n"
+                                        "   while (1) ;\n}\n";
+            TempFolder folder;
+            const std::string source = folder.write("prog.c", program);
+            ASSERT_EQ(runZulc(source, {level}, folder.file("zulc.out"), c.family), 0) << readFile(folder.file("prog.err"));
+            const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
+            zul::testing::SimOptions options;
+            options.stopRegister = addresses.at("done");
+            options.stopValue = 1;
+            options.watchdogResets = 1;
+            options.timeLimit = std::chrono::milliseconds(60000);
+            const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), c.gpsimPart, 20000000, options);
+            ASSERT_TRUE(run.stoppedOnWrite()) << "no second start";
+            EXPECT_EQ(run.ram(addresses.at("first")), c.powerUp);
+            EXPECT_EQ(run.ram(addresses.at("cause")), c.watchdog);
+        }
 }
 
 // The .cod file's compiler record names the code address + 1 of the debugger stream's put and get
@@ -1092,19 +1162,11 @@ TEST(SerialErrors, DirectivesAndBuiltinsReportTheirErrors)
     }
 }
 
-// The 14-bit core has the hardware UART, software streams, %f and tables of more than 256 bytes,
-// but not, on a part whose banks share no RAM, a FLOAT_HIGH stream (its TRIS writes and the
-// character held in scratch lie in different banks) nor such a table (its reader takes the index's
-// high byte in scratch, from whatever bank the caller left selected): the compiler says so.
-TEST(SerialErrors, FourteenBitCoreNamesWhatItLacks)
+// A software bit of the 14-bit core's streams lasts at most 99,072 cycles (the waits keep to two
+// loop counters).
+TEST(SerialErrors, FourteenBitSoftwareBitHasALimit)
 {
     const ErrorCase cases[] = {
-        {"#device PIC16F74\n#use delay(clock=20000000)\n#use rs232(baud=9600, xmit=48, rcv=49, float_high)\n"
-         "void main() { putchar(1); }\n",
-         "FLOAT_HIGH software streams on a part without RAM shared by its banks"},
-        {"#device PIC16F74\nconst char t[300] = {1, 2};\nunsigned int16 i;\nchar c;\nvoid main() { c = t[i]; }\n",
-         "constant tables over 256 bytes on a part without RAM shared by its banks"},
-        // A software bit of more than 99,072 cycles (the waits keep to two loop counters).
         {"#device PIC16F877A\n#use delay(clock=20000000)\n#use rs232(baud=50, xmit=48, rcv=49)\n"
          "void main() { putchar(1); }\n",
          "Baud rate out of range"},

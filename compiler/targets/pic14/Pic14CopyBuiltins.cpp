@@ -118,7 +118,7 @@ void crossByte(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECOR
 }
 
 // The element number of a table read: one byte, or two for a table of more than 256 elements,
-// whose reader takes the high byte in S4 (RAM every bank shares).
+// whose reader takes the high byte in S4 (in bank 0, where every call enters).
 struct TableIndex {
     OPERAND_RECORD low;
     OPERAND_RECORD high;
@@ -133,9 +133,6 @@ TableIndex tableIndex(CompileSession& session, EXPR_RECORD& record, const TableS
     PushAssign(record, index.low, source.known ? NewConstOperand(source.start & 0xFF) : ByteOf(source.index, 0));
     if (!source.large)
         return index;
-    if (!session.part().HasSharedBankRam())
-        throw Ecerror(code::InternalError, "copies from constant tables over 256 elements on a part without RAM "
-                                           "shared by its banks are not available in this compiler build");
     session.part().UseLargeScratch();
     index.high = NewScratchOperandTyped(ReserveScratchByte(session, record), type_code::Byte);
     const bool wideIndex = !source.known && session.types().TypeByteSize(source.index.type) >= 2;

@@ -37,8 +37,9 @@ namespace {
 
 constexpr uint8_t kProcedureReference = 8;
 constexpr uint8_t kReturnJumpReference = 16;
+constexpr uint16_t kBankBytes = 0x80;
 // Bank 1 begins at this bit address: an enable or flag bit there is tested through FSR.
-constexpr uint16_t kBank1Bits = 0x80 * 8;
+constexpr uint16_t kBank1Bits = kBankBytes * 8;
 // Words of a table's entry code before its data: PCLATH<2:0> and ADDWF PCL,F; or PCLATH<2:0>,
 // ADDLW, the carry into PCLATH and MOVWF PCL.
 constexpr uint32_t kShortTableEntryWords = 4;
@@ -408,7 +409,7 @@ void Pic14Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
 }
 
 // A byte table of more than 256 elements: W holds the element number's low byte, scratch byte S4
-// (in RAM every bank shares) its high byte. The sum with the data's address is formed in W and S4
+// its high byte, read in bank 0, which every call enters with. The sum with the data's address is formed in W and S4
 // (exchanged through three XORs), PCLATH takes its high byte, PCL its low one.
 void Pic14Layout::EmitLargeTableReader(ProgramLayout& layout, uint16_t table) const
 {
@@ -416,6 +417,8 @@ void Pic14Layout::EmitLargeTableReader(ProgramLayout& layout, uint16_t table) co
     CompileSession& session = layout.session();
     constexpr uint32_t kReaderWords = 10;
     const FileRef high{static_cast<uint16_t>(session.part().ScratchAddress() + 3), 0};
+    if (high.address >= kBankBytes)
+        throw compiler::Ecerror(compiler::code::InternalError, "constant table reader's scratch byte outside bank 0");
     sink.SetCodeGenState(3, 1);
     const uint32_t first = sink.list().count();
     const uint32_t data = layout.ProcedureStart() + first + kReaderWords;

@@ -101,11 +101,6 @@ void Pic14Sequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& r
     Types& types = session.types();
     const uint8_t size = types.TypeByteSize(element.type);
     const bool bitField = element.type >= Bit && element.type < Byte;
-    if (element.large && !session.part().HasSharedBankRam()) {
-        session.diagnostics().SetErrorContext("constant tables over 256 bytes on a part without RAM shared by its banks");
-        status = code::InternalError;
-        return;
-    }
     if (!(IsTopPlain(record) && record.topItem().a.kind == ok::W))
         OperandForms(session).ResultToWorkingSlot1(record);
     const uint16_t scratchBytes[] = {pseudo_register::ScratchByte0, pseudo_register::ScratchByte1,
