@@ -253,12 +253,16 @@ uint8_t SelectedPart::RomPageCount() const
 // Write types above 5 have no write or erase size: 0.
 uint8_t SelectedPart::FlashWriteSize() const
 {
+    if (const uint8_t block = record_.get(device_field::flash_write_block))
+        return block;
     const uint8_t type = ProgramWriteType();
     return type == 1 ? 2 : (type >= 2 && type <= 5) ? 8 : 0;
 }
 
-uint8_t SelectedPart::FlashEraseSize() const
+uint16_t SelectedPart::FlashEraseSize() const
 {
+    if (const uint16_t row = record_.get(device_field::flash_erase_block))
+        return row;
     const uint8_t type = ProgramWriteType();
     return type == 1 ? 2 : type == 2 ? 8 : (type >= 3 && type <= 5) ? 64 : 0;
 }

@@ -104,7 +104,8 @@ TEST(BuiltinErrors, PeripheralCodesAndContexts)
         {"PIC18F14K22", {"int x;\nvoid main() { setup_adc_ports(x); }", 43, ""}},
         {"PIC18F4520", {"void main() { setup_comparator(7); }", 95, "SETUP_COMPARATOR needs a #USE DELAY before it"}},
         {"PIC18F4520", {"int x;\nvoid main() { setup_comparator(x); }", 95, "#USE DELAY"}},
-        {"PIC18F4520", {"char b[8];\nvoid main() { write_program_memory(0x1000, b, 8); }", 95,
+        // EECON1 at 0xF7F: no flash write scheme.
+        {"PIC18F26K80", {"char b[8];\nvoid main() { write_program_memory(0x1000, b, 8); }", 95,
                         "WRITE_PROGRAM_MEMORY has no write sequence"}},
         {"PIC18F6390", {"void main() { setup_lcd(1, 2, 3); }", 95, "SETUP_LCD drives the 14-bit core's LCD registers"}},
         {"PIC18F6390", {"char b[4];\nvoid main() { lcd_load(b, 0, 4); }", 95, "LCD_LOAD"}},
