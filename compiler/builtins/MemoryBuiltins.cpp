@@ -156,6 +156,15 @@ FlashBlocks flashBlocks(const SelectedPart& part)
     return usable ? blocks : FlashBlocks{};
 }
 
+// A flash write or erase on a part whose scheme is not known would load the holding registers and
+// never write, or address EECON1 where the part has none: an error rather than such code.
+void requireFlashScheme(CompileSession& session, const char* builtin)
+{
+    if (flashBlocks(session.part()).write == 0)
+        throw Ecerror(code::InvalidBuiltinParameters,
+                      std::string(builtin) + " has no write sequence for the flash write scheme of " + session.part().DeviceName());
+}
+
 // FLASHLOAD: the write block that holds the table pointer into the write holding registers.
 void writeFlashLoad(CompileSession& session, EXPR_RECORD& body)
 {
@@ -463,6 +472,9 @@ void WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std
 {
     const BuiltinRegisters& r = regs(session);
     const bool fourWord = eepromType(session) == kEepromFourWord || flashBlocks(session.part()).write != 0;
+    // External program memory takes table writes directly.
+    if (!fourWord && !session.part().HasExternalMemory())
+        requireFlashScheme(session, "WRITE_PROGRAM_EEPROM");
     const OPERAND_RECORD& data = arguments[1];
     prepareProgramWrite(session, record);
     loadTablePointer(session, record, arguments[0]);
@@ -486,6 +498,7 @@ void WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std
 // ERASE_PROGRAM_EEPROM(address): the erase row that holds the address.
 void EraseProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
+    requireFlashScheme(session, "ERASE_PROGRAM_EEPROM");
     prepareProgramWrite(session, record);
     loadTablePointer(session, record, arguments[0]);
     bitOp(session, record, Op::BSF, regs(session).eecon1, eecon1::Free);
@@ -510,12 +523,8 @@ void WriteExternalMemoryHandler(CompileSession& session, EXPR_RECORD& record, st
 // no code.
 void WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
-    const FlashBlocks blocks = flashBlocks(session.part());
-    if (blocks.write == 0)
-        throw Ecerror(code::InvalidBuiltinParameters,
-                      "WRITE_PROGRAM_MEMORY has no write sequence for the flash write scheme of " +
-                          session.part().DeviceName());
-    blockWrite(session, record, arguments, blocks);
+    requireFlashScheme(session, "WRITE_PROGRAM_MEMORY");
+    blockWrite(session, record, arguments, flashBlocks(session.part()));
 }
 
 // SETUP_EXTERNAL_MEMORY(mode): MEMCON := mode.

@@ -145,6 +145,7 @@ public:
     uint8_t FlashWriteSize() const;
     uint16_t FlashEraseSize() const;
     uint8_t ReadProgram() const { return record_.get(device_field::HAS_ROM_ACCESS); }
+    bool HasExternalMemory() const { return record_.get(device_field::has_extmem) != 0; }
     uint16_t FusesParWord() const { return record_.get(device_field::par_word); }
     // The file address of the oscillator-calibration register (0: none); when there is one, the
     // program starts by storing the calibration value found in W there.
