@@ -118,6 +118,10 @@ inline constexpr WordField hw_device_id{549};
 inline constexpr WordField hw_device_mask{551};
 inline constexpr ByteField programming_algorithm{553};
 inline constexpr ByteField icd_type{554};
+// The flash self-write scheme of a PIC18 part, in bytes (0 = not known): the write block one write
+// programs and the row one erase clears.
+inline constexpr ByteField flash_write_block{555};
+inline constexpr WordField flash_erase_block{556};
 inline constexpr ByteField ADC_CHANNELS{594};
 inline constexpr WordField par_word{597};
 inline constexpr WordField ID_ADDR{601};  // families other than PIC18

@@ -48,8 +48,6 @@ constexpr uint8_t kEepromFourWord = 4;
 
 constexpr uint8_t kGlobalEnableBit = 7;
 constexpr uint8_t kSoftwareBrownOutBit = 6;  // RCON bit 6 before program writes
-constexpr uint8_t kWriteBlockMask = 7;        // 8-byte write blocks
-constexpr uint8_t kEraseRowMask = 0x3F;       // 64-byte erase rows
 // The bank the CGEN mark selects around the unlock sequence.
 constexpr int32_t kUnlockBank = 15;
 
@@ -139,15 +137,45 @@ void prepareProgramWrite(CompileSession& session, EXPR_RECORD& record)
         bitOp(session, record, Op::BSF, regs(session).rcon, kSoftwareBrownOutBit);
 }
 
-// FLASHLOAD: the 8-byte block that holds the table pointer into the write holding registers.
+// How the part writes its flash: the bytes one write programs and the bytes one erase clears.
+struct FlashBlocks {
+    uint8_t write = 0;
+    uint16_t erase = 0;
+    uint8_t writeMask() const { return static_cast<uint8_t>(write - 1); }
+};
+
+// The part's self-write scheme; the write types of the 8-byte-block parts without one in the record.
+// Zero sizes: the part has no block write here.
+FlashBlocks flashBlocks(const SelectedPart& part)
+{
+    FlashBlocks blocks{part.FlashWriteSize(), part.FlashEraseSize()};
+    if (IsAnyOf(static_cast<uint8_t>(part.ProgramWriteType() & 0x7F), {3, 4, 5, 14, 15}) && blocks.write == 0)
+        blocks = {8, 64};
+    const bool usable = std::has_single_bit(blocks.write) && blocks.write >= 2 && blocks.write <= 128 &&
+                        std::has_single_bit(blocks.erase) && blocks.erase >= blocks.write && blocks.erase <= 0x8000;
+    return usable ? blocks : FlashBlocks{};
+}
+
+// A flash write or erase on a part whose scheme is not known would load the holding registers and
+// never write, or address EECON1 where the part has none: an error rather than such code.
+void requireFlashScheme(CompileSession& session, const char* builtin)
+{
+    if (flashBlocks(session.part()).write == 0)
+        throw Ecerror(code::InvalidBuiltinParameters,
+                      std::string(builtin) + " has no write sequence for the flash write scheme of " + session.part().DeviceName());
+}
+
+// FLASHLOAD: the write block that holds the table pointer into the write holding registers.
 void writeFlashLoad(CompileSession& session, EXPR_RECORD& body)
 {
     const BuiltinRegisters& r = regs(session);
     const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
+    const FlashBlocks blocks = flashBlocks(session.part());
+    const uint8_t mask = blocks.write != 0 ? blocks.writeMask() : 7;  // a "4 word" part: 8 bytes
     const uint16_t loop = session.labels().NewLabel();
-    PushInstruction(session, body, Op::MovLW, NewConstOperand(0xF8));
+    PushInstruction(session, body, Op::MovLW, NewConstOperand(0xFF & ~mask));
     PushInstruction(session, body, Op::AndWF, reg(r.tblptrl), Dest::F);
-    PushAssign(body, s1, NewConstOperand(7));
+    PushAssign(body, s1, NewConstOperand(mask));
     PushInstruction(session, body, Op::TblRd);
     SetItemLabel(body, loop);
     PushInstruction(session, body, Op::TblWtPostInc);
@@ -237,12 +265,33 @@ void testZero16(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECO
     PushInstruction(session, record, Op::IorWF, high);
 }
 
-// The block write of program memory (8-byte write blocks, 64-byte erase rows): the bytes before the
-// address in its first block and after the data in its last block keep their content; a row whose
-// first byte is reached with no leading bytes pending is erased first. The counts are 16-bit.
-void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments)
+// Z := (the byte after the table pointer starts an erase row): the low bits of the pointer plus one,
+// in TBLPTRL and, for rows above 256 bytes, TBLPTRH; not Z jumps to `elsewhere`. W is lost.
+void testRowStart(CompileSession& session, EXPR_RECORD& record, const FlashBlocks& blocks, uint16_t elsewhere)
 {
     const BuiltinRegisters& r = regs(session);
+    const bool wide = blocks.erase > 256;
+    PushInstruction(session, record, Op::AddLW, NewConstOperand(1));
+    PushInstruction(session, record, Op::AndLW, NewConstOperand(wide ? 0xFF : blocks.erase - 1));
+    bitOp(session, record, Op::BTFSS, r.status, kZeroBit);
+    PushJump(session, record, elsewhere);
+    if (!wide)
+        return;
+    PushInstruction(session, record, Op::MovF, reg(r.tblptrh));
+    PushInstruction(session, record, Op::AddLW, NewConstOperand(1));
+    PushInstruction(session, record, Op::AndLW, NewConstOperand(blocks.erase / 256 - 1));
+    bitOp(session, record, Op::BTFSS, r.status, kZeroBit);
+    PushJump(session, record, elsewhere);
+}
+
+// The block write of program memory in the part's write blocks and erase rows: the bytes before the
+// address in its first block and after the data in its last block keep their content; a row whose
+// first byte is reached with no leading bytes pending is erased first. The counts are 16-bit.
+void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                const FlashBlocks& blocks)
+{
+    const BuiltinRegisters& r = regs(session);
+    const uint8_t blockMask = blocks.writeMask();
     const OPERAND_RECORD& count = arguments[2];
     if (count.kind == ok::Const && (count.value & 0xFFFF) == 0) {
         PushNoValue(record);
@@ -274,9 +323,9 @@ void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OP
     // The address's offset in its block; the pointer then stands one before the block, so that
     // pre-increment accesses start at the block.
     PushInstruction(session, record, Op::MovF, reg(r.tblptrl));
-    PushInstruction(session, record, Op::AndLW, NewConstOperand(kWriteBlockMask));
+    PushInstruction(session, record, Op::AndLW, NewConstOperand(blockMask));
     PushInstruction(session, record, Op::MovWF, s1);
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(0xFF & ~kWriteBlockMask));
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(0xFF & ~blockMask));
     PushInstruction(session, record, Op::AndWF, reg(r.tblptrl), Dest::F);
     PushInstruction(session, record, Op::TblRdPostDec);
     // Bytes to visit: offset + count rounded up to whole blocks.
@@ -289,7 +338,7 @@ void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OP
     PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
     PushInstruction(session, record, Op::AddWFC, visitHigh, Dest::F);
     decrement16(session, record, visit, visitHigh);
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(kWriteBlockMask));
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(blockMask));
     PushInstruction(session, record, Op::IorWF, visit, Dest::F);
     PushInstruction(session, record, Op::InFSNZ, visit, Dest::F);
     PushInstruction(session, record, Op::IncF, visitHigh, Dest::F);
@@ -299,10 +348,7 @@ void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OP
     SetItemLabel(record, top);
     PushInstruction(session, record, Op::TstFSZ, s1);
     PushJump(session, record, data);
-    PushInstruction(session, record, Op::AddLW, NewConstOperand(1));
-    PushInstruction(session, record, Op::AndLW, NewConstOperand(kEraseRowMask));
-    bitOp(session, record, Op::BTFSS, r.status, kZeroBit);
-    PushJump(session, record, data);
+    testRowStart(session, record, blocks, data);
     bitOp(session, record, Op::BSF, r.eecon1, eecon1::Free);
     PushInstruction(session, record, Op::TblRdPostInc);
     callFlashWrite(session, record);
@@ -327,10 +373,10 @@ void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OP
     SetItemLabel(record, keep);
     PushInstruction(session, record, Op::TblWt);
     // blockend: the last byte of a block writes the block.
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(kWriteBlockMask));
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(blockMask));
     SetItemLabel(record, blockEnd);
     PushInstruction(session, record, Op::AndWF, reg(r.tblptrl));
-    PushInstruction(session, record, Op::XorLW, NewConstOperand(kWriteBlockMask));
+    PushInstruction(session, record, Op::XorLW, NewConstOperand(blockMask));
     bitOp(session, record, Op::BTFSS, r.status, kZeroBit);
     PushJump(session, record, next);
     callFlashWrite(session, record);
@@ -345,12 +391,6 @@ void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OP
     for (uint8_t at : {visitHighAt, visitAt, leftHighAt, leftAt})
         FreeScratch(record, session.types(), at, Byte);
     PushNoValue(record);
-}
-
-// Program-write types with the block write (8-byte write blocks).
-bool hasBlockWrite(uint8_t type)
-{
-    return IsAnyOf(static_cast<uint8_t>(type & 0x7F), {3, 4, 5, 14, 15});
 }
 
 }  // namespace
@@ -426,12 +466,15 @@ void ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std:
     PushWorkingItem(record, Word);
 }
 
-// WRITE_PROGRAM_EEPROM(address, data): one program word. On a "4 word" part the rest of its block
-// is loaded first and the block written.
+// WRITE_PROGRAM_EEPROM(address, data): one program word. On a "4 word" part, and on any part whose
+// write block is known, the rest of its block is loaded first and the block written.
 void WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
     const BuiltinRegisters& r = regs(session);
-    const bool fourWord = eepromType(session) == kEepromFourWord;
+    const bool fourWord = eepromType(session) == kEepromFourWord || flashBlocks(session.part()).write != 0;
+    // External program memory takes table writes directly.
+    if (!fourWord && !session.part().HasExternalMemory())
+        requireFlashScheme(session, "WRITE_PROGRAM_EEPROM");
     const OPERAND_RECORD& data = arguments[1];
     prepareProgramWrite(session, record);
     loadTablePointer(session, record, arguments[0]);
@@ -455,6 +498,7 @@ void WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std
 // ERASE_PROGRAM_EEPROM(address): the erase row that holds the address.
 void EraseProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
+    requireFlashScheme(session, "ERASE_PROGRAM_EEPROM");
     prepareProgramWrite(session, record);
     loadTablePointer(session, record, arguments[0]);
     bitOp(session, record, Op::BSF, regs(session).eecon1, eecon1::Free);
@@ -474,15 +518,13 @@ void WriteExternalMemoryHandler(CompileSession& session, EXPR_RECORD& record, st
     tableWalk(session, record, arguments, true);
 }
 
-// WRITE_PROGRAM_MEMORY(address, data pointer, count): the block write of the part's program-write
-// type; a part without one has no sequence here, which is an error rather than no code.
+// WRITE_PROGRAM_MEMORY(address, data pointer, count): the block write in the part's write blocks and
+// erase rows; a part whose scheme is not known has no sequence here, which is an error rather than
+// no code.
 void WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
-    if (!hasBlockWrite(session.part().ProgramWriteType()))
-        throw Ecerror(code::InvalidBuiltinParameters,
-                      "WRITE_PROGRAM_MEMORY has no write sequence for the program-memory write type of " +
-                          session.part().DeviceName());
-    blockWrite(session, record, arguments);
+    requireFlashScheme(session, "WRITE_PROGRAM_MEMORY");
+    blockWrite(session, record, arguments, flashBlocks(session.part()));
 }
 
 // SETUP_EXTERNAL_MEMORY(mode): MEMCON := mode.

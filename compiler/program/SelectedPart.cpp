@@ -283,12 +283,16 @@ const WriteScheme* writeScheme(uint8_t type)
 
 uint8_t SelectedPart::FlashWriteSize() const
 {
+    if (const uint8_t block = record_.get(device_field::flash_write_block))
+        return block;
     const WriteScheme* scheme = writeScheme(ProgramWriteType());
     return scheme != nullptr ? scheme->writeBytes : 0;
 }
 
-uint8_t SelectedPart::FlashEraseSize() const
+uint16_t SelectedPart::FlashEraseSize() const
 {
+    if (const uint16_t row = record_.get(device_field::flash_erase_block))
+        return row;
     const WriteScheme* scheme = writeScheme(ProgramWriteType());
     return scheme != nullptr ? scheme->eraseBytes : 0;
 }

@@ -140,9 +140,12 @@ public:
     // pointers would hold just the low byte of this data address.
     bool BeyondBytePointerReach(uint32_t address) const;
     uint8_t ProgramWriteType() const { return record_.get(device_field::programming_algorithm); }
+    // The flash write block and erase row in bytes: the part's self-write scheme where the record
+    // holds one, else by the write type (0 when neither knows).
     uint8_t FlashWriteSize() const;
-    uint8_t FlashEraseSize() const;
+    uint16_t FlashEraseSize() const;
     uint8_t ReadProgram() const { return record_.get(device_field::HAS_ROM_ACCESS); }
+    bool HasExternalMemory() const { return record_.get(device_field::has_extmem) != 0; }
     uint16_t FusesParWord() const { return record_.get(device_field::par_word); }
     // The file address of the oscillator-calibration register (0: none); when there is one, the
     // program starts by storing the calibration value found in W there.

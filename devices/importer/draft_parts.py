@@ -256,15 +256,15 @@ def interrupt_sources(family, places, interrupt_table):
     return sources
 
 
-def eeprom_algorithm(family, registers, eeprom_bytes, write_type):
+def eeprom_algorithm(family, registers, eeprom_bytes, write_type, block_written):
     """Data EEPROM access variant: 1 "84 Style", 2 "Normal", 3 "62x Style", by where EECON1 lies;
     4 "4 word" for a part whose program writes go in blocks through the holding registers
     (tables/program_writes.txt: PIC18 parts with 8-byte blocks, 14-bit parts of write types 2, 9,
-    10 and 11)."""
+    10 and 11; tables/flash_blocks.txt: the PIC18 parts whose write block is known)."""
     if eeprom_bytes == 0:
         return 0
     if family == 3:
-        return 4 if write_type else 2
+        return 4 if write_type or block_written else 2
     kind = {0x88: 1, 0x18C: 2, 0x9C: 3}.get(registers.get("EECON1"), 0)
     return 4 if kind == 2 and write_type in (2, 9, 10, 11) else kind
 
@@ -278,7 +278,7 @@ def scratch_address(family, facts, usable):
     return min(a for a in usable if a < facts.get("Bank Size", 128))
 
 
-def draft(part, fuse_table, icd_types, interrupt_table, write_types):
+def draft(part, fuse_table, icd_types, interrupt_table, write_types, flash_blocks):
     facts = gf.parse_properties(gf.run_gpasm_properties(part))
     # gpasm names no header or script for a few parts; theirs follow the usual file names.
     facts.setdefault("Header File", "p%s.inc" % part)
@@ -312,7 +312,8 @@ def draft(part, fuse_table, icd_types, interrupt_table, write_types):
     lines.append("Scratch_start = 0x%02X" % scratch_address(family, facts, usable))
     if eeprom_bytes:
         lines.append("data_eeprom = %d" % (eeprom_bytes // 16))
-        lines.append("eeprom_alg = %d" % eeprom_algorithm(family, registers, eeprom_bytes, write_types.get(name, 0)))
+        lines.append("eeprom_alg = %d" % eeprom_algorithm(family, registers, eeprom_bytes, write_types.get(name, 0),
+                                                                     name in flash_blocks))
     lines.append("stacksize = %d" % STACK_DEPTH[family])
     if "OSCCAL" in registers and family != 3:
         lines.append("osccal_location = 0x%02X" % registers["OSCCAL"])
@@ -320,6 +321,9 @@ def draft(part, fuse_table, icd_types, interrupt_table, write_types):
         lines.append("icd_type = %d" % icd_types[name])
     if name in write_types:
         lines.append("programming_algorithm = %d" % write_types[name])
+    if name in flash_blocks:
+        lines.append("flash_write_block = %d" % flash_blocks[name][0])
+        lines.append("flash_erase_block = %d" % flash_blocks[name][1])
     for letter, mask in sorted(port_masks(family, registers, bits).items()):
         lines.append("port_%s = 0x%02X" % (letter.lower(), mask))
     peripherals = peripheral_fields(family, registers, bits)
@@ -361,9 +365,10 @@ def main():
     icd_types = {row[0]: int(row[1]) for row in read_table("debuggers.txt")}
     interrupt_table = read_interrupt_table()
     write_types = {row[0]: int(row[1]) for row in read_table("program_writes.txt")}
+    flash_blocks = {row[0]: (int(row[1]), int(row[2])) for row in read_table("flash_blocks.txt")}
     parts = [p for p, c in gf.list_parts_by_class() if c in gf.CLASSIC_CLASSES]
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
-        drafts = list(pool.map(lambda p: draft(p, fuse_table, icd_types, interrupt_table, write_types), parts))
+        drafts = list(pool.map(lambda p: draft(p, fuse_table, icd_types, interrupt_table, write_types, flash_blocks), parts))
     drafts.sort(key=lambda d: (d[0], d[1]))
 
     debuggers = sorted(f for f in os.listdir(os.path.join(DEVICES, "debuggers")) if f.endswith(".icd"))

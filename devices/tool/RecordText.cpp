@@ -32,6 +32,8 @@ constexpr PlainField kPartFields[] = {
     {"osccal_location", 826, 1, true},
     {"programming_algorithm", 553, 1, false},
     {"icd_type", 554, 1, false},
+    {"flash_write_block", 555, 1, false},
+    {"flash_erase_block", 556, 2, false},
     {"port_a", 603, 1, true},
     {"port_b", 604, 1, true},
     {"port_c", 605, 1, true},

@@ -2,7 +2,8 @@
 // erase and unlock sequences are is checked on the disassembly): FLASHLOAD and FLASHWR are made
 // once per compile however many writes call them; FLASHWR unlocks with 0x55/0xAA, starts the write
 // and clears WREN after it; ERASE_PROGRAM_EEPROM sets FREE before the call; RCON bit 6 is set
-// before program writes on the 18F452 and never on the 18F4520, where it would turn brown-out reset on.
+// before program writes on the 18F452 and never on the 18F4520, where it would turn brown-out reset on;
+// each part's write blocks and erase rows shape its block write.
 #include "CompileRunner.h"
 #include "Gputils.h"
 
@@ -84,6 +85,37 @@ TEST(FlashWrites, NoSborenOnAPartWithSoftwareBrownOut)
     const Compiled c = compile("PIC18F4520", "   write_program_eeprom(0x6000, 1);");
     EXPECT_FALSE(holds(c.words, "bsf 0xd0, 0x6"));
     EXPECT_TRUE(holds(c.words, "tblwt*"));
+}
+
+// Each part writes in its own write blocks and erases its own rows: the block write aligns the
+// pointer to the block, calls FLASHWR at the block's last byte, and erases when the next byte starts a
+// row; FLASHLOAD copies a whole block. A J part's 1,024-byte rows take TBLPTRH's low two bits too.
+TEST(FlashWrites, BlockAndRowOfEachScheme)
+{
+    const struct {
+        const char* part;
+        std::vector<std::string> alignAndOffset, blockEnd, rowStart, load;
+    } cases[] = {
+        {"PIC18F452", {"andlw 0x07", "movwf", "movlw 0xf8", "andwf 0xf6, 0x1"}, {"movlw 0x07", "andwf 0xf6, 0x0", "xorlw 0x07"},
+         {"addlw 0x01", "andlw 0x3f", "btfss 0xd8, 0x2"}, {"movlw 0xf8", "andwf 0xf6, 0x1", "movlw 0x07"}},
+        {"PIC18F14K22", {"andlw 0x0f", "movwf", "movlw 0xf0", "andwf 0xf6, 0x1"}, {"movlw 0x0f", "andwf 0xf6, 0x0", "xorlw 0x0f"},
+         {"addlw 0x01", "andlw 0x3f", "btfss 0xd8, 0x2"}, {"movlw 0xf0", "andwf 0xf6, 0x1", "movlw 0x0f"}},
+        {"PIC18F4520", {"andlw 0x1f", "movwf", "movlw 0xe0", "andwf 0xf6, 0x1"}, {"movlw 0x1f", "andwf 0xf6, 0x0", "xorlw 0x1f"},
+         {"addlw 0x01", "andlw 0x3f", "btfss 0xd8, 0x2"}, {"movlw 0xe0", "andwf 0xf6, 0x1", "movlw 0x1f"}},
+        {"PIC18F2620", {"andlw 0x3f", "movwf", "movlw 0xc0", "andwf 0xf6, 0x1"}, {"movlw 0x3f", "andwf 0xf6, 0x0", "xorlw 0x3f"},
+         {"addlw 0x01", "andlw 0x3f", "btfss 0xd8, 0x2"}, {"movlw 0xc0", "andwf 0xf6, 0x1", "movlw 0x3f"}},
+        {"PIC18F46J11", {"andlw 0x3f", "movwf", "movlw 0xc0", "andwf 0xf6, 0x1"}, {"movlw 0x3f", "andwf 0xf6, 0x0", "xorlw 0x3f"},
+         {"movf 0xf7, 0x0", "addlw 0x01", "andlw 0x03", "btfss 0xd8, 0x2"},
+         {"movlw 0xc0", "andwf 0xf6, 0x1", "movlw 0x3f"}},
+    };
+    for (const auto& c : cases) {
+        const Compiled compiled = compile(c.part, "   write_program_memory(0x6105, b, 8);\n   write_program_eeprom(0x6000, 1);");
+        EXPECT_TRUE(holdsRun(compiled.words, c.alignAndOffset)) << c.part;
+        EXPECT_TRUE(holdsRun(compiled.words, c.blockEnd)) << c.part;
+        EXPECT_TRUE(holdsRun(compiled.words, c.rowStart)) << c.part;
+        EXPECT_TRUE(holdsRun(compiled.words, c.load)) << c.part;
+        EXPECT_EQ(countOf(compiled.symbols, "@FLASHLOAD"), 1u) << c.part;
+    }
 }
 
 }  // namespace

@@ -497,6 +497,9 @@ TEST_F(MadeDatabase, RecordBytesOfTheSmallerAccessors)
     const struct {
         uint8_t type, write, erase;
     } writeTypes[] = {{0, 0, 0}, {1, 2, 2}, {2, 8, 8}, {5, 8, 64}, {6, 0, 0}, {9, 8, 64}, {10, 8, 64}, {11, 16, 16}, {12, 0, 0}};
+    // Without a self-write scheme in the record (the 18F452's copy has one) the write type decides.
+    r.set(device_field::flash_write_block, 0);
+    r.set(device_field::flash_erase_block, 0);
     for (const auto& w : writeTypes) {
         r.set(device_field::programming_algorithm, w.type);
         write({r});
@@ -504,6 +507,13 @@ TEST_F(MadeDatabase, RecordBytesOfTheSmallerAccessors)
         EXPECT_EQ(part.FlashWriteSize(), w.write) << int(w.type);
         EXPECT_EQ(part.FlashEraseSize(), w.erase) << int(w.type);
     }
+    // A self-write scheme in the record wins over the write type's sizes.
+    r.set(device_field::flash_write_block, 64);
+    r.set(device_field::flash_erase_block, 1024);
+    write({r});
+    select("TBYTES");
+    EXPECT_EQ(part.FlashWriteSize(), 64);
+    EXPECT_EQ(part.FlashEraseSize(), 1024);
 }
 
 TEST_F(MadeDatabase, FuseWordCountIgnoresWord255)
