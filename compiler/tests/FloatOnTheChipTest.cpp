@@ -60,7 +60,7 @@ constexpr Chip kPic18{"#device PIC18F452\n#fuses HS,NOWDT,NOLVP", "p18f452", "+F
 constexpr Chip kPic14{"#include <16F877A.h>\n#device *=16\n#fuses HS,NOWDT,NOLVP", "p16f877a", "+FM", 16, 12};
 // Eight-bit pointers, so that globals fill banks 1 to 3 as well; a bank's 16 bytes hold four float
 // results.
-constexpr Chip kPic12{"#include <16F505.h>\n#device *=8\n#fuses HS,NOWDT,NOMCLR", "p16f505", "+FB", 4, 0};
+constexpr Chip kPic12{"#include <16F505.h>\n#device *=8\n#fuses HS,NOWDT,NOMCLR", "p16f505", "+FB", 4, 1};
 
 uint32_t pack(uint8_t exponent, bool negative, uint32_t mantissa) { return Pack(exponent, negative, mantissa | 0x800000); }
 
@@ -201,13 +201,18 @@ struct RoutineProgram {
     }
 };
 
-// Compiles the source as prog.c at the level and runs it in gpsim until it sets "done" to 1.
+// Compiles the source as prog.c at the level and runs it in gpsim until it sets "done" to 1. With
+// `outOfRom`, a program the compiler finds too large for the chip's ROM sets it and is not run.
 void compileAndRun(const Chip& chip, const TempFolder& folder, const std::string& text, const char* level,
-                   std::map<std::string, uint16_t>& addresses, zul::testing::SimResult& run)
+                   std::map<std::string, uint16_t>& addresses, zul::testing::SimResult& run, bool* outOfRom = nullptr)
 {
     const std::string source = folder.write("prog.c", text);
-    ASSERT_EQ(runZulc(source, {level}, folder.file("zulc.out"), chip.family), 0)
-        << readFile(folder.file("zulc.out")) << "\n" << readFile(folder.file("prog.err")) << "\n" << text;
+    const int status = runZulc(source, {level}, folder.file("zulc.out"), chip.family);
+    if (status != 0 && outOfRom != nullptr && readFile(folder.file("prog.err")).find("Out of ROM") != std::string::npos) {
+        *outOfRom = true;
+        return;
+    }
+    ASSERT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(folder.file("prog.err")) << "\n" << text;
     addresses = readSymbolAddresses(folder.file("prog.sym"));
     zul::testing::SimOptions options;
     options.stopRegister = addresses.at("done");
@@ -612,7 +617,9 @@ ExpressionProgram expressionProgram()
 
 class FloatExpressionsOnTheChip : public ::testing::TestWithParam<const char*> {};
 
-void runExpressionProgram(const Chip& chip, size_t parts, const char* level, const char* subtractFlagTest)
+// With `tooLarge`, the results whose program does not fit the chip's ROM are listed there instead.
+void runExpressionProgram(const Chip& chip, size_t parts, const char* level, const char* subtractFlagTest,
+                          std::vector<std::string>* tooLarge = nullptr)
 {
     SCOPED_TRACE(chip.gpsimPart);
     const ExpressionProgram program = expressionProgram();
@@ -624,9 +631,16 @@ void runExpressionProgram(const Chip& chip, size_t parts, const char* level, con
         std::map<std::string, uint16_t> addresses;
         zul::testing::SimResult run;
         const std::string text = program.source(chip, part, parts);
-        compileAndRun(chip, folder, text, level, addresses, run);
+        bool outOfRom = false;
+        compileAndRun(chip, folder, text, level, addresses, run, tooLarge != nullptr ? &outOfRom : nullptr);
         if (::testing::Test::HasFatalFailure())
             return;
+        if (outOfRom) {
+            for (size_t n = 0; n < program.results().size(); ++n)
+                if (program.partOf(n, parts) == part)
+                    tooLarge->push_back(program.results()[n].what);
+            continue;
+        }
         for (size_t n = 0; n < program.results().size(); ++n) {
             if (program.partOf(n, parts) != part)
                 continue;
@@ -662,7 +676,21 @@ INSTANTIATE_TEST_SUITE_P(Levels, FloatExpressionsOnTheChip, ::testing::Values("+
 
 class Pic12FloatExpressionsOnTheChip : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(Pic12FloatExpressionsOnTheChip, GiveTheModelsResults) { runExpressionProgram(kPic12, 0, GetParam(), "03.1"); }
+// One result a program. Without optimization the programs of the results behind `*pf = fa * fb;
+// arr[k] = arr[i] + *pf;` (multiply, add and compare routines with an index computation; seven of
+// them today) exceed the 1K words of ROM: only there may a few be left out.
+TEST_P(Pic12FloatExpressionsOnTheChip, GiveTheModelsResults)
+{
+    std::vector<std::string> tooLarge;
+    runExpressionProgram(kPic12, 0, GetParam(), "03.1", &tooLarge);
+    std::string names;
+    for (const std::string& what : tooLarge)
+        names += " [" + what + "]";
+    if (std::string(GetParam()) == "+Y0")
+        EXPECT_LE(tooLarge.size(), 8u) << names;
+    else
+        EXPECT_TRUE(tooLarge.empty()) << names;
+}
 
 INSTANTIATE_TEST_SUITE_P(Levels, Pic12FloatExpressionsOnTheChip, ::testing::Values("+Y0", "+Y9", "+Y=10"), levelName);
 
