@@ -61,6 +61,7 @@ constexpr Chip kPic14{"#include <16F877A.h>\n#device *=16\n#fuses HS,NOWDT,NOLVP
 // Eight-bit pointers, so that globals fill banks 1 to 3 as well; a bank's 16 bytes hold four float
 // results.
 constexpr Chip kPic12{"#include <16F505.h>\n#device *=8\n#fuses HS,NOWDT,NOMCLR", "p16f505", "+FB", 4, 1};
+constexpr Chip kPic12F509{"#include <12F509.h>\n#device *=8\n#fuses INTRC,NOWDT,NOMCLR", "p12f509", "+FB", 4, 1};
 
 uint32_t pack(uint8_t exponent, bool negative, uint32_t mantissa) { return Pack(exponent, negative, mantissa | 0x800000); }
 
@@ -202,14 +203,17 @@ struct RoutineProgram {
 };
 
 // Compiles the source as prog.c at the level and runs it in gpsim until it sets "done" to 1. With
-// `outOfRom`, a program the compiler finds too large for the chip's ROM sets it and is not run.
+// `doesNotFit`, a program the compiler finds too large for the chip's ROM or RAM sets it and is not
+// run.
 void compileAndRun(const Chip& chip, const TempFolder& folder, const std::string& text, const char* level,
-                   std::map<std::string, uint16_t>& addresses, zul::testing::SimResult& run, bool* outOfRom = nullptr)
+                   std::map<std::string, uint16_t>& addresses, zul::testing::SimResult& run, bool* doesNotFit = nullptr)
 {
     const std::string source = folder.write("prog.c", text);
     const int status = runZulc(source, {level}, folder.file("zulc.out"), chip.family);
-    if (status != 0 && outOfRom != nullptr && readFile(folder.file("prog.err")).find("Out of ROM") != std::string::npos) {
-        *outOfRom = true;
+    const std::string errors = status != 0 ? readFile(folder.file("prog.err")) : "";
+    if (doesNotFit != nullptr &&
+        (errors.find("Out of ROM") != std::string::npos || errors.find("Not enough RAM") != std::string::npos)) {
+        *doesNotFit = true;
         return;
     }
     ASSERT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(folder.file("prog.err")) << "\n" << text;
@@ -617,7 +621,8 @@ ExpressionProgram expressionProgram()
 
 class FloatExpressionsOnTheChip : public ::testing::TestWithParam<const char*> {};
 
-// With `tooLarge`, the results whose program does not fit the chip's ROM are listed there instead.
+// With `tooLarge`, the results whose program does not fit the chip's ROM or RAM are listed there
+// instead.
 void runExpressionProgram(const Chip& chip, size_t parts, const char* level, const char* subtractFlagTest,
                           std::vector<std::string>* tooLarge = nullptr)
 {
@@ -631,11 +636,11 @@ void runExpressionProgram(const Chip& chip, size_t parts, const char* level, con
         std::map<std::string, uint16_t> addresses;
         zul::testing::SimResult run;
         const std::string text = program.source(chip, part, parts);
-        bool outOfRom = false;
-        compileAndRun(chip, folder, text, level, addresses, run, tooLarge != nullptr ? &outOfRom : nullptr);
+        bool doesNotFit = false;
+        compileAndRun(chip, folder, text, level, addresses, run, tooLarge != nullptr ? &doesNotFit : nullptr);
         if (::testing::Test::HasFatalFailure())
             return;
-        if (outOfRom) {
+        if (doesNotFit) {
             for (size_t n = 0; n < program.results().size(); ++n)
                 if (program.partOf(n, parts) == part)
                     tooLarge->push_back(program.results()[n].what);
@@ -676,20 +681,26 @@ INSTANTIATE_TEST_SUITE_P(Levels, FloatExpressionsOnTheChip, ::testing::Values("+
 
 class Pic12FloatExpressionsOnTheChip : public ::testing::TestWithParam<const char*> {};
 
-// One result a program. Without optimization the programs of the results behind `*pf = fa * fb;
-// arr[k] = arr[i] + *pf;` (multiply, add and compare routines with an index computation; seven of
-// them today) exceed the 1K words of ROM: only there may a few be left out.
+// One result a program, on the 16F505 and the 12F509. Some programs do not fit: on the 16F505 only
+// without optimization, those of the results behind `*pf = fa * fb; arr[k] = arr[i] + *pf;` (the
+// multiply, add and compare routines and an index computation exceed its 1K words; seven today); on
+// the 12F509 (41 bytes of RAM) at every level those with the array and two or more arithmetic
+// routines (fifteen today). Every other result is run and compared.
 TEST_P(Pic12FloatExpressionsOnTheChip, GiveTheModelsResults)
 {
-    std::vector<std::string> tooLarge;
-    runExpressionProgram(kPic12, 0, GetParam(), "03.1", &tooLarge);
-    std::string names;
-    for (const std::string& what : tooLarge)
-        names += " [" + what + "]";
-    if (std::string(GetParam()) == "+Y0")
-        EXPECT_LE(tooLarge.size(), 8u) << names;
-    else
-        EXPECT_TRUE(tooLarge.empty()) << names;
+    const bool optimized = std::string(GetParam()) != "+Y0";
+    const struct {
+        const Chip& chip;
+        size_t mayNotFit;
+    } chips[] = {{kPic12, optimized ? 0u : 8u}, {kPic12F509, 16u}};
+    for (const auto& c : chips) {
+        std::vector<std::string> tooLarge;
+        runExpressionProgram(c.chip, 0, GetParam(), "03.1", &tooLarge);
+        std::string names;
+        for (const std::string& what : tooLarge)
+            names += " [" + what + "]";
+        EXPECT_LE(tooLarge.size(), c.mayNotFit) << c.chip.gpsimPart << " programs too large:" << names;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Pic12FloatExpressionsOnTheChip, ::testing::Values("+Y0", "+Y9", "+Y=10"), levelName);
