@@ -22,7 +22,6 @@
 
 #include "CodeLabels.h"
 #include "CompileSession.h"
-#include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "ExprRecord.h"
 #include "ItemCodes.h"
