@@ -225,11 +225,16 @@ void compileAndRun(const Chip& chip, const TempFolder& folder, const std::string
     ASSERT_TRUE(run.stoppedOnWrite()) << "the program did not finish";
 }
 
-// Compiles the program in batches, runs each in gpsim and compares every result; on each chip.
-void runRoutineProgram(const RoutineProgram& program, const char* level = "+Y9")
+// Compiles the program in batches, runs each in gpsim and compares every result; on each chip at
+// level 9, and on the 12-bit one (whose routines are new) at levels 0 and 10 as well.
+void runRoutineProgram(const RoutineProgram& program)
 {
-    for (const Chip& chip : {kPic18, kPic14, kPic12}) {
-        SCOPED_TRACE(chip.gpsimPart);
+    const struct {
+        const Chip& chip;
+        const char* level;
+    } runs[] = {{kPic18, "+Y9"}, {kPic14, "+Y9"}, {kPic12, "+Y0"}, {kPic12, "+Y9"}, {kPic12, "+Y=10"}};
+    for (const auto& [chip, level] : runs) {
+        SCOPED_TRACE(std::string(chip.gpsimPart) + " " + level);
         for (size_t first = 0; first < program.xs.size(); first += chip.batch) {
             const size_t count = std::min(chip.batch, program.xs.size() - first);
             TempFolder folder;
