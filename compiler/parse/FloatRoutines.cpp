@@ -5,9 +5,9 @@
 // routine, its result a float in W (S1..S4) or, for a compare, the condition test on STATUS.C (<),
 // STATUS.Z (==, and <> as its inverse) or C or Z (<=). Each routine is written here once per compile
 // as a separate procedure whose parameters x and y are the identifiers after the routine's own; no
-// routine uses a pointer register. The routines are the same on every core that has SUBLW: where a
-// core lacks an instruction (ADDWFC, SUBWFB, TSTFSZ, DCFSNZ, BTG, RLCF/RRCF) the writer puts the
-// core's equivalent, carries travelling by the skip around the next byte's load:
+// routine uses a pointer register. The routines are the same on every core: where a core lacks an
+// instruction (ADDWFC, SUBWFB, TSTFSZ, DCFSNZ, BTG, RLCF/RRCF, SUBLW) the writer puts the core's
+// equivalent, carries travelling by the skip around the next byte's load:
 //   ITOF/SITOF   16-bit x (unsigned/signed) to float      DTOF/SDTOF  32-bit x to float (bits below
 //                                                                      the mantissa dropped)
 //   SFTOI        float to 16-bit, S2 low, S3 high          FTOSD       float to 32-bit, S1..S4
@@ -22,7 +22,6 @@
 
 #include "CodeLabels.h"
 #include "CompileSession.h"
-#include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "ExprRecord.h"
 #include "ItemCodes.h"
@@ -294,13 +293,15 @@ void writeLongToFloat(RoutineWriter& w, bool isSigned, uint8_t& status)
 void writeFloatToInt(RoutineWriter& w, uint8_t&)
 {
     const uint16_t loop = w.newLabel(), sign = w.newLabel(), end = w.newLabel();
+    // The count first: without SUBLW the subtraction passes W through a scratch byte.
+    w.file(Op::MovF, w.x(0));
+    w.subtractFromLiteral(142);
+    w.file(Op::MovWF, s(1));
     w.copy(w.x(2), s(2));
     w.file(Op::MovF, w.x(1));
     w.literal(Op::IorLW, 0x80);
     w.file(Op::MovWF, s(3));
-    w.file(Op::MovF, w.x(0));
-    w.literal(Op::SubLW, 142);
-    w.file(Op::MovWF, s(1));
+    w.fileF(Op::MovF, s(1));
     ifZero(w);
     w.jump(sign);
     w.mark(loop);
@@ -326,7 +327,7 @@ void writeFloatToLong(RoutineWriter& w, uint8_t& status)
     const OPERAND_RECORD sign = w.temporary(status);
     const uint16_t loop = w.newLabel(), end = w.newLabel();
     w.file(Op::MovF, w.x(0));
-    w.literal(Op::SubLW, 182);
+    w.subtractFromLiteral(182);
     w.file(Op::MovWF, w.x(0));
     for (int n = 1; n <= 4; ++n)
         w.file(Op::ClrF, s(n));
@@ -751,24 +752,10 @@ OPERAND_RECORD statusFlag(uint16_t bitAddress)
     return flag;
 }
 
-// The routines name SUBLW, which the 12-bit core lacks: error 36 there.
-bool coreHasFloatRoutines(CompileSession& session, uint8_t& status)
-{
-    const isa::InstructionSet* set = session.target().instructionSet();
-    if (set != nullptr && set->code(Op::SubLW).has_value())
-        return true;
-    session.diagnostics().SetErrorContext(std::string("float arithmetic of ") + session.target().constants().coreName +
-                                          " is not in this compiler build");
-    status = code::InternalError;
-    return false;
-}
-
 }  // namespace
 
 uint16_t FloatConversionToRoutine(CompileSession& session, FloatConversion conversion, uint8_t& status)
 {
-    if (!coreHasFloatRoutines(session, status))
-        return 0;
     switch (conversion) {
     case FloatConversion::IntToFloat:
         return RoutineNumber(session, "ITOF", type_code::Word, kOneWord,
@@ -792,8 +779,6 @@ uint16_t FloatConversionToRoutine(CompileSession& session, FloatConversion conve
 
 void ExpandFloatToRoutine(CompileSession& session, EXPR_RECORD& record, uint8_t& status)
 {
-    if (!coreHasFloatRoutines(session, status))
-        return;
     const uint16_t first = record.top;
     const uint16_t label = record.topItem().label;
     record.topItem().label = 0;

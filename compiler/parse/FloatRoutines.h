@@ -3,7 +3,7 @@
 // In: an expression record whose top item is MUL, ADD, SUB, DIV or a compare with a float result,
 // or a request for a conversion routine. Out: the item replaced by a call of the routine (written
 // once per compile), or the routine's name number. FloatRoutines.cpp describes the routines and the
-// float format; a core without SUBLW gets internal error 36.
+// float format.
 #pragma once
 
 #include "ExprRecord.h"

@@ -70,6 +70,17 @@ void RoutineWriter::literal(Op op, int32_t value)
     placeLabel();
 }
 
+void RoutineWriter::subtractFromLiteral(int32_t k)
+{
+    if (has(Op::SubLW)) {
+        literal(Op::SubLW, k);
+        return;
+    }
+    PushOp3(record_, pr_kind::Sub, NewWOperandTyped(type_code::Byte), NewConstOperand(k & 0xFF),
+            NewWOperandTyped(type_code::Byte));
+    placeLabel();
+}
+
 void RoutineWriter::jump(uint16_t label)
 {
     PushJumpToLabel(record_, ItemCodesOf(session_.target()).jumpToLabel, label);

@@ -65,6 +65,9 @@ public:
     void fileF(isa::Op op, const OPERAND_RECORD& operand) { file(op, operand, isa::Dest::F); }
     void bit(isa::Op op, const OPERAND_RECORD& operand, uint8_t n);
     void literal(isa::Op op, int32_t value);
+    // W := k - W, Z set when they are equal: SUBLW, or where the core lacks it a SUB item (whose
+    // expansion passes W through a scratch byte: see the core's translator).
+    void subtractFromLiteral(int32_t k);
     void jump(uint16_t label);
     // A label with no instruction after it: a NOP carries it.
     void finish();

@@ -7,7 +7,9 @@
 // rounding carries into the exponent, overflow, underflow, the extreme values and random values.
 // Expression programs: float arithmetic, the six compares, conversions to and from every integer
 // type, integers of every type mixed into float operations, at optimization levels 0, 9 and 16.
-// Both run on the PIC18F452 and on the 16F877A (the 14-bit core's forms of the same routines).
+// They run on the PIC18F452, on the 16F877A (the 14-bit core's forms of the same routines) and on
+// the 16F505 (the 12-bit core's; the largest 12-bit part gpsim models: 72 bytes of RAM, 1K words),
+// where a program holds only the variables its own results need.
 #include "CompileRunner.h"
 
 #include "Gpsim.h"
@@ -15,10 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -43,16 +48,20 @@ std::string describeFloat(uint32_t f)
 
 // The chip a program is compiled for and run on.
 struct Chip {
-    const char* device;      // the #device line
+    const char* device;      // the #device and #fuses lines
     const char* gpsimPart;
     const char* family;      // zulc's compiler option
     size_t batch;            // routine-program entries per compile (the results fit the chip's RAM)
     size_t functionLines;    // an expression program's statements per function (each fits a page); 0: all in main
 };
 
-constexpr Chip kPic18{"#device PIC18F452", "p18f452", "+FH", 120, 0};
+constexpr Chip kPic18{"#device PIC18F452\n#fuses HS,NOWDT,NOLVP", "p18f452", "+FH", 120, 0};
 // Two-byte pointers, so that globals fill banks 2 and 3 as well.
-constexpr Chip kPic14{"#include <16F877A.h>\n#device *=16", "p16f877a", "+FM", 16, 12};
+constexpr Chip kPic14{"#include <16F877A.h>\n#device *=16\n#fuses HS,NOWDT,NOLVP", "p16f877a", "+FM", 16, 12};
+// Eight-bit pointers, so that globals fill banks 1 to 3 as well; a bank's 16 bytes hold four float
+// results.
+constexpr Chip kPic12{"#include <16F505.h>\n#device *=8\n#fuses HS,NOWDT,NOMCLR", "p16f505", "+FB", 4, 1};
+constexpr Chip kPic12F509{"#include <12F509.h>\n#device *=8\n#fuses INTRC,NOWDT,NOMCLR", "p12f509", "+FB", 4, 1};
 
 uint32_t pack(uint8_t exponent, bool negative, uint32_t mantissa) { return Pack(exponent, negative, mantissa | 0x800000); }
 
@@ -166,7 +175,7 @@ struct RoutineProgram {
     std::string source(const Chip& chip, size_t first, size_t count) const
     {
         std::ostringstream out;
-        out << chip.device << "\n#fuses HS,NOWDT,NOLVP\n\n";
+        out << chip.device << "\n\n";
         auto table = [&](const char* name, const std::vector<uint32_t>& values) {
             out << "const " << operandType << " " << name << "[" << count << "] = {";
             for (size_t k = 0; k < count; ++k)
@@ -193,13 +202,21 @@ struct RoutineProgram {
     }
 };
 
-// Compiles the source as prog.c at the level and runs it in gpsim until it sets "done" to 1.
+// Compiles the source as prog.c at the level and runs it in gpsim until it sets "done" to 1. With
+// `doesNotFit`, a program the compiler finds too large for the chip's ROM or RAM sets it and is not
+// run.
 void compileAndRun(const Chip& chip, const TempFolder& folder, const std::string& text, const char* level,
-                   std::map<std::string, uint16_t>& addresses, zul::testing::SimResult& run)
+                   std::map<std::string, uint16_t>& addresses, zul::testing::SimResult& run, bool* doesNotFit = nullptr)
 {
     const std::string source = folder.write("prog.c", text);
-    ASSERT_EQ(runZulc(source, {level}, folder.file("zulc.out"), chip.family), 0)
-        << readFile(folder.file("zulc.out")) << "\n" << readFile(folder.file("prog.err")) << "\n" << text;
+    const int status = runZulc(source, {level}, folder.file("zulc.out"), chip.family);
+    const std::string errors = status != 0 ? readFile(folder.file("prog.err")) : "";
+    if (doesNotFit != nullptr &&
+        (errors.find("Out of ROM") != std::string::npos || errors.find("Not enough RAM") != std::string::npos)) {
+        *doesNotFit = true;
+        return;
+    }
+    ASSERT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(folder.file("prog.err")) << "\n" << text;
     addresses = readSymbolAddresses(folder.file("prog.sym"));
     zul::testing::SimOptions options;
     options.stopRegister = addresses.at("done");
@@ -208,11 +225,16 @@ void compileAndRun(const Chip& chip, const TempFolder& folder, const std::string
     ASSERT_TRUE(run.stoppedOnWrite()) << "the program did not finish";
 }
 
-// Compiles the program in batches, runs each in gpsim and compares every result; on each chip.
-void runRoutineProgram(const RoutineProgram& program, const char* level = "+Y9")
+// Compiles the program in batches, runs each in gpsim and compares every result; on each chip at
+// level 9, and on the 12-bit one (whose routines are new) at levels 0 and 10 as well.
+void runRoutineProgram(const RoutineProgram& program)
 {
-    for (const Chip& chip : {kPic18, kPic14}) {
-        SCOPED_TRACE(chip.gpsimPart);
+    const struct {
+        const Chip& chip;
+        const char* level;
+    } runs[] = {{kPic18, "+Y9"}, {kPic14, "+Y9"}, {kPic12, "+Y0"}, {kPic12, "+Y9"}, {kPic12, "+Y=10"}};
+    for (const auto& [chip, level] : runs) {
+        SCOPED_TRACE(std::string(chip.gpsimPart) + " " + level);
         for (size_t first = 0; first < program.xs.size(); first += chip.batch) {
             const size_t count = std::min(chip.batch, program.xs.size() - first);
             TempFolder folder;
@@ -332,15 +354,40 @@ public:
     {
         lines_.push_back({"if (" + condition + ") @ = 1; else @ = 0;", next("unsigned int8", 1, expected ? 1 : 0, condition)});
     }
-    // The program of the results whose number modulo `parts` is `part`.
+    // The part result n falls in: the results in order, in `parts` runs of (nearly) equal length, so
+    // that a part's results read much the same variables.
+    size_t partOf(size_t n, size_t parts) const { return n * parts / results_.size(); }
+    // The program of the results of part `part`, with the statements that set what they read (a
+    // statement is kept when it writes a name a later kept line names; the names it names are then
+    // needed as well) and only the variables the kept lines name.
     std::string source(const Chip& chip, size_t part = 0, size_t parts = 1) const
     {
+        std::vector<bool> kept(lines_.size(), false);
+        std::set<std::string> needed;  // read by a kept line after the one looked at
+        for (size_t n = lines_.size(); n-- > 0;) {
+            const Line& line = lines_[n];
+            if (line.result != kNoResult) {
+                kept[n] = partOf(line.result, parts) == part;
+            } else {
+                const std::set<std::string> written = writtenNames(line.text);
+                kept[n] = std::any_of(written.begin(), written.end(), [&](const std::string& w) { return needed.count(w) != 0; });
+            }
+            if (kept[n]) {
+                const std::set<std::string> read = names(line.text);
+                needed.insert(read.begin(), read.end());
+            }
+        }
         std::ostringstream declarations, functions, body;
-        for (size_t n = part; n < results_.size(); n += parts)
-            declarations << results_[n].type << " " << results_[n].name << ";\n";
+        for (const Variable& v : kVariables)
+            if (needed.count(v.name) != 0)
+                declarations << v.declaration << "\n";
+        for (size_t n = 0; n < results_.size(); ++n)
+            if (partOf(n, parts) == part)
+                declarations << results_[n].type << " " << results_[n].name << ";\n";
         size_t written = 0;
-        for (const Line& line : lines_) {
-            if (line.result != kNoResult && line.result % parts != part)
+        for (size_t n = 0; n < lines_.size(); ++n) {
+            const Line& line = lines_[n];
+            if (!kept[n])
                 continue;
             if (chip.functionLines != 0 && written % chip.functionLines == 0) {
                 const std::string name = "part" + std::to_string(written / chip.functionLines);
@@ -356,10 +403,8 @@ public:
         }
         if (chip.functionLines != 0 && written != 0)
             functions << "}\n";
-        return std::string(chip.device) + "\n#fuses HS,NOWDT,NOLVP\n\nfloat fa, fb, fc, fzero, fz, f70k, fm27, f40k, fbig;\n"
-               "signed int8 sb; unsigned int8 ub; signed int16 sw; unsigned int16 uw; signed int32 sl; "
-               "unsigned int32 ul;\nfloat arr[4], *pf, acc;\nunsigned int8 i, k;\n" + declarations.str() +
-               "unsigned int8 done;\n\nfloat twice(float x) { return x + x; }\n\n" + functions.str() +
+        return std::string(chip.device) + "\n\n" + declarations.str() + "unsigned int8 done;\n\n" +
+               (needed.count("twice") != 0 ? "float twice(float x) { return x + x; }\n\n" : "") + functions.str() +
                "\nvoid main() {\n" + body.str() + "   done = 1;\n   while (1) ;\n}\n";
     }
     struct Result {
@@ -373,6 +418,67 @@ public:
 
 private:
     static constexpr size_t kNoResult = SIZE_MAX;
+    struct Variable {
+        const char* name;
+        const char* declaration;
+    };
+    static constexpr Variable kVariables[] = {
+        {"fa", "float fa;"},   {"fb", "float fb;"},     {"fc", "float fc;"},       {"fzero", "float fzero;"},
+        {"fz", "float fz;"},   {"f70k", "float f70k;"}, {"fm27", "float fm27;"},   {"f40k", "float f40k;"},
+        {"fbig", "float fbig;"}, {"sb", "signed int8 sb;"}, {"ub", "unsigned int8 ub;"}, {"sw", "signed int16 sw;"},
+        {"uw", "unsigned int16 uw;"}, {"sl", "signed int32 sl;"}, {"ul", "unsigned int32 ul;"},
+        {"arr", "float arr[4];"}, {"pf", "float *pf;"},  {"acc", "float acc;"},    {"i", "unsigned int8 i;"},
+        {"k", "unsigned int8 k;"}, {"twice", ""},
+    };
+    // The variables (and the function) a line names, each with the position after it; naming pf
+    // names arr as well.
+    static std::vector<std::pair<std::string, size_t>> occurrences(const std::string& text)
+    {
+        std::vector<std::pair<std::string, size_t>> found;
+        auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+        for (size_t at = 0; at < text.size();) {
+            if (!word(text[at])) {
+                ++at;
+                continue;
+            }
+            size_t end = at;
+            while (end < text.size() && word(text[end]))
+                ++end;
+            const std::string name = text.substr(at, end - at);
+            for (const Variable& v : kVariables)
+                if (name == v.name)
+                    found.emplace_back(name, end);
+            at = end;
+        }
+        return found;
+    }
+    static std::set<std::string> names(const std::string& text)
+    {
+        std::set<std::string> result;
+        for (const auto& [name, end] : occurrences(text)) {
+            result.insert(name);
+            if (name == "pf")
+                result.insert("arr");  // what it points at
+        }
+        return result;
+    }
+    // The names an assignment, compound assignment or ++/-- writes (`*p = ` counts as writing p).
+    static std::set<std::string> writtenNames(const std::string& text)
+    {
+        std::set<std::string> result;
+        for (auto [name, at] : occurrences(text)) {
+            int depth = 0;
+            while (at < text.size() && (text[at] == ' ' || text[at] == ')' || text[at] == '[' || depth > 0)) {
+                depth += text[at] == '[' ? 1 : text[at] == ']' ? -1 : 0;
+                ++at;
+            }
+            const std::string rest = text.substr(at, 2);
+            if ((rest.size() >= 1 && rest[0] == '=' && rest != "==") || rest == "+=" || rest == "-=" || rest == "*=" ||
+                rest == "/=" || rest == "++" || rest == "--")
+                result.insert(name);
+        }
+        return result;
+    }
     struct Line {
         std::string text;  // "@" stands for the result
         size_t result;
@@ -401,8 +507,10 @@ ExpressionProgram expressionProgram()
     const uint16_t uw = 50000;
     const int32_t sl = -100000;
     const uint32_t ul = 3000000000u;
-    p.statement("fa = 1.5; fb = 2.25; fc = 1.0; fzero = 0.0; f70k = 70000.0; fm27 = -2.7; f40k = 40000.0;");
-    p.statement("fbig = 123456.789; sb = -5; ub = 200; sw = -30000; uw = 50000; sl = -100000; ul = 3000000000;");
+    for (const char* setting : {"fa = 1.5;", "fb = 2.25;", "fc = 1.0;", "fzero = 0.0;", "f70k = 70000.0;", "fm27 = -2.7;",
+                                "f40k = 40000.0;", "fbig = 123456.789;", "sb = -5;", "ub = 200;", "sw = -30000;",
+                                "uw = 50000;", "sl = -100000;", "ul = 3000000000;"})
+        p.statement(setting);
     // Arithmetic and the routines' edge cases.
     p.value("float", 4, "fa + fb", AddFF(fa, fb, false));
     p.value("float", 4, "fc - fc", 0);
@@ -447,7 +555,9 @@ ExpressionProgram expressionProgram()
     }
     // Operands reached through pointers and indexes, a function's value, compound assignments.
     const uint32_t arr[4] = {constant(1.0), constant(2.0), constant(3.0), constant(4.0)};
-    p.statement("arr[0] = 1.0; arr[1] = 2.0; arr[2] = 3.0; arr[3] = 4.0; i = 2; pf = &arr[1];");
+    p.statement("arr[0] = 1.0; arr[1] = 2.0; arr[2] = 3.0; arr[3] = 4.0;");
+    p.statement("i = 2;");
+    p.statement("pf = &arr[1];");
     p.value("float", 4, "*pf * fa", MulFF(arr[1], fa));
     p.value("float", 4, "arr[i] + arr[i + 1]", AddFF(arr[2], arr[3], false));
     p.value("float", 4, "twice(fb) - arr[0]", AddFF(AddFF(fb, fb, false), arr[0], true));
@@ -455,7 +565,8 @@ ExpressionProgram expressionProgram()
     p.statement("acc = fa; acc += fb; acc *= 2; acc -= sb;");
     p.value("float", 4, "acc",
             AddFF(MulFF(AddFF(fa, fb, false), constant(2.0)), ItoF(static_cast<uint16_t>(sb), true), true));
-    p.statement("*pf = fa * fb; k = 3; arr[k] = arr[i] + *pf;");
+    for (const char* step : {"*pf = fa * fb;", "k = 3;", "arr[k] = arr[i] + *pf;"})
+        p.statement(step);
     p.value("float", 4, "arr[1]", MulFF(fa, fb));
     p.value("float", 4, "arr[3]", AddFF(arr[2], MulFF(fa, fb), false));
     p.statement("arr[1] = 2.0; arr[3] = 4.0;");
@@ -481,7 +592,8 @@ ExpressionProgram expressionProgram()
     for (const auto& c : compares)
         p.truth(c.condition, c.expected);
     // Compound assignments of integers with a float operand: the float result converted back.
-    p.statement("sw += fa; ub *= fb; sl = sl / fb;");
+    for (const char* step : {"sw += fa;", "ub *= fb;", "sl = sl / fb;"})
+        p.statement(step);
     p.value("signed int16", 2, "sw", SFtoI(AddFF(ItoF(static_cast<uint16_t>(sw), true), fa, false)));
     p.value("unsigned int8", 1, "ub", SFtoI(MulFF(ItoF(ub, false), fb)));
     p.value("signed int32", 4, "sl", FtoSD(DivFF(DtoF(static_cast<uint32_t>(sl), true), fb)));
@@ -514,31 +626,49 @@ ExpressionProgram expressionProgram()
 
 class FloatExpressionsOnTheChip : public ::testing::TestWithParam<const char*> {};
 
-void runExpressionProgram(const Chip& chip, size_t parts, const char* level, const char* subtractFlagTest)
+// With `tooLarge`, the results whose program does not fit the chip's ROM or RAM are listed there
+// instead.
+void runExpressionProgram(const Chip& chip, size_t parts, const char* level, const char* subtractFlagTest,
+                          std::vector<std::string>* tooLarge = nullptr)
 {
     SCOPED_TRACE(chip.gpsimPart);
     const ExpressionProgram program = expressionProgram();
+    if (parts == 0)
+        parts = program.results().size();  // one result a program
     TempFolder folder;
+    bool someAdder = false;
     for (size_t part = 0; part < parts; ++part) {
         std::map<std::string, uint16_t> addresses;
         zul::testing::SimResult run;
-        compileAndRun(chip, folder, program.source(chip, part, parts), level, addresses, run);
+        const std::string text = program.source(chip, part, parts);
+        bool doesNotFit = false;
+        compileAndRun(chip, folder, text, level, addresses, run, tooLarge != nullptr ? &doesNotFit : nullptr);
         if (::testing::Test::HasFatalFailure())
             return;
-        for (size_t n = part; n < program.results().size(); n += parts) {
+        if (doesNotFit) {
+            for (size_t n = 0; n < program.results().size(); ++n)
+                if (program.partOf(n, parts) == part)
+                    tooLarge->push_back(program.results()[n].what);
+            continue;
+        }
+        for (size_t n = 0; n < program.results().size(); ++n) {
+            if (program.partOf(n, parts) != part)
+                continue;
             const ExpressionProgram::Result& r = program.results()[n];
             const uint32_t got = run.ramValue(addresses.at(r.name), r.bytes);
-            EXPECT_EQ(hex(got), hex(r.expected)) << r.name << ": " << r.what;
+            EXPECT_EQ(hex(got), hex(r.expected)) << r.name << ": " << r.what << "\n" << text;
         }
+        // Every routine is written once: the many additions all call the first one's, the only code
+        // that tests STATUS.DC (the subtract flag).
+        unsigned adders = 0;
+        for (const std::string& line : readLines(folder.file("prog.lst")))
+            if (line.find(std::string("BTFSC  ") + subtractFlagTest) != std::string::npos ||
+                line.find(std::string("BTFSS  ") + subtractFlagTest) != std::string::npos)
+                ++adders;
+        EXPECT_LE(adders, 1u);
+        someAdder |= adders == 1;
     }
-    // Every routine is written once: the many additions all call the first one's, the only code that
-    // tests STATUS.DC (the subtract flag).
-    unsigned adders = 0;
-    for (const std::string& line : readLines(folder.file("prog.lst")))
-        if (line.find(std::string("BTFSC  ") + subtractFlagTest) != std::string::npos ||
-            line.find(std::string("BTFSS  ") + subtractFlagTest) != std::string::npos)
-            ++adders;
-    EXPECT_EQ(adders, 1u);
+    EXPECT_TRUE(someAdder);
 }
 
 TEST_P(FloatExpressionsOnTheChip, GiveTheModelsResults)
@@ -547,10 +677,38 @@ TEST_P(FloatExpressionsOnTheChip, GiveTheModelsResults)
     runExpressionProgram(kPic14, 4, GetParam(), "03.1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, FloatExpressionsOnTheChip, ::testing::Values("+Y0", "+Y9", "+Y=16"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string("Level") + (info.param + (info.param[2] == '=' ? 3 : 2));
-                         });
+std::string levelName(const ::testing::TestParamInfo<const char*>& info)
+{
+    return std::string("Level") + (info.param + (info.param[2] == '=' ? 3 : 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, FloatExpressionsOnTheChip, ::testing::Values("+Y0", "+Y9", "+Y=16"), levelName);
+
+class Pic12FloatExpressionsOnTheChip : public ::testing::TestWithParam<const char*> {};
+
+// One result a program, on the 16F505 and the 12F509. Some programs do not fit: on the 16F505 only
+// without optimization, those of the results behind `*pf = fa * fb; arr[k] = arr[i] + *pf;` (the
+// multiply, add and compare routines and an index computation exceed its 1K words; seven today); on
+// the 12F509 (41 bytes of RAM) at every level those with the array and two or more arithmetic
+// routines (fifteen today). Every other result is run and compared.
+TEST_P(Pic12FloatExpressionsOnTheChip, GiveTheModelsResults)
+{
+    const bool optimized = std::string(GetParam()) != "+Y0";
+    const struct {
+        const Chip& chip;
+        size_t mayNotFit;
+    } chips[] = {{kPic12, optimized ? 0u : 8u}, {kPic12F509, 16u}};
+    for (const auto& c : chips) {
+        std::vector<std::string> tooLarge;
+        runExpressionProgram(c.chip, 0, GetParam(), "03.1", &tooLarge);
+        std::string names;
+        for (const std::string& what : tooLarge)
+            names += " [" + what + "]";
+        EXPECT_LE(tooLarge.size(), c.mayNotFit) << c.chip.gpsimPart << " programs too large:" << names;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, Pic12FloatExpressionsOnTheChip, ::testing::Values("+Y0", "+Y9", "+Y=10"), levelName);
 
 }  // namespace
 }  // namespace zul::compiler::test

@@ -188,12 +188,14 @@ zul::testing::RandomProgramTarget randomProgramTargetOf(const std::string& part)
         target.compilerMacro = "__QOE__";
         target.compilerFamily = "+FM";
         target.gpsimPart = "p16f877a";
-    } else if (part == "12F509") {
-        target.device = "PIC12F509 *=8";
-        target.fuses = "INTRC,NOWDT,NOMCLR";
+    } else if (part == "12F509" || part == "16F505") {
+        // The 16F505: the 12-bit part with the most RAM (72 bytes) that gpsim models.
+        const bool f505 = part == "16F505";
+        target.device = f505 ? "PIC16F505 *=8" : "PIC12F509 *=8";
+        target.fuses = f505 ? "INTRC_IO,NOWDT,NOMCLR" : "INTRC,NOWDT,NOMCLR";
         target.compilerMacro = "__QOA__";
         target.compilerFamily = "+FB";
-        target.gpsimPart = "p12f509";
+        target.gpsimPart = f505 ? "p16f505" : "p12f509";
         target.smallRam = true;
     }
     return target;
