@@ -27,6 +27,7 @@ class PartRam final : public isa::DataMemoryMap {
 public:
     explicit PartRam(const SelectedPart& part) : part_(part) {}
     bool isGeneralRamByte(uint16_t address) const override { return part_.IsGeneralRamByte(address); }
+    std::string_view registerName(uint16_t address) const override { return part_.RegisterName(address); }
 
 private:
     const SelectedPart& part_;

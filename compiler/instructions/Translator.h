@@ -186,6 +186,8 @@ protected:
     bool RaisesPointerBank(const OPERAND_RECORD& operand) const;
     // The bank bit cleared again once the access through it is over.
     void LowerPointerBank();
+    // MOVE W := W of one type, or of two pointer types of one size: no code.
+    bool MovesWIntoItself(const PR_ITEM& item) const;
     // W := W + k, the carry set on a wrap past 255 (ADDLW).
     virtual void AddLiteral(uint16_t k);
     // W := k - W, the carry set when nothing was borrowed and Z when the two were equal (SUBLW).

@@ -139,10 +139,14 @@ TEST_F(Pic14Output, LocatedVariablesOutOfTheReachOfBytePointers)
         {"int8 arr[4];\nint16 plain;\n#locate plain = 0xA0\nint8 *p;\nvoid f() { p = &plain; }\n", nullptr},
         // So is a constant address there used as a one-byte pointer other than by dereferencing it.
         {"int8 arr[4];\nint8 *p;\nvoid f() { p = (int8*)0x120; }\n", "120 is out of the RAM range of 8-bit pointers"},
-        // Read or incremented at once through the sum, it is reached with the bank bit; a store
-        // through the sum, the sum kept or passed on, or more added to it are refused.
+        // Read, written or incremented at once through the sum, it is reached with the bank bit
+        // (a store keeps the sum's low byte while its value is made, the bank added back when FSR is
+        // loaded); the sum kept or passed on, or more added to it are refused.
         {"int8 arr[4];\nint8 r;\nvoid f() { r = *((int8*)0x1A0 + arr[0]); }\n", nullptr},
-        {"int8 arr[4];\nvoid f() { *((int8*)0x1A0 + arr[0]) = 1; }\n", "1A0 is out of the RAM range of 8-bit pointers"},
+        {"int8 arr[4];\nvoid f() { *((int8*)0x1A0 + arr[0]) = 1; }\n", nullptr},
+        {"int8 arr[4];\nvoid f() { *((int8*)0x1A0 + arr[0]) += arr[1]; }\n", nullptr},
+        {"int8 arr[4];\nint16 r;\nvoid f() { r = *((int16*)0x130 + arr[0]); }\n", nullptr},
+        {"int8 arr[4];\nvoid f() { *((int16*)0x130 + arr[0]) = 0x1234; }\n", nullptr},
         {"int8 arr[4];\nvoid f() { (*((int8*)0x1A0 + arr[0]))++; }\n", nullptr},
         {"int8 arr[4];\nint8 *p;\nvoid f() { p = (int8*)0x1A0 + arr[0]; }\n",
          "1A0 is out of the RAM range of 8-bit pointers"},
@@ -187,6 +191,36 @@ TEST_F(Pic14Output, LocatedVariablesOutOfTheReachOfBytePointers)
     const zul::testing::SimResult run = zul::testing::runCompiled(base + ".hex", "p16f877a", 2000);
     EXPECT_EQ(run.ramValue(0x120, 1), 5u);
     EXPECT_EQ(run.ramValue(0x122, 1), 7u);
+}
+
+// A constant sum beyond the reach of one-byte pointers kept, passed, compared or written through
+// parentheses is refused at the line of its statement, whether the parser finds it or the code
+// generator does (the scanner has long left the statement then), in the main source or an include.
+TEST_F(Pic14Output, RefusedSumsBeyondBytePointersReportTheirOwnLine)
+{
+    folder.write("inc.h", "// helpers\n\nvoid h() {\n   (*((int8*)0x1A0 + i)) = 3;\n}\n");
+    struct Case {
+        const char* statement;
+        const char* place;  // file and line of the report
+    } const cases[] = {
+        {"p = (int8*)0x1A0 + i;", "prog.c 7 :"},
+        {"g((int8*)0x1A0 + i);", "prog.c 7 :"},
+        {"p = (int16*)0x130 + i;", "prog.c 7 :"},
+        {"if ((int8*)0x1A0 + i == p) r = 1;", "prog.c 7 :"},
+        {"(*((int8*)0x1A0 + i)) = 3;", "prog.c 7 :"},
+        {"h();", "inc.h 4 :"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        const std::string path = folder.write(
+            "prog.c", std::string("#device PIC16F877A\nint8 i, r;\nint8 *p;\n#include \"inc.h\"\n"
+                                  "void g(int8 *q) { *q = 1; }\nvoid main() {\n   ") +
+                          c.statement + "\n   r = 2;\n   while (1) ;\n}\n");
+        EXPECT_NE(runZulc(path, {"-D"}, folder.file("zulc.out"), "+FM"), 0);
+        const std::string errors = readFile(folder.file("prog.err"));
+        EXPECT_NE(errors.find("Error[103]"), std::string::npos) << errors;
+        EXPECT_NE(errors.find(c.place), std::string::npos) << errors;
+    }
 }
 
 // A peripheral interrupt through the part header's INT_TIMER2 and an #int_timer2 handler: the enable

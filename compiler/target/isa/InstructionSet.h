@@ -105,6 +105,8 @@ public:
     virtual ~DataMemoryMap() = default;
     // True for a general-purpose RAM byte; an operand at any other address shows its register name.
     virtual bool isGeneralRamByte(uint16_t address) const = 0;
+    // The part's name of the special register at a data address; empty where it names none.
+    virtual std::string_view registerName(uint16_t address) const { return {}; }
 };
 
 struct ListingContext {

@@ -6,6 +6,7 @@
 #include "DeviceDatabase.h"
 #include "Pic14PartModel.h"
 #include "Pic14PartRegisters.h"
+#include "Pic14RegisterNames.h"
 #include "Pic14Target.h"
 #include "SelectedPart.h"
 
@@ -230,6 +231,55 @@ TEST(Pic14PartRules, RegistersOfEveryPartAreTheHeadersOnes)
             if (header.count("ADCON") != 0) {
                 EXPECT_EQ(rules.RegisterAddress(PartRegister::Adcon0, record), header.at("ADCON"));
                 EXPECT_EQ(rules.RegisterAddress(PartRegister::Adresh, record), header.at("ADRES"));
+            }
+            return true;
+        },
+        familyBit(Family14Bit));
+    EXPECT_GT(parts, 150);
+}
+
+// Every 14-bit part of devices.dat: the listing names the registers in rows 0x00..0x1F of each bank
+// as gputils' header of the part does (OPTION_REG as OPTION), and the ones every bank mirrors in
+// every bank; an address the header names nothing at has no name. So the 16F628A's 0x1F is CMCON
+// and the 12F675's 0x05 GPIO, not the 16F877A's ADCON0 and PORTA.
+TEST(Pic14PartRules, RegisterNamesOfEveryPartAreTheHeadersOnes)
+{
+    DeviceDatabase database(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
+    const Pic14PartModel rules;
+    int parts = 0;
+    database.ForEachDeviceRecord(
+        [&](const DEVICE_RECORD& record) {
+            if (record.family() != Family14Bit)
+                return true;
+            const std::map<std::string, uint16_t> header = headerRegisters(record.name());
+            if (header.empty())
+                return true;  // gputils has no header for it
+            ++parts;
+            SCOPED_TRACE(record.name());
+            // Names by address; below 8 the header's bit numbers would look like addresses.
+            std::map<uint16_t, std::string> byAddress;
+            for (const auto& [name, address] : header)
+                if (address >= 8 && address < 0x200)
+                    byAddress[address] = name;
+            for (uint16_t address = 0; address < 0x200; ++address) {
+                const std::string name(rules.RegisterName(record, address));
+                if ((address & 0x7F) >= 0x20) {
+                    EXPECT_EQ(name, "") << std::hex << address;
+                    continue;
+                }
+                static const std::map<uint16_t, std::string> kMirrored = {
+                    {0x00, "INDF"}, {0x02, "PCL"}, {0x03, "STATUS"}, {0x04, "FSR"}, {0x0A, "PCLATH"}, {0x0B, "INTCON"}};
+                if (kMirrored.count(address & 0x7F)) {
+                    EXPECT_EQ(name, kMirrored.at(address & 0x7F)) << std::hex << address;
+                    continue;
+                }
+                if (name.empty()) {
+                    EXPECT_EQ(byAddress.count(address), 0u) << std::hex << address << " " << byAddress[address];
+                    continue;
+                }
+                const std::string headerName = name == "OPTION" ? "OPTION_REG" : name;
+                ASSERT_TRUE(header.count(headerName)) << name;
+                EXPECT_EQ(header.at(headerName), address) << name;
             }
             return true;
         },

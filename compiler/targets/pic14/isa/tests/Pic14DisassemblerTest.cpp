@@ -45,11 +45,22 @@ TEST(Pic14Disassembler, DataWordsShowTheirBytes) {
     EXPECT_EQ(text(0x0066, data), "DATA 66,00");  // data is data even when it looks like TRIS
 }
 
-// General RAM at 0x20..0x7F of each bank, except 0x50..0x5F of bank 0, which the part lacks.
+// General RAM at 0x20..0x7F of each bank, except 0x50..0x5F of bank 0, which the part lacks; a few
+// registers named.
 class FakeDataMemory : public isa::DataMemoryMap {
 public:
     bool isGeneralRamByte(uint16_t address) const override {
         return (address & 0x7F) >= 0x20 && !(address >= 0x50 && address <= 0x5F);
+    }
+    std::string_view registerName(uint16_t address) const override {
+        switch (address) {
+        case 0x03: return "STATUS";
+        case 0x06: return "PORTB";
+        case 0x86: return "TRISB";
+        case 0x1F: return "CMCON";
+        case 0x10C: return "EEDATA";
+        default: return {};
+        }
     }
 };
 
@@ -68,13 +79,11 @@ TEST_F(Pic14SymbolicListing, RegistersByNameInTheBankOfTheEntry) {
     EXPECT_EQ(symbolic(0x1683, 0x03), "BSF    STATUS.5");
     EXPECT_EQ(symbolic(0x0086, 0x06), "MOVWF  PORTB");
     EXPECT_EQ(symbolic(0x0086, 0x86), "MOVWF  TRISB");
-    EXPECT_EQ(symbolic(0x0081, 0x81), "MOVWF  OPTION");
-    EXPECT_EQ(symbolic(0x080C, 0x0C), "MOVF   PIR1,W");
+    EXPECT_EQ(symbolic(0x081F, 0x1F), "MOVF   CMCON,W");
     EXPECT_EQ(symbolic(0x080C, 0x10C), "MOVF   EEDATA,W");
-    EXPECT_EQ(symbolic(0x158C, 0x18C), "BSF    EECON1.3");
-    EXPECT_EQ(symbolic(0x009A, 0x9A), "MOVWF  EEDATA");  // the 16F62x's EEPROM registers in bank 1
-    // A register without a name in its bank, or at an address the table does not cover, keeps its
-    // number instead of vanishing or taking the name of another register.
+    // A register the part does not name in that bank keeps its number instead of vanishing or taking
+    // the name of another register.
+    EXPECT_EQ(symbolic(0x080C, 0x0C), "MOVF   0C,W");
     EXPECT_EQ(symbolic(0x0083, 0x83), "MOVWF  03");
     EXPECT_EQ(symbolic(0x00D0, 0x50), "MOVWF  50");
 }
@@ -100,25 +109,6 @@ TEST_F(Pic14SymbolicListing, WithoutThePartsDataMemoryEveryAddressIsGeneralRam) 
     listing.context.dataMemory = nullptr;
     EXPECT_EQ(symbolic(0x0083, 0x03), "MOVWF  03");
     EXPECT_EQ(symbolic(0x00A2, 0x22), "MOVWF  @22");
-}
-
-// Every name of the register table is the name gputils gives that address on the 16F877A or, for
-// the EEPROM registers of bank 1, on the 16F628A; the headers name a register every bank mirrors
-// (INDF) at its bank-0 address only.
-TEST(Pic14Disassembler, RegisterNamesAreThoseOfThePartHeaders) {
-    auto p16f877a = testing::headerNames("p16f877a");
-    auto p16f628a = testing::headerNames("p16f628a");
-    int named = 0;
-    for (uint16_t address = 0; address < 0x200; ++address) {
-        std::string name(RegisterName(address));
-        if (name.empty()) continue;
-        ++named;
-        std::string headerName = name == "OPTION" ? "OPTION_REG" : name;  // the listing's shorter name
-        EXPECT_TRUE(p16f877a[address].count(headerName) || p16f628a[address].count(headerName) ||
-                    (name == "INDF" && p16f877a[address & 0x7F].count(name)))
-            << name << " at " << std::hex << address;
-    }
-    EXPECT_EQ(named, 60);
 }
 
 }  // namespace
