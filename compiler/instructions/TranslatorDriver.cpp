@@ -71,6 +71,7 @@ void Translator::LowerPointerBank()
 {
     SetPointerBank(ByteRef::Constant(0));
     pointerBankRaised_ = false;
+    pointerBankForCall_ = false;
 }
 
 void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t& index, uint8_t& status, uint32_t last)
@@ -111,7 +112,10 @@ void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t&
             if (next.label != 0) sink_.StartInsnBlock(next.label);
             // The raised bank bit serves the accesses through the pointer that follow its load.
             const bool noCode = next.kind == pk::Nop || MovesWIntoItself(next);
-            if ((pointerBankRaised_ && !noCode &&
+            // A call through a function pointer placed beyond the reach of one-byte pointers reads
+            // the pointer with the bank bit its address raised; the jump there clears it.
+            const bool callThroughRaised = pointerBankForCall_ && next.kind == pk::Function;
+            if ((pointerBankRaised_ && !noCode && !callThroughRaised &&
                  !(namesIndirect(next.a) || namesIndirect(next.b) || namesIndirect(next.c))) ||
                 (pointerBankInProcedure_ && next.label != 0))
                 LowerPointerBank();
@@ -119,6 +123,8 @@ void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t&
             if (items.at(index).kind == pk::Function) {
                 if (control_ == nullptr) InternalError("GENOP SCR=" + std::to_string(items.at(index).line), "GEN_OP");
                 control_->GenFunctionItem(*this, procedure, index);
+                if (callThroughRaised)
+                    pointerBankRaised_ = pointerBankForCall_ = false;
             } else {
                 GenerateOp(procedure, last, index);
             }

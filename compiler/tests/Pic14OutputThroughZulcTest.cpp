@@ -109,6 +109,37 @@ TEST_F(Pic14Output, SymbolicListingNamesRegistersAndVariables)
         EXPECT_NE(numeric.find(text), std::string::npos) << text << "\n" << numeric;
 }
 
+// The symbolic listing names the registers of the part compiled for, as gputils' header of that part
+// does: 0x1F is CMCON on the 16F628A (ADCON0 on the 16F877A), 0x05 GPIO on the 12F675, 0x9F VRCON
+// on the 16F628A and ANSEL on the 12F675; an address the part has no register at keeps its number.
+TEST_F(Pic14Output, SymbolicListingNamesThePartsOwnRegisters)
+{
+    struct Case {
+        const char* part;
+        std::vector<const char*> present;
+        std::vector<const char*> absent;
+    } const cases[] = {
+        {"16F628A", {"MOVWF  CMCON", "MOVWF  VRCON", "MOVWF  PORTA", "MOVWF  0D", "MOVWF  EECON2"},
+         {"ADCON0", "ADCON1", "PIR2"}},
+        {"16F877A", {"MOVWF  ADCON0", "MOVWF  ADCON1", "MOVWF  PORTA", "MOVWF  PIR2", "MOVWF  CVRCON"}, {}},
+        {"12F675", {"MOVWF  ADCON0", "MOVWF  ANSEL", "MOVWF  GPIO", "MOVWF  0D", "MOVWF  EECON2"},
+         {"PORTA", "ADCON1", "CVRCON"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        compile(std::string("#device PIC") + c.part +
+                    "\n#byte R1F = 0x1F\n#byte R9F = 0x9F\n#byte R05 = 0x05\n#byte R0D = 0x0D\n"
+                    "#byte R9D = 0x9D\nvoid main() {\n   R1F = 1;\n   R9F = 2;\n   R05 = 3;\n   R0D = 4;\n"
+                    "   R9D = 5;\n   while (1) ;\n}\n",
+                {"+LY"});
+        const std::string listing = readFile(folder.file("prog.lst"));
+        for (const char* text : c.present)
+            EXPECT_NE(listing.find(text), std::string::npos) << text << "\n" << listing;
+        for (const char* text : c.absent)
+            EXPECT_EQ(listing.find(text), std::string::npos) << text << "\n" << listing;
+    }
+}
+
 // The reset vector and the page bits of calls, read from the image.
 struct LayoutCase {
     const char* name;

@@ -278,8 +278,9 @@ TEST(Pic14PartRules, RegisterNamesOfEveryPartAreTheHeadersOnes)
                     continue;
                 }
                 const std::string headerName = name == "OPTION" ? "OPTION_REG" : name;
-                ASSERT_TRUE(header.count(headerName)) << name;
-                EXPECT_EQ(header.at(headerName), address) << name;
+                EXPECT_TRUE(header.count(headerName)) << name;
+                if (header.count(headerName))
+                    EXPECT_EQ(header.at(headerName), address) << name;
             }
             return true;
         },
