@@ -256,10 +256,11 @@ TEST(Pic14PartRules, RegisterNamesOfEveryPartAreTheHeadersOnes)
                 return true;  // gputils has no header for it
             ++parts;
             SCOPED_TRACE(record.name());
-            // Names by address; below 8 the header's bit numbers would look like addresses.
+            // Names by address; below 8 the header's bit numbers would look like addresses, and the
+            // configuration values ("_CP_ON") are none.
             std::map<uint16_t, std::string> byAddress;
             for (const auto& [name, address] : header)
-                if (address >= 8 && address < 0x200)
+                if (address >= 8 && address < 0x200 && !name.starts_with("_"))
                     byAddress[address] = name;
             for (uint16_t address = 0; address < 0x200; ++address) {
                 const std::string name(rules.RegisterName(record, address));
