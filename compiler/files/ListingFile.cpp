@@ -27,7 +27,6 @@ class PartRam final : public isa::DataMemoryMap {
 public:
     explicit PartRam(const SelectedPart& part) : part_(part) {}
     bool isGeneralRamByte(uint16_t address) const override { return part_.IsGeneralRamByte(address); }
-    std::string_view registerName(uint16_t address) const override { return part_.RegisterName(address); }
 
 private:
     const SelectedPart& part_;
@@ -107,7 +106,8 @@ void WriteListingFile(CompileSession& session, const std::string& listingPath, c
                     .scratchAddress = part.ScratchAddress(),
                     .scratchSize = part.ScratchSize(),
                     .names = &names,
-                    .dataMemory = &partRam},
+                    .dataMemory = &partRam,
+                    .partName = part.DeviceName()},
         .configuration = configurationOf(session),
         .symbolMap = symbols.get(),
     };

@@ -170,9 +170,6 @@ struct EXPR_RESULT {
     uint16_t top = 0;      // the record's top after the routine (forms 0, 1 and 5)
     uint16_t bitItem = 0;  // the top item when it was a plain one-bit Var, Addr or Dyn
     int16_t extra = 0;     // low 16 bits of C.value of the item the operand came from
-    // A location through a pointer kept as its low byte: the high bits of the address (0 for none),
-    // added back when the pointer register is loaded so that its bank bit is set.
-    uint16_t pointerBank = 0;
 };
 
 namespace result_form {

@@ -280,11 +280,11 @@ void ExpressionParser::loadPointerOfLocation(EXPR_RECORD& record, const EXPR_RES
 void ExpressionParser::pushPointerLoad(EXPR_RECORD& record, const EXPR_RESULT& location)
 {
     const OPERAND_RECORD fsr = NewRegOperand(session_.target().constants().pointerRegister);
-    if (location.pointerBank == 0) {
+    if (locationBank_ == 0) {
         PushAssign(record, fsr, pointerOf(location));
         return;
     }
-    PushOp3(record, pr_kind::Add, fsr, pointerOf(location), NewConstOperandTyped(location.pointerBank, PointerToByteType));
+    PushOp3(record, pr_kind::Add, fsr, pointerOf(location), NewConstOperandTyped(locationBank_, PointerToByteType));
 }
 
 // The value goes through INDF0. A value read through FSR0, or held in W on a core whose pointer load

@@ -330,8 +330,7 @@ void ExpressionParser::ParseAssignment(EXPR_RECORD& record, uint8_t& status)
     sideEffect_ = true;
     EXPR_RESULT location;
     forms_.ExprToLvalue(record, location, status);
-    if (location.form == result_form::ThroughPointer)
-        location.pointerBank = storedSumBank_;
+    const uint16_t bank = location.form == result_form::ThroughPointer ? storedSumBank_ : 0;
     storedSumBank_ = 0;
     if (status != code::NoErrors)
         return;
@@ -343,7 +342,9 @@ void ExpressionParser::ParseAssignment(EXPR_RECORD& record, uint8_t& status)
     }
     // The right side is parsed for this target; the target of an outer assignment comes back after.
     const uint16_t outerTarget = assignmentTargetType_;
+    const uint16_t outerBank = locationBank_;
     assignmentTargetType_ = location.operand.type;
+    locationBank_ = bank;
     if (peek() == token::Assign) {
         take(status);
         ParseAssignment(record, status);
@@ -352,6 +353,7 @@ void ExpressionParser::ParseAssignment(EXPR_RECORD& record, uint8_t& status)
     }
     AssignToLvalue(record, location, status);
     assignmentTargetType_ = outerTarget;
+    locationBank_ = outerBank;
 }
 
 // A branch of ?: loaded into W; converted to the type when one is given.

@@ -193,6 +193,9 @@ private:
     // *(C + e) = ..., C beyond the reach of one-byte pointers: the high bits of C, which the sum
     // kept as a one-byte pointer leaves out, for the location of the assignment that follows.
     uint16_t storedSumBank_ = 0;
+    // The same for the location of the assignment being parsed (0 for none), added back when the
+    // pointer register is loaded with its pointer.
+    uint16_t locationBank_ = 0;
 };
 
 }  // namespace zul::compiler

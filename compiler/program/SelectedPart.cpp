@@ -35,8 +35,6 @@ bool SelectedPart::KeepsBankEnds() const
 
 bool SelectedPart::PlacedArraysWithinBytePointerReach() const { return table().PlacedArraysWithinBytePointerReach(); }
 
-std::string_view SelectedPart::RegisterName(uint16_t address) const { return table().RegisterName(record_, address); }
-
 bool SelectedPart::BeyondBytePointerReach(uint32_t address) const
 {
     constexpr uint32_t kBytePointerReach = 0x100;

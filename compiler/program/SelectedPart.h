@@ -107,8 +107,6 @@ public:
     // General-purpose RAM as the part record gives it, whatever the pointer size or the debugger
     // keeps: the listing names every other address by its special register.
     bool IsGeneralRamByte(uint32_t address) const { return address < partRam_.size() && partRam_[address] == 0; }
-    // The part's name of the special register at a data address (for the listing); empty for none.
-    std::string_view RegisterName(uint16_t address) const;
     uint16_t UsedRamCount() const { return usedRam_; }
     // The record's scratch address; under the debugger the area moves up past the bytes the
     // debugger keeps for itself there.

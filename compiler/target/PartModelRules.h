@@ -130,9 +130,6 @@ public:
     virtual void FreeRecordRam(const DEVICE_RECORD& record, std::vector<uint8_t>& map) const = 0;
 
     virtual uint16_t RegisterAddress(PartRegister which, const DEVICE_RECORD& record) const = 0;
-    // The name the part gives the special register at a data address, for the listing; empty where
-    // the rules know none.
-    virtual std::string_view RegisterName(const DEVICE_RECORD& record, uint16_t address) const { return {}; }
     // The base address of a bank for READ_BANK/WRITE_BANK.
     virtual uint16_t BankAddressOffset(const DEVICE_RECORD& record, int bank) const = 0;
     // The registers of the built-in functions; null: the build has no built-in functions yet.

@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gputils_facts as gf  # noqa: E402
 
 DEVICES = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUTPUT = os.path.join(os.path.dirname(DEVICES), "compiler", "targets", "pic14", "Pic14RegisterNames.cpp")
+OUTPUT = os.path.join(os.path.dirname(DEVICES), "compiler", "targets", "pic14", "isa", "Pic14RegisterNames.cpp")
 MIRRORED = {0x00, 0x02, 0x03, 0x04, 0x0A, 0x0B}
 SHORTER = {"OPTION_REG": "OPTION"}
 
@@ -61,7 +61,7 @@ def main():
            "#include <algorithm>",
            "#include <iterator>",
            "",
-           "namespace zul::compiler {",
+           "namespace zul::pic14 {",
            "",
            "namespace {",
            ""]
@@ -127,7 +127,7 @@ def main():
             "    return {};",
             "}",
             "",
-            "}  // namespace zul::compiler",
+            "}  // namespace zul::pic14",
             ""]
     with open(OUTPUT, "w") as f:
         f.write("\n".join(out))

@@ -105,8 +105,6 @@ public:
     virtual ~DataMemoryMap() = default;
     // True for a general-purpose RAM byte; an operand at any other address shows its register name.
     virtual bool isGeneralRamByte(uint16_t address) const = 0;
-    // The part's name of the special register at a data address; empty where it names none.
-    virtual std::string_view registerName(uint16_t address) const { return {}; }
 };
 
 struct ListingContext {
@@ -117,6 +115,9 @@ struct ListingContext {
     const ListingNames* names = nullptr;  // may be null: numbers are shown then
     // 14-bit and 12-bit cores; may be null: every address is taken for general RAM then.
     const DataMemoryMap* dataMemory = nullptr;
+    // The part compiled for ("PIC16F628A"), whose register names the 14-bit listing shows; empty:
+    // registers keep their numbers.
+    std::string partName;
 };
 
 // One program word with the image entry it was encoded from.

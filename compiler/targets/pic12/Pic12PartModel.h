@@ -26,8 +26,6 @@ public:
     bool KeepsBytePointers() const override { return true; }
     size_t PointerReach(uint8_t pointerBits) const override;
     bool PlacedArraysWithinBytePointerReach() const override { return false; }
-    // The 12-bit listing names its registers from a table of its own.
-    std::string_view RegisterName(const DEVICE_RECORD&, uint16_t) const override { return {}; }
     ScratchLayout Scratch(const DEVICE_RECORD& record, bool large, uint8_t pointerBits) const override;
     uint16_t BankAddressOffset(const DEVICE_RECORD&, int) const override { return 16; }
     const BuiltinRegisters* builtinRegisters() const override;

@@ -3,7 +3,6 @@
 
 #include "Pic14Builtins.h"
 #include "Pic14PartRegisters.h"
-#include "Pic14RegisterNames.h"
 
 #include <algorithm>
 
@@ -38,11 +37,6 @@ void Pic14PartModel::FreeRecordRam(const DEVICE_RECORD& record, std::vector<uint
 {
     for (size_t a = 0; a < kRecordRamBytes && a < map.size(); ++a)
         map[a] = record.ramMap(a);
-}
-
-std::string_view Pic14PartModel::RegisterName(const DEVICE_RECORD& record, uint16_t address) const
-{
-    return Pic14RegisterName(record.name(), address);
 }
 
 uint16_t Pic14PartModel::RegisterAddress(PartRegister which, const DEVICE_RECORD& record) const

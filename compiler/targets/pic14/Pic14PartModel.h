@@ -27,7 +27,6 @@ public:
     bool PlacedArraysWithinBytePointerReach() const override { return true; }
     void FreeRecordRam(const DEVICE_RECORD& record, std::vector<uint8_t>& map) const override;
     uint16_t RegisterAddress(PartRegister which, const DEVICE_RECORD& record) const override;
-    std::string_view RegisterName(const DEVICE_RECORD& record, uint16_t address) const override;
     uint16_t BankAddressOffset(const DEVICE_RECORD& record, int bank) const override;
     const BuiltinRegisters* builtinRegisters() const override;
 };

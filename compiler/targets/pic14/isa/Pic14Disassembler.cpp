@@ -3,6 +3,7 @@
 // variable or procedure an operand names when the listing shows names.
 #include "Pic14Disassembler.h"
 
+#include "Pic14RegisterNames.h"
 #include "isa/ListingText.h"
 
 #include <array>
@@ -78,7 +79,7 @@ std::string DisassembleCodeWord(uint16_t w, const InsnEntry& entry, const Listin
 std::string FormatFileOperand(uint16_t file, const InsnEntry& entry, unsigned number, const ListingContext& context) {
     // A literal stands for itself; a file field for the address in the entry's bank.
     const uint16_t address = number == Literal ? file : static_cast<uint16_t>((entry.fileAddress & ~0x7F) | (file & 0x7F));
-    const std::string_view name = context.dataMemory ? context.dataMemory->registerName(address) : std::string_view{};
+    const std::string_view name = Pic14RegisterName(context.partName, address);
     return isa::fileOperandText(context, entry, file, address, number, name);
 }
 

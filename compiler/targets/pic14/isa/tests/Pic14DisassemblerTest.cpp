@@ -45,22 +45,11 @@ TEST(Pic14Disassembler, DataWordsShowTheirBytes) {
     EXPECT_EQ(text(0x0066, data), "DATA 66,00");  // data is data even when it looks like TRIS
 }
 
-// General RAM at 0x20..0x7F of each bank, except 0x50..0x5F of bank 0, which the part lacks; a few
-// registers named.
+// General RAM at 0x20..0x7F of each bank, except 0x50..0x5F of bank 0, which the part lacks.
 class FakeDataMemory : public isa::DataMemoryMap {
 public:
     bool isGeneralRamByte(uint16_t address) const override {
         return (address & 0x7F) >= 0x20 && !(address >= 0x50 && address <= 0x5F);
-    }
-    std::string_view registerName(uint16_t address) const override {
-        switch (address) {
-        case 0x03: return "STATUS";
-        case 0x06: return "PORTB";
-        case 0x86: return "TRISB";
-        case 0x1F: return "CMCON";
-        case 0x10C: return "EEDATA";
-        default: return {};
-        }
     }
 };
 
@@ -75,16 +64,27 @@ protected:
 };
 
 TEST_F(Pic14SymbolicListing, RegistersByNameInTheBankOfTheEntry) {
+    listing.context.partName = "PIC16F877A";
     EXPECT_EQ(symbolic(0x0083, 0x03), "MOVWF  STATUS");
+    EXPECT_EQ(symbolic(0x0083, 0x83), "MOVWF  STATUS");  // every bank mirrors it
     EXPECT_EQ(symbolic(0x1683, 0x03), "BSF    STATUS.5");
     EXPECT_EQ(symbolic(0x0086, 0x06), "MOVWF  PORTB");
     EXPECT_EQ(symbolic(0x0086, 0x86), "MOVWF  TRISB");
-    EXPECT_EQ(symbolic(0x081F, 0x1F), "MOVF   CMCON,W");
+    EXPECT_EQ(symbolic(0x0081, 0x81), "MOVWF  OPTION");
+    EXPECT_EQ(symbolic(0x081F, 0x1F), "MOVF   ADCON0,W");
     EXPECT_EQ(symbolic(0x080C, 0x10C), "MOVF   EEDATA,W");
     // A register the part does not name in that bank keeps its number instead of vanishing or taking
     // the name of another register.
-    EXPECT_EQ(symbolic(0x080C, 0x0C), "MOVF   0C,W");
-    EXPECT_EQ(symbolic(0x0083, 0x83), "MOVWF  03");
+    EXPECT_EQ(symbolic(0x0087, 0x107), "MOVWF  07");
+    // Another part, its own names.
+    listing.context.partName = "16F628A";
+    EXPECT_EQ(symbolic(0x081F, 0x1F), "MOVF   CMCON,W");
+    EXPECT_EQ(symbolic(0x080D, 0x0D), "MOVF   0D,W");
+    EXPECT_EQ(symbolic(0x009A, 0x9A), "MOVWF  EEDATA");
+    // No part: only the registers of the core.
+    listing.context.partName.clear();
+    EXPECT_EQ(symbolic(0x0083, 0x03), "MOVWF  STATUS");
+    EXPECT_EQ(symbolic(0x0086, 0x06), "MOVWF  06");
     EXPECT_EQ(symbolic(0x00D0, 0x50), "MOVWF  50");
 }
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
-namespace zul::compiler {
+namespace zul::pic14 {
 
 namespace {
 
@@ -912,4 +912,4 @@ std::string_view Pic14RegisterName(std::string_view part, uint16_t address)
     return {};
 }
 
-}  // namespace zul::compiler
+}  // namespace zul::pic14

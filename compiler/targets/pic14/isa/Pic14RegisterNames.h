@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-namespace zul::compiler {
+namespace zul::pic14 {
 
 struct Pic14NamedRegister {
     uint16_t address;
@@ -23,4 +23,4 @@ std::span<const Pic14NamedRegister> Pic14NamedRegistersOfPart(std::string_view p
 // (INDF, PCL, STATUS, FSR, PCLATH, INTCON) in every bank, the others from the part's table.
 std::string_view Pic14RegisterName(std::string_view part, uint16_t address);
 
-}  // namespace zul::compiler
+}  // namespace zul::pic14
