@@ -106,7 +106,8 @@ void WriteListingFile(CompileSession& session, const std::string& listingPath, c
                     .scratchAddress = part.ScratchAddress(),
                     .scratchSize = part.ScratchSize(),
                     .names = &names,
-                    .dataMemory = &partRam},
+                    .dataMemory = &partRam,
+                    .partName = part.DeviceName()},
         .configuration = configurationOf(session),
         .symbolMap = symbols.get(),
     };

@@ -80,33 +80,56 @@ void LineAddressTable::SortLineAddresses()
     });
 }
 
-// After reading line k (k counted from 1) the records of line indexes up to k belong to the line
-// before it; what is left after the last line belongs to the last line.
-void LineAddressTable::AssignSourceLines(const std::vector<IntermediateLine>& lines)
+namespace {
+
+// After reading line k (k counted from 1) the statements of line indexes up to k belong to the line
+// before it; what is left after the last line belongs to the last line. `assign(s, place)` gives
+// the place of the statements below s, in rising s; the last call has s = 0 (all the rest).
+template <typename Assign>
+void walkStatementPlaces(const std::vector<IntermediateLine>& lines, Assign assign)
 {
-    uint8_t currentFile = 0, previousFile = 0;
-    uint32_t currentLine = 1, previousLine = 1;
-    size_t j = 0;
+    StatementPlace current, previous;
     uint32_t s = 1;
     for (const IntermediateLine& line : lines) {
         if (line.file) {
-            previousFile = currentFile;
-            currentFile = *line.file;
+            previous.file = current.file;
+            current.file = *line.file;
         }
         if (line.line) {
-            previousLine = currentLine;
-            currentLine = *line.line;
+            previous.line = current.line;
+            current.line = *line.line;
         }
         ++s;
-        for (; j < records_.size() && records_[j].statement < s; ++j) {
-            records_[j].sourceFile = previousFile;
-            records_[j].sourceLine = previousLine;
+        if (!assign(s, previous))
+            return;
+    }
+    assign(0, current);
+}
+
+}  // namespace
+
+void LineAddressTable::AssignSourceLines(const std::vector<IntermediateLine>& lines)
+{
+    size_t j = 0;
+    walkStatementPlaces(lines, [&](uint32_t s, const StatementPlace& place) {
+        for (; j < records_.size() && (s == 0 || records_[j].statement < s); ++j) {
+            records_[j].sourceFile = place.file;
+            records_[j].sourceLine = place.line;
         }
-    }
-    for (; j < records_.size(); ++j) {
-        records_[j].sourceFile = currentFile;
-        records_[j].sourceLine = currentLine;
-    }
+        return true;
+    });
+}
+
+StatementPlace PlaceOfStatement(const std::vector<IntermediateLine>& lines, uint32_t statement)
+{
+    StatementPlace found;
+    walkStatementPlaces(lines, [&](uint32_t s, const StatementPlace& place) {
+        if (s != 0 && statement >= s)
+            return true;
+        found = place;
+        return false;
+    });
+    return found;
 }
 
 uint8_t ListingLayout(uint8_t format) { return format == 1 || format == 2 ? format : 0; }

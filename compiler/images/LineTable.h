@@ -60,6 +60,14 @@ private:
     uint16_t highestStatement_ = 0;
 };
 
+// The source file and line the line/address table gives the words of the statement with that line
+// index (an item's line): where an error found while its code is made is reported.
+struct StatementPlace {
+    uint8_t file = 0;
+    uint32_t line = 1;
+};
+StatementPlace PlaceOfStatement(const std::vector<IntermediateLine>& lines, uint32_t statement);
+
 // The format the listing is written in: 3 is format 0 with names; other values beyond 2 are format 0.
 uint8_t ListingLayout(uint8_t format);
 

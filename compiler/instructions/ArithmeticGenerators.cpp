@@ -98,8 +98,14 @@ void Translator::GenAdd(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c)
         // The sum's low byte goes into the pointer register, the constant's bank into its bank bit.
         OPERAND_RECORD& base = RaisesPointerBank(b) ? b : c;
         const uint32_t bank = static_cast<uint32_t>(base.value) >> 8;
+        const bool wholeBank = (base.value & 0xFF) == 0;
         base = NewConstOperandTyped(base.value & 0xFF, type_code::Byte);
-        GenAdd(a, b, c);
+        // Only the bank added (a pointer kept as its low byte while a stored value was made):
+        // the byte itself is moved in.
+        if (wholeBank)
+            GenMove(pk::Move, a, &base == &b ? c : b, NewNoneOperand());
+        else
+            GenAdd(a, b, c);
         SetPointerBank(ByteRef::Constant(bank));
         pointerBankRaised_ = true;
         return;

@@ -496,7 +496,7 @@ void CallGenerators::GenGoto(Translator& translator, const ResolvedItem& item)
             translator.sink().EmitFile(Op::ClrF, FileRef{upper, 0});
     }
     translator.GenMoveByteViaW(ByteRef::File(registers.pclath), translator.GetOperandByte(item.a, 1, w));
-    translator.GenMoveByteViaW(ByteRef::File(registers.pcl), translator.GetOperandByte(item.a, 0, w));
+    translator.GenJumpByteClearingPointerBank(ByteRef::File(registers.pcl), translator.GetOperandByte(item.a, 0, w));
 }
 
 // --- Switch ---------------------------------------------------------------------------------------

@@ -53,6 +53,7 @@ void Translator::GenMove(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, const
         StoreW(ByteRef::File(regs_.pointerLow));
         SetPointerBank(ByteRef::Constant(static_cast<uint32_t>(b.value) >> 8));
         pointerBankRaised_ = true;
+        pointerBankForCall_ = true;
         return;
     }
     if (session_.part().PointerSize() == 2 && regs_.pointerHigh == kNoRegister && !blockMove) {

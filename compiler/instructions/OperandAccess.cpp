@@ -239,6 +239,18 @@ void Translator::StoreW(ByteRef destination)
     if (destination.isFile()) sink_.EmitFile(Op::MovWF, destination.file());
 }
 
+void Translator::GenJumpByteClearingPointerBank(ByteRef destination, ByteRef source)
+{
+    if (!session_.part().PlacedArraysWithinBytePointerReach() || regs_.pointerHigh != kNoRegister ||
+        !IsIndirectByte(source)) {
+        GenMoveByteViaW(destination, source);
+        return;
+    }
+    LoadToW(source);
+    SetPointerBank(ByteRef::Constant(0));
+    StoreW(destination);
+}
+
 void Translator::GenMoveByteViaW(ByteRef destination, ByteRef source)
 {
     if (destination.isW() && source.isW()) return;

@@ -138,6 +138,10 @@ public:
     ByteRef GetOperandByte(const OPERAND_RECORD& operand, unsigned n, WRecord& w);
     // A one-byte move: CLRF, MOVLW/MOVWF, MOVF, MOVWF or the file-to-file move.
     void GenMoveByteViaW(ByteRef destination, ByteRef source);
+    // The last byte of a jump: read (through the pointer register: its bank bit is cleared after
+    // the read where one-byte pointers raise it, as the code jumped to expects it clear), then
+    // stored.
+    void GenJumpByteClearingPointerBank(ByteRef destination, ByteRef source);
     // Stores a one- or two-byte value into two files.
     void GenCopyToFile(FileRef low, FileRef high, uint16_t type, const OPERAND_RECORD& operand);
     void GenMove(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, const OPERAND_RECORD& c);
@@ -186,6 +190,8 @@ protected:
     bool RaisesPointerBank(const OPERAND_RECORD& operand) const;
     // The bank bit cleared again once the access through it is over.
     void LowerPointerBank();
+    // MOVE W := W of one type, or of two pointer types of one size: no code.
+    bool MovesWIntoItself(const PR_ITEM& item) const;
     // W := W + k, the carry set on a wrap past 255 (ADDLW).
     virtual void AddLiteral(uint16_t k);
     // W := k - W, the carry set when nothing was borrowed and Z when the two were equal (SUBLW).
@@ -378,6 +384,9 @@ private:
     bool indirectStillUsed_ = false;
     // The pointer's bank bit is set for the access in progress; somewhere in the procedure it is.
     bool pointerBankRaised_ = false;
+    // Raised by loading the pointer register with a constant: the address of a function pointer
+    // that the call after it jumps through, with the bank bit kept up to the call.
+    bool pointerBankForCall_ = false;
     bool pointerBankInProcedure_ = false;
     uint32_t groupNextIndex_ = 0;
 };

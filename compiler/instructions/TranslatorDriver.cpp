@@ -54,6 +54,13 @@ uint32_t Translator::IndirectHorizon(uint32_t first, uint32_t last) const
     return first;
 }
 
+bool Translator::MovesWIntoItself(const PR_ITEM& item) const
+{
+    return item.kind == pk::Move && item.a.kind == ok::W && item.b.kind == ok::W &&
+           (item.a.type == item.b.type ||
+            (IsPointerType(item.a.type) && IsPointerType(item.b.type) && SizeOf(item.a) == SizeOf(item.b)));
+}
+
 bool Translator::RaisesPointerBank(const OPERAND_RECORD& operand) const
 {
     return regs_.pointerHigh == kNoRegister && operand.kind == ok::Const && operand.value >= 0 &&
@@ -64,6 +71,7 @@ void Translator::LowerPointerBank()
 {
     SetPointerBank(ByteRef::Constant(0));
     pointerBankRaised_ = false;
+    pointerBankForCall_ = false;
 }
 
 void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t& index, uint8_t& status, uint32_t last)
@@ -103,9 +111,11 @@ void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t&
             const PR_ITEM& next = items.at(index);
             if (next.label != 0) sink_.StartInsnBlock(next.label);
             // The raised bank bit serves the accesses through the pointer that follow its load.
-            const bool noCode = next.kind == pk::Nop || (next.kind == pk::Move && next.a.kind == ok::W &&
-                                                         next.b.kind == ok::W && next.a.type == next.b.type);
-            if ((pointerBankRaised_ && !noCode &&
+            const bool noCode = next.kind == pk::Nop || MovesWIntoItself(next);
+            // A call through a function pointer placed beyond the reach of one-byte pointers reads
+            // the pointer with the bank bit its address raised; the jump there clears it.
+            const bool callThroughRaised = pointerBankForCall_ && next.kind == pk::Function;
+            if ((pointerBankRaised_ && !noCode && !callThroughRaised &&
                  !(namesIndirect(next.a) || namesIndirect(next.b) || namesIndirect(next.c))) ||
                 (pointerBankInProcedure_ && next.label != 0))
                 LowerPointerBank();
@@ -113,6 +123,8 @@ void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t&
             if (items.at(index).kind == pk::Function) {
                 if (control_ == nullptr) InternalError("GENOP SCR=" + std::to_string(items.at(index).line), "GEN_OP");
                 control_->GenFunctionItem(*this, procedure, index);
+                if (callThroughRaised)
+                    pointerBankRaised_ = pointerBankForCall_ = false;
             } else {
                 GenerateOp(procedure, last, index);
             }
@@ -169,9 +181,8 @@ void Translator::PrepareItem(uint32_t index)
     // once, over a move of W into itself.
     uint32_t storeIndex = index + 1;
     const bool beyondReach = RaisesPointerBank(item.b) || RaisesPointerBank(item.c);
-    while (beyondReach && storeIndex < last_ && items_->at(storeIndex).kind == pk::Move &&
-           items_->at(storeIndex).a.kind == ok::W && items_->at(storeIndex).b.kind == ok::W &&
-           items_->at(storeIndex).a.type == items_->at(storeIndex).b.type && items_->at(storeIndex).label == 0)
+    while (beyondReach && storeIndex < last_ && MovesWIntoItself(items_->at(storeIndex)) &&
+           items_->at(storeIndex).label == 0)
         ++storeIndex;
     PR_ITEM& move = items_->at(storeIndex);
     auto isIndirect = [&](const OPERAND_RECORD& o) { return o.kind == ok::Addr && o.value == regs_.indirect; };

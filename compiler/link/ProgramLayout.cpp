@@ -13,8 +13,10 @@
 #include "IdentifierTable.h"
 #include "InstructionSink.h"
 #include "InterruptSources.h"
+#include "LineTable.h"
 #include "ProcedureStore.h"
 #include "SelectedPart.h"
+#include "SourceReader.h"
 #include "Target.h"
 #include "TargetLayout.h"
 #include "Translator.h"
@@ -86,6 +88,7 @@ void ProgramLayout::LayoutProgram()
 {
     uint8_t status = code::NoErrors;
     ProcedureStore& store = session_.procedures();
+    failedStatement_ = 0;
     try {
         const SelectedPart& part = session_.part();
         currentImage_ = 0;
@@ -126,7 +129,33 @@ void ProgramLayout::LayoutProgram()
         status = code::InternalError;
     }
     if (status != code::NoErrors)
-        session_.diagnostics().ReportError(status, report::AtErrorPosition);
+        reportLayoutError(status);
+}
+
+// An error met while a statement's code was made is reported at that statement's line (the
+// scanner has long left it); other layout errors where the source ended.
+void ProgramLayout::reportLayoutError(uint8_t status)
+{
+    Diagnostics& diagnostics = session_.diagnostics();
+    if (failedStatement_ <= 0) {
+        diagnostics.ReportError(status, report::AtErrorPosition);
+        return;
+    }
+    std::vector<IntermediateLine> lines;
+    try {
+        lines = ReadIntermediateLines(session_.reader().GetDiagnosticsFileName());
+    } catch (const std::exception&) {
+        diagnostics.ReportError(status, report::AtErrorPosition);
+        return;
+    }
+    const StatementPlace place = PlaceOfStatement(lines, static_cast<uint32_t>(failedStatement_));
+    SourcePosition position;
+    position.file = place.file;
+    position.line = static_cast<uint16_t>(place.line);
+    position.column = 1;
+    position.length = 0;
+    diagnostics.SetReportPosition(position);
+    diagnostics.ReportError(status, report::AtReportPosition);
 }
 
 void ProgramLayout::GenerateStartupCode(uint8_t& status)
@@ -453,6 +482,8 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
     } else if (p.itemCount != 0) {
         uint32_t index = p.firstItem;
         translator_.TranslateFunction(n, store.store(), index, status, p.firstItem + p.itemCount - 1);
+        if (status != code::NoErrors && failedStatement_ == 0 && index < store.store().items.size())
+            failedStatement_ = store.store().at(index).line;
     }
     if (status == code::NoErrors)
         target_.EmitProcedureEnding(*this, n);

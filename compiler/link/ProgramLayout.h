@@ -85,6 +85,7 @@ private:
     bool FitProcedureInSegment(uint16_t n, uint8_t& status, std::string& segmentsTried);
     void StoreProcedureInImage(uint16_t n);
     void GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& status);
+    void reportLayoutError(uint8_t status);
     // GenerateProcedureCode, except for the #INT_GLOBAL handler at the vector: its code is the one
     // generated to bind the range, so that it fills the range exactly.
     void ProduceProcedureCode(uint16_t n, uint32_t start, uint8_t& status);
@@ -108,6 +109,8 @@ private:
     int currentImage_ = 0;
     uint32_t procedureStart_ = 0;
     uint16_t generating_ = 0;
+    // The line index of the statement whose code could not be made; 0 for none.
+    int16_t failedStatement_ = 0;
     uint32_t interruptExit_ = 0;
     uint16_t startupLabel_ = 0;
     std::set<uint16_t> movedOnce_;

@@ -62,11 +62,10 @@ OPERAND_RECORD pointerOf(const EXPR_RESULT& location)
 void ExpressionParser::ParseCompoundAssignment(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status)
 {
     const uint16_t indirect = session_.target().constants().indirectRegister;
-    const uint16_t fsr = session_.target().constants().pointerRegister;
     uint16_t pointerLoad = 0;
     uint16_t valueRead = 0;
     if (location.form == result_form::ThroughPointer) {
-        PushAssign(record, NewRegOperand(fsr), pointerOf(location));
+        pushPointerLoad(record, location);
         pointerLoad = record.top;
         record.fsrItem = static_cast<uint8_t>(pointerLoad);
         PushAssign(record, NewWOperandTyped(location.operand.type), NewRegOperandTyped(indirect, location.operand.type));
@@ -272,7 +271,20 @@ void ExpressionParser::loadPointerOfLocation(EXPR_RECORD& record, const EXPR_RES
 {
     if (pointerLoadItem_ != 0 && record.fsrItem == static_cast<uint8_t>(pointerLoadItem_))
         return;
-    PushAssign(record, NewRegOperand(session_.target().constants().pointerRegister), pointerOf(location));
+    pushPointerLoad(record, location);
+}
+
+// FSR0L := the pointer of the location. A pointer kept as the low byte of an address beyond the
+// reach of one-byte pointers gets its high bits back as a constant added on the way in: that sum
+// into the pointer register sets its bank bit for the access that follows.
+void ExpressionParser::pushPointerLoad(EXPR_RECORD& record, const EXPR_RESULT& location)
+{
+    const OPERAND_RECORD fsr = NewRegOperand(session_.target().constants().pointerRegister);
+    if (locationBank_ == 0) {
+        PushAssign(record, fsr, pointerOf(location));
+        return;
+    }
+    PushOp3(record, pr_kind::Add, fsr, pointerOf(location), NewConstOperandTyped(locationBank_, PointerToByteType));
 }
 
 // The value goes through INDF0. A value read through FSR0, or held in W on a core whose pointer load
@@ -372,15 +384,14 @@ void ExpressionParser::AssignBitThroughPointer(EXPR_RECORD& record, const EXPR_R
 {
     const PR_ITEM test = record.topItem();
     const uint16_t end = session_.labels().NewLabel();
-    const uint16_t fsr = session_.target().constants().pointerRegister;
     OPERAND_RECORD target = NewRegOperandTyped(session_.target().constants().indirectRegister, Bit);
     target.offset = location.operand.offset;
     target.bit = location.operand.bit;
-    PushAssign(record, NewRegOperand(fsr), pointerOf(location));
+    pushPointerLoad(record, location);
     SetItemLabel(record, static_cast<uint16_t>(test.b.value));
     PushAssign(record, target, NewBitConstOperand(0));
     PushOp3(record, pr_kind::Goto, NewLabelOperand(end), NewNoneOperand(), NewNoneOperand());
-    PushAssign(record, NewRegOperand(fsr), pointerOf(location));
+    pushPointerLoad(record, location);
     SetItemLabel(record, static_cast<uint16_t>(test.c.value));
     PushAssign(record, target, NewBitConstOperand(1));
     record.item(PushExprItem(record)).a = target;

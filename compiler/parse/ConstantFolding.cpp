@@ -171,6 +171,14 @@ void ConstantFolding::FoldIntegerBinary(EXPR_RECORD& record, const EXPR_RESULT& 
         return;
     }
     right.value = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r)));
+    // A constant pointer plus or minus a number is still that pointer: *((int16*)0x300 + 1) names
+    // the two bytes at 0x302.
+    const bool leftPointer = IsPointerType(left.operand.type);
+    if ((kind == pr_kind::Add || kind == pr_kind::Sub) && leftPointer != IsPointerType(right.type)) {
+        if (leftPointer)
+            right.type = left.operand.type;
+        return;
+    }
     right.type = foldedType(types, r, candidate);
 }
 

@@ -330,6 +330,8 @@ void ExpressionParser::ParseAssignment(EXPR_RECORD& record, uint8_t& status)
     sideEffect_ = true;
     EXPR_RESULT location;
     forms_.ExprToLvalue(record, location, status);
+    const uint16_t bank = location.form == result_form::ThroughPointer ? storedSumBank_ : 0;
+    storedSumBank_ = 0;
     if (status != code::NoErrors)
         return;
     // A chain a = b = c ... nests one level per assignment.
@@ -340,7 +342,9 @@ void ExpressionParser::ParseAssignment(EXPR_RECORD& record, uint8_t& status)
     }
     // The right side is parsed for this target; the target of an outer assignment comes back after.
     const uint16_t outerTarget = assignmentTargetType_;
+    const uint16_t outerBank = locationBank_;
     assignmentTargetType_ = location.operand.type;
+    locationBank_ = bank;
     if (peek() == token::Assign) {
         take(status);
         ParseAssignment(record, status);
@@ -349,6 +353,7 @@ void ExpressionParser::ParseAssignment(EXPR_RECORD& record, uint8_t& status)
     }
     AssignToLvalue(record, location, status);
     assignmentTargetType_ = outerTarget;
+    locationBank_ = outerBank;
 }
 
 // A branch of ?: loaded into W; converted to the type when one is given.
@@ -621,11 +626,17 @@ void ExpressionParser::ParseUnaryOperator(EXPR_RECORD& record, uint8_t& status)
     const bool sumOnTop = sum != 0 && sum <= record.top && record.item(sum).kind == pr_kind::Add &&
                           (sum == record.top ||
                            (sum + 1 == record.top && IsTopPlain(record) && record.topItem().a.kind == ok::W));
-    // Only read there: a store keeps the pointer in a one-byte slot until its value is ready.
-    const bool stored = isAssignmentOperator(peek()) || peek() == token::Increment || peek() == token::Decrement;
-    if (status == code::NoErrors && sum != 0 && (!sumOnTop || stored)) {
+    if (status == code::NoErrors && sum != 0 && !sumOnTop) {
         folding_.AddressFitsBytePointer(operators_.beyondReachAddress, status);
         return;
+    }
+    // A store keeps the pointer in a one-byte slot until its value is ready: the sum keeps the low
+    // byte there, and the location adds the high bits back when it loads the pointer register.
+    if (status == code::NoErrors && sum != 0 && isAssignmentOperator(peek())) {
+        for (OPERAND_RECORD* operand : {&record.item(sum).b, &record.item(sum).c})
+            if (operand->kind == ok::Const && static_cast<uint32_t>(operand->value) == operators_.beyondReachAddress)
+                operand->value &= 0xFF;
+        storedSumBank_ = static_cast<uint16_t>(operators_.beyondReachAddress & ~0xFFu);
     }
     if (status != code::NoErrors || record.top == 0)
         return;

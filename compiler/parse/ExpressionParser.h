@@ -135,6 +135,8 @@ private:
     void AssignBitThroughPointer(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status);
     // FSR0L := the pointer of a location reached through one (unless FSR0 holds it already).
     void loadPointerOfLocation(EXPR_RECORD& record, const EXPR_RESULT& location);
+    // FSR0L := the pointer of a location reached through one.
+    void pushPointerLoad(EXPR_RECORD& record, const EXPR_RESULT& location);
 
     enum class Level { BitOr, BitXor, BitAnd, Equality, Relational, Shift, Additive, Multiplicative };
     void parseBinaryLevel(EXPR_RECORD& record, Level level, uint8_t& status);
@@ -188,6 +190,12 @@ private:
     // The item after which FSR0 holds the pointer of the location of a compound assignment through a
     // pointer, 0 when none.
     uint16_t pointerLoadItem_ = 0;
+    // *(C + e) = ..., C beyond the reach of one-byte pointers: the high bits of C, which the sum
+    // kept as a one-byte pointer leaves out, for the location of the assignment that follows.
+    uint16_t storedSumBank_ = 0;
+    // The same for the location of the assignment being parsed (0 for none), added back when the
+    // pointer register is loaded with its pointer.
+    uint16_t locationBank_ = 0;
 };
 
 }  // namespace zul::compiler

@@ -433,7 +433,9 @@ uint8_t OperatorItems::BuildBitEquality(EXPR_RECORD& record, const EXPR_RESULT& 
 uint8_t OperatorItems::elementSize(OPERAND_RECORD& operand) const
 {
     const Types& types = session_.types();
-    if (operand.kind != ok::Var && operand.kind != ok::VarAddress)
+    // A constant address cast to a pointer steps by its elements too: (int16*)0x30 + i is 0x30 + 2i.
+    const bool constantPointer = operand.kind == ok::Const && IsPointerType(operand.type);
+    if (operand.kind != ok::Var && operand.kind != ok::VarAddress && !constantPointer)
         return 1;
     if (operand.kind == ok::VarAddress && types.IsArrayType(PointedType(operand.type))) {
         const uint16_t array = PointedType(operand.type);

@@ -109,6 +109,37 @@ TEST_F(Pic14Output, SymbolicListingNamesRegistersAndVariables)
         EXPECT_NE(numeric.find(text), std::string::npos) << text << "\n" << numeric;
 }
 
+// The symbolic listing names the registers of the part compiled for, as gputils' header of that part
+// does: 0x1F is CMCON on the 16F628A (ADCON0 on the 16F877A), 0x05 GPIO on the 12F675, 0x9F VRCON
+// on the 16F628A and ANSEL on the 12F675; an address the part has no register at keeps its number.
+TEST_F(Pic14Output, SymbolicListingNamesThePartsOwnRegisters)
+{
+    struct Case {
+        const char* part;
+        std::vector<const char*> present;
+        std::vector<const char*> absent;
+    } const cases[] = {
+        {"16F628A", {"MOVWF  CMCON", "MOVWF  VRCON", "MOVWF  PORTA", "MOVWF  0D", "MOVWF  EECON2"},
+         {"ADCON0", "ADCON1", "PIR2"}},
+        {"16F877A", {"MOVWF  ADCON0", "MOVWF  ADCON1", "MOVWF  PORTA", "MOVWF  PIR2", "MOVWF  CVRCON"}, {}},
+        {"12F675", {"MOVWF  ADCON0", "MOVWF  ANSEL", "MOVWF  GPIO", "MOVWF  0D", "MOVWF  EECON2"},
+         {"PORTA", "ADCON1", "CVRCON"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        compile(std::string("#device PIC") + c.part +
+                    "\n#byte R1F = 0x1F\n#byte R9F = 0x9F\n#byte R05 = 0x05\n#byte R0D = 0x0D\n"
+                    "#byte R9D = 0x9D\nvoid main() {\n   R1F = 1;\n   R9F = 2;\n   R05 = 3;\n   R0D = 4;\n"
+                    "   R9D = 5;\n   while (1) ;\n}\n",
+                {"+LY"});
+        const std::string listing = readFile(folder.file("prog.lst"));
+        for (const char* text : c.present)
+            EXPECT_NE(listing.find(text), std::string::npos) << text << "\n" << listing;
+        for (const char* text : c.absent)
+            EXPECT_EQ(listing.find(text), std::string::npos) << text << "\n" << listing;
+    }
+}
+
 // The reset vector and the page bits of calls, read from the image.
 struct LayoutCase {
     const char* name;
@@ -139,10 +170,14 @@ TEST_F(Pic14Output, LocatedVariablesOutOfTheReachOfBytePointers)
         {"int8 arr[4];\nint16 plain;\n#locate plain = 0xA0\nint8 *p;\nvoid f() { p = &plain; }\n", nullptr},
         // So is a constant address there used as a one-byte pointer other than by dereferencing it.
         {"int8 arr[4];\nint8 *p;\nvoid f() { p = (int8*)0x120; }\n", "120 is out of the RAM range of 8-bit pointers"},
-        // Read or incremented at once through the sum, it is reached with the bank bit; a store
-        // through the sum, the sum kept or passed on, or more added to it are refused.
+        // Read, written or incremented at once through the sum, it is reached with the bank bit
+        // (a store keeps the sum's low byte while its value is made, the bank added back when FSR is
+        // loaded); the sum kept or passed on, or more added to it are refused.
         {"int8 arr[4];\nint8 r;\nvoid f() { r = *((int8*)0x1A0 + arr[0]); }\n", nullptr},
-        {"int8 arr[4];\nvoid f() { *((int8*)0x1A0 + arr[0]) = 1; }\n", "1A0 is out of the RAM range of 8-bit pointers"},
+        {"int8 arr[4];\nvoid f() { *((int8*)0x1A0 + arr[0]) = 1; }\n", nullptr},
+        {"int8 arr[4];\nvoid f() { *((int8*)0x1A0 + arr[0]) += arr[1]; }\n", nullptr},
+        {"int8 arr[4];\nint16 r;\nvoid f() { r = *((int16*)0x130 + arr[0]); }\n", nullptr},
+        {"int8 arr[4];\nvoid f() { *((int16*)0x130 + arr[0]) = 0x1234; }\n", nullptr},
         {"int8 arr[4];\nvoid f() { (*((int8*)0x1A0 + arr[0]))++; }\n", nullptr},
         {"int8 arr[4];\nint8 *p;\nvoid f() { p = (int8*)0x1A0 + arr[0]; }\n",
          "1A0 is out of the RAM range of 8-bit pointers"},
@@ -187,6 +222,36 @@ TEST_F(Pic14Output, LocatedVariablesOutOfTheReachOfBytePointers)
     const zul::testing::SimResult run = zul::testing::runCompiled(base + ".hex", "p16f877a", 2000);
     EXPECT_EQ(run.ramValue(0x120, 1), 5u);
     EXPECT_EQ(run.ramValue(0x122, 1), 7u);
+}
+
+// A constant sum beyond the reach of one-byte pointers kept, passed, compared or written through
+// parentheses is refused at the line of its statement, whether the parser finds it or the code
+// generator does (the scanner has long left the statement then), in the main source or an include.
+TEST_F(Pic14Output, RefusedSumsBeyondBytePointersReportTheirOwnLine)
+{
+    folder.write("inc.h", "// helpers\n\nvoid h() {\n   (*((int8*)0x1A0 + i)) = 3;\n}\n");
+    struct Case {
+        const char* statement;
+        const char* place;  // file and line of the report
+    } const cases[] = {
+        {"p = (int8*)0x1A0 + i;", "prog.c 7 :"},
+        {"g((int8*)0x1A0 + i);", "prog.c 7 :"},
+        {"p = (int16*)0x130 + i;", "prog.c 7 :"},
+        {"if ((int8*)0x1A0 + i == p) r = 1;", "prog.c 7 :"},
+        {"(*((int8*)0x1A0 + i)) = 3;", "prog.c 7 :"},
+        {"h();", "inc.h 4 :"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        const std::string path = folder.write(
+            "prog.c", std::string("#device PIC16F877A\nint8 i, r;\nint8 *p;\n#include \"inc.h\"\n"
+                                  "void g(int8 *q) { *q = 1; }\nvoid main() {\n   ") +
+                          c.statement + "\n   r = 2;\n   while (1) ;\n}\n");
+        EXPECT_NE(runZulc(path, {"-D"}, folder.file("zulc.out"), "+FM"), 0);
+        const std::string errors = readFile(folder.file("prog.err"));
+        EXPECT_NE(errors.find("Error[103]"), std::string::npos) << errors;
+        EXPECT_NE(errors.find(c.place), std::string::npos) << errors;
+    }
 }
 
 // A peripheral interrupt through the part header's INT_TIMER2 and an #int_timer2 handler: the enable

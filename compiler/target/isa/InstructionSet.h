@@ -115,6 +115,9 @@ struct ListingContext {
     const ListingNames* names = nullptr;  // may be null: numbers are shown then
     // 14-bit and 12-bit cores; may be null: every address is taken for general RAM then.
     const DataMemoryMap* dataMemory = nullptr;
+    // The part compiled for ("PIC16F628A"), whose register names the 14-bit listing shows; empty:
+    // registers keep their numbers.
+    std::string partName;
 };
 
 // One program word with the image entry it was encoded from.

@@ -3,6 +3,7 @@
 // variable or procedure an operand names when the listing shows names.
 #include "Pic14Disassembler.h"
 
+#include "Pic14RegisterNames.h"
 #include "isa/ListingText.h"
 
 #include <array>
@@ -16,21 +17,6 @@ using isa::OperandNumber::File;
 using isa::OperandNumber::Literal;
 
 constexpr std::string_view kUnknown = "???";
-
-// Names of the file addresses 0x00..0x1F in banks 0 to 3.
-constexpr std::array<std::array<std::string_view, 4>, 32> kRegisterNames{{
-    {"INDF", "INDF", "", ""},           {"TMR0", "OPTION", "", ""},       {"PCL", "", "", ""},
-    {"STATUS", "", "", ""},             {"FSR", "", "", ""},              {"PORTA", "TRISA", "", ""},
-    {"PORTB", "TRISB", "", ""},         {"PORTC", "TRISC", "", ""},       {"PORTD", "TRISD", "", ""},
-    {"PORTE", "TRISE", "", ""},         {"PCLATH", "", "", ""},           {"INTCON", "", "", ""},
-    {"PIR1", "PIE1", "EEDATA", "EECON1"}, {"PIR2", "PIE2", "EEADR", "EECON2"}, {"TMR1L", "PCON", "EEDATH", ""},
-    {"TMR1H", "", "EEADRH", ""},        {"T1CON", "", "", ""},            {"TMR2", "SSPCON2", "", ""},
-    {"T2CON", "PR2", "", ""},           {"SSPBUF", "SSPADD", "", ""},     {"SSPCON", "SSPSTAT", "", ""},
-    {"CCPR1L", "", "", ""},             {"CCPR1H", "", "", ""},           {"CCP1CON", "", "", ""},
-    {"RCSTA", "TXSTA", "", ""},         {"TXREG", "SPBRG", "", ""},       {"RCREG", "EEDATA", "", ""},
-    {"CCPR2L", "EEADR", "", ""},        {"CCPR2H", "EECON1", "", ""},     {"CCP2CON", "EECON2", "", ""},
-    {"ADRESH", "ADRESL", "", ""},       {"ADCON0", "ADCON1", "", ""},
-}};
 
 // Bit operations by bits 11-10 of the word.
 constexpr std::array<std::string_view, 4> kBitMnemonics{"BCF", "BSF", "BTFSC", "BTFSS"};
@@ -93,13 +79,8 @@ std::string DisassembleCodeWord(uint16_t w, const InsnEntry& entry, const Listin
 std::string FormatFileOperand(uint16_t file, const InsnEntry& entry, unsigned number, const ListingContext& context) {
     // A literal stands for itself; a file field for the address in the entry's bank.
     const uint16_t address = number == Literal ? file : static_cast<uint16_t>((entry.fileAddress & ~0x7F) | (file & 0x7F));
-    return isa::fileOperandText(context, entry, file, address, number, RegisterName(address));
-}
-
-std::string_view RegisterName(uint16_t address) {
-    const unsigned row = address & 0x7F;
-    if (row >= kRegisterNames.size()) return {};
-    return kRegisterNames[row][(address >> 7) & 3];
+    const std::string_view name = Pic14RegisterName(context.partName, address);
+    return isa::fileOperandText(context, entry, file, address, number, name);
 }
 
 }  // namespace zul::pic14

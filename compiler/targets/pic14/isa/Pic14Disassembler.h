@@ -17,13 +17,10 @@ namespace zul::pic14 {
 std::string DisassembleCodeWord(uint16_t word, const isa::InsnEntry& entry, const isa::ListingContext& context);
 
 // The text of a file operand of 7 bits (`file`) or of a literal: two hexadecimal digits, with
-// ".bit" for a bit number 0 to 7; with names shown, a register's name from the register table
-// (row file, column the bank of the entry's data address), or for general RAM and literals the
-// name of the procedure, variable or scratch byte the entry names.
+// ".bit" for a bit number 0 to 7; with names shown, the part's name of the register at the entry's
+// data address (bank and file), or for general RAM and literals the name of the procedure,
+// variable or scratch byte the entry names.
 std::string FormatFileOperand(uint16_t file, const isa::InsnEntry& entry, unsigned number,
                               const isa::ListingContext& context);
-
-// The register table's name of a data address (bank = address >> 7); empty where it has none.
-std::string_view RegisterName(uint16_t address);
 
 }  // namespace zul::pic14

@@ -6,6 +6,7 @@
 #include "DeviceDatabase.h"
 #include "Pic14PartModel.h"
 #include "Pic14PartRegisters.h"
+#include "pic14/isa/Pic14RegisterNames.h"
 #include "Pic14Target.h"
 #include "SelectedPart.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -173,14 +175,11 @@ std::map<std::string, uint16_t> headerRegisters(const std::string& part)
     return registers;
 }
 
-// Every 14-bit part of devices.dat: the registers the compiler writes for it (its register table,
-// and CMCON and CVRCON through the part model) are where gputils' header of the part puts them, or 0
-// where the header names none; the parts without A/D converter registers of their own (the 10F32x
-// name them ADCON and ADRES) are where ADCON0 and ADRESH are looked for.
-TEST(Pic14PartRules, RegistersOfEveryPartAreTheHeadersOnes)
+// Every 14-bit part of devices.dat that gputils has a header for, with the header's registers;
+// answers how many there were.
+int forEachPartWithHeader(const std::function<void(const DEVICE_RECORD&, const std::map<std::string, uint16_t>&)>& check)
 {
     DeviceDatabase database(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
-    const Pic14PartModel rules;
     int parts = 0;
     database.ForEachDeviceRecord(
         [&](const DEVICE_RECORD& record) {
@@ -191,51 +190,104 @@ TEST(Pic14PartRules, RegistersOfEveryPartAreTheHeadersOnes)
                 return true;  // gputils has no header for it
             ++parts;
             SCOPED_TRACE(record.name());
-            auto named = [&](std::initializer_list<const char*> names) -> uint16_t {
-                for (const char* name : names)
-                    if (header.count(name))
-                        return header.at(name);
-                return 0;
-            };
-            const Pic14PartRegisters* known = Pic14RegistersOfPart(record.name());
-            EXPECT_NE(known, nullptr);
-            if (!known)
-                return true;
-            EXPECT_EQ(known->cmcon, named({"CMCON", "CMCON0", "CM1CON0"}));
-            EXPECT_EQ(known->cvrcon, named({"CVRCON", "VRCON"}));
-            EXPECT_EQ(known->wdtcon, named({"WDTCON"}));
-            EXPECT_EQ(known->tmr1l, named({"TMR1L"}));
-            EXPECT_EQ(known->t1con, named({"T1CON"}));
-            EXPECT_EQ(known->tmr2, named({"TMR2"}));
-            EXPECT_EQ(known->pr2, named({"PR2"}));
-            EXPECT_EQ(known->t2con, named({"T2CON"}));
-            EXPECT_EQ(known->pcon, named({"PCON"}));
-            EXPECT_EQ(known->tmr3l, named({"TMR3L"}));
-            EXPECT_EQ(known->t3con, named({"T3CON"}));
-            EXPECT_EQ(known->sspbuf, named({"SSPBUF"}));
-            EXPECT_EQ(known->sspcon, named({"SSPCON", "SSPCON1"}));
-            EXPECT_EQ(known->sspstat, named({"SSPSTAT"}));
-            EXPECT_EQ(known->lcdcon, named({"LCDCON"}));
-            EXPECT_EQ(known->lcdps, named({"LCDPS"}));
-            EXPECT_EQ(known->lcdse, named({"LCDSE", "LCDSE0"}));
-            EXPECT_EQ(known->lcddata, named({"LCDD00", "LCDDATA0"}));
-            if (known->sspbuf != 0) {
-                // The shared serial-port sequences write the build's one set of addresses.
-                EXPECT_EQ(known->sspbuf, 0x13);
-                EXPECT_EQ(known->sspcon, 0x14);
-                EXPECT_EQ(known->sspstat, 0x94);
-            }
-            if (record.get(device_field::has_cmcon) != 0)
-                EXPECT_EQ(rules.RegisterAddress(PartRegister::Cmcon, record), known->cmcon);
-            if (record.get(device_field::has_vref) != 0)
-                EXPECT_EQ(rules.RegisterAddress(PartRegister::Cvrcon, record), known->cvrcon);
-            if (header.count("ADCON") != 0) {
-                EXPECT_EQ(rules.RegisterAddress(PartRegister::Adcon0, record), header.at("ADCON"));
-                EXPECT_EQ(rules.RegisterAddress(PartRegister::Adresh, record), header.at("ADRES"));
-            }
+            check(record, header);
             return true;
         },
         familyBit(Family14Bit));
+    return parts;
+}
+
+// Every 14-bit part of devices.dat: the registers the compiler writes for it (its register table,
+// and CMCON and CVRCON through the part model) are where gputils' header of the part puts them, or 0
+// where the header names none; the parts without A/D converter registers of their own (the 10F32x
+// name them ADCON and ADRES) are where ADCON0 and ADRESH are looked for.
+TEST(Pic14PartRules, RegistersOfEveryPartAreTheHeadersOnes)
+{
+    const Pic14PartModel rules;
+    const int parts = forEachPartWithHeader([&](const DEVICE_RECORD& record,
+                                                const std::map<std::string, uint16_t>& header) {
+        auto named = [&](std::initializer_list<const char*> names) -> uint16_t {
+            for (const char* name : names)
+                if (header.count(name))
+                    return header.at(name);
+            return 0;
+        };
+        const Pic14PartRegisters* known = Pic14RegistersOfPart(record.name());
+        EXPECT_NE(known, nullptr);
+        if (!known)
+            return;
+        EXPECT_EQ(known->cmcon, named({"CMCON", "CMCON0", "CM1CON0"}));
+        EXPECT_EQ(known->cvrcon, named({"CVRCON", "VRCON"}));
+        EXPECT_EQ(known->wdtcon, named({"WDTCON"}));
+        EXPECT_EQ(known->tmr1l, named({"TMR1L"}));
+        EXPECT_EQ(known->t1con, named({"T1CON"}));
+        EXPECT_EQ(known->tmr2, named({"TMR2"}));
+        EXPECT_EQ(known->pr2, named({"PR2"}));
+        EXPECT_EQ(known->t2con, named({"T2CON"}));
+        EXPECT_EQ(known->pcon, named({"PCON"}));
+        EXPECT_EQ(known->tmr3l, named({"TMR3L"}));
+        EXPECT_EQ(known->t3con, named({"T3CON"}));
+        EXPECT_EQ(known->sspbuf, named({"SSPBUF"}));
+        EXPECT_EQ(known->sspcon, named({"SSPCON", "SSPCON1"}));
+        EXPECT_EQ(known->sspstat, named({"SSPSTAT"}));
+        EXPECT_EQ(known->lcdcon, named({"LCDCON"}));
+        EXPECT_EQ(known->lcdps, named({"LCDPS"}));
+        EXPECT_EQ(known->lcdse, named({"LCDSE", "LCDSE0"}));
+        EXPECT_EQ(known->lcddata, named({"LCDD00", "LCDDATA0"}));
+        if (known->sspbuf != 0) {
+            // The shared serial-port sequences write the build's one set of addresses.
+            EXPECT_EQ(known->sspbuf, 0x13);
+            EXPECT_EQ(known->sspcon, 0x14);
+            EXPECT_EQ(known->sspstat, 0x94);
+        }
+        if (record.get(device_field::has_cmcon) != 0)
+            EXPECT_EQ(rules.RegisterAddress(PartRegister::Cmcon, record), known->cmcon);
+        if (record.get(device_field::has_vref) != 0)
+            EXPECT_EQ(rules.RegisterAddress(PartRegister::Cvrcon, record), known->cvrcon);
+        if (header.count("ADCON") != 0) {
+            EXPECT_EQ(rules.RegisterAddress(PartRegister::Adcon0, record), header.at("ADCON"));
+            EXPECT_EQ(rules.RegisterAddress(PartRegister::Adresh, record), header.at("ADRES"));
+        }
+    });
+    EXPECT_GT(parts, 150);
+}
+
+// Every 14-bit part of devices.dat: the listing names the registers in rows 0x00..0x1F of each bank
+// as gputils' header of the part does (OPTION_REG as OPTION), and the ones every bank mirrors in
+// every bank; an address the header names nothing at has no name. So the 16F628A's 0x1F is CMCON
+// and the 12F675's 0x05 GPIO, not the 16F877A's ADCON0 and PORTA.
+TEST(Pic14PartRules, RegisterNamesOfEveryPartAreTheHeadersOnes)
+{
+    const int parts = forEachPartWithHeader([&](const DEVICE_RECORD& record,
+                                                const std::map<std::string, uint16_t>& header) {
+        // Names by address; below 8 the header's bit numbers would look like addresses, and the
+        // configuration values ("_CP_ON") are none.
+        std::map<uint16_t, std::string> byAddress;
+        for (const auto& [name, address] : header)
+            if (address >= 8 && address < 0x200 && !name.starts_with("_"))
+                byAddress[address] = name;
+        for (uint16_t address = 0; address < 0x200; ++address) {
+            const std::string name(pic14::Pic14RegisterName(record.name(), address));
+            if ((address & 0x7F) >= 0x20) {
+                EXPECT_EQ(name, "") << std::hex << address;
+                continue;
+            }
+            static const std::map<uint16_t, std::string> kMirrored = {
+                {0x00, "INDF"}, {0x02, "PCL"}, {0x03, "STATUS"}, {0x04, "FSR"}, {0x0A, "PCLATH"}, {0x0B, "INTCON"}};
+            if (kMirrored.count(address & 0x7F)) {
+                EXPECT_EQ(name, kMirrored.at(address & 0x7F)) << std::hex << address;
+                continue;
+            }
+            if (name.empty()) {
+                EXPECT_EQ(byAddress.count(address), 0u) << std::hex << address << " " << byAddress[address];
+                continue;
+            }
+            const std::string headerName = name == "OPTION" ? "OPTION_REG" : name;
+            EXPECT_TRUE(header.count(headerName)) << name;
+            if (header.count(headerName))
+                EXPECT_EQ(header.at(headerName), address) << name;
+        }
+    });
     EXPECT_GT(parts, 150);
 }
 

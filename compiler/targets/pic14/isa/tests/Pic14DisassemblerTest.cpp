@@ -64,18 +64,27 @@ protected:
 };
 
 TEST_F(Pic14SymbolicListing, RegistersByNameInTheBankOfTheEntry) {
+    listing.context.partName = "PIC16F877A";
     EXPECT_EQ(symbolic(0x0083, 0x03), "MOVWF  STATUS");
+    EXPECT_EQ(symbolic(0x0083, 0x83), "MOVWF  STATUS");  // every bank mirrors it
     EXPECT_EQ(symbolic(0x1683, 0x03), "BSF    STATUS.5");
     EXPECT_EQ(symbolic(0x0086, 0x06), "MOVWF  PORTB");
     EXPECT_EQ(symbolic(0x0086, 0x86), "MOVWF  TRISB");
     EXPECT_EQ(symbolic(0x0081, 0x81), "MOVWF  OPTION");
-    EXPECT_EQ(symbolic(0x080C, 0x0C), "MOVF   PIR1,W");
+    EXPECT_EQ(symbolic(0x081F, 0x1F), "MOVF   ADCON0,W");
     EXPECT_EQ(symbolic(0x080C, 0x10C), "MOVF   EEDATA,W");
-    EXPECT_EQ(symbolic(0x158C, 0x18C), "BSF    EECON1.3");
-    EXPECT_EQ(symbolic(0x009A, 0x9A), "MOVWF  EEDATA");  // the 16F62x's EEPROM registers in bank 1
-    // A register without a name in its bank, or at an address the table does not cover, keeps its
-    // number instead of vanishing or taking the name of another register.
-    EXPECT_EQ(symbolic(0x0083, 0x83), "MOVWF  03");
+    // A register the part does not name in that bank keeps its number instead of vanishing or taking
+    // the name of another register.
+    EXPECT_EQ(symbolic(0x0087, 0x107), "MOVWF  07");
+    // Another part, its own names.
+    listing.context.partName = "16F628A";
+    EXPECT_EQ(symbolic(0x081F, 0x1F), "MOVF   CMCON,W");
+    EXPECT_EQ(symbolic(0x080D, 0x0D), "MOVF   0D,W");
+    EXPECT_EQ(symbolic(0x009A, 0x9A), "MOVWF  EEDATA");
+    // No part: only the registers of the core.
+    listing.context.partName.clear();
+    EXPECT_EQ(symbolic(0x0083, 0x03), "MOVWF  STATUS");
+    EXPECT_EQ(symbolic(0x0086, 0x06), "MOVWF  06");
     EXPECT_EQ(symbolic(0x00D0, 0x50), "MOVWF  50");
 }
 
@@ -100,25 +109,6 @@ TEST_F(Pic14SymbolicListing, WithoutThePartsDataMemoryEveryAddressIsGeneralRam) 
     listing.context.dataMemory = nullptr;
     EXPECT_EQ(symbolic(0x0083, 0x03), "MOVWF  03");
     EXPECT_EQ(symbolic(0x00A2, 0x22), "MOVWF  @22");
-}
-
-// Every name of the register table is the name gputils gives that address on the 16F877A or, for
-// the EEPROM registers of bank 1, on the 16F628A; the headers name a register every bank mirrors
-// (INDF) at its bank-0 address only.
-TEST(Pic14Disassembler, RegisterNamesAreThoseOfThePartHeaders) {
-    auto p16f877a = testing::headerNames("p16f877a");
-    auto p16f628a = testing::headerNames("p16f628a");
-    int named = 0;
-    for (uint16_t address = 0; address < 0x200; ++address) {
-        std::string name(RegisterName(address));
-        if (name.empty()) continue;
-        ++named;
-        std::string headerName = name == "OPTION" ? "OPTION_REG" : name;  // the listing's shorter name
-        EXPECT_TRUE(p16f877a[address].count(headerName) || p16f628a[address].count(headerName) ||
-                    (name == "INDF" && p16f877a[address & 0x7F].count(name)))
-            << name << " at " << std::hex << address;
-    }
-    EXPECT_EQ(named, 60);
 }
 
 }  // namespace
