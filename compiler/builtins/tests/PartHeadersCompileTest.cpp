@@ -83,22 +83,19 @@ namespace {
 
 // Constants of the 14-bit headers that reach their registers as the data sheets lay them out: the
 // 16F707's T3CON (TMR3CS1:0 in bits 7:6, T3CKPS1:0 in 5:4, T3SYNC set for no synchronization, TMR3ON)
-// and the 16F737's converter ("7x7": ADCON1 PCFG3:0; ADCON0 ADCS1:0 and ADON, ADCON1 ADCS2).
-TEST(PartHeaders, Pic14ConstantsReachTheirRegisters)
+// the 16F737's converter ("7x7": ADCON1 PCFG3:0 and VCFG1:0, kept by SETUP_ADC; ADCON0 ADCS1:0,
+// CHS2:0 in bits 5:3 and CHS3 in bit 1, and ADON, ADCON1 ADCS2) and the 8-pin 12C671's (ADCON1
+// PCFG2:0 with its own pins).
+struct ListedCase {
+    const char* header;
+    const char* call;
+    const char* listed;  // in the numeric listing, after the call's source line
+};
+
+void expectListed(const char* compiler, std::initializer_list<ListedCase> cases)
 {
-    struct Case {
-        const char* header;
-        const char* call;
-        const char* listed;  // in the numeric listing, after the call's source line
-    } const cases[] = {
-        {"16F707.h", "setup_timer_3(T3_EXTERNAL | T3_DIV_BY_8);", R"(MOVLW  B5\n[^\n]*\n?[^\n]*MOVWF  17)"},
-        {"16F707.h", "setup_timer_3(T3_EXTERNAL_SYNC | T3_DIV_BY_2);", R"(MOVLW  91\n[^\n]*\n?[^\n]*MOVWF  17)"},
-        {"16F707.h", "setup_timer_3(T3_INTERNAL | T3_DIV_BY_4);", R"(MOVLW  21\n[^\n]*\n?[^\n]*MOVWF  17)"},
-        {"16F737.h", "setup_adc_ports(NO_ANALOGS);", R"(MOVF   1F,W\n[^\n]*ANDLW  F0\n[^\n]*IORLW  0F\n[^\n]*MOVWF  1F)"},
-        {"16F737.h", "setup_adc(ADC_CLOCK_DIV_64);", R"(BSF    1F\.6[\s\S]*ANDLW  3A\n[^\n]*IORLW  81\n[^\n]*MOVWF  1F)"},
-    };
-    CompilerLibrary library("qoe");
-    for (const Case& c : cases) {
+    CompilerLibrary library(compiler);
+    for (const ListedCase& c : cases) {
         SCOPED_TRACE(std::string(c.header) + ": " + c.call);
         TempFolder folder;
         CompileRequest request;
@@ -114,6 +111,25 @@ TEST(PartHeaders, Pic14ConstantsReachTheirRegisters)
         const std::string after = listing.substr(at, listing.find("while", at) - at);
         EXPECT_TRUE(std::regex_search(after, std::regex(c.listed))) << after;
     }
+}
+
+TEST(PartHeaders, Pic14ConstantsReachTheirRegisters)
+{
+    expectListed("qoe", {
+        {"16F707.h", "setup_timer_3(T3_EXTERNAL | T3_DIV_BY_8);", R"(MOVLW  B5\n[^\n]*\n?[^\n]*MOVWF  17)"},
+        {"16F707.h", "setup_timer_3(T3_EXTERNAL_SYNC | T3_DIV_BY_2);", R"(MOVLW  91\n[^\n]*\n?[^\n]*MOVWF  17)"},
+        {"16F707.h", "setup_timer_3(T3_INTERNAL | T3_DIV_BY_4);", R"(MOVLW  21\n[^\n]*\n?[^\n]*MOVWF  17)"},
+        {"16F737.h", "setup_adc_ports(NO_ANALOGS);", R"(MOVF   1F,W\n[^\n]*ANDLW  C0\n[^\n]*IORLW  0F\n[^\n]*MOVWF  1F)"},
+        {"16F737.h", "setup_adc_ports(AN0_TO_AN4 | VSS_VREF);", R"(ANDLW  C0\n[^\n]*IORLW  19\n[^\n]*MOVWF  1F)"},
+        {"16F737.h", "setup_adc_ports(AN0_TO_AN12 | VREF_VREF);", R"(ANDLW  C0\n[^\n]*IORLW  31\n[^\n]*MOVWF  1F)"},
+        {"16F737.h", "setup_adc_ports(AN0 | VREF_VDD);", R"(ANDLW  C0\n[^\n]*IORLW  2D\n[^\n]*MOVWF  1F)"},
+        {"16F737.h", "setup_adc(ADC_CLOCK_DIV_8);", R"(MOVF   1F,W\n[^\n]*ANDLW  3F\n[^\n]*IORLW  40\n[^\n]*MOVWF  1F)"},
+        {"16F737.h", "set_adc_channel(12);", R"(MOVLW  22\n[\s\S]*ANDLW  C5)"},
+        {"12C671.h", "setup_adc_ports(AN0_GP1_REF);", R"(MOVLW  05\n[^\n]*\n?[^\n]*MOVWF  1F)"},
+        {"12C671.h", "setup_adc_ports(AN0_AN1_AN2);", R"(MOVLW  02\n[^\n]*\n?[^\n]*MOVWF  1F)"},
+        {"16C433.h", "setup_adc_ports(NO_ANALOGS);", R"(MOVLW  07\n[^\n]*\n?[^\n]*MOVWF  1F)"},
+        {"16F737.h", "setup_adc(ADC_CLOCK_DIV_64);", R"(BSF    1F\.6[\s\S]*ANDLW  3A\n[^\n]*IORLW  81\n[^\n]*MOVWF  1F)"},
+    });
 }
 
 }  // namespace
