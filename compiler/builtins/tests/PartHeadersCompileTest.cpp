@@ -108,7 +108,9 @@ void expectListed(const char* compiler, std::initializer_list<ListedCase> cases)
         const std::string listing = readFile(folder.file("prog.lst"));
         const size_t at = listing.find(c.call);
         ASSERT_NE(at, std::string::npos) << listing;
-        const std::string after = listing.substr(at, listing.find("while", at) - at);
+        // The bank selects (MOVLB) between the writes are left out.
+        const std::string after = std::regex_replace(listing.substr(at, listing.find("while", at) - at),
+                                                     std::regex(R"([^\n]*MOVLB[^\n]*\n)"), "");
         EXPECT_TRUE(std::regex_search(after, std::regex(c.listed))) << after;
     }
 }
@@ -129,6 +131,25 @@ TEST(PartHeaders, Pic14ConstantsReachTheirRegisters)
         {"12C671.h", "setup_adc_ports(AN0_AN1_AN2);", R"(MOVLW  02\n[^\n]*\n?[^\n]*MOVWF  1F)"},
         {"16C433.h", "setup_adc_ports(NO_ANALOGS);", R"(MOVLW  07\n[^\n]*\n?[^\n]*MOVWF  1F)"},
         {"16F737.h", "setup_adc(ADC_CLOCK_DIV_64);", R"(BSF    1F\.6[\s\S]*ANDLW  3A\n[^\n]*IORLW  81\n[^\n]*MOVWF  1F)"},
+    });
+}
+
+// The PIC18 analog-select registers the A/D constants reach (gpsim models none of the K50, K80 and
+// K90 parts): each channel's bit in its ANSELx (K50: ANSELA 0xF5B, AN5 on RE0, AN19 on RC7) or
+// ANCONk (K80: ANCON0 0xF5D, ANCON1 below it; K90: ANCON0 0xF25 to ANCON2 0xF23), the references
+// in ADCON1, and ADCON0's five channel bits.
+TEST(PartHeaders, Pic18AnalogSelectConstantsReachTheirRegisters)
+{
+    expectListed("qoi", {
+        {"18F46K80.h", "setup_adc_ports(sAN0 | sAN9 | VSS_VREF);",
+         R"(MOVLW  01\n[^\n]*MOVWF  x5D\n[^\n]*MOVLW  02\n[^\n]*MOVWF  x5C\n[^\n]*MOVLW  10\n[^\n]*MOVWF  FC1)"},
+        {"18F87K90.h", "setup_adc_ports(sAN1 | sAN16 | sAN23 | VREF_VREF);",
+         R"(MOVLW  02\n[^\n]*MOVWF  x25\n[^\n]*CLRF   x24\n[^\n]*MOVLW  81\n[^\n]*MOVWF  x23\n[^\n]*MOVLW  18\n[^\n]*MOVWF  FC1)"},
+        {"18F45K50.h", "setup_adc_ports(sAN5 | sAN19 | VSS_VREF);",
+         R"(CLRF   x5B\n[^\n]*CLRF   x5C\n[^\n]*MOVLW  80\n[^\n]*MOVWF  x5D\n[^\n]*CLRF   x5E\n[^\n]*MOVLW  01\n[^\n]*MOVWF  x5F\n[^\n]*MOVLW  04\n[^\n]*MOVWF  FC1)"},
+        {"18F46K22.h", "set_adc_channel(27);", R"(MOVLW  6C\n[^\n]*\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  83)"},
+        {"18F87K90.h", "set_adc_channel(19);", R"(MOVLW  4C\n[^\n]*\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  83)"},
+        {"18F45K20.h", "set_adc_channel(12);", R"(MOVLW  30\n[^\n]*\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  C3)"},
     });
 }
 
