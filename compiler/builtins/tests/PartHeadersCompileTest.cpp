@@ -127,6 +127,8 @@ TEST(PartHeaders, Pic14ConstantsReachTheirRegisters)
         {"16F737.h", "setup_adc_ports(AN0 | VREF_VDD);", R"(ANDLW  C0\n[^\n]*IORLW  2D\n[^\n]*MOVWF  1F)"},
         {"16F737.h", "setup_adc(ADC_CLOCK_DIV_8);", R"(MOVF   1F,W\n[^\n]*ANDLW  3F\n[^\n]*IORLW  40\n[^\n]*MOVWF  1F)"},
         {"16F737.h", "set_adc_channel(12);", R"(MOVLW  22\n[\s\S]*ANDLW  C5)"},
+        // The program starts with every pin digital (PCFG3:0 = 1111).
+        {"16F777.h", "set_adc_channel(13);", R"(ANDLW  C0\n[^\n]*IORLW  0F\n[^\n]*MOVWF  1F[\s\S]*MOVLW  2A\n)"},
         {"12C671.h", "setup_adc_ports(AN0_GP1_REF);", R"(MOVLW  05\n[^\n]*\n?[^\n]*MOVWF  1F)"},
         {"12C671.h", "setup_adc_ports(AN0_AN1_AN2);", R"(MOVLW  02\n[^\n]*\n?[^\n]*MOVWF  1F)"},
         {"16C433.h", "setup_adc_ports(NO_ANALOGS);", R"(MOVLW  07\n[^\n]*\n?[^\n]*MOVWF  1F)"},
