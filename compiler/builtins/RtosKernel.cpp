@@ -48,6 +48,9 @@ constexpr uint8_t kNegativeBit = 4;
 constexpr uint8_t kSkipBit = 0;
 constexpr uint8_t kTimer1Control = 0x85;  // RD16, no synchronisation, TMR1ON, internal clock
 constexpr uint8_t kNoTimer0Prescale = 8;
+// Below this prescale a wait pass may outlast a timer count: the wait's lateness is padded out to this
+// many instruction cycles (more than a pass and the reading of the timer after it on every core).
+constexpr uint32_t kCyclesOfPaddedWait = 32;
 
 // Record bytes.
 constexpr int16_t kFlags = 0;
@@ -595,9 +598,42 @@ void RtosKernel::pushWait(EXPR_RECORD& record, const RtosTimerSetup& setup, uint
         PushBitInstruction(session_, record, Op::BTFSS, difference, 7);
     }
     pushGoto(session_, record, wait);
+    pushLatenessPadding(record, setup, end);
     PushCodeGenState(record, 4, 0);
     const OPERAND_RECORD endWord = NewVarOperand(end, 0, type_code::Word);
     PushOp3(record, pr_kind::Add, endWord, endWord, NewConstOperand16(static_cast<int32_t>(setup.count)));
+}
+
+// A wait pass takes more instruction cycles than a timer count at small prescales, so the wait ends
+// up to a pass after the count it waited for. The timer's low byte, read again at a fixed place,
+// tells how many counts t have gone by since: the code then waits (2^m - 1 - t) counts more (2^m
+// counts being kCyclesOfPaddedWait instruction cycles), through one block for each of the m low bits
+// of (end - timer) = 255 - t, which waits 2^k counts when bit k is set. The head of the next minor
+// cycle thus lies a fixed time after the count, less than one count late.
+void RtosKernel::pushLatenessPadding(EXPR_RECORD& record, const RtosTimerSetup& setup, uint16_t end)
+{
+    if (setup.prescale >= kCyclesOfPaddedWait)
+        return;
+    const OPERAND_RECORD late = NewRegOperand(pseudo_register::ScratchByte0);
+    if (timer_ == 0)
+        runRegisteredBuiltin(session_, record, "get_timer0", {});
+    else
+        PushAssign(record, NewWOperand(), NewRegOperand(BuiltinRegistersOf(session_).tmr1l));
+    PushCodeGenState(record, 4, 1);
+    PushInstruction(session_, record, Op::SubWF, NewVarOperand(end, 0, type_code::Byte), Dest::W);
+    PushInstruction(session_, record, Op::MovWF, late);
+    for (uint32_t k = 0; (setup.prescale << k) < kCyclesOfPaddedWait; ++k) {
+        // Bit clear: BTFSS and the jump, 3 cycles. Bit set: the skip, 2 cycles, and 2^k counts + 1
+        // of one-cycle instructions in a row (no loop: a core may put a bank selection at a label,
+        // which costs both ways past `over` the same but each pass of a loop more). IORLW 0 keeps W
+        // and, unlike NOP, is not a word of 0, which debug files may leave out in a run.
+        const uint16_t over = session_.labels().NewLabel();
+        PushBitInstruction(session_, record, Op::BTFSS, late, static_cast<uint8_t>(k));
+        PushLoopJump(session_, record, over);
+        for (uint32_t n = 0; n <= (setup.prescale << k); ++n)
+            PushInstruction(session_, record, Op::IorLW, NewConstOperand(0));
+        PushLabelHere(record, over);
+    }
 }
 
 uint8_t RtosKernel::timerBits() const { return timer_ == 0 ? session_.target().constants().timer0Bits : 16; }

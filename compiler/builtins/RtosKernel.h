@@ -118,6 +118,7 @@ private:
     bool hasUpperAddressByte() const;
     uint8_t timerBits() const;
     void pushWait(EXPR_RECORD& record, const RtosTimerSetup& setup, uint16_t due);
+    void pushLatenessPadding(EXPR_RECORD& record, const RtosTimerSetup& setup, uint16_t end);
 
     CompileSession& session_;
     bool inUse_ = false;

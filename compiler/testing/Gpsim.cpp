@@ -111,7 +111,9 @@ SimResult runImage(const ScratchFolder& folder, std::vector<std::string> argv, c
     if (!options.voltages.empty() || options.i2cEeprom || pullUps) script << "module library libgpsim_modules\n";
     if (options.i2cEeprom) {
         script << "module load e24xx024 ee\nmodule load pullup sclup\nmodule load pullup sdaup\n"
-               << "node nscl\nattach nscl ee.SCL sclup.pin " << options.i2cEeprom->scl << "\n"
+               << "node nscl\nattach nscl ee.SCL sclup.pin " << options.i2cEeprom->scl;
+        for (const std::string& pin : options.i2cEeprom->moreOnScl) script << " " << pin;
+        script << "\n"
                << "node nsda\nattach nsda ee.SDA sdaup.pin " << options.i2cEeprom->sda << "\n";
     }
     for (size_t k = 0; k < options.voltages.size(); ++k) {

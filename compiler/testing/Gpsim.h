@@ -46,6 +46,7 @@ struct PinVoltage {
 struct I2cEepromModule {
     std::string scl;  // gpsim's pin names ("portc3")
     std::string sda;
+    std::vector<std::string> moreOnScl = {};  // other pins wired to the SCL line (one that holds the clock)
 };
 
 struct SimOptions {

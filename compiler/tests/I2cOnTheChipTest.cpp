@@ -4,8 +4,8 @@
 // the MSSP master and the software master, standard and FAST, with lines released or (NOFLOAT_HIGH)
 // driven high; the software master's clock high and low times from the cycle-stamped TRISC log; the
 // 12-bit core's software master on the 12F509 and 16F505; the MSSP set-up read back; a lost
-// arbitration; the slave routines against the MSSP on wired pins; then the directive's and the
-// built-ins' errors.
+// arbitration; a software master waiting while another pin holds the clock low; the slave routines
+// against the MSSP on wired pins; then the directive's and the built-ins' errors.
 #include "CompileRunner.h"
 
 #include "Gpsim.h"
@@ -356,6 +356,72 @@ TEST(I2cOnTheChip, NoFloatHighDrivesBothLevels)
         EXPECT_EQ(run->sim.i2cEeprom(kWordAddress + 1), kWritten[1]);
         for (unsigned k = 0; k < 4; ++k)
             EXPECT_EQ(run->at("acks", k), 0) << "write " << k;
+    }
+}
+
+// A master waits while another device holds the clock low: RB0, wired to SCL, drives the line low
+// after the start, and a Timer0 interrupt lets it go while the software master sends the address.
+// The master waits, so the EEPROM takes every byte, and SCL's first high phase after the hold lasts
+// the bus minimum from the release on. Without the wait (NO_STRETCH) the master clocks the address
+// into the held line and the EEPROM takes nothing.
+TEST(I2cOnTheChip, SoftwareMasterWaitsOnAHeldClock)
+{
+    struct Part {
+        const char* include;
+        const char* timer0;
+        const char* gpsim;
+    };
+    const Part parts[] = {{"#include <18F452.h>\n", "RTCC_INTERNAL | RTCC_DIV_4 | RTCC_8_BIT", "p18f452"},
+                          {"#include <16F877A.h>\n#fuses HS,NOWDT,NOLVP\n", "RTCC_INTERNAL | RTCC_DIV_4", "p16f877a"}};
+    for (const Part& part : parts)
+    for (const bool stretch : {true, false}) {
+        SCOPED_TRACE(std::string(part.gpsim) + (stretch ? "" : " no_stretch"));
+        std::ostringstream p;
+        p << part.include << "#use delay(clock=20000000)\n#use i2c(master, scl=PIN_C3, sda=PIN_C4"
+          << (stretch ? "" : ", no_stretch") << ")\nunsigned int8 done, released;\nunsigned int8 acks[4];\n"
+          << "#int_timer0\nvoid let_go() { output_float(PIN_B0); released = 1; disable_interrupts(INT_TIMER0); }\n"
+          << "void main() {\n   i2c_start();\n   output_low(PIN_B0);\n   setup_timer_0(" << part.timer0 << ");\n"
+          << "   set_timer0(0);\n   clear_interrupt(INT_TIMER0);\n   enable_interrupts(INT_TIMER0);\n"
+          << "   enable_interrupts(GLOBAL);\n   acks[0] = i2c_write(0xA0);\n   disable_interrupts(GLOBAL);\n"
+          << "   acks[1] = i2c_write(" << int(kWordAddress) << ");\n   acks[2] = i2c_write(" << int(kWritten[0])
+          << ");\n   acks[3] = i2c_write(" << int(kWritten[1]) << ");\n   i2c_stop();\n   done = 1;\n   while (1) ;\n}\n";
+        TempFolder folder;
+        zul::testing::SimOptions options;
+        options.i2cEeprom = zul::testing::I2cEepromModule{"portc3", "portc4", {"portb0"}};
+        options.loggedRegisters = {"trisc"};
+        Chip chip = kPic18;
+        chip.gpsim = part.gpsim;
+        chip.family = part.gpsim == std::string("p18f452") ? "+FH" : "+FM";
+        const std::optional<ChipRun> run = compileAndRun(folder, p.str(), 300000, options, "+Y9", chip, {"released"});
+        if (!run)
+            continue;
+        std::optional<uint64_t> releasedAt;
+        for (const auto& w : run->sim.writes())
+            if (w.name != "trisc" && w.value == 1 && !releasedAt)
+                releasedAt = w.cycle;
+        ASSERT_TRUE(releasedAt) << "the interrupt did not let the clock go";
+        if (!stretch) {
+            EXPECT_NE(run->at("acks", 0), 0) << "the address went into a held clock";
+            EXPECT_NE(run->sim.i2cEeprom(kWordAddress), kWritten[0]);
+            continue;
+        }
+        for (unsigned k = 0; k < 4; ++k)
+            EXPECT_EQ(run->at("acks", k), 0) << "write " << k;
+        EXPECT_EQ(run->sim.i2cEeprom(kWordAddress), kWritten[0]);
+        EXPECT_EQ(run->sim.i2cEeprom(kWordAddress + 1), kWritten[1]);
+        // The master let SCL go before the release and drives it low again only a high time after it.
+        std::optional<uint64_t> letGo, pulledLow;
+        for (const auto& w : run->sim.writes()) {
+            if (w.name != "trisc")
+                continue;
+            if (w.cycle < *releasedAt && (w.value & 0x08) != 0)
+                letGo = w.cycle;
+            if (w.cycle > *releasedAt && (w.value & 0x08) == 0 && !pulledLow)
+                pulledLow = w.cycle;
+        }
+        ASSERT_TRUE(letGo && pulledLow);
+        EXPECT_GT(*releasedAt - *letGo, 500u) << "the clock was held for a while";
+        EXPECT_GE(*pulledLow - *releasedAt, 20u) << "4 us high after the release (20 cycles at 20 MHz)";
     }
 }
 

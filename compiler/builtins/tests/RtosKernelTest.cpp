@@ -414,13 +414,14 @@ TEST(RtosKernel, TwelveBitRunLogIsTheReportedSchedule)
     }
 }
 
-// The cycles at which the dispatcher starts minor cycles: gpsim stops where the wait for the timer
-// ends (the instruction after the wait's sign test and its GOTO back: BTFSS STATUS,N on the PIC18;
-// MOVWF S1; BTFSS S1,7 on the 14-bit and 12-bit cores, whose breakpoints are word addresses; the
-// 12-bit image runs as HEX on the part gpsim is given).
+// The cycles at which the dispatcher starts minor cycles: gpsim stops at the dispatcher's head, the
+// clearing of @CURRENT_TASK after the wait for the timer (the last CLRF of it in the image; the first
+// clears it before the timer starts). Breakpoints are byte addresses on the PIC18 and word addresses
+// on the 14-bit and 12-bit cores; the 12-bit image runs as HEX on the part gpsim is given.
 enum class Core { Pic18, Pic14, Pic12 };
 
-std::vector<uint64_t> cycleStarts(const std::string& source, size_t hits, uint64_t maxCycles, Core core)
+std::vector<uint64_t> cycleStarts(const std::string& source, size_t hits, uint64_t maxCycles, Core core,
+                                  uint32_t level)
 {
     TempFolder folder;
     const std::string path = folder.write("prog.c", source);
@@ -428,6 +429,7 @@ std::vector<uint64_t> cycleStarts(const std::string& source, size_t hits, uint64
     request.source = path;
     request.hexKind = 0;
     request.debugKind = 1;
+    request.optimization = level;
     request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
     const CompileReply reply =
         CompilerLibrary(core == Core::Pic12 ? "qoa" : core == Core::Pic14 ? "qoe" : "qoi").compile(request);
@@ -435,25 +437,24 @@ std::vector<uint64_t> cycleStarts(const std::string& source, size_t hits, uint64
     if (reply.status != kCompiledStatus)
         return {};
     const zul::testing::HexImage image = zul::testing::readHex(folder.file("prog.hex"));
-    constexpr uint16_t kBtfssNegative = 0xA8D8;  // BTFSS STATUS,4, access bank
-    std::vector<uint32_t> ends;
+    const uint16_t current = readSymbolAddresses(folder.file("prog.sym")).at("@CURRENT_TASK");
+    const uint16_t clrf = core == Core::Pic18   ? static_cast<uint16_t>(0x6A00 | (current & 0xFF))
+                          : core == Core::Pic14 ? static_cast<uint16_t>(0x0180 | (current & 0x7F))
+                                                : static_cast<uint16_t>(0x060 | (current & 0x1F));
+    const uint16_t banked = core == Core::Pic18 ? static_cast<uint16_t>(clrf | 0x100) : clrf;
+    std::vector<uint32_t> heads;
     for (uint32_t word = 0; word < 0x1000; ++word) {
         const uint16_t w = zul::testing::wordAt(image, word);
-        if (core == Core::Pic18 && w == kBtfssNegative)
-            ends.push_back((word + 3) * 2);
-        const uint16_t file = w & 0x7F;
-        if (core == Core::Pic14 && w == (0x1F80 | file) && zul::testing::wordAt(image, word - 1) == (0x0080 | file))
-            ends.push_back(word + 2);
-        const uint16_t file12 = w & 0x1F;
-        if (core == Core::Pic12 && w == (0x7E0 | file12) && zul::testing::wordAt(image, word - 1) == (0x020 | file12))
-            ends.push_back(word + 2);
+        if (w == clrf || w == banked)
+            heads.push_back(core == Core::Pic18 ? word * 2 : word);
     }
-    EXPECT_EQ(ends.size(), 1u);
-    if (ends.size() != 1)
+    EXPECT_EQ(heads.size(), 2u);
+    if (heads.size() != 2)
         return {};
+    const std::vector<uint32_t> head = {heads.back()};
     if (core == Core::Pic12)
-        return zul::testing::cyclesAtBreakpoints(folder.file("prog.hex"), "p16f505", ends, hits, maxCycles);
-    return zul::testing::cyclesAtBreakpoints(folder.file("prog.cod"), "", ends, hits, maxCycles);
+        return zul::testing::cyclesAtBreakpoints(folder.file("prog.hex"), "p16f505", head, hits, maxCycles);
+    return zul::testing::cyclesAtBreakpoints(folder.file("prog.cod"), "", head, hits, maxCycles);
 }
 
 TEST(RtosKernel, MinorCyclesStartOneMinorCycleApart)
@@ -465,19 +466,29 @@ TEST(RtosKernel, MinorCyclesStartOneMinorCycleApart)
         uint64_t tick;            // instruction cycles of one timer count
         Core core = Core::Pic18;
     };
+    // Prescales from 1:1 (a count shorter than a pass of the wait) to 1:128.
     const Case cases[] = {
         {"timer=0,minor_cycle=10ms", 20000000, 391 * 128, 128},
-        {"timer=1,minor_cycle=5ms", 10000000, 1563 * 8, 8},
+        {"timer=0,minor_cycle=400us", 4000000, 400, 1},
         {"timer=0,minor_cycle=1ms", 4000000, 500 * 2, 2},
+        {"timer=1,minor_cycle=400us", 4000000, 400, 1},
+        {"timer=1,minor_cycle=1500us", 4000000, 375 * 4, 4},
+        {"timer=1,minor_cycle=5ms", 10000000, 1563 * 8, 8},
         // The 14-bit core: an 8-bit Timer0 (at most 127 counts) and Timer1.
         {"timer=0,minor_cycle=5ms", 4000000, 78 * 64, 64, Core::Pic14},
-        {"timer=1,minor_cycle=5ms", 10000000, 1563 * 8, 8, Core::Pic14},
+        {"timer=0,minor_cycle=400us", 4000000, 100 * 4, 4, Core::Pic14},
         {"timer=0,minor_cycle=1ms", 4000000, 125 * 8, 8, Core::Pic14},
+        {"timer=1,minor_cycle=400us", 4000000, 400, 1, Core::Pic14},
+        {"timer=1,minor_cycle=5ms", 10000000, 1563 * 8, 8, Core::Pic14},
         // The 12-bit core (16F505): the same 8-bit timer 0, its default.
         {"minor_cycle=5ms", 4000000, 78 * 64, 64, Core::Pic12},
+        {"timer=0,minor_cycle=400us", 4000000, 100 * 4, 4, Core::Pic12},
         {"timer=0,minor_cycle=1ms", 4000000, 125 * 8, 8, Core::Pic12},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    for (const uint32_t level : {0u, 9u, 10u}) {
+        SCOPED_TRACE(std::string(c.use) + " core " + std::to_string(static_cast<int>(c.core)) + " level " +
+                     std::to_string(level));
         const std::string use = c.use;
         const std::string rate = use.substr(use.rfind('=') + 1);  // one task every minor cycle
         const char* head = c.core == Core::Pic12   ? "#include <16F505.h>\n#fuses INTRC_IO,NOWDT,NOMCLR\n"
@@ -487,18 +498,15 @@ TEST(RtosKernel, MinorCyclesStartOneMinorCycleApart)
                                    "#use delay(clock=" + std::to_string(c.clock) + ")\n#use rtos(" + c.use +
                                    ")\nint n;\n#task(rate=" + rate + ")\nvoid a() { n++; }\n#task()\n"
                                    "void b() { n--; rtos_yield(); n += 2; }\nvoid main() { rtos_run(); }\n";
-        const std::vector<uint64_t> starts = cycleStarts(source, 9, 2000000, c.core);
-        ASSERT_EQ(starts.size(), 9u) << c.use;
-        // The timer runs freely: every start lies on the grid of whole minor cycles, late by no more
-        // than one pass of the wait loop (9 instruction cycles, 16 on the 14-bit and 12-bit cores with their bank
-        // selections) or one timer count.
-        const uint64_t slack = std::max<uint64_t>(c.tick, c.core != Core::Pic18 ? 16 : 9);
+        const std::vector<uint64_t> starts = cycleStarts(source, 9, 2000000, c.core, level);
+        ASSERT_EQ(starts.size(), 9u);
+        // The timer runs freely: every start lies on the grid of whole minor cycles, less than one
+        // timer count off it, also where a count is shorter than a pass of the wait.
         for (size_t k = 1; k < starts.size(); ++k) {
-            const uint64_t grid = starts[0] + k * c.cyclesPerMinor;
-            EXPECT_LE(starts[k] + slack, grid + 2 * slack) << c.use << " cycle " << k;
-            EXPECT_LE(grid, starts[k] + slack) << c.use << " cycle " << k;
+            const int64_t offGrid = static_cast<int64_t>(starts[k] - starts[0]) - static_cast<int64_t>(k * c.cyclesPerMinor);
+            EXPECT_LT(std::abs(offGrid), static_cast<int64_t>(c.tick)) << "cycle " << k;
             const int64_t apart = static_cast<int64_t>(starts[k] - starts[k - 1]) - static_cast<int64_t>(c.cyclesPerMinor);
-            EXPECT_LE(std::abs(apart), static_cast<int64_t>(slack)) << c.use << " cycle " << k;
+            EXPECT_LT(std::abs(apart), static_cast<int64_t>(c.tick)) << "cycle " << k;
         }
     }
 }
