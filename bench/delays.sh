@@ -45,8 +45,11 @@ for n in 1 10 255 256 999 1500 65535; do cases+=("delay_us($n) $n 1000000"); don
 for n in 1 255 256 257 1000 65535; do cases+=("delay_ms($n) $n 1000"); done
 for n in 0 12 13 16 17 40 100 255; do cases+=("delay_us(v=$n) $n 1000000"); done
 for n in 1 10 255; do cases+=("delay_ms(v=$n) $n 1000"); done
-for n in 40 255 256 257 270 300 1000 4095 65535; do cases+=("delay_us(w=$n) $n 1000000"); done
-for n in 1 256 1000; do cases+=("delay_ms(w=$n) $n 1000"); done
+# The 12-bit parts hold fewer variables: fewer two-byte counts there.
+wide_us=(40 255 256 257 270 300 1000 4095 65535); wide_ms=(1 256 1000)
+[ "${CORE:-pic18}" = pic12 ] && { wide_us=(300 65535); wide_ms=(); }
+for n in "${wide_us[@]}"; do cases+=("delay_us(w=$n) $n 1000000"); done
+for n in "${wide_ms[@]}"; do cases+=("delay_ms(w=$n) $n 1000"); done
 
 # The cycles of one pass of the delay routine's loop for x cycles per unit: b x x rounded for the
 # multiplier b of 1, 2, 4, 8 that brings it nearest a whole number, at least 3.

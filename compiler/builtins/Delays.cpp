@@ -242,7 +242,8 @@ CallOverhead fixedOverhead(uint64_t callCycles, double unitCycles, int64_t room)
 // A call with count N takes A + M x c - s cycles: M = (N - e) div b passes of c cycles, A the fixed
 // cycles of the call and s what the first pass leaves out. e (in units) and s together make up A, so
 // that the call as a whole lasts N units to within one pass.
-uint16_t generateDelayLoop(CompileSession& session, const std::string& name, uint16_t lineIndex, double unitCycles)
+DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& name, uint16_t lineIndex,
+                                    double unitCycles)
 {
     uint64_t units = 1;
     uint64_t passCycles = 1;
@@ -324,7 +325,39 @@ uint16_t generateDelayLoop(CompileSession& session, const std::string& name, uin
                                          table_kind::Procedure, 0);
     if (status != code::NoErrors)
         throw Ecerror(status, name);
-    return number;
+    DelayRoutineShape shape;
+    shape.number = number;
+    shape.unitCycles = unitCycles;
+    shape.unitsPerPass = units;
+    shape.passCycles = passCycles;
+    shape.overheadUnits = overhead.units;
+    shape.firstPassShortBy = overhead.firstPassShortened ? overhead.cycles : 0;
+    shape.entryCycles = direct ? 0 : kPointerCycles - (registers.fsr0h == 0 ? 1 : 0);
+    shape.divideCycles = divideCycles;
+    return shape;
+}
+
+// The instruction cycles of a call of the routine with the count (0..255): the count's load and the
+// CALL, the routine's own instructions and loop passes, and the return, where the count's store and
+// the CALL take their fewest cycles (no bank or page selection, no call vector).
+uint64_t routineCallCycles(const DelayRoutineShape& routine, uint64_t count)
+{
+    constexpr uint64_t kSubtractCycles = 4;   // MOVLW, SUBWF, BTFSS skipping the jump
+    constexpr uint64_t kBelowOverhead = 5;    // MOVLW, SUBWF, BTFSS, the jump to the end
+    constexpr uint64_t kNothingLeft = 4;      // MOVF, BTFSC, the jump to the end
+    uint64_t cycles = kCallCycles + routine.entryCycles + kReturnCycles;
+    if (routine.overheadUnits != 0) {
+        if (count < routine.overheadUnits)
+            return cycles + kBelowOverhead;
+        cycles += kSubtractCycles;
+        count -= routine.overheadUnits;
+    }
+    cycles += routine.divideCycles;
+    const uint64_t passes = count / routine.unitsPerPass;
+    if (passes == 0)
+        return cycles + kNothingLeft;
+    // MOVF and BTFSC skipping; the passes, the last one's DECFSZ skipping the jump back.
+    return cycles + kZeroTestCycles + passes * routine.passCycles - 1 - routine.firstPassShortBy;
 }
 
 // The IRCF value of OSCCON that runs the internal oscillator at the clock; none for another clock.
@@ -394,10 +427,12 @@ void ParseUseDelay(CompileSession& session, std::string options, uint16_t lineIn
     const std::string n = std::to_string(settings.routineCounter);
     if (!library.IsBuiltinHandlerRegistered(DelayMsHandler))
         library.AddBuiltin(DelayMsHandler, "DELAY_MS", 1, "");
-    settings.msRoutine = generateDelayLoop(session, "@delay_ms" + n, lineIndex, settings.clock / 4000.0);
+    settings.ms = generateDelayLoop(session, "@delay_ms" + n, lineIndex, settings.clock / 4000.0);
+    settings.msRoutine = settings.ms.number;
     if (!library.IsBuiltinHandlerRegistered(DelayUsHandler))
         library.AddBuiltin(DelayUsHandler, "DELAY_US", 1, "");
-    settings.usRoutine = generateDelayLoop(session, "@delay_us" + n, lineIndex, settings.clock / 4000000.0);
+    settings.us = generateDelayLoop(session, "@delay_us" + n, lineIndex, settings.clock / 4000000.0);
+    settings.usRoutine = settings.us.number;
     ++settings.routineCounter;
     CheckArgsConsumed(options);
     // The first clock since #device starts the internal oscillator at its speed when the fuses run
@@ -456,62 +491,131 @@ void waitHighByteBlocks(CompileSession& session, EXPR_RECORD& record, const OPER
     PushCodeGenState(record, 4, 0);
 }
 
-// The units of the two-byte sequence's own cycles: the copies (MOVFF, MOVFF), MOVLW/SUBWF/MOVLW/
-// SUBWFB, BTFSS skipping BRA, the 6 cycles of the low byte's tests and the high-byte loop's exit
-// (MOVF, BTFSC, BRA). None where a unit is too long for them to matter: the plain sequence serves.
-int32_t twoByteOwnUnits(CompileSession& session, uint64_t unitsPerSecond)
+// The cycles of the two-byte sequence that are not the routine's call or the high byte's blocks: the
+// copies of the count, the subtraction of its own units, the test for a count below them, the tests
+// before the CALL (every path alike) and the high-byte loop's exit (MOVF, BTFSC, jump).
+constexpr uint64_t kTwoByteFixedCyclesWithSubwfb = 4 + 4 + 2 + 6 + 4;
+constexpr uint64_t kTwoByteFixedCyclesWordCore = 4 + 5 + 2 + 7 + 4;
+
+bool hasSubtractWithBorrow(CompileSession& session)
 {
-    constexpr double kFixedCycles = 4 + 4 + 2 + 6 + 4;
-    const double unitCycles =
-        static_cast<double>(DelayClockHz(session)) / static_cast<double>(kCyclesPerSecondOfClock * unitsPerSecond);
-    return static_cast<int32_t>(std::min<double>(255, std::nearbyint(kFixedCycles / unitCycles)));
+    return HasInstruction(session, Op::SubWFB) && HasInstruction(session, Op::TstFSZ);
 }
 
-// A two-byte count on a core with SUBWFB and TSTFSZ lands within one pass of the routine's loop: the
-// count (copied to H:L) first loses the units of this sequence's own cycles (a count below them
-// returns at once); a low byte below 128 with a high byte left borrows half a block (L += 128, H -= 1,
-// then 128 units inline), so that the routine never gets a count below its own cost while blocks
-// remain. Every path from the copies to the CALL takes the same cycles.
+// The units of the two-byte sequence's own cycles. None where a unit is too long for them to matter:
+// the plain sequence serves.
+int32_t twoByteOwnUnits(CompileSession& session, uint64_t unitsPerSecond)
+{
+    double fixedCycles = static_cast<double>(hasSubtractWithBorrow(session) ? kTwoByteFixedCyclesWithSubwfb
+                                                                             : kTwoByteFixedCyclesWordCore);
+    const double unitCycles =
+        static_cast<double>(DelayClockHz(session)) / static_cast<double>(kCyclesPerSecondOfClock * unitsPerSecond);
+    // A routine that takes a fixed overhead off its count runs over by what its own cycles exceed
+    // that figure: the sequence takes that off too.
+    if (BuiltinRegistersOf(session).delayCallOverhead != 0) {
+        const DelaySettings& settings = session.builtins().delays();
+        const DelayRoutineShape& routine = unitsPerSecond == kMillisecondsPerSecond ? settings.ms : settings.us;
+        const double over = static_cast<double>(routineCallCycles(routine, kMaxByte)) - kMaxByte * unitCycles;
+        fixedCycles += std::max(0.0, over);
+    }
+    return static_cast<int32_t>(std::min<double>(255, std::nearbyint(fixedCycles / unitCycles)));
+}
+
+// The labels of the two-byte sequence's tests: done (a count below the sequence's own units), big (a
+// low byte from 128), borrow (a low byte below 128 with a high byte left) and call.
+struct TwoByteLabels {
+    uint16_t done, big, borrow, call;
+};
+
+// H:L -= ownUnits with SUBWFB; a borrow out of H returns at once. Then BTFSC L,7; BRA big;
+// TSTFSZ H; BRA borrow; BRA call, and big: NOP; BRA call: 6 cycles to the call on either path, 5 to
+// borrow.
+void twoByteTestsWithSubwfb(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& high,
+                            const OPERAND_RECORD& low, int32_t ownUnits, const TwoByteLabels& to)
+{
+    const uint16_t status = BuiltinRegistersOf(session).status;
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(ownUnits));
+    PushInstruction(session, record, Op::SubWF, low, Dest::F);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
+    PushInstruction(session, record, Op::SubWFB, high, Dest::F);
+    PushBitInstruction(session, record, Op::BTFSS, status, kCarryBit);
+    PushLoopJump(session, record, to.done);
+    PushBitInstruction(session, record, Op::BTFSC, low, 7);
+    PushLoopJump(session, record, to.big);
+    PushInstruction(session, record, Op::TstFSZ, high, Dest::W);
+    PushLoopJump(session, record, to.borrow);
+    PushLoopJump(session, record, to.call);  // 6 cycles: BTFSC skipping, TSTFSZ skipping, BRA
+    PushLabelHere(record, to.big);
+    PushInstruction(session, record, Op::Nop);
+    PushLoopJump(session, record, to.call);  // 6 cycles: BTFSC, BRA, NOP, BRA
+}
+
+// The same on a core without SUBWFB and TSTFSZ: MOVLW ownUnits; SUBWF L,F; MOVLW 1; BTFSS STATUS,C;
+// SUBWF H,F (5 cycles either way, the carry clear only when H:L went below 0); BTFSS STATUS,C; GOTO
+// done. Then BTFSC L,7; GOTO big; MOVF H,F; BTFSS STATUS,Z; GOTO borrow; NOP; GOTO call, and big:
+// NOP; NOP; GOTO call: 7 cycles to the call on either path, 6 to borrow.
+void twoByteTestsWordCore(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& high,
+                          const OPERAND_RECORD& low, int32_t ownUnits, const TwoByteLabels& to)
+{
+    const uint16_t status = BuiltinRegistersOf(session).status;
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(ownUnits));
+    PushInstruction(session, record, Op::SubWF, low, Dest::F);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(1));
+    PushBitInstruction(session, record, Op::BTFSS, status, kCarryBit);
+    PushInstruction(session, record, Op::SubWF, high, Dest::F);
+    PushBitInstruction(session, record, Op::BTFSS, status, kCarryBit);
+    PushLoopJump(session, record, to.done);
+    PushBitInstruction(session, record, Op::BTFSC, low, 7);
+    PushLoopJump(session, record, to.big);
+    PushInstruction(session, record, Op::MovF, high, Dest::F);
+    PushBitInstruction(session, record, Op::BTFSS, status, kZeroBit);
+    PushLoopJump(session, record, to.borrow);
+    PushInstruction(session, record, Op::Nop);
+    PushLoopJump(session, record, to.call);  // 7 cycles: BTFSC skipping, MOVF, BTFSS skipping, NOP, GOTO
+    PushLabelHere(record, to.big);
+    PushInstruction(session, record, Op::Nop);
+    PushInstruction(session, record, Op::Nop);
+    PushLoopJump(session, record, to.call);  // 7 cycles: BTFSC, GOTO, NOP, NOP, GOTO
+}
+
+// A two-byte count lands within one pass of the routine's loop: the count (copied to H:L) first loses
+// the units of this sequence's own cycles (a count below them returns at once); a low byte below 128
+// with a high byte left borrows half a block (L += 128, H -= 1, then 128 units inline), so that the
+// routine never gets a count below its own cost while blocks remain. Every path from the copies to
+// the CALL takes the same cycles.
 void callWithTwoByteCount(CompileSession& session, EXPR_RECORD& record, uint16_t routine, const OPERAND_RECORD& count,
                           uint64_t unitsPerSecond)
 {
-    constexpr uint64_t kTestCycles = 6;  // the tests before the CALL on the path that does not borrow
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    const bool subwfb = hasSubtractWithBorrow(session);
+    // The cycles of the tests on the paths that do not borrow, and on the borrowing path up to its
+    // BSF and DECF.
+    const uint64_t testCycles = subwfb ? 6 : 7;
+    const uint64_t toBorrowCycles = subwfb ? 5 : 6;
     const int32_t ownUnits = twoByteOwnUnits(session, unitsPerSecond);
     const uint8_t highSlot = ReserveScratchByte(session, record);
     const uint8_t lowSlot = ReserveScratchByte(session, record);
     const OPERAND_RECORD high = NewScratchOperand(highSlot);
     const OPERAND_RECORD low = NewScratchOperand(lowSlot);
     CodeLabels& labels = session.labels();
-    const uint16_t done = labels.NewLabel(), big = labels.NewLabel(), borrow = labels.NewLabel(), call = labels.NewLabel();
+    const TwoByteLabels to = {labels.NewLabel(), labels.NewLabel(), labels.NewLabel(), labels.NewLabel()};
     PushAssign(record, high, ByteOf(count, 1));
     PushAssign(record, low, ByteOf(count, 0));
     PushCodeGenState(record, 4, 1);
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(ownUnits));
-    PushInstruction(session, record, Op::SubWF, low, Dest::F);
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
-    PushInstruction(session, record, Op::SubWFB, high, Dest::F);
-    PushBitInstruction(session, record, Op::BTFSS, registers.status, kCarryBit);
-    PushLoopJump(session, record, done);
-    PushBitInstruction(session, record, Op::BTFSC, low, 7);
-    PushLoopJump(session, record, big);
-    PushInstruction(session, record, Op::TstFSZ, high, Dest::W);
-    PushLoopJump(session, record, borrow);
-    PushLoopJump(session, record, call);  // 6 cycles: BTFSC skipping, TSTFSZ skipping, BRA
-    PushLabelHere(record, big);
-    PushInstruction(session, record, Op::Nop);
-    PushLoopJump(session, record, call);  // 6 cycles: BTFSC, BRA, NOP, BRA
-    PushLabelHere(record, borrow);        // 5 cycles so far: BTFSC skipping, TSTFSZ, BRA
+    if (subwfb)
+        twoByteTestsWithSubwfb(session, record, high, low, ownUnits, to);
+    else
+        twoByteTestsWordCore(session, record, high, low, ownUnits, to);
+    PushLabelHere(record, to.borrow);
     PushBitInstruction(session, record, Op::BSF, low, 7);
     PushInstruction(session, record, Op::DecF, high, Dest::F);
     const uint64_t half = cyclesOf(session, 128, unitsPerSecond);
     PushCodeGenState(record, 4, 0);
-    EmitDelayCycles(session, record, half + kTestCycles - 7);
+    EmitDelayCycles(session, record, half + testCycles - toBorrowCycles - 2);
     PushCodeGenState(record, 4, 1);
-    PushLabelHere(record, call);
+    PushLabelHere(record, to.call);
     PushCodeGenState(record, 4, 0);
     CallLibraryRoutine(session, record, routine, low, NewNoneOperand(), NewNoneOperand());
-    waitHighByteBlocks(session, record, high, unitsPerSecond, done);
+    waitHighByteBlocks(session, record, high, unitsPerSecond, to.done);
     FreeScratch(record, session.types(), lowSlot, type_code::Byte);
     FreeScratch(record, session.types(), highSlot, type_code::Byte);
 }
@@ -529,8 +633,7 @@ void callWithVariableCount(CompileSession& session, EXPR_RECORD& record, uint16_
         CallLibraryRoutine(session, record, routine, count, NewNoneOperand(), NewNoneOperand());
         return;
     }
-    if (HasInstruction(session, Op::SubWFB) && HasInstruction(session, Op::TstFSZ) &&
-        twoByteOwnUnits(session, unitsPerSecond) > 0) {
+    if (twoByteOwnUnits(session, unitsPerSecond) > 0) {
         callWithTwoByteCount(session, record, routine, count, unitsPerSecond);
         return;
     }

@@ -250,17 +250,47 @@ uint8_t SelectedPart::RomPageCount() const
     return static_cast<uint8_t>(std::min<uint32_t>(pages, table().maxRomPages()));
 }
 
-// Write types above 5 have no write or erase size: 0.
+namespace {
+
+// The program-write scheme of a write type, in bytes (two per 14-bit word): the block one write
+// programs and the row one erase clears. Where the two are equal the write erases the block itself;
+// a larger row is erased apart (EECON1.FREE) before its blocks are written. Types without a known
+// scheme have neither (0).
+struct WriteScheme {
+    uint8_t type, writeBytes, eraseBytes;
+};
+
+constexpr WriteScheme kWriteSchemes[] = {
+    {1, 2, 2},    // 16F87x: one word at a time
+    {2, 8, 8},    // 16F87xA, 16F882: 4-word blocks
+    {3, 8, 64},   // PIC18: 8-byte blocks, 64-byte rows
+    {4, 8, 64},
+    {5, 8, 64},
+    {9, 8, 64},   // 16F818/819: 4-word blocks into 32-word rows erased apart
+    {10, 8, 64},  // 16F87/88: the same
+    {11, 16, 16}, // 16F883/884/886/887: 8-word blocks
+};
+
+const WriteScheme* writeScheme(uint8_t type)
+{
+    for (const WriteScheme& scheme : kWriteSchemes)
+        if (scheme.type == type)
+            return &scheme;
+    return nullptr;
+}
+
+}  // namespace
+
 uint8_t SelectedPart::FlashWriteSize() const
 {
-    const uint8_t type = ProgramWriteType();
-    return type == 1 ? 2 : (type >= 2 && type <= 5) ? 8 : 0;
+    const WriteScheme* scheme = writeScheme(ProgramWriteType());
+    return scheme != nullptr ? scheme->writeBytes : 0;
 }
 
 uint8_t SelectedPart::FlashEraseSize() const
 {
-    const uint8_t type = ProgramWriteType();
-    return type == 1 ? 2 : type == 2 ? 8 : (type >= 3 && type <= 5) ? 64 : 0;
+    const WriteScheme* scheme = writeScheme(ProgramWriteType());
+    return scheme != nullptr ? scheme->eraseBytes : 0;
 }
 
 uint8_t SelectedPart::PowerPwmChannels() const

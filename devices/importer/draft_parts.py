@@ -104,7 +104,10 @@ def peripheral_fields(family, registers, bits):
         "HAS_SPI": has("SSPCON", "SSPCON1", "SSP1CON1", "SSPBUF", "SSP1BUF"),
         "HAS_I2C": has("SSPADD", "SSP1ADD"),
         "has_i2c_master": has("SSPCON2", "SSP1CON2"),
-        "HAS_TIMER1": has("T1CON"),
+        # Timer 1's kind: 1, or 2 on a 14-bit part whose T1CON clock source is two bits (TMR1CS1:TMR1CS0
+        # in bits 7:6; the 16LF707's header names them TMRCS1:TMRCS0)
+        "HAS_TIMER1": has("T1CON") * (2 if family == 1 and any(bits.get(n, ("",))[0] == "T1CON"
+                                                                for n in ("TMR1CS1", "TMRCS1")) else 1),
         "HAS_TIMER2": has("T2CON"),
         "HAS_TIMER3": has("T3CON"),
         "HAS_TIMER4": has("T4CON"),
@@ -264,13 +267,14 @@ def interrupt_sources(family, places, interrupt_table):
 def eeprom_algorithm(family, registers, eeprom_bytes, write_type):
     """Data EEPROM access variant: 1 "84 Style", 2 "Normal", 3 "62x Style", by where EECON1 lies;
     4 "4 word" for a part whose program writes go in blocks through the holding registers
-    (tables/program_writes.txt: PIC18 parts with 8-byte blocks, 14-bit parts of write type 2)."""
+    (tables/program_writes.txt: PIC18 parts with 8-byte blocks, 14-bit parts of write types 2, 9,
+    10 and 11)."""
     if eeprom_bytes == 0:
         return 0
     if family == 3:
         return 4 if write_type else 2
     kind = {0x88: 1, 0x18C: 2, 0x9C: 3}.get(registers.get("EECON1"), 0)
-    return 4 if kind == 2 and write_type == 2 else kind
+    return 4 if kind == 2 and write_type in (2, 9, 10, 11) else kind
 
 
 def scratch_address(family, facts, usable):

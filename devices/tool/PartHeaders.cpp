@@ -143,7 +143,16 @@ std::string pic14TimerConstants(const DEVICE_RECORD& part) {
     std::string text = optionTimerConstants(part.get(device_field::has_wdtcon) == 0);
     if (part.get(device_field::has_wdtcon) != 0)
         text += defines("Watchdog: SETUP_WDT (WDTCON.SWDTEN; WDTPS in bits 1 and up)", {{"WDT_ON", 1}, {"WDT_OFF", 0}});
-    if (part.get(device_field::HAS_TIMER1) != 0)
+    // T1CON of Timer 1 kind 1: TMR1CS in bit 1, T1SYNC in bit 2 (set: not synchronized), T1OSCEN in
+    // bit 3, T1CKPS1:0 in bits 5:4, TMR1ON in bit 0. Kind 2 (16F707, 16F72x, 12F752, 16F753): the
+    // clock source is TMR1CS1:0 in bits 7:6 (00 Fosc/4, 10 the T1CKI pin or the Timer 1 oscillator),
+    // the other bits as kind 1.
+    if (part.get(device_field::HAS_TIMER1) == 2)
+        text += defines("Timer 1: SETUP_TIMER_1 (T1CON)",
+                        {{"T1_DISABLED", 0x00}, {"T1_INTERNAL", 0x01}, {"T1_EXTERNAL", 0x85},
+                         {"T1_EXTERNAL_SYNC", 0x81}, {"T1_CLK_OUT", 0x08}, {"T1_DIV_BY_1", 0x00},
+                         {"T1_DIV_BY_2", 0x10}, {"T1_DIV_BY_4", 0x20}, {"T1_DIV_BY_8", 0x30}});
+    else if (part.get(device_field::HAS_TIMER1) != 0)
         text += defines("Timer 1: SETUP_TIMER_1 (T1CON)",
                         {{"T1_DISABLED", 0x00}, {"T1_INTERNAL", 0x05}, {"T1_EXTERNAL", 0x07},
                          {"T1_EXTERNAL_SYNC", 0x03}, {"T1_CLK_OUT", 0x08}, {"T1_DIV_BY_1", 0x00},

@@ -124,6 +124,40 @@ TEST_P(ConstantDelays, TakeTheIdealCyclesExactly)
 INSTANTIATE_TEST_SUITE_P(Clocks, ConstantDelays,
                          ::testing::Values(4000000u, 8000000u, 10000000u, 20000000u, 40000000u, 64000000u));
 
+// Long constant delays stay exact over a sweep of counts around the byte limits of the loop counters
+// and of a routine's count.
+std::vector<DelayCase> sweepCases()
+{
+    std::vector<DelayCase> cases;
+    for (uint64_t n = 700; n < 3200; n += 61)
+        cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
+    for (uint64_t n : {1001, 9999, 65025, 65279})
+        cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
+    for (uint64_t n : {2, 3, 7, 64, 127, 128, 129, 254})
+        cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
+    return cases;
+}
+
+void expectSweepExact(const Chip& chip, uint32_t clock, const std::string& fuses)
+{
+    const std::vector<DelayCase> cases = sweepCases();
+    for (uint32_t level : {0u, 9u, 10u}) {
+        for (const std::string& options : {std::string(), std::string(",restart_wdt")}) {
+            const std::vector<uint64_t> cycles = measuredCycles(clock, cases, level, options, fuses, chip);
+            ASSERT_EQ(cycles.size(), cases.size());
+            for (size_t k = 0; k < cases.size(); ++k)
+                EXPECT_EQ(cycles[k], idealCycles(clock, cases[k]))
+                    << chip.header << " " << cases[k].call << " at " << clock << " Hz, level " << level << options;
+        }
+    }
+}
+
+TEST(ConstantDelays, LongDelaysStayExactOverASweep)
+{
+    for (uint32_t clock : {4000000u, 64000000u})
+        expectSweepExact(kPic18, clock, "HS,NOWDT");
+}
+
 // No optimization level changes the timed instructions; with RESTART_WDT the loops clear the watchdog
 // and stay exact.
 TEST(ConstantDelays, StayExactAtEveryOptimizationLevelAndWithRestartWdt)
@@ -236,13 +270,13 @@ int64_t loopPassCycles(double u)
     return std::max<int64_t>(p, 3);
 }
 
-// On the PIC18 a two-byte count from 256 on lands within one pass of the routine's loop, as a
-// one-byte count does. Each count has its own variable, set before the first marker.
-TEST_P(VariableDelays, TwoByteCountsLandWithinOnePassOnPic18)
+// Each two-byte count has its own variable, set before the first marker: the error of each delay
+// from its ideal at levels 0, 9 and 10 must stay within one pass of the routine's loop.
+void expectTwoByteCountsWithinOnePass(const Chip& chip, uint32_t clock, const std::string& fuses,
+                                      const std::vector<uint64_t>& counts = {256, 257, 270, 300, 383, 384, 1000, 4660, 65535})
 {
-    const uint32_t clock = GetParam();
     std::vector<DelayCase> cases;
-    for (uint64_t n : {256, 257, 270, 300, 383, 384, 1000, 4660, 65535}) {
+    for (uint64_t n : counts) {
         cases.push_back({"delay_us", n, 1000000});
         if (n < 5000)
             cases.push_back({"delay_ms", n, 1000});
@@ -256,19 +290,26 @@ TEST_P(VariableDelays, TwoByteCountsLandWithinOnePassOnPic18)
         body += "   MARK = " + std::to_string(k + 1) + ";\n   " + cases[k].call + "(" + v + ");\n";
         total += idealCycles(clock, cases[k]) + 1000;
     }
-    const std::string source = "#include <18F452.h>\n#fuses HS,NOWDT\n#use delay(clock=" + std::to_string(clock) +
-                               ")\n#byte MARK = 0xF8C\n" + declarations + "void main()\n{\n" + setUp + body +
-                               "   MARK = 0xEE;\n   while (1) ;\n}\n";
+    const std::string source = std::string("#include <") + chip.header + ">\n#fuses " + fuses +
+                               "\n#use delay(clock=" + std::to_string(clock) + ")\n" + chip.marker + "\n" +
+                               declarations + "void main()\n{\n" + setUp + body + "   MARK = 0xEE;\n   while (1) ;\n}\n";
     for (uint32_t level : {0u, 9u, 10u}) {
-        const std::vector<uint64_t> cycles = markerGaps(source, level, total + 100000);
+        const std::vector<uint64_t> cycles = markerGaps(source, level, total + 100000, chip);
         ASSERT_EQ(cycles.size(), cases.size());
         for (size_t k = 0; k < cases.size(); ++k) {
             const double unit = static_cast<double>(clock) / 4 / static_cast<double>(cases[k].unitsPerSecond);
             const int64_t error = static_cast<int64_t>(cycles[k]) - static_cast<int64_t>(idealCycles(clock, cases[k]));
-            EXPECT_LE(std::abs(error), loopPassCycles(unit))
-                << cases[k].call << "(" << cases[k].units << ") at " << clock << ", level " << level << ": " << error;
+            EXPECT_LE(std::abs(error), loopPassCycles(unit)) << chip.header << " " << cases[k].call << "("
+                                                             << cases[k].units << ") at " << clock << ", level " << level
+                                                             << ": " << error;
         }
     }
+}
+
+// A two-byte count from 256 on lands within one pass of the routine's loop, as a one-byte count does.
+TEST_P(VariableDelays, TwoByteCountsLandWithinOnePassOnPic18)
+{
+    expectTwoByteCountsWithinOnePass(kPic18, GetParam(), "HS,NOWDT");
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, VariableDelays,
@@ -303,9 +344,21 @@ TEST_P(Pic14Delays, VariableDelaysLandWithinOneLoopPassOfTheIdeal)
     for (size_t k = 0; k < cases.size(); ++k) {
         const int64_t unit = static_cast<int64_t>((clock / 4 + cases[k].unitsPerSecond - 1) / cases[k].unitsPerSecond);
         const int64_t error = static_cast<int64_t>(cycles[k]) - static_cast<int64_t>(idealCycles(clock, cases[k]));
-        EXPECT_GE(error, -std::max<int64_t>(unit, 4)) << cases[k].setUp << " " << cases[k].call << " at " << clock;
+        const double unitCycles = static_cast<double>(clock) / 4 / static_cast<double>(cases[k].unitsPerSecond);
+        EXPECT_GE(error, -std::max(unit, loopPassCycles(unitCycles))) << cases[k].setUp << " " << cases[k].call << " at " << clock;
         EXPECT_LE(error, kLongestCallCycles) << cases[k].setUp << " " << cases[k].call << " at " << clock;
     }
+}
+
+TEST_P(Pic14Delays, LongDelaysStayExactOverASweep)
+{
+    expectSweepExact(kPic14, GetParam(), "HS,NOWDT");
+}
+
+// Without SUBWFB and TSTFSZ the two-byte sequence keeps every path alike with SUBWF and skips.
+TEST_P(Pic14Delays, TwoByteCountsLandWithinOnePass)
+{
+    expectTwoByteCountsWithinOnePass(kPic14, GetParam(), "HS,NOWDT");
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, Pic14Delays, ::testing::Values(4000000u, 10000000u, 20000000u));
@@ -339,17 +392,33 @@ TEST_P(Pic12Delays, VariableDelaysLandWithinOneLoopPassOfTheIdeal)
 {
     constexpr int64_t kLongestCallCycles = 23;
     const Pic12Clock& p = GetParam();
-    const std::vector<DelayCase> cases = variableCases();
+    // Programs of at most six cases: more two-byte counts outgrow a page.
+    std::vector<std::vector<DelayCase>> programs;
+    for (const DelayCase& c : variableCases()) {
+        if (programs.empty() || programs.back().size() == 6)
+            programs.emplace_back();
+        programs.back().push_back(c);
+    }
     for (uint32_t level : {0u, 9u, 10u}) {
+      for (const std::vector<DelayCase>& cases : programs) {
         const std::vector<uint64_t> cycles = measuredCycles(p.clock, cases, level, "", p.fuses, *p.chip);
         ASSERT_EQ(cycles.size(), cases.size());
         for (size_t k = 0; k < cases.size(); ++k) {
             const int64_t unit = static_cast<int64_t>((p.clock / 4 + cases[k].unitsPerSecond - 1) / cases[k].unitsPerSecond);
             const int64_t error = static_cast<int64_t>(cycles[k]) - static_cast<int64_t>(idealCycles(p.clock, cases[k]));
-            EXPECT_GE(error, -std::max<int64_t>(unit, 4)) << cases[k].setUp << " " << cases[k].call << " level " << level;
+            const double unitCycles = static_cast<double>(p.clock) / 4 / static_cast<double>(cases[k].unitsPerSecond);
+            EXPECT_GE(error, -std::max(unit, loopPassCycles(unitCycles))) << cases[k].setUp << " " << cases[k].call << " level " << level;
             EXPECT_LE(error, kLongestCallCycles) << cases[k].setUp << " " << cases[k].call << " level " << level;
         }
+      }
     }
+}
+
+TEST_P(Pic12Delays, TwoByteCountsLandWithinOnePass)
+{
+    const Pic12Clock& p = GetParam();
+    // As many counts as the parts' bank-0 RAM holds variables for.
+    expectTwoByteCountsWithinOnePass(*p.chip, p.clock, p.fuses, {256, 383, 65535});
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, Pic12Delays,

@@ -496,7 +496,7 @@ TEST_F(MadeDatabase, RecordBytesOfTheSmallerAccessors)
 
     const struct {
         uint8_t type, write, erase;
-    } writeTypes[] = {{0, 0, 0}, {1, 2, 2}, {2, 8, 8}, {5, 8, 64}, {6, 0, 0}};
+    } writeTypes[] = {{0, 0, 0}, {1, 2, 2}, {2, 8, 8}, {5, 8, 64}, {6, 0, 0}, {9, 8, 64}, {10, 8, 64}, {11, 16, 16}, {12, 0, 0}};
     for (const auto& w : writeTypes) {
         r.set(device_field::programming_algorithm, w.type);
         write({r});

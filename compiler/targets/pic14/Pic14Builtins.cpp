@@ -189,7 +189,7 @@ constexpr BuiltinVariant kVariants[] = {
     {"WRITE_PROGRAM_EEPROM", Pic14WriteProgramEepromHandler, 0},
     {"WRITE_PROGRAM_MEMORY", Pic14WriteProgramMemoryHandler, 0},
     {"READ_PROGRAM_MEMORY", Pic14ReadProgramMemoryHandler, 0},
-    {"ERASE_PROGRAM_EEPROM", Pic14SetupNothingHandler, 0},
+    {"ERASE_PROGRAM_EEPROM", Pic14EraseProgramEepromHandler, 0},
     {"SETUP_COMPARATOR", Pic14SetupComparatorHandler, 0},
     {"SETUP_VREF", Pic14SetupVrefHandler, 0},
     {"SETUP_OSCILLATOR", setupOscillator, 0},

@@ -66,6 +66,8 @@ void Pic14ReadProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
                                    std::span<const OPERAND_RECORD> arguments, uint16_t extra);
 void Pic14WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
                                     std::span<const OPERAND_RECORD> arguments, uint16_t extra);
+void Pic14EraseProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
+                                    std::span<const OPERAND_RECORD> arguments, uint16_t extra);
 // Pic14MemoryBuiltins.cpp.
 void Pic14ReadEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                             uint16_t extra);

@@ -1,9 +1,11 @@
 // The 14-bit data-EEPROM and program-memory built-ins: READ_EEPROM and WRITE_EEPROM with the
 // registers of the part's data-EEPROM kind ("84 Sytle" EEADR 9 and EECON1 in bank 1; "Normal" and
 // "4 word" in banks 2 and 3 with EEPGD choosing data or program memory; "62x Style" all in bank 1),
-// and READ/WRITE_PROGRAM_EEPROM, READ_PROGRAM_MEMORY and WRITE_PROGRAM_MEMORY through EEDATH:EEDATA
-// on the kinds with EEPGD, with the run-time routines FLASHLOAD (a word written into its 4-word
-// block, the block's other words rewritten with their contents) and FLASHWR (one unlocked write).
+// and READ/WRITE_PROGRAM_EEPROM, READ_PROGRAM_MEMORY, WRITE_PROGRAM_MEMORY and ERASE_PROGRAM_EEPROM
+// through EEDATH:EEDATA on the kinds with EEPGD, by the part's program-write scheme (the block one
+// write programs, the row one erase clears), with the run-time routines FLASHLOAD (a word written
+// into its block, the block's other words rewritten with their contents) and FLASHWR (one unlocked
+// write or erase).
 // Bank selection comes from the sink; the unlock sequence runs with the bank of EECON2 selected
 // before it, so nothing lands between its writes.
 #include "Pic14Builtins.h"
@@ -26,7 +28,7 @@ namespace {
 
 constexpr uint16_t kIntcon = 0x0B;
 constexpr uint8_t kGlobalEnableBit = 7;
-constexpr uint8_t kRdBit = 0, kWrBit = 1, kWrenBit = 2, kEepgdBit = 7;
+constexpr uint8_t kRdBit = 0, kWrBit = 1, kWrenBit = 2, kFreeBit = 4, kEepgdBit = 7;
 constexpr int kBankBytes = 128;
 
 struct EepromRegisters {
@@ -38,8 +40,7 @@ constexpr EepromRegisters kEighty4Style = {9, 0, 8, 0, 0x88, 0x89, false};
 constexpr EepromRegisters kNormal = {0x10D, 0x10F, 0x10C, 0x10E, 0x18C, 0x18D, true};
 constexpr EepromRegisters kSixty2xStyle = {0x9B, 0, 0x9A, 0, 0x9C, 0x9D, false};
 constexpr uint16_t kFsr = 4, kIndf = 0;
-constexpr uint8_t kFourWordKind = 4;
-constexpr int kBlockWords = 4;
+constexpr uint8_t kNormalKind = 2, kFourWordKind = 4;  // the data-EEPROM kinds with EEPGD
 
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 
@@ -134,19 +135,30 @@ OPERAND_RECORD scratch(uint16_t which) { return NewRegOperand(which); }
 const EepromRegisters& programRegisters(CompileSession& session)
 {
     const uint8_t kind = session.part().DataEepromAlgorithm();
-    if (kind != 2 && kind != kFourWordKind)
+    if (kind != kNormalKind && kind != kFourWordKind)
         throw Ecerror(code::InvalidBuiltinParameters, "the part cannot read or write its program memory");
     return kNormal;
 }
 
-// The registers of program-memory writes: only on the parts whose write type is known (1: a word at
-// a time, 2: 4-word blocks, both erasing what they write); others write in other blocks or need a
-// row erased first, which these sequences do not do.
+// The part's program-write scheme in words: the block one write programs and the row one erase
+// clears (equal where a write erases its own block).
+struct WriteScheme {
+    uint8_t blockWords, rowWords;
+    bool erasesApart() const { return rowWords > blockWords; }
+};
+
+WriteScheme writeScheme(CompileSession& session)
+{
+    return {static_cast<uint8_t>(session.part().FlashWriteSize() / 2),
+            static_cast<uint8_t>(session.part().FlashEraseSize() / 2)};
+}
+
+// The registers of program-memory writes: only on the parts whose write scheme is known; the others
+// cannot write their program memory or write it in a way the part record does not give.
 const EepromRegisters& programWriteRegisters(CompileSession& session, const char* builtin)
 {
     const EepromRegisters& r = programRegisters(session);
-    const uint8_t type = session.part().ProgramWriteType();
-    if (type != 1 && type != 2)
+    if (writeScheme(session).blockWords == 0)
         throw Ecerror(code::InvalidBuiltinParameters, std::string(builtin) +
                                                           " has no write sequence for the program memory of " +
                                                           session.part().DeviceName());
@@ -197,21 +209,22 @@ void writeFlashWrite(CompileSession& session, EXPR_RECORD& body)
 }
 
 // FLASHLOAD: the word S3:S2 written at the address of EEADRH:EEADR whose low byte is also in S4,
-// within its 4-word block: the block's other words are read and written back with their contents,
-// the last write of the block programs it.
+// within its block of the part's write scheme: the block's other words are read and written back
+// with their contents, the write of the block's last word programs it.
 void writeFlashLoad(CompileSession& session, EXPR_RECORD& body)
 {
     const EepromRegisters& r = kNormal;
+    const uint8_t blockWords = writeScheme(session).blockWords;
     const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
     const OPERAND_RECORD s2 = scratch(pseudo_register::ScratchByte1);
     const OPERAND_RECORD s3 = scratch(pseudo_register::ScratchByte2);
     const OPERAND_RECORD s4 = scratch(pseudo_register::ScratchByte3);
     CodeLabels& labels = session.labels();
     const uint16_t next = labels.NewLabel(), given = labels.NewLabel(), write = labels.NewLabel();
-    PushInstruction(session, body, Op::MovLW, NewConstOperand(0xFC));
+    PushInstruction(session, body, Op::MovLW, NewConstOperand(0x100 - blockWords));
     PushInstruction(session, body, Op::AndWF, reg(r.eeadr), Dest::F);
     bit(session, body, Op::BSF, r.eecon1, kEepgdBit);
-    PushAssign(body, s1, NewConstOperand(kBlockWords));
+    PushAssign(body, s1, NewConstOperand(blockWords));
     PushLabelHere(body, next);
     PushInstruction(session, body, Op::MovF, reg(r.eeadr));
     PushInstruction(session, body, Op::SubWF, s4);
@@ -228,6 +241,16 @@ void writeFlashLoad(CompileSession& session, EXPR_RECORD& body)
     PushInstruction(session, body, Op::IncF, reg(r.eeadr), Dest::F);
     PushInstruction(session, body, Op::DecFSZ, s1, Dest::F);
     PushJump(session, body, next);
+}
+
+// The erase of the row that holds EEADRH:EEADR (FREE set for one FLASHWR; the part clears it too).
+void eraseProgramRow(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r)
+{
+    bit(session, record, Op::BSF, r.eecon1, kEepgdBit);
+    bit(session, record, Op::BSF, r.eecon1, kWrenBit);
+    bit(session, record, Op::BSF, r.eecon1, kFreeBit);
+    CallFlashRoutine(session, record, "FLASHWR", writeFlashWrite);
+    bit(session, record, Op::BCF, r.eecon1, kFreeBit);
 }
 
 // The next program address: EEADR + 1, carried into EEADRH.
@@ -283,8 +306,9 @@ void Pic14ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
     PushWorkingItem(record, type_code::Word);
 }
 
-// WRITE_PROGRAM_EEPROM(address, word): one program word; on a "4 word" part through FLASHLOAD, so
-// that the other words of its block keep their contents.
+// WRITE_PROGRAM_EEPROM(address, word): one program word; on a part that writes blocks of words
+// through FLASHLOAD, so that the other words of its block keep their contents. Where rows are
+// erased apart the word is written into an erased row (ERASE_PROGRAM_EEPROM).
 void Pic14WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
                                     std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
@@ -292,7 +316,7 @@ void Pic14WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record
     const OPERAND_RECORD& address = arguments[0];
     const OPERAND_RECORD& value = arguments[1];
     session.part().UseLargeScratch();
-    if (session.part().DataEepromAlgorithm() == kFourWordKind) {
+    if (writeScheme(session).blockWords > 1) {
         PushAssign(record, scratch(pseudo_register::ScratchByte3), ByteOf(address, 0));
         loadProgramAddress(session, record, r, address);
         PushAssign(record, scratch(pseudo_register::ScratchByte1), ByteOf(value, 0));
@@ -343,9 +367,11 @@ void Pic14ReadProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
 }
 
 // WRITE_PROGRAM_MEMORY(address, pointer, count): count bytes from RAM (low byte first) into the
-// program words from the address on, one word at a time through FLASHWR; on a "4 word" part each
-// word goes through FLASHLOAD, so the words around the written range keep their contents. A count
-// of 0 writes nothing; an odd count writes the last word's high byte as 0x3F (erased).
+// program words from the address on, one word at a time through FLASHWR; on a part that writes
+// blocks of words each word goes through FLASHLOAD, so the words of its block around the written
+// range keep their contents. Where rows are erased apart, a word at the start of a row erases the
+// row first (the rest of that row is erased too). A count of 0 writes nothing; an odd count writes
+// the last word's high byte as 0x3F (erased).
 void Pic14WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
                                     std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
@@ -354,7 +380,7 @@ void Pic14WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record
         PushNoValue(record);
         return;
     }
-    const bool fourWord = session.part().DataEepromAlgorithm() == kFourWordKind;
+    const WriteScheme scheme = writeScheme(session);
     session.part().UseLargeScratch();
     const OPERAND_RECORD s2 = scratch(pseudo_register::ScratchByte1);
     const OPERAND_RECORD s3 = scratch(pseudo_register::ScratchByte2);
@@ -387,7 +413,16 @@ void Pic14WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record
     PushInstruction(session, record, Op::DecF, counter, Dest::F);
     PushLabelHere(record, last);
     // The routines leave FSR alone: it still points at the next byte.
-    if (fourWord) {
+    if (scheme.erasesApart()) {
+        const uint16_t inRow = session.labels().NewLabel();
+        PushInstruction(session, record, Op::MovF, reg(r.eeadr));
+        PushInstruction(session, record, Op::AndLW, NewConstOperand(scheme.rowWords - 1));
+        PushBitInstruction(session, record, Op::BTFSS, 3, kZeroBit);
+        PushJump(session, record, inRow);
+        eraseProgramRow(session, record, r);
+        PushLabelHere(record, inRow);
+    }
+    if (scheme.blockWords > 1) {
         PushAssign(record, s4, reg(r.eeadr));
         CallFlashRoutine(session, record, "FLASHLOAD", writeFlashLoad);
         PushAssign(record, reg(r.eeadr), s4);  // FLASHLOAD leaves EEADR past the block
@@ -404,6 +439,24 @@ void Pic14WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record
     PushJump(session, record, loop);
     PushLabelHere(record, end);
     record.fsrItem = 0;
+    PushNoValue(record);
+}
+
+}  // namespace zul::compiler
+
+namespace zul::compiler {
+
+// ERASE_PROGRAM_EEPROM(address): on a part that erases rows apart, the row that holds the address
+// is erased; elsewhere a write erases what it programs and nothing is generated.
+void Pic14EraseProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
+                                    std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    if (writeScheme(session).erasesApart()) {
+        const EepromRegisters& r = programWriteRegisters(session, "ERASE_PROGRAM_EEPROM");
+        session.part().UseLargeScratch();
+        loadProgramAddress(session, record, r, arguments[0]);
+        eraseProgramRow(session, record, r);
+    }
     PushNoValue(record);
 }
 

@@ -12,6 +12,7 @@ namespace zul::compiler {
 
 struct Pic14PartRegisters {
     uint16_t cmcon, cvrcon, wdtcon;
+    uint16_t tmr1l, t1con;  // TMR1H follows TMR1L
     uint16_t tmr2, pr2, t2con;
     uint16_t pcon;
     uint16_t tmr3l, t3con;  // TMR3H follows TMR3L
@@ -21,8 +22,8 @@ struct Pic14PartRegisters {
 };
 
 const Pic14PartRegisters* Pic14RegistersOfPart(std::string_view name);
-// The part's registers, or for a record the table does not know Timer 2 at its usual addresses
-// (TMR2 0x11, PR2 0x92, T2CON 0x12) and nothing else.
+// The part's registers, or for a record the table does not know Timers 1 and 2 at their usual
+// addresses (TMR1L 0x0E, T1CON 0x10, TMR2 0x11, PR2 0x92, T2CON 0x12) and nothing else.
 const Pic14PartRegisters& Pic14RegistersOrUsual(std::string_view name);
 
 }  // namespace zul::compiler

@@ -29,8 +29,6 @@ namespace {
 constexpr uint16_t kStatus = 3;
 constexpr uint16_t kTmr0 = 1;
 constexpr uint16_t kOptionReg = 0x81;
-constexpr uint16_t kT1con = 0x10;
-constexpr uint16_t kTmr1l = 0x0E;
 constexpr uint16_t kCcp1con = 0x17, kCcp2con = 0x1D, kCcp3con = 0x97;
 constexpr uint8_t kOptionKeptBits = 0xC0;   // RBPU and INTEDG
 constexpr uint8_t kPrescalerBits = 0x0F;    // PSA and PS2:PS0
@@ -92,7 +90,7 @@ uint16_t timerRegister(CompileSession& session, uint16_t n)
 {
     switch (n) {
     case 0: return kTmr0;
-    case 1: return kTmr1l;
+    case 1: return required(partRegisters(session).tmr1l, "Timer 1");
     case 2: return required(partRegisters(session).tmr2, "Timer 2");
     case 3: return required(partRegisters(session).tmr3l, "Timer 3");
     default: throw Ecerror(code::InternalError, "GET_TIMER" + std::to_string(n) + " has no 14-bit register");
@@ -214,10 +212,11 @@ void Pic14SetupWdtHandler(CompileSession& session, EXPR_RECORD& record, std::spa
     PushNoValue(record);
 }
 
-// SETUP_TIMER_1(mode): the mode to T1CON.
-void Pic14SetupTimer1Handler(CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+// SETUP_TIMER_1(mode): the mode to T1CON (0x11 on the 12F752 and 16F753, else 0x10).
+void Pic14SetupTimer1Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                             uint16_t)
 {
-    PushAssign(record, reg(kT1con), lowByte(arguments[0]));
+    PushAssign(record, reg(required(partRegisters(session).t1con, "Timer 1")), lowByte(arguments[0]));
     PushNoValue(record);
 }
 

@@ -4,6 +4,7 @@
 // is checked in gpsim by the pic14_builtins_* programs of the corpus.
 #include "CompileRunner.h"
 #include "Gpsim.h"
+#include "Gputils.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,8 @@ namespace {
 
 constexpr uint32_t kNopAfterGieClear = 1u << 10;
 
-// Compiles the declarations and a main that runs a first statement (under which the start-up code
-// is listed) and then the call, for the part (the staged devices.dat, or a copy with the part's
+// Compiles the declarations (the part's header among them, or not) and a main that runs a first
+// statement (under which the start-up code is listed) and then the call, for the part (the staged devices.dat, or a copy with the part's
 // errata set); answers the call's listed instructions, joined by "; ".
 std::string listedCall(const std::string& part, const std::string& declarations, const std::string& call,
                        uint32_t errata = 0)
@@ -33,7 +34,10 @@ std::string listedCall(const std::string& part, const std::string& declarations,
         UseEditedPart(folder, request, part, [&](DEVICE_RECORD& record) {
             record.set(device_field::errata, static_cast<uint32_t>(record.get(device_field::errata)) | errata);
         });
-    request.source = folder.write("prog.c", "#device " + part + "\n" + body + "\n");
+    // Declarations that include the part's header take its #device line.
+    const bool header = declarations.starts_with("#include <");
+    request.source = folder.write("prog.c", (header ? "" : "#device " + part + "\n") + body + "\n");
+    request.includeDirectories = (std::filesystem::path(stageDirectory()) / "devices").string();
     request.optimization = 9;
     request.listingFormat = 0;
     const CompileReply reply = CompilerLibrary("qoe").compile(request);
@@ -71,6 +75,19 @@ TEST(Pic14Builtins, CallsListTheirSequences)
         // Timer 1 is written high byte first, read high, low, high until the high bytes agree.
         {"PIC16F877A", "", "set_timer1(0x1234);",
          "MOVLW 12; MOVWF 0F; MOVLW 34; MOVWF 0E"},
+        // The header's Timer 1 constants follow the part's T1CON: the 16F707's clock source is
+        // TMR1CS1:0 in bits 7:6 (10 the T1CKI pin), the 16F877A's TMR1CS bit 1; the 16F753 keeps
+        // TMR1L at 0x0F and T1CON at 0x11.
+        {"PIC16F707", "#include <16F707.h>", "setup_timer_1(T1_EXTERNAL | T1_DIV_BY_8);",
+         "MOVLW B5; MOVWF 10"},
+        {"PIC16F707", "#include <16F707.h>", "setup_timer_1(T1_INTERNAL | T1_DIV_BY_2);",
+         "MOVLW 11; MOVWF 10"},
+        {"PIC16F877A", "#include <16F877A.h>", "setup_timer_1(T1_EXTERNAL | T1_DIV_BY_8);",
+         "MOVLW 37; MOVWF 10"},
+        {"PIC16F753", "#include <16F753.h>", "setup_timer_1(T1_EXTERNAL_SYNC);",
+         "MOVLW 81; MOVWF 11"},
+        {"PIC16F753", "", "set_timer1(0x1234);",
+         "MOVLW 12; MOVWF 10; MOVLW 34; MOVWF 0F"},
         {"PIC16F877A", "", "setup_timer_0(0xE1);",
          "BSF 03.5; MOVF 01,W; ANDLW C0; IORLW 21; MOVWF 01"},
         {"PIC16F877A", "", "reset_cpu();",
@@ -157,10 +174,13 @@ TEST(Pic14Builtins, RefusedCalls)
         {"PIC16F877A", "long w; long *p; int n;\nvoid main() { p = &w; bit_set(*p, n); }", 95, "variable bit number"},
         {"PIC16F877A", "void main() { setup_comparator(7); }", 95, "SETUP_COMPARATOR needs a #USE DELAY"},
         {"PIC16F877A", "long w;\nvoid main() { w = read_program_eeprom(0); }", 147, ""},
-        // Program writes only where the write type is known: the 16F88 must erase a row first.
+        // Program writes only where the part's write scheme is known; the 16F917 and 16F690 read
+        // their program memory but cannot write it.
         {"PIC16F88", "long w;\nvoid main() { w = read_program_eeprom(0); }", 147, ""},
-        {"PIC16F88", "void main() { write_program_eeprom(0x100, 5); }", 95, "no write sequence for the program memory of PIC16F88"},
-        {"PIC16F88", "int b[2];\nvoid main() { write_program_memory(0x100, b, 2); }", 95, "WRITE_PROGRAM_MEMORY has no"},
+        {"PIC16F88", "void main() { write_program_eeprom(0x100, 5); }", 147, ""},
+        {"PIC16F917", "long w;\nvoid main() { w = read_program_eeprom(0); }", 147, ""},
+        {"PIC16F917", "void main() { write_program_eeprom(0x100, 5); }", 95, "no write sequence for the program memory of PIC16F917"},
+        {"PIC16F690", "int b[2];\nvoid main() { write_program_memory(0x100, b, 2); }", 95, "WRITE_PROGRAM_MEMORY has no"},
         // The LCD built-ins take a constant mode and constant segment numbers.
         {"PIC16F917", "int x;\nvoid main() { setup_lcd(x, 0, 0); }", 43, ""},
         {"PIC16F917", "int x;\nvoid main() { lcd_symbol(0x80, x, 1, 2, 3, 4, 5, 6, 7); }", 43, ""},
@@ -222,6 +242,70 @@ void main() {
         EXPECT_EQ(run.ram(static_cast<uint16_t>(0x40 + 2 * k)) | run.ram(static_cast<uint16_t>(0x41 + 2 * k)) << 8,
                   expected[k])
             << "word " << k << "\n" << run.simulatorOutput();
+}
+
+// gpdasm's text of the compiled program's words, joined by "; " ("movlw 0xfc; andwf 0x0d, 0x1").
+std::string disassembledProgram(const std::string& part, const std::string& body)
+{
+    TempFolder folder;
+    CompileRequest request;
+    request.source = folder.write("prog.c", "#device " + part + "\n" + body);
+    request.optimization = 9;
+    request.hexKind = 0;
+    const CompileReply reply = CompilerLibrary("qoe").compile(request);
+    if (reply.status != 147)
+        return "compile failed: " + reply.firstErrorText;
+    std::string text;
+    for (const zul::testing::DisassembledWord& word :
+         zul::testing::disassembleWithGpdasm(folder.file("prog.hex"), "p" + part.substr(3)))
+        text += (text.empty() ? "" : "; ") + word.text;
+    return text;
+}
+
+// The write schemes as gpdasm reads them (gpsim's 16F87/88/818/819 model no program-memory access,
+// and gpsim's 16F88x programs each word as it comes, whatever the block): FLASHLOAD walks the
+// part's block (4 words on the 16F88 and 16F882, 8 on the 16F886); on the 16F88, which erases 32-word rows
+// apart, ERASE_PROGRAM_EEPROM sets EECON1.FREE for one unlocked write, and WRITE_PROGRAM_MEMORY
+// erases the row first when a word it writes starts one.
+TEST(Pic14Builtins, ProgramWritesFollowThePartsWriteScheme)
+{
+    const std::string body = "int b[6];\nvoid main() {\n   erase_program_eeprom(0x0F40);\n"
+                             "   write_program_memory(0x0F5E, b, 6);\n   while (1);\n}\n";
+    const std::string f88 = disassembledProgram("PIC16F88", body);
+    const std::string unlock =
+        "movlw 0x55; movwf 0x0d; movlw 0xaa; movwf 0x0d; bsf 0x0c, 0x1; nop; nop; btfsc 0x0c, 0x1";
+    const struct {
+        const char* what;
+        std::string pattern;
+    } f88Cases[] = {
+        {"the unlocked write", unlock},
+        {"FLASHLOAD's 4-word block", "movlw 0xfc; (bsf 0x03, 0x[56]; )*andwf 0x0d, 0x1; (bsf 0x03, 0x[56]; )*"
+                                     "bsf 0x0c, 0x7; movlw 0x04; movwf 0x70"},
+        {"the erase: EEPGD, WREN, FREE, then FLASHWR; FREE cleared after it",
+         "bsf 0x0c, 0x7; bsf 0x0c, 0x2; bsf 0x0c, 0x4; (bc?f 0x0[3a], 0x[3-6]; )*(call|goto) 0x[0-9a-f]+; "
+         "(bsf 0x03, 0x[56]; )*bcf 0x0c, 0x4"},
+        {"a written word at the start of a row erases the row",
+         "movf 0x0d, 0x0; andlw 0x1f; btfss 0x03, 0x2; goto 0x[0-9a-f]+; (bsf 0x03, 0x[56]; )*"
+         "bsf 0x0c, 0x7; bsf 0x0c, 0x2; bsf 0x0c, 0x4"},
+    };
+    for (const auto& c : f88Cases)
+        EXPECT_TRUE(std::regex_search(f88, std::regex(c.pattern))) << c.what << "\n" << f88;
+
+    // The 16F882 and 16F886 erase the block they write: FLASHLOAD walks it, no FREE anywhere.
+    const struct {
+        const char* part;
+        const char* mask;
+        const char* words;
+    } blockCases[] = {{"PIC16F882", "0xfc", "0x04"}, {"PIC16F886", "0xf8", "0x08"}};
+    for (const auto& c : blockCases) {
+        const std::string text = disassembledProgram(c.part, body);
+        EXPECT_TRUE(std::regex_search(text, std::regex(unlock))) << c.part << "\n" << text;
+        EXPECT_TRUE(std::regex_search(text, std::regex(std::string("movlw ") + c.mask +
+                                                       "; (bsf 0x03, 0x[56]; )*andwf 0x0d, 0x1; (bsf 0x03, 0x[56]; )*"
+                                                       "bsf 0x0c, 0x7; movlw " + c.words + "; movwf 0x70")))
+            << c.part << "\n" << text;
+        EXPECT_EQ(text.find("bsf 0x0c, 0x4"), std::string::npos) << c.part << "\n" << text;
+    }
 }
 
 }  // namespace

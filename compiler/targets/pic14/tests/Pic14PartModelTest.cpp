@@ -204,6 +204,8 @@ TEST(Pic14PartRules, RegistersOfEveryPartAreTheHeadersOnes)
             EXPECT_EQ(known->cmcon, named({"CMCON", "CMCON0", "CM1CON0"}));
             EXPECT_EQ(known->cvrcon, named({"CVRCON", "VRCON"}));
             EXPECT_EQ(known->wdtcon, named({"WDTCON"}));
+            EXPECT_EQ(known->tmr1l, named({"TMR1L"}));
+            EXPECT_EQ(known->t1con, named({"T1CON"}));
             EXPECT_EQ(known->tmr2, named({"TMR2"}));
             EXPECT_EQ(known->pr2, named({"PR2"}));
             EXPECT_EQ(known->t2con, named({"T2CON"}));
