@@ -179,18 +179,102 @@ double DEBUGGER_RECORD::loadDate() const {
 
 void DEBUGGER_RECORD::setLoadDate(double days) { writeBits(bytes, 886, 8, std::bit_cast<uint64_t>(days)); }
 
-AnalogSelectPair Pic18AnalogSelectPair(const DEVICE_RECORD& record)
+namespace {
+
+// The K22/K50 pins of AN0-AN27 (data sheets' pin tables).
+constexpr std::pair<char, uint8_t> kPortAnselPins[kPic18AnalogSelectChannels] = {
+    {'A', 0}, {'A', 1}, {'A', 2}, {'A', 3}, {'A', 5}, {'E', 0}, {'E', 1}, {'E', 2}, {'B', 2}, {'B', 3},
+    {'B', 1}, {'B', 4}, {'B', 0}, {'B', 5}, {'C', 2}, {'C', 3}, {'C', 4}, {'C', 5}, {'C', 6}, {'C', 7},
+    {'D', 0}, {'D', 1}, {'D', 2}, {'D', 3}, {'D', 4}, {'D', 5}, {'D', 6}, {'D', 7}};
+
+bool isK50(const std::string& name)
 {
+    static const std::regex k50(R"((PIC)?18L?F[24][45]K50)");
+    return std::regex_match(name, k50);
+}
+
+}  // namespace
+
+Pic18AnalogSelect Pic18AnalogSelectOf(const DEVICE_RECORD& record)
+{
+    Pic18AnalogSelect select;
     if (!record.isPic18())
-        return AnalogSelectPair::None;
+        return select;
     const std::string name = record.name();
     static const std::regex k20(R"((PIC)?18L?F[24][3-6]K20)");
     static const std::regex k22k50(R"((PIC)?18L?F1[34]K(22|22LIN|50))");
-    if (std::regex_match(name, k20))
-        return AnalogSelectPair::Vcfg;
-    if (std::regex_match(name, k22k50))
-        return AnalogSelectPair::PvcfgNvcfg;
-    return AnalogSelectPair::None;
+    static const std::regex portAnselK22(R"((PIC)?18L?F[24][3-6]K22)");
+    static const std::regex k80(R"((PIC)?18L?F[246][56]K80)");
+    static const std::regex k90(R"((PIC)?18L?F[68][5-7]K(22|90))");
+    const bool k50 = isK50(name);
+    if (std::regex_match(name, k20) || std::regex_match(name, k22k50)) {
+        select.kind = AnalogSelectKind::AnselAnselh;
+        select.references = std::regex_match(name, k20) ? AnalogReferenceBits::Vcfg : AnalogReferenceBits::PvcfgNvcfg;
+        select.firstRegister = 0xF7E;
+        select.registerCount = 2;
+    } else if (std::regex_match(name, portAnselK22) || k50) {
+        select.kind = AnalogSelectKind::PortAnsel;
+        select.references = AnalogReferenceBits::PvcfgNvcfg;
+        select.firstRegister = k50 ? 0xF5B : 0xF38;
+        select.registerCount = record.portMask('D') != 0 ? 5 : 3;
+        select.referenceShift = 28;  // PVCFG1:0 and NVCFG1:0 in bits 31:28, above AN27
+        select.fiveBitChannel = true;
+    } else if (std::regex_match(name, k80) || std::regex_match(name, k90)) {
+        const bool eighty = std::regex_match(name, k80);
+        select.kind = AnalogSelectKind::Ancon;
+        select.references = AnalogReferenceBits::VcfgVncfg;
+        select.firstRegister = eighty ? 0xF5D : 0xF25;
+        select.registerCount = eighty ? 2 : 3;
+        select.registerStep = -1;
+        select.referenceShift = 24;  // ADCON1 in bits 31:24, above AN23
+        select.fiveBitChannel = true;
+    }
+    return select;
+}
+
+std::optional<std::pair<char, uint8_t>> PortAnselPin(unsigned channel)
+{
+    if (channel >= kPic18AnalogSelectChannels)
+        return std::nullopt;
+    return kPortAnselPins[channel];
+}
+
+std::optional<AnalogSelectBit> Pic18AnalogSelectBit(const DEVICE_RECORD& record, unsigned channel)
+{
+    const Pic18AnalogSelect select = Pic18AnalogSelectOf(record);
+    const std::string name = record.name();
+    const auto byNumber = [&](uint32_t channels) -> std::optional<AnalogSelectBit> {
+        if (channel >= 32 || (channels >> channel & 1) == 0)
+            return std::nullopt;
+        return AnalogSelectBit{static_cast<uint8_t>(channel / 8), static_cast<uint8_t>(channel % 8)};
+    };
+    switch (select.kind) {
+    case AnalogSelectKind::None:
+        return std::nullopt;
+    case AnalogSelectKind::AnselAnselh:
+        return byNumber((1u << record.get(device_field::ADC_CHANNELS)) - 1);
+    case AnalogSelectKind::Ancon: {
+        // The data sheets' channel lists: the 28-pin K80 has AN0-AN4 and AN8-AN10, the other K80
+        // AN0-AN14; the 64-pin K22/K90 AN0-AN11 and AN16-AN19, the 80-pin ones AN0-AN23.
+        static const std::regex k80small(R"((PIC)?18L?F2[56]K80)");
+        static const std::regex k90small(R"((PIC)?18L?F6[5-7]K(22|90))");
+        if (select.registerCount == 2)
+            return byNumber(std::regex_match(name, k80small) ? 0x071Fu : 0x7FFFu);
+        return byNumber(std::regex_match(name, k90small) ? 0x0F0FFFu : 0xFFFFFFu);
+    }
+    case AnalogSelectKind::PortAnsel:
+        break;
+    }
+    if (channel >= kPic18AnalogSelectChannels)
+        return std::nullopt;
+    // The K50 has no AN15-AN17: RC3 is missing and RC4/RC5 are the USB lines.
+    if (isK50(name) && channel >= 15 && channel <= 17)
+        return std::nullopt;
+    const auto [letter, bit] = kPortAnselPins[channel];
+    const unsigned index = static_cast<unsigned>(letter - 'A');
+    if (index >= select.registerCount || (record.portMask(letter) >> bit & 1) == 0)
+        return std::nullopt;
+    return AnalogSelectBit{static_cast<uint8_t>(index), bit};
 }
 
 }  // namespace zul

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -219,13 +220,43 @@ uint8_t GetKeywordSlotName(const DEVICE_RECORD& record, int slot);
 uint16_t GetKeywordSlotMask(const DEVICE_RECORD& record, int slot);
 uint16_t GetKeywordSlotValue(const DEVICE_RECORD& record, int slot);
 
-// The PIC18 families whose A/D inputs are made analog by ANSEL (0xF7E, AN0-AN7) and ANSELH (0xF7F,
-// AN8 up) instead of ADCON1's PCFG bits: the 18F2x/4xK20, 18F1xK22 and 18F1xK50. Their reference
-// selection is ADCON1 VCFG1:VCFG0 (bits 5:4) on the K20 and PVCFG1:0/NVCFG1:0 (bits 3:0) on the others.
-enum class AnalogSelectPair : uint8_t { None, Vcfg, PvcfgNvcfg };
-AnalogSelectPair Pic18AnalogSelectPair(const DEVICE_RECORD& record);
-inline constexpr uint16_t kPic18Ansel = 0xF7E;
-inline constexpr uint16_t kPic18Anselh = 0xF7F;
+// The PIC18 families whose A/D inputs are made analog by analog-select registers instead of
+// ADCON1's PCFG bits, their ADCON0 and ADCON2 laid out as on the "Has ADCON2" converters:
+// - AnselAnselh: the 18F2x/4xK20, 18F1xK22 and 18F1xK50: ANSEL (0xF7E) holds AN0-AN7, ANSELH
+//   (0xF7F) AN8 up; ADCON0 CHS3:0 (bits 5:2);
+// - PortAnsel: the 18F2x/4xK22 (ANSELA 0xF38) and 18F2x/4xK50 (ANSELA 0xF5B): one register per
+//   port, ANSELA to ANSELC and, with port D, ANSELD and ANSELE; bit b of ANSELx makes pin Rxb
+//   analog; ADCON0 CHS4:0 (bits 6:2);
+// - Ancon: the 18F/LF2x/4x/6xK80 (ANCON0 0xF5D, ANCON1 below it) and the 64- and 80-pin 18F6x/8xK22
+//   and K90 (ANCON0 0xF25, ANCON1 and ANCON2 below it): ANCONk holds AN(8k) to AN(8k + 7), a set
+//   bit making the channel analog; ADCON0 CHS4:0 (bits 6:2); 12-bit results.
+// The references are ADCON1 VCFG1:VCFG0 (bits 5:4) on the K20, VCFG1:VCFG0 with VNCFG (bit 3) on
+// the ANCON parts and PVCFG1:0 (bits 3:2) with NVCFG1:0 (bits 1:0) on the others.
+enum class AnalogSelectKind : uint8_t { None, AnselAnselh, PortAnsel, Ancon };
+enum class AnalogReferenceBits : uint8_t { Vcfg, PvcfgNvcfg, VcfgVncfg };
+struct Pic18AnalogSelect {
+    AnalogSelectKind kind = AnalogSelectKind::None;
+    AnalogReferenceBits references = AnalogReferenceBits::Vcfg;
+    uint16_t firstRegister = 0;  // ANSEL, ANSELA or ANCON0
+    uint8_t registerCount = 0;   // analog-select registers from the first on
+    int8_t registerStep = 1;     // the next one's address: +1, or -1 for ANCON1 below ANCON0
+    // SETUP_ADC_PORTS takes one bit per channel (bit n: ANn analog) and ADCON1's reference bits
+    // from this bit on (above the highest channel).
+    uint8_t referenceShift = 16;
+    bool fiveBitChannel = false;  // ADCON0 CHS4:0
+    uint16_t selectRegister(unsigned k) const { return static_cast<uint16_t>(firstRegister + registerStep * static_cast<int>(k)); }
+};
+Pic18AnalogSelect Pic18AnalogSelectOf(const DEVICE_RECORD& record);
+// The analog-select register (its index from the first) and bit of channel n, if the part has that
+// channel.
+struct AnalogSelectBit {
+    uint8_t index;
+    uint8_t bit;
+};
+std::optional<AnalogSelectBit> Pic18AnalogSelectBit(const DEVICE_RECORD& record, unsigned channel);
+// The port pin of channel n on the PortAnsel parts, as letter and bit ('A', 5 for AN4).
+std::optional<std::pair<char, uint8_t>> PortAnselPin(unsigned channel);
+inline constexpr unsigned kPic18AnalogSelectChannels = 28;
 
 namespace debugger_field {
 inline constexpr LongField debug_start{528};  // 24 bits used; byte address on PIC18, word address otherwise

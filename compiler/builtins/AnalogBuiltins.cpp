@@ -98,13 +98,18 @@ void SetupAdcPortsHandler(CompileSession& session, EXPR_RECORD& record, std::spa
     const OPERAND_RECORD& value = arguments[0];
     const uint16_t adcon0 = part.Adcon0Address();
     const uint16_t adcon1 = part.Adcon1Address();
-    if (type == adc::HasAdcon2 && Pic18AnalogSelectPair(part.record()) != AnalogSelectPair::None) {
-        // Bit n makes ANn analog (ANSEL holds AN0-AN7, ANSELH AN8 up); bits 16-23 are ADCON1's
-        // reference selection.
-        const int32_t v = constantOr43(arguments);
-        PushAssign(record, reg(kPic18Ansel), NewConstOperand(v & 0xFF));
-        PushAssign(record, reg(kPic18Anselh), NewConstOperand((v >> 8) & 0xFF));
-        PushAssign(record, reg(adcon1), NewConstOperand((v >> 16) & 0xFF));
+    const Pic18AnalogSelect select = Pic18AnalogSelectOf(part.record());
+    if (type == adc::HasAdcon2 && select.kind != AnalogSelectKind::None) {
+        // Bit n makes ANn analog; the bits from the reference shift on are ADCON1's reference
+        // selection.
+        const uint32_t v = static_cast<uint32_t>(constantOr43(arguments));
+        uint8_t values[8] = {};
+        for (unsigned n = 0; n < select.referenceShift; ++n)
+            if (const auto pin = Pic18AnalogSelectBit(part.record(), n); pin && (v >> n & 1) != 0)
+                values[pin->index] |= static_cast<uint8_t>(1u << pin->bit);
+        for (unsigned k = 0; k < select.registerCount; ++k)
+            PushAssign(record, reg(select.selectRegister(k)), NewConstOperand(values[k]));
+        PushAssign(record, reg(adcon1), NewConstOperand((v >> select.referenceShift) & 0xFF));
     } else if (type == adc::Pic14000) {
         mergeInto(session, record, kPic14000Control, 0xF0, value);
     } else if (isAnyType(type, {adc::Ansel12Bit, adc::Ansel10Bit, adc::Type676, adc::F87F88})) {
@@ -124,7 +129,8 @@ void SetupAdcPortsHandler(CompileSession& session, EXPR_RECORD& record, std::spa
         mergeInto(session, record, kPic14000Control, 0xF0, NewConstOperand(v & 0xFF));
         setBit(session, record, adcon0, 6, (v >> 14 & 1) != 0);
     } else if (type == adc::Type7x7) {
-        mergeInto(session, record, adcon1, 0xF0, value);
+        // PCFG3:0 and the references VCFG1:VCFG0 replaced, ADFM and ADCS2 kept.
+        mergeInto(session, record, adcon1, 0xC0, value);
     } else if (isAnyType(type, {adc::Bits10, adc::Bits11})) {
         if (value.kind == ok::Const) {
             const int32_t v = (value.value & 0x7F) | (rightJustified(session) ? 0x80 : 0);
@@ -192,7 +198,8 @@ void SetupAdcHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
             mergeInto(session, record, adcon1, 0x0F, NewConstOperand(v & 0xF0));
             v = (v & 1) | (justify ? 0x80 : 0);
         } else if (type == adc::Type7x7) {
-            mergeInto(session, record, adcon1, 0x0F, NewConstOperand(v & 0xF0));
+            // ADCON1's references (bits 5:4) and port configuration stay as SETUP_ADC_PORTS chose.
+            mergeInto(session, record, adcon1, 0x3F, NewConstOperand(v & 0xC0));
             setBit(session, record, adcon1, 6, v >= 0x100);
             setBit(session, record, adcon1, 7, justify);
             v &= 0xFF;
@@ -227,8 +234,12 @@ void SetAdcChannelHandler(CompileSession& session, EXPR_RECORD& record, std::spa
     const bool shortField = isAnyType(type, {adc::EightPinFlash, adc::HasAdcon2, adc::Type676, adc::Pic18F1x20});
     const bool splitField = isAnyType(type, {adc::Bits11, adc::Bits12, adc::Type7x7});
     const unsigned shift = type == adc::Pic14000 ? 4 : shortField ? 2 : 3;
+    // ADCON0 CHS4:0 (bits 6:2) on some parts with analog-select registers.
+    const bool fiveBits = type == adc::HasAdcon2 && Pic18AnalogSelectOf(part.record()).fiveBitChannel;
     uint8_t mask = 0xC7;
-    if (shortField)
+    if (fiveBits)
+        mask = 0x83;
+    else if (shortField)
         mask = 0xC3;
     else if (type == adc::Pic14000)
         mask = 0x0F;
@@ -237,7 +248,9 @@ void SetAdcChannelHandler(CompileSession& session, EXPR_RECORD& record, std::spa
 
     if (channel.kind == ok::Const) {
         int32_t c = channel.value;
-        if (part.AdcChannels() < 8)
+        if (fiveBits)
+            c &= 0x1F;
+        else if (part.AdcChannels() < 8)
             c = c == 45 ? 4 : c > 43 ? (c & 7) + 5 : c & 7;
         else
             c &= 0x0F;

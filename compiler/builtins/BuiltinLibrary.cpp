@@ -254,8 +254,9 @@ int32_t startupAdcPorts(const SelectedPart& part)
     case 2: return 7;
     case 3: return 3;
     case 4: return 134;
-    case 12: return Pic18AnalogSelectPair(part.record()) != AnalogSelectPair::None ? 0 : 15;  // all digital
+    case 12: return Pic18AnalogSelectOf(part.record()).kind != AnalogSelectKind::None ? 0 : 15;  // all digital
     case 5: case 8: return 15;
+    case 17: return 15;  // the 7x7: PCFG3:0 = 1111
     default: return 0;
     }
 }

@@ -130,6 +130,12 @@ def peripheral_fields(family, registers, bits):
         "no_tris": int(family == 3),
     }
     fields["ADC_CHANNELS"] = len({n for n in bits if re.fullmatch(r"AN[0-9]+", n)}) if has("ADCON0") else 0
+    if family == 3 and has("ADCON0") and has("ANSELA"):
+        # One analog-select bit ANS<port><bit> per analog pin (the K50 headers name only AN0-AN4).
+        fields["ADC_CHANNELS"] = len({n for n in bits if re.fullmatch(r"ANS[A-E][0-7]", n)})
+    if family == 3 and has("ADCON0") and has("ADCON2") and has("ANCON0"):
+        # One ANSEL<n> bit per channel in the ANCON registers (the K80 headers name no AN bits).
+        fields["ADC_CHANNELS"] = len({n for n in bits if re.fullmatch(r"ANSEL[0-9]+", n)})
     if family == 1:
         fields["has_high_sfr"] = int(any(0x100 <= a <= 0x1FF for a in registers.values()))
     return fields
@@ -167,8 +173,8 @@ def uart_pins(name, registers, places, uart, uart2):
 def pic18_kinds(name, registers, places):
     """The PIC18 converter, comparator and oscillator-control kinds the built-ins branch on:
     ad_kind 14 "18F1x20", 12 "Has ADCON2" and 4 "10 Bit" (port configuration by the PCFG bits of
-    ADCON1, or ANSEL/ANSELH with "Has ADCON2" converters; converters with other analog-select
-    registers have no kind of these), has_cmcon 4 "16F/18F"
+    ADCON1, or ANSEL/ANSELH, ANSELA-ANSELE or ANCON registers with "Has ADCON2" converters; the
+    ANCON parts without ADCON2 have no kind of these), has_cmcon 4 "16F/18F"
     with a CMCON register, osccon 5 "SCS/IDLEN", 4 "SCS/IRCF", 2 "IRCF" or 1 "SCS" by the bits of
     OSCCON."""
     def bit_names(register):
@@ -183,8 +189,10 @@ def pic18_kinds(name, registers, places):
             ad_kind = 14
         else:
             ad_kind = 12 if "ADCON2" in registers else 4
-    elif {"ADCON0", "ADCON2", "ANSEL", "ANSELH"} <= registers.keys():
-        # ANSEL/ANSELH parts (K20, 1xK22, 1xK50): ADCON0 and ADCON2 as on "Has ADCON2" parts.
+    elif any(set(selects) | {"ADCON0", "ADCON2"} <= registers.keys()
+             for selects in (("ANSEL", "ANSELH"), ("ANSELA",), ("ANCON0",))):
+        # ANSEL/ANSELH parts (K20, 1xK22, 1xK50), ANSELA-ANSELE parts (2x/4xK22, 2x/4xK50) and ANCON
+        # parts with ADCON2 (K80, 6x/8xK22, K90): ADCON0 and ADCON2 as on "Has ADCON2" parts.
         ad_kind = 12
     return {"ad_kind": ad_kind, "has_cmcon": 4 if "CMCON" in registers else 0,
             "osccon": oscillator_kind(bit_names("OSCCON"))}

@@ -375,10 +375,92 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
     for (const auto& [section, name, number] : header.bits)
         if (std::regex_match(name, analogBit)) analogNames.insert(name);
     unsigned channels = header.registers.count("ADCON0") ? static_cast<unsigned>(analogNames.size()) : 0u;
+    // PIC18 parts with ANSELA: one analog-select bit ANS<port><bit> per analog pin (the K50
+    // headers name only AN0-AN4).
+    static const std::regex portSelectBit("ANS([A-E])([0-7])");
+    std::set<std::pair<char, unsigned>> selectPins;
+    for (const auto& [section, name, number] : header.bits) {
+        std::smatch m;
+        if (section.starts_with("ANSEL") && std::regex_match(name, m, portSelectBit))
+            selectPins.emplace(m[1].str()[0], static_cast<unsigned>(std::stoi(m[2])));
+    }
+    if (pic18 && header.registers.count("ADCON0") && header.registers.count("ANSELA"))
+        channels = static_cast<unsigned>(selectPins.size());
+    // PIC18 parts with ANCON registers: one ANSEL<n> bit per channel.
+    static const std::regex anconBit("ANSEL([0-9]+)");
+    std::set<unsigned> anconChannels;
+    for (const auto& [section, name, number] : header.bits) {
+        std::smatch m;
+        if (section.starts_with("ANCON") && std::regex_match(name, m, anconBit))
+            anconChannels.insert(static_cast<unsigned>(std::stoi(m[1])));
+    }
+    if (pic18 && header.registers.count("ADCON2") && header.registers.count("ANCON0"))
+        channels = static_cast<unsigned>(anconChannels.size());
     if (channels == 0 && header.registers.count("ADCON0") && adcChannelTable().count(r.name()))
         channels = adcChannelTable().at(r.name());
     expect(r.get(device_field::ADC_CHANNELS) == channels,
            "A/D channels " + std::to_string(r.get(device_field::ADC_CHANNELS)) + ", expected " + std::to_string(channels));
+    // The analog-select registers the A/D built-ins write: where the part has them, its register
+    // addresses; on ANSELA parts, channel n on the pin the header names ANn (where it does) and
+    // with an ANS bit, and every ANS bit a channel's; ADCON0 CHS4 at bit 6 for five-bit channels
+    // and ADCON1's reference bits where the layout says.
+    const zul::Pic18AnalogSelect select = zul::Pic18AnalogSelectOf(r);
+    const auto registerAt = [&](const std::string& name) {
+        return header.registers.count(name) ? header.registers.at(name) : 0u;
+    };
+    const auto hasBit = [&](const std::string& reg, const std::string& name, unsigned bit) {
+        return header.bits.count({reg, name, bit}) != 0;
+    };
+    if (pic18 && header.registers.count("ADCON2") &&
+        (header.registers.count("ANSELA") || header.registers.count("ANSELH") || header.registers.count("ANCON0"))) {
+        const bool portSelect = header.registers.count("ANSELA") != 0;
+        const bool ancon = header.registers.count("ANCON0") != 0;
+        expect(select.kind == (portSelect ? zul::AnalogSelectKind::PortAnsel
+                               : ancon    ? zul::AnalogSelectKind::Ancon
+                                          : zul::AnalogSelectKind::AnselAnselh),
+               "analog-select kind");
+        // The registers' names in order, and the one after the last.
+        const auto registerName = [&](unsigned k) {
+            return portSelect ? std::string("ANSEL") + static_cast<char>('A' + k)
+                   : ancon    ? "ANCON" + std::to_string(k)
+                              : std::string(k == 0 ? "ANSEL" : k == 1 ? "ANSELH" : "ANSELX");
+        };
+        for (unsigned k = 0; k < select.registerCount; ++k)
+            expect(registerAt(registerName(k)) == select.selectRegister(k), registerName(k) + " address");
+        expect(!header.registers.count(registerName(select.registerCount)), "analog-select register count");
+        // (The K50 headers name no channel bits; their data sheet has CHS4:0 in bits 6:2.)
+        if (hasBit("ADCON0", "CHS0", 2))
+            expect(hasBit("ADCON0", "CHS4", 6) == select.fiveBitChannel, "ADCON0 CHS4");
+        if (select.references == zul::AnalogReferenceBits::Vcfg)
+            expect(hasBit("ADCON1", "VCFG0", 4) && hasBit("ADCON1", "VCFG1", 5), "ADCON1 VCFG bits");
+        else if (select.references == zul::AnalogReferenceBits::VcfgVncfg)
+            expect(hasBit("ADCON1", "VCFG0", 4) && hasBit("ADCON1", "VCFG1", 5) && hasBit("ADCON1", "VNCFG", 3),
+                   "ADCON1 VCFG/VNCFG bits");
+        else
+            expect(hasBit("ADCON1", "PVCFG0", 2) && hasBit("ADCON1", "NVCFG0", 0), "ADCON1 PVCFG/NVCFG bits");
+        std::set<std::pair<char, unsigned>> channelPins;
+        unsigned found = 0;
+        for (unsigned n = 0; n < select.referenceShift; ++n) {
+            const auto at = zul::Pic18AnalogSelectBit(r, n);
+            if (!at) continue;
+            ++found;
+            if (ancon)
+                expect(anconChannels.count(n) && hasBit(registerName(at->index), "ANSEL" + std::to_string(n), at->bit),
+                       "AN" + std::to_string(n) + " select bit");
+            if (!portSelect) continue;
+            const auto [letter, bit] = *zul::PortAnselPin(n);
+            expect(at->index == static_cast<unsigned>(letter - 'A') && at->bit == bit, "AN" + std::to_string(n) + " select bit");
+            channelPins.emplace(letter, bit);
+            const std::string port = std::string("PORT") + letter;
+            for (const auto& [section, name, number] : header.bits)
+                if (name == "AN" + std::to_string(n))
+                    expect(section == port && number == bit, "AN" + std::to_string(n) + " pin");
+        }
+        expect(found == channels, "analog-select channels " + std::to_string(found));
+        if (portSelect) expect(channelPins == selectPins, "analog-select bits");
+    } else {
+        expect(select.kind == zul::AnalogSelectKind::None, "analog-select kind of a part without one");
+    }
     // Timer 1: kind 2 exactly on the 14-bit parts whose .inc names a two-bit clock source in T1CON
     // (TMR1CS1, or TMRCS1 in the 16LF707's header), kind 1 where it names T1CON otherwise.
     {

@@ -181,18 +181,30 @@ void appendConstants(std::string& text, const char* title, std::initializer_list
     text += defines(title, constants);
 }
 
-// The A/D port configurations of a converter with ADCON2 (PCFG3:0 of ADCON1, VCFG1:VCFG0 the
-// references) of up to 13 channels: PCFG k (k = 3 to 14) makes AN0 to AN(14 - k) analog. Larger
-// converters number their configurations otherwise: only all and none are named there.
-void appendPcfgRangePorts(std::string& text, unsigned channels) {
+// The A/D port configurations of ADCON1's PCFG3:0 where PCFG k (k = first to top - 1) makes AN0 to
+// AN(top - k) analog and PCFG top AN0 alone: on converters with ADCON2 of up to 13 channels k = 3
+// to 14 (larger ones number their configurations otherwise: only all and none are named there).
+void appendPcfgRangePorts(std::string& text, unsigned first, unsigned top, bool ranges = true) {
     text += "#define ALL_ANALOG                 0x0\n";
-    for (unsigned k = 3; channels <= 13 && k < 14; ++k) {
+    for (unsigned k = first; ranges && k <= top; ++k) {
         char line[96];
-        std::snprintf(line, sizeof line, "#define AN0_TO_AN%-17u 0x%X\n", 14 - k, k);
+        if (k < top)
+            std::snprintf(line, sizeof line, "#define AN0_TO_AN%-17u 0x%X\n", top - k, k);
+        else
+            std::snprintf(line, sizeof line, "#define AN0                        0x%X\n", k);
         text += line;
     }
-    if (channels <= 13) text += "#define AN0                        0xE\n";
     text += "#define NO_ANALOGS                 0xF\n";
+}
+
+// The four references, VSS_VREF being the reference field's unit.
+void appendReferences(std::string& text, uint32_t unit) {
+    char line[192];
+    std::snprintf(line, sizeof line,
+                  "#define VSS_VDD                    0x0\n#define VSS_VREF                   0x%X\n"
+                  "#define VREF_VDD                   0x%X\n#define VREF_VREF                  0x%X\n",
+                  unit, 2 * unit, 3 * unit);
+    text += line;
 }
 
 // The A/D port settings of a converter with one analog-select bit per pin: sANn is bit n.
@@ -217,6 +229,13 @@ void appendAdcon2Clocks(std::string& text, uint32_t adon) {
                      {"ADC_TAD_MUL_20", 0x38}});
 }
 
+// The SETUP_ADC constants of a converter with ADCS1:0 in ADCON0's bits 7:6 and ADON in bit 0.
+void appendAdcon0Clocks(std::string& text) {
+    appendConstants(text, "A/D clock: SETUP_ADC (ADCON0 ADCS1:0 and ADON)",
+                    {{"ADC_OFF", 0x0}, {"ADC_CLOCK_DIV_2", 0x01}, {"ADC_CLOCK_DIV_8", 0x41},
+                     {"ADC_CLOCK_DIV_32", 0x81}, {"ADC_CLOCK_INTERNAL", 0xC1}});
+}
+
 // The A/D built-ins' constants by the part's converter type, with the register bits of the
 // family's data sheet ("10 Bit" converters have the same ADCON0/ADCON1 bits on both cores).
 std::string adcConstants(const DEVICE_RECORD& part) {
@@ -236,6 +255,13 @@ std::string adcConstants(const DEVICE_RECORD& part) {
                         {{"ADC_OFF", 0x0}, {"ADC_CLOCK_DIV_2", 0x01}, {"ADC_CLOCK_DIV_8", 0x41},
                          {"ADC_CLOCK_DIV_32", 0x81}, {"ADC_CLOCK_INTERNAL", 0xC1}, {"ADC_CLOCK_DIV_4", 0x101},
                          {"ADC_CLOCK_DIV_16", 0x141}, {"ADC_CLOCK_DIV_64", 0x181}});
+    } else if (adKind == 1 && part.portMask('B') == 0) {
+        // The 8-pin "8 Bit" converters (12C67x, 16C433): AN0-AN2 on GP0-GP2, AN3 on GP4, the
+        // reference on GP1; ADCON1 PCFG2:0 (6 and 7 both all digital); ADCON0 as on the 16C7x.
+        appendConstants(text, "A/D ports: SETUP_ADC_PORTS (ADCON1 PCFG2:0)",
+                        {{"ALL_ANALOG", 0x0}, {"ALL_ANALOG_GP1_REF", 0x1}, {"AN0_AN1_AN2", 0x2},
+                         {"AN0_AN2_GP1_REF", 0x3}, {"AN0_AN1", 0x4}, {"AN0_GP1_REF", 0x5}, {"NO_ANALOGS", 0x7}});
+        appendAdcon0Clocks(text);
     } else if (adKind == 1) {
         // "8 Bit": ADCON1 PCFG2:0 (the "10 Bit" converters' first seven settings); ADCON0 ADCS1:0
         // (bits 7:6) and ADON.
@@ -243,16 +269,12 @@ std::string adcConstants(const DEVICE_RECORD& part) {
                         {{"ALL_ANALOG", 0x0}, {"ALL_ANALOG_RA3_REF", 0x1}, {"AN0_TO_AN4", 0x2},
                          {"AN0_TO_AN4_RA3_REF", 0x3}, {"AN0_AN1_AN3", 0x4}, {"AN0_AN1_RA3_REF", 0x5},
                          {"NO_ANALOGS", 0x6}});
-        appendConstants(text, "A/D clock: SETUP_ADC (ADCON0 ADCS1:0 and ADON)",
-                        {{"ADC_OFF", 0x0}, {"ADC_CLOCK_DIV_2", 0x01}, {"ADC_CLOCK_DIV_8", 0x41},
-                         {"ADC_CLOCK_DIV_32", 0x81}, {"ADC_CLOCK_INTERNAL", 0xC1}});
+        appendAdcon0Clocks(text);
     } else if (adKind == 10) {
         // The 16C71x: ADCON1 PCFG1:0 (bank 1's 0x88), ADCON0 ADCS1:0 (bits 7:6) and ADON.
         appendConstants(text, "A/D ports: SETUP_ADC_PORTS (ADCON1 PCFG1:0)",
                         {{"ALL_ANALOG", 0x0}, {"ALL_ANALOG_RA3_REF", 0x1}, {"AN0_AN1", 0x2}, {"NO_ANALOGS", 0x3}});
-        appendConstants(text, "A/D clock: SETUP_ADC (ADCON0 ADCS1:0 and ADON)",
-                        {{"ADC_OFF", 0x0}, {"ADC_CLOCK_DIV_2", 0x01}, {"ADC_CLOCK_DIV_8", 0x41},
-                         {"ADC_CLOCK_DIV_32", 0x81}, {"ADC_CLOCK_INTERNAL", 0xC1}});
+        appendAdcon0Clocks(text);
     } else if (adKind == 11 || adKind == 13) {
         // "8 Pin Flash" (ANSEL ANS3:0 with ADCS2:0 in bits 6:4, ADCON0 VCFG in bit 6) and "676
         // type" (ANSEL one bit per channel, ADCON1 ADCS2:0 in bits 6:4): bit n makes ANn analog;
@@ -279,31 +301,51 @@ std::string adcConstants(const DEVICE_RECORD& part) {
                          {"ADC_CLOCK_DIV_32", 0x81}, {"ADC_CLOCK_INTERNAL", 0xC1}, {"ADC_CLOCK_DIV_4", 0x4001},
                          {"ADC_CLOCK_DIV_16", 0x4041}, {"ADC_CLOCK_DIV_64", 0x4081}});
     } else if (adKind == 17) {
-        // "7x7" (16F737/747/767/777): ADCON1 PCFG3:0 with all 14 channels analog at 0 and none at
-        // 0xF; SETUP_ADC: ADCON0 ADCS1:0 (bits 7:6) and ADON, ADCON1 ADCS2 from bit 8. (Bits 5:4
-        // of a SETUP_ADC value would reach ADCON0's channel bits too: no reference is named.)
-        appendConstants(text, "A/D ports: SETUP_ADC_PORTS (ADCON1 PCFG3:0)", {{"ALL_ANALOG", 0x0}, {"NO_ANALOGS", 0xF}});
+        // "7x7" (16F737/747/767/777): ADCON1 PCFG3:0, PCFG k making AN0 to AN(13 - k) analog (14
+        // and 15 none), VCFG1:VCFG0 (bits 5:4) the references (VREF+ on AN3, VREF- on AN2);
+        // SETUP_ADC: ADCON0 ADCS1:0 (bits 7:6) and ADON, ADCON1 ADCS2 from bit 8.
+        text += "\n//////// A/D ports: SETUP_ADC_PORTS (ADCON1 PCFG3:0), one of the references or'ed in\n";
+        appendPcfgRangePorts(text, 1, 13);
+        appendReferences(text, 0x10);  // VCFG1:VCFG0
         appendConstants(text, "A/D clock: SETUP_ADC (ADCON0 ADCS1:0 and ADON, ADCON1 ADCS2)",
                         {{"ADC_OFF", 0x0}, {"ADC_CLOCK_DIV_2", 0x01}, {"ADC_CLOCK_DIV_8", 0x41},
                          {"ADC_CLOCK_DIV_32", 0x81}, {"ADC_CLOCK_INTERNAL", 0xC1}, {"ADC_CLOCK_DIV_4", 0x101},
                          {"ADC_CLOCK_DIV_16", 0x141}, {"ADC_CLOCK_DIV_64", 0x181}});
-    } else if (adKind == 12 && Pic18AnalogSelectPair(part) != AnalogSelectPair::None) {
-        // Bit n: ANn analog (ANSEL AN0-AN7, ANSELH AN8 up); bits 23:16 ADCON1's references.
-        const unsigned channels = part.get(device_field::ADC_CHANNELS);
-        text += "\n//////// A/D ports: SETUP_ADC_PORTS (ANSEL and ANSELH, one bit per analog pin), a reference or'ed in\n";
-        appendPinBitPorts(text, channels);
-        if (Pic18AnalogSelectPair(part) == AnalogSelectPair::Vcfg)
+    } else if (adKind == 12 && Pic18AnalogSelectOf(part).kind != AnalogSelectKind::None) {
+        // Bit n: ANn analog (through its pin's analog-select bit); the bits from the reference
+        // shift on: ADCON1's references.
+        const Pic18AnalogSelect select = Pic18AnalogSelectOf(part);
+        const char* registers = select.kind == AnalogSelectKind::PortAnsel ? "ANSELA-ANSELE"
+                                : select.kind == AnalogSelectKind::Ancon   ? "ANCON registers"
+                                                                           : "ANSEL and ANSELH";
+        text += std::string("\n//////// A/D ports: SETUP_ADC_PORTS (") + registers +
+                ", one bit per analog pin), a reference or'ed in\n";
+        uint32_t all = 0;
+        for (unsigned k = 0; k < select.referenceShift; ++k) {
+            if (!Pic18AnalogSelectBit(part, k))
+                continue;
+            char line[64];
+            std::snprintf(line, sizeof line, "#define sAN%-23u 0x%X\n", k, 1u << k);
+            text += line;
+            all |= 1u << k;
+        }
+        appendConstants(text, "A/D port settings", {{"ALL_ANALOG", all}, {"NO_ANALOGS", 0x0}});
+        if (select.references == AnalogReferenceBits::Vcfg)
             appendConstants(text, "A/D references (ADCON1 VCFG1:VCFG0)",
                             {{"VSS_VDD", 0x0}, {"VSS_VREF", 0x100000}, {"VREF_VDD", 0x200000}, {"VREF_VREF", 0x300000}});
+        else if (select.references == AnalogReferenceBits::VcfgVncfg)
+            appendConstants(text, "A/D references (ADCON1 VCFG1:VCFG0 and VNCFG)",
+                            {{"VSS_VDD", 0x0}, {"VSS_VREF", 0x10u << select.referenceShift},
+                             {"VREF_VDD", 0x08u << select.referenceShift}, {"VREF_VREF", 0x18u << select.referenceShift}});
         else
             appendConstants(text, "A/D references (ADCON1 PVCFG1:0 and NVCFG1:0)",
-                            {{"VSS_VDD", 0x0}, {"VSS_VREF", 0x040000}, {"VREF_VDD", 0x010000}, {"VREF_VREF", 0x050000}});
+                            {{"VSS_VDD", 0x0}, {"VSS_VREF", 0x04u << select.referenceShift},
+                             {"VREF_VDD", 0x01u << select.referenceShift}, {"VREF_VREF", 0x05u << select.referenceShift}});
         appendAdcon2Clocks(text, 0x100);  // bit 8: ADCON0 ADON
     } else if (adKind == 12) {
         text += "\n//////// A/D ports: SETUP_ADC_PORTS (ADCON1 PCFG3:0), one of the references or'ed in\n";
-        appendPcfgRangePorts(text, part.get(device_field::ADC_CHANNELS));
-        text += "#define VSS_VDD                    0x0\n#define VSS_VREF                   0x10\n"
-                "#define VREF_VDD                   0x20\n#define VREF_VREF                  0x30\n";
+        appendPcfgRangePorts(text, 3, 14, part.get(device_field::ADC_CHANNELS) <= 13);
+        appendReferences(text, 0x10);  // VCFG1:VCFG0
         appendAdcon2Clocks(text, 0x100);  // bit 8: ADCON0 ADON
     } else if (adKind == 14) {
         // Bit n: ANn analog (ADCON1 PCFGn clear); bits 15:14 ADCON0 VCFG1:VCFG0.

@@ -147,19 +147,64 @@ TEST(DebuggerRecord, TablesLandInTheirBytes) {
     EXPECT_EQ(d.loadDate(), 39448.5);
 }
 
-TEST(PartRecord, AnselAndAnselhPartsAreKnownByFamily) {
-    using zul::AnalogSelectPair;
+TEST(PartRecord, AnalogSelectPartsAreKnownByFamily) {
+    using zul::AnalogReferenceBits;
+    using zul::AnalogSelectKind;
     const struct {
         const char* name;
         uint8_t family;
-        AnalogSelectPair pair;
+        AnalogSelectKind kind;
+        AnalogReferenceBits references;
     } cases[] = {
-        {"PIC18F45K20", 3, AnalogSelectPair::Vcfg},        {"PIC18LF23K20", 3, AnalogSelectPair::Vcfg},
-        {"PIC18F14K22", 3, AnalogSelectPair::PvcfgNvcfg},  {"PIC18F14K22LIN", 3, AnalogSelectPair::PvcfgNvcfg},
-        {"PIC18LF13K50", 3, AnalogSelectPair::PvcfgNvcfg}, {"PIC18F26K22", 3, AnalogSelectPair::None},
-        {"PIC18F45K50", 3, AnalogSelectPair::None},        {"PIC18F4520", 3, AnalogSelectPair::None},
-        {"PIC18F1220", 3, AnalogSelectPair::None},         {"PIC18F45K20", 1, AnalogSelectPair::None},
+        {"PIC18F45K20", 3, AnalogSelectKind::AnselAnselh, AnalogReferenceBits::Vcfg},
+        {"PIC18LF23K20", 3, AnalogSelectKind::AnselAnselh, AnalogReferenceBits::Vcfg},
+        {"PIC18F14K22", 3, AnalogSelectKind::AnselAnselh, AnalogReferenceBits::PvcfgNvcfg},
+        {"PIC18F14K22LIN", 3, AnalogSelectKind::AnselAnselh, AnalogReferenceBits::PvcfgNvcfg},
+        {"PIC18LF13K50", 3, AnalogSelectKind::AnselAnselh, AnalogReferenceBits::PvcfgNvcfg},
+        {"PIC18F26K22", 3, AnalogSelectKind::PortAnsel, AnalogReferenceBits::PvcfgNvcfg},
+        {"PIC18LF45K50", 3, AnalogSelectKind::PortAnsel, AnalogReferenceBits::PvcfgNvcfg},
+        {"PIC18F4520", 3, AnalogSelectKind::None, AnalogReferenceBits::Vcfg},
+        {"PIC18F1220", 3, AnalogSelectKind::None, AnalogReferenceBits::Vcfg},
+        {"PIC18F46K80", 3, AnalogSelectKind::Ancon, AnalogReferenceBits::VcfgVncfg},
+        {"PIC18F87K90", 3, AnalogSelectKind::Ancon, AnalogReferenceBits::VcfgVncfg},
+        {"PIC18F46J50", 3, AnalogSelectKind::None, AnalogReferenceBits::Vcfg},
+        {"PIC18F45K20", 1, AnalogSelectKind::None, AnalogReferenceBits::Vcfg},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(zul::Pic18AnalogSelectPair(recordFrom(namedRecord(c.name, c.family))), c.pair) << c.name;
+    for (const auto& c : cases) {
+        const zul::Pic18AnalogSelect select = zul::Pic18AnalogSelectOf(recordFrom(namedRecord(c.name, c.family)));
+        EXPECT_EQ(select.kind, c.kind) << c.name;
+        EXPECT_EQ(select.references, c.references) << c.name;
+    }
+}
+
+// Channels of the K22/K50 parts sit on their pins' ANSELx bits, where the part has the pin.
+TEST(PartRecord, PortAnselChannelsFollowTheirPins) {
+    auto part = [](const char* name, bool portD) {
+        DEVICE_RECORD r = recordFrom(namedRecord(name, 3));
+        for (char letter : std::string("ABC")) r.setPortMask(letter, 0xFF);
+        r.setPortMask('D', portD ? 0xFF : 0);
+        r.setPortMask('E', portD ? 0x0F : 0x08);
+        return r;
+    };
+    const DEVICE_RECORD k22 = part("PIC18F46K22", true), k22small = part("PIC18F26K22", false),
+                        k50 = part("PIC18F45K50", true);
+    const struct {
+        const DEVICE_RECORD* part;
+        unsigned channel;
+        int index;  // of the analog-select register; -1: no such channel
+        int bit;
+    } cases[] = {
+        {&k22, 0, 0, 0},       {&k22, 4, 0, 5},      {&k22, 5, 4, 0},   {&k22, 12, 1, 0},  {&k22, 19, 2, 7},
+        {&k22, 27, 3, 7},      {&k22, 28, -1, 0},    {&k22small, 5, -1, 0}, {&k22small, 20, -1, 0},
+        {&k22small, 15, 2, 3}, {&k50, 15, -1, 0},    {&k50, 17, -1, 0}, {&k50, 18, 2, 6},  {&k50, 5, 4, 0},
+    };
+    for (const auto& c : cases) {
+        const auto at = zul::Pic18AnalogSelectBit(*c.part, c.channel);
+        SCOPED_TRACE(c.part->name() + " AN" + std::to_string(c.channel));
+        ASSERT_EQ(at.has_value(), c.index >= 0);
+        if (at) {
+            EXPECT_EQ(at->index, c.index);
+            EXPECT_EQ(at->bit, c.bit);
+        }
+    }
 }

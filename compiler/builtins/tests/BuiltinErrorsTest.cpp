@@ -102,6 +102,8 @@ TEST(BuiltinErrors, PeripheralCodesAndContexts)
         {"PIC18F1220", {"int x;\nvoid main() { setup_adc_ports(x); }", 43, ""}},
         {"PIC18F1220", {"int x;\nvoid main() { setup_adc(x); }", 43, ""}},
         {"PIC18F14K22", {"int x;\nvoid main() { setup_adc_ports(x); }", 43, ""}},
+        {"PIC18F26K22", {"int x;\nvoid main() { setup_adc_ports(x); }", 43, ""}},
+        {"PIC18F46K80", {"int x;\nvoid main() { setup_adc_ports(x); }", 43, ""}},
         {"PIC18F4520", {"void main() { setup_comparator(7); }", 95, "SETUP_COMPARATOR needs a #USE DELAY before it"}},
         {"PIC18F4520", {"int x;\nvoid main() { setup_comparator(x); }", 95, "#USE DELAY"}},
         // EECON1 at 0xF7F: no flash write scheme.

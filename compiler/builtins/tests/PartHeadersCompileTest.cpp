@@ -83,22 +83,19 @@ namespace {
 
 // Constants of the 14-bit headers that reach their registers as the data sheets lay them out: the
 // 16F707's T3CON (TMR3CS1:0 in bits 7:6, T3CKPS1:0 in 5:4, T3SYNC set for no synchronization, TMR3ON)
-// and the 16F737's converter ("7x7": ADCON1 PCFG3:0; ADCON0 ADCS1:0 and ADON, ADCON1 ADCS2).
-TEST(PartHeaders, Pic14ConstantsReachTheirRegisters)
+// the 16F737's converter ("7x7": ADCON1 PCFG3:0 and VCFG1:0, kept by SETUP_ADC; ADCON0 ADCS1:0,
+// CHS2:0 in bits 5:3 and CHS3 in bit 1, and ADON, ADCON1 ADCS2) and the 8-pin 12C671's (ADCON1
+// PCFG2:0 with its own pins).
+struct ListedCase {
+    const char* header;
+    const char* call;
+    const char* listed;  // in the numeric listing, after the call's source line
+};
+
+void expectListed(const char* compiler, std::initializer_list<ListedCase> cases)
 {
-    struct Case {
-        const char* header;
-        const char* call;
-        const char* listed;  // in the numeric listing, after the call's source line
-    } const cases[] = {
-        {"16F707.h", "setup_timer_3(T3_EXTERNAL | T3_DIV_BY_8);", R"(MOVLW  B5\n[^\n]*\n?[^\n]*MOVWF  17)"},
-        {"16F707.h", "setup_timer_3(T3_EXTERNAL_SYNC | T3_DIV_BY_2);", R"(MOVLW  91\n[^\n]*\n?[^\n]*MOVWF  17)"},
-        {"16F707.h", "setup_timer_3(T3_INTERNAL | T3_DIV_BY_4);", R"(MOVLW  21\n[^\n]*\n?[^\n]*MOVWF  17)"},
-        {"16F737.h", "setup_adc_ports(NO_ANALOGS);", R"(MOVF   1F,W\n[^\n]*ANDLW  F0\n[^\n]*IORLW  0F\n[^\n]*MOVWF  1F)"},
-        {"16F737.h", "setup_adc(ADC_CLOCK_DIV_64);", R"(BSF    1F\.6[\s\S]*ANDLW  3A\n[^\n]*IORLW  81\n[^\n]*MOVWF  1F)"},
-    };
-    CompilerLibrary library("qoe");
-    for (const Case& c : cases) {
+    CompilerLibrary library(compiler);
+    for (const ListedCase& c : cases) {
         SCOPED_TRACE(std::string(c.header) + ": " + c.call);
         TempFolder folder;
         CompileRequest request;
@@ -111,9 +108,51 @@ TEST(PartHeaders, Pic14ConstantsReachTheirRegisters)
         const std::string listing = readFile(folder.file("prog.lst"));
         const size_t at = listing.find(c.call);
         ASSERT_NE(at, std::string::npos) << listing;
-        const std::string after = listing.substr(at, listing.find("while", at) - at);
+        // The bank selects (MOVLB) between the writes are left out.
+        const std::string after = std::regex_replace(listing.substr(at, listing.find("while", at) - at),
+                                                     std::regex(R"([^\n]*MOVLB[^\n]*\n)"), "");
         EXPECT_TRUE(std::regex_search(after, std::regex(c.listed))) << after;
     }
+}
+
+TEST(PartHeaders, Pic14ConstantsReachTheirRegisters)
+{
+    expectListed("qoe", {
+        {"16F707.h", "setup_timer_3(T3_EXTERNAL | T3_DIV_BY_8);", R"(MOVLW  B5\n[^\n]*\n?[^\n]*MOVWF  17)"},
+        {"16F707.h", "setup_timer_3(T3_EXTERNAL_SYNC | T3_DIV_BY_2);", R"(MOVLW  91\n[^\n]*\n?[^\n]*MOVWF  17)"},
+        {"16F707.h", "setup_timer_3(T3_INTERNAL | T3_DIV_BY_4);", R"(MOVLW  21\n[^\n]*\n?[^\n]*MOVWF  17)"},
+        {"16F737.h", "setup_adc_ports(NO_ANALOGS);", R"(MOVF   1F,W\n[^\n]*ANDLW  C0\n[^\n]*IORLW  0F\n[^\n]*MOVWF  1F)"},
+        {"16F737.h", "setup_adc_ports(AN0_TO_AN4 | VSS_VREF);", R"(ANDLW  C0\n[^\n]*IORLW  19\n[^\n]*MOVWF  1F)"},
+        {"16F737.h", "setup_adc_ports(AN0_TO_AN12 | VREF_VREF);", R"(ANDLW  C0\n[^\n]*IORLW  31\n[^\n]*MOVWF  1F)"},
+        {"16F737.h", "setup_adc_ports(AN0 | VREF_VDD);", R"(ANDLW  C0\n[^\n]*IORLW  2D\n[^\n]*MOVWF  1F)"},
+        {"16F737.h", "setup_adc(ADC_CLOCK_DIV_8);", R"(MOVF   1F,W\n[^\n]*ANDLW  3F\n[^\n]*IORLW  40\n[^\n]*MOVWF  1F)"},
+        {"16F737.h", "set_adc_channel(12);", R"(MOVLW  22\n[\s\S]*ANDLW  C5)"},
+        // The program starts with every pin digital (PCFG3:0 = 1111).
+        {"16F777.h", "set_adc_channel(13);", R"(ANDLW  C0\n[^\n]*IORLW  0F\n[^\n]*MOVWF  1F[\s\S]*MOVLW  2A\n)"},
+        {"12C671.h", "setup_adc_ports(AN0_GP1_REF);", R"(MOVLW  05\n[^\n]*\n?[^\n]*MOVWF  1F)"},
+        {"12C671.h", "setup_adc_ports(AN0_AN1_AN2);", R"(MOVLW  02\n[^\n]*\n?[^\n]*MOVWF  1F)"},
+        {"16C433.h", "setup_adc_ports(NO_ANALOGS);", R"(MOVLW  07\n[^\n]*\n?[^\n]*MOVWF  1F)"},
+        {"16F737.h", "setup_adc(ADC_CLOCK_DIV_64);", R"(BSF    1F\.6[\s\S]*ANDLW  3A\n[^\n]*IORLW  81\n[^\n]*MOVWF  1F)"},
+    });
+}
+
+// The PIC18 analog-select registers the A/D constants reach (gpsim models none of the K50, K80 and
+// K90 parts): each channel's bit in its ANSELx (K50: ANSELA 0xF5B, AN5 on RE0, AN19 on RC7) or
+// ANCONk (K80: ANCON0 0xF5D, ANCON1 below it; K90: ANCON0 0xF25 to ANCON2 0xF23), the references
+// in ADCON1, and ADCON0's five channel bits.
+TEST(PartHeaders, Pic18AnalogSelectConstantsReachTheirRegisters)
+{
+    expectListed("qoi", {
+        {"18F46K80.h", "setup_adc_ports(sAN0 | sAN9 | VSS_VREF);",
+         R"(MOVLW  01\n[^\n]*MOVWF  x5D\n[^\n]*MOVLW  02\n[^\n]*MOVWF  x5C\n[^\n]*MOVLW  10\n[^\n]*MOVWF  FC1)"},
+        {"18F87K90.h", "setup_adc_ports(sAN1 | sAN16 | sAN23 | VREF_VREF);",
+         R"(MOVLW  02\n[^\n]*MOVWF  x25\n[^\n]*CLRF   x24\n[^\n]*MOVLW  81\n[^\n]*MOVWF  x23\n[^\n]*MOVLW  18\n[^\n]*MOVWF  FC1)"},
+        {"18F45K50.h", "setup_adc_ports(sAN5 | sAN19 | VSS_VREF);",
+         R"(CLRF   x5B\n[^\n]*CLRF   x5C\n[^\n]*MOVLW  80\n[^\n]*MOVWF  x5D\n[^\n]*CLRF   x5E\n[^\n]*MOVLW  01\n[^\n]*MOVWF  x5F\n[^\n]*MOVLW  04\n[^\n]*MOVWF  FC1)"},
+        {"18F46K22.h", "set_adc_channel(27);", R"(MOVLW  6C\n[^\n]*\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  83)"},
+        {"18F87K90.h", "set_adc_channel(19);", R"(MOVLW  4C\n[^\n]*\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  83)"},
+        {"18F45K20.h", "set_adc_channel(12);", R"(MOVLW  30\n[^\n]*\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  C3)"},
+    });
 }
 
 }  // namespace

@@ -107,8 +107,8 @@ AdcDescription ParseAdcDescription(const std::string& text, const std::string& s
 void LoadAdcDescription(AnalogChoices& choices, const std::string& qevHt, const DEVICE_RECORD& record) {
     choices = AnalogChoices();
     const uint8_t kind = record.get(device_field::ad_kind);
-    // The ANSEL/ANSELH parts' port settings (one bit per pin) have no section of their own.
-    if (kind == 0 || Pic18AnalogSelectPair(record) != AnalogSelectPair::None) return;
+    // The analog-select parts' port settings (one bit per pin) have no section of their own.
+    if (kind == 0 || Pic18AnalogSelectOf(record).kind != AnalogSelectKind::None) return;
     // The 8-bit converters' sections describe converters on port A's first pins; the 8-pin parts'
     // (no port B: the 12C67x and 16C433) sits on GP0-GP2 and GP4 with other settings.
     const bool eightBit = (kind & 0x7F) == 1 || (kind & 0x7F) == 10;
