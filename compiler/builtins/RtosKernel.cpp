@@ -579,8 +579,9 @@ void RtosKernel::pushWait(EXPR_RECORD& record, const RtosTimerSetup& setup, uint
     } else {
         PushCodeGenState(record, 4, 1);
         session_.part().UseLargeScratch();
-        PushAssign(record, timerHigh, NewRegOperand(registers.tmr1h));
-        PushAssign(record, NewWOperand(), NewRegOperand(registers.tmr1l));
+        const uint16_t timerLow = session_.part().Timer1LowAddress();
+        PushAssign(record, timerHigh, NewRegOperand(static_cast<uint16_t>(timerLow + 1)));
+        PushAssign(record, NewWOperand(), NewRegOperand(timerLow));
     }
     PushInstruction(session_, record, Op::SubWF, endLow, Dest::W);  // W := end low - timer low
     if (!narrow && HasInstruction(session_, Op::SubWFB)) {
@@ -618,7 +619,7 @@ void RtosKernel::pushLatenessPadding(EXPR_RECORD& record, const RtosTimerSetup& 
     if (timer_ == 0)
         runRegisteredBuiltin(session_, record, "get_timer0", {});
     else
-        PushAssign(record, NewWOperand(), NewRegOperand(BuiltinRegistersOf(session_).tmr1l));
+        PushAssign(record, NewWOperand(), NewRegOperand(session_.part().Timer1LowAddress()));
     PushCodeGenState(record, 4, 1);
     PushInstruction(session_, record, Op::SubWF, NewVarOperand(end, 0, type_code::Byte), Dest::W);
     PushInstruction(session_, record, Op::MovWF, late);
@@ -655,7 +656,11 @@ void RtosKernel::CompileRun(EXPR_RECORD& record)
     // Without a Timer1 its registers are other registers (general RAM on the 16F84A).
     if (timer_ == 1 && session_.part().Timer1Kind() == 0)
         outOfRange("This part has no Timer1: use TIMER=0");
-    const RtosTimerSetup timer = ChooseRtosTimer(timer_, DelayClockHz(session_), minorCycle_, timerBits());
+    RtosTimerSetup timer = ChooseRtosTimer(timer_, DelayClockHz(session_), minorCycle_, timerBits());
+    // Where T1CON's clock source is TMR1CS1:0 in bits 7:6, bit 7 would take the clock from the pin:
+    // both stay 0 (the instruction clock), and RD16, where the core has it, moves to bit 1.
+    if (timer_ == 1 && session_.part().Timer1Kind() == 2)
+        timer.selection = static_cast<uint8_t>((timer.selection & 0x7F) | (session_.part().CoreType() == 3 ? 0x02 : 0));
     scheduled_ = true;
 
     const uint16_t status = BuiltinRegistersOf(session_).status;

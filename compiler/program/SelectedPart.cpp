@@ -314,6 +314,7 @@ uint16_t SelectedPart::AdreslAddress() const { return table().RegisterAddress(Pa
 uint16_t SelectedPart::AdreshAddress() const { return table().RegisterAddress(PartRegister::Adresh, record_); }
 uint16_t SelectedPart::PspControlAddress() const { return table().RegisterAddress(PartRegister::PspControl, record_); }
 uint16_t SelectedPart::AnalogSelectAddress() const { return table().RegisterAddress(PartRegister::AnalogSelect, record_); }
+uint16_t SelectedPart::Timer1LowAddress() const { return table().RegisterAddress(PartRegister::Timer1Low, record_); }
 ScratchLayout SelectedPart::scratch() const { return table().Scratch(record_, options_.largeScratch, options_.pointerBits); }
 
 uint8_t SelectedPart::ScratchSize() const { return scratch().size; }

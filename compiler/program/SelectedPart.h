@@ -192,6 +192,7 @@ public:
     uint16_t AdreshAddress() const;
     uint16_t PspControlAddress() const;
     uint16_t AnalogSelectAddress() const;
+    uint16_t Timer1LowAddress() const;  // TMR1H follows it
 
     // --- ports and pins (bit addresses are address * 8 + bit) ---
 

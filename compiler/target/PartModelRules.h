@@ -88,7 +88,8 @@ struct ScratchLayout {
 };
 
 // The special registers whose address the rules give.
-enum class PartRegister : uint8_t { Cvrcon, Cmcon, Adcon0, Adcon1, Adresl, Adresh, PspControl, AnalogSelect };
+enum class PartRegister : uint8_t { Cvrcon, Cmcon, Adcon0, Adcon1, Adresl, Adresh, PspControl, AnalogSelect,
+                                     Timer1Low };  // TMR1H follows TMR1L
 
 class PartModelRules {
 public:

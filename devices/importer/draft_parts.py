@@ -104,10 +104,10 @@ def peripheral_fields(family, registers, bits):
         "HAS_SPI": has("SSPCON", "SSPCON1", "SSP1CON1", "SSPBUF", "SSP1BUF"),
         "HAS_I2C": has("SSPADD", "SSP1ADD"),
         "has_i2c_master": has("SSPCON2", "SSP1CON2"),
-        # Timer 1's kind: 1, or 2 on a 14-bit part whose T1CON clock source is two bits (TMR1CS1:TMR1CS0
-        # in bits 7:6; the 16LF707's header names them TMRCS1:TMRCS0)
-        "HAS_TIMER1": has("T1CON") * (2 if family == 1 and any(bits.get(n, ("",))[0] == "T1CON"
-                                                                for n in ("TMR1CS1", "TMRCS1")) else 1),
+        # Timer 1's kind: 1, or 2 on a part whose T1CON clock source is two bits (TMR1CS1:TMR1CS0 in
+        # bits 7:6; the 16LF707's header names them TMRCS1:TMRCS0)
+        "HAS_TIMER1": has("T1CON") * (2 if any(bits.get(n, ("",))[0] == "T1CON"
+                                            for n in ("TMR1CS1", "TMRCS1")) else 1),
         "HAS_TIMER2": has("T2CON"),
         "HAS_TIMER3": has("T3CON"),
         "HAS_TIMER4": has("T4CON"),

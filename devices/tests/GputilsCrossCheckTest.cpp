@@ -461,12 +461,12 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
     } else {
         expect(select.kind == zul::AnalogSelectKind::None, "analog-select kind of a part without one");
     }
-    // Timer 1: kind 2 exactly on the 14-bit parts whose .inc names a two-bit clock source in T1CON
+    // Timer 1: kind 2 exactly on the parts whose .inc names a two-bit clock source in T1CON
     // (TMR1CS1, or TMRCS1 in the 16LF707's header), kind 1 where it names T1CON otherwise.
     {
         bool twoBitSource = false;
         for (const auto& [section, name, number] : header.bits)
-            twoBitSource |= r.family() == Family14Bit && section == "T1CON" && (name == "TMR1CS1" || name == "TMRCS1");
+            twoBitSource |= section == "T1CON" && (name == "TMR1CS1" || name == "TMRCS1");
         const unsigned kind = header.registers.count("T1CON") == 0 ? 0u : twoBitSource ? 2u : 1u;
         expect(r.get(device_field::HAS_TIMER1) == kind, "Timer 1 kind");
     }

@@ -86,9 +86,13 @@ std::string pic18TimerConstants(const DEVICE_RECORD& part) {
                                 {"RTCC_DIV_128", 0x06}, {"RTCC_DIV_256", 0x07}, {"RTCC_OFF", 0x80},
                                 {"RTCC_8_BIT", 0x40}});
     text += defines("Watchdog: SETUP_WDT (WDTCON.SWDTEN)", {{"WDT_ON", 1}, {"WDT_OFF", 0}});
+    // Timer 1 kind 2 (the K parts, the J parts): the clock source is TMR1CS1:0 in bits 7:6 (00 the
+    // instruction clock, 10 the pin or the Timer 1 oscillator) and RD16 is bit 1; T3CON is laid out
+    // the same on these parts.
+    const bool twoBitClockSource = part.get(device_field::HAS_TIMER1) == 2;
     if (part.get(device_field::HAS_TIMER1) != 0)
         text += defines("Timer 1: SETUP_TIMER_1 (T1CON)",
-                        {{"T1_DISABLED", 0x00}, {"T1_INTERNAL", 0x81}, {"T1_EXTERNAL", 0x87},
+                        {{"T1_DISABLED", 0x00}, {"T1_INTERNAL", twoBitClockSource ? 0x03 : 0x81}, {"T1_EXTERNAL", 0x87},
                          {"T1_EXTERNAL_SYNC", 0x83}, {"T1_CLK_OUT", 0x08}, {"T1_DIV_BY_1", 0x00},
                          {"T1_DIV_BY_2", 0x10}, {"T1_DIV_BY_4", 0x20}, {"T1_DIV_BY_8", 0x30}});
     if (part.get(device_field::HAS_TIMER2) != 0)
@@ -96,7 +100,7 @@ std::string pic18TimerConstants(const DEVICE_RECORD& part) {
                         {{"T2_DISABLED", 0x00}, {"T2_DIV_BY_1", 0x04}, {"T2_DIV_BY_4", 0x05}, {"T2_DIV_BY_16", 0x06}});
     if (part.get(device_field::HAS_TIMER3) != 0)
         text += defines("Timer 3: SETUP_TIMER_3 (T3CON)",
-                        {{"T3_DISABLED", 0x00}, {"T3_INTERNAL", 0x81}, {"T3_EXTERNAL", 0x87},
+                        {{"T3_DISABLED", 0x00}, {"T3_INTERNAL", twoBitClockSource ? 0x03 : 0x81}, {"T3_EXTERNAL", 0x87},
                          {"T3_EXTERNAL_SYNC", 0x83}, {"T3_DIV_BY_1", 0x00}, {"T3_DIV_BY_2", 0x10},
                          {"T3_DIV_BY_4", 0x20}, {"T3_DIV_BY_8", 0x30}});
     if (part.get(device_field::HAS_TIMER4) != 0)

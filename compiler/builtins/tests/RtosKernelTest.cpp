@@ -370,6 +370,42 @@ TEST(RtosKernel, RunLogIsTheReportedSchedule)
     EXPECT_EQ(log, reported);
 }
 
+// Parts whose T1CON takes its clock source from TMR1CS1:0 in bits 7:6: the kernel's Timer 1 runs
+// from the instruction clock (a set bit 7 would wait for pulses on the T1CKI pin that never come).
+// On the 18F26K22 in gpsim a task of every 10 ms minor cycle runs in each of five cycles; the
+// 16F753's T1CON (0x11) gets prescale 1:8 with TMR1CS1:0 clear, and the cycle wait reads its own
+// TMR1H (0x10) and TMR1L (0x0F).
+TEST(RtosKernel, TimerOneWithTwoClockSourceBitsCountsInstructions)
+{
+    {
+        TempFolder folder;
+        const std::string source =
+            "#include <18F26K22.h>\n#fuses HS,NOWDT,NOLVP\n#use delay(clock=20000000)\n"
+            "#use rtos(timer=1,minor_cycle=10ms)\nint runs;\n"
+            "#task(rate=10ms)\nvoid tick() { runs++; }\nvoid main() { rtos_run(); }\n";
+        const CompileReply reply = compileSource(folder, source);
+        ASSERT_EQ(reply.status, kCompiledStatus) << reply.firstErrorText;
+        const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), "p18f26k22", 5 * 50000 + 1000);
+        EXPECT_EQ(run.ram(readSymbolAddresses(folder.file("prog.sym")).at("runs")), 6);
+    }
+    {
+        TempFolder folder;
+        CompileRequest request;
+        request.source = folder.write("prog.c", "#include <16F753.h>\n#use delay(clock=4000000)\n"
+                                                "#use rtos(timer=1,minor_cycle=10ms)\n#task(rate=10ms)\n"
+                                                "void a() {}\nvoid main() { rtos_run(); }\n");
+        request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
+        request.listingFormat = 0;
+        const CompileReply reply = CompilerLibrary("qoe").compile(request);
+        ASSERT_EQ(reply.status, kCompiledStatus) << reply.firstErrorText;
+        const std::string listing = readText(folder.file("prog.lst"));
+        EXPECT_NE(listing.find("MOVLW  35\n"), std::string::npos);
+        EXPECT_NE(listing.find("MOVWF  11\n"), std::string::npos);
+        EXPECT_NE(listing.find("MOVF   10,W\n"), std::string::npos);
+        EXPECT_EQ(listing.find("MOVF   0E,W"), std::string::npos);
+    }
+}
+
 // The 12-bit core on the 16F505 (4 MHz, timer 0 the kernel's default, 5 ms minor cycles): each task
 // logs its number and the minor cycle it runs in (counted by gamma, which runs in every cycle, so
 // alpha and beta log the cycle before gamma has counted it); beta yields and logs 4 when it resumes

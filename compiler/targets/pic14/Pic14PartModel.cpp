@@ -49,6 +49,8 @@ uint16_t Pic14PartModel::RegisterAddress(PartRegister which, const DEVICE_RECORD
             return known->cmcon;
         if (which == PartRegister::Cvrcon)
             return known->cvrcon;
+        if (which == PartRegister::Timer1Low && known->tmr1l != 0)
+            return known->tmr1l;
     }
     switch (which) {
     case PartRegister::Adcon0: return adc == kAdcInBank0 ? 8 : 0x1F;
@@ -69,6 +71,7 @@ uint16_t Pic14PartModel::RegisterAddress(PartRegister which, const DEVICE_RECORD
             return 0x9D;
         return isOneOf(adc, {6, 9, 13}) ? 0x9C : 0x9F;
     case PartRegister::PspControl: return 0x89;
+    case PartRegister::Timer1Low: return 0x0E;
     case PartRegister::AnalogSelect:
         if (device == 88)
             return 0x9B;

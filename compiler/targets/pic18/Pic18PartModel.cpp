@@ -83,6 +83,7 @@ uint16_t Pic18PartModel::RegisterAddress(PartRegister which, const DEVICE_RECORD
         if (record.get(device_field::device_base) == 88)
             return 155;
         return record.get(device_field::ad_kind) == 13 ? 145 : 157;
+    case PartRegister::Timer1Low: return 0xFCE;
     }
     return 0;
 }
