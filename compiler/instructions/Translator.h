@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,8 @@ protected:
     // added into it sets the bank bit for the access that follows, which every other load of the
     // register expects clear. True for such a constant.
     bool RaisesPointerBank(const OPERAND_RECORD& operand) const;
+    void FindRaisedBankTargets(uint32_t first, uint32_t last);
+    bool ReachedWithPointerBankRaised(uint32_t index) const;
     // The bank bit cleared again once the access through it is over.
     void LowerPointerBank();
     // MOVE W := W of one type, or of two pointer types of one size: no code.
@@ -387,7 +390,12 @@ private:
     // Raised by loading the pointer register with a constant: the address of a function pointer
     // that the call after it jumps through, with the bank bit kept up to the call.
     bool pointerBankForCall_ = false;
-    bool pointerBankInProcedure_ = false;
+    // The labels (and items by index) that a jump may reach with that bank bit still raised.
+    struct RaisedBankTargets {
+        std::set<uint16_t> labels;
+        std::set<uint32_t> items;
+    };
+    RaisedBankTargets raisedBankTargets_;
     uint32_t groupNextIndex_ = 0;
 };
 

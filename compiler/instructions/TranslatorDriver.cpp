@@ -80,7 +80,7 @@ void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t&
     PR_TYPE* const callerItems = items_;
     const uint32_t callerFirst = first_, callerLast = last_;
     const uint16_t callerProcedure = procedure_;
-    const bool callerBank = pointerBankInProcedure_;
+    const RaisedBankTargets callerTargets = raisedBankTargets_;
 
     items_ = &items;
     first_ = index;
@@ -92,18 +92,7 @@ void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t&
     const uint32_t horizon = index <= last ? IndirectHorizon(index, last) : index;
     bool returnInGroup = false;
     auto namesIndirect = [&](const OPERAND_RECORD& o) { return o.kind == ok::Addr && o.value == regs_.indirect; };
-    // Where a constant raises the pointer's bank bit, every label clears it: a branch out of an
-    // access through the raised bit (a compare) may reach any of them.
-    pointerBankInProcedure_ = false;
-    for (uint32_t i = index; i <= last && i < items.items.size(); ++i) {
-        const PR_ITEM& item = items.at(i);
-        // A sum made in W goes into the pointer register once the store is fused into it.
-        const bool intoPointer = item.a.kind == ok::Addr && item.a.value == regs_.pointerLow;
-        if (((item.kind == pk::Move && intoPointer) || item.kind == pk::Add) &&
-            (RaisesPointerBank(item.b) || RaisesPointerBank(item.c)))
-            pointerBankInProcedure_ = true;
-    }
-
+    FindRaisedBankTargets(index, last);
     while (status == code::NoErrors && index <= last) {
         indirectStillUsed_ = index < horizon;
         list.ClearScratchRefs();
@@ -117,7 +106,7 @@ void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t&
             const bool callThroughRaised = pointerBankForCall_ && next.kind == pk::Function;
             if ((pointerBankRaised_ && !noCode && !callThroughRaised &&
                  !(namesIndirect(next.a) || namesIndirect(next.b) || namesIndirect(next.c))) ||
-                (pointerBankInProcedure_ && next.label != 0))
+                ReachedWithPointerBankRaised(index))
                 LowerPointerBank();
             PrepareItem(index);
             if (items.at(index).kind == pk::Function) {
@@ -149,11 +138,61 @@ void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t&
     }
 
     if (pointerBankRaised_) LowerPointerBank();
-    pointerBankInProcedure_ = callerBank;
+    raisedBankTargets_ = callerTargets;
     items_ = callerItems;
     first_ = callerFirst;
     last_ = callerLast;
     procedure_ = callerProcedure;
+}
+
+// The bank bit raised for a constant address is kept only by accesses through the pointer that
+// follow; any other item lowers it first. So the ways into a label that may carry it raised are the
+// jumps of the items that access through the pointer (a compare's branch) in a procedure that raises
+// it: those labels clear it, and no other (a label in a timed loop keeps its cycle count).
+void Translator::FindRaisedBankTargets(uint32_t first, uint32_t last)
+{
+    raisedBankTargets_ = {};
+    const PR_TYPE& items = *items_;
+    const auto intoPointer = [&](const OPERAND_RECORD& o) { return o.kind == ok::Addr && o.value == regs_.pointerLow; };
+    const auto movesWIntoPointer = [&](uint32_t i) {
+        // A sum made in W goes into the pointer register once the store is fused into it.
+        while (i < last && MovesWIntoItself(items.at(i)) && items.at(i).label == 0) ++i;
+        const PR_ITEM& move = items.at(i);
+        return move.kind == pk::Move && move.b.kind == ok::W && intoPointer(move.a);
+    };
+    bool raises = false;
+    for (uint32_t i = first; i <= last && i < items.items.size() && !raises; ++i) {
+        const PR_ITEM& item = items.at(i);
+        if (!RaisesPointerBank(item.b) && !RaisesPointerBank(item.c)) continue;
+        raises = (item.kind == pk::Move && intoPointer(item.a)) ||
+                 (item.kind == pk::Add && (intoPointer(item.a) || (item.a.kind == ok::W && i < last && movesWIntoPointer(i + 1))));
+    }
+    if (!raises) return;
+    const auto namesIndirect = [&](const OPERAND_RECORD& o) { return o.kind == ok::Addr && o.value == regs_.indirect; };
+    for (uint32_t i = first; i <= last && i < items.items.size(); ++i) {
+        const PR_ITEM& item = items.at(i);
+        if (!namesIndirect(item.a) && !namesIndirect(item.b) && !namesIndirect(item.c)) continue;
+        // A compare's branches are those of the test after it, which it translates with it.
+        const uint32_t test = i + 1 <= last && pr_kind::IsConditionTest(items.at(i + 1).kind) ? i + 1 : i;
+        for (uint32_t k = i; k <= test; ++k) {
+            const PR_ITEM& jump = items.at(k);
+            for (const OPERAND_RECORD* operand : {&jump.a, &jump.b, &jump.c}) {
+                if (operand->kind == ok::Lab && operand->value != 0)
+                    raisedBankTargets_.labels.insert(static_cast<uint16_t>(operand->value));
+            }
+        }
+        // A test's open way is the item after it, labelled only when it is translated.
+        const PR_ITEM& tested = items.at(test);
+        if ((tested.kind == pk::EqualZero || pr_kind::IsConditionTest(tested.kind)) && (tested.b.value == 0 || tested.c.value == 0))
+            raisedBankTargets_.items.insert(test + 1);
+    }
+}
+
+bool Translator::ReachedWithPointerBankRaised(uint32_t index) const
+{
+    const PR_ITEM& item = items_->at(index);
+    return item.label != 0 &&
+           (raisedBankTargets_.labels.count(item.label) != 0 || raisedBankTargets_.items.count(index) != 0);
 }
 
 uint16_t Translator::NextItemLabel() const

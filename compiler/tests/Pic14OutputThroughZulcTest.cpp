@@ -254,6 +254,42 @@ TEST_F(Pic14Output, RefusedSumsBeyondBytePointersReportTheirOwnLine)
     }
 }
 
+// STATUS.IRP raised for a constant sum above 0xFF is cleared on the ways out of the access through it
+// only (the compare's two ways here): not at the labels of the kernel's dispatcher, of loops doing
+// arithmetic with constants above 0xFF or of delay loops, in that procedure or any other, where a
+// BCF STATUS,7 would cost a word and, in a timed loop, a cycle a pass.
+TEST_F(Pic14Output, IrpIsClearedOnlyWhereABranchLeavesItRaised)
+{
+    const std::string common = R"(#device PIC16F877A
+#fuses HS,NOWDT,NOLVP
+#use delay(clock=20000000)
+#use rtos(timer=1, minor_cycle=10ms)
+int8 i, n, hits;
+int16 t;
+#task(rate=20ms, max=2ms)
+void a() { for (n = 0; n < 10; n++) { t += 300; if (t > 1000) hits++; } }
+#task(rate=40ms)
+void b() { delay_us(100); delay_us(n); }
+void main() {
+)";
+    struct Case {
+        const char* name;
+        const char* body;
+        size_t clears;
+    } const cases[] = {
+        {"no sum", "   rtos_run();\n}\n", 0},
+        {"a compare through a bank-2 sum", "   i = 1;\n   if (*((int8*)0x1A0 + i) > 100) hits++;\n   rtos_run();\n}\n", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = compile(common + c.body);
+        size_t clears = 0;
+        for (const zul::testing::DisassembledWord& line : zul::testing::disassembleWithGpdasm(base + ".hex", "p16f877a"))
+            if (line.word == 0x1383 && line.byteAddress < 0x2000) ++clears;  // BCF STATUS,7
+        EXPECT_EQ(clears, c.clears);
+    }
+}
+
 // A peripheral interrupt through the part header's INT_TIMER2 and an #int_timer2 handler: the enable
 // bit is set in the part's own PIE1 (0x0D on the 10F320, 0x8C on most 14-bit parts) and the
 // dispatcher tests it there, so the handler runs once for the flag that main sets in PIR1.

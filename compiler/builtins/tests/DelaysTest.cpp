@@ -334,6 +334,28 @@ TEST_P(Pic14Delays, ConstantDelaysTakeTheIdealCyclesExactly)
     }
 }
 
+// In a procedure that reads through a constant address in bank 2 plus an index (STATUS.IRP raised
+// for that access), the delays' loops stay exact: IRP is cleared where the compare leaves it, never
+// at a delay loop's label.
+TEST(Pic14DelaysBesideIrp, ConstantDelaysStayExactInAProcedureThatRaisesIrp)
+{
+    std::vector<DelayCase> cases;
+    for (uint64_t n : {4, 7, 100, 256, 765})
+        cases.push_back({"delay_cycles(" + std::to_string(n) + ")", n, 0});
+    for (uint64_t n : {10, 255, 999})
+        cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
+    cases.push_back({"delay_ms(2)", 2, 1000});
+    // Before the first marker (a set-up is measured with the case before it).
+    cases[0].setUp = "if (*((int8*)0x1A0 + v8) > 100) v16++; if (*((int8*)0x120 + v8) == 7) v16++; "
+                     "v8 = *((int8*)0x1A0 + v8);";
+    for (uint32_t level : {0u, 9u, 10u}) {
+        const std::vector<uint64_t> cycles = measuredCycles(20000000, cases, level, "", "HS,NOWDT", kPic14);
+        ASSERT_EQ(cycles.size(), cases.size());
+        for (size_t k = 0; k < cases.size(); ++k)
+            EXPECT_EQ(cycles[k], idealCycles(20000000, cases[k])) << cases[k].call << " at level " << level;
+    }
+}
+
 TEST_P(Pic14Delays, VariableDelaysLandWithinOneLoopPassOfTheIdeal)
 {
     constexpr int64_t kLongestCallCycles = 23;
