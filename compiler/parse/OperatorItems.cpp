@@ -264,6 +264,13 @@ void OperatorItems::signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint1
     if (index >= 1 && index <= record.top && madeLeft(record.item(index))) {
         PR_ITEM& move = record.item(index);
         move.kind = pr_kind::MoveSE;
+        // The move read its source in the source's own type; a cast since then ((signed int16)*p
+        // of an unsigned pointer) changed only the left value's type. The wider move reads the
+        // source's low bytes as the left type, so that the sign comes from the left value's top bit.
+        const uint16_t leftType = types.ResolveTypeChain(left.operand.type);
+        if (move.b.kind != ok::Const && move.b.type != Float &&
+            types.TypeByteSize(move.b.type) >= types.TypeByteSize(leftType))
+            move.b.type = leftType;
         if (move.a.kind == ok::Dyn && types.TypeByteSize(extended) > types.TypeByteSize(move.a.type)) {
             // The temporary was taken for the narrow value: the wide one needs a run of its own.
             const uint8_t position = allocScratchBefore(record, index + 1, extended, status);
