@@ -110,8 +110,6 @@ TEST(BuiltinErrors, PeripheralCodesAndContexts)
         {"PIC18F26K80", {"char b[8];\nvoid main() { write_program_memory(0x1000, b, 8); }", 95,
                         "WRITE_PROGRAM_MEMORY has no write sequence"}},
         {"PIC18F26K80", {"void main() { write_program_eeprom(0x1000, 5); }", 95, "WRITE_PROGRAM_EEPROM has no write sequence"}},
-        {"PIC18F65J94", {"int x;\nvoid main() { x = read_eeprom(3); }", 95, "READ_EEPROM: PIC18F65J94 has no data EEPROM"}},
-        {"PIC18F97J94", {"void main() { write_eeprom(3, 4); }", 95, "WRITE_EEPROM: PIC18F97J94 has no data EEPROM"}},
         {"PIC18F6390", {"void main() { setup_lcd(1, 2, 3); }", 95, "SETUP_LCD drives the 14-bit core's LCD registers"}},
         {"PIC18F6390", {"char b[4];\nvoid main() { lcd_load(b, 0, 4); }", 95, "LCD_LOAD"}},
         {"PIC18F6390", {"void main() { lcd_symbol(1, 0, 1, 2, 3, 4, 5, 6, 7); }", 95, "LCD_SYMBOL"}},

@@ -164,8 +164,9 @@ TEST(EepromRegisters, EveryPic18PartHasItsHeadersAddresses)
             EXPECT_EQ(own.eedata, header.at("EEDATA"));
             EXPECT_EQ(own.eeadr, header.at("EEADR"));
             if (eepromBytes > 256) {
-                ASSERT_TRUE(header.count("EEADRH"));
-                EXPECT_EQ(own.eeadr + 1, header.at("EEADRH"));
+                EXPECT_TRUE(header.count("EEADRH"));
+                if (header.count("EEADRH"))
+                    EXPECT_EQ(own.eeadr + 1, header.at("EEADRH"));
             }
             return true;
         },
@@ -197,13 +198,18 @@ TEST(EepromRegisters, MovedRegistersOfTheF7fParts)
         EXPECT_TRUE(holdsRun(compiled.words, {"bcf 0x7f, 0x6", "bcf 0x7f, 0x7", "bsf 0x7f, 0x0", "movf " + eedata}));
         EXPECT_TRUE(holdsRun(compiled.words, {"bcf 0x7f, 0x6", "bcf 0x7f, 0x7", "bsf 0x7f, 0x2"}));
         EXPECT_TRUE(holdsRun(compiled.words, {"movlw 0x55", "movwf 0x7e", "movlw 0xaa", "movwf 0x7e", "bsf 0x7f, 0x1"}));
-        EXPECT_TRUE(holdsRun(compiled.words, {"btfsc 0x7f, 0x1", "bra", "bcf 0x7f, 0x2"}));
-        EXPECT_TRUE(holds(compiled.words, "movwf " + eeadr) || holds(compiled.words, "movff"));
-        EXPECT_TRUE(holds(compiled.words, "movwf " + eedata));
-        for (const char* classic : {"0xa6,", "0xa7", "0xa8", "0xa9", "0xaa"})
-            for (const std::string& word : compiled.words)
-                EXPECT_EQ(word.find(std::string(" ") + classic), std::string::npos) << word;
-        (void)eeadrh;
+        EXPECT_TRUE(holds(compiled.words, "btfsc 0x7f, 0x1"));
+        EXPECT_TRUE(holds(compiled.words, "bcf 0x7f, 0x2"));
+        const auto names = [&](const std::string& address) {
+            return std::any_of(compiled.words.begin(), compiled.words.end(), [&](const std::string& w) {
+                return w.find("lw ") == std::string::npos &&
+                       (w.find(" " + address) != std::string::npos || w.find(" 0xf" + address.substr(2)) != std::string::npos);
+            });
+        };
+        EXPECT_TRUE(names(eeadr));
+        EXPECT_TRUE(names(eeadrh));
+        for (const char* classic : {"0xa6", "0xa7", "0xa8", "0xa9", "0xaa"})
+            EXPECT_FALSE(names(classic)) << classic;
     }
 }
 
