@@ -232,6 +232,27 @@ Pic18AnalogSelect Pic18AnalogSelectOf(const DEVICE_RECORD& record)
     return select;
 }
 
+Pic18EepromRegisters Pic18EepromRegistersOf(const DEVICE_RECORD& record)
+{
+    Pic18EepromRegisters registers;
+    if (!record.isPic18())
+        return registers;
+    const std::string name = record.name();
+    static const std::regex k80(R"((PIC)?18L?F[246][56]K80)");
+    static const std::regex k90(R"((PIC)?18L?F[68][5-7]K(22|90))");
+    static const std::regex j94(R"((PIC)?18L?F[689][5-7]J9[49])");
+    const bool eighty = std::regex_match(name, k80);
+    const bool ninety = std::regex_match(name, k90);
+    const bool noEeprom = std::regex_match(name, j94);
+    if (!eighty && !ninety && !noEeprom)
+        return registers;
+    registers.eecon1 = 0xF7F;
+    registers.eecon2 = 0xF7E;
+    registers.eedata = eighty ? 0xF73 : ninety ? 0xF61 : 0;
+    registers.eeadr = eighty ? 0xF74 : ninety ? 0xF62 : 0;
+    return registers;
+}
+
 std::optional<std::pair<char, uint8_t>> PortAnselPin(unsigned channel)
 {
     if (channel >= kPic18AnalogSelectChannels)

@@ -258,6 +258,18 @@ std::optional<AnalogSelectBit> Pic18AnalogSelectBit(const DEVICE_RECORD& record,
 std::optional<std::pair<char, uint8_t>> PortAnselPin(unsigned channel);
 inline constexpr unsigned kPic18AnalogSelectChannels = 28;
 
+// The data-EEPROM and flash-control registers of a PIC18 part: EECON1 0xFA6, EECON2 0xFA7, EEDATA
+// 0xFA8 and EEADR 0xFA9 (EEADRH 0xFAA) on most; EECON1 0xF7F and EECON2 0xF7E on the 18F/LF K80
+// (EEDATA 0xF73, EEADR 0xF74, EEADRH 0xF75), the 64- and 80-pin 18F6x/8xK22 and K90 (EEDATA 0xF61,
+// EEADR 0xF62, EEADRH 0xF63) and the J94/J99, which have no data EEPROM (EEDATA and EEADR 0).
+struct Pic18EepromRegisters {
+    uint16_t eecon1 = 0xFA6;
+    uint16_t eecon2 = 0xFA7;
+    uint16_t eedata = 0xFA8;
+    uint16_t eeadr = 0xFA9;  // EEADRH follows it
+};
+Pic18EepromRegisters Pic18EepromRegistersOf(const DEVICE_RECORD& record);
+
 namespace debugger_field {
 inline constexpr LongField debug_start{528};  // 24 bits used; byte address on PIC18, word address otherwise
 inline constexpr WordField debug_size{532};

@@ -54,7 +54,17 @@ constexpr int32_t kUnlockBank = 15;
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 OPERAND_RECORD scratch(uint16_t pseudo) { return NewRegOperand(pseudo); }
 
-const BuiltinRegisters& regs(CompileSession& session) { return BuiltinRegistersOf(session); }
+// The core's built-in registers with the part's own data-EEPROM and flash-control registers.
+BuiltinRegisters regs(CompileSession& session)
+{
+    BuiltinRegisters r = BuiltinRegistersOf(session);
+    const Pic18EepromRegisters own = Pic18EepromRegistersOf(session.part().record());
+    r.eecon1 = own.eecon1;
+    r.eecon2 = own.eecon2;
+    r.eedata = own.eedata;
+    r.eeadr = own.eeadr;
+    return r;
+}
 
 void bitOp(CompileSession& session, EXPR_RECORD& record, Op op, uint16_t address, uint8_t bit)
 {
@@ -64,7 +74,7 @@ void bitOp(CompileSession& session, EXPR_RECORD& record, Op op, uint16_t address
 // The unlock sequence and the start of a write: EECON2 := 0x55; EECON2 := 0xAA; BSF EECON1,WR.
 void unlockAndWrite(CompileSession& session, EXPR_RECORD& record)
 {
-    const BuiltinRegisters& r = regs(session);
+    const BuiltinRegisters r = regs(session);
     PushCodeGenState(record, 1, kUnlockBank);
     PushAssign(record, reg(r.eecon2), NewConstOperand(0x55));
     PushAssign(record, reg(r.eecon2), NewConstOperand(0xAA));
@@ -74,7 +84,7 @@ void unlockAndWrite(CompileSession& session, EXPR_RECORD& record)
 // w: BTFSC EECON1,WR; GOTO w; BCF EECON1,WREN.
 void waitForWrite(CompileSession& session, EXPR_RECORD& record)
 {
-    const BuiltinRegisters& r = regs(session);
+    const BuiltinRegisters r = regs(session);
     const uint16_t wait = session.labels().NewLabel();
     bitOp(session, record, Op::BTFSC, r.eecon1, eecon1::Wr);
     SetItemLabel(record, wait);
@@ -101,12 +111,15 @@ void requirePic18Eeprom(CompileSession& session, const char* builtin)
     const uint8_t type = eepromType(session);
     if (type != kEepromNormal && type != kEepromFourWord && type != kEepromNone62x)
         throw Ecerror(code::InternalError, std::string(builtin) + " of this data-EEPROM type is not available in this compiler build");
+    // The J94/J99 name EECON1 but have no EEDATA or EEADR to go with it.
+    if (type != kEepromNone62x && regs(session).eedata == 0)
+        throw Ecerror(code::InvalidBuiltinParameters, std::string(builtin) + ": " + session.part().DeviceName() + " has no data EEPROM");
 }
 
 // TBLPTRU:TBLPTRH:TBLPTRL := the address (bytes past a variable's size are 0).
 void loadTablePointer(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& address)
 {
-    const BuiltinRegisters& r = regs(session);
+    const BuiltinRegisters r = regs(session);
     const unsigned size = address.kind == ok::Const ? 4 : session.types().TypeByteSize(address.type);
     const uint16_t targets[] = {r.tblptrl, r.tblptrh, r.tblptru};
     for (unsigned n = 3; n-- > 0;)
@@ -168,7 +181,7 @@ void requireFlashScheme(CompileSession& session, const char* builtin)
 // FLASHLOAD: the write block that holds the table pointer into the write holding registers.
 void writeFlashLoad(CompileSession& session, EXPR_RECORD& body)
 {
-    const BuiltinRegisters& r = regs(session);
+    const BuiltinRegisters r = regs(session);
     const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
     const FlashBlocks blocks = flashBlocks(session.part());
     const uint8_t mask = blocks.write != 0 ? blocks.writeMask() : 7;  // a "4 word" part: 8 bytes
@@ -189,7 +202,7 @@ void writeFlashLoad(CompileSession& session, EXPR_RECORD& body)
 // with interrupts held; WREN is cleared again afterwards.
 void writeFlashWrite(CompileSession& session, EXPR_RECORD& body)
 {
-    const BuiltinRegisters& r = regs(session);
+    const BuiltinRegisters r = regs(session);
     const OPERAND_RECORD s4 = scratch(pseudo_register::ScratchByte3);
     PushInstruction(session, body, Op::MovF, reg(r.intcon));
     PushInstruction(session, body, Op::MovWF, s4);
@@ -213,7 +226,7 @@ void callFlashWrite(CompileSession& session, EXPR_RECORD& record)
 // between the table pointer and RAM from the data pointer on. A count of 0 moves nothing.
 void tableWalk(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, bool write)
 {
-    const BuiltinRegisters& r = regs(session);
+    const BuiltinRegisters r = regs(session);
     const OPERAND_RECORD& count = arguments[2];
     if (count.kind == ok::Const && (count.value & 0xFFFF) == 0) {
         PushNoValue(record);
@@ -269,7 +282,7 @@ void testZero16(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECO
 // in TBLPTRL and, for rows above 256 bytes, TBLPTRH; not Z jumps to `elsewhere`. W is lost.
 void testRowStart(CompileSession& session, EXPR_RECORD& record, const FlashBlocks& blocks, uint16_t elsewhere)
 {
-    const BuiltinRegisters& r = regs(session);
+    const BuiltinRegisters r = regs(session);
     const bool wide = blocks.erase > 256;
     PushInstruction(session, record, Op::AddLW, NewConstOperand(1));
     PushInstruction(session, record, Op::AndLW, NewConstOperand(wide ? 0xFF : blocks.erase - 1));
@@ -290,7 +303,7 @@ void testRowStart(CompileSession& session, EXPR_RECORD& record, const FlashBlock
 void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                 const FlashBlocks& blocks)
 {
-    const BuiltinRegisters& r = regs(session);
+    const BuiltinRegisters r = regs(session);
     const uint8_t blockMask = blocks.writeMask();
     const OPERAND_RECORD& count = arguments[2];
     if (count.kind == ok::Const && (count.value & 0xFFFF) == 0) {
@@ -403,7 +416,7 @@ void ReadEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<c
         PushNoValue(record);
         return;
     }
-    const BuiltinRegisters& r = regs(session);
+    const BuiltinRegisters r = regs(session);
     const uint8_t saved = ReserveScratchByte(session, record);
     PushInstruction(session, record, Op::MovFF, reg(r.intcon));
     PushInstruction(session, record, Op::SecondWord, NewScratchOperand(saved));
@@ -430,7 +443,7 @@ void WriteEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<
         PushNoValue(record);
         return;
     }
-    const BuiltinRegisters& r = regs(session);
+    const BuiltinRegisters r = regs(session);
     const bool async = session.part().WriteEepromAsync();
     const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
     if (async)
@@ -454,7 +467,7 @@ void WriteEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<
 // READ_PROGRAM_EEPROM(address): the word at the address, its low byte in W and its high byte in S4.
 void ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
-    const BuiltinRegisters& r = regs(session);
+    const BuiltinRegisters r = regs(session);
     const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
     loadTablePointer(session, record, arguments[0]);
     PushInstruction(session, record, Op::TblRdPostInc);
@@ -470,7 +483,7 @@ void ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std:
 // write block is known, the rest of its block is loaded first and the block written.
 void WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
-    const BuiltinRegisters& r = regs(session);
+    const BuiltinRegisters r = regs(session);
     const bool fourWord = eepromType(session) == kEepromFourWord || flashBlocks(session.part()).write != 0;
     // External program memory takes table writes directly.
     if (!fourWord && !session.part().HasExternalMemory())

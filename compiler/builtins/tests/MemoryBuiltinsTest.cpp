@@ -3,14 +3,18 @@
 // once per compile however many writes call them; FLASHWR unlocks with 0x55/0xAA, starts the write
 // and clears WREN after it; ERASE_PROGRAM_EEPROM sets FREE before the call; RCON bit 6 is set
 // before program writes on the 18F452 and never on the 18F4520, where it would turn brown-out reset on;
-// each part's write blocks and erase rows shape its block write.
+// each part's write blocks and erase rows shape its block write. The data-EEPROM registers of every
+// PIC18 part are where gputils' header of the part puts them, and the EEPROM built-ins of the parts
+// whose EECON1 sits at 0xF7F address those.
 #include "CompileRunner.h"
+#include "DeviceDatabase.h"
 #include "Gputils.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace zul::compiler::test {
@@ -115,6 +119,97 @@ TEST(FlashWrites, BlockAndRowOfEachScheme)
         EXPECT_TRUE(holdsRun(compiled.words, c.rowStart)) << c.part;
         EXPECT_TRUE(holdsRun(compiled.words, c.load)) << c.part;
         EXPECT_EQ(countOf(compiled.symbols, "@FLASHLOAD"), 1u) << c.part;
+    }
+}
+
+// The .inc header's register addresses by name (empty when gputils has no header for the part).
+std::map<std::string, uint16_t> headerRegisters(const std::string& part)
+{
+    std::string lower = part.substr(3);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::ifstream in("/usr/share/gputils/header/p" + lower + ".inc");
+    std::map<std::string, uint16_t> registers;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string name, equ, value;
+        if (words >> name >> equ >> value && equ == "EQU" && value.starts_with("H'") && !registers.count(name))
+            registers[name] = static_cast<uint16_t>(std::stoul(value.substr(2), nullptr, 16));
+    }
+    return registers;
+}
+
+// Every PIC18 part of devices.dat with a gputils header: EECON1 and EECON2 are the header's; a part
+// with data EEPROM has EEDATA and EEADR where the header puts them, and EEADRH after EEADR when it
+// has more than 256 bytes; a part whose header names no EEDATA has no data EEPROM in its record.
+TEST(EepromRegisters, EveryPic18PartHasItsHeadersAddresses)
+{
+    DeviceDatabase database(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
+    int parts = 0, moved = 0;
+    database.ForEachDeviceRecord(
+        [&](const DEVICE_RECORD& record) {
+            const std::map<std::string, uint16_t> header = headerRegisters(record.name());
+            if (header.empty() || !header.count("EECON1"))
+                return true;  // no header, or a part without self-write registers
+            ++parts;
+            SCOPED_TRACE(record.name());
+            const Pic18EepromRegisters own = Pic18EepromRegistersOf(record);
+            moved += own.eecon1 != 0xFA6;
+            EXPECT_EQ(own.eecon1, header.at("EECON1"));
+            EXPECT_EQ(own.eecon2, header.at("EECON2"));
+            const unsigned eepromBytes = record.get(device_field::data_eeprom) * 16u;
+            if (!header.count("EEDATA")) {
+                EXPECT_EQ(eepromBytes, 0u);
+                return true;
+            }
+            EXPECT_EQ(own.eedata, header.at("EEDATA"));
+            EXPECT_EQ(own.eeadr, header.at("EEADR"));
+            if (eepromBytes > 256) {
+                EXPECT_TRUE(header.count("EEADRH"));
+                if (header.count("EEADRH"))
+                    EXPECT_EQ(own.eeadr + 1, header.at("EEADRH"));
+            }
+            return true;
+        },
+        familyBit(FamilyPic18));
+    EXPECT_GT(parts, 200);
+    EXPECT_EQ(moved, 36);  // the K80, the 64/80-pin K22 and K90, the J94 and J99
+}
+
+// The EEPROM built-ins of the parts whose EECON1 sits at 0xF7F, read back from gpdasm: the address
+// into EEADR:EEADRH, the byte through EEDATA, the unlock through EECON2, and none of the 0xFA6-0xFAA
+// registers, which are other peripherals' there (PIR6 at 0xFA6 on the K22 and K90).
+TEST(EepromRegisters, MovedRegistersOfTheF7fParts)
+{
+    const std::string body = "   long a = 0x123;\n   b[0] = read_eeprom(a);\n   write_eeprom(a, b[1]);";
+    const struct {
+        const char* part;
+        const char* eedata;
+        const char* eeadr;
+        const char* eeadrh;
+    } cases[] = {
+        {"PIC18F66K80", "0x73", "0x74", "0x75"},
+        {"PIC18F65K22", "0x61", "0x62", "0x63"},
+        {"PIC18F87K90", "0x61", "0x62", "0x63"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        const Compiled compiled = compile(c.part, body);
+        const std::string eedata = c.eedata, eeadr = c.eeadr, eeadrh = c.eeadrh;
+        EXPECT_TRUE(holdsRun(compiled.words, {"bcf 0x7f, 0x6", "bcf 0x7f, 0x7", "bsf 0x7f, 0x0", "movf " + eedata}));
+        EXPECT_TRUE(holdsRun(compiled.words, {"bcf 0x7f, 0x6", "bcf 0x7f, 0x7", "bsf 0x7f, 0x2"}));
+        EXPECT_TRUE(holdsRun(compiled.words, {"movlw 0x55", "movwf 0x7e", "movlw 0xaa", "movwf 0x7e", "bsf 0x7f, 0x1"}));
+        EXPECT_TRUE(holds(compiled.words, "btfsc 0x7f, 0x1"));
+        EXPECT_TRUE(holds(compiled.words, "bcf 0x7f, 0x2"));
+        const auto names = [&](const std::string& address) {
+            return std::any_of(compiled.words.begin(), compiled.words.end(), [&](const std::string& w) {
+                return w.find("lw ") == std::string::npos &&
+                       (w.find(" " + address) != std::string::npos || w.find(" 0xf" + address.substr(2)) != std::string::npos);
+            });
+        };
+        EXPECT_TRUE(names(eeadr));
+        EXPECT_TRUE(names(eeadrh));
+        for (const char* classic : {"0xa6", "0xa7", "0xa8", "0xa9", "0xaa"})
+            EXPECT_FALSE(names(classic)) << classic;
     }
 }
 
