@@ -107,7 +107,7 @@ void SetupAdcPortsHandler(CompileSession& session, EXPR_RECORD& record, std::spa
         const bool pcfg = select.kind == AnalogSelectKind::AnconPcfg;
         uint8_t values[8] = {};
         for (unsigned n = 0; n < select.referenceShift; ++n)
-            if (const auto pin = Pic18AnalogSelectBit(part.record(), n); pin && (v >> n & 1) != (pcfg ? 0u : 1u))
+            if (const auto pin = Pic18AnalogSelectBit(part.record(), n); pin && (v >> n & 1) == (pcfg ? 0u : 1u))
                 values[pin->index] |= static_cast<uint8_t>(1u << pin->bit);
         if (select.sharedWithAdcon)
             setBit(session, record, kPic18Wdtcon, kWdtconAdshrBit, true);

@@ -159,7 +159,7 @@ TEST(PartHeaders, Pic18AnalogSelectConstantsReachTheirRegisters)
         {"18F26J13.h", "setup_adc_ports(sAN4 | sAN8 | VREF_VREF);",
          R"(MOVLW  0F\n[^\n]*MOVWF  x48\n[^\n]*MOVLW  1E\n[^\n]*MOVWF  x49\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  3F\n[^\n]*IORLW  C0\n[^\n]*MOVWF  FC2)"},
         {"18F87J11.h", "setup_adc_ports(sAN0 | sAN15);",
-         R"(BSF    FC0\.4\n[^\n]*MOVLW  DE\n[^\n]*MOVWF  FC1\n[^\n]*MOVLW  7F\n[^\n]*MOVWF  FC2\n[^\n]*BCF    FC0\.4\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  3F\n[^\n]*IORLW  00\n[^\n]*MOVWF  FC2)"},
+         R"(BSF    FC0\.4\n[^\n]*MOVLW  DE\n[^\n]*MOVWF  FC1\n[^\n]*MOVLW  7F\n[^\n]*MOVWF  FC2\n[^\n]*BCF    FC0\.4\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  3F\n[^\n]*MOVWF  FC2)"},
         {"18F66J50.h", "setup_adc_ports(ALL_ANALOG);",
          R"(BSF    FC0\.4\n[^\n]*CLRF   FC1\n[^\n]*CLRF   FC2\n[^\n]*BCF    FC0\.4)"},
         {"18F46J50.h", "setup_adc(ADC_CLOCK_DIV_32 | ADC_TAD_MUL_4);", R"(BSF    FC2\.0\n[^\n]*MOVLW  12\n[^\n]*MOVWF  FC1)"},
