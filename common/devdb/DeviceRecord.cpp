@@ -206,6 +206,8 @@ Pic18AnalogSelect Pic18AnalogSelectOf(const DEVICE_RECORD& record)
     static const std::regex portAnselK22(R"((PIC)?18L?F[24][3-6]K22)");
     static const std::regex k80(R"((PIC)?18L?F[246][56]K80)");
     static const std::regex k90(R"((PIC)?18L?F[68][5-7]K(22|90))");
+    static const std::regex j28and44(R"((PIC)?18L?F[24][4-7]J(11|13|50|53))");
+    static const std::regex j64and80(R"((PIC)?18L?F[68]([67]J11|6J16|[5-7]J50|6J55))");
     const bool k50 = isK50(name);
     if (std::regex_match(name, k20) || std::regex_match(name, k22k50)) {
         select.kind = AnalogSelectKind::AnselAnselh;
@@ -228,6 +230,14 @@ Pic18AnalogSelect Pic18AnalogSelectOf(const DEVICE_RECORD& record)
         select.registerStep = -1;
         select.referenceShift = 24;  // ADCON1 in bits 31:24, above AN23
         select.fiveBitChannel = true;
+    } else if (std::regex_match(name, j28and44) || std::regex_match(name, j64and80)) {
+        const bool shared = std::regex_match(name, j64and80);
+        select.kind = AnalogSelectKind::AnconPcfg;
+        select.references = AnalogReferenceBits::Adcon0Vcfg;
+        select.firstRegister = shared ? 0xFC1 : 0xF48;
+        select.registerCount = 2;
+        select.referenceShift = 16;  // ADCON0 VCFG1:VCFG0 in bits 23:22, above AN15
+        select.sharedWithAdcon = shared;
     }
     return select;
 }
@@ -282,6 +292,21 @@ std::optional<AnalogSelectBit> Pic18AnalogSelectBit(const DEVICE_RECORD& record,
         if (select.registerCount == 2)
             return byNumber(std::regex_match(name, k80small) ? 0x071Fu : 0x7FFFu);
         return byNumber(std::regex_match(name, k90small) ? 0x0F0FFFu : 0xFFFFFFu);
+    }
+    case AnalogSelectKind::AnconPcfg: {
+        // The data sheets' channel lists (the headers' PCFG bits): the 28-pin parts AN0-AN4 and
+        // AN8-AN12, the 44-pin ones AN0-AN12; the 64-pin J11/J16 AN0-AN4 and AN6-AN11, the 80-pin
+        // ones AN0-AN4 and AN6-AN15; the 64-pin J50/J55 AN0-AN4, AN7, AN10 and AN11, the 80-pin
+        // ones those and AN12-AN15.
+        static const std::regex j28(R"((PIC)?18L?F2.*)");
+        static const std::regex j64(R"((PIC)?18L?F6.*)");
+        static const std::regex usb(R"(.*J5[05])");
+        if (!select.sharedWithAdcon)
+            return byNumber(std::regex_match(name, j28) ? 0x1F1Fu : 0x1FFFu);
+        const bool sixtyFour = std::regex_match(name, j64);
+        if (std::regex_match(name, usb))
+            return byNumber(sixtyFour ? 0x0C9Fu : 0xFC9Fu);
+        return byNumber(sixtyFour ? 0x0FDFu : 0xFFDFu);
     }
     case AnalogSelectKind::PortAnsel:
         break;

@@ -229,11 +229,17 @@ uint16_t GetKeywordSlotValue(const DEVICE_RECORD& record, int slot);
 //   analog; ADCON0 CHS4:0 (bits 6:2);
 // - Ancon: the 18F/LF2x/4x/6xK80 (ANCON0 0xF5D, ANCON1 below it) and the 64- and 80-pin 18F6x/8xK22
 //   and K90 (ANCON0 0xF25, ANCON1 and ANCON2 below it): ANCONk holds AN(8k) to AN(8k + 7), a set
-//   bit making the channel analog; ADCON0 CHS4:0 (bits 6:2); 12-bit results.
+//   bit making the channel analog; ADCON0 CHS4:0 (bits 6:2); 12-bit results;
+// - AnconPcfg: the 18F/LF2x/4xJ11, J13, J50 and J53 (ANCON0 0xF48, ANCON1 0xF49) and the 64- and
+//   80-pin 18F6x/8xJ11, J16, J50 and J55 (ANCON0 and ANCON1 at ADCON1's and ADCON0's addresses,
+//   reached while WDTCON ADSHR is set): ANCONk holds PCFG(8k) to PCFG(8k + 7), a set bit making
+//   the channel DIGITAL; ADCON0 VCFG1:VCFG0 (bits 7:6) and CHS3:0 (bits 5:2); these parts have no
+//   ADCON2: ADCON1 holds ADFM, ACQT2:0 and ADCS2:0 as ADCON2 does elsewhere.
 // The references are ADCON1 VCFG1:VCFG0 (bits 5:4) on the K20, VCFG1:VCFG0 with VNCFG (bit 3) on
-// the ANCON parts and PVCFG1:0 (bits 3:2) with NVCFG1:0 (bits 1:0) on the others.
-enum class AnalogSelectKind : uint8_t { None, AnselAnselh, PortAnsel, Ancon };
-enum class AnalogReferenceBits : uint8_t { Vcfg, PvcfgNvcfg, VcfgVncfg };
+// the Ancon parts, ADCON0 VCFG1:VCFG0 (bits 7:6) on the AnconPcfg parts and PVCFG1:0 (bits 3:2)
+// with NVCFG1:0 (bits 1:0) on the others.
+enum class AnalogSelectKind : uint8_t { None, AnselAnselh, PortAnsel, Ancon, AnconPcfg };
+enum class AnalogReferenceBits : uint8_t { Vcfg, PvcfgNvcfg, VcfgVncfg, Adcon0Vcfg };
 struct Pic18AnalogSelect {
     AnalogSelectKind kind = AnalogSelectKind::None;
     AnalogReferenceBits references = AnalogReferenceBits::Vcfg;
@@ -244,6 +250,7 @@ struct Pic18AnalogSelect {
     // from this bit on (above the highest channel).
     uint8_t referenceShift = 16;
     bool fiveBitChannel = false;  // ADCON0 CHS4:0
+    bool sharedWithAdcon = false;  // the registers are reached with WDTCON ADSHR set
     uint16_t selectRegister(unsigned k) const { return static_cast<uint16_t>(firstRegister + registerStep * static_cast<int>(k)); }
 };
 Pic18AnalogSelect Pic18AnalogSelectOf(const DEVICE_RECORD& record);
@@ -257,6 +264,8 @@ std::optional<AnalogSelectBit> Pic18AnalogSelectBit(const DEVICE_RECORD& record,
 // The port pin of channel n on the PortAnsel parts, as letter and bit ('A', 5 for AN4).
 std::optional<std::pair<char, uint8_t>> PortAnselPin(unsigned channel);
 inline constexpr unsigned kPic18AnalogSelectChannels = 28;
+inline constexpr uint16_t kPic18Wdtcon = 0xFC0;
+inline constexpr uint8_t kWdtconAdshrBit = 4;
 
 // The data-EEPROM and flash-control registers of a PIC18 part: EECON1 0xFA6, EECON2 0xFA7, EEDATA
 // 0xFA8 and EEADR 0xFA9 (EEADRH 0xFAA) on most; EECON1 0xF7F and EECON2 0xF7E on the 18F/LF K80

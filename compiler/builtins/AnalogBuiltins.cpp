@@ -100,16 +100,26 @@ void SetupAdcPortsHandler(CompileSession& session, EXPR_RECORD& record, std::spa
     const uint16_t adcon1 = part.Adcon1Address();
     const Pic18AnalogSelect select = Pic18AnalogSelectOf(part.record());
     if (type == adc::HasAdcon2 && select.kind != AnalogSelectKind::None) {
-        // Bit n makes ANn analog; the bits from the reference shift on are ADCON1's reference
-        // selection.
+        // Bit n makes ANn analog; the bits from the reference shift on are the reference
+        // selection (ADCON1's, or ADCON0's VCFG1:VCFG0 on the PCFG parts). A PCFG bit set makes
+        // its channel digital; a bit of no channel stays clear.
         const uint32_t v = static_cast<uint32_t>(constantOr43(arguments));
+        const bool pcfg = select.kind == AnalogSelectKind::AnconPcfg;
         uint8_t values[8] = {};
         for (unsigned n = 0; n < select.referenceShift; ++n)
-            if (const auto pin = Pic18AnalogSelectBit(part.record(), n); pin && (v >> n & 1) != 0)
+            if (const auto pin = Pic18AnalogSelectBit(part.record(), n); pin && (v >> n & 1) == (pcfg ? 0u : 1u))
                 values[pin->index] |= static_cast<uint8_t>(1u << pin->bit);
+        if (select.sharedWithAdcon)
+            setBit(session, record, kPic18Wdtcon, kWdtconAdshrBit, true);
         for (unsigned k = 0; k < select.registerCount; ++k)
             PushAssign(record, reg(select.selectRegister(k)), NewConstOperand(values[k]));
-        PushAssign(record, reg(adcon1), NewConstOperand((v >> select.referenceShift) & 0xFF));
+        if (select.sharedWithAdcon)
+            setBit(session, record, kPic18Wdtcon, kWdtconAdshrBit, false);
+        const uint8_t references = static_cast<uint8_t>(v >> select.referenceShift);
+        if (pcfg)
+            mergeInto(session, record, adcon0, 0x3F, NewConstOperand(references & 0xC0));
+        else
+            PushAssign(record, reg(adcon1), NewConstOperand(references));
     } else if (type == adc::Pic14000) {
         mergeInto(session, record, kPic14000Control, 0xF0, value);
     } else if (isAnyType(type, {adc::Ansel12Bit, adc::Ansel10Bit, adc::Type676, adc::F87F88})) {
@@ -167,13 +177,20 @@ void SetupAdcHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
         return;
     }
     if (type == adc::HasAdcon2) {
-        PushAssign(record, reg(adcon0), NewConstOperand(constant ? (given.value >> 8) & 0xFF : 1));
+        // The parts with ADCON0 VCFG1:VCFG0 keep their references and channel: only ADON follows
+        // the mode; ADCON1 is their clock register.
+        const bool adcon0References = Pic18AnalogSelectOf(part.record()).references == AnalogReferenceBits::Adcon0Vcfg;
+        if (adcon0References)
+            setBit(session, record, adcon0, 0, !constant || (given.value >> 8 & 1) != 0);
+        else
+            PushAssign(record, reg(adcon0), NewConstOperand(constant ? (given.value >> 8) & 0xFF : 1));
+        const uint16_t clock = adcon0References ? adcon1 : adcon2;
         if (constant) {
-            PushAssign(record, reg(adcon2), NewConstOperand((given.value & 0xFF) | (justify ? 0x80 : 0)));
+            PushAssign(record, reg(clock), NewConstOperand((given.value & 0xFF) | (justify ? 0x80 : 0)));
         } else {
-            PushAssign(record, reg(adcon2), ByteOf(given, 0));
+            PushAssign(record, reg(clock), ByteOf(given, 0));
             if (justify)
-                PushBitInstruction(session, record, Op::BSF, adcon2, kRightJustifyBit);
+                PushBitInstruction(session, record, Op::BSF, clock, kRightJustifyBit);
         }
         PushNoValue(record);
         return;

@@ -174,7 +174,7 @@ def pic18_kinds(name, registers, places):
     """The PIC18 converter, comparator and oscillator-control kinds the built-ins branch on:
     ad_kind 14 "18F1x20", 12 "Has ADCON2" and 4 "10 Bit" (port configuration by the PCFG bits of
     ADCON1, or ANSEL/ANSELH, ANSELA-ANSELE or ANCON registers with "Has ADCON2" converters; the
-    ANCON parts without ADCON2 have no kind of these), has_cmcon 4 "16F/18F"
+    J parts' ANCON registers hold PCFG bits and their ADCON1 ADCON2's bits), has_cmcon 4 "16F/18F"
     with a CMCON register, osccon 5 "SCS/IDLEN", 4 "SCS/IRCF", 2 "IRCF" or 1 "SCS" by the bits of
     OSCCON."""
     def bit_names(register):
@@ -182,7 +182,8 @@ def pic18_kinds(name, registers, places):
         return {n for a, n, _ in places if a == address} if address is not None else set()
 
     adcon1 = bit_names("ADCON1")
-    analog_select = any(r.startswith("ANSEL") for r in registers)
+    # (On the 64/80-pin J11/J50 ANCON0 shares ADCON1's address, so ADCON1 seems to have PCFG bits.)
+    analog_select = any(r.startswith("ANSEL") or r.startswith("ANCON") for r in registers)
     ad_kind = 0
     if "ADCON0" in registers and "PCFG0" in adcon1 and not analog_select:
         if re.fullmatch(r"PIC18F1[23]20", name):
@@ -193,6 +194,9 @@ def pic18_kinds(name, registers, places):
              for selects in (("ANSEL", "ANSELH"), ("ANSELA",), ("ANCON0",))):
         # ANSEL/ANSELH parts (K20, 1xK22, 1xK50), ANSELA-ANSELE parts (2x/4xK22, 2x/4xK50) and ANCON
         # parts with ADCON2 (K80, 6x/8xK22, K90): ADCON0 and ADCON2 as on "Has ADCON2" parts.
+        ad_kind = 12
+    elif {"ADCON0", "ANCON0"} <= registers.keys() and "ADCON2" not in registers:
+        # The J11/J13/J50/J53 parts: ADCON1 holds ADFM, ACQT and ADCS as ADCON2 does elsewhere.
         ad_kind = 12
     return {"ad_kind": ad_kind, "has_cmcon": 4 if "CMCON" in registers else 0,
             "osccon": oscillator_kind(bit_names("OSCCON"))}

@@ -411,14 +411,28 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
     const auto hasBit = [&](const std::string& reg, const std::string& name, unsigned bit) {
         return header.bits.count({reg, name, bit}) != 0;
     };
-    if (pic18 && header.registers.count("ADCON2") &&
-        (header.registers.count("ANSELA") || header.registers.count("ANSELH") || header.registers.count("ANCON0"))) {
+    // The J parts (ANCON0 without ADCON2) have PCFG bits in their ANCON registers and ADCON2's
+    // bits in ADCON1.
+    const bool pcfgAncon = pic18 && header.registers.count("ADCON0") && header.registers.count("ANCON0") &&
+                           !header.registers.count("ADCON2");
+    if (pic18 && (pcfgAncon || (header.registers.count("ADCON2") && (header.registers.count("ANSELA") ||
+                                                                     header.registers.count("ANSELH") ||
+                                                                     header.registers.count("ANCON0"))))) {
         const bool portSelect = header.registers.count("ANSELA") != 0;
         const bool ancon = header.registers.count("ANCON0") != 0;
-        expect(select.kind == (portSelect ? zul::AnalogSelectKind::PortAnsel
-                               : ancon    ? zul::AnalogSelectKind::Ancon
-                                          : zul::AnalogSelectKind::AnselAnselh),
+        expect(select.kind == (portSelect  ? zul::AnalogSelectKind::PortAnsel
+                               : pcfgAncon ? zul::AnalogSelectKind::AnconPcfg
+                               : ancon     ? zul::AnalogSelectKind::Ancon
+                                           : zul::AnalogSelectKind::AnselAnselh),
                "analog-select kind");
+        if (pcfgAncon) {
+            expect(hasBit("ADCON1", "ADFM", 7) && hasBit("ADCON1", "ACQT0", 3) && hasBit("ADCON1", "ADCS0", 0),
+                   "ADCON1 ADFM/ACQT/ADCS bits");
+            const bool shared = registerAt("ANCON0") == registerAt("ADCON1");
+            expect(select.sharedWithAdcon == shared, "ANCON registers shared with ADCON1/ADCON0");
+            if (shared) expect(hasBit("WDTCON", "ADSHR", zul::kWdtconAdshrBit), "WDTCON ADSHR");
+            expect(registerAt("WDTCON") == zul::kPic18Wdtcon, "WDTCON address");
+        }
         // The registers' names in order, and the one after the last.
         const auto registerName = [&](unsigned k) {
             return portSelect ? std::string("ANSEL") + static_cast<char>('A' + k)
@@ -433,6 +447,8 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
             expect(hasBit("ADCON0", "CHS4", 6) == select.fiveBitChannel, "ADCON0 CHS4");
         if (select.references == zul::AnalogReferenceBits::Vcfg)
             expect(hasBit("ADCON1", "VCFG0", 4) && hasBit("ADCON1", "VCFG1", 5), "ADCON1 VCFG bits");
+        else if (select.references == zul::AnalogReferenceBits::Adcon0Vcfg)
+            expect(hasBit("ADCON0", "VCFG0", 6) && hasBit("ADCON0", "VCFG1", 7), "ADCON0 VCFG bits");
         else if (select.references == zul::AnalogReferenceBits::VcfgVncfg)
             expect(hasBit("ADCON1", "VCFG0", 4) && hasBit("ADCON1", "VCFG1", 5) && hasBit("ADCON1", "VNCFG", 3),
                    "ADCON1 VCFG/VNCFG bits");
@@ -444,7 +460,11 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
             const auto at = zul::Pic18AnalogSelectBit(r, n);
             if (!at) continue;
             ++found;
-            if (ancon)
+            if (pcfgAncon)
+                expect(analogNames.count("AN" + std::to_string(n)) &&
+                           hasBit(registerName(at->index), "PCFG" + std::to_string(n), at->bit),
+                       "AN" + std::to_string(n) + " PCFG bit");
+            else if (ancon)
                 expect(anconChannels.count(n) && hasBit(registerName(at->index), "ANSEL" + std::to_string(n), at->bit),
                        "AN" + std::to_string(n) + " select bit");
             if (!portSelect) continue;

@@ -222,9 +222,12 @@ void appendPinBitPorts(std::string& text, unsigned channels) {
 }
 
 // The SETUP_ADC constants of a converter with ADCON2: the ADON bit of the constant, then ADCON2's
-// ADCS2:0 (the clock) and ACQT2:0 (the acquisition time in TAD).
-void appendAdcon2Clocks(std::string& text, uint32_t adon) {
-    appendConstants(text, "A/D clock: SETUP_ADC (ADCON0 ADON, ADCON2 ADCS2:0), an ADC_TAD_MUL_ or'ed in",
+// ADCS2:0 (the clock) and ACQT2:0 (the acquisition time in TAD); the J parts have these bits in
+// ADCON1.
+void appendAdcon2Clocks(std::string& text, uint32_t adon, const char* clockRegister = "ADCON2") {
+    const std::string title =
+        std::string("A/D clock: SETUP_ADC (ADCON0 ADON, ") + clockRegister + " ADCS2:0), an ADC_TAD_MUL_ or'ed in";
+    appendConstants(text, title.c_str(),
                     {{"ADC_OFF", 0x0}, {"ADC_CLOCK_DIV_2", adon}, {"ADC_CLOCK_DIV_8", adon | 1},
                      {"ADC_CLOCK_DIV_32", adon | 2}, {"ADC_CLOCK_INTERNAL", adon | 3}, {"ADC_CLOCK_DIV_4", adon | 4},
                      {"ADC_CLOCK_DIV_16", adon | 5}, {"ADC_CLOCK_DIV_64", adon | 6}, {"ADC_TAD_MUL_0", 0x0},
@@ -321,6 +324,7 @@ std::string adcConstants(const DEVICE_RECORD& part) {
         const Pic18AnalogSelect select = Pic18AnalogSelectOf(part);
         const char* registers = select.kind == AnalogSelectKind::PortAnsel ? "ANSELA-ANSELE"
                                 : select.kind == AnalogSelectKind::Ancon   ? "ANCON registers"
+                                : select.kind == AnalogSelectKind::AnconPcfg ? "ANCON0 and ANCON1 PCFG bits"
                                                                            : "ANSEL and ANSELH";
         text += std::string("\n//////// A/D ports: SETUP_ADC_PORTS (") + registers +
                 ", one bit per analog pin), a reference or'ed in\n";
@@ -341,11 +345,16 @@ std::string adcConstants(const DEVICE_RECORD& part) {
             appendConstants(text, "A/D references (ADCON1 VCFG1:VCFG0 and VNCFG)",
                             {{"VSS_VDD", 0x0}, {"VSS_VREF", 0x10u << select.referenceShift},
                              {"VREF_VDD", 0x08u << select.referenceShift}, {"VREF_VREF", 0x18u << select.referenceShift}});
+        else if (select.references == AnalogReferenceBits::Adcon0Vcfg)
+            appendConstants(text, "A/D references (ADCON0 VCFG1:VCFG0)",
+                            {{"VSS_VDD", 0x0}, {"VSS_VREF", 0x40u << select.referenceShift},
+                             {"VREF_VDD", 0x80u << select.referenceShift}, {"VREF_VREF", 0xC0u << select.referenceShift}});
         else
             appendConstants(text, "A/D references (ADCON1 PVCFG1:0 and NVCFG1:0)",
                             {{"VSS_VDD", 0x0}, {"VSS_VREF", 0x04u << select.referenceShift},
                              {"VREF_VDD", 0x01u << select.referenceShift}, {"VREF_VREF", 0x05u << select.referenceShift}});
-        appendAdcon2Clocks(text, 0x100);  // bit 8: ADCON0 ADON
+        // bit 8: ADCON0 ADON
+        appendAdcon2Clocks(text, 0x100, select.kind == AnalogSelectKind::AnconPcfg ? "ADCON1" : "ADCON2");
     } else if (adKind == 12) {
         text += "\n//////// A/D ports: SETUP_ADC_PORTS (ADCON1 PCFG3:0), one of the references or'ed in\n";
         appendPcfgRangePorts(text, 3, 14, part.get(device_field::ADC_CHANNELS) <= 13);

@@ -167,7 +167,13 @@ TEST(PartRecord, AnalogSelectPartsAreKnownByFamily) {
         {"PIC18F1220", 3, AnalogSelectKind::None, AnalogReferenceBits::Vcfg},
         {"PIC18F46K80", 3, AnalogSelectKind::Ancon, AnalogReferenceBits::VcfgVncfg},
         {"PIC18F87K90", 3, AnalogSelectKind::Ancon, AnalogReferenceBits::VcfgVncfg},
-        {"PIC18F46J50", 3, AnalogSelectKind::None, AnalogReferenceBits::Vcfg},
+        {"PIC18F46J50", 3, AnalogSelectKind::AnconPcfg, AnalogReferenceBits::Adcon0Vcfg},
+        {"PIC18LF26J13", 3, AnalogSelectKind::AnconPcfg, AnalogReferenceBits::Adcon0Vcfg},
+        {"PIC18F87J11", 3, AnalogSelectKind::AnconPcfg, AnalogReferenceBits::Adcon0Vcfg},
+        {"PIC18F66J55", 3, AnalogSelectKind::AnconPcfg, AnalogReferenceBits::Adcon0Vcfg},
+        {"PIC18F65J11", 3, AnalogSelectKind::None, AnalogReferenceBits::Vcfg},
+        {"PIC18F87J90", 3, AnalogSelectKind::None, AnalogReferenceBits::Vcfg},
+        {"PIC18F97J94", 3, AnalogSelectKind::None, AnalogReferenceBits::Vcfg},
         {"PIC18F45K20", 1, AnalogSelectKind::None, AnalogReferenceBits::Vcfg},
     };
     for (const auto& c : cases) {

@@ -139,7 +139,9 @@ TEST(PartHeaders, Pic14ConstantsReachTheirRegisters)
 // The PIC18 analog-select registers the A/D constants reach (gpsim models none of the K50, K80 and
 // K90 parts): each channel's bit in its ANSELx (K50: ANSELA 0xF5B, AN5 on RE0, AN19 on RC7) or
 // ANCONk (K80: ANCON0 0xF5D, ANCON1 below it; K90: ANCON0 0xF25 to ANCON2 0xF23), the references
-// in ADCON1, and ADCON0's five channel bits.
+// in ADCON1, and ADCON0's five channel bits. The J parts' ANCON0 and ANCON1 hold PCFG bits (set:
+// digital), their references are ADCON0 VCFG1:VCFG0 and their clock is in ADCON1; on the 64- and
+// 80-pin ones ANCON0/ANCON1 share ADCON1's and ADCON0's addresses, reached with WDTCON ADSHR set.
 TEST(PartHeaders, Pic18AnalogSelectConstantsReachTheirRegisters)
 {
     expectListed("qoi", {
@@ -152,6 +154,17 @@ TEST(PartHeaders, Pic18AnalogSelectConstantsReachTheirRegisters)
         {"18F46K22.h", "set_adc_channel(27);", R"(MOVLW  6C\n[^\n]*\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  83)"},
         {"18F87K90.h", "set_adc_channel(19);", R"(MOVLW  4C\n[^\n]*\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  83)"},
         {"18F45K20.h", "set_adc_channel(12);", R"(MOVLW  30\n[^\n]*\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  C3)"},
+        {"18F46J50.h", "setup_adc_ports(sAN0 | sAN9 | VSS_VREF);",
+         R"(MOVLW  FE\n[^\n]*MOVWF  x48\n[^\n]*MOVLW  1D\n[^\n]*MOVWF  x49\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  3F\n[^\n]*IORLW  40\n[^\n]*MOVWF  FC2)"},
+        {"18F26J13.h", "setup_adc_ports(sAN4 | sAN8 | VREF_VREF);",
+         R"(MOVLW  0F\n[^\n]*MOVWF  x48\n[^\n]*MOVLW  1E\n[^\n]*MOVWF  x49\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  3F\n[^\n]*IORLW  C0\n[^\n]*MOVWF  FC2)"},
+        {"18F87J11.h", "setup_adc_ports(sAN0 | sAN15);",
+         R"(BSF    FC0\.4\n[^\n]*MOVLW  DE\n[^\n]*MOVWF  FC1\n[^\n]*MOVLW  7F\n[^\n]*MOVWF  FC2\n[^\n]*BCF    FC0\.4\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  3F\n[^\n]*MOVWF  FC2)"},
+        {"18F66J50.h", "setup_adc_ports(ALL_ANALOG);",
+         R"(BSF    FC0\.4\n[^\n]*CLRF   FC1\n[^\n]*CLRF   FC2\n[^\n]*BCF    FC0\.4)"},
+        {"18F46J50.h", "setup_adc(ADC_CLOCK_DIV_32 | ADC_TAD_MUL_4);", R"(BSF    FC2\.0\n[^\n]*MOVLW  12\n[^\n]*MOVWF  FC1)"},
+        {"18F87J50.h", "setup_adc(ADC_OFF);", R"(BCF    FC2\.0\n[^\n]*CLRF   FC1)"},
+        {"18F47J53.h", "set_adc_channel(12);", R"(MOVLW  30\n[^\n]*\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  C3)"},
     });
 }
 
