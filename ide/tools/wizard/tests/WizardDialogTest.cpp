@@ -403,6 +403,18 @@ TEST_F(WizardDialogTest, TheAnalogPageOffersThePartsDescription) {
     showTab("Analog");
     EXPECT_TRUE(radios->isVisible());
     EXPECT_FALSE(boxes->isVisible());
+
+    // The analog-select parts (one bit per pin) and the 8-pin 8-bit converters have no description
+    // of their own: the page offers no port settings or clocks for them (an empty pins box, as for a
+    // part without a converter).
+    for (const char* part : {"PIC18F26K22", "PIC12C671"}) {
+        choosePart(part);
+        showTab("Analog");
+        EXPECT_TRUE(radios->findChildren<QRadioButton*>().isEmpty()) << part;
+        EXPECT_FALSE(boxes->isVisible()) << part;
+        EXPECT_EQ(child<QComboBox>("adcclock")->count(), 0) << part;
+        testing::SaveGrab(dialog, QStringLiteral("wizard-analog-") + QString::fromLatin1(part + 3));
+    }
 }
 
 // The 14-bit parts of the staged database, the 8-bit converters' records with their channel counts.
