@@ -139,12 +139,18 @@ TEST(FlashWrites, BlockAndRowOfEachScheme)
     }
 }
 
-// The .inc header's register addresses by name (empty when gputils has no header for the part).
-std::map<std::string, uint16_t> headerRegisters(const std::string& part)
+// gputils' .inc header of a part ("PIC18F452": p18f452.inc).
+std::string headerPath(const std::string& part)
 {
     std::string lower = part.substr(3);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    std::ifstream in("/usr/share/gputils/header/p" + lower + ".inc");
+    return "/usr/share/gputils/header/p" + lower + ".inc";
+}
+
+// The .inc header's register addresses by name (empty when gputils has no header for the part).
+std::map<std::string, uint16_t> headerRegisters(const std::string& part)
+{
+    std::ifstream in(headerPath(part));
     std::map<std::string, uint16_t> registers;
     for (std::string line; std::getline(in, line);) {
         std::istringstream words(line);
@@ -251,8 +257,9 @@ TEST(FlashWrites, F7fPartsUseTheirOwnEecon)
             EXPECT_EQ(w.find(" 0xa6"), std::string::npos) << w;
             EXPECT_EQ(w.find(" 0xa7"), std::string::npos) << w;
             // Every EECON access goes through the access bank, never through BSR.
-            if (w.find(" 0x7f,") != std::string::npos || w.find(" 0x7e,") != std::string::npos)
+            if (w.find(" 0x7f,") != std::string::npos || w.find(" 0x7e,") != std::string::npos) {
                 EXPECT_TRUE(w.ends_with(", 0x0")) << w;
+            }
         }
         EXPECT_EQ(holds(c.words, "bsf 0xd0, 0x6"), j);
         EXPECT_EQ(countOf(c.symbols, "@FLASHWR"), 1u);
@@ -270,9 +277,7 @@ TEST(FlashWrites, SchemeExactlyWhereThePartWritesItsOwnFlash)
     int withScheme = 0, without = 0;
     database.ForEachDeviceRecord(
         [&](const DEVICE_RECORD& record) {
-            std::string lower = record.name().substr(3);
-            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-            std::ifstream in("/usr/share/gputils/header/p" + lower + ".inc");
+            std::ifstream in(headerPath(record.name()));
             if (!in)
                 return true;
             bool selfWrites = false;
