@@ -2,6 +2,8 @@
 #include "InterruptLists.h"
 
 #include <cstdio>
+#include <regex>
+#include <string>
 
 namespace zul {
 
@@ -218,12 +220,32 @@ constexpr PeripheralInterruptRegisters kPeripheralInterruptRegisters[] = {
 };
 constexpr uint16_t kListPir1 = 0x00C, kListPie1 = 0x08C;
 
+// The PIC18 parts whose data-EEPROM write-complete flag and enable bits stand elsewhere than the
+// list's PIR2 and PIE2 bit 4, from their gputils headers: EEIF/EEIE in PIR4/PIE4 bit 6 on the K80,
+// in PIR6/PIE6 bit 4 on the 64- and 80-pin K22 and the K90.
+struct MovedPic18Bits {
+    const char* parts;  // a pattern of part names without "PIC"
+    uint16_t flag, enable;
+};
+const MovedPic18Bits kMovedEepromBits[] = {
+    {"18L?F[246][56]K80", bit(0xFB7, 6), bit(0xFB6, 6)},
+    {"18L?F[68][5-7]K(22|90)", bit(0xFA6, 4), bit(0xF60, 4)},
+};
+constexpr uint16_t kListEepromFlag = bit(0xFA1, 4), kListEepromEnable = bit(0xFA0, 4);
+
 }  // namespace
 
 uint16_t InterruptBitOnPart(std::string_view part, uint16_t bit)
 {
     if (part.starts_with("PIC"))
         part.remove_prefix(3);
+    if (bit == kListEepromFlag || bit == kListEepromEnable) {
+        const std::string name(part);
+        for (const MovedPic18Bits& moved : kMovedEepromBits)
+            if (std::regex_match(name, std::regex(moved.parts)))
+                return bit == kListEepromFlag ? moved.flag : moved.enable;
+        return bit;
+    }
     const uint16_t address = bit / 8, number = bit % 8;
     for (const PeripheralInterruptRegisters& r : kPeripheralInterruptRegisters) {
         if (part != r.part)

@@ -53,7 +53,9 @@ std::string GetInterruptName(char letter, int position);
 // A bit address of a family's list (register address * 8 + bit) as it stands on the named part
 // ("PIC10F320" or "10F320"): the list places the first peripheral flag and enable registers (PIR1,
 // PIE1) at 0x0C and 0x8C, as most 14-bit parts keep them; the few parts whose data sheets place them
-// elsewhere have their own addresses. Every other bit comes back unchanged.
+// elsewhere have their own addresses. On PIC18 parts the data-EEPROM interrupt's PIR2/PIE2 bit 4
+// stands where the part keeps EEIF and EEIE (PIR4/PIE4 bit 6 on the K80, PIR6/PIE6 bit 4 on the 64-
+// and 80-pin K22 and the K90). Every other bit comes back unchanged.
 uint16_t InterruptBitOnPart(std::string_view part, uint16_t bit);
 
 }  // namespace zul

@@ -22,6 +22,7 @@
 #include "Types.h"
 
 #include <bit>
+#include <regex>
 
 namespace zul::compiler {
 
@@ -169,13 +170,25 @@ FlashBlocks flashBlocks(const SelectedPart& part)
     return usable ? blocks : FlashBlocks{};
 }
 
+// The PIC18 parts that cannot write their own program memory: the 18C parts (EPROM and ROM-less)
+// and the 18F6310/6390/6393/6410/6490/6493 and their 8xxx versions, which have no EECON1/EECON2 and
+// no write-protect settings.
+bool cannotSelfWrite(const SelectedPart& part)
+{
+    static const std::regex noSelfWrite(R"((PIC)?18(C\w+|L?F[68][34][19][03]))");
+    return std::regex_match(part.DeviceName(), noSelfWrite);
+}
+
 // A flash write or erase on a part whose scheme is not known would load the holding registers and
 // never write, or address EECON1 where the part has none: an error rather than such code.
 void requireFlashScheme(CompileSession& session, const char* builtin)
 {
-    if (flashBlocks(session.part()).write == 0)
-        throw Ecerror(code::InvalidBuiltinParameters,
-                      std::string(builtin) + " has no write sequence for the flash write scheme of " + session.part().DeviceName());
+    if (flashBlocks(session.part()).write != 0)
+        return;
+    const std::string part = session.part().DeviceName();
+    if (cannotSelfWrite(session.part()))
+        throw Ecerror(code::InvalidBuiltinParameters, std::string(builtin) + ": " + part + " cannot write its own program memory");
+    throw Ecerror(code::InvalidBuiltinParameters, std::string(builtin) + " has no write sequence for the flash write scheme of " + part);
 }
 
 // FLASHLOAD: the write block that holds the table pointer into the write holding registers.

@@ -259,11 +259,21 @@ def read_interrupt_table():
     return table
 
 
+def flag_place(name, register, bit):
+    """(register, name, bit) of a header flag bit of tables/interrupts.txt: at the position's own
+    register and bit, or where NAME@REGISTER.BIT puts it (parts that keep the flag elsewhere)."""
+    if "@" not in name:
+        return register, name, bit
+    name, place = name.split("@")
+    at, number = place.split(".")
+    return int(at, 16), name, int(number)
+
+
 def interrupt_sources(family, places, interrupt_table):
     """Bit p set when the header names a flag bit of position p of the family's interrupt list."""
     sources = 0
     for position, register, bit, names in interrupt_table.get(family, []):
-        if any((register, name, bit) in places for name in names):
+        if any(flag_place(name, register, bit) in places for name in names):
             sources |= 1 << position
     return sources
 

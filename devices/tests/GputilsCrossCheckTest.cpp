@@ -270,17 +270,38 @@ const std::map<std::string, unsigned>& adcChannelTable() {
     return table;
 }
 
+// A header flag bit of a rule: its name, register and bit (NAME@REGISTER.BIT puts it elsewhere than
+// the rule's register and bit).
+struct FlagPlace {
+    std::string name;
+    unsigned address, bit;
+};
+FlagPlace flagPlace(const InterruptRule& rule, const std::string& headerBit) {
+    const size_t at = headerBit.find('@');
+    if (at == std::string::npos) return {headerBit, rule.flagRegister, rule.flagBit};
+    const size_t dot = headerBit.find('.', at);
+    return {headerBit.substr(0, at), hexValue(headerBit.substr(at + 1, dot - at - 1)),
+            static_cast<unsigned>(std::stoul(headerBit.substr(dot + 1)))};
+}
+
+// True when the header names the flag bit at that register and bit.
+bool namesFlag(const HeaderNames& h, const FlagPlace& flag) {
+    for (const auto& [section, name, value] : h.bits) {
+        auto reg = h.registers.find(section);
+        if (reg != h.registers.end() && reg->second == flag.address && value == flag.bit && name == flag.name)
+            return true;
+    }
+    return false;
+}
+
 // Bit p set when the header names one of position p's flag bits in the flag register at its bit.
 uint64_t interruptSources(const HeaderNames& h, int family, const std::vector<InterruptRule>& rules) {
     uint64_t sources = 0;
     for (const InterruptRule& rule : rules) {
         if (rule.family != family) continue;
-        for (const auto& [section, name, value] : h.bits) {
-            auto reg = h.registers.find(section);
-            if (reg != h.registers.end() && reg->second == rule.flagRegister && value == rule.flagBit &&
-                std::find(rule.headerBits.begin(), rule.headerBits.end(), name) != rule.headerBits.end())
+        for (const std::string& headerBit : rule.headerBits)
+            if (namesFlag(h, flagPlace(rule, headerBit)))
                 sources |= uint64_t{1} << rule.position;
-        }
     }
     return sources;
 }
@@ -502,6 +523,19 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
                            header.registers.at(reg) * 8 + 3,
                        reg + " address");
     if (pic18 || r.family() == Family14Bit) {
+        // The flag bit an interrupt handler tests and clears is where the header names the source's
+        // flag on this part (the data-EEPROM flag of the K80, K22 and K90 stands in PIR4 or PIR6).
+        const zul::InterruptList* list = zul::InterruptListOfFamily(r.family());
+        for (const InterruptRule& rule : interrupts) {
+            if (rule.family != (pic18 ? 3 : 1) || (r.interruptSources() >> rule.position & 1) == 0) continue;
+            const uint16_t flag = zul::InterruptBitOnPart(r.name(), list->entries[static_cast<size_t>(rule.position) - 1].flagBit);
+            bool named = false;
+            for (const std::string& headerBit : rule.headerBits)
+                named |= namesFlag(header, {flagPlace(rule, headerBit).name, flag / 8u, flag % 8u});
+            expect(named, "INT_" + rule.name + " flag bit");
+        }
+    }
+    if (pic18 || r.family() == Family14Bit) {
         // Each INT_ constant of the part header names the enable bit that goes with one of its
         // source's flag bits: the bit the .inc names xxxIE (or xxxE) at that register and bit, where
         // xxxIF is a flag bit of the source.
@@ -523,9 +557,9 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
                         continue;
                     const std::string flag = name.substr(0, name.size() - suffix.size()) + (suffix == "IE" ? "IF" : "F");
                     for (const InterruptRule& rule : interrupts)
-                        if (rule.family == (pic18 ? 3 : 1) && rule.name == m[1].str() &&
-                            std::find(rule.headerBits.begin(), rule.headerBits.end(), flag) != rule.headerBits.end())
-                            matched = true;
+                        if (rule.family == (pic18 ? 3 : 1) && rule.name == m[1].str())
+                            for (const std::string& headerBit : rule.headerBits)
+                                matched |= flagPlace(rule, headerBit).name == flag;
                 }
             }
             expect(matched, "INT_" + m[1].str() + " " + m[2].str() + " names no enable bit of the source's flags");

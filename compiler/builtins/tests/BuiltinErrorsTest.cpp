@@ -106,10 +106,15 @@ TEST(BuiltinErrors, PeripheralCodesAndContexts)
         {"PIC18F46K80", {"int x;\nvoid main() { setup_adc_ports(x); }", 43, ""}},
         {"PIC18F4520", {"void main() { setup_comparator(7); }", 95, "SETUP_COMPARATOR needs a #USE DELAY before it"}},
         {"PIC18F4520", {"int x;\nvoid main() { setup_comparator(x); }", 95, "#USE DELAY"}},
-        // EECON1 at 0xF7F: no flash write scheme.
-        {"PIC18F26K80", {"char b[8];\nvoid main() { write_program_memory(0x1000, b, 8); }", 95,
-                        "WRITE_PROGRAM_MEMORY has no write sequence"}},
-        {"PIC18F26K80", {"void main() { write_program_eeprom(0x1000, 5); }", 95, "WRITE_PROGRAM_EEPROM has no write sequence"}},
+        // Parts that cannot write their own program memory (no EECON1/EECON2); the 18F8410 and the
+        // 18C801 still table-write their external program memory.
+        {"PIC18F6310", {"char b[8];\nvoid main() { write_program_memory(0x1000, b, 8); }", 95,
+                       "WRITE_PROGRAM_MEMORY: PIC18F6310 cannot write its own program memory"}},
+        {"PIC18F6490", {"void main() { write_program_eeprom(0x1000, 5); }", 95, "PIC18F6490 cannot write its own program memory"}},
+        {"PIC18F8393", {"char b[8];\nvoid main() { write_program_memory(0x1000, b, 8); }", 95,
+                       "WRITE_PROGRAM_MEMORY: PIC18F8393 cannot write its own program memory"}},
+        {"PIC18F8410", {"char b[8];\nvoid main() { write_program_memory(0x1000, b, 8); }", 95, "cannot write its own"}},
+        {"PIC18C452", {"void main() { write_program_eeprom(0x1000, 5); }", 95, "PIC18C452 cannot write its own program memory"}},
         {"PIC18F6390", {"void main() { setup_lcd(1, 2, 3); }", 95, "SETUP_LCD drives the 14-bit core's LCD registers"}},
         {"PIC18F6390", {"char b[4];\nvoid main() { lcd_load(b, 0, 4); }", 95, "LCD_LOAD"}},
         {"PIC18F6390", {"void main() { lcd_symbol(1, 0, 1, 2, 3, 4, 5, 6, 7); }", 95, "LCD_SYMBOL"}},

@@ -5,7 +5,7 @@
 // before program writes on the 18F452 and never on the 18F4520, where it would turn brown-out reset on;
 // each part's write blocks and erase rows shape its block write. The data-EEPROM registers of every
 // PIC18 part are where gputils' header of the part puts them, and the EEPROM built-ins of the parts
-// whose EECON1 sits at 0xF7F address those.
+// whose EECON1 sits at 0xF7F address those, as do their flash writes and their EEPROM interrupt.
 #include "CompileRunner.h"
 #include "DeviceDatabase.h"
 #include "Gputils.h"
@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -26,11 +27,13 @@ struct Compiled {
     std::string symbols;
 };
 
-Compiled compile(const std::string& part, const std::string& body)
+// The source, which names the part or includes its header, read back from gpdasm.
+Compiled compileProgram(const std::string& part, const std::string& source)
 {
     TempFolder folder;
     CompileRequest request;
-    request.source = folder.write("prog.c", "#device " + part + "\nint b[8];\nvoid main()\n{\n" + body + "\n   while (1) ;\n}\n");
+    request.source = folder.write("prog.c", source);
+    request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
     request.hexKind = 0;
     const CompileReply reply = CompilerLibrary("qoi").compile(request);
     EXPECT_EQ(reply.status, 147) << reply.firstErrorText;
@@ -44,6 +47,11 @@ Compiled compile(const std::string& part, const std::string& body)
     text << symbols.rdbuf();
     compiled.symbols = text.str();
     return compiled;
+}
+
+Compiled compile(const std::string& part, const std::string& body)
+{
+    return compileProgram(part, "#device " + part + "\nint b[8];\nvoid main()\n{\n" + body + "\n   while (1) ;\n}\n");
 }
 
 size_t countOf(const std::string& text, const std::string& part)
@@ -110,6 +118,15 @@ TEST(FlashWrites, BlockAndRowOfEachScheme)
         {"PIC18F2620", {"andlw 0x3f", "movwf", "movlw 0xc0", "andwf 0xf6, 0x1"}, {"movlw 0x3f", "andwf 0xf6, 0x0", "xorlw 0x3f"},
          {"addlw 0x01", "andlw 0x3f", "btfss 0xd8, 0x2"}, {"movlw 0xc0", "andwf 0xf6, 0x1", "movlw 0x3f"}},
         {"PIC18F46J11", {"andlw 0x3f", "movwf", "movlw 0xc0", "andwf 0xf6, 0x1"}, {"movlw 0x3f", "andwf 0xf6, 0x0", "xorlw 0x3f"},
+         {"movf 0xf7, 0x0", "addlw 0x01", "andlw 0x03", "btfss 0xd8, 0x2"},
+         {"movlw 0xc0", "andwf 0xf6, 0x1", "movlw 0x3f"}},
+        {"PIC18F24K20", {"andlw 0x0f", "movwf", "movlw 0xf0", "andwf 0xf6, 0x1"}, {"movlw 0x0f", "andwf 0xf6, 0x0", "xorlw 0x0f"},
+         {"addlw 0x01", "andlw 0x3f", "btfss 0xd8, 0x2"}, {"movlw 0xf0", "andwf 0xf6, 0x1", "movlw 0x0f"}},
+        {"PIC18F45K50", {"andlw 0x3f", "movwf", "movlw 0xc0", "andwf 0xf6, 0x1"}, {"movlw 0x3f", "andwf 0xf6, 0x0", "xorlw 0x3f"},
+         {"addlw 0x01", "andlw 0x3f", "btfss 0xd8, 0x2"}, {"movlw 0xc0", "andwf 0xf6, 0x1", "movlw 0x3f"}},
+        {"PIC18F66K80", {"andlw 0x3f", "movwf", "movlw 0xc0", "andwf 0xf6, 0x1"}, {"movlw 0x3f", "andwf 0xf6, 0x0", "xorlw 0x3f"},
+         {"addlw 0x01", "andlw 0x3f", "btfss 0xd8, 0x2"}, {"movlw 0xc0", "andwf 0xf6, 0x1", "movlw 0x3f"}},
+        {"PIC18F97J94", {"andlw 0x3f", "movwf", "movlw 0xc0", "andwf 0xf6, 0x1"}, {"movlw 0x3f", "andwf 0xf6, 0x0", "xorlw 0x3f"},
          {"movf 0xf7, 0x0", "addlw 0x01", "andlw 0x03", "btfss 0xd8, 0x2"},
          {"movlw 0xc0", "andwf 0xf6, 0x1", "movlw 0x3f"}},
     };
@@ -192,6 +209,105 @@ TEST(EepromRegisters, MovedRegistersOfTheF7fParts)
         EXPECT_TRUE(names(eeadrh));
         for (const char* classic : {"0xa6", "0xa7", "0xa8", "0xa9", "0xaa"})
             EXPECT_FALSE(names(classic)) << classic;
+    }
+}
+
+// The flash writes of the parts whose EECON1 sits at 0xF7F unlock and start through their own EECON2
+// and EECON1 (0xF7E/0xF7F, in the access bank of these parts) and never touch 0xFA6/0xFA7, which hold
+// PIR6 and another register there; a block write from a row's start erases the row first. The K
+// parts, whose brown-out fuse hands control to SBOREN (RCON bit 6), get no BSF RCON,6; the J94/J99,
+// which have no data EEPROM, have no ERASE_PROGRAM_EEPROM.
+TEST(FlashWrites, F7fPartsUseTheirOwnEecon)
+{
+    for (const char* part : {"PIC18F66K80", "PIC18F87K22", "PIC18F65K90", "PIC18F97J94", "PIC18F86J99"}) {
+        SCOPED_TRACE(part);
+        const bool j = std::string(part).find('J') != std::string::npos;
+        const Compiled c = compile(part, std::string("   write_program_memory(0x4400, b, 8);\n   write_program_eeprom(0x4000, 1);\n") +
+                                             (j ? "" : "   erase_program_eeprom(0x4800);"));
+        EXPECT_TRUE(holdsRun(c.words, {"bcf 0x7f, 0x6", "bsf 0x7f, 0x7", "bsf 0x7f, 0x2", "movlb 0xf", "movlw 0x55",
+                                       "movwf 0x7e", "movlw 0xaa", "movwf 0x7e", "bsf 0x7f, 0x1", "nop", "bcf 0x7f, 0x2"}));
+        EXPECT_TRUE(holdsRun(c.words, {"bsf 0x7f, 0x4", "tblrd*+", "call"}));
+        EXPECT_EQ(holdsRun(c.words, {"bsf 0x7f, 0x4", "call"}), !j);
+        EXPECT_TRUE(holds(c.words, "bcf 0x7f, 0x4"));
+        for (const std::string& w : c.words) {
+            EXPECT_EQ(w.find(" 0xa6"), std::string::npos) << w;
+            EXPECT_EQ(w.find(" 0xa7"), std::string::npos) << w;
+            // Every EECON access goes through the access bank, never through BSR.
+            if (w.find(" 0x7f,") != std::string::npos || w.find(" 0x7e,") != std::string::npos) {
+                EXPECT_TRUE(w.ends_with(", 0x0")) << w;
+            }
+        }
+        EXPECT_EQ(holds(c.words, "bsf 0xd0, 0x6"), j);
+        EXPECT_EQ(countOf(c.symbols, "@FLASHWR"), 1u);
+        EXPECT_EQ(countOf(c.symbols, "@FLASHLOAD"), 1u);
+    }
+}
+
+// Every PIC18 part with a gputils header has a flash write scheme exactly when its header shows that
+// it writes its own flash: it names EECON1 or a write-protect setting (_WRTx); the others (18C, and
+// the 18F6310/6390/6393/6410/6490/6493 and 8xxx) refuse program writes as parts that cannot write
+// their own program memory.
+TEST(FlashWrites, SchemeExactlyWhereThePartWritesItsOwnFlash)
+{
+    DeviceDatabase database(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
+    int withScheme = 0, without = 0;
+    database.ForEachDeviceRecord(
+        [&](const DEVICE_RECORD& record) {
+            const auto header = zul::testing::headerRegisters(record.name());
+            if (header.empty())
+                return true;
+            const bool selfWrites = std::any_of(header.begin(), header.end(), [](const auto& equate) {
+                return equate.first == "EECON1" || equate.first.starts_with("_WRT");
+            });
+            const unsigned block = record.get(device_field::flash_write_block);
+            EXPECT_EQ(block != 0, selfWrites) << record.name();
+            (block != 0 ? withScheme : without) += 1;
+            return true;
+        },
+        familyBit(FamilyPic18));
+    EXPECT_GT(withScheme, 250);
+    EXPECT_EQ(without, 20);  // eight 18C parts, twelve 18F63xx/64xx/83xx/84xx
+}
+
+// A part that cannot write its own flash but has an external memory bus still writes a word of
+// external program memory with WRITE_PROGRAM_EEPROM: two table writes, no flash routine.
+TEST(FlashWrites, ExternalProgramMemoryWithoutSelfWrite)
+{
+    for (const char* part : {"PIC18F8410", "PIC18C801"}) {
+        SCOPED_TRACE(part);
+        const Compiled c = compile(part, "   write_program_eeprom(0x20000, 0x1234);");
+        EXPECT_TRUE(holds(c.words, "tblwt*+"));
+        EXPECT_TRUE(holds(c.words, "tblwt*"));
+        EXPECT_EQ(countOf(c.symbols, "@FLASHWR"), 0u);
+    }
+}
+
+// The data-EEPROM write-complete interrupt of the K80 (EEIF/EEIE in PIR4/PIE4 bit 6) and of the
+// 64/80-pin K22 and K90 (PIR6 0xFA6 / PIE6 0xF60 bit 4): ENABLE_INTERRUPTS sets the part's enable bit,
+// as the part header's INT_EEPROM gives it, and the dispatcher tests that enable bit and the flag,
+// and the handler's end clears the flag.
+TEST(EepromRegisters, WriteCompleteInterruptOfTheF7fParts)
+{
+    const std::string program = "int n;\n#int_eeprom\nvoid done() { n++; }\nvoid main()\n{\n"
+                                "   enable_interrupts(INT_EEPROM);\n   enable_interrupts(GLOBAL);\n"
+                                "   write_eeprom(1, 2);\n   while (1) ;\n}\n";
+    const struct {
+        const char* part;
+        const char* enable;  // register, bit
+        const char* flag;
+    } cases[] = {
+        {"PIC18F66K80", "0xb6, 0x6", "0xb7, 0x6"},
+        {"PIC18F87K22", "0x60, 0x4", "0xa6, 0x4"},
+        {"PIC18F65K90", "0x60, 0x4", "0xa6, 0x4"},
+        {"PIC18F452", "0xa0, 0x4", "0xa1, 0x4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        const Compiled compiled = compileProgram(c.part, "#include <" + std::string(c.part).substr(3) + ".h>\n" + program);
+        const std::string enable = c.enable, flag = c.flag;
+        EXPECT_TRUE(holds(compiled.words, "bsf " + enable + ", 0x0"));
+        EXPECT_TRUE(holdsRun(compiled.words, {"btfss " + enable + ", 0x0", "goto", "btfsc " + flag + ", 0x0", "goto"}));
+        EXPECT_TRUE(holds(compiled.words, "bcf " + flag + ", 0x0"));
     }
 }
 
