@@ -199,7 +199,9 @@ void InstructionSink::StoreInsnEntry(SinkInsn insn)
     if (form.op == Op::DataWord || form.op == Op::DataLabel) insn.flags |= flag::DataWord;
 
     const uint32_t index = list_.Append(entryOf(insn));
-    if (index == blockStart_) {
+    // The first entry after a label starts a block, though the peephole pass may have deleted
+    // entries before the label since (its place then moved down with them).
+    if (blockStart_ != 0) {
         list_.entry(index).flags |= flag::BlockStart;
         blockStart_ = 0;
     }
