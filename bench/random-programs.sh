@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Differential testing in bulk: runs COUNT random programs (default 2000) from seed FIRST (default
 # 1) at optimization levels 0, 9, 10, 15 and 16 on JOBS cores (default 6), each built for the host
-# and for the PIC18F452 (or PART, e.g. 16F877A with the 14-bit compiler) and run in gpsim, and saves
-# every program that disagrees, with its seed, outcomes and the host's expectations, in OUT (default
-# build/random-disagreements). Prints the outcomes per level; exits 1 when any program disagrees.
+# and for the PIC18F452 (or PART, e.g. 16F877A or 16F628A with the 14-bit compiler) and run in
+# gpsim, and saves every program that disagrees, with its seed, outcomes and the host's
+# expectations, in OUT (default build/random-disagreements). Prints the outcomes per level; exits 1
+# when any program disagrees.
 #   bench/random-programs.sh [COUNT] [FIRST] [OUT] [PART] [SHAPES]
 # SHAPES "optimizer" adds the shapes the size optimizer works on (repeated statements, long
 # branches, more functions) to every program.

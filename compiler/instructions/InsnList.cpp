@@ -8,6 +8,7 @@ namespace zul::compiler {
 void InsnList::Clear()
 {
     entries_.resize(1);
+    ++edits_;
     labels_.clear();
     labelBanks_.clear();
     pendingSkipFix = {};
@@ -17,6 +18,7 @@ void InsnList::Clear()
 uint32_t InsnList::Append(const isa::InsnEntry& entry)
 {
     entries_.push_back(entry);
+    ++edits_;
     return count();
 }
 
@@ -66,6 +68,7 @@ void InsnList::SetLabelBank(uint16_t label, uint8_t bank) { labelBanks_.push_bac
 void InsnList::MoveInsn(uint32_t to, uint32_t from, bool replace)
 {
     if (to == from || to == 0 || from == 0 || to > count() || from > count()) return;
+    ++edits_;
     if (replace) {
         entries_[to] = entries_[from];
         for (LabelPlace& place : labels_)
@@ -89,6 +92,7 @@ void InsnList::MoveInsn(uint32_t to, uint32_t from, bool replace)
 void InsnList::InsertInsn(uint32_t at, const isa::InsnEntry& entry)
 {
     if (at == 0 || at > count() + 1) return;
+    ++edits_;
     entries_.insert(entries_.begin() + at, entry);
     for (LabelPlace& place : labels_)
         if (place.index >= at) ++place.index;
@@ -101,6 +105,7 @@ void InsnList::DeleteInsnRange(uint32_t first, uint32_t last)
     if (first == 0 || first > last || first > count()) return;
     last = std::min(last, count());
     const uint32_t n = last - first + 1;
+    ++edits_;
     entries_.erase(entries_.begin() + first, entries_.begin() + last + 1);
     for (LabelPlace& place : labels_) {
         if (place.index > last)

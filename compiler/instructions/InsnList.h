@@ -61,6 +61,9 @@ public:
     void Clear();
 
     uint32_t count() const { return static_cast<uint32_t>(entries_.size() - 1); }
+    // Grows with every append, deletion, insertion and move: while it stands still, every index
+    // names the entry it named before.
+    uint64_t edits() const { return edits_; }
     isa::InsnEntry& entry(uint32_t index) { return entries_.at(index); }
     const isa::InsnEntry& entry(uint32_t index) const { return entries_.at(index); }
     // Appends an entry and answers its index.
@@ -108,6 +111,7 @@ public:
 
 private:
     std::vector<isa::InsnEntry> entries_ = std::vector<isa::InsnEntry>(1);
+    uint64_t edits_ = 0;
     std::vector<LabelPlace> labels_;
     struct LabelBank {
         uint16_t label;

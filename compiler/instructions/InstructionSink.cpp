@@ -199,7 +199,9 @@ void InstructionSink::StoreInsnEntry(SinkInsn insn)
     if (form.op == Op::DataWord || form.op == Op::DataLabel) insn.flags |= flag::DataWord;
 
     const uint32_t index = list_.Append(entryOf(insn));
-    if (index == blockStart_) {
+    // The first entry after a label starts a block, though the peephole pass may have deleted
+    // entries before the label since (its place then moved down with them).
+    if (blockStart_ != 0) {
         list_.entry(index).flags |= flag::BlockStart;
         blockStart_ = 0;
     }
@@ -274,9 +276,11 @@ void InstructionSink::InvertSkipForPendingFix(uint16_t label)
 
 void InstructionSink::StartBlockWithBank(uint16_t label, std::optional<uint8_t> bank)
 {
-    if (list_.count() != countAtLastLabel_) labelRuns_.clear();
     fusion_ = Fusion::None;
     if (list_.pendingSkipFix.active) InvertSkipForPendingFix(label);
+    // The places of the last run of labels hold only while nothing was stored, deleted or moved
+    // since: a peephole deletion that shrinks a group back to the same count moves entries under them.
+    if (list_.edits() != editsAtLastLabel_) labelRuns_.clear();
 
     blockStart_ = list_.count() + 1;
     uint8_t labelBank = 0;
@@ -304,7 +308,7 @@ void InstructionSink::StartBlockWithBank(uint16_t label, std::optional<uint8_t> 
     }
     wContent_ = kWUnknown;
     list_.DefineInsnLabel(label, place != 0 ? place : blockStart_);
-    countAtLastLabel_ = list_.count();
+    editsAtLastLabel_ = list_.edits();
 }
 
 void InstructionSink::SetCodeGenState(uint8_t selector, int32_t value)
@@ -372,7 +376,7 @@ void InstructionSink::ClearInsnList()
     blockStart_ = 0;
     fusion_ = Fusion::None;
     labelRuns_.clear();
-    countAtLastLabel_ = 0;
+    editsAtLastLabel_ = list_.edits();
     announcedScratchSlot_.reset();
 }
 

@@ -187,7 +187,7 @@ private:
         uint32_t index;
     };
     std::vector<BankPlace> labelRuns_;
-    uint32_t countAtLastLabel_ = 0;
+    uint64_t editsAtLastLabel_ = 0;
     std::optional<int32_t> announcedScratchSlot_;
 };
 

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstring>
 #include <sstream>
+#include <stdexcept>
 
 namespace zul::compiler::test {
 
@@ -183,11 +184,13 @@ std::string RandomProgramCheck::report() const
 zul::testing::RandomProgramTarget randomProgramTargetOf(const std::string& part)
 {
     zul::testing::RandomProgramTarget target;
-    if (part == "16F877A") {
-        target.device = "PIC16F877A";
+    if (part == "16F877A" || part == "16F628A") {
+        // The 16F628A: two pages of code and RAM in three banks, the third of 48 bytes.
+        const bool f628a = part == "16F628A";
+        target.device = f628a ? "PIC16F628A" : "PIC16F877A";
         target.compilerMacro = "__QOE__";
         target.compilerFamily = "+FM";
-        target.gpsimPart = "p16f877a";
+        target.gpsimPart = f628a ? "p16f628a" : "p16f877a";
     } else if (part == "12F509" || part == "16F505") {
         // The 16F505: the 12-bit part with the most RAM (72 bytes) that gpsim models.
         const bool f505 = part == "16F505";
@@ -197,6 +200,8 @@ zul::testing::RandomProgramTarget randomProgramTargetOf(const std::string& part)
         target.compilerFamily = "+FB";
         target.gpsimPart = f505 ? "p16f505" : "p12f509";
         target.smallRam = true;
+    } else if (!part.empty() && part != "18F452") {
+        throw std::invalid_argument("no random-program target for part " + part);
     }
     return target;
 }

@@ -2,13 +2,13 @@
 // that disagrees with the host, with its seed and outcomes, as DIR/seed-N.c (a program that meets
 // only gpsim's known ADDWF fault is saved and listed too, but does not count as disagreeing).
 //
-//   random_programs [--first N] [--count N] [--levels 0,9,10] [--jobs N] [--save DIR] [--part 16F877A|12F509|16F505]
+//   random_programs [--first N] [--count N] [--levels 0,9,10] [--jobs N] [--save DIR] [--part 16F877A|16F628A|12F509|16F505]
 //                   [--shapes optimizer]
 //   random_programs --check FILE [--levels 0,9,10] [--part 16F877A]
 //
-// --part 16F877A builds the programs with the 14-bit compiler for a 16F877A, --part 12F509 with the
-// 12-bit compiler for a 12F509 (programs sized to its RAM), --part 16F505 for a 16F505 (default:
-// PIC18F452).
+// --part 16F877A builds the programs with the 14-bit compiler for a 16F877A (16F628A for a
+// 16F628A), --part 12F509 with the 12-bit compiler for a 12F509 (programs sized to its RAM),
+// --part 16F505 for a 16F505 (default: PIC18F452).
 // Prints one line per disagreeing seed, the seeds whose program ran with a statement left out
 // over the 32-byte temporary limit, and a table of outcomes per level; exits 1 when any seed
 // disagrees. --check runs one program of the generator's form (a saved one, cut down by hand) and
@@ -24,6 +24,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,7 +59,13 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    const zul::testing::RandomProgramTarget target = randomProgramTargetOf(part);
+    zul::testing::RandomProgramTarget target;
+    try {
+        target = randomProgramTargetOf(part);
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
     if (!checkFile.empty()) {
         std::ifstream in(checkFile);
         std::ostringstream text;

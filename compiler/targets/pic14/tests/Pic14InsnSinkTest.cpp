@@ -1,6 +1,6 @@
 // The 14-bit instruction sink: bank selection with RP0/RP1, registers of every bank, shared RAM,
 // the guards of a skipped instruction, calls and label jumps, the label-bank re-aiming of a jump,
-// the scratch flag and the counter-test fusion.
+// the bank places of a run of labels, the scratch flag and the counter-test fusion.
 #include "SinkFixture.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +131,26 @@ TEST_F(Pic14Sink, AboveLevelSevenAJumpIsAimedPastTheSelectionsAtItsLabel)
     sink.Emit(Op::MovWF, 0xA0);
     sink.EmitJump(loop);
     EXPECT_EQ(Listing(), (Lines{"L1:", "BSF STATUS,RP0", "MOVWF 0xA0", "BCF STATUS,RP0", "GOTO L1"}));
+}
+
+TEST_F(Pic14Sink, LabelsAfterADeletionAreNotPlacedAtTheEarlierLabelsBankPlaces)
+{
+    // A label entered with bank 0 from bank 1 leaves "bank 1 at its BCF" for the labels after it;
+    // once the peephole pass has deleted as many entries as were stored since, that place names
+    // another entry, and a label entered with bank 1 gets its own selection.
+    level(8);
+    const uint16_t join = labels.NewLabel(), end = labels.NewLabel();
+    sink.list().SetLabelBank(join, 0);
+    sink.list().SetLabelBank(end, 1);
+    sink.Emit(Op::MovWF, 0x21);
+    sink.Emit(Op::MovWF, 0xA0);
+    sink.StartInsnBlock(join);
+    sink.Emit(Op::MovWF, 0x23);
+    sink.list().DeleteInsnRange(1, 1);
+    sink.StartInsnBlock(end);
+    sink.Emit(Op::MovWF, 0xA1);
+    EXPECT_EQ(Listing(), (Lines{"BSF STATUS,RP0", "MOVWF 0xA0", "BCF STATUS,RP0", "L1:", "MOVWF 0x23",
+                                "BSF STATUS,RP0", "L2:", "MOVWF 0xA1"}));
 }
 
 TEST_F(Pic14Sink, RecordInsnBankPassesAtMostTwoSelections)
