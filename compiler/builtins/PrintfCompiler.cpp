@@ -363,6 +363,37 @@ constexpr int kFractionBytes = 19;
 constexpr int kFloatBytes = 36;
 constexpr int kDigitBytes = 40;
 
+// A counted loop of `count` (a byte, used up) around body; nothing when it is 0.
+template <typename Body>
+void countDown(Code& c, const OPERAND_RECORD& count, Body body)
+{
+    const uint16_t loop = c.label(), end = c.label();
+    c.place(loop);
+    c.f(Op::MovF, count);
+    c.statusBit(Op::BTFSC, kZeroBit);
+    c.jump(end);
+    body();
+    c.f(Op::DecF, count);
+    c.jump(loop);
+    c.place(end);
+}
+
+// tens := value / 10, value := value % 10.
+void splitTens(Code& c, const OPERAND_RECORD& value, const OPERAND_RECORD& tens)
+{
+    c.op(Op::ClrF, tens);
+    const uint16_t loop = c.label(), units = c.label();
+    c.place(loop);
+    c.lit(Op::MovLW, 10);
+    c.op(Op::SubWF, value);
+    c.statusBit(Op::BTFSS, kCarryBit);
+    c.jump(units);
+    c.op(Op::MovWF, value);
+    c.f(Op::IncF, tens);
+    c.jump(loop);
+    c.place(units);
+}
+
 class FloatWriter {
 public:
     FloatWriter(Code& c, uint16_t id, uint16_t output)
@@ -457,20 +488,6 @@ public:
         c_.f(Op::AddWF, digit);
         out(digit);
     }
-    // A counted loop of `count` (a temporary, used up) around body; nothing when it is 0.
-    template <typename Body>
-    void times(const OPERAND_RECORD& count, Body body)
-    {
-        const uint16_t loop = c_.label(), end = c_.label();
-        c_.place(loop);
-        c_.f(Op::MovF, count);
-        c_.statusBit(Op::BTFSC, kZeroBit);
-        c_.jump(end);
-        body();
-        c_.f(Op::DecF, count);
-        c_.jump(loop);
-        c_.place(end);
-    }
 
     // The number := |x| as fixed point; digits := its integer part's decimal digits, lowest first,
     // count := how many (0 for a value below 1). Jumps to `zero` for a zero x.
@@ -514,7 +531,7 @@ public:
         c_.op(Op::MovF, x(1));
         c_.lit(Op::IorLW, 0x80);
         onNext(Op::MovWF);
-        times(shift, [&] {
+        countDown(c_, shift, [&] {
             c_.op(Op::MovLW, NewConstOperand(3));
             c_.f(Op::SubWF, reg(pointerLow()));
             if (secondPointer()) {
@@ -675,14 +692,14 @@ void FloatWriter::writeFixed()
     const uint16_t zeroFill = c_.label(), integer = c_.label(), fraction = c_.label(), end = c_.label();
     c_.bit(Op::BTFSC, f(0), 7);
     c_.jump(zeroFill);
-    times(pad, [&] { out(NewConstOperand(' ')); });
+    countDown(c_, pad, [&] { out(NewConstOperand(' ')); });
     minusWhenNegative();
     c_.jump(integer);
     c_.place(zeroFill);
     minusWhenNegative();
-    times(pad, [&] { out(NewConstOperand('0')); });
+    countDown(c_, pad, [&] { out(NewConstOperand('0')); });
     c_.place(integer);
-    times(count, [&] {
+    countDown(c_, count, [&] {
         takeIntegerDigit(count, digit);
         outDigit(digit);
         c_.f(Op::IncF, count);  // the loop's own step takes it down again
@@ -694,7 +711,7 @@ void FloatWriter::writeFixed()
     c_.jump(end);
     out(NewConstOperand('.'));
     c_.place(fraction);
-    times(precision, [&] {
+    countDown(c_, precision, [&] {
         nextFractionDigit(digit);
         outDigit(digit);
     });
@@ -734,7 +751,7 @@ void FloatWriter::writeExponent()
     c_.op(Op::MovF, f(0));
     c_.lit(Op::AndLW, 0x3F);
     c_.op(Op::MovWF, precision);
-    times(precision, [&] {
+    countDown(c_, precision, [&] {
         const uint16_t fromFraction = c_.label(), show = c_.label();
         c_.f(Op::MovF, count);
         c_.statusBit(Op::BTFSC, kZeroBit);
@@ -750,17 +767,7 @@ void FloatWriter::writeExponent()
     out(NewConstOperand('E'));
     out(sign);
     // Two digits of the exponent.
-    c_.op(Op::ClrF, tens);
-    const uint16_t tensLoop = c_.label(), units = c_.label();
-    c_.place(tensLoop);
-    c_.lit(Op::MovLW, 10);
-    c_.op(Op::SubWF, exponent);
-    c_.statusBit(Op::BTFSS, kCarryBit);
-    c_.jump(units);
-    c_.op(Op::MovWF, exponent);
-    c_.f(Op::IncF, tens);
-    c_.jump(tensLoop);
-    c_.place(units);
+    splitTens(c_, exponent, tens);
     outDigit(tens);
     outDigit(exponent);
     c_.jump(end);
@@ -772,7 +779,7 @@ void FloatWriter::writeExponent()
     c_.op(Op::MovF, f(0));
     c_.lit(Op::AndLW, 0x3F);
     c_.op(Op::MovWF, precision);
-    times(precision, [&] { out(NewConstOperand('0')); });
+    countDown(c_, precision, [&] { out(NewConstOperand('0')); });
     out(NewConstOperand('E'));
     out(NewConstOperand('0'));
     out(NewConstOperand('0'));
@@ -840,19 +847,6 @@ private:
         c_.jump(positive);
         out(NewConstOperand('-'));
         c_.place(positive);
-    }
-    template <typename Body>
-    void times(const OPERAND_RECORD& count, Body body)
-    {
-        const uint16_t loop = c_.label(), end = c_.label();
-        c_.place(loop);
-        c_.f(Op::MovF, count);
-        c_.statusBit(Op::BTFSC, kZeroBit);
-        c_.jump(end);
-        body();
-        c_.f(Op::DecF, count);
-        c_.jump(loop);
-        c_.place(end);
     }
 
     // The format word's free bytes, and the routine's eight temporaries in their two uses.
@@ -930,7 +924,7 @@ void SmallFloatWriter::loadInteger()
     const uint16_t right = c_.label();
     c_.statusBit(Op::BTFSS, kCarryBit);
     c_.jump(right);
-    times(bits(), [&] {
+    countDown(c_, bits(), [&] {
         c_.statusBit(Op::BCF, kCarryBit);
         for (int n = 0; n < kSmallFloatBytes; ++n)
             c_.f(Op::RLF, b(n));
@@ -939,7 +933,7 @@ void SmallFloatWriter::loadInteger()
     c_.place(right);
     c_.f(Op::ComF, bits());
     c_.f(Op::IncF, bits());
-    times(bits(), [&] {
+    countDown(c_, bits(), [&] {
         c_.statusBit(Op::BCF, kCarryBit);
         for (int n = kMantissaBytes; n-- > 0;)
             c_.f(Op::RRF, b(n));
@@ -1060,7 +1054,7 @@ void SmallFloatWriter::loadFraction()
         c_.statusBit(Op::BCF, kCarryBit);
         c_.f(Op::RRF, scale());
     }
-    times(bits(), [&] {
+    countDown(c_, bits(), [&] {
         c_.statusBit(Op::BCF, kCarryBit);
         for (int n = 0; n < kDirectFractionBytes; ++n)
             c_.f(Op::RLF, b(n));
@@ -1083,7 +1077,7 @@ void SmallFloatWriter::nextFractionDigit()
     c_.op(Op::ClrF, carry());
     pointAtNumber();
     copy(bits(), length());
-    times(bits(), [&] {
+    countDown(c_, bits(), [&] {
         // high:low := byte * 10 + carry; the byte := low; carry := high.
         c_.op(Op::MovF, indf());
         c_.op(Op::MovWF, low());
@@ -1167,7 +1161,7 @@ void SmallFloatWriter::writeFixed()
             c_.bit(Op::BTFSC, f(0), 7);
             c_.jump(signOut);
             c_.place(padding);
-            times(pad, [&] { out(fill); });
+            countDown(c_, pad, [&] { out(fill); });
             c_.bit(Op::BTFSC, fill, 4);
             c_.jump(padded);
             c_.place(signOut);
@@ -1189,7 +1183,7 @@ void SmallFloatWriter::writeFixed()
     c_.jump(end);
     out(NewConstOperand('.'));
     loadFraction();
-    times(left(), [&] {
+    countDown(c_, left(), [&] {
         nextFractionDigit();
         outDigit(carry());
     });
@@ -1272,17 +1266,7 @@ void SmallFloatWriter::writeExponent()
     out(NewConstOperand('+'));
     c_.place(signShown);
     const OPERAND_RECORD tens = left();
-    c_.op(Op::ClrF, tens);
-    const uint16_t tensLoop = c_.label(), units = c_.label();
-    c_.place(tensLoop);
-    c_.lit(Op::MovLW, 10);
-    c_.op(Op::SubWF, power);
-    c_.statusBit(Op::BTFSS, kCarryBit);
-    c_.jump(units);
-    c_.op(Op::MovWF, power);
-    c_.f(Op::IncF, tens);
-    c_.jump(tensLoop);
-    c_.place(units);
+    splitTens(c_, power, tens);
     outDigit(tens);
     outDigit(power);
 }
