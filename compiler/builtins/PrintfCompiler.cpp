@@ -363,6 +363,37 @@ constexpr int kFractionBytes = 19;
 constexpr int kFloatBytes = 36;
 constexpr int kDigitBytes = 40;
 
+// A counted loop of `count` (a byte, used up) around body; nothing when it is 0.
+template <typename Body>
+void countDown(Code& c, const OPERAND_RECORD& count, Body body)
+{
+    const uint16_t loop = c.label(), end = c.label();
+    c.place(loop);
+    c.f(Op::MovF, count);
+    c.statusBit(Op::BTFSC, kZeroBit);
+    c.jump(end);
+    body();
+    c.f(Op::DecF, count);
+    c.jump(loop);
+    c.place(end);
+}
+
+// tens := value / 10, value := value % 10.
+void splitTens(Code& c, const OPERAND_RECORD& value, const OPERAND_RECORD& tens)
+{
+    c.op(Op::ClrF, tens);
+    const uint16_t loop = c.label(), units = c.label();
+    c.place(loop);
+    c.lit(Op::MovLW, 10);
+    c.op(Op::SubWF, value);
+    c.statusBit(Op::BTFSS, kCarryBit);
+    c.jump(units);
+    c.op(Op::MovWF, value);
+    c.f(Op::IncF, tens);
+    c.jump(loop);
+    c.place(units);
+}
+
 class FloatWriter {
 public:
     FloatWriter(Code& c, uint16_t id, uint16_t output)
@@ -457,20 +488,6 @@ public:
         c_.f(Op::AddWF, digit);
         out(digit);
     }
-    // A counted loop of `count` (a temporary, used up) around body; nothing when it is 0.
-    template <typename Body>
-    void times(const OPERAND_RECORD& count, Body body)
-    {
-        const uint16_t loop = c_.label(), end = c_.label();
-        c_.place(loop);
-        c_.f(Op::MovF, count);
-        c_.statusBit(Op::BTFSC, kZeroBit);
-        c_.jump(end);
-        body();
-        c_.f(Op::DecF, count);
-        c_.jump(loop);
-        c_.place(end);
-    }
 
     // The number := |x| as fixed point; digits := its integer part's decimal digits, lowest first,
     // count := how many (0 for a value below 1). Jumps to `zero` for a zero x.
@@ -514,7 +531,7 @@ public:
         c_.op(Op::MovF, x(1));
         c_.lit(Op::IorLW, 0x80);
         onNext(Op::MovWF);
-        times(shift, [&] {
+        countDown(c_, shift, [&] {
             c_.op(Op::MovLW, NewConstOperand(3));
             c_.f(Op::SubWF, reg(pointerLow()));
             if (secondPointer()) {
@@ -675,14 +692,14 @@ void FloatWriter::writeFixed()
     const uint16_t zeroFill = c_.label(), integer = c_.label(), fraction = c_.label(), end = c_.label();
     c_.bit(Op::BTFSC, f(0), 7);
     c_.jump(zeroFill);
-    times(pad, [&] { out(NewConstOperand(' ')); });
+    countDown(c_, pad, [&] { out(NewConstOperand(' ')); });
     minusWhenNegative();
     c_.jump(integer);
     c_.place(zeroFill);
     minusWhenNegative();
-    times(pad, [&] { out(NewConstOperand('0')); });
+    countDown(c_, pad, [&] { out(NewConstOperand('0')); });
     c_.place(integer);
-    times(count, [&] {
+    countDown(c_, count, [&] {
         takeIntegerDigit(count, digit);
         outDigit(digit);
         c_.f(Op::IncF, count);  // the loop's own step takes it down again
@@ -694,7 +711,7 @@ void FloatWriter::writeFixed()
     c_.jump(end);
     out(NewConstOperand('.'));
     c_.place(fraction);
-    times(precision, [&] {
+    countDown(c_, precision, [&] {
         nextFractionDigit(digit);
         outDigit(digit);
     });
@@ -734,7 +751,7 @@ void FloatWriter::writeExponent()
     c_.op(Op::MovF, f(0));
     c_.lit(Op::AndLW, 0x3F);
     c_.op(Op::MovWF, precision);
-    times(precision, [&] {
+    countDown(c_, precision, [&] {
         const uint16_t fromFraction = c_.label(), show = c_.label();
         c_.f(Op::MovF, count);
         c_.statusBit(Op::BTFSC, kZeroBit);
@@ -750,17 +767,7 @@ void FloatWriter::writeExponent()
     out(NewConstOperand('E'));
     out(sign);
     // Two digits of the exponent.
-    c_.op(Op::ClrF, tens);
-    const uint16_t tensLoop = c_.label(), units = c_.label();
-    c_.place(tensLoop);
-    c_.lit(Op::MovLW, 10);
-    c_.op(Op::SubWF, exponent);
-    c_.statusBit(Op::BTFSS, kCarryBit);
-    c_.jump(units);
-    c_.op(Op::MovWF, exponent);
-    c_.f(Op::IncF, tens);
-    c_.jump(tensLoop);
-    c_.place(units);
+    splitTens(c_, exponent, tens);
     outDigit(tens);
     outDigit(exponent);
     c_.jump(end);
@@ -772,11 +779,496 @@ void FloatWriter::writeExponent()
     c_.op(Op::MovF, f(0));
     c_.lit(Op::AndLW, 0x3F);
     c_.op(Op::MovWF, precision);
-    times(precision, [&] { out(NewConstOperand('0')); });
+    countDown(c_, precision, [&] { out(NewConstOperand('0')); });
     out(NewConstOperand('E'));
     out(NewConstOperand('0'));
     out(NewConstOperand('0'));
     c_.place(end);
+}
+
+// The 12-bit core's %f and %e: the same text, made in one 16-byte number, since a bank of this core
+// holds no more than 24 bytes in a row (and with the default 5-bit pointers the whole of the RAM is
+// one bank). The integer part (at most 2^128, the top exponent's value halved and its first division
+// by 5 instead of 10) is rebuilt from x for every digit and divided by 10 as often as the digit's
+// position needs, so its digits come highest first and are never stored. The fraction is kept as
+// L bytes over a denominator of 2^(8 Q): times 10 gives the next digit as the carry out of byte Q - 1
+// (0 while L < Q; a carry out of the top byte then becomes a new top byte), and a lowest byte that
+// became 0 is dropped (the number moves a byte down, L and Q one less). The value's exact digits
+// never need more than 15 bytes this way. The shifts and the division run on the bytes by name:
+// FSR, which also selects the bank here, walks the number only where no carry crosses a step.
+constexpr int kSmallFloatBytes = 16;
+constexpr int kMantissaBytes = 3;
+constexpr int kDirectFractionBytes = 4;
+
+class SmallFloatWriter {
+public:
+    SmallFloatWriter(Code& c, uint16_t id, uint16_t output) : c_(c), id_(id), output_(output)
+    {
+        IdentifierTable& identifiers = c.session().identifiers();
+        const uint16_t number = c.session().userNames().InternUserId("@PRINTF_FLOAT");
+        number_ = identifiers.FindIdentifierAnyScope(number);
+        if (number_ == 0)
+            number_ = identifiers.DeclareGeneratedByteArray("@PRINTF_FLOAT", kSmallFloatBytes);
+        for (OPERAND_RECORD& t : t_)
+            t = c.temporary();
+    }
+
+    void writeFixed();
+    void writeExponent();
+
+private:
+    OPERAND_RECORD x(int n) const { return NewVarOperand(static_cast<uint16_t>(id_ + 1), static_cast<int16_t>(n), type_code::Byte); }
+    OPERAND_RECORD f(int n) const { return NewVarOperand(static_cast<uint16_t>(id_ + 2), static_cast<int16_t>(n), type_code::Byte); }
+    OPERAND_RECORD b(int n) const { return NewVarOperand(number_, static_cast<int16_t>(n), type_code::Byte); }
+    OPERAND_RECORD reg(uint16_t a) const { return NewRegOperand(a); }
+    const BuiltinRegisters& registers() const { return BuiltinRegistersOf(c_.session()); }
+    OPERAND_RECORD indf() const { return reg(registers().indf0); }
+    OPERAND_RECORD fsr() const { return reg(registers().fsr0l); }
+    void pointAtNumber() { LoadPointer(c_.session(), c_.record(), registers().fsr0l, NewVarAddressOperand(number_, 0)); }
+    void set(const OPERAND_RECORD& to, int32_t value) { PushAssign(c_.record(), to, NewConstOperand(value)); }
+    void copy(const OPERAND_RECORD& to, const OPERAND_RECORD& from) { PushAssign(c_.record(), to, from); }
+    void shiftLeft(const OPERAND_RECORD& low, const OPERAND_RECORD& high)
+    {
+        c_.statusBit(Op::BCF, kCarryBit);
+        c_.f(Op::RLF, low);
+        c_.f(Op::RLF, high);
+    }
+    void out(const OPERAND_RECORD& character) { c_.out(output_, character); }
+    void outDigit(const OPERAND_RECORD& digit)
+    {
+        c_.lit(Op::MovLW, '0');
+        c_.f(Op::AddWF, digit);
+        out(digit);
+    }
+    void minusWhenNegative()
+    {
+        const uint16_t positive = c_.label();
+        c_.bit(Op::BTFSS, sign(), 7);
+        c_.jump(positive);
+        out(NewConstOperand('-'));
+        c_.place(positive);
+    }
+
+    // The format word's free bytes, and the routine's eight temporaries in their two uses.
+    OPERAND_RECORD sign() const { return f(2); }     // bit 7: x is negative
+    OPERAND_RECORD divisor() const { return f(3); }  // 10, or 5 for the first division of the top exponent
+    OPERAND_RECORD digits() const { return t_[0]; }  // the integer part's digit count
+    OPERAND_RECORD position() const { return t_[1]; }  // 0 while counting, else the digits still to print
+    OPERAND_RECORD divisions() const { return t_[2]; }
+    OPERAND_RECORD bits() const { return t_[3]; }
+    OPERAND_RECORD rest() const { return t_[4]; }
+    OPERAND_RECORD left() const { return t_[5]; }  // digits still to print
+    OPERAND_RECORD length() const { return t_[0]; }  // L
+    OPERAND_RECORD scale() const { return t_[1]; }   // Q
+    OPERAND_RECORD high() const { return t_[2]; }
+    OPERAND_RECORD carry() const { return t_[4]; }  // the carry between bytes, then the digit
+    OPERAND_RECORD once() const { return t_[6]; }
+    OPERAND_RECORD low() const { return t_[7]; }
+
+    void prologue();
+    void loadInteger();
+    void zeroTest();
+    void divide();
+    template <typename AfterCount, typename Digit>
+    void integerDigits(AfterCount afterCount, Digit digit);
+    void loadFraction();
+    void nextFractionDigit();
+
+    Code& c_;
+    uint16_t id_;
+    uint16_t output_;
+    uint16_t number_ = 0;
+    OPERAND_RECORD t_[8];
+};
+
+// The sign kept, the leading one of the mantissa set; a zero's mantissa bytes cleared.
+void SmallFloatWriter::prologue()
+{
+    copy(sign(), x(1));
+    c_.bit(Op::BSF, x(1), 7);
+    const uint16_t nonzero = c_.label();
+    c_.f(Op::MovF, x(0));
+    c_.statusBit(Op::BTFSS, kZeroBit);
+    c_.jump(nonzero);
+    for (int n = 1; n <= kMantissaBytes; ++n)
+        c_.op(Op::ClrF, x(n));
+    c_.place(nonzero);
+}
+
+// The number := the integer part of |x| (halved for the top exponent, whose first division is then
+// by 5); the divisor := 10 or 5.
+void SmallFloatWriter::loadInteger()
+{
+    pointAtNumber();
+    set(bits(), kSmallFloatBytes);
+    const uint16_t clear = c_.label();
+    c_.place(clear);
+    c_.op(Op::ClrF, indf());
+    c_.f(Op::IncF, fsr());
+    c_.f(Op::DecFSZ, bits());
+    c_.jump(clear);
+    for (int n = 0; n < kMantissaBytes; ++n)
+        copy(b(n), x(kMantissaBytes - n));
+    set(divisor(), 10);
+    copy(bits(), x(0));
+    const uint16_t below = c_.label(), shifted = c_.label();
+    c_.op(Op::IncF, x(0));
+    c_.statusBit(Op::BTFSS, kZeroBit);
+    c_.jump(below);
+    set(divisor(), 5);
+    c_.f(Op::DecF, bits());
+    c_.place(below);
+    // bits := e - 150: a left shift by that, or a right shift by 150 - e.
+    c_.lit(Op::MovLW, 150);
+    c_.f(Op::SubWF, bits());
+    const uint16_t right = c_.label();
+    c_.statusBit(Op::BTFSS, kCarryBit);
+    c_.jump(right);
+    countDown(c_, bits(), [&] {
+        c_.statusBit(Op::BCF, kCarryBit);
+        for (int n = 0; n < kSmallFloatBytes; ++n)
+            c_.f(Op::RLF, b(n));
+    });
+    c_.jump(shifted);
+    c_.place(right);
+    c_.f(Op::ComF, bits());
+    c_.f(Op::IncF, bits());
+    countDown(c_, bits(), [&] {
+        c_.statusBit(Op::BCF, kCarryBit);
+        for (int n = kMantissaBytes; n-- > 0;)
+            c_.f(Op::RRF, b(n));
+    });
+    c_.place(shifted);
+}
+
+// Z := the number is 0.
+void SmallFloatWriter::zeroTest()
+{
+    pointAtNumber();
+    set(bits(), kSmallFloatBytes);
+    c_.lit(Op::MovLW, 0);
+    const uint16_t loop = c_.label();
+    c_.place(loop);
+    c_.op(Op::IorWF, indf());
+    c_.f(Op::IncF, fsr());
+    c_.f(Op::DecFSZ, bits());
+    c_.jump(loop);
+    c_.lit(Op::IorLW, 0);
+}
+
+// The number := the number / divisor, rest := the remainder (doubled after a division by 5, which
+// makes it the digit of the doubled value); the divisor is 10 afterwards. The quotient's bits enter
+// the lowest byte while the number's top bits leave into rest: 129 shifts, 128 subtractions.
+void SmallFloatWriter::divide()
+{
+    const uint16_t loop = c_.label(), done = c_.label(), tens = c_.label();
+    c_.op(Op::ClrF, rest());
+    set(bits(), 129);
+    c_.statusBit(Op::BCF, kCarryBit);
+    c_.place(loop);
+    for (int n = 0; n < kSmallFloatBytes; ++n)
+        c_.f(Op::RLF, b(n));
+    c_.f(Op::DecF, bits());
+    c_.statusBit(Op::BTFSC, kZeroBit);
+    c_.jump(done);
+    c_.f(Op::RLF, rest());
+    c_.op(Op::MovF, divisor());
+    c_.op(Op::SubWF, rest());
+    c_.statusBit(Op::BTFSC, kCarryBit);
+    c_.op(Op::MovWF, rest());
+    c_.jump(loop);
+    c_.place(done);
+    c_.bit(Op::BTFSS, divisor(), 0);
+    c_.jump(tens);
+    c_.statusBit(Op::BCF, kCarryBit);
+    c_.f(Op::RLF, rest());
+    set(divisor(), 10);
+    c_.place(tens);
+}
+
+// The integer part's digits: counted first (divisions until the number is 0), then afterCount()
+// (which ends by going to `print` with position := the count, or elsewhere), then each digit from the
+// highest through digit(rest) (which may leave the loop). Falls through after the last digit.
+template <typename AfterCount, typename Digit>
+void SmallFloatWriter::integerDigits(AfterCount afterCount, Digit digit)
+{
+    const uint16_t again = c_.label(), step = c_.label(), divideOnce = c_.label(), counted = c_.label(),
+                   end = c_.label();
+    c_.op(Op::ClrF, digits());
+    c_.op(Op::ClrF, position());
+    c_.place(again);
+    loadInteger();
+    copy(divisions(), position());
+    c_.place(step);
+    c_.f(Op::MovF, position());
+    c_.statusBit(Op::BTFSS, kZeroBit);
+    c_.jump(divideOnce);
+    zeroTest();
+    c_.statusBit(Op::BTFSC, kZeroBit);
+    c_.jump(counted);
+    c_.f(Op::IncF, digits());
+    c_.place(divideOnce);
+    divide();
+    c_.f(Op::MovF, position());
+    c_.statusBit(Op::BTFSC, kZeroBit);
+    c_.jump(step);
+    c_.f(Op::DecFSZ, divisions());
+    c_.jump(divideOnce);
+    digit(rest());
+    c_.f(Op::DecFSZ, position());
+    c_.jump(again);
+    c_.jump(end);
+    c_.place(counted);
+    afterCount(again);
+    c_.place(end);
+}
+
+// The fraction of |x| as L bytes over 2^(8 Q): the mantissa shifted left by (e + 2) & 7 (which makes
+// its denominator 2^(150 - e + that shift) a whole number of bytes); bytes from Q up hold the integer
+// part and are left out. No fraction from e = 150 up.
+void SmallFloatWriter::loadFraction()
+{
+    const uint16_t none = c_.label(), done = c_.label();
+    c_.op(Op::ClrF, length());
+    c_.op(Op::ClrF, scale());
+    c_.lit(Op::MovLW, 150);
+    c_.op(Op::SubWF, x(0));
+    c_.statusBit(Op::BTFSC, kCarryBit);
+    c_.jump(none);
+    for (int n = 0; n < kMantissaBytes; ++n)
+        copy(b(n), x(kMantissaBytes - n));
+    c_.op(Op::ClrF, b(kMantissaBytes));
+    // bits := (e + 2) & 7; Q := (150 - e + bits) / 8.
+    c_.op(Op::MovF, x(0));
+    c_.op(Op::MovWF, bits());
+    c_.f(Op::IncF, bits());
+    c_.f(Op::IncF, bits());
+    c_.lit(Op::MovLW, 7);
+    c_.f(Op::AndWF, bits());
+    set(scale(), 150);
+    c_.op(Op::MovF, x(0));
+    c_.f(Op::SubWF, scale());
+    c_.op(Op::MovF, bits());
+    c_.f(Op::AddWF, scale());
+    for (int n = 0; n < 3; ++n) {
+        c_.statusBit(Op::BCF, kCarryBit);
+        c_.f(Op::RRF, scale());
+    }
+    countDown(c_, bits(), [&] {
+        c_.statusBit(Op::BCF, kCarryBit);
+        for (int n = 0; n < kDirectFractionBytes; ++n)
+            c_.f(Op::RLF, b(n));
+    });
+    // L := Q, at most 4.
+    copy(length(), scale());
+    c_.lit(Op::MovLW, kDirectFractionBytes);
+    c_.op(Op::SubWF, scale());
+    c_.statusBit(Op::BTFSS, kCarryBit);
+    c_.jump(done);
+    set(length(), kDirectFractionBytes);
+    c_.jump(done);
+    c_.place(none);
+    c_.place(done);
+}
+
+// carry := the next digit of the fraction (the fraction times 10, what passes the point).
+void SmallFloatWriter::nextFractionDigit()
+{
+    c_.op(Op::ClrF, carry());
+    pointAtNumber();
+    copy(bits(), length());
+    countDown(c_, bits(), [&] {
+        // high:low := byte * 10 + carry; the byte := low; carry := high.
+        c_.op(Op::MovF, indf());
+        c_.op(Op::MovWF, low());
+        c_.op(Op::MovWF, once());
+        c_.op(Op::ClrF, high());
+        shiftLeft(low(), high());
+        shiftLeft(low(), high());
+        c_.op(Op::MovF, once());
+        c_.f(Op::AddWF, low());
+        c_.statusBit(Op::BTFSC, kCarryBit);
+        c_.f(Op::IncF, high());
+        shiftLeft(low(), high());
+        c_.op(Op::MovF, carry());
+        c_.f(Op::AddWF, low());
+        c_.statusBit(Op::BTFSC, kCarryBit);
+        c_.f(Op::IncF, high());
+        c_.op(Op::MovF, low());
+        c_.op(Op::MovWF, indf());
+        copy(carry(), high());
+        c_.f(Op::IncF, fsr());
+    });
+    // The pointer names byte L. Below the point's byte (L < Q) the digit is 0, and a carry becomes
+    // the new top byte.
+    const uint16_t digit = c_.label(), compact = c_.label();
+    c_.op(Op::MovF, length());
+    c_.op(Op::SubWF, scale());
+    c_.statusBit(Op::BTFSC, kZeroBit);
+    c_.jump(compact);
+    c_.op(Op::MovF, carry());
+    c_.statusBit(Op::BTFSC, kZeroBit);
+    c_.jump(digit);
+    c_.op(Op::MovWF, indf());
+    c_.f(Op::IncF, length());
+    c_.place(digit);
+    c_.op(Op::ClrF, carry());
+    c_.place(compact);
+    // A lowest byte of 0: every byte one down.
+    const uint16_t kept = c_.label(), move = c_.label(), moved = c_.label();
+    c_.f(Op::MovF, length());
+    c_.statusBit(Op::BTFSC, kZeroBit);
+    c_.jump(kept);
+    c_.f(Op::MovF, b(0));
+    c_.statusBit(Op::BTFSS, kZeroBit);
+    c_.jump(kept);
+    pointAtNumber();
+    copy(bits(), length());
+    c_.place(move);
+    c_.f(Op::DecF, bits());
+    c_.statusBit(Op::BTFSC, kZeroBit);
+    c_.jump(moved);
+    c_.f(Op::IncF, fsr());
+    c_.op(Op::MovF, indf());
+    c_.f(Op::DecF, fsr());
+    c_.op(Op::MovWF, indf());
+    c_.f(Op::IncF, fsr());
+    c_.jump(move);
+    c_.place(moved);
+    c_.f(Op::DecF, length());
+    c_.f(Op::DecF, scale());
+    c_.place(kept);
+}
+
+void SmallFloatWriter::writeFixed()
+{
+    prologue();
+    const OPERAND_RECORD pad = f(1);
+    integerDigits(
+        [&](uint16_t print) {
+            // pad := width - integer digits - sign, at least 0.
+            c_.op(Op::MovF, digits());
+            c_.f(Op::SubWF, pad);
+            c_.bit(Op::BTFSC, sign(), 7);
+            c_.f(Op::DecF, pad);
+            c_.bit(Op::BTFSC, pad, 7);
+            c_.op(Op::ClrF, pad);
+            // Blanks, then the sign; with zero fill the sign, then zeros. The pad character is in
+            // f(3), free here: bit 4 turns ' ' into '0' once the sign is out.
+            const OPERAND_RECORD fill = divisor();
+            const uint16_t padding = c_.label(), signOut = c_.label(), padded = c_.label();
+            set(fill, ' ');
+            c_.bit(Op::BTFSC, f(0), 7);
+            c_.jump(signOut);
+            c_.place(padding);
+            countDown(c_, pad, [&] { out(fill); });
+            c_.bit(Op::BTFSC, fill, 4);
+            c_.jump(padded);
+            c_.place(signOut);
+            minusWhenNegative();
+            c_.bit(Op::BSF, fill, 4);
+            c_.jump(padding);
+            c_.place(padded);
+            copy(position(), digits());
+            c_.f(Op::MovF, position());
+            c_.statusBit(Op::BTFSS, kZeroBit);
+            c_.jump(print);
+        },
+        [&](const OPERAND_RECORD& digit) { outDigit(digit); });
+    const uint16_t end = c_.label();
+    c_.op(Op::MovF, f(0));
+    c_.lit(Op::AndLW, 0x3F);
+    c_.op(Op::MovWF, left());
+    c_.statusBit(Op::BTFSC, kZeroBit);
+    c_.jump(end);
+    out(NewConstOperand('.'));
+    loadFraction();
+    countDown(c_, left(), [&] {
+        nextFractionDigit();
+        outDigit(carry());
+    });
+    c_.place(end);
+}
+
+// Format byte 0 after the precision is read: bit 7 while the point is still to come, bit 6 for a
+// value below 1 (a negative exponent, counted in byte 1 while the fraction's zeros pass).
+void SmallFloatWriter::writeExponent()
+{
+    constexpr uint8_t kPointToCome = 7, kBelowOne = 6;
+    prologue();
+    const uint16_t exponent = c_.label();
+    const OPERAND_RECORD power = f(1);
+    minusWhenNegative();
+    c_.op(Op::MovF, f(0));
+    c_.lit(Op::AndLW, 0x3F);
+    c_.op(Op::MovWF, left());
+    c_.f(Op::IncF, left());
+    c_.op(Op::ClrF, f(0));
+    c_.bit(Op::BSF, f(0), kPointToCome);
+    // One digit of the text: the point after the first; the exponent after the last.
+    auto digit = [&](const OPERAND_RECORD& d) {
+        const uint16_t pointDone = c_.label();
+        outDigit(d);
+        c_.bit(Op::BTFSS, f(0), kPointToCome);
+        c_.jump(pointDone);
+        c_.bit(Op::BCF, f(0), kPointToCome);
+        out(NewConstOperand('.'));
+        c_.place(pointDone);
+        c_.f(Op::DecF, left());
+        c_.statusBit(Op::BTFSC, kZeroBit);
+        c_.jump(exponent);
+    };
+    integerDigits(
+        [&](uint16_t print) {
+            const uint16_t small = c_.label();
+            c_.op(Op::MovF, digits());
+            c_.statusBit(Op::BTFSC, kZeroBit);
+            c_.jump(small);
+            c_.op(Op::MovWF, power);
+            c_.f(Op::DecF, power);
+            copy(position(), digits());
+            c_.jump(print);
+            c_.place(small);
+            c_.op(Op::ClrF, power);
+            c_.f(Op::MovF, x(0));  // zero: its digits as they come, all 0
+            c_.statusBit(Op::BTFSS, kZeroBit);
+            c_.bit(Op::BSF, f(0), kBelowOne);
+        },
+        digit);
+    // The fraction's digits; below 1 the zeros before the first other digit are counted, not shown.
+    const uint16_t next = c_.label(), show = c_.label();
+    loadFraction();
+    c_.place(next);
+    nextFractionDigit();
+    c_.bit(Op::BTFSS, f(0), kBelowOne);
+    c_.jump(show);
+    c_.bit(Op::BTFSS, f(0), kPointToCome);
+    c_.jump(show);
+    c_.f(Op::IncF, power);
+    c_.f(Op::MovF, carry());
+    c_.statusBit(Op::BTFSC, kZeroBit);
+    c_.jump(next);
+    c_.place(show);
+    digit(carry());
+    c_.jump(next);
+    // "E", the sign (none for zero) and two digits.
+    c_.place(exponent);
+    out(NewConstOperand('E'));
+    const uint16_t plus = c_.label(), signShown = c_.label();
+    c_.f(Op::MovF, x(0));
+    c_.statusBit(Op::BTFSC, kZeroBit);
+    c_.jump(signShown);
+    c_.bit(Op::BTFSS, f(0), kBelowOne);
+    c_.jump(plus);
+    out(NewConstOperand('-'));
+    c_.jump(signShown);
+    c_.place(plus);
+    out(NewConstOperand('+'));
+    c_.place(signShown);
+    const OPERAND_RECORD tens = left();
+    splitTens(c_, power, tens);
+    outDigit(tens);
+    outDigit(power);
 }
 
 uint16_t floatRoutine(CompileSession& session, uint16_t output, bool fixed)
@@ -784,11 +1276,6 @@ uint16_t floatRoutine(CompileSession& session, uint16_t output, bool fixed)
     const std::string name = (session.segmentMap().GetInternalLabelPrefix() + (fixed ? "PRINTF_F_" : "PRINTF_E_") +
                               outputSuffix(session, output))
                                  .substr(0, kNameLength);
-    // The digits are made by multiplying by ten (the hardware multiplier, or shifts and ADDLW).
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-    if (registers.prodl == 0 && !HasInstruction(session, Op::AddLW))
-        throw Ecerror(code::InternalError, std::string("%f and %e for ") + session.target().constants().coreName +
-                                               " are not available in this compiler build");
     uint16_t number = 0;
     if (!LookupOrAddUserId(session, name, number))
         return number;
@@ -797,11 +1284,21 @@ uint16_t floatRoutine(CompileSession& session, uint16_t output, bool fixed)
     EXPR_RECORD record;
     InitExprRecord(record);
     Code code(session, record);
-    FloatWriter writer(code, id, output);
-    if (fixed)
-        writer.writeFixed();
-    else
-        writer.writeExponent();
+    // The core without ADDLW (and without a multiplier) is the 12-bit one, whose banks are small.
+    const bool small = BuiltinRegistersOf(session).prodl == 0 && !HasInstruction(session, Op::AddLW);
+    if (small) {
+        SmallFloatWriter writer(code, id, output);
+        if (fixed)
+            writer.writeFixed();
+        else
+            writer.writeExponent();
+    } else {
+        FloatWriter writer(code, id, output);
+        if (fixed)
+            writer.writeFixed();
+        else
+            writer.writeExponent();
+    }
     PushExprItem(record);
     uint8_t status = code::NoErrors;
     session.procedures().DefineProcedure(number, 0, 8, 0, record, status, table_kind::Procedure, 0);

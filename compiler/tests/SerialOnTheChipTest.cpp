@@ -498,6 +498,13 @@ std::string modelFloat(const std::string& format, uint32_t f)
     return out + digits.substr(0, 1) + "." + digits.substr(1) + tail;
 }
 
+std::string hex32(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
 uint32_t targetFloat(float value)
 {
     uint32_t ieee;
@@ -996,6 +1003,77 @@ TEST(SoftwareUartOnTheChip, TwelveBitCoreSendsExactFrames)
             EXPECT_EQ(text, c.sent);
         }
     }
+}
+
+// %f and %e on the 12-bit core (digits made in one 16-byte number, since its banks are small) give
+// the text of the other cores: values of every kind (zero of both signs, values below 1, rounding
+// that never happens at 9.9995, the largest exponents, 2^-126) in widths, precisions and zero fill.
+// The 16F505 with eight-bit pointers (the 12F509 has too little RAM for the routines and the number):
+// printf hands each character to a function that stores it in "last", whose writes gpsim logs. (The
+// software stream's frames cannot be read here: gpsim logs no write of PORTB made through the alias
+// of another bank, and the stream's routine runs in the bank of its parameter.) Each program holds a
+// few values and the calls of one routine, so that it fits the 1K words; unoptimized, a routine
+// outgrows its 512-word page, which is "Out of ROM".
+TEST(PrintfOnTheChip, TwelveBitCorePrintsFloatsAsTheOtherCores)
+{
+    const std::vector<uint32_t> values = {
+        targetFloat(0.0f),        0x8000u /* -0 */,       targetFloat(-1.0f),      targetFloat(0.001f),
+        targetFloat(123.456f),    targetFloat(9.9995f),   targetFloat(-0.5f),      targetFloat(1e30f),
+        targetFloat(3.4e38f),     0xFFFF7FFFu /* e 255 */, targetFloat(1.17549435e-38f), targetFloat(12.5f),
+        targetFloat(-1234.5678f), targetFloat(0.1f),      targetFloat(4294967296.0f), targetFloat(99.999f)};
+    constexpr size_t kGroup = 4;
+    const std::vector<std::vector<std::string>> formatSets = {
+        {"%f", "%.3f", "%08.3f"}, {"%.0f", "%12.9f", "%5.2f"}, {"%e", "%.0e"}, {"%3.1e", "%.9e"}};
+    for (const std::vector<std::string>& formats : formatSets)
+        for (size_t first = 0; first < values.size(); first += kGroup)
+            for (const char* level : {"+Y0", "+Y9", "+Y=10"}) {
+                SCOPED_TRACE(formats[0] + ", values from " + std::to_string(first) + ", " + level);
+                // main loops over the values, each picked by i (a call of printf from another
+                // function would take a third level of the two-level stack).
+                std::ostringstream program, expected;
+                program << "#include <16F505.h>\n#device *=8\n#fuses HS,NOWDT,NOMCLR\n"
+                        << "float v;\nunsigned int32 *p;\nunsigned int8 i, last, done;\n"
+                        << "void out(char c) { last = c; }\nvoid main() {\n"
+                        << "   p = (unsigned int32*)&v;\n   for (i = 0; i < " << kGroup << "; i++) {\n";
+                std::vector<std::string> what;
+                for (size_t n = first; n < first + kGroup; ++n) {
+                    program << "      if (i == " << n - first << ") *p = " << values[n] << ";\n";
+                    for (const std::string& format : formats) {
+                        expected << modelFloat(format, values[n]) << "|";
+                        what.push_back(format + " of " + hex32(values[n]));
+                    }
+                }
+                for (const std::string& format : formats)
+                    program << "      printf(out, \"" << format << "|\", v);\n";
+                program << "   }\n   done = 1;\n   while (1) ;\n}\n";
+                TempFolder folder;
+                const std::string source = folder.write("prog.c", program.str());
+                if (runZulc(source, {level}, folder.file("zulc.out"), "+FB") != 0) {
+                    const std::string errors = readFile(folder.file("prog.err"));
+                    EXPECT_TRUE(std::string(level) == "+Y0" && errors.find("Out of ROM") != std::string::npos)
+                        << errors << "\n" << program.str();
+                    continue;
+                }
+                const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
+                // gpsim logs the byte by its address and names it REG<three hex digits>.
+                char address[16], name[16];
+                std::snprintf(address, sizeof address, "0x%X", addresses.at("last"));
+                std::snprintf(name, sizeof name, "REG%03X", addresses.at("last"));
+                zul::testing::SimOptions options;
+                options.stopRegister = addresses.at("done");
+                options.stopValue = 1;
+                options.uartRegister = name;
+                options.loggedRegisters = {address};
+                const zul::testing::SimResult sim = zul::testing::runCod(folder.file("prog.cod"), 60000000, options);
+                ASSERT_TRUE(sim.stoppedOnWrite()) << "the program did not finish";
+                std::istringstream gotParts(sim.uartText()), wantParts(expected.str());
+                std::string g, w;
+                for (const std::string& name : what) {
+                    std::getline(gotParts, g, '|');
+                    std::getline(wantParts, w, '|');
+                    EXPECT_EQ(g, w) << name;
+                }
+            }
 }
 
 // KBHIT, GETCH and GETS on the 12-bit core: frames driven into GP1 at 9600 and 2400 baud; the
