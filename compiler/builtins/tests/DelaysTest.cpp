@@ -50,10 +50,15 @@ uint64_t idealCycles(uint32_t clock, const DelayCase& c)
     return (c.units * clock + divisor / 2) / divisor;
 }
 
-// Compiles the source and runs it in gpsim, stopping before each marker write: the cycles between
-// one marker write and the next, less the marker's own two instructions.
-std::vector<uint64_t> markerGaps(const std::string& source, uint32_t optimization, uint64_t maxCycles,
-                                 const Chip& chip = kPic18)
+// A compiled program's program words and the cycles at gpsim's stops before each write of a marker
+// (any of the marker words, in address order).
+struct MarkerRun {
+    std::vector<uint16_t> words;
+    std::vector<uint64_t> stops;
+};
+
+MarkerRun runToMarkers(const std::string& source, uint32_t optimization, uint64_t maxCycles, const Chip& chip,
+                       const std::vector<uint16_t>& markerWords)
 {
     TempFolder folder;
     CompileRequest request;
@@ -67,12 +72,26 @@ std::vector<uint64_t> markerGaps(const std::string& source, uint32_t optimizatio
     if (reply.status != kCompiledStatus)
         return {};
     const zul::testing::HexImage image = zul::testing::readHex(folder.file("prog.hex"));
+    MarkerRun run;
     std::vector<uint32_t> markers;
-    for (const auto& [address, byte] : image)
-        if (address % 2 == 0 && address < chip.programEnd && zul::testing::wordAt(image, address / 2) == chip.movwfMarker)
+    for (const auto& [address, byte] : image) {
+        if (address % 2 != 0 || address >= chip.programEnd)
+            continue;
+        const uint16_t word = zul::testing::wordAt(image, address / 2);
+        run.words.push_back(word);
+        if (std::find(markerWords.begin(), markerWords.end(), word) != markerWords.end())
             markers.push_back(chip.wordBreakpoints ? address / 2 : address);
-    const std::vector<uint64_t> stops =
-        zul::testing::cyclesAtBreakpoints(folder.file("prog.cod"), "", markers, markers.size(), maxCycles);
+    }
+    run.stops = zul::testing::cyclesAtBreakpoints(folder.file("prog.cod"), "", markers, markers.size(), maxCycles);
+    return run;
+}
+
+// Compiles the source and runs it in gpsim, stopping before each marker write: the cycles between
+// one marker write and the next, less the marker's own two instructions.
+std::vector<uint64_t> markerGaps(const std::string& source, uint32_t optimization, uint64_t maxCycles,
+                                 const Chip& chip = kPic18)
+{
+    const std::vector<uint64_t> stops = runToMarkers(source, optimization, maxCycles, chip, {chip.movwfMarker}).stops;
     std::vector<uint64_t> cycles;
     for (size_t k = 0; k + 1 < stops.size(); ++k)
         cycles.push_back(stops[k + 1] - stops[k] - kMarkerCycles);
@@ -186,6 +205,47 @@ TEST(ConstantDelays, RestartWdtKeepsTheWatchdogFromResetting)
     const std::vector<uint64_t> reset = measuredCycles(20000000, cases, 5, "", "HS,WDT,WDT1");
     ASSERT_FALSE(reset.empty());
     EXPECT_LT(reset[0], 500000u);
+}
+
+// The calls (CALL or RCALL) among a PIC18 program's words.
+size_t pic18Calls(const std::vector<uint16_t>& words)
+{
+    return static_cast<size_t>(std::count_if(words.begin(), words.end(), [](uint16_t w) {
+        return (w & 0xFE00) == 0xEC00 || (w & 0xF800) == 0xD800;
+    }));
+}
+
+// Long constant delays call the #use delay's routines, with the count in W: a call costs the same
+// whatever bank the code before selected. Each delay (longer than one inline loop) starts after the
+// write of a marker in bank 2 (MOVWF 0xA0,BANKED) among globals spread over several banks, and ends
+// at the write of a marker in the access bank.
+TEST(ConstantDelaysThroughRoutines, StayExactWhateverBankTheCodeBeforeSelected)
+{
+    std::vector<DelayCase> cases;
+    for (uint64_t n : {999, 1500, 4321, 65535})
+        cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
+    for (uint64_t n : {1, 3, 255, 256, 257, 1000})
+        cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
+    for (uint32_t clock : {4000000u, 20000000u, 64000000u}) {
+        std::string source = "#include <18F452.h>\n#fuses HS,NOWDT\n#use delay(clock=" + std::to_string(clock) +
+                             ")\n#byte MARK = 0xF8C\n#byte FAR = 0x2A0\nint8 a[200], b[200], c[200], d[200];\nint8 i;\n"
+                             "void main()\n{\n   for (i = 0; i < 200; i++) { a[i] = i; b[i] = a[i]; c[i] = b[i]; d[i] = c[i]; }\n";
+        uint64_t total = 0;
+        for (size_t k = 0; k < cases.size(); ++k) {
+            source += "   d[" + std::to_string(k * 7 % 200) + "] = 1;\n   FAR = " + std::to_string(k + 1) + ";\n   " +
+                      cases[k].call + ";\n   MARK = " + std::to_string(k + 1) + ";\n";
+            total += idealCycles(clock, cases[k]) + 1000;
+        }
+        source += "   MARK = 0xEE;\n   while (1) ;\n}\n";
+        for (uint32_t level : {0u, 9u, 10u}) {
+            const MarkerRun run = runToMarkers(source, level, total + 200000, kPic18, {0x6FA0, 0x6E8C});
+            ASSERT_EQ(run.stops.size(), 2 * cases.size() + 1) << clock << " Hz, level " << level;
+            EXPECT_GE(pic18Calls(run.words), cases.size()) << clock << " Hz, level " << level;
+            for (size_t k = 0; k < cases.size(); ++k)
+                EXPECT_EQ(run.stops[2 * k + 1] - run.stops[2 * k] - kMarkerCycles, idealCycles(clock, cases[k]))
+                    << cases[k].call << " at " << clock << " Hz, level " << level;
+        }
+    }
 }
 
 // Each #use delay times the code after it: a function compiled under the 4 MHz clock keeps it after a
