@@ -282,8 +282,10 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
     const bool throughPointer = !direct && !countInW;
     const uint64_t fixedCycles =
         kCallCycles + (throughPointer ? kPointerCycles : 0) + divideCycles + kZeroTestCycles - 1 + kReturnCycles;
-    // The first pass jumps to the DECFSZ after its own, shorter filler.
-    const int64_t room = static_cast<int64_t>(filler) - static_cast<int64_t>(kJumpCycles);
+    // The first pass jumps to the DECFSZ after its own, shorter filler. A routine that takes its count
+    // in W keeps to one filler: constant delays time their calls exactly from its shape, and a
+    // variable count is promised one pass only.
+    const int64_t room = countInW ? -1 : static_cast<int64_t>(filler) - static_cast<int64_t>(kJumpCycles);
     const CallOverhead overhead = direct ? fixedOverhead(registers.delayCallOverhead, unitCycles, room)
                                          : chooseOverhead(fixedCycles, unitCycles, room);
 
@@ -809,8 +811,9 @@ private:
 };
 
 // A constant delay of `cycles`. Beyond one inline loop, on a core whose routines take the count in
-// W: through the routines where that makes less code than the inline loops, else inline; either way
-// after a MOVLB 0, so that no bank selection of the loops' labels or the calls adds a cycle.
+// W: through the routines where the calls make less code than the inline loops, else inline; either
+// way after a MOVLB 0, so that no bank selection for the calls or for the loops' labels (bank 0 below
+// optimization level 8) adds a cycle whatever bank the code before left.
 void emitConstantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cycles)
 {
     const DelaySettings& settings = session.builtins().delays();
