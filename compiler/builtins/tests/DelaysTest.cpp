@@ -82,7 +82,8 @@ MarkerRun runToMarkers(const std::string& source, uint32_t optimization, uint64_
         if (std::find(markerWords.begin(), markerWords.end(), word) != markerWords.end())
             markers.push_back(chip.wordBreakpoints ? address / 2 : address);
     }
-    run.stops = zul::testing::cyclesAtBreakpoints(folder.file("prog.cod"), "", markers, markers.size(), maxCycles);
+    if (!markers.empty())
+        run.stops = zul::testing::cyclesAtBreakpoints(folder.file("prog.cod"), "", markers, markers.size(), maxCycles);
     return run;
 }
 
@@ -98,16 +99,24 @@ std::vector<uint64_t> markerGaps(const std::string& source, uint32_t optimizatio
     return cycles;
 }
 
-// main() with every case between marker writes: the cycles of each case's statement.
-std::vector<uint64_t> measuredCycles(uint32_t clock, const std::vector<DelayCase>& cases, uint32_t optimization = 5,
-                                     const std::string& useOptions = "", const std::string& fuses = "HS,NOWDT",
-                                     const Chip& chip = kPic18)
+// main() with every case between marker writes.
+std::string casesProgram(uint32_t clock, const std::vector<DelayCase>& cases, const std::string& useOptions,
+                         const std::string& fuses, const Chip& chip)
 {
     std::string source = std::string("#include <") + chip.header + ">\n#fuses " + fuses + "\n#use delay(clock=" +
                          std::to_string(clock) + useOptions + ")\n" + chip.marker + "\nint8 v8;\nint16 v16;\nvoid main()\n{\n";
     for (size_t k = 0; k < cases.size(); ++k)
         source += "   " + cases[k].setUp + "\n   MARK = " + std::to_string(k % 200 + 1) + ";\n   " + cases[k].call + ";\n";
     source += "   MARK = 0xEE;\n   while (1) ;\n}\n";
+    return source;
+}
+
+// The cycles of each case's statement.
+std::vector<uint64_t> measuredCycles(uint32_t clock, const std::vector<DelayCase>& cases, uint32_t optimization = 5,
+                                     const std::string& useOptions = "", const std::string& fuses = "HS,NOWDT",
+                                     const Chip& chip = kPic18)
+{
+    const std::string source = casesProgram(clock, cases, useOptions, fuses, chip);
     uint64_t total = 0;
     for (const DelayCase& c : cases)
         total += idealCycles(clock, c) + 1000;
@@ -128,8 +137,17 @@ std::vector<DelayCase> constantCases()
     return cases;
 }
 
+// The calls (CALL or RCALL) among a PIC18 program's words.
+size_t pic18Calls(const std::vector<uint16_t>& words)
+{
+    return static_cast<size_t>(std::count_if(words.begin(), words.end(), [](uint16_t w) {
+        return (w & 0xFE00) == 0xEC00 || (w & 0xF800) == 0xD800;
+    }));
+}
+
 class ConstantDelays : public ::testing::TestWithParam<uint32_t> {};
 
+// The longer delays call the #use delay's routines (where that makes less code than inline loops).
 TEST_P(ConstantDelays, TakeTheIdealCyclesExactly)
 {
     const uint32_t clock = GetParam();
@@ -138,6 +156,8 @@ TEST_P(ConstantDelays, TakeTheIdealCyclesExactly)
     ASSERT_EQ(cycles.size(), cases.size());
     for (size_t k = 0; k < cases.size(); ++k)
         EXPECT_EQ(cycles[k], idealCycles(clock, cases[k])) << cases[k].call << " at " << clock << " Hz";
+    const MarkerRun run = runToMarkers(casesProgram(clock, cases, "", "HS,NOWDT", kPic18), 5, 0, kPic18, {});
+    EXPECT_GE(pic18Calls(run.words), 2u) << clock << " Hz";
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, ConstantDelays,
@@ -205,14 +225,6 @@ TEST(ConstantDelays, RestartWdtKeepsTheWatchdogFromResetting)
     const std::vector<uint64_t> reset = measuredCycles(20000000, cases, 5, "", "HS,WDT,WDT1");
     ASSERT_FALSE(reset.empty());
     EXPECT_LT(reset[0], 500000u);
-}
-
-// The calls (CALL or RCALL) among a PIC18 program's words.
-size_t pic18Calls(const std::vector<uint16_t>& words)
-{
-    return static_cast<size_t>(std::count_if(words.begin(), words.end(), [](uint16_t w) {
-        return (w & 0xFE00) == 0xEC00 || (w & 0xF800) == 0xD800;
-    }));
 }
 
 // Long constant delays call the #use delay's routines, with the count in W: a call costs the same
@@ -413,6 +425,26 @@ TEST(Pic14DelaysBesideIrp, ConstantDelaysStayExactInAProcedureThatRaisesIrp)
         ASSERT_EQ(cycles.size(), cases.size());
         for (size_t k = 0; k < cases.size(); ++k)
             EXPECT_EQ(cycles[k], idealCycles(20000000, cases[k])) << cases[k].call << " at level " << level;
+    }
+}
+
+// A function placed in the second page (#org) keeps its delays exact: the inline loops jump within
+// their own page.
+TEST(Pic14DelaysInAnotherPage, ConstantDelaysStayExact)
+{
+    const std::vector<DelayCase> cases = {{"delay_us(999)", 999, 1000000}, {"delay_ms(3)", 3, 1000},
+                                          {"delay_cycles(700)", 700, 0},     {"delay_ms(257)", 257, 1000}};
+    std::string source = "#include <16F877A.h>\n#fuses HS,NOWDT\n#use delay(clock=20000000)\n#byte MARK = 6\n"
+                         "#org 0x800, 0x9FF\nvoid far()\n{\n";
+    for (size_t k = 0; k < cases.size(); ++k)
+        source += "   MARK = " + std::to_string(k + 1) + ";\n   " + cases[k].call + ";\n";
+    source += "   MARK = 0xEE;\n}\nvoid main()\n{\n   far();\n   MARK = 0xEF;\n   while (1) ;\n}\n";
+    for (uint32_t level : {0u, 9u, 10u}) {
+        const MarkerRun run = runToMarkers(source, level, 2000000, kPic14, {kPic14.movwfMarker});
+        ASSERT_EQ(run.stops.size(), cases.size() + 2) << "level " << level;
+        for (size_t k = 0; k < cases.size(); ++k)
+            EXPECT_EQ(run.stops[k + 1] - run.stops[k] - kMarkerCycles, idealCycles(20000000, cases[k]))
+                << cases[k].call << " at level " << level;
     }
 }
 
