@@ -764,7 +764,7 @@ private:
                 const uint64_t pass = routineCallCycles(routine, f) + kOuterPass;
                 const uint64_t q = std::min<uint64_t>(kMaxByte, (budget + 1 - kLoopLoadCycles) / pass);
                 if (q < 2)
-                    break;
+                    continue;
                 const uint64_t cycles = loopCycles(routine, q, f);
                 if (cycles <= budget && cycles > bestCycles) {
                     bestQ = q;
