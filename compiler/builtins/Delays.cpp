@@ -144,6 +144,9 @@ constexpr uint64_t kReturnCycles = 2;
 constexpr uint64_t kJumpCycles = 2;  // the BRA from the first pass's filler to the loop's DECFSZ
 constexpr uint64_t kMaxByte = 255;
 constexpr unsigned kIrcfShift = 4;
+// The count of a routine that takes it in W (S3), and the counter of a loop of its calls (S4).
+constexpr uint16_t kRoutineCount = pseudo_register::ScratchByte2;
+constexpr uint16_t kCallLoopCounter = pseudo_register::ScratchByte3;
 
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 
@@ -249,37 +252,52 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
     uint64_t passCycles = 1;
     chooseMultiplier(unitCycles, units, passCycles);
     passCycles = std::max(passCycles, kOuterPass);  // a clock too slow for a unit of a few cycles
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    const bool restartWdt = session.builtins().delays().restartWdt;
+    // A core with a fixed call overhead works on the parameter itself. On a core with a bank select
+    // register the count arrives in W and the routine keeps it in S3, in the access bank: the call
+    // then costs the same wherever RAM and code lie (its filler keeps to S1 and S2). Else the routine
+    // works on its parameter through the pointer.
+    const bool direct = registers.delayCallOverhead != 0;
+    const bool countInW = !direct && HasInstruction(session, Op::MovLB) &&
+                          passCycles - kOuterPass <= LongestDelayOnCounters(2, restartWdt);
     uint16_t number = 0;
     LookupOrAddUserId(session, name, number);
-    const uint16_t routine =
-        session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 1, type_code::Byte);
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-    // A core with a fixed call overhead works on the parameter itself, else through the pointer.
-    const bool direct = registers.delayCallOverhead != 0;
-    const OPERAND_RECORD count =
-        direct ? NewVarOperand(static_cast<uint16_t>(routine + 1), 0, type_code::Byte) : reg(registers.indf0);
+    const uint16_t routine = session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate,
+                                                                            countInW ? 0 : 1, type_code::Byte);
+    const OPERAND_RECORD count = direct     ? NewVarOperand(static_cast<uint16_t>(routine + 1), 0, type_code::Byte)
+                                 : countInW ? reg(kRoutineCount)
+                                            : reg(registers.indf0);
     const uint16_t end = session.labels().NewLabel();
     const uint16_t dec = session.labels().NewLabel();
 
     // Each pass: the filler, then DECFSZ and BRA; with RESTART_WDT a CLRWDT takes a filler cycle.
-    const bool restartWdt = session.builtins().delays().restartWdt;
     uint64_t filler = passCycles - kOuterPass;
     const bool clearWatchdog = restartWdt && filler > 0;
     if (clearWatchdog)
         --filler;
     const uint64_t divideCycles = units == 1 ? 0 : units == 2 ? 2 : units == 4 ? 5 : 6;
+    // With the count in W its load, the CALL and the routine's MOVWF take kCallCycles as the store of a
+    // parameter does.
+    const bool throughPointer = !direct && !countInW;
     const uint64_t fixedCycles =
-        kCallCycles + (direct ? 0 : kPointerCycles) + divideCycles + kZeroTestCycles - 1 + kReturnCycles;
-    // The first pass jumps to the DECFSZ after its own, shorter filler.
-    const int64_t room = static_cast<int64_t>(filler) - static_cast<int64_t>(kJumpCycles);
+        kCallCycles + (throughPointer ? kPointerCycles : 0) + divideCycles + kZeroTestCycles - 1 + kReturnCycles;
+    // The first pass jumps to the DECFSZ after its own, shorter filler. A routine that takes its count
+    // in W keeps to one filler: constant delays time their calls exactly from its shape, and a
+    // variable count is promised one pass only.
+    const int64_t room = countInW ? -1 : static_cast<int64_t>(filler) - static_cast<int64_t>(kJumpCycles);
     const CallOverhead overhead = direct ? fixedOverhead(registers.delayCallOverhead, unitCycles, room)
                                          : chooseOverhead(fixedCycles, unitCycles, room);
 
     EXPR_RECORD record;
     InitExprRecord(record);
-    if (!direct)
+    if (throughPointer)
         pointAtParameter(session, record, static_cast<uint16_t>(routine + 1));
     PushCodeGenState(record, 4, 1);
+    if (countInW) {
+        session.part().UseLargeScratch();  // S3 and S4 exist in the large scratch area only
+        PushInstruction(session, record, Op::MovWF, count);
+    }
     if (overhead.units != 0) {
         PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(overhead.units)));
         PushInstruction(session, record, Op::SubWF, count, Dest::F);
@@ -332,8 +350,9 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
     shape.passCycles = passCycles;
     shape.overheadUnits = overhead.units;
     shape.firstPassShortBy = overhead.firstPassShortened ? overhead.cycles : 0;
-    shape.entryCycles = direct ? 0 : kPointerCycles - (registers.fsr0h == 0 ? 1 : 0);
+    shape.entryCycles = throughPointer ? kPointerCycles - (registers.fsr0h == 0 ? 1 : 0) : 0;
     shape.divideCycles = divideCycles;
+    shape.countInW = countInW;
     return shape;
 }
 
@@ -521,6 +540,21 @@ int32_t twoByteOwnUnits(CompileSession& session, uint64_t unitsPerSecond)
     return static_cast<int32_t>(std::min<double>(255, std::nearbyint(fixedCycles / unitCycles)));
 }
 
+// A call of a delay routine with a one-byte count: in W for a routine that takes it there, else as
+// its argument.
+void callDelayRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t routine, const OPERAND_RECORD& count)
+{
+    const DelaySettings& settings = session.builtins().delays();
+    const bool inW = (routine == settings.ms.number && settings.ms.countInW) ||
+                     (routine == settings.us.number && settings.us.countInW);
+    if (!inW) {
+        CallLibraryRoutine(session, record, routine, count, NewNoneOperand(), NewNoneOperand());
+        return;
+    }
+    PushAssign(record, NewWOperand(), count);
+    CallLibraryRoutine(session, record, routine, NewNoneOperand(), NewNoneOperand(), NewNoneOperand());
+}
+
 // The labels of the two-byte sequence's tests: done (a count below the sequence's own units), big (a
 // low byte from 128), borrow (a low byte below 128 with a high byte left) and call.
 struct TwoByteLabels {
@@ -614,7 +648,7 @@ void callWithTwoByteCount(CompileSession& session, EXPR_RECORD& record, uint16_t
     PushCodeGenState(record, 4, 1);
     PushLabelHere(record, to.call);
     PushCodeGenState(record, 4, 0);
-    CallLibraryRoutine(session, record, routine, low, NewNoneOperand(), NewNoneOperand());
+    callDelayRoutine(session, record, routine, low);
     waitHighByteBlocks(session, record, high, unitsPerSecond, to.done);
     FreeScratch(record, session.types(), lowSlot, type_code::Byte);
     FreeScratch(record, session.types(), highSlot, type_code::Byte);
@@ -630,7 +664,7 @@ void callWithVariableCount(CompileSession& session, EXPR_RECORD& record, uint16_
     if (size > 2)
         throw Ecerror(code::MustBeConstantOrSimpleVariable, "a delay count of more than 16 bits");
     if (size < 2) {
-        CallLibraryRoutine(session, record, routine, count, NewNoneOperand(), NewNoneOperand());
+        callDelayRoutine(session, record, routine, count);
         return;
     }
     if (twoByteOwnUnits(session, unitsPerSecond) > 0) {
@@ -640,16 +674,170 @@ void callWithVariableCount(CompileSession& session, EXPR_RECORD& record, uint16_
     const uint8_t slot = ReserveScratchByte(session, record);
     const OPERAND_RECORD high = NewScratchOperand(slot);
     PushAssign(record, high, ByteOf(count, 1));
-    CallLibraryRoutine(session, record, routine, ByteOf(count, 0), NewNoneOperand(), NewNoneOperand());
+    callDelayRoutine(session, record, routine, ByteOf(count, 0));
     waitHighByteBlocks(session, record, high, unitsPerSecond, session.labels().NewLabel());
     FreeScratch(record, session.types(), slot, type_code::Byte);
+}
+
+// The words of the instructions the record holds above item `from` (a call counts two).
+uint64_t wordsAbove(const EXPR_RECORD& record, uint16_t from)
+{
+    uint64_t words = 0;
+    for (uint16_t k = static_cast<uint16_t>(from + 1); k <= record.top; ++k) {
+        const uint8_t kind = record.item(k).kind;
+        words += kind == pr_kind::MachCode ? 1 : kind == pr_kind::Function ? 2 : 0;
+    }
+    return words;
+}
+
+// A constant delay of `cycles` through the routines of the #use delay in force, each taking its
+// count in W: MOVLB 0 first (so the CALLs need no bank selection of their own, whatever bank the
+// code before left), then for the millisecond and then the microsecond routine the calls that fit
+// (q calls of count f in a loop on S4: MOVLW q; MOVWF S4; top: MOVLW f; CALL; DECFSZ S4,F; BRA top,
+// or one call: MOVLW N; CALL), the rest inline. The routine's cycles for a count are known exactly
+// (routineCallCycles), so the whole takes exactly `cycles`.
+class RoutineDelayWriter {
+public:
+    RoutineDelayWriter(CompileSession& session, EXPR_RECORD& record)
+        : session_(session), record_(record), restartWdt_(session.builtins().delays().restartWdt)
+    {
+    }
+
+    // MOVLB 0, known to the bank tracking: the code after it costs the same whatever bank was in force.
+    static void selectBankZero(CompileSession& session, EXPR_RECORD& record)
+    {
+        PushCodeGenState(record, 4, 1);
+        PushInstruction(session, record, Op::MovLB, NewConstOperand(0));
+        PushCodeGenState(record, 5, 0);
+        PushCodeGenState(record, 4, 0);
+    }
+
+    // The delay with the inline loops alone, after the same MOVLB 0.
+    void inlineDelay(uint64_t cycles)
+    {
+        selectBankZero(session_, record_);
+        EmitDelayCycles(session_, record_, cycles - kBankSelectCycles);
+    }
+
+    void delay(uint64_t cycles)
+    {
+        const DelaySettings& settings = session_.builtins().delays();
+        selectBankZero(session_, record_);
+        PushCodeGenState(record_, 4, 1);
+        uint64_t rest = cycles - kBankSelectCycles;
+        for (const DelayRoutineShape* routine : {&settings.ms, &settings.us}) {
+            for (int piece = 0; piece < kPiecesPerRoutine && rest > inlineLimit(); ++piece) {
+                const uint64_t taken = callsWithin(*routine, rest);
+                if (taken == 0)
+                    break;
+                rest -= taken;
+            }
+        }
+        PushCodeGenState(record_, 4, 0);
+        EmitDelayCycles(session_, record_, rest);
+    }
+
+    // What a routine path needs at least: more than the longest single inline loop.
+    uint64_t inlineLimit() const { return longestDelay(1, restartWdt_); }
+
+private:
+    static constexpr uint64_t kBankSelectCycles = 1;
+    static constexpr uint64_t kLoopLoadCycles = 2;  // MOVLW q; MOVWF S4
+    static constexpr int kPiecesPerRoutine = 3;
+
+    // q calls of count f in a loop: the load, q passes of a call, DECFSZ and BRA, the last DECFSZ
+    // skipping.
+    static uint64_t loopCycles(const DelayRoutineShape& routine, uint64_t q, uint64_t f)
+    {
+        return kLoopLoadCycles + q * (routineCallCycles(routine, f) + kOuterPass) - 1;
+    }
+
+    // Appends the calls of the routine that come nearest to `budget` without passing it; their cycles.
+    uint64_t callsWithin(const DelayRoutineShape& routine, uint64_t budget)
+    {
+        if (routine.number == 0 || !routine.countInW)
+            return 0;
+        const uint64_t longestCall = routineCallCycles(routine, kMaxByte);
+        if (budget > longestCall + kOuterPass + kLoopLoadCycles) {
+            uint64_t bestQ = 0, bestF = 0, bestCycles = 0;
+            for (uint64_t f = kMaxByte; f >= 1; --f) {
+                const uint64_t pass = routineCallCycles(routine, f) + kOuterPass;
+                const uint64_t q = std::min<uint64_t>(kMaxByte, (budget + 1 - kLoopLoadCycles) / pass);
+                if (q < 2)
+                    continue;
+                const uint64_t cycles = loopCycles(routine, q, f);
+                if (cycles <= budget && cycles > bestCycles) {
+                    bestQ = q;
+                    bestF = f;
+                    bestCycles = cycles;
+                }
+            }
+            if (bestCycles > longestCall) {
+                callLoop(routine, bestQ, bestF);
+                return bestCycles;
+            }
+        }
+        for (uint64_t n = kMaxByte; n >= 1; --n) {
+            const uint64_t cycles = routineCallCycles(routine, n);
+            if (cycles <= budget) {
+                call(routine, n);
+                return cycles;
+            }
+        }
+        return 0;
+    }
+
+    void call(const DelayRoutineShape& routine, uint64_t count)
+    {
+        PushInstruction(session_, record_, Op::MovLW, NewConstOperand(static_cast<int32_t>(count)));
+        CallLibraryRoutine(session_, record_, routine.number, NewNoneOperand(), NewNoneOperand(), NewNoneOperand());
+    }
+
+    void callLoop(const DelayRoutineShape& routine, uint64_t passes, uint64_t count)
+    {
+        session_.part().UseLargeScratch();
+        PushInstruction(session_, record_, Op::MovLW, NewConstOperand(static_cast<int32_t>(passes)));
+        PushInstruction(session_, record_, Op::MovWF, reg(kCallLoopCounter));
+        const uint16_t top = session_.labels().NewLabel();
+        PushLabelHere(record_, top);
+        call(routine, count);
+        PushInstruction(session_, record_, Op::DecFSZ, reg(kCallLoopCounter), Dest::F);
+        PushLoopJump(session_, record_, top);
+    }
+
+    CompileSession& session_;
+    EXPR_RECORD& record_;
+    bool restartWdt_;
+};
+
+// A constant delay of `cycles`. Beyond one inline loop, on a core whose routines take the count in
+// W: through the routines where the calls make less code than the inline loops, else inline; either
+// way after a MOVLB 0, so that no bank selection for the calls or for the loops' labels (bank 0 below
+// optimization level 8) adds a cycle whatever bank the code before left.
+void emitConstantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cycles)
+{
+    const DelaySettings& settings = session.builtins().delays();
+    RoutineDelayWriter writer(session, record);
+    if (!settings.ms.countInW || cycles <= writer.inlineLimit() || cycles > MaxInlineDelayCycles(settings.restartWdt)) {
+        EmitDelayCycles(session, record, cycles);
+        return;
+    }
+    const uint16_t start = record.top;
+    writer.inlineDelay(cycles);
+    const uint64_t inlineWords = wordsAbove(record, start);
+    record.top = start;
+    writer.delay(cycles);
+    if (wordsAbove(record, start) < inlineWords)
+        return;
+    record.top = start;
+    writer.inlineDelay(cycles);
 }
 
 void delayInUnits(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& count, uint64_t unitsPerSecond,
                   uint16_t routine)
 {
     if (count.kind == operand_kind::Const)
-        EmitDelayCycles(session, record, cyclesOf(session, count.value, unitsPerSecond));
+        emitConstantDelay(session, record, cyclesOf(session, count.value, unitsPerSecond));
     else if (isVariableOrTemporary(count))
         callWithVariableCount(session, record, routine, count, unitsPerSecond);
     else

@@ -33,6 +33,7 @@ struct DelayRoutineShape {
     uint64_t firstPassShortBy = 0; // s: cycles the first pass leaves out
     uint64_t entryCycles = 0;     // the pointer's load (fewest cycles; 0: the routine works on the count)
     uint64_t divideCycles = 0;    // the division of the count by b
+    bool countInW = false;        // the count arrives in W: a call costs the same wherever it lies
 };
 
 // What the #use delay directives of one compile leave (the clock is 0 before the first one).

@@ -50,10 +50,15 @@ uint64_t idealCycles(uint32_t clock, const DelayCase& c)
     return (c.units * clock + divisor / 2) / divisor;
 }
 
-// Compiles the source and runs it in gpsim, stopping before each marker write: the cycles between
-// one marker write and the next, less the marker's own two instructions.
-std::vector<uint64_t> markerGaps(const std::string& source, uint32_t optimization, uint64_t maxCycles,
-                                 const Chip& chip = kPic18)
+// A compiled program's program words and the cycles at gpsim's stops before each write of a marker
+// (any of the marker words, in address order).
+struct MarkerRun {
+    std::vector<uint16_t> words;
+    std::vector<uint64_t> stops;
+};
+
+MarkerRun runToMarkers(const std::string& source, uint32_t optimization, uint64_t maxCycles, const Chip& chip,
+                       const std::vector<uint16_t>& markerWords)
 {
     TempFolder folder;
     CompileRequest request;
@@ -67,28 +72,51 @@ std::vector<uint64_t> markerGaps(const std::string& source, uint32_t optimizatio
     if (reply.status != kCompiledStatus)
         return {};
     const zul::testing::HexImage image = zul::testing::readHex(folder.file("prog.hex"));
+    MarkerRun run;
     std::vector<uint32_t> markers;
-    for (const auto& [address, byte] : image)
-        if (address % 2 == 0 && address < chip.programEnd && zul::testing::wordAt(image, address / 2) == chip.movwfMarker)
+    for (const auto& [address, byte] : image) {
+        if (address % 2 != 0 || address >= chip.programEnd)
+            continue;
+        const uint16_t word = zul::testing::wordAt(image, address / 2);
+        run.words.push_back(word);
+        if (std::find(markerWords.begin(), markerWords.end(), word) != markerWords.end())
             markers.push_back(chip.wordBreakpoints ? address / 2 : address);
-    const std::vector<uint64_t> stops =
-        zul::testing::cyclesAtBreakpoints(folder.file("prog.cod"), "", markers, markers.size(), maxCycles);
+    }
+    if (!markers.empty())
+        run.stops = zul::testing::cyclesAtBreakpoints(folder.file("prog.cod"), "", markers, markers.size(), maxCycles);
+    return run;
+}
+
+// Compiles the source and runs it in gpsim, stopping before each marker write: the cycles between
+// one marker write and the next, less the marker's own two instructions.
+std::vector<uint64_t> markerGaps(const std::string& source, uint32_t optimization, uint64_t maxCycles,
+                                 const Chip& chip = kPic18)
+{
+    const std::vector<uint64_t> stops = runToMarkers(source, optimization, maxCycles, chip, {chip.movwfMarker}).stops;
     std::vector<uint64_t> cycles;
     for (size_t k = 0; k + 1 < stops.size(); ++k)
         cycles.push_back(stops[k + 1] - stops[k] - kMarkerCycles);
     return cycles;
 }
 
-// main() with every case between marker writes: the cycles of each case's statement.
-std::vector<uint64_t> measuredCycles(uint32_t clock, const std::vector<DelayCase>& cases, uint32_t optimization = 5,
-                                     const std::string& useOptions = "", const std::string& fuses = "HS,NOWDT",
-                                     const Chip& chip = kPic18)
+// main() with every case between marker writes.
+std::string casesProgram(uint32_t clock, const std::vector<DelayCase>& cases, const std::string& useOptions,
+                         const std::string& fuses, const Chip& chip)
 {
     std::string source = std::string("#include <") + chip.header + ">\n#fuses " + fuses + "\n#use delay(clock=" +
                          std::to_string(clock) + useOptions + ")\n" + chip.marker + "\nint8 v8;\nint16 v16;\nvoid main()\n{\n";
     for (size_t k = 0; k < cases.size(); ++k)
         source += "   " + cases[k].setUp + "\n   MARK = " + std::to_string(k % 200 + 1) + ";\n   " + cases[k].call + ";\n";
     source += "   MARK = 0xEE;\n   while (1) ;\n}\n";
+    return source;
+}
+
+// The cycles of each case's statement.
+std::vector<uint64_t> measuredCycles(uint32_t clock, const std::vector<DelayCase>& cases, uint32_t optimization = 5,
+                                     const std::string& useOptions = "", const std::string& fuses = "HS,NOWDT",
+                                     const Chip& chip = kPic18)
+{
+    const std::string source = casesProgram(clock, cases, useOptions, fuses, chip);
     uint64_t total = 0;
     for (const DelayCase& c : cases)
         total += idealCycles(clock, c) + 1000;
@@ -109,8 +137,17 @@ std::vector<DelayCase> constantCases()
     return cases;
 }
 
+// The calls (CALL or RCALL) among a PIC18 program's words.
+size_t pic18Calls(const std::vector<uint16_t>& words)
+{
+    return static_cast<size_t>(std::count_if(words.begin(), words.end(), [](uint16_t w) {
+        return (w & 0xFE00) == 0xEC00 || (w & 0xF800) == 0xD800;
+    }));
+}
+
 class ConstantDelays : public ::testing::TestWithParam<uint32_t> {};
 
+// The longer delays call the #use delay's routines (where that makes less code than inline loops).
 TEST_P(ConstantDelays, TakeTheIdealCyclesExactly)
 {
     const uint32_t clock = GetParam();
@@ -119,6 +156,8 @@ TEST_P(ConstantDelays, TakeTheIdealCyclesExactly)
     ASSERT_EQ(cycles.size(), cases.size());
     for (size_t k = 0; k < cases.size(); ++k)
         EXPECT_EQ(cycles[k], idealCycles(clock, cases[k])) << cases[k].call << " at " << clock << " Hz";
+    const MarkerRun run = runToMarkers(casesProgram(clock, cases, "", "HS,NOWDT", kPic18), 5, 0, kPic18, {});
+    EXPECT_GE(pic18Calls(run.words), 2u) << clock << " Hz";
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, ConstantDelays,
@@ -186,6 +225,39 @@ TEST(ConstantDelays, RestartWdtKeepsTheWatchdogFromResetting)
     const std::vector<uint64_t> reset = measuredCycles(20000000, cases, 5, "", "HS,WDT,WDT1");
     ASSERT_FALSE(reset.empty());
     EXPECT_LT(reset[0], 500000u);
+}
+
+// Long constant delays call the #use delay's routines, with the count in W: a call costs the same
+// whatever bank the code before selected. Each delay (longer than one inline loop) starts after the
+// write of a marker in bank 2 (MOVWF 0xA0,BANKED) among globals spread over several banks, and ends
+// at the write of a marker in the access bank.
+TEST(ConstantDelaysThroughRoutines, StayExactWhateverBankTheCodeBeforeSelected)
+{
+    std::vector<DelayCase> cases;
+    for (uint64_t n : {999, 1500, 4321, 65535})
+        cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
+    for (uint64_t n : {1, 3, 255, 256, 257, 1000})
+        cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
+    for (uint32_t clock : {4000000u, 20000000u, 64000000u}) {
+        std::string source = "#include <18F452.h>\n#fuses HS,NOWDT\n#use delay(clock=" + std::to_string(clock) +
+                             ")\n#byte MARK = 0xF8C\n#byte FAR = 0x2A0\nint8 a[200], b[200], c[200], d[200];\nint8 i;\n"
+                             "void main()\n{\n   for (i = 0; i < 200; i++) { a[i] = i; b[i] = a[i]; c[i] = b[i]; d[i] = c[i]; }\n";
+        uint64_t total = 0;
+        for (size_t k = 0; k < cases.size(); ++k) {
+            source += "   d[" + std::to_string(k * 7 % 200) + "] = 1;\n   FAR = " + std::to_string(k + 1) + ";\n   " +
+                      cases[k].call + ";\n   MARK = " + std::to_string(k + 1) + ";\n";
+            total += idealCycles(clock, cases[k]) + 1000;
+        }
+        source += "   MARK = 0xEE;\n   while (1) ;\n}\n";
+        for (uint32_t level : {0u, 9u, 10u}) {
+            const MarkerRun run = runToMarkers(source, level, total + 200000, kPic18, {0x6FA0, 0x6E8C});
+            ASSERT_EQ(run.stops.size(), 2 * cases.size() + 1) << clock << " Hz, level " << level;
+            EXPECT_GE(pic18Calls(run.words), cases.size()) << clock << " Hz, level " << level;
+            for (size_t k = 0; k < cases.size(); ++k)
+                EXPECT_EQ(run.stops[2 * k + 1] - run.stops[2 * k] - kMarkerCycles, idealCycles(clock, cases[k]))
+                    << cases[k].call << " at " << clock << " Hz, level " << level;
+        }
+    }
 }
 
 // Each #use delay times the code after it: a function compiled under the 4 MHz clock keeps it after a
@@ -353,6 +425,26 @@ TEST(Pic14DelaysBesideIrp, ConstantDelaysStayExactInAProcedureThatRaisesIrp)
         ASSERT_EQ(cycles.size(), cases.size());
         for (size_t k = 0; k < cases.size(); ++k)
             EXPECT_EQ(cycles[k], idealCycles(20000000, cases[k])) << cases[k].call << " at level " << level;
+    }
+}
+
+// A function placed in the second page (#org) keeps its delays exact: the inline loops jump within
+// their own page.
+TEST(Pic14DelaysInAnotherPage, ConstantDelaysStayExact)
+{
+    const std::vector<DelayCase> cases = {{"delay_us(999)", 999, 1000000}, {"delay_ms(3)", 3, 1000},
+                                          {"delay_cycles(700)", 700, 0},     {"delay_ms(257)", 257, 1000}};
+    std::string source = "#include <16F877A.h>\n#fuses HS,NOWDT\n#use delay(clock=20000000)\n#byte MARK = 6\n"
+                         "#org 0x800, 0x9FF\nvoid far()\n{\n";
+    for (size_t k = 0; k < cases.size(); ++k)
+        source += "   MARK = " + std::to_string(k + 1) + ";\n   " + cases[k].call + ";\n";
+    source += "   MARK = 0xEE;\n}\nvoid main()\n{\n   far();\n   MARK = 0xEF;\n   while (1) ;\n}\n";
+    for (uint32_t level : {0u, 9u, 10u}) {
+        const MarkerRun run = runToMarkers(source, level, 2000000, kPic14, {kPic14.movwfMarker});
+        ASSERT_EQ(run.stops.size(), cases.size() + 2) << "level " << level;
+        for (size_t k = 0; k < cases.size(); ++k)
+            EXPECT_EQ(run.stops[k + 1] - run.stops[k] - kMarkerCycles, idealCycles(20000000, cases[k]))
+                << cases[k].call << " at level " << level;
     }
 }
 
