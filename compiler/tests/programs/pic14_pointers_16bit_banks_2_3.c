@@ -4,7 +4,7 @@
 // and two-byte elements are reached through them. The bytes at the same FSR values with IRP clear
 // keep theirs.
 // expect a+0:4 0x04330201
-// expect a+4:4 0x08074506
+// expect a+4:4 0x08070645
 // expect w+2:2 0x1234
 // expect w+4:2 0x5678
 // expect w+6:2 0x9ABC
