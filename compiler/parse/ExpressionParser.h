@@ -139,6 +139,7 @@ private:
     // FSR0L := the pointer of a location reached through one.
     void pushPointerLoad(EXPR_RECORD& record, const EXPR_RESULT& location);
     uint16_t keepSumBankApart(EXPR_RECORD& record, const EXPR_RESULT& location);
+    bool keepsRaisedBank(const EXPR_RECORD& record, uint8_t operatorToken) const;
 
     enum class Level { BitOr, BitXor, BitAnd, Equality, Relational, Shift, Additive, Multiplicative };
     void parseBinaryLevel(EXPR_RECORD& record, Level level, uint8_t& status);
