@@ -8,6 +8,10 @@
 #include "Translator.h"
 
 #include "CompileSession.h"
+#include "Diagnostics.h"
+#include "Ecerror.h"
+#include "ErrorTable.h"
+#include "HexDigits.h"
 #include "IdentifierTable.h"
 #include "SelectedPart.h"
 #include "Types.h"
@@ -151,6 +155,14 @@ OPERAND_RECORD Translator::ResolveOperand(uint16_t procedure, OPERAND_RECORD ope
         const uint16_t address = session_.identifiers().GetIdAddress(id, isBit);
         reference = sink_.AddScratchRef(address, SizeOf(operand), id, ref_kind::Identifier);
         const uint32_t value = static_cast<uint32_t>(address + operand.offset);
+        // The address of an array placed beyond the reach of one-byte pointers is a constant
+        // address to the parser when it knows the place; one placed after its use would lose its
+        // bank in such a pointer.
+        if (regs_.pointerHigh == kNoRegister && session_.identifiers().IdHasAttribute(id_attr::Array, id) &&
+            session_.part().BeyondBytePointerReach(value)) {
+            session_.diagnostics().SetErrorContext(ToHex3(value) + " is out of the RAM range of 8-bit pointers");
+            throw Ecerror(code::ConstantOutOfRange, "array address beyond the pointer's reach");
+        }
         const bool wide = session_.part().PointerSize() > 1 || value > 255;
         operand.value = static_cast<int32_t>(operand.bit == kHighByteOfAddress ? value / 256 : value);
         operand.type = wide ? type_code::Word : type_code::Byte;

@@ -64,12 +64,27 @@ void ExpressionParser::ParseCompoundAssignment(EXPR_RECORD& record, const EXPR_R
     const uint16_t indirect = session_.target().constants().indirectRegister;
     uint16_t pointerLoad = 0;
     uint16_t valueRead = 0;
+    bool readIntoTemporary = false;
     if (location.form == result_form::ThroughPointer) {
         pushPointerLoad(record, location);
         pointerLoad = record.top;
         record.fsrItem = static_cast<uint8_t>(pointerLoad);
-        PushAssign(record, NewWOperandTyped(location.operand.type), NewRegOperandTyped(indirect, location.operand.type));
-        valueRead = record.top;
+        const OPERAND_RECORD value = NewRegOperandTyped(indirect, location.operand.type);
+        if (locationBank_ != 0) {
+            // The value is read at once, while the bank bit is raised for it: the operation may
+            // call a routine or loop, which lowers it.
+            const uint8_t position = AllocScratch(record, session_.types(), location.operand.type, status);
+            if (status != code::NoErrors)
+                return;
+            const OPERAND_RECORD temporary = NewScratchOperandTyped(position, location.operand.type);
+            PushAssign(record, temporary, value);
+            valueRead = record.top;
+            record.item(PushExprItem(record)).a = temporary;
+            readIntoTemporary = true;
+        } else {
+            PushAssign(record, NewWOperandTyped(location.operand.type), value);
+            valueRead = record.top;
+        }
     } else if (location.form == result_form::Typemod) {
         // The pending access stays for the write; a copy of it is read.
         record.item(PushExprItem(record)) = record.item(static_cast<uint16_t>(location.operand.value));
@@ -78,6 +93,8 @@ void ExpressionParser::ParseCompoundAssignment(EXPR_RECORD& record, const EXPR_R
     }
     EXPR_RESULT left;
     forms_.EvalToSimpleOperand(record, left, status);
+    if (readIntoTemporary)
+        left.form = result_form::Temporary;
     uint32_t ignored = 0;
     const uint8_t operatorToken = take(ignored, status);
     const uint16_t rightStart = record.top;
@@ -88,7 +105,7 @@ void ExpressionParser::ParseCompoundAssignment(EXPR_RECORD& record, const EXPR_R
     pointerLoadItem_ = 0;
     const bool indirectRight = IsAnyOf(record.topItem().a.kind, {ok::IndirectW, ok::IndirectW2});
     if (pointerLoad != 0 && record.fsrItem == static_cast<uint8_t>(pointerLoad) && !indirectRight &&
-        !pr_kind::IsConditionTest(record.topItem().kind)) {
+        !pr_kind::IsConditionTest(record.topItem().kind) && keepsRaisedBank(record, operatorToken)) {
         // Nothing after the pointer's load used FSR0: the operation reads INDF0 where it is.
         if (left.form == result_form::Temporary)
             FreeScratch(record, session_.types(), static_cast<uint8_t>(left.operand.value), left.operand.type);
@@ -107,6 +124,31 @@ void ExpressionParser::ParseCompoundAssignment(EXPR_RECORD& record, const EXPR_R
         operators_.AddOrSubtract(record, operatorToken == token::PlusAssign, left, status);
     else
         operators_.BinaryOp(record, left, CompoundAssignKind(operatorToken), status);
+}
+
+// A location whose pointer raises the bank bit (locationBank_) keeps it raised only while every item
+// names the pointed value: the operation may work on it in place only when it is one item on it with
+// a constant or a variable (no call, no loop); otherwise the value is read, worked on and stored
+// with the pointer loaded again.
+bool ExpressionParser::keepsRaisedBank(const EXPR_RECORD& record, uint8_t operatorToken) const
+{
+    if (locationBank_ == 0)
+        return true;
+    if (!IsTopPlain(record))
+        return false;
+    const OPERAND_RECORD& right = record.topItem().a;
+    const bool constant = right.kind == ok::Const;
+    const bool plain = constant || IsAnyOf(right.kind, {ok::Var, ok::Addr});
+    switch (operatorToken) {
+    case token::PlusAssign:
+    case token::MinusAssign:
+    case token::AndAssign:
+    case token::OrAssign:
+    case token::XorAssign: return plain;
+    case token::ShiftLeftAssign:
+    case token::ShiftRightAssign: return constant;
+    default: return false;
+    }
 }
 
 void ExpressionParser::AssignToLvalue(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status)

@@ -207,15 +207,23 @@ bool ExpressionParser::TakeAddressOfTop(EXPR_RECORD& record, uint8_t& status)
 // variable, so it is refused, as an array placed there is.
 bool ExpressionParser::addressWithinPointerReach(const OPERAND_RECORD& variable, uint8_t& status)
 {
+    const std::optional<uint32_t> address = placedAddress(variable);
+    return !address || folding_.AddressFitsBytePointer(*address, status);
+}
+
+// The data address of a variable (plus its byte offset) when it is placed already; none for a bit
+// or a variable still to be placed.
+std::optional<uint32_t> ExpressionParser::placedAddress(const OPERAND_RECORD& variable) const
+{
     const IdentifierTable& ids = session_.identifiers();
     const auto id = static_cast<uint16_t>(variable.value);
-    if (!ids.IsDeclaredId(id) || !ids.IdHasAttribute(id_attr::All, id))
-        return true;
+    if (variable.kind != ok::Var || !ids.IsDeclaredId(id) || !ids.IdHasAttribute(id_attr::All, id))
+        return std::nullopt;
     bool isBit = false;
     const uint16_t location = ids.GetIdAddress(id, isBit);
     if (location == kNotPlaced || isBit)
-        return true;
-    return folding_.AddressFitsBytePointer(uint32_t{location} + static_cast<uint16_t>(variable.offset), status);
+        return std::nullopt;
+    return uint32_t{location} + static_cast<uint16_t>(variable.offset);
 }
 
 bool ExpressionParser::parseOwnRecord(EXPR_RECORD& record, bool constantMode, uint8_t& status)
@@ -330,10 +338,9 @@ void ExpressionParser::ParseAssignment(EXPR_RECORD& record, uint8_t& status)
     sideEffect_ = true;
     EXPR_RESULT location;
     forms_.ExprToLvalue(record, location, status);
-    const uint16_t bank = location.form == result_form::ThroughPointer ? storedSumBank_ : 0;
-    storedSumBank_ = 0;
     if (status != code::NoErrors)
         return;
+    const uint16_t bank = keepSumBankApart(record, location);
     // A chain a = b = c ... nests one level per assignment.
     NestingDepth nesting(nesting_);
     if (nesting.tooDeep()) {
@@ -354,6 +361,35 @@ void ExpressionParser::ParseAssignment(EXPR_RECORD& record, uint8_t& status)
     AssignToLvalue(record, location, status);
     assignmentTargetType_ = outerTarget;
     locationBank_ = outerBank;
+}
+
+// A store keeps the pointer of a location in a one-byte slot until its value is ready. When that
+// pointer is a sum with a constant address beyond the reach of one-byte pointers (*(C + e), C[e]
+// with C a constant pointer or an array placed there, parenthesised or not), the sum keeps the
+// low byte there and the high bits are answered, to be added back when the pointer register is
+// loaded (which sets its bank bit). 0 for any other location.
+uint16_t ExpressionParser::keepSumBankApart(EXPR_RECORD& record, const EXPR_RESULT& location)
+{
+    if (location.form != result_form::ThroughPointer || location.item < 2)
+        return 0;
+    uint16_t producer = static_cast<uint16_t>(location.item - 1);
+    auto movesWIntoItself = [](const PR_ITEM& item) {
+        return item.kind == pr_kind::Move && item.a.kind == ok::W && item.b.kind == ok::W && item.label == 0;
+    };
+    while (producer > 1 && movesWIntoItself(record.item(producer)))
+        --producer;
+    PR_ITEM& sum = record.item(producer);
+    if (sum.kind != pr_kind::Add || sum.a.kind != ok::W)
+        return 0;
+    for (OPERAND_RECORD* operand : {&sum.b, &sum.c}) {
+        if (operand->kind != ok::Const || operand->value < 0 ||
+            !session_.part().BeyondBytePointerReach(static_cast<uint32_t>(operand->value)))
+            continue;
+        const auto bank = static_cast<uint16_t>(static_cast<uint32_t>(operand->value) & ~0xFFu);
+        operand->value &= 0xFF;
+        return bank;
+    }
+    return 0;
 }
 
 // A branch of ?: loaded into W; converted to the type when one is given.
@@ -630,14 +666,6 @@ void ExpressionParser::ParseUnaryOperator(EXPR_RECORD& record, uint8_t& status)
         folding_.AddressFitsBytePointer(operators_.beyondReachAddress, status);
         return;
     }
-    // A store keeps the pointer in a one-byte slot until its value is ready: the sum keeps the low
-    // byte there, and the location adds the high bits back when it loads the pointer register.
-    if (status == code::NoErrors && sum != 0 && isAssignmentOperator(peek())) {
-        for (OPERAND_RECORD* operand : {&record.item(sum).b, &record.item(sum).c})
-            if (operand->kind == ok::Const && static_cast<uint32_t>(operand->value) == operators_.beyondReachAddress)
-                operand->value &= 0xFF;
-        storedSumBank_ = static_cast<uint16_t>(operators_.beyondReachAddress & ~0xFFu);
-    }
     if (status != code::NoErrors || record.top == 0)
         return;
     if (IsConstItem(record)) {
@@ -824,7 +852,10 @@ uint32_t ExpressionParser::SizeofOperand(EXPR_RECORD& record, uint8_t& status)
 {
     const Types& types = session_.types();
     const uint16_t before = record.top;
+    const bool outerSizeof = sizeofOperand_;
+    sizeofOperand_ = true;
     ParseLogicalOr(record, status);
+    sizeofOperand_ = outerSizeof;
     if (status != code::NoErrors || record.top == before)
         return 0;
     const OPERAND_RECORD a = record.topItem().a;
@@ -851,10 +882,16 @@ uint32_t ExpressionParser::SizeofOperand(EXPR_RECORD& record, uint8_t& status)
 
 void ExpressionParser::ParsePrimaryWithMembers(EXPR_RECORD& record, uint8_t& status)
 {
+    const bool parenthesised = peek() == token::OpenParen;
     ParsePrimary(record, status);
     if (status != code::NoErrors)
         return;
     const uint8_t next = peek();
+    // (p)[i], ((int8*)0x40)[i]: a parenthesised pointer subscripted.
+    if (next == token::OpenBracket && parenthesised && !session_.scanner().assemblerMode() && record.top != 0) {
+        ParsePostfixChain(record, next, 0, status);
+        return;
+    }
     if (next == token::Arrow || next == token::Dot) {
         // In an assembler block "x.3" names bit 3 of x: only a struct's "." is a member.
         if (next == token::Dot && session_.scanner().assemblerMode() &&

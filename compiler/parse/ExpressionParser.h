@@ -21,6 +21,7 @@
 #include "OperatorItems.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace zul::compiler {
@@ -137,6 +138,8 @@ private:
     void loadPointerOfLocation(EXPR_RECORD& record, const EXPR_RESULT& location);
     // FSR0L := the pointer of a location reached through one.
     void pushPointerLoad(EXPR_RECORD& record, const EXPR_RESULT& location);
+    uint16_t keepSumBankApart(EXPR_RECORD& record, const EXPR_RESULT& location);
+    bool keepsRaisedBank(const EXPR_RECORD& record, uint8_t operatorToken) const;
 
     enum class Level { BitOr, BitXor, BitAnd, Equality, Relational, Shift, Additive, Multiplicative };
     void parseBinaryLevel(EXPR_RECORD& record, Level level, uint8_t& status);
@@ -160,6 +163,7 @@ private:
     // A constant-entry parse on a record of its own; true when one plain item is left.
     bool parseOwnRecord(EXPR_RECORD& record, bool constantMode, uint8_t& status);
     bool addressWithinPointerReach(const OPERAND_RECORD& variable, uint8_t& status);
+    std::optional<uint32_t> placedAddress(const OPERAND_RECORD& variable) const;
 
     uint8_t peek() const;
     uint8_t take(uint32_t& value, uint8_t& status);
@@ -174,6 +178,8 @@ private:
     ConstantFolding folding_;
 
     bool constantMode_ = false;
+    // The operand of sizeof is parsed for its type only.
+    bool sizeofOperand_ = false;
     bool relationalStop_ = false;
     bool assignmentSeen_ = false;
     bool sideEffect_ = false;
@@ -190,9 +196,6 @@ private:
     // The item after which FSR0 holds the pointer of the location of a compound assignment through a
     // pointer, 0 when none.
     uint16_t pointerLoadItem_ = 0;
-    // *(C + e) = ..., C beyond the reach of one-byte pointers: the high bits of C, which the sum
-    // kept as a one-byte pointer leaves out, for the location of the assignment that follows.
-    uint16_t storedSumBank_ = 0;
     // The same for the location of the assignment being parsed (0 for none), added back when the
     // pointer register is loaded with its pointer.
     uint16_t locationBank_ = 0;

@@ -324,6 +324,10 @@ void OperatorItems::avoidTemporary(EXPR_RECORD& record, const EXPR_RESULT& left,
             previous.a = NewWOperandTyped(previous.a.type);
             operation.b = NewWOperandTyped(operation.b.type);
         }
+    } else if (previous.kind == pr_kind::Move && readsRaisedBank(record, record.top - 1)) {
+        // The value is read where the bank bit is raised for it; the operation may be a call
+        // whose argument would be read after the bit is lowered.
+        return;
     } else if (previous.kind == pr_kind::Move) {
         // A wider source narrowed by a cast (a run-time routine's 2-byte result cast to a byte) is
         // read as its low byte, which only a variable or register holds at its own address.
@@ -340,6 +344,24 @@ void OperatorItems::avoidTemporary(EXPR_RECORD& record, const EXPR_RESULT& left,
         previous.a = NewWOperandTyped(type);
         operation.b = NewWOperandTyped(type);
     }
+}
+
+// The item at index reads the pointed value right after a load of the pointer register that raises
+// its bank bit (a sum with an address beyond the reach of one-byte pointers).
+bool OperatorItems::readsRaisedBank(const EXPR_RECORD& record, uint16_t index) const
+{
+    const TargetConstants& constants = session_.target().constants();
+    const PR_ITEM& read = record.item(index);
+    if (index < 2 || read.b.kind != ok::Addr || read.b.value != constants.indirectRegister)
+        return false;
+    const PR_ITEM& load = record.item(index - 1);
+    if (load.kind != pr_kind::Add || load.a.kind != ok::Addr || load.a.value != constants.pointerRegister)
+        return false;
+    for (const OPERAND_RECORD* operand : {&load.b, &load.c})
+        if (operand->kind == ok::Const && operand->value >= 0 &&
+            session_.part().BeyondBytePointerReach(static_cast<uint32_t>(operand->value)))
+            return true;
+    return false;
 }
 
 void OperatorItems::MirrorGreaterCompare(PR_ITEM& item)

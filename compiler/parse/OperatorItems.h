@@ -40,6 +40,7 @@ public:
     uint32_t beyondReachAddress = 0;
 
 private:
+    bool readsRaisedBank(const EXPR_RECORD& record, uint16_t index) const;
     uint8_t BuildBinaryItem(EXPR_RECORD& record, EXPR_RESULT& left, uint8_t kind, uint8_t& status);
     void signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint16_t rightType, uint16_t& extendedType,
                         uint8_t& status);

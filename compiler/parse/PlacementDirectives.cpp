@@ -155,15 +155,16 @@ void TopLevelParser::HandleLocateDirective(uint8_t& status)
     reserveRamRange(place.address, last, status);
 }
 
-// Where a 1-byte pointer wraps at 256 (the 14-bit core), such a pointer, and so an array element at a
-// computed index, reaches the first 256 data addresses only: an array placed above them would be
-// read and written at its address mod 256.
+// Where a 1-byte pointer wraps at 256 (the 14-bit core), an element at a computed index is reached
+// through the pointer register and its bank bit, which one access cannot change: an array placed
+// across the 256-byte boundary would be read and written partly at its address mod 256. An array
+// wholly above it is reached with the bank bit raised.
 bool TopLevelParser::reachableByPointers(uint64_t first, uint64_t last, uint8_t& status)
 {
     constexpr uint64_t kBytePointerReach = 0x100;
     SelectedPart& part = session_.part();
     if (!part.PlacedArraysWithinBytePointerReach() || part.PointerSize() != 1 || last < kBytePointerReach ||
-        first >= session_.target().constants().dataAddressLimit)
+        first >= kBytePointerReach)
         return true;
     const auto address = static_cast<uint32_t>(std::max(first, kBytePointerReach));
     session_.diagnostics().SetErrorContext(ToHex3(address) + " is out of the RAM range of 8-bit pointers");

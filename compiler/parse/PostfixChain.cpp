@@ -23,6 +23,7 @@
 #include "Token.h"
 #include "Types.h"
 
+#include <optional>
 #include <string>
 
 namespace zul::compiler {
@@ -392,6 +393,19 @@ void ExpressionParser::finishRam(EXPR_RECORD& record, PostfixChain& chain, uint8
                             chain.type == None ? Byte : chain.type);
         return;
     }
+    // An array placed beyond the reach of one-byte pointers (the 14-bit core's banks 2 and 3): an
+    // element at a run-time index is reached as through the constant address of the array, its
+    // bank raised for that access; the array's address as a value would lose its bank.
+    std::optional<uint32_t> placedBeyondReach;
+    if (chain.mode != BaseMode::ThroughPointer && chain.baseId != 0) {
+        placedBeyondReach = placedAddress(chain.base);
+        if (placedBeyondReach && !session_.part().BeyondBytePointerReach(*placedBeyondReach))
+            placedBeyondReach.reset();
+    }
+    if (placedBeyondReach && partly && !sizeofOperand_) {
+        folding_.AddressFitsBytePointer(*placedBeyondReach, status);
+        return;
+    }
     if (chain.mode == BaseMode::Direct || (chain.mode == BaseMode::Indexed && constantOffset)) {
         OPERAND_RECORD result = chain.base;
         if (chain.mode == BaseMode::Indexed)
@@ -423,7 +437,9 @@ void ExpressionParser::finishRam(EXPR_RECORD& record, PostfixChain& chain, uint8
     // The address is computed into W: the offset plus the base's address, or the pointer the base
     // holds.
     OPERAND_RECORD address = chain.base;
-    if (chain.mode != BaseMode::ThroughPointer)
+    if (placedBeyondReach)
+        address = NewConstOperand(static_cast<int32_t>(*placedBeyondReach));
+    else if (chain.mode != BaseMode::ThroughPointer)
         address.kind = ok::VarAddress;
     address.type = PointerToByteType;
     if (chain.mode == BaseMode::ThroughPointer && constantOffset && top.a.value == 0) {
@@ -444,7 +460,6 @@ void ExpressionParser::finishRam(EXPR_RECORD& record, PostfixChain& chain, uint8
     result.kind = ok::IndirectW;
     result.type = chain.type;
     result.bit = chain.bitOffset;
-    (void)status;
 }
 
 void ExpressionParser::finishConstTable(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status)

@@ -149,9 +149,10 @@ struct LayoutCase {
     std::vector<uint16_t> absent;                      // words found nowhere in program memory
 };
 
-// A 1-byte pointer reaches data addresses 0..0xFF only, so an element of an array located above them
-// at a computed index would land at its address mod 256: such a #locate is refused (a plain variable
-// there is reached directly); with 2-byte pointers the array is reached through IRP.
+// A 1-byte pointer reaches data addresses 0..0xFF only: an element of an array located above them
+// at a computed index is reached through FSR with IRP raised for the access, the array's address as
+// a pointer value is refused, and so is an array across 0x100 (one access cannot change IRP); with
+// 2-byte pointers the array is reached through IRP from the pointer's high byte.
 TEST_F(Pic14Output, LocatedVariablesOutOfTheReachOfBytePointers)
 {
     const std::string body = "int8 i;\nvoid main() { i = 2; arr[i] = 7; arr[0] = 5; while (1) ; }\n";
@@ -159,8 +160,19 @@ TEST_F(Pic14Output, LocatedVariablesOutOfTheReachOfBytePointers)
         const char* declaration;
         const char* error;  // none: compiles
     } const cases[] = {
-        {"int8 arr[4];\n#locate arr = 0x120\n", "120 is out of the RAM range of 8-bit pointers"},
+        {"int8 arr[4];\n#locate arr = 0x120\n", nullptr},
         {"int8 arr[4];\n#locate arr = 0xFE\n", "100 is out of the RAM range of 8-bit pointers"},
+        {"int8 arr[4];\n#locate arr = 0x1A0\nint8 *p;\nvoid f() { p = arr; }\n",
+         "1A0 is out of the RAM range of 8-bit pointers"},
+        {"int8 arr[4];\n#locate arr = 0x1A0\nint8 *p;\nvoid f() { p = &arr[1]; }\n",
+         "1A1 is out of the RAM range of 8-bit pointers"},
+        {"int8 arr[4];\n#locate arr = 0x1A0\nvoid g(int8 *q) { *q = 1; }\nvoid f() { g(arr); }\n",
+         "1A0 is out of the RAM range of 8-bit pointers"},
+        {"int8 arr[4];\n#locate arr = 0x1A0\nvoid f() { memset(arr, 0, 4); }\n",
+         "1A0 is out of the RAM range of 8-bit pointers"},
+        {"int8 arr[4], k;\n#locate arr = 0x1A0\nint8 r;\nvoid f() { r = *(arr + k); }\n",
+         "1A0 is out of the RAM range of 8-bit pointers"},
+        {"int8 arr[4];\n#locate arr = 0x1A0\nint8 r;\nvoid f() { r = sizeof(arr) + sizeof arr; }\n", nullptr},
         {"int8 arr[4];\n#locate arr = 0xA0\n", nullptr},
         {"int8 arr[4];\nint16 plain;\n#locate plain = 0x120\n", nullptr},
         {"int8 arr[4];\n#locate arr = 0x400\n", "400 is out of the RAM range"},
@@ -179,6 +191,9 @@ TEST_F(Pic14Output, LocatedVariablesOutOfTheReachOfBytePointers)
         {"int8 arr[4];\nint16 r;\nvoid f() { r = *((int16*)0x130 + arr[0]); }\n", nullptr},
         {"int8 arr[4];\nvoid f() { *((int16*)0x130 + arr[0]) = 0x1234; }\n", nullptr},
         {"int8 arr[4];\nvoid f() { (*((int8*)0x1A0 + arr[0]))++; }\n", nullptr},
+        {"int8 arr[4];\nvoid f() { (*((int8*)0x1A0 + arr[0])) = 1; }\n", nullptr},
+        {"int8 arr[4];\nint8 r;\nvoid f() { r = ((int8*)0x1A0)[arr[0]]; ((int8*)0x1A0)[arr[1]] = r; }\n", nullptr},
+        {"int8 arr[4];\nvoid f() { (((int16*)0x130)[arr[0]]) -= 2; }\n", nullptr},
         {"int8 arr[4];\nint8 *p;\nvoid f() { p = (int8*)0x1A0 + arr[0]; }\n",
          "1A0 is out of the RAM range of 8-bit pointers"},
         {"int8 arr[4];\nint8 r;\nvoid f() { r = *((int8*)0x1A0 + arr[0] + arr[1]); }\n",
@@ -224,12 +239,14 @@ TEST_F(Pic14Output, LocatedVariablesOutOfTheReachOfBytePointers)
     EXPECT_EQ(run.ramValue(0x122, 1), 7u);
 }
 
-// A constant sum beyond the reach of one-byte pointers kept, passed, compared or written through
-// parentheses is refused at the line of its statement, whether the parser finds it or the code
-// generator does (the scanner has long left the statement then), in the main source or an include.
+// A constant sum beyond the reach of one-byte pointers kept, passed, compared or its address taken
+// is refused at the line of its statement, whether the parser finds it or the code generator does
+// (the scanner has long left the statement then), in the main source or an include; so is the
+// address of an array placed there, and an element of one placed only after a function indexed it.
 TEST_F(Pic14Output, RefusedSumsBeyondBytePointersReportTheirOwnLine)
 {
-    folder.write("inc.h", "// helpers\n\nvoid h() {\n   (*((int8*)0x1A0 + i)) = 3;\n}\n");
+    folder.write("inc.h", "// helpers\n\nvoid h() {\n   p = &((int8*)0x1A0)[i];\n}\nint8 arr[4], late[4];\n"
+                          "void l() {\n   late[i] = 1;\n}\n#locate arr = 0x1A0\n#locate late = 0x1B0\n");
     struct Case {
         const char* statement;
         const char* place;  // file and line of the report
@@ -238,7 +255,11 @@ TEST_F(Pic14Output, RefusedSumsBeyondBytePointersReportTheirOwnLine)
         {"g((int8*)0x1A0 + i);", "prog.c 7 :"},
         {"p = (int16*)0x130 + i;", "prog.c 7 :"},
         {"if ((int8*)0x1A0 + i == p) r = 1;", "prog.c 7 :"},
-        {"(*((int8*)0x1A0 + i)) = 3;", "prog.c 7 :"},
+        {"p = &((int8*)0x1A0)[i];", "prog.c 7 :"},
+        {"p = &arr[i];", "prog.c 7 :"},
+        {"p = arr;", "prog.c 7 :"},
+        {"g(arr + 1);", "prog.c 7 :"},
+        {"l();", "inc.h 8 :"},
         {"h();", "inc.h 4 :"},
     };
     for (const Case& c : cases) {
