@@ -12,6 +12,7 @@
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
+#include "isa/InsnEntry.h"
 #include "ProcedureStore.h"
 #include "RuntimeRoutines.h"
 #include "SelectedPart.h"
@@ -888,8 +889,10 @@ void EmitDelayCycles(CompileSession& session, EXPR_RECORD& record, uint64_t cycl
                       std::to_string(cycles) + " cycles is not 0.." + std::to_string(MaxInlineDelayCycles(restartWdt)));
     if (cycles == 0)
         return;
-    // Under the mode word no peephole rule or size optimization touches the timed instructions.
-    PushCodeGenState(record, 4, 1);
+    // Under the mode word no peephole rule or size optimization touches the timed instructions. The
+    // loops count on access-bank bytes, so their labels keep whatever bank the code before left: no
+    // bank selection in front of a label (bank 0 below optimization level 8) adds a cycle.
+    PushCodeGenState(record, 4, isa::kTimedLoopMode);
     DelayWriter(session, record).delay(cycles, kLoopLevels);
     PushCodeGenState(record, 4, 0);
 }

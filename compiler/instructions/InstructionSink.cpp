@@ -286,8 +286,8 @@ void InstructionSink::StartBlockWithBank(uint16_t label, std::optional<uint8_t> 
     uint8_t labelBank = 0;
     if (bank) {
         labelBank = *bank;
-        if (settings_.optimization >= 8 && list_.GetLabelBank(label) == kNoLabelBank) list_.SetLabelBank(label, labelBank);
-    } else if (settings_.optimization >= 8) {
+        if (LabelsKeepBank() && list_.GetLabelBank(label) == kNoLabelBank) list_.SetLabelBank(label, labelBank);
+    } else if (LabelsKeepBank()) {
         labelBank = list_.GetLabelBank(label);
         if (labelBank == kNoLabelBank) {
             labelBank = bankInForce_;

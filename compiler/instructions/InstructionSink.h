@@ -135,6 +135,9 @@ protected:
     virtual void AppendInstruction(SinkInsn insn) = 0;
     // Selects a bank when it differs from the bank in force.
     virtual void SelectBank(uint8_t bank) = 0;
+    // Whether a label is entered with the bank recorded for it (the bank in force where it is first
+    // met) rather than with bank 0.
+    virtual bool LabelsKeepBank() const { return settings_.optimization >= 8; }
 
     // Drops a load of W whose value W holds already (level 6 and above), keeps the W content.
     void AppendInsnTrackingW(const SinkInsn& insn);

@@ -227,17 +227,23 @@ TEST(ConstantDelays, RestartWdtKeepsTheWatchdogFromResetting)
     EXPECT_LT(reset[0], 500000u);
 }
 
-// Long constant delays call the #use delay's routines, with the count in W: a call costs the same
-// whatever bank the code before selected. Each delay (longer than one inline loop) starts after the
-// write of a marker in bank 2 (MOVWF 0xA0,BANKED) among globals spread over several banks, and ends
-// at the write of a marker in the access bank.
-TEST(ConstantDelaysThroughRoutines, StayExactWhateverBankTheCodeBeforeSelected)
+// Constant delays cost the same whatever bank the code before selected: long ones call the #use
+// delay's routines with the count in W after a MOVLB 0 that they count, short ones (a single loop on
+// an access-bank counter) keep the bank in force. Each delay starts after the write of a marker in
+// bank 2 (MOVWF 0xA0,BANKED) among globals spread over several banks, and ends at the write of a
+// marker in the access bank.
+TEST(BankedConstantDelays, StayExactWhateverBankTheCodeBeforeSelected)
 {
     std::vector<DelayCase> cases;
     for (uint64_t n : {999, 1500, 4321, 65535})
         cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
     for (uint64_t n : {1, 3, 255, 256, 257, 1000})
         cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
+    const size_t routineCases = cases.size();
+    for (uint64_t n : {5, 100, 700})
+        cases.push_back({"delay_cycles(" + std::to_string(n) + ")", n, 0});
+    for (uint64_t n : {10, 100})
+        cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
     for (uint32_t clock : {4000000u, 20000000u, 64000000u}) {
         std::string source = "#include <18F452.h>\n#fuses HS,NOWDT\n#use delay(clock=" + std::to_string(clock) +
                              ")\n#byte MARK = 0xF8C\n#byte FAR = 0x2A0\nint8 a[200], b[200], c[200], d[200];\nint8 i;\n"
@@ -249,10 +255,10 @@ TEST(ConstantDelaysThroughRoutines, StayExactWhateverBankTheCodeBeforeSelected)
             total += idealCycles(clock, cases[k]) + 1000;
         }
         source += "   MARK = 0xEE;\n   while (1) ;\n}\n";
-        for (uint32_t level : {0u, 9u, 10u}) {
+        for (uint32_t level : {0u, 5u, 9u, 10u}) {
             const MarkerRun run = runToMarkers(source, level, total + 200000, kPic18, {0x6FA0, 0x6E8C});
             ASSERT_EQ(run.stops.size(), 2 * cases.size() + 1) << clock << " Hz, level " << level;
-            EXPECT_GE(pic18Calls(run.words), cases.size()) << clock << " Hz, level " << level;
+            EXPECT_GE(pic18Calls(run.words), routineCases) << clock << " Hz, level " << level;
             for (size_t k = 0; k < cases.size(); ++k)
                 EXPECT_EQ(run.stops[2 * k + 1] - run.stops[2 * k] - kMarkerCycles, idealCycles(clock, cases[k]))
                     << cases[k].call << " at " << clock << " Hz, level " << level;

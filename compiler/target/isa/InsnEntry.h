@@ -38,4 +38,9 @@ inline constexpr uint16_t AsmProcedureCall = 0x2000;  // a call of a procedure b
 inline constexpr uint16_t ReferenceKindMask = 0x00FF;
 }  // namespace InsnFlag
 
+// The code-generation mode word of a timed loop that works on access-bank counters only (any
+// non-zero mode word keeps the peephole rules off): on a core that can, its labels are entered with
+// the bank in force, so no bank selection adds a cycle to the loop.
+inline constexpr uint16_t kTimedLoopMode = 2;
+
 }  // namespace zul::isa

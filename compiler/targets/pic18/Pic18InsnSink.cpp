@@ -60,7 +60,7 @@ Pic18InsnSink::BankNeed Pic18InsnSink::InsnBankNeeded(const SinkInsn& insn, OpFo
     if (form.op == Op::MovFF || form.op == Op::SecondWord) return need(0);
     const bool namesLabel = isLabelJumpForm(form.op) || (mayNameLabel(form.op) && (insn.flags & flag::LabelOperand));
     if (namesLabel && (insn.flags & kLeavingJumpFlags) == 0) {
-        if (settings().optimization < 8) return need(0);
+        if (!LabelsKeepBank()) return need(0);
         const uint16_t label = insn.fileAddress;
         const uint8_t recorded = list().GetLabelBank(label);
         if (recorded == kNoLabelBank) {
@@ -78,6 +78,11 @@ Pic18InsnSink::BankNeed Pic18InsnSink::InsnBankNeeded(const SinkInsn& insn, OpFo
     if (bank >= kBankCount)
         throw Ecerror(code::InternalError, "data address beyond the banks: " + std::to_string(bankAddress));
     return need(static_cast<uint8_t>(bank));
+}
+
+bool Pic18InsnSink::LabelsKeepBank() const
+{
+    return settings().optimization >= 8 || settings().modeWord == isa::kTimedLoopMode;
 }
 
 void Pic18InsnSink::AppendInstruction(SinkInsn insn)

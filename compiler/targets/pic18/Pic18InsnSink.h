@@ -3,7 +3,8 @@
 // In: every instruction on its way into the list (InstructionSink). Out: the instruction, preceded
 // by MOVLB when it needs a data bank other than the one in force. Calls and returns are made with
 // bank 0; below optimization level 8 so are jumps to labels (every label is entered with bank 0),
-// from level 8 a label is entered with the bank recorded for it. A MOVLB that would land between a
+// from level 8, and in a timed loop (kTimedLoopMode) at any level, a label is entered with the bank
+// recorded for it. A MOVLB that would land between a
 // skip instruction and the instruction it skips is guarded so that the skip still skips both. A
 // two-word instruction is followed by its second word (naming MOVFF's destination), a table read on
 // a part with the table-read erratum by FNOP.
@@ -25,6 +26,7 @@ protected:
     void AppendInstruction(SinkInsn insn) override;
     void SelectBank(uint8_t bank) override;
     void AppendFollowingWords(const SinkInsn& insn, isa::OpForm form) override;
+    bool LabelsKeepBank() const override;
 
 private:
     struct BankNeed {
