@@ -30,8 +30,6 @@ using isa::Op;
 
 namespace {
 
-constexpr uint16_t kIntcon = 0x0B;
-constexpr uint8_t kGlobalEnableBit = 7;
 constexpr uint8_t kRdBit = 0, kWrBit = 1, kWrenBit = 2, kFreeBit = 4, kEepgdBit = 7;
 constexpr uint8_t kLwloBit = 5, kCfgsBit = 6;  // PMCON1 of the parts with latched writes
 constexpr int kBankBytes = 128;
