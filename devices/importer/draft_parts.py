@@ -126,7 +126,8 @@ def peripheral_fields(family, registers, bits):
         "HAS_PSP": int("PSPMODE" in bits),
         "has_9sci": int("ADDEN" in bits),
         "has_extmem": has("MEMCON"),
-        "HAS_ROM_ACCESS": int(family == 3 or "EEPGD" in bits),
+        # Program memory readable: PIC18, EECON1 with EEPGD, or PMCON1 (14-bit parts without EEPGD)
+        "HAS_ROM_ACCESS": int(family == 3 or "EEPGD" in bits or (family == 1 and "PMCON1" in registers)),
         "no_tris": int(family == 3),
     }
     fields["ADC_CHANNELS"] = len({n for n in bits if re.fullmatch(r"AN[0-9]+", n)}) if has("ADCON0") else 0
