@@ -1,7 +1,7 @@
 // The analog built-ins: SETUP_ADC_PORTS (SETUP_PORT_A), SETUP_ADC, SET_ADC_CHANNEL, READ_ADC,
-// SETUP_COMPARATOR, SETUP_VREF and READ_CALIBRATION. Every A/D sequence follows the part's converter type and the
-// result width of #device ADC=; where a converter type folds bits of its argument at compile time,
-// the argument must be a constant (error 43).
+// SETUP_COMPARATOR, SETUP_VREF and READ_CALIBRATION. Every A/D sequence follows the part's converter
+// type and the result width of #device ADC=; where a converter type folds bits of its argument at
+// compile time, the argument must be a constant (error 43).
 #include "BuiltinHandlers.h"
 
 #include "BuiltinLibrary.h"

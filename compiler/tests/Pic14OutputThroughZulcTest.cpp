@@ -490,7 +490,8 @@ TEST_F(Pic14Output, Pic14000AnalogBuiltinsDriveTheSlopeConverter)
     const std::vector<uint16_t> program = programWords(readHex(base + ".hex", false), 0x1000);
     EXPECT_TRUE(holdsRun(program, {0x081F, 0x39F0, 0x3805, 0x009F}));          // ADCON1 := ADCON1 & 0xF0 | 5
     EXPECT_TRUE(holdsRun(program, {0x081F, 0x390F, 0x3830, 0x009F}));          // ADCON1 := ADCON1 & 0x0F | 0x30
-    EXPECT_TRUE(holdsRun(program, {0x3030, 0x00A1, 0x081F, 0x390F, 0x0421, 0x009F}));  // channel 3 in bits 7:4
+    // MOVLW 3 << 4; BCF STATUS,RP0; MOVWF S2; ADCON0 := ADCON0 & 0x0F | S2.
+    EXPECT_TRUE(holdsRun(program, {0x3030, 0x1283, 0x00A1, 0x081F, 0x390F, 0x0421, 0x009F}));
     EXPECT_TRUE(holdsRun(program, {0x128F, 0x100F}));                          // BCF SLPCON,REFOFF; BCF SLPCON,ADOFF
     EXPECT_TRUE(holdsRun(program, {0x100C, 0x108C}));                          // BCF PIR1,OVFIF; BCF PIR1,ADCIF
     EXPECT_TRUE(holdsRun(program, {0x109F, 0x180C}));                          // BCF ADCON0,ADRST; BTFSC PIR1,OVFIF
@@ -548,7 +549,7 @@ TEST_F(Pic14Output, ReadCalibrationIsUnknownOnOtherParts)
     const std::string path = folder.write("prog.c", "#device PIC16F877A\nint a;\nvoid main() {\n   a = read_calibration(1);\n}\n");
     EXPECT_NE(runZulc(path, {"-D"}, folder.file("zulc.out"), "+FM"), 0);
     const std::string errors = readFile(folder.file("prog.err"));
-    EXPECT_NE(errors.find("READ_CALIBRATION"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Undefined identifier   read_calibration"), std::string::npos) << errors;
 }
 
 // Part facts no record of the staged database has, given to a 16F877A or 16F88 of a database of the

@@ -552,7 +552,9 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
         const unsigned kind = header.registers.count("T1CON") == 0 ? 0u : twoBitSource ? 2u : 1u;
         expect(r.get(device_field::HAS_TIMER1) == kind, "Timer 1 kind");
     }
-    if (pic18 || r.family() == Family14Bit) {
+    // The PIC14000's CMCON (0x9D: two comparators with their own output-enable and polarity bits) is
+    // of no comparator kind the compilers know.
+    if ((pic18 || r.family() == Family14Bit) && r.name() != "PIC14000") {
         // A comparator kind exactly where the .inc names CMCON.
         expect((r.get(device_field::has_cmcon) != 0) == (header.registers.count("CMCON") != 0), "comparator kind");
     }
