@@ -92,7 +92,7 @@ std::string pic18TimerConstants(const DEVICE_RECORD& part) {
     const bool twoBitClockSource = part.get(device_field::HAS_TIMER1) == 2;
     if (part.get(device_field::HAS_TIMER1) != 0)
         text += defines("Timer 1: SETUP_TIMER_1 (T1CON)",
-                        {{"T1_DISABLED", 0x00}, {"T1_INTERNAL", twoBitClockSource ? 0x03 : 0x81}, {"T1_EXTERNAL", 0x87},
+                        {{"T1_DISABLED", 0x00}, {"T1_INTERNAL", twoBitClockSource ? 0x03u : 0x81u}, {"T1_EXTERNAL", 0x87},
                          {"T1_EXTERNAL_SYNC", 0x83}, {"T1_CLK_OUT", 0x08}, {"T1_DIV_BY_1", 0x00},
                          {"T1_DIV_BY_2", 0x10}, {"T1_DIV_BY_4", 0x20}, {"T1_DIV_BY_8", 0x30}});
     if (part.get(device_field::HAS_TIMER2) != 0)
@@ -100,7 +100,7 @@ std::string pic18TimerConstants(const DEVICE_RECORD& part) {
                         {{"T2_DISABLED", 0x00}, {"T2_DIV_BY_1", 0x04}, {"T2_DIV_BY_4", 0x05}, {"T2_DIV_BY_16", 0x06}});
     if (part.get(device_field::HAS_TIMER3) != 0)
         text += defines("Timer 3: SETUP_TIMER_3 (T3CON)",
-                        {{"T3_DISABLED", 0x00}, {"T3_INTERNAL", twoBitClockSource ? 0x03 : 0x81}, {"T3_EXTERNAL", 0x87},
+                        {{"T3_DISABLED", 0x00}, {"T3_INTERNAL", twoBitClockSource ? 0x03u : 0x81u}, {"T3_EXTERNAL", 0x87},
                          {"T3_EXTERNAL_SYNC", 0x83}, {"T3_DIV_BY_1", 0x00}, {"T3_DIV_BY_2", 0x10},
                          {"T3_DIV_BY_4", 0x20}, {"T3_DIV_BY_8", 0x30}});
     if (part.get(device_field::HAS_TIMER4) != 0)
