@@ -71,10 +71,11 @@ TEST_F(Pic14Output, HexFormsHoldWhatGpasmWritesForTheSameWords)
     ExpectHexFormsAsGpasmWrites(folder, inhx8, inhx16, "p16f877a", 0x2000, 0x2007, "0x1234");
 }
 
-TEST_F(Pic14Output, ListingShowsWordAddressesAndTheInstructionsGpdasmReads)
+// Every code line of the listing shows at its word address the mnemonic gpdasm reads there; the
+// number of code lines and the last address listed.
+std::pair<unsigned, uint32_t> expectListingAsGpdasmReads(const std::string& base,
+                                                         const std::map<uint32_t, std::string>& gpdasm)
 {
-    const std::string base = compile(kSmallProgram);
-    const std::map<uint32_t, std::string> gpdasm = zul::testing::gpdasmMnemonics(base + ".hex", "p16f877a");
     const std::regex codeLine("^([0-9A-F]{4}):  (\\S+).*$");
     unsigned checked = 0;
     uint32_t last = 0;
@@ -83,11 +84,20 @@ TEST_F(Pic14Output, ListingShowsWordAddressesAndTheInstructionsGpdasmReads)
         if (!std::regex_match(line, m, codeLine))
             continue;
         const uint32_t address = std::stoul(m[1].str(), nullptr, 16);
-        ASSERT_TRUE(gpdasm.count(address)) << line;
-        EXPECT_EQ(m[2].str(), gpdasm.at(address)) << line;
+        EXPECT_TRUE(gpdasm.count(address)) << line;
+        if (gpdasm.count(address))
+            EXPECT_EQ(m[2].str(), gpdasm.at(address)) << line;
         last = std::max(last, address);
         ++checked;
     }
+    return {checked, last};
+}
+
+TEST_F(Pic14Output, ListingShowsWordAddressesAndTheInstructionsGpdasmReads)
+{
+    const std::string base = compile(kSmallProgram);
+    const std::map<uint32_t, std::string> gpdasm = zul::testing::gpdasmMnemonics(base + ".hex", "p16f877a");
+    const auto [checked, last] = expectListingAsGpdasmReads(base, gpdasm);
     EXPECT_GT(checked, 30u);
     // Word addresses: the listed words run without gaps of one.
     EXPECT_EQ(last + 1, static_cast<uint32_t>(std::distance(gpdasm.begin(), gpdasm.lower_bound(0x2000))));
@@ -497,19 +507,7 @@ TEST_F(Pic14Output, Pic14000AnalogBuiltinsDriveTheSlopeConverter)
     EXPECT_TRUE(holdsRun(program, {0x109F, 0x180C}));                          // BCF ADCON0,ADRST; BTFSC PIR1,OVFIF
     EXPECT_TRUE(holdsRun(program, {0x1C8C}));                                  // BTFSS PIR1,ADCIF
     EXPECT_TRUE(holdsRun(program, {0x0815}));                                  // MOVF ADCAPL,W
-    const std::map<uint32_t, std::string> gpdasm = zul::testing::gpdasmMnemonics(base + ".hex", "p14000");
-    const std::regex codeLine("^([0-9A-F]{4}):  (\\S+).*$");
-    unsigned checked = 0;
-    for (const std::string& line : readLines(base + ".lst")) {
-        std::smatch m;
-        if (!std::regex_match(line, m, codeLine))
-            continue;
-        const uint32_t address = std::stoul(m[1].str(), nullptr, 16);
-        ASSERT_TRUE(gpdasm.count(address)) << line;
-        EXPECT_EQ(m[2].str(), gpdasm.at(address)) << line;
-        ++checked;
-    }
-    EXPECT_GT(checked, 40u);
+    EXPECT_GT(expectListingAsGpdasmReads(base, zul::testing::gpdasmMnemonics(base + ".hex", "p14000")).first, 40u);
 
     // Without #use delay the 250 us wait cannot be made.
     const std::string path = folder.write("prog.c", "#include <14000.h>\nint16 v;\nvoid main() {\n   v = read_adc();\n}\n");
