@@ -3,7 +3,7 @@
 // the instructions gpdasm reads on parts of one, two and four pages, and the layout's edge cases
 // (page 0's calibration store and main's vector, the last word kept for the calibration under
 // INTRC and INTRC_IO, vectors into other pages, tables out of the reach of a computed jump) show in
-// the HEX image.
+// the HEX image; the symbolic listing names each part's own registers.
 #include "CompileRunner.h"
 #include "GpasmHexForms.h"
 
@@ -111,6 +111,40 @@ TEST_F(Pic12Output, ListingShowsTheInstructionsGpdasmReads)
             ++checked;
         }
         EXPECT_GT(checked, 20u);
+    }
+}
+
+// The symbolic listing names the registers of the part compiled for, as gputils' header of that part
+// does: 0x05 is OSCCAL on the 12F509, 10F200 and 16F505 and PORTA on the 16F57, 0x06 GPIO on the
+// 12F509 and 10F200 and PORTB on the others, 0x07 PORTC on the 16F57 and 16F505; an address the
+// part has no register at keeps its number.
+TEST_F(Pic12Output, SymbolicListingNamesThePartsOwnRegisters)
+{
+    struct Case {
+        const char* part;
+        const char* writes;  // the registers the program writes
+        std::vector<const char*> present;
+        std::vector<const char*> absent;
+    } const cases[] = {
+        {"12F509", "#byte R06 = 0x06\nvoid main() {\n   R06 = 2;\n   output_high(PIN_B1);\n",
+         {"MOVWF  OSCCAL", "CLRF   FSR", "MOVWF  GPIO", "BSF    GPIO.1", "MOVF   STATUS,W"}, {"PORTA", "PORTB", "PORTC"}},
+        {"16F57", "#byte R05 = 0x05\n#byte R06 = 0x06\n#byte R07 = 0x07\nvoid main() {\n   R05 = 1;\n   R06 = 2;\n   R07 = 3;\n",
+         {"MOVWF  PORTA", "MOVWF  PORTB", "MOVWF  PORTC", "CLRF   FSR"}, {"GPIO", "OSCCAL"}},
+        {"10F200", "#byte R06 = 0x06\n#byte R07 = 0x07\nvoid main() {\n   R06 = 2;\n   R07 = 3;\n",
+         {"MOVWF  OSCCAL", "MOVWF  GPIO", "MOVWF  07"}, {"PORTA", "PORTB", "PORTC"}},
+        {"16F505", "#byte R06 = 0x06\n#byte R07 = 0x07\nvoid main() {\n   R06 = 2;\n   R07 = 3;\n",
+         {"MOVWF  OSCCAL", "MOVWF  PORTB", "MOVWF  PORTC"}, {"PORTA", "GPIO"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        compile(std::string("#include <") + c.part + ".h>\nint a;\n" + c.writes +
+                    "   a = restart_cause();\n   while (1) ;\n}\n",
+                {"+LY"});
+        const std::string listing = readFile(folder.file("prog.lst"));
+        for (const char* text : c.present)
+            EXPECT_NE(listing.find(text), std::string::npos) << text << "\n" << listing;
+        for (const char* text : c.absent)
+            EXPECT_EQ(listing.find(text), std::string::npos) << text << "\n" << listing;
     }
 }
 

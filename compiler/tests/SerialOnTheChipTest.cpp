@@ -1023,7 +1023,7 @@ TEST(SoftwareUartOnTheChip, TwelveBitCoreReadsInjectedFrames)
 }
 
 // RESTART_CAUSE on the 12-bit core reads STATUS's time-out and power-down bits: 0x18 after power-up
-// (the 0x08 of a watchdog reset is not run here).
+// (the 0x08 of a watchdog reset: below).
 TEST(RestartCauseOnTheChip, TwelveBitCoreReadsPowerUp)
 {
     for (const char* level : {"+Y0", "+Y9", "+Y=10"}) {
@@ -1041,22 +1041,27 @@ TEST(RestartCauseOnTheChip, TwelveBitCoreReadsPowerUp)
 // RESTART_CAUSE after a watchdog time-out (gpsim halts at the reset; the run goes on from there): the
 // program keeps the cause of its first start in a byte that no start-up code clears and stops at its
 // start after the time-out. The 14-bit core reads STATUS's TO and PD with PCON's POR: NORMAL_POWER_UP,
-// then WDT_TIMEOUT.
+// then WDT_TIMEOUT. The 12-bit core reads TO and PD alone: 0x18, then 0x08 (TO clear, PD set). gpsim
+// sets the 12-bit parts' TO and PD at power-up and at the time-out only when it loads the .cod file
+// (from a HEX image they read 0 either way), so those parts run from their .cod.
 TEST(RestartCauseOnTheChip, WatchdogTimeOutReadsItsBits)
 {
     struct Case {
         const char* family;
         const char* header;
-        const char* gpsimPart;
+        const char* gpsimPart;  // empty: the .cod file names the part
         uint8_t powerUp;
         uint8_t watchdog;
     };
     const Case cases[] = {
         {"+FM", "#include <16F877A.h>\n#fuses HS,WDT,NOLVP\n", "p16f877a", 0x18, 0x0A},
+        {"+FB", "#include <12F509.h>\n#fuses INTRC,WDT,NOMCLR\n", "", 0x18, 0x08},
+        {"+FB", "#include <16F505.h>\n#fuses INTRC,WDT,NOMCLR\n", "", 0x18, 0x08},
+        {"+FB", "#include <10F200.h>\n#fuses WDT,NOMCLR\n", "", 0x18, 0x08},
     };
     for (const Case& c : cases)
         for (const char* level : {"+Y0", "+Y9", "+Y=10"}) {
-            SCOPED_TRACE(std::string(c.gpsimPart) + " " + level);
+            SCOPED_TRACE(std::string(c.header) + level);
             const std::string program = std::string(c.header) +
                                         "unsigned int8 cause, first, done;\nvoid main() {\n   cause = restart_cause();\n"
                                         "   if (first == 0)\n      first = cause;\n   else\n      done = 1;\n"
@@ -1070,7 +1075,9 @@ TEST(RestartCauseOnTheChip, WatchdogTimeOutReadsItsBits)
             options.stopValue = 1;
             options.watchdogResets = 1;
             options.timeLimit = std::chrono::milliseconds(60000);
-            const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), c.gpsimPart, 20000000, options);
+            const zul::testing::SimResult run =
+                *c.gpsimPart == 0 ? zul::testing::runCod(folder.file("prog.cod"), 20000000, options)
+                                  : zul::testing::runHex(folder.file("prog.hex"), c.gpsimPart, 20000000, options);
             ASSERT_TRUE(run.stoppedOnWrite()) << "no second start";
             EXPECT_EQ(run.ram(addresses.at("first")), c.powerUp);
             EXPECT_EQ(run.ram(addresses.at("cause")), c.watchdog);

@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
-"""Drafts the register names the 14-bit listing shows, part by part.
+"""Drafts the register names the 14-bit and 12-bit listings show, part by part.
 
-In: the 14-bit part sources (devices/parts/*.part, family 1) and the register list of each part's
-gputils .inc header. Out: compiler/targets/pic14/Pic14RegisterNames.cpp: for every set of parts whose
-headers agree, the registers at file addresses 0x00..0x1F of banks 0 to 3 (address and name). The
-registers every bank mirrors on the 14-bit core (INDF, PCL, STATUS, FSR, PCLATH, INTCON) are left to
-the code, which names them in every bank. Where a header gives one address several names (TMR1 and
-TMR1L) the last is kept; OPTION_REG is listed as OPTION.
+In: the part sources of each core (devices/parts/*.part, family 1 for the 14-bit core, 0 for the
+12-bit one) and the register list of each part's gputils .inc header. Out, per core, a table for
+every set of parts whose headers agree (address and name of each register):
+- compiler/targets/pic14/isa/Pic14RegisterNames.cpp: the registers at file addresses 0x00..0x1F of
+  banks 0 to 3. The registers every bank mirrors on the 14-bit core (INDF, PCL, STATUS, FSR, PCLATH,
+  INTCON) are left to the code, which names them in every bank. OPTION_REG is listed as OPTION.
+- compiler/targets/pic12/isa/Pic12RegisterNames.cpp: the registers of banks 0 to 3 (addresses
+  0x00..0x7F). INDF, PCL, STATUS and FSR, in every bank of every 12-bit part, are left to the code; so
+  is the rule that rows 0x00..0x0F of every bank are bank 0's where the part has no register of the
+  bank's own there (EECON at 0x21 of the 12F519, 12F520 and 16F526 in place of TMR0).
+Where a header gives one address several names (TMR1 and TMR1L) the last is kept.
 
-Run by developers after parts are added; the output is checked in and the cross-check test of the
-14-bit part model compares it with the headers again.
+Run by developers after parts are added; the output is checked in and the cross-check tests of the
+14-bit and 12-bit part models compare it with the headers again.
 """
 
 import collections
@@ -22,116 +27,110 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gputils_facts as gf  # noqa: E402
 
 DEVICES = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUTPUT = os.path.join(os.path.dirname(DEVICES), "compiler", "targets", "pic14", "isa", "Pic14RegisterNames.cpp")
-MIRRORED = {0x00, 0x02, 0x03, 0x04, 0x0A, 0x0B}
+TARGETS = os.path.join(os.path.dirname(DEVICES), "compiler", "targets")
 SHORTER = {"OPTION_REG": "OPTION"}
 
+# What differs between the cores' tables: which parts, which header registers, what the code names
+# in every bank (by the address within the bank), and how the rest is looked up.
+Core = collections.namedtuple("Core", "family prefix folder description mirrored bank_mask keeps lookup")
 
-def fourteen_bit_parts():
+CORES = [
+    Core(family=1, prefix="Pic14", folder="pic14",
+         description="the special registers at file addresses 0x00..0x1F of banks 0 to 3 of each\n"
+                     "// 14-bit part",
+         mirrored={0x00: "INDF", 0x02: "PCL", 0x03: "STATUS", 0x04: "FSR", 0x0A: "PCLATH", 0x0B: "INTCON"},
+         bank_mask=0x7F,
+         keeps=lambda address: address < 0x200 and (address & 0x7F) < 0x20,
+         lookup=["    return isa::RegisterNameAt(Pic14NamedRegistersOfPart(part), address);"]),
+    Core(family=0, prefix="Pic12", folder="pic12",
+         description="the special registers of banks 0 to 3 of each 12-bit part",
+         mirrored={0x00: "INDF", 0x02: "PCL", 0x03: "STATUS", 0x04: "FSR"},
+         bank_mask=0x1F,
+         keeps=lambda address: address < 0x80,
+         lookup=["    // Rows 0x00..0x0F of every bank are bank 0's, except where the part has a register of the",
+                 "    // bank's own.",
+                 "    const std::span<const isa::NamedRegister> registers = Pic12NamedRegistersOfPart(part);",
+                 "    const std::string_view own = isa::RegisterNameAt(registers, address);",
+                 "    return own.empty() && (address & 0x1F) < 0x10 ? isa::RegisterNameAt(registers, address & 0x0F) : own;"]),
+]
+
+
+def parts_of(core):
     for path in sorted(glob.glob(os.path.join(DEVICES, "parts", "*.part"))):
         text = open(path, encoding="latin-1").read()
-        if re.search(r"^family = 1$", text, re.MULTILINE):
+        if re.search(r"^family = %d$" % core.family, text, re.MULTILINE):
             yield re.search(r"^name = (\S+)", text, re.MULTILINE).group(1)
 
 
-def named_registers(part):
-    """(address, name) of the part's header registers in rows 0x00..0x1F of banks 0..3; None when
-    gputils has no header for the part."""
+def named_registers(core, part):
+    """(address, name) of the part's header registers the core's table keeps; None when gputils has
+    no header for the part."""
     path = os.path.join(gf.GPUTILS, "header", "p%s.inc" % part.lower().removeprefix("pic"))
     if not os.path.exists(path):
         return None
     cells = {}
     for section, name, address in gf._header_entries(path):
-        if section == "" and address < 0x200 and (address & 0x7F) < 0x20 and (address & 0x7F) not in MIRRORED:
+        if section == "" and core.keeps(address) and (address & core.bank_mask) not in core.mirrored:
             cells[address] = SHORTER.get(name, name)
     return tuple(sorted(cells.items()))
 
 
-def main():
-    groups = collections.OrderedDict()
-    for part in fourteen_bit_parts():
-        registers = named_registers(part)
-        if registers is not None:
-            groups.setdefault(registers, []).append(part.removeprefix("PIC"))
+def wrapped(cells, indent, width):
+    """Lines of `indent` followed by as many cells as fit in `width` characters."""
+    lines, line = [], indent
+    for cell in cells:
+        if line != indent and len(line) + len(cell) > width:
+            lines.append(line)
+            line = indent
+        line += cell
+    return lines + [line]
+
+
+def table_source(core, groups):
+    name = core.prefix + "RegisterNames"
     out = ["// Generated by devices/importer/draft_register_names.py from gputils' part headers; do not edit.",
-           "// The names of the special registers at file addresses 0x00..0x1F of banks 0 to 3 of each",
-           "// 14-bit part, for the symbolic listing.",
-           '#include "Pic14RegisterNames.h"',
+           "// The names of %s, for the symbolic listing." % core.description,
+           '#include "%s.h"' % name,
            "",
-           "#include <algorithm>",
-           "#include <iterator>",
-           "",
-           "namespace zul::pic14 {",
+           "namespace zul::%s {" % core.folder,
            "",
            "namespace {",
            ""]
     for index, registers in enumerate(groups):
-        out.append("constexpr Pic14NamedRegister kSet%d[] = {" % index)
-        line = "   "
-        for address, name in registers:
-            cell = ' {0x%03X, "%s"},' % (address, name)
-            if len(line) + len(cell) > 110:
-                out.append(line)
-                line = "   "
-            line += cell
-        out.append(line)
+        out.append("constexpr isa::NamedRegister kSet%d[] = {" % index)
+        out += wrapped([' {0x%03X, "%s"},' % cell for cell in registers], "   ", 110)
         out.append("};")
-    out += ["", "struct PartGroup {", "    const char* names;  // the parts, separated by spaces",
-            "    std::span<const Pic14NamedRegister> registers;", "};", "", "constexpr PartGroup kGroups[] = {"]
+    out += ["", "constexpr isa::PartRegisterSet kSets[] = {"]
     for index, parts in enumerate(groups.values()):
-        pieces, line = [], ""
-        for part in parts:
-            if line and len(line) + len(part) > 90:
-                pieces.append(line + " ")
-                line = ""
-            line += (" " if line else "") + part
-        pieces.append(line)
-        out.append('    {"%s", kSet%d},' % ('"\n     "'.join(pieces), index))
+        pieces = [line.strip() for line in wrapped([part + " " for part in parts], "", 91)]
+        out.append('    {"%s", kSet%d},' % (' "\n     "'.join(pieces), index))
     out += ["};", "",
-            "bool listed(std::string_view names, std::string_view part)",
-            "{",
-            "    while (!names.empty()) {",
-            "        const size_t end = std::min(names.find(' '), names.size());",
-            "        if (names.substr(0, end) == part)",
-            "            return true;",
-            "        names.remove_prefix(std::min(end + 1, names.size()));",
-            "    }",
-            "    return false;",
-            "}",
-            "",
             "}  // namespace",
             "",
-            "std::span<const Pic14NamedRegister> Pic14NamedRegistersOfPart(std::string_view part)",
+            "std::span<const isa::NamedRegister> %sNamedRegistersOfPart(std::string_view part)" % core.prefix,
             "{",
-            '    if (part.starts_with("PIC"))',
-            "        part.remove_prefix(3);",
-            "    const auto found = std::find_if(std::begin(kGroups), std::end(kGroups),",
-            "                                    [&](const PartGroup& g) { return listed(g.names, part); });",
-            "    return found == std::end(kGroups) ? std::span<const Pic14NamedRegister>{} : found->registers;",
+            "    return isa::RegistersOfPart(kSets, part);",
             "}",
             "",
-            "std::string_view Pic14RegisterName(std::string_view part, uint16_t address)",
+            "std::string_view %sRegisterName(std::string_view part, uint16_t address)" % core.prefix,
             "{",
-            "    switch (address & 0x7F) {",
-            '    case 0x00: return "INDF";',
-            '    case 0x02: return "PCL";',
-            '    case 0x03: return "STATUS";',
-            '    case 0x04: return "FSR";',
-            '    case 0x0A: return "PCLATH";',
-            '    case 0x0B: return "INTCON";',
-            "    default: break;",
-            "    }",
-            "    for (const Pic14NamedRegister& r : Pic14NamedRegistersOfPart(part))",
-            "        if (r.address == address)",
-            "            return r.name;",
-            "    return {};",
-            "}",
-            "",
-            "}  // namespace zul::pic14",
-            ""]
-    with open(OUTPUT, "w") as f:
-        f.write("\n".join(out))
-    print("%d parts in %d sets -> %s" % (sum(len(p) for p in groups.values()), len(groups), OUTPUT))
+            "    switch (address & 0x%02X) {" % core.bank_mask]
+    out += ['    case 0x%02X: return "%s";' % cell for cell in sorted(core.mirrored.items())]
+    out += ["    default: break;", "    }"] + core.lookup + ["}", "", "}  // namespace zul::%s" % core.folder, ""]
+    return os.path.join(TARGETS, core.folder, "isa", name + ".cpp"), "\n".join(out)
+
+
+def main():
+    for core in CORES:
+        groups = collections.OrderedDict()
+        for part in parts_of(core):
+            registers = named_registers(core, part)
+            if registers is not None:
+                groups.setdefault(registers, []).append(part.removeprefix("PIC"))
+        path, text = table_source(core, groups)
+        with open(path, "w") as f:
+            f.write(text)
+        print("%d parts in %d sets -> %s" % (sum(len(p) for p in groups.values()), len(groups), path))
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #include "CompileRunner.h"
 #include "DeviceDatabase.h"
 #include "Gputils.h"
+#include "GputilsHeaders.h"
 
 #include <gtest/gtest.h>
 
@@ -122,36 +123,18 @@ TEST(FlashWrites, BlockAndRowOfEachScheme)
     }
 }
 
-// The .inc header's register addresses by name (empty when gputils has no header for the part).
-std::map<std::string, uint16_t> headerRegisters(const std::string& part)
-{
-    std::string lower = part.substr(3);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    std::ifstream in("/usr/share/gputils/header/p" + lower + ".inc");
-    std::map<std::string, uint16_t> registers;
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        std::string name, equ, value;
-        if (words >> name >> equ >> value && equ == "EQU" && value.starts_with("H'") && !registers.count(name))
-            registers[name] = static_cast<uint16_t>(std::stoul(value.substr(2), nullptr, 16));
-    }
-    return registers;
-}
-
 // Every PIC18 part of devices.dat with a gputils header: EECON1 and EECON2 are the header's; a part
 // with data EEPROM has EEDATA and EEADR where the header puts them, and EEADRH after EEADR when it
 // has more than 256 bytes; a part whose header names no EEDATA has no data EEPROM in its record.
 TEST(EepromRegisters, EveryPic18PartHasItsHeadersAddresses)
 {
-    DeviceDatabase database(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
     int parts = 0, moved = 0;
-    database.ForEachDeviceRecord(
-        [&](const DEVICE_RECORD& record) {
-            const std::map<std::string, uint16_t> header = headerRegisters(record.name());
-            if (header.empty() || !header.count("EECON1"))
-                return true;  // no header, or a part without self-write registers
+    zul::testing::forEachPartWithHeader(
+        std::string(ZUL_STAGE_DIR) + "/utils/devices.dat", FamilyPic18,
+        [&](const DEVICE_RECORD& record, const std::map<std::string, uint16_t>& header) {
+            if (!header.count("EECON1"))
+                return;  // a part without self-write registers
             ++parts;
-            SCOPED_TRACE(record.name());
             const Pic18EepromRegisters own = Pic18EepromRegistersOf(record);
             moved += own.eecon1 != 0xFA6;
             EXPECT_EQ(own.eecon1, header.at("EECON1"));
@@ -159,18 +142,17 @@ TEST(EepromRegisters, EveryPic18PartHasItsHeadersAddresses)
             const unsigned eepromBytes = record.get(device_field::data_eeprom) * 16u;
             if (!header.count("EEDATA")) {
                 EXPECT_EQ(eepromBytes, 0u);
-                return true;
+                return;
             }
             EXPECT_EQ(own.eedata, header.at("EEDATA"));
             EXPECT_EQ(own.eeadr, header.at("EEADR"));
             if (eepromBytes > 256) {
                 EXPECT_TRUE(header.count("EEADRH"));
-                if (header.count("EEADRH"))
+                if (header.count("EEADRH")) {
                     EXPECT_EQ(own.eeadr + 1, header.at("EEADRH"));
+                }
             }
-            return true;
-        },
-        familyBit(FamilyPic18));
+        });
     EXPECT_GT(parts, 200);
     EXPECT_EQ(moved, 36);  // the K80, the 64/80-pin K22 and K90, the J94 and J99
 }

@@ -115,8 +115,8 @@ struct ListingContext {
     const ListingNames* names = nullptr;  // may be null: numbers are shown then
     // 14-bit and 12-bit cores; may be null: every address is taken for general RAM then.
     const DataMemoryMap* dataMemory = nullptr;
-    // The part compiled for ("PIC16F628A"), whose register names the 14-bit listing shows; empty:
-    // registers keep their numbers.
+    // The part compiled for ("PIC16F628A"), whose register names the 14-bit and 12-bit listings show;
+    // empty: only the registers every part of the core has are named.
     std::string partName;
 };
 

@@ -2,6 +2,7 @@
 // gpasm's words of encoding cases, the names of gputils' part headers, and a core's numbering.
 #include "IsaChecks.h"
 
+#include "GputilsHeaders.h"
 #include "HexFile.h"
 #include "ToolRun.h"
 
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -289,17 +289,11 @@ std::string asmRecordFaults(std::span<const isa::AsmRecord> table, std::span<con
 }
 
 std::map<uint16_t, std::set<std::string>> headerNames(const std::string& part) {
-    const std::filesystem::path path = "/usr/share/gputils/header/" + part + ".inc";
-    std::ifstream in(path);
-    if (!in) throw ToolError("gputils' header " + path.string() + " is missing (install gputils)");
+    const std::vector<HeaderEquate> equates = headerEquates(part);
+    if (equates.empty())
+        throw ToolError("gputils' header /usr/share/gputils/header/" + part + ".inc is missing (install gputils)");
     std::map<uint16_t, std::set<std::string>> names;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string name, equ, value;
-        if (!(words >> name >> equ >> value) || equ != "EQU" || value.rfind("H'", 0) != 0) continue;
-        names[static_cast<uint16_t>(std::stoul(value.substr(2), nullptr, 16))].insert(name);
-    }
+    for (const HeaderEquate& equate : equates) names[equate.value].insert(equate.name);
     return names;
 }
 

@@ -3,6 +3,7 @@
 // variable or procedure an operand names when the listing shows names.
 #include "Pic12Disassembler.h"
 
+#include "Pic12RegisterNames.h"
 #include "isa/ListingText.h"
 
 #include <array>
@@ -16,10 +17,6 @@ using isa::OperandNumber::File;
 using isa::OperandNumber::Literal;
 
 constexpr std::string_view kUnknown = "???";
-
-// Names of the file addresses 0x00..0x07 (in every bank).
-constexpr std::array<std::string_view, 8> kRegisterNames{"INDF", "TMR0", "PCL", "STATUS", "FSR", "PORTA", "PORTB",
-                                                         "PORTC"};
 
 // Bit operations by bits 9-8 of the word.
 constexpr std::array<std::string_view, 4> kBitMnemonics{"BCF", "BSF", "BTFSC", "BTFSS"};
@@ -72,14 +69,9 @@ std::string DisassembleCodeWord(uint16_t w, const InsnEntry& entry, const Listin
 std::string FormatFileOperand(uint16_t file, const InsnEntry& entry, unsigned number, const ListingContext& context) {
     // A literal stands for itself; a file field for the address in the entry's bank.
     const uint16_t address = number == Literal ? file : static_cast<uint16_t>((entry.fileAddress & ~0x1F) | (file & 0x1F));
-    return isa::fileOperandText(context, entry, file, address, number, RegisterName(address));
+    return isa::fileOperandText(context, entry, file, address, number, Pic12RegisterName(context.partName, address));
 }
 
 char TrisOperandLetter(uint16_t operand) { return "0123456789ABCDEF"[operand & 0xF]; }
-
-std::string_view RegisterName(uint16_t address) {
-    const unsigned file = address & 0x1F;
-    return file < kRegisterNames.size() ? kRegisterNames[file] : std::string_view{};
-}
 
 }  // namespace zul::pic12

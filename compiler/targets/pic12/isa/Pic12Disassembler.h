@@ -15,16 +15,13 @@ namespace zul::pic12 {
 std::string DisassembleCodeWord(uint16_t word, const isa::InsnEntry& entry, const isa::ListingContext& context);
 
 // The text of a file operand of 5 bits (`file`) or of a literal: two hexadecimal digits, with
-// ".bit" for a bit number 0 to 7; with names shown, the name of a special register (INDF to PORTC,
-// whole), or for general RAM and literals the name of the procedure, variable or scratch byte the
+// ".bit" for a bit number 0 to 7; with names shown, the name of a special register of the part
+// (whole), or for general RAM and literals the name of the procedure, variable or scratch byte the
 // entry names.
 std::string FormatFileOperand(uint16_t file, const isa::InsnEntry& entry, unsigned number,
                               const isa::ListingContext& context);
 
 // The operand of TRIS in the listing: the hexadecimal digit of its low four bits.
 char TrisOperandLetter(uint16_t operand);
-
-// The name of a special register by the low five bits of its address; empty where it has none.
-std::string_view RegisterName(uint16_t address);
 
 }  // namespace zul::pic12

@@ -5,15 +5,18 @@
 #include "CompileSession.h"
 #include "DataMemory.h"
 #include "ErrorTable.h"
+#include "GputilsHeaders.h"
 #include "IdentifierTable.h"
 #include "IsaChecks.h"
 #include "Pic12Target.h"
+#include "pic12/isa/Pic12RegisterNames.h"
 #include "SelectedPart.h"
 #include "UserNames.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -255,6 +258,42 @@ TEST_F(Pic12Part, GlobalsAfterTheScratchAreaAndBank1From0x30)
             EXPECT_EQ(status, code::NotEnoughRam);
         }
     }
+}
+
+// Every 12-bit part of devices.dat that gputils has a header for: the listing names each address of
+// banks 0 to 3 as the header's register list does (the last name of an address the header names
+// twice); rows 0x00..0x0F of banks 1 to 3 where the header names nothing take bank 0's name (the
+// core maps them there), and an address named neither way has no name. INDF, PCL, STATUS and FSR,
+// which the listing names in every bank, are at 0, 2, 3 and 4 in every header.
+TEST(Pic12PartRules, RegisterNamesOfEveryPartAreTheHeadersOnes)
+{
+    const int parts = testing::forEachPartWithHeader(
+        std::string(ZUL_STAGE_DIR) + "/utils/devices.dat", Family12Bit,
+        [&](const DEVICE_RECORD& record, const std::map<std::string, uint16_t>&) {
+            std::string gputilsName = "p" + record.name().substr(3);
+            for (char& c : gputilsName)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            std::map<uint16_t, std::string> byAddress;
+            for (const testing::HeaderEquate& equate : testing::headerEquates(gputilsName))
+                if (equate.registerFile)
+                    byAddress[equate.value] = equate.name;
+            static const std::map<uint16_t, std::string> kEveryBank = {{0x00, "INDF"}, {0x02, "PCL"}, {0x03, "STATUS"}, {0x04, "FSR"}};
+            for (const auto& [row, name] : kEveryBank)
+                EXPECT_EQ(byAddress[row], name);
+            for (uint16_t address = 0; address < 0x80; ++address) {
+                const std::string name(pic12::Pic12RegisterName(record.name(), address));
+                const uint16_t row = address & 0x1F;
+                if (kEveryBank.count(row)) {
+                    EXPECT_EQ(name, kEveryBank.at(row)) << std::hex << address;
+                    continue;
+                }
+                std::string expected = byAddress.count(address) ? byAddress.at(address) : "";
+                if (expected.empty() && row < 0x10 && byAddress.count(row))
+                    expected = byAddress.at(row);
+                EXPECT_EQ(name, expected) << std::hex << address;
+            }
+        });
+    EXPECT_GT(parts, 45);
 }
 
 }  // namespace

@@ -3,30 +3,27 @@
 // 14-bit part, for the symbolic listing.
 #include "Pic14RegisterNames.h"
 
-#include <algorithm>
-#include <iterator>
-
 namespace zul::pic14 {
 
 namespace {
 
-constexpr Pic14NamedRegister kSet0[] = {
+constexpr isa::NamedRegister kSet0[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "TRISA"}, {0x007, "LATA"}, {0x008, "ANSELA"}, {0x009, "WPUA"},
     {0x00C, "PIR1"}, {0x00D, "PIE1"}, {0x00E, "OPTION"}, {0x00F, "PCON"}, {0x010, "OSCCON"}, {0x011, "TMR2"},
     {0x012, "PR2"}, {0x013, "T2CON"}, {0x014, "PWM1DCL"}, {0x015, "PWM1DCH"}, {0x016, "PWM1CON0"},
     {0x017, "PWM2DCL"}, {0x018, "PWM2DCH"}, {0x019, "PWM2CON"}, {0x01A, "IOCAP"}, {0x01B, "IOCAN"},
     {0x01C, "IOCAF"}, {0x01D, "FVRCON"}, {0x01E, "ADRES"}, {0x01F, "ADCON"},
 };
-constexpr Pic14NamedRegister kSet1[] = {
+constexpr isa::NamedRegister kSet1[] = {
     {0x001, "TMR0"}, {0x005, "GPIO"}, {0x00C, "PIR1"}, {0x01E, "ADRES"}, {0x01F, "ADCON0"}, {0x081, "OPTION"},
     {0x085, "TRISIO"}, {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x08F, "OSCCAL"}, {0x09F, "ADCON1"},
 };
-constexpr Pic14NamedRegister kSet2[] = {
+constexpr isa::NamedRegister kSet2[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"},
     {0x019, "VRCON"}, {0x01A, "CMCON0"}, {0x01C, "CMCON1"}, {0x081, "OPTION"}, {0x085, "TRISIO"},
     {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x090, "OSCTUNE"}, {0x095, "WPUA"}, {0x096, "IOCA"}, {0x09F, "ANSEL"},
 };
-constexpr Pic14NamedRegister kSet3[] = {
+constexpr isa::NamedRegister kSet3[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"},
     {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "CCPR1L"}, {0x014, "CCPR1H"}, {0x015, "CCP1CON"},
     {0x016, "PWM1CON"}, {0x017, "ECCPAS"}, {0x019, "VRCON"}, {0x01A, "CMCON0"}, {0x01C, "CMCON1"},
@@ -34,7 +31,7 @@ constexpr Pic14NamedRegister kSet3[] = {
     {0x08E, "PCON"}, {0x090, "OSCTUNE"}, {0x092, "PR2"}, {0x093, "APFCON"}, {0x095, "WPUA"}, {0x096, "IOCA"},
     {0x09E, "ADRESL"}, {0x09F, "ANSEL"},
 };
-constexpr Pic14NamedRegister kSet4[] = {
+constexpr isa::NamedRegister kSet4[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"},
     {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "CCPR1L"}, {0x014, "CCPR1H"}, {0x015, "CCP1CON"},
     {0x016, "PWM1CON"}, {0x017, "ECCPAS"}, {0x019, "VRCON"}, {0x01A, "CMCON0"}, {0x01C, "CMCON1"},
@@ -43,13 +40,13 @@ constexpr Pic14NamedRegister kSet4[] = {
     {0x098, "PMCON1"}, {0x099, "PMCON2"}, {0x09A, "PMADRL"}, {0x09B, "PMADRH"}, {0x09C, "PMDATL"},
     {0x09D, "PMDATH"}, {0x09E, "ADRESL"}, {0x09F, "ANSEL"},
 };
-constexpr Pic14NamedRegister kSet5[] = {
+constexpr isa::NamedRegister kSet5[] = {
     {0x001, "TMR0"}, {0x005, "GPIO"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"},
     {0x019, "CMCON"}, {0x081, "OPTION"}, {0x085, "TRISIO"}, {0x08C, "PIE1"}, {0x08E, "PCON"},
     {0x090, "OSCCAL"}, {0x095, "WPU"}, {0x096, "IOCB"}, {0x099, "VRCON"}, {0x09A, "EEDATA"}, {0x09B, "EEADR"},
     {0x09C, "EECON1"}, {0x09D, "EECON2"},
 };
-constexpr Pic14NamedRegister kSet6[] = {
+constexpr isa::NamedRegister kSet6[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"},
     {0x018, "WDTCON"}, {0x019, "CMCON0"}, {0x01A, "CMCON1"}, {0x081, "OPTION"}, {0x085, "TRISIO"},
     {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x08F, "OSCCON"}, {0x090, "OSCTUNE"}, {0x094, "LVDCON"},
@@ -57,14 +54,14 @@ constexpr Pic14NamedRegister kSet6[] = {
     {0x09C, "EECON1"}, {0x09D, "EECON2"}, {0x110, "CRCON"}, {0x111, "CRDAT0"}, {0x112, "CRDAT1"},
     {0x113, "CRDAT2"}, {0x114, "CRDAT3"},
 };
-constexpr Pic14NamedRegister kSet7[] = {
+constexpr isa::NamedRegister kSet7[] = {
     {0x001, "TMR0"}, {0x005, "GPIO"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"},
     {0x019, "CMCON"}, {0x01E, "ADRESH"}, {0x01F, "ADCON0"}, {0x081, "OPTION"}, {0x085, "TRISIO"},
     {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x090, "OSCCAL"}, {0x095, "WPU"}, {0x096, "IOCB"}, {0x099, "VRCON"},
     {0x09A, "EEDATA"}, {0x09B, "EEADR"}, {0x09C, "EECON1"}, {0x09D, "EECON2"}, {0x09E, "ADRESL"},
     {0x09F, "ANSEL"},
 };
-constexpr Pic14NamedRegister kSet8[] = {
+constexpr isa::NamedRegister kSet8[] = {
     {0x001, "TMR0"}, {0x005, "GPIO"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"},
     {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "CCPR1L"}, {0x014, "CCPR1H"}, {0x015, "CCP1CON"},
     {0x018, "WDTCON"}, {0x019, "CMCON0"}, {0x01A, "CMCON1"}, {0x01E, "ADRESH"}, {0x01F, "ADCON0"},
@@ -72,7 +69,7 @@ constexpr Pic14NamedRegister kSet8[] = {
     {0x090, "OSCTUNE"}, {0x092, "PR2"}, {0x095, "WPUA"}, {0x096, "IOCA"}, {0x099, "VRCON"}, {0x09A, "EEDATA"},
     {0x09B, "EEADR"}, {0x09C, "EECON1"}, {0x09D, "EECON2"}, {0x09E, "ADRESL"}, {0x09F, "ANSEL"},
 };
-constexpr Pic14NamedRegister kSet9[] = {
+constexpr isa::NamedRegister kSet9[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x008, "IOCAF"}, {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00F, "TMR1L"},
     {0x010, "TMR1H"}, {0x011, "T1CON"}, {0x012, "T1GCON"}, {0x013, "CCPR1L"}, {0x014, "CCPR1H"},
     {0x015, "CCP1CON"}, {0x01C, "ADRESL"}, {0x01D, "ADRESH"}, {0x01E, "ADCON0"}, {0x01F, "ADCON1"},
@@ -85,38 +82,38 @@ constexpr Pic14NamedRegister kSet9[] = {
     {0x18E, "PMADRL"}, {0x18F, "PMADRH"}, {0x190, "PMDATL"}, {0x191, "PMDATH"}, {0x192, "COG1PH"},
     {0x193, "COG1BLK"}, {0x194, "COG1DB"}, {0x195, "COG1CON0"}, {0x196, "COG1CON1"}, {0x197, "COG1ASD"},
 };
-constexpr Pic14NamedRegister kSet10[] = {
+constexpr isa::NamedRegister kSet10[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x00C, "PIR1"}, {0x00E, "ADTMRL"},
     {0x00F, "ADTMRH"}, {0x013, "I2CBUF"}, {0x014, "I2CCON"}, {0x015, "ADCAPL"}, {0x016, "ADCAPH"},
     {0x01F, "ADCON0"}, {0x081, "OPTION"}, {0x085, "TRISA"}, {0x087, "TRISC"}, {0x088, "TRISD"},
     {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x08F, "SLPCON"}, {0x093, "I2CADD"}, {0x094, "I2CSTAT"},
     {0x09B, "PREFA"}, {0x09C, "PREFB"}, {0x09D, "CMCON"}, {0x09E, "MISC"}, {0x09F, "ADCON1"},
 };
-constexpr Pic14NamedRegister kSet11[] = {
+constexpr isa::NamedRegister kSet11[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x00C, "PIR1"}, {0x01F, "CMCON"}, {0x081, "OPTION"},
     {0x085, "TRISA"}, {0x086, "TRISB"}, {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x090, "LININTF"},
     {0x09F, "VRCON"},
 };
-constexpr Pic14NamedRegister kSet12[] = {
+constexpr isa::NamedRegister kSet12[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x081, "OPTION"}, {0x085, "TRISA"},
     {0x086, "TRISB"}, {0x08E, "PCON"},
 };
-constexpr Pic14NamedRegister kSet13[] = {
+constexpr isa::NamedRegister kSet13[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x081, "OPTION"},
     {0x085, "TRISA"}, {0x086, "TRISB"}, {0x087, "TRISC"}, {0x08E, "PCON"},
 };
-constexpr Pic14NamedRegister kSet14[] = {
+constexpr isa::NamedRegister kSet14[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x00C, "PIR1"}, {0x01F, "CMCON"}, {0x081, "OPTION"},
     {0x085, "TRISA"}, {0x086, "TRISB"}, {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x09F, "VRCON"},
 };
-constexpr Pic14NamedRegister kSet15[] = {
+constexpr isa::NamedRegister kSet15[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"},
     {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "SSPBUF"},
     {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x081, "OPTION"},
     {0x085, "TRISA"}, {0x086, "TRISB"}, {0x087, "TRISC"}, {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x092, "PR2"},
     {0x093, "SSPADD"}, {0x094, "SSPSTAT"},
 };
-constexpr Pic14NamedRegister kSet16[] = {
+constexpr isa::NamedRegister kSet16[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -125,19 +122,19 @@ constexpr Pic14NamedRegister kSet16[] = {
     {0x08C, "PIE1"}, {0x08D, "PIE2"}, {0x08E, "PCON"}, {0x092, "PR2"}, {0x093, "SSPADD"}, {0x094, "SSPSTAT"},
     {0x098, "TXSTA"}, {0x099, "SPBRG"},
 };
-constexpr Pic14NamedRegister kSet17[] = {
+constexpr isa::NamedRegister kSet17[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x01F, "CMCON"},
     {0x081, "OPTION"}, {0x085, "TRISA"}, {0x086, "TRISB"}, {0x087, "TRISC"}, {0x08C, "PIE1"}, {0x08E, "PCON"},
     {0x09F, "VRCON"},
 };
-constexpr Pic14NamedRegister kSet18[] = {
+constexpr isa::NamedRegister kSet18[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
     {0x081, "OPTION"}, {0x085, "TRISA"}, {0x086, "TRISB"}, {0x087, "TRISC"}, {0x088, "TRISD"},
     {0x089, "TRISE"}, {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x092, "PR2"}, {0x093, "SSPADD"}, {0x094, "SSPSTAT"},
 };
-constexpr Pic14NamedRegister kSet19[] = {
+constexpr isa::NamedRegister kSet19[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -146,32 +143,32 @@ constexpr Pic14NamedRegister kSet19[] = {
     {0x087, "TRISC"}, {0x088, "TRISD"}, {0x089, "TRISE"}, {0x08C, "PIE1"}, {0x08D, "PIE2"}, {0x08E, "PCON"},
     {0x092, "PR2"}, {0x093, "SSPADD"}, {0x094, "SSPSTAT"}, {0x098, "TXSTA"}, {0x099, "SPBRG"},
 };
-constexpr Pic14NamedRegister kSet20[] = {
+constexpr isa::NamedRegister kSet20[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x01F, "CMCON"}, {0x081, "OPTION"}, {0x085, "TRISA"}, {0x086, "TRISB"},
     {0x087, "TRISC"}, {0x088, "TRISD"}, {0x089, "TRISE"}, {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x09F, "VRCON"},
 };
-constexpr Pic14NamedRegister kSet21[] = {
+constexpr isa::NamedRegister kSet21[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x008, "ADCON0"}, {0x009, "ADRES"},
     {0x081, "OPTION"}, {0x085, "TRISA"}, {0x086, "TRISB"}, {0x088, "ADCON1"},
 };
-constexpr Pic14NamedRegister kSet22[] = {
+constexpr isa::NamedRegister kSet22[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x008, "ADCON0"}, {0x009, "ADRES"},
     {0x081, "OPTION"}, {0x085, "TRISA"}, {0x086, "TRISB"}, {0x087, "PCON"}, {0x088, "ADCON1"},
 };
-constexpr Pic14NamedRegister kSet23[] = {
+constexpr isa::NamedRegister kSet23[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "DATACCP"}, {0x00C, "PIR1"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x01E, "ADRES"}, {0x01F, "ADCON0"},
     {0x081, "OPTION"}, {0x085, "TRISA"}, {0x086, "TRISB"}, {0x087, "TRISCCP"}, {0x08C, "PIE1"},
     {0x08E, "PCON"}, {0x092, "PR2"}, {0x09F, "ADCON1"},
 };
-constexpr Pic14NamedRegister kSet24[] = {
+constexpr isa::NamedRegister kSet24[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x00C, "PIR1"}, {0x01E, "ADRES"}, {0x01F, "ADCON0"},
     {0x081, "OPTION"}, {0x085, "TRISA"}, {0x086, "TRISB"}, {0x08C, "PIE1"}, {0x08E, "PCON"},
     {0x09F, "ADCON1"},
 };
-constexpr Pic14NamedRegister kSet25[] = {
+constexpr isa::NamedRegister kSet25[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"},
     {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "SSPBUF"},
     {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x01E, "ADRESH"},
@@ -181,7 +178,7 @@ constexpr Pic14NamedRegister kSet25[] = {
     {0x09C, "LVDCON"}, {0x09D, "ANSEL"}, {0x09E, "ADRESL"}, {0x09F, "ADCON1"}, {0x10C, "PMDATL"},
     {0x10D, "PMADRL"}, {0x10E, "PMDATH"}, {0x10F, "PMADRH"}, {0x18C, "PMCON1"},
 };
-constexpr Pic14NamedRegister kSet26[] = {
+constexpr isa::NamedRegister kSet26[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"},
     {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "SSPBUF"},
     {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x01E, "ADRES"},
@@ -189,7 +186,7 @@ constexpr Pic14NamedRegister kSet26[] = {
     {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x092, "PR2"}, {0x093, "SSPADD"}, {0x094, "SSPSTAT"},
     {0x09F, "ADCON1"},
 };
-constexpr Pic14NamedRegister kSet27[] = {
+constexpr isa::NamedRegister kSet27[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -198,7 +195,7 @@ constexpr Pic14NamedRegister kSet27[] = {
     {0x086, "TRISB"}, {0x087, "TRISC"}, {0x08C, "PIE1"}, {0x08D, "PIE2"}, {0x08E, "PCON"}, {0x092, "PR2"},
     {0x093, "SSPADD"}, {0x094, "SSPSTAT"}, {0x098, "TXSTA"}, {0x099, "SPBRG"}, {0x09F, "ADCON1"},
 };
-constexpr Pic14NamedRegister kSet28[] = {
+constexpr isa::NamedRegister kSet28[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x018, "RCSTA"}, {0x019, "TXREG"},
@@ -208,7 +205,7 @@ constexpr Pic14NamedRegister kSet28[] = {
     {0x09F, "ADCON1"}, {0x190, "UIR"}, {0x191, "UIE"}, {0x192, "UEIR"}, {0x193, "UEIE"}, {0x194, "USTAT"},
     {0x195, "UCTRL"}, {0x196, "UADDR"}, {0x197, "USWSTAT"}, {0x198, "UEP0"}, {0x199, "UEP1"}, {0x19A, "UEP2"},
 };
-constexpr Pic14NamedRegister kSet29[] = {
+constexpr isa::NamedRegister kSet29[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -218,7 +215,7 @@ constexpr Pic14NamedRegister kSet29[] = {
     {0x08D, "PIE2"}, {0x08E, "PCON"}, {0x092, "PR2"}, {0x093, "SSPADD"}, {0x094, "SSPSTAT"}, {0x098, "TXSTA"},
     {0x099, "SPBRG"}, {0x09F, "ADCON1"},
 };
-constexpr Pic14NamedRegister kSet30[] = {
+constexpr isa::NamedRegister kSet30[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x018, "RCSTA"},
@@ -229,7 +226,7 @@ constexpr Pic14NamedRegister kSet30[] = {
     {0x192, "UEIR"}, {0x193, "UEIE"}, {0x194, "USTAT"}, {0x195, "UCTRL"}, {0x196, "UADDR"},
     {0x197, "USWSTAT"}, {0x198, "UEP0"}, {0x199, "UEP1"}, {0x19A, "UEP2"},
 };
-constexpr Pic14NamedRegister kSet31[] = {
+constexpr isa::NamedRegister kSet31[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -239,7 +236,7 @@ constexpr Pic14NamedRegister kSet31[] = {
     {0x092, "PR2"}, {0x093, "SSPADD"}, {0x094, "SSPSTAT"}, {0x098, "TXSTA"}, {0x099, "SPBRG"},
     {0x09B, "REFCON"}, {0x09C, "LVDCON"}, {0x09E, "ADRESL"}, {0x09F, "ADCON1"},
 };
-constexpr Pic14NamedRegister kSet32[] = {
+constexpr isa::NamedRegister kSet32[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -250,7 +247,7 @@ constexpr Pic14NamedRegister kSet32[] = {
     {0x094, "SSPSTAT"}, {0x098, "TXSTA"}, {0x099, "SPBRG"}, {0x09B, "REFCON"}, {0x09C, "LVDCON"},
     {0x09E, "ADRESL"}, {0x09F, "ADCON1"},
 };
-constexpr Pic14NamedRegister kSet33[] = {
+constexpr isa::NamedRegister kSet33[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"},
     {0x010, "T1CON"}, {0x01E, "ADRES"}, {0x01F, "ADCON0"}, {0x081, "OPTION"}, {0x085, "TRISA"},
     {0x086, "TRISB"}, {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x095, "WPUB"}, {0x096, "IOCB"}, {0x09B, "REFCON"},
@@ -259,7 +256,7 @@ constexpr Pic14NamedRegister kSet33[] = {
     {0x119, "CM1CON0"}, {0x11A, "CM2CON0"}, {0x11B, "CM2CON1"}, {0x11C, "OPACON"}, {0x11E, "DAC"},
     {0x11F, "DACON0"}, {0x18C, "PMCON1"},
 };
-constexpr Pic14NamedRegister kSet34[] = {
+constexpr isa::NamedRegister kSet34[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -271,7 +268,7 @@ constexpr Pic14NamedRegister kSet34[] = {
     {0x11A, "LCDD10"}, {0x11B, "LCDD11"}, {0x11C, "LCDD12"}, {0x11D, "LCDD13"}, {0x11E, "LCDD14"},
     {0x11F, "LCDD15"}, {0x187, "TRISF"}, {0x188, "TRISG"},
 };
-constexpr Pic14NamedRegister kSet35[] = {
+constexpr isa::NamedRegister kSet35[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -284,7 +281,7 @@ constexpr Pic14NamedRegister kSet35[] = {
     {0x11C, "LCDD12"}, {0x11D, "LCDD13"}, {0x11E, "LCDD14"}, {0x11F, "LCDD15"}, {0x187, "TRISF"},
     {0x188, "TRISG"},
 };
-constexpr Pic14NamedRegister kSet36[] = {
+constexpr isa::NamedRegister kSet36[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -298,22 +295,22 @@ constexpr Pic14NamedRegister kSet36[] = {
     {0x11F, "LCDD15"}, {0x187, "TRISF"}, {0x188, "TRISG"}, {0x18C, "PMDATA"}, {0x18D, "PMADR"},
     {0x18E, "PMDATH"}, {0x18F, "PMADRH"},
 };
-constexpr Pic14NamedRegister kSet37[] = {
+constexpr isa::NamedRegister kSet37[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x00C, "PIR1"}, {0x01F, "CMCON"}, {0x081, "OPTION"},
     {0x085, "TRISA"}, {0x086, "TRISB"}, {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x090, "EEINTF"}, {0x09F, "VRCON"},
 };
-constexpr Pic14NamedRegister kSet38[] = {
+constexpr isa::NamedRegister kSet38[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x008, "EEDATA"}, {0x009, "EEADR"},
     {0x081, "OPTION"}, {0x085, "TRISA"}, {0x086, "TRISB"}, {0x088, "EECON1"}, {0x089, "EECON2"},
 };
-constexpr Pic14NamedRegister kSet39[] = {
+constexpr isa::NamedRegister kSet39[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"},
     {0x010, "T1CON"}, {0x019, "VRCON"}, {0x01A, "CM1CON0"}, {0x01B, "CM2CON0"}, {0x01C, "CM2CON1"},
     {0x081, "OPTION"}, {0x085, "TRISA"}, {0x087, "TRISC"}, {0x08C, "PIE1"}, {0x08E, "PCON"},
     {0x090, "OSCTUNE"}, {0x091, "ANSEL"}, {0x095, "WPUA"}, {0x096, "IOCA"}, {0x099, "SRCON0"},
     {0x09A, "SRCON1"},
 };
-constexpr Pic14NamedRegister kSet40[] = {
+constexpr isa::NamedRegister kSet40[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"},
     {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "CCPR1L"}, {0x014, "CCPR1H"},
     {0x015, "CCP1CON"}, {0x016, "PWM1CON"}, {0x017, "ECCPAS"}, {0x019, "VRCON"}, {0x01A, "CM1CON0"},
@@ -322,7 +319,7 @@ constexpr Pic14NamedRegister kSet40[] = {
     {0x091, "ANSEL"}, {0x092, "PR2"}, {0x095, "WPUA"}, {0x096, "IOCA"}, {0x099, "SRCON0"}, {0x09A, "SRCON1"},
     {0x09E, "ADRESL"}, {0x09F, "ADCON1"},
 };
-constexpr Pic14NamedRegister kSet41[] = {
+constexpr isa::NamedRegister kSet41[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"},
     {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
     {0x017, "CCP1CON"}, {0x018, "RCSTA"}, {0x019, "TXREG"}, {0x01A, "RCREG"}, {0x01F, "CMCON"},
@@ -330,13 +327,13 @@ constexpr Pic14NamedRegister kSet41[] = {
     {0x098, "TXSTA"}, {0x099, "SPBRG"}, {0x09A, "EEDATA"}, {0x09B, "EEADR"}, {0x09C, "EECON1"},
     {0x09D, "EECON2"}, {0x09F, "VRCON"},
 };
-constexpr Pic14NamedRegister kSet42[] = {
+constexpr isa::NamedRegister kSet42[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"},
     {0x010, "T1CON"}, {0x019, "CMCON"}, {0x081, "OPTION"}, {0x085, "TRISA"}, {0x087, "TRISC"},
     {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x090, "OSCCAL"}, {0x095, "WPUA"}, {0x096, "IOCA"}, {0x099, "VRCON"},
     {0x09A, "EEDATA"}, {0x09B, "EEADR"}, {0x09C, "EECON1"}, {0x09D, "EECON2"},
 };
-constexpr Pic14NamedRegister kSet43[] = {
+constexpr isa::NamedRegister kSet43[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x081, "OPTION"}, {0x085, "TRISA"},
     {0x086, "TRISB"}, {0x087, "TRISC"}, {0x08C, "PIE1"}, {0x08D, "PIE2"}, {0x08E, "PCON"}, {0x08F, "OSCCON"},
@@ -345,7 +342,7 @@ constexpr Pic14NamedRegister kSet43[] = {
     {0x11A, "CM2CON0"}, {0x11B, "CM2CON1"}, {0x11E, "ANSEL"}, {0x18C, "EECON1"}, {0x18D, "EECON2"},
     {0x19E, "SRCON"},
 };
-constexpr Pic14NamedRegister kSet44[] = {
+constexpr isa::NamedRegister kSet44[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"},
     {0x010, "T1CON"}, {0x018, "WDTCON"}, {0x019, "CMCON0"}, {0x01A, "CMCON1"}, {0x081, "OPTION"},
     {0x085, "TRISA"}, {0x087, "TRISC"}, {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x08F, "OSCCON"},
@@ -353,14 +350,14 @@ constexpr Pic14NamedRegister kSet44[] = {
     {0x099, "VRCON"}, {0x09A, "EEDATA"}, {0x09B, "EEADR"}, {0x09C, "EECON1"}, {0x09D, "EECON2"},
     {0x110, "CRCON"}, {0x111, "CRDAT0"}, {0x112, "CRDAT1"}, {0x113, "CRDAT2"}, {0x114, "CRDAT3"},
 };
-constexpr Pic14NamedRegister kSet45[] = {
+constexpr isa::NamedRegister kSet45[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"},
     {0x010, "T1CON"}, {0x019, "CMCON"}, {0x01E, "ADRESH"}, {0x01F, "ADCON0"}, {0x081, "OPTION"},
     {0x085, "TRISA"}, {0x087, "TRISC"}, {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x090, "OSCCAL"}, {0x091, "ANSEL"},
     {0x095, "WPUA"}, {0x096, "IOCA"}, {0x099, "VRCON"}, {0x09A, "EEDATA"}, {0x09B, "EEADR"},
     {0x09C, "EECON1"}, {0x09D, "EECON2"}, {0x09E, "ADRESL"}, {0x09F, "ADCON1"},
 };
-constexpr Pic14NamedRegister kSet46[] = {
+constexpr isa::NamedRegister kSet46[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"},
     {0x01E, "ADRESH"}, {0x01F, "ADCON0"}, {0x081, "OPTION"}, {0x085, "TRISA"}, {0x086, "TRISB"},
@@ -371,7 +368,7 @@ constexpr Pic14NamedRegister kSet46[] = {
     {0x11B, "CM2CON1"}, {0x11E, "ANSEL"}, {0x11F, "ANSELH"}, {0x18C, "EECON1"}, {0x18D, "EECON2"},
     {0x19E, "SRCON"},
 };
-constexpr Pic14NamedRegister kSet47[] = {
+constexpr isa::NamedRegister kSet47[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"},
     {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "CCPR1L"}, {0x014, "CCPR1H"},
     {0x015, "CCP1CON"}, {0x016, "PWM1CON"}, {0x017, "ECCPAS"}, {0x018, "WDTCON"}, {0x019, "CMCON0"},
@@ -380,7 +377,7 @@ constexpr Pic14NamedRegister kSet47[] = {
     {0x091, "ANSEL"}, {0x092, "PR2"}, {0x095, "WPUA"}, {0x096, "IOCA"}, {0x099, "VRCON"}, {0x09A, "EEDATA"},
     {0x09B, "EEADR"}, {0x09C, "EECON1"}, {0x09D, "EECON2"}, {0x09E, "ADRESL"}, {0x09F, "ADCON1"},
 };
-constexpr Pic14NamedRegister kSet48[] = {
+constexpr isa::NamedRegister kSet48[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x01C, "PWM1CON"}, {0x01D, "ECCPAS"},
@@ -392,7 +389,7 @@ constexpr Pic14NamedRegister kSet48[] = {
     {0x11A, "CM2CON0"}, {0x11B, "CM2CON1"}, {0x11E, "ANSEL"}, {0x11F, "ANSELH"}, {0x18C, "EECON1"},
     {0x18D, "EECON2"}, {0x19D, "PSTRCON"}, {0x19E, "SRCON"},
 };
-constexpr Pic14NamedRegister kSet49[] = {
+constexpr isa::NamedRegister kSet49[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"},
     {0x018, "RCSTA"}, {0x019, "TXREG"}, {0x01A, "RCREG"}, {0x01E, "ADRESH"}, {0x01F, "ADCON0"},
@@ -404,7 +401,7 @@ constexpr Pic14NamedRegister kSet49[] = {
     {0x11A, "CM2CON0"}, {0x11B, "CM2CON1"}, {0x11E, "ANSEL"}, {0x11F, "ANSELH"}, {0x18C, "EECON1"},
     {0x18D, "EECON2"}, {0x19E, "SRCON"},
 };
-constexpr Pic14NamedRegister kSet50[] = {
+constexpr isa::NamedRegister kSet50[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"},
     {0x010, "T1CON"}, {0x011, "BAUDCTL"}, {0x012, "SPBRGH"}, {0x013, "SPBRG"}, {0x014, "RCREG"},
     {0x015, "TXREG"}, {0x016, "TXSTA"}, {0x017, "RCSTA"}, {0x018, "WDTCON"}, {0x019, "CMCON0"},
@@ -414,7 +411,7 @@ constexpr Pic14NamedRegister kSet50[] = {
     {0x099, "VRCON"}, {0x09A, "EEDATA"}, {0x09B, "EEADR"}, {0x09C, "EECON1"}, {0x09D, "EECON2"},
     {0x09E, "ADRESL"}, {0x09F, "ADCON1"},
 };
-constexpr Pic14NamedRegister kSet51[] = {
+constexpr isa::NamedRegister kSet51[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"},
     {0x018, "RCSTA"}, {0x019, "TXREG"}, {0x01A, "RCREG"}, {0x01E, "ADRESH"}, {0x01F, "ADCON0"},
@@ -426,7 +423,7 @@ constexpr Pic14NamedRegister kSet51[] = {
     {0x118, "VRCON"}, {0x119, "CM1CON0"}, {0x11A, "CM2CON0"}, {0x11B, "CM2CON1"}, {0x11E, "ANSEL"},
     {0x11F, "ANSELH"}, {0x18C, "EECON1"}, {0x18D, "EECON2"}, {0x19E, "SRCON"},
 };
-constexpr Pic14NamedRegister kSet52[] = {
+constexpr isa::NamedRegister kSet52[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -440,7 +437,7 @@ constexpr Pic14NamedRegister kSet52[] = {
     {0x119, "CM1CON0"}, {0x11A, "CM2CON0"}, {0x11B, "CM2CON1"}, {0x11E, "ANSEL"}, {0x11F, "ANSELH"},
     {0x18C, "EECON1"}, {0x18D, "EECON2"}, {0x19D, "PSTRCON"}, {0x19E, "SRCON"},
 };
-constexpr Pic14NamedRegister kSet53[] = {
+constexpr isa::NamedRegister kSet53[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -456,14 +453,14 @@ constexpr Pic14NamedRegister kSet53[] = {
     {0x113, "DACCON0"}, {0x114, "DACCON1"}, {0x185, "ANSELA"}, {0x186, "ANSELB"}, {0x187, "ANSELC"},
     {0x188, "ANSELD"}, {0x189, "ANSELE"}, {0x18C, "PMCON1"},
 };
-constexpr Pic14NamedRegister kSet54[] = {
+constexpr isa::NamedRegister kSet54[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"},
     {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
     {0x017, "CCP1CON"}, {0x018, "PWM1CON"}, {0x019, "ECCPAS"}, {0x01E, "ADRES"}, {0x01F, "ADCON0"},
     {0x081, "OPTION"}, {0x085, "TRISA"}, {0x086, "TRISCP"}, {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x092, "PR2"},
     {0x09F, "ADCON1"},
 };
-constexpr Pic14NamedRegister kSet55[] = {
+constexpr isa::NamedRegister kSet55[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"},
     {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "SSPBUF"},
     {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x01E, "ADRES"},
@@ -472,7 +469,7 @@ constexpr Pic14NamedRegister kSet55[] = {
     {0x09F, "ADCON1"}, {0x10C, "PMDATL"}, {0x10D, "PMADRL"}, {0x10E, "PMDATH"}, {0x10F, "PMADRH"},
     {0x18C, "PMCON1"},
 };
-constexpr Pic14NamedRegister kSet56[] = {
+constexpr isa::NamedRegister kSet56[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"},
     {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "SSPBUF"},
     {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x018, "RCSTA"},
@@ -484,7 +481,7 @@ constexpr Pic14NamedRegister kSet56[] = {
     {0x115, "WPUB"}, {0x116, "IOCB"}, {0x185, "ANSELA"}, {0x186, "ANSELB"}, {0x187, "ANSELC"},
     {0x18C, "PMCON1"}, {0x18D, "PMCON2"},
 };
-constexpr Pic14NamedRegister kSet57[] = {
+constexpr isa::NamedRegister kSet57[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x009, "PORTE"}, {0x00C, "PIR1"},
     {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -497,7 +494,7 @@ constexpr Pic14NamedRegister kSet57[] = {
     {0x10C, "PMDATL"}, {0x10D, "PMADRL"}, {0x10E, "PMDATH"}, {0x10F, "PMADRH"}, {0x185, "ANSELA"},
     {0x186, "ANSELB"}, {0x18C, "PMCON1"},
 };
-constexpr Pic14NamedRegister kSet58[] = {
+constexpr isa::NamedRegister kSet58[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -510,7 +507,7 @@ constexpr Pic14NamedRegister kSet58[] = {
     {0x109, "CPSCON1"}, {0x10C, "PMDATL"}, {0x10D, "PMADRL"}, {0x10E, "PMDATH"}, {0x10F, "PMADRH"},
     {0x185, "ANSELA"}, {0x186, "ANSELB"}, {0x188, "ANSELD"}, {0x189, "ANSELE"}, {0x18C, "PMCON1"},
 };
-constexpr Pic14NamedRegister kSet59[] = {
+constexpr isa::NamedRegister kSet59[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -520,7 +517,7 @@ constexpr Pic14NamedRegister kSet59[] = {
     {0x093, "SSPADD"}, {0x094, "SSPSTAT"}, {0x098, "TXSTA"}, {0x099, "SPBRG"}, {0x09F, "ADCON1"},
     {0x10C, "PMDATA"}, {0x10D, "PMADR"}, {0x10E, "PMDATH"}, {0x10F, "PMADRH"}, {0x18C, "PMCON1"},
 };
-constexpr Pic14NamedRegister kSet60[] = {
+constexpr isa::NamedRegister kSet60[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x009, "PORTE"}, {0x00C, "PIR1"},
     {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -533,7 +530,7 @@ constexpr Pic14NamedRegister kSet60[] = {
     {0x105, "WDTCON"}, {0x109, "LVDCON"}, {0x10C, "PMDATA"}, {0x10D, "PMADR"}, {0x10E, "PMDATH"},
     {0x10F, "PMADRH"}, {0x18C, "PMCON1"},
 };
-constexpr Pic14NamedRegister kSet61[] = {
+constexpr isa::NamedRegister kSet61[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -544,7 +541,7 @@ constexpr Pic14NamedRegister kSet61[] = {
     {0x099, "SPBRG"}, {0x09F, "ADCON1"}, {0x10C, "PMDATA"}, {0x10D, "PMADR"}, {0x10E, "PMDATH"},
     {0x10F, "PMADRH"}, {0x18C, "PMCON1"},
 };
-constexpr Pic14NamedRegister kSet62[] = {
+constexpr isa::NamedRegister kSet62[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -557,7 +554,7 @@ constexpr Pic14NamedRegister kSet62[] = {
     {0x09D, "CVRCON"}, {0x09E, "ADRESL"}, {0x09F, "ADCON1"}, {0x105, "WDTCON"}, {0x109, "LVDCON"},
     {0x10C, "PMDATA"}, {0x10D, "PMADR"}, {0x10E, "PMDATH"}, {0x10F, "PMADRH"}, {0x18C, "PMCON1"},
 };
-constexpr Pic14NamedRegister kSet63[] = {
+constexpr isa::NamedRegister kSet63[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x007, "PORTC"}, {0x008, "IOCAF"}, {0x009, "IOCCF"}, {0x00C, "PIR1"},
     {0x00D, "PIR2"}, {0x00F, "TMR1L"}, {0x010, "TMR1H"}, {0x011, "T1CON"}, {0x012, "T1GCON"},
     {0x013, "CCPR1L"}, {0x014, "CCPR1H"}, {0x015, "CCP1CON"}, {0x01C, "ADRESL"}, {0x01D, "ADRESH"},
@@ -575,7 +572,7 @@ constexpr Pic14NamedRegister kSet63[] = {
     {0x198, "COG1CON0"}, {0x199, "COG1CON1"}, {0x19A, "COG1RIS"}, {0x19B, "COG1RSIM"}, {0x19C, "COG1FIS"},
     {0x19D, "COG1FSIM"}, {0x19E, "COG1ASD0"}, {0x19F, "COG1ASD1"},
 };
-constexpr Pic14NamedRegister kSet64[] = {
+constexpr isa::NamedRegister kSet64[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"},
     {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "CCPR1L"},
     {0x014, "CCPR1H"}, {0x015, "CCP1CON"}, {0x018, "WDTCON"}, {0x01E, "ADRESH"}, {0x01F, "ADCON0"},
@@ -586,7 +583,7 @@ constexpr Pic14NamedRegister kSet64[] = {
     {0x110, "PWMCON1"}, {0x111, "PWMCON0"}, {0x112, "PWMCLK"}, {0x113, "PWMPH1"}, {0x114, "PWMPH2"},
     {0x119, "CM1CON0"}, {0x11A, "CM2CON0"}, {0x11B, "CM2CON1"}, {0x11C, "OPA1CON"}, {0x11D, "OPA2CON"},
 };
-constexpr Pic14NamedRegister kSet65[] = {
+constexpr isa::NamedRegister kSet65[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"},
     {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "SSPBUF"},
     {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x01E, "ADRESH"},
@@ -595,7 +592,7 @@ constexpr Pic14NamedRegister kSet65[] = {
     {0x093, "SSPADD"}, {0x094, "SSPSTAT"}, {0x09E, "ADRESL"}, {0x09F, "ADCON1"}, {0x10C, "EEDATA"},
     {0x10D, "EEADR"}, {0x10E, "EEDATH"}, {0x10F, "EEADRH"}, {0x18C, "EECON1"}, {0x18D, "EECON2"},
 };
-constexpr Pic14NamedRegister kSet66[] = {
+constexpr isa::NamedRegister kSet66[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"},
     {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "SSPBUF"},
     {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x018, "RCSTA"},
@@ -605,7 +602,7 @@ constexpr Pic14NamedRegister kSet66[] = {
     {0x09D, "CVRCON"}, {0x105, "WDTCON"}, {0x10C, "EEDATA"}, {0x10D, "EEADR"}, {0x10E, "EEDATH"},
     {0x10F, "EEADRH"}, {0x18C, "EECON1"}, {0x18D, "EECON2"},
 };
-constexpr Pic14NamedRegister kSet67[] = {
+constexpr isa::NamedRegister kSet67[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x018, "RCSTA"}, {0x019, "TXREG"},
@@ -614,7 +611,7 @@ constexpr Pic14NamedRegister kSet67[] = {
     {0x098, "TXSTA"}, {0x099, "SPBRG"}, {0x09E, "ADRESL"}, {0x09F, "ADCON1"}, {0x10C, "EEDATA"},
     {0x10D, "EEADR"}, {0x10E, "EEDATH"}, {0x10F, "EEADRH"}, {0x18C, "EECON1"}, {0x18D, "EECON2"},
 };
-constexpr Pic14NamedRegister kSet68[] = {
+constexpr isa::NamedRegister kSet68[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x018, "RCSTA"},
@@ -624,7 +621,7 @@ constexpr Pic14NamedRegister kSet68[] = {
     {0x09F, "ADCON1"}, {0x10C, "EEDATA"}, {0x10D, "EEADR"}, {0x10E, "EEDATH"}, {0x10F, "EEADRH"},
     {0x18C, "EECON1"}, {0x18D, "EECON2"},
 };
-constexpr Pic14NamedRegister kSet69[] = {
+constexpr isa::NamedRegister kSet69[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -633,7 +630,7 @@ constexpr Pic14NamedRegister kSet69[] = {
     {0x093, "SSPADD"}, {0x094, "SSPSTAT"}, {0x09E, "ADRESL"}, {0x09F, "ADCON1"}, {0x10C, "EEDATA"},
     {0x10D, "EEADR"}, {0x10E, "EEDATH"}, {0x10F, "EEADRH"}, {0x18C, "EECON1"}, {0x18D, "EECON2"},
 };
-constexpr Pic14NamedRegister kSet70[] = {
+constexpr isa::NamedRegister kSet70[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -644,7 +641,7 @@ constexpr Pic14NamedRegister kSet70[] = {
     {0x09E, "ADRESL"}, {0x09F, "ADCON1"}, {0x10C, "EEDATA"}, {0x10D, "EEADR"}, {0x10E, "EEDATH"},
     {0x10F, "EEADRH"}, {0x18C, "EECON1"}, {0x18D, "EECON2"},
 };
-constexpr Pic14NamedRegister kSet71[] = {
+constexpr isa::NamedRegister kSet71[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -655,7 +652,7 @@ constexpr Pic14NamedRegister kSet71[] = {
     {0x09C, "CMCON"}, {0x09D, "CVRCON"}, {0x09E, "ADRESL"}, {0x09F, "ADCON1"}, {0x10C, "EEDATA"},
     {0x10D, "EEADR"}, {0x10E, "EEDATH"}, {0x10F, "EEADRH"}, {0x18C, "EECON1"}, {0x18D, "EECON2"},
 };
-constexpr Pic14NamedRegister kSet72[] = {
+constexpr isa::NamedRegister kSet72[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -667,7 +664,7 @@ constexpr Pic14NamedRegister kSet72[] = {
     {0x10C, "EEDATA"}, {0x10D, "EEADR"}, {0x10E, "EEDATH"}, {0x10F, "EEADRH"}, {0x18C, "EECON1"},
     {0x18D, "EECON2"},
 };
-constexpr Pic14NamedRegister kSet73[] = {
+constexpr isa::NamedRegister kSet73[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -679,7 +676,7 @@ constexpr Pic14NamedRegister kSet73[] = {
     {0x09E, "ADRESL"}, {0x09F, "ADCON1"}, {0x10C, "EEDATA"}, {0x10D, "EEADR"}, {0x10E, "EEDATH"},
     {0x10F, "EEADRH"}, {0x18C, "EECON1"}, {0x18D, "EECON2"},
 };
-constexpr Pic14NamedRegister kSet74[] = {
+constexpr isa::NamedRegister kSet74[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"},
     {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "SSPBUF"},
     {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x018, "RCSTA"},
@@ -690,7 +687,7 @@ constexpr Pic14NamedRegister kSet74[] = {
     {0x09F, "ADCON1"}, {0x105, "WDTCON"}, {0x10C, "EEDATA"}, {0x10D, "EEADR"}, {0x10E, "EEDATH"},
     {0x10F, "EEADRH"}, {0x18C, "EECON1"}, {0x18D, "EECON2"},
 };
-constexpr Pic14NamedRegister kSet75[] = {
+constexpr isa::NamedRegister kSet75[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x009, "PORTE"}, {0x00C, "PIR1"},
     {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -705,7 +702,7 @@ constexpr Pic14NamedRegister kSet75[] = {
     {0x185, "SRCON"}, {0x187, "BAUDCTL"}, {0x188, "ANSEL"}, {0x189, "ANSELH"}, {0x18C, "EECON1"},
     {0x18D, "EECON2"},
 };
-constexpr Pic14NamedRegister kSet76[] = {
+constexpr isa::NamedRegister kSet76[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -720,7 +717,7 @@ constexpr Pic14NamedRegister kSet76[] = {
     {0x10F, "EEADRH"}, {0x185, "SRCON"}, {0x187, "BAUDCTL"}, {0x188, "ANSEL"}, {0x189, "ANSELH"},
     {0x18C, "EECON1"}, {0x18D, "EECON2"},
 };
-constexpr Pic14NamedRegister kSet77[] = {
+constexpr isa::NamedRegister kSet77[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x009, "PORTE"}, {0x00C, "PIR1"},
     {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -735,7 +732,7 @@ constexpr Pic14NamedRegister kSet77[] = {
     {0x117, "LCDDATA7"}, {0x119, "LCDDATA9"}, {0x11A, "LCDDATA10"}, {0x11C, "LCDSE0"}, {0x11D, "LCDSE1"},
     {0x18C, "EECON1"}, {0x18D, "EECON2"},
 };
-constexpr Pic14NamedRegister kSet78[] = {
+constexpr isa::NamedRegister kSet78[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -752,7 +749,7 @@ constexpr Pic14NamedRegister kSet78[] = {
     {0x11B, "LCDDATA11"}, {0x11C, "LCDSE0"}, {0x11D, "LCDSE1"}, {0x11E, "LCDSE2"}, {0x18C, "EECON1"},
     {0x18D, "EECON2"},
 };
-constexpr Pic14NamedRegister kSet79[] = {
+constexpr isa::NamedRegister kSet79[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -773,7 +770,7 @@ constexpr Pic14NamedRegister kSet79[] = {
     {0x198, "LCDDATA20"}, {0x199, "LCDDATA21"}, {0x19A, "LCDDATA22"}, {0x19B, "LCDDATA23"}, {0x19C, "LCDSE3"},
     {0x19D, "LCDSE4"}, {0x19E, "LCDSE5"},
 };
-constexpr Pic14NamedRegister kSet80[] = {
+constexpr isa::NamedRegister kSet80[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x007, "PORTC"}, {0x008, "IOCAF"}, {0x009, "IOCCF"}, {0x00C, "PIR1"},
     {0x00D, "PIR2"}, {0x00F, "TMR1L"}, {0x010, "TMR1H"}, {0x011, "T1CON"}, {0x012, "T1GCON"},
     {0x013, "CCPR1L"}, {0x014, "CCPR1H"}, {0x015, "CCP1CON"}, {0x01C, "ADRESL"}, {0x01D, "ADRESH"},
@@ -792,12 +789,7 @@ constexpr Pic14NamedRegister kSet80[] = {
     {0x19D, "COG1FSIM"}, {0x19E, "COG1ASD0"}, {0x19F, "COG1ASD1"},
 };
 
-struct PartGroup {
-    const char* names;  // the parts, separated by spaces
-    std::span<const Pic14NamedRegister> registers;
-};
-
-constexpr PartGroup kGroups[] = {
+constexpr isa::PartRegisterSet kSets[] = {
     {"10F320 10F322 10LF320 10LF322", kSet0},
     {"12C671 12C672 12CE673 12CE674 16C433", kSet1},
     {"12F609 12HV609", kSet2},
@@ -881,26 +873,11 @@ constexpr PartGroup kGroups[] = {
     {"16HV753", kSet80},
 };
 
-bool listed(std::string_view names, std::string_view part)
-{
-    while (!names.empty()) {
-        const size_t end = std::min(names.find(' '), names.size());
-        if (names.substr(0, end) == part)
-            return true;
-        names.remove_prefix(std::min(end + 1, names.size()));
-    }
-    return false;
-}
-
 }  // namespace
 
-std::span<const Pic14NamedRegister> Pic14NamedRegistersOfPart(std::string_view part)
+std::span<const isa::NamedRegister> Pic14NamedRegistersOfPart(std::string_view part)
 {
-    if (part.starts_with("PIC"))
-        part.remove_prefix(3);
-    const auto found = std::find_if(std::begin(kGroups), std::end(kGroups),
-                                    [&](const PartGroup& g) { return listed(g.names, part); });
-    return found == std::end(kGroups) ? std::span<const Pic14NamedRegister>{} : found->registers;
+    return isa::RegistersOfPart(kSets, part);
 }
 
 std::string_view Pic14RegisterName(std::string_view part, uint16_t address)
@@ -914,10 +891,7 @@ std::string_view Pic14RegisterName(std::string_view part, uint16_t address)
     case 0x0B: return "INTCON";
     default: break;
     }
-    for (const Pic14NamedRegister& r : Pic14NamedRegistersOfPart(part))
-        if (r.address == address)
-            return r.name;
-    return {};
+    return isa::RegisterNameAt(Pic14NamedRegistersOfPart(part), address);
 }
 
 }  // namespace zul::pic14

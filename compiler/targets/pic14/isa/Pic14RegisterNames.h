@@ -4,20 +4,17 @@
 // there, empty where the part has none or the table does not know the part.
 #pragma once
 
+#include "isa/PartRegisterNames.h"
+
 #include <cstdint>
 #include <span>
 #include <string_view>
 
 namespace zul::pic14 {
 
-struct Pic14NamedRegister {
-    uint16_t address;
-    const char* name;
-};
-
 // The registers of the part in rows 0x00..0x1F of banks 0 to 3, less the ones every bank mirrors;
 // empty for a part the table does not know.
-std::span<const Pic14NamedRegister> Pic14NamedRegistersOfPart(std::string_view part);
+std::span<const isa::NamedRegister> Pic14NamedRegistersOfPart(std::string_view part);
 
 // The name of the register at `address` (bank = address >> 7): the registers every bank mirrors
 // (INDF, PCL, STATUS, FSR, PCLATH, INTCON) in every bank, the others from the part's table.

@@ -4,6 +4,7 @@
 #include "CompileArguments.h"
 #include "CompileSession.h"
 #include "DeviceDatabase.h"
+#include "GputilsHeaders.h"
 #include "Pic14PartModel.h"
 #include "Pic14PartRegisters.h"
 #include "pic14/isa/Pic14RegisterNames.h"
@@ -15,9 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include <unistd.h>
 
@@ -159,42 +158,11 @@ TEST(Pic14PartRules, RegistersFollowTheRecord)
     }
 }
 
-// The .inc header's register addresses by name.
-std::map<std::string, uint16_t> headerRegisters(const std::string& part)
-{
-    std::string lower = part.substr(3);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    std::ifstream in("/usr/share/gputils/header/p" + lower + ".inc");
-    std::map<std::string, uint16_t> registers;
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        std::string name, equ, value;
-        if (words >> name >> equ >> value && equ == "EQU" && value.starts_with("H'") && !registers.count(name))
-            registers[name] = static_cast<uint16_t>(std::stoul(value.substr(2), nullptr, 16));
-    }
-    return registers;
-}
-
 // Every 14-bit part of devices.dat that gputils has a header for, with the header's registers;
 // answers how many there were.
 int forEachPartWithHeader(const std::function<void(const DEVICE_RECORD&, const std::map<std::string, uint16_t>&)>& check)
 {
-    DeviceDatabase database(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
-    int parts = 0;
-    database.ForEachDeviceRecord(
-        [&](const DEVICE_RECORD& record) {
-            if (record.family() != Family14Bit)
-                return true;
-            const std::map<std::string, uint16_t> header = headerRegisters(record.name());
-            if (header.empty())
-                return true;  // gputils has no header for it
-            ++parts;
-            SCOPED_TRACE(record.name());
-            check(record, header);
-            return true;
-        },
-        familyBit(Family14Bit));
-    return parts;
+    return testing::forEachPartWithHeader(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat", Family14Bit, check);
 }
 
 // Every 14-bit part of devices.dat: the registers the compiler writes for it (its register table,

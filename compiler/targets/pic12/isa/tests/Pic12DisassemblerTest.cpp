@@ -1,5 +1,5 @@
 // The 12-bit listing disassembler: the text of each instruction group, names in the "List/Sym"
-// form (whole, never cut), TRIS operands, and the register names against gputils' part headers.
+// form (whole, never cut), TRIS operands, and each part's own register names.
 #include "pic12/isa/Pic12Disassembler.h"
 
 #include "IsaChecks.h"
@@ -62,12 +62,31 @@ protected:
     testing::SymbolicListing listing{&ram, 0x10, 4};
 };
 
-TEST_F(Pic12SymbolicListing, RegisterNamesAreShownWhole) {
+TEST_F(Pic12SymbolicListing, RegisterNamesAreThePartsOwnAndShownWhole) {
+    listing.context.partName = "PIC16F57";
     EXPECT_EQ(symbolic(0x2A5, 0x05), "INCF   PORTA,F");
     EXPECT_EQ(symbolic(0x023, 0x03), "MOVWF  STATUS");
     EXPECT_EQ(symbolic(0x5A3, 0x03), "BSF    STATUS.5");
     EXPECT_EQ(symbolic(0x224, 0x24), "MOVF   FSR,F");   // the registers below 0x10 are in every bank
+    EXPECT_EQ(symbolic(0x027, 0x67), "MOVWF  PORTC");
     EXPECT_EQ(symbolic(0x028, 0x08), "MOVWF  08");      // a register without a name keeps its number
+    // Another part, its own names: the 12F509's 0x05 and 0x06 are OSCCAL and GPIO, and it has no 0x07.
+    listing.context.partName = "12F509";
+    EXPECT_EQ(symbolic(0x2A5, 0x05), "INCF   OSCCAL,F");
+    EXPECT_EQ(symbolic(0x026, 0x26), "MOVWF  GPIO");
+    EXPECT_EQ(symbolic(0x027, 0x07), "MOVWF  07");
+    // The 16F526's bank 1 has registers of its own at 0x21, 0x25 and 0x26 and bank 0's beside them.
+    listing.context.partName = "PIC16F526";
+    EXPECT_EQ(symbolic(0x021, 0x01), "MOVWF  TMR0");
+    EXPECT_EQ(symbolic(0x021, 0x21), "MOVWF  EECON");
+    EXPECT_EQ(symbolic(0x025, 0x25), "MOVWF  EEDATA");
+    EXPECT_EQ(symbolic(0x027, 0x27), "MOVWF  PORTC");
+    // No part: only the registers every 12-bit part has in every bank.
+    listing.context.partName.clear();
+    EXPECT_EQ(symbolic(0x023, 0x23), "MOVWF  STATUS");
+    EXPECT_EQ(symbolic(0x021, 0x01), "MOVWF  01");
+    EXPECT_EQ(symbolic(0x025, 0x05), "MOVWF  05");
+    listing.context.partName = "PIC16F57";
     listing.context.symbolic = false;
     EXPECT_EQ(symbolic(0x2A5, 0x05), "INCF   05,F");
 }
@@ -83,17 +102,6 @@ TEST_F(Pic12SymbolicListing, GeneralRamShowsVariablesScratchAndProcedures) {
     EXPECT_EQ(symbolic(0xC12, 0, Flag::ProcedureOperand, 2), "MOVLW  proc2");
     EXPECT_EQ(symbolic(0x912, 0, Flag::ProcedureOperand, 2), "CALL   proc2");
     EXPECT_EQ(symbolic(0xA40, 0, Flag::TargetReturns), "GOTO   040 (RETURN)");
-}
-
-// The names INDF..PORTC are those gputils gives addresses 0 to 7 on the 16F57.
-TEST(Pic12Disassembler, RegisterNamesAreThoseOfThePartHeader) {
-    auto p16f57 = testing::headerNames("p16f57");
-    for (uint16_t address = 0; address < 8; ++address) {
-        std::string name(RegisterName(address));
-        EXPECT_TRUE(p16f57[address].count(name)) << name << " at " << address;
-        EXPECT_EQ(RegisterName(address + 0x20), name);
-    }
-    EXPECT_EQ(RegisterName(0x08), "");
 }
 
 }  // namespace
