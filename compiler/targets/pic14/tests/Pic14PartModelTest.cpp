@@ -195,9 +195,10 @@ TEST(Pic14PartRules, RegistersOfEveryPartAreTheHeadersOnes)
         EXPECT_EQ(known->pcon, named({"PCON"}));
         EXPECT_EQ(known->tmr3l, named({"TMR3L"}));
         EXPECT_EQ(known->t3con, named({"T3CON"}));
-        EXPECT_EQ(known->sspbuf, named({"SSPBUF"}));
-        EXPECT_EQ(known->sspcon, named({"SSPCON", "SSPCON1"}));
-        EXPECT_EQ(known->sspstat, named({"SSPSTAT"}));
+        // (The PIC14000 names its I2C port's registers I2CBUF, I2CCON and I2CSTAT.)
+        EXPECT_EQ(known->sspbuf, named({"SSPBUF", "I2CBUF"}));
+        EXPECT_EQ(known->sspcon, named({"SSPCON", "SSPCON1", "I2CCON"}));
+        EXPECT_EQ(known->sspstat, named({"SSPSTAT", "I2CSTAT"}));
         EXPECT_EQ(known->lcdcon, named({"LCDCON"}));
         EXPECT_EQ(known->lcdps, named({"LCDPS"}));
         EXPECT_EQ(known->lcdse, named({"LCDSE", "LCDSE0"}));
