@@ -1,7 +1,7 @@
 // The analog built-ins: SETUP_ADC_PORTS (SETUP_PORT_A), SETUP_ADC, SET_ADC_CHANNEL, READ_ADC,
-// SETUP_COMPARATOR and SETUP_VREF. Every A/D sequence follows the part's converter type and the
-// result width of #device ADC=; where a converter type folds bits of its argument at compile time,
-// the argument must be a constant (error 43).
+// SETUP_COMPARATOR, SETUP_VREF and READ_CALIBRATION. Every A/D sequence follows the part's converter
+// type and the result width of #device ADC=; where a converter type folds bits of its argument at
+// compile time, the argument must be a constant (error 43).
 #include "BuiltinHandlers.h"
 
 #include "BuiltinLibrary.h"
@@ -42,6 +42,10 @@ inline constexpr uint8_t Bits10 = 4;
 }  // namespace adc
 
 constexpr uint16_t kPic14000Control = 0x9F;  // the PIC14000's A/D control and port register
+// The PIC14000's factory calibration: RETLW words from 0xFC0, reached through the ADDWF PCL,F that
+// the layout puts at 0xFBF. A CALL of 0x7BF with PCLATH 0x0F lands there.
+constexpr int32_t kCalibrationPclath = 0x0F;
+constexpr int32_t kCalibrationEntry = 0x7BF;
 constexpr uint8_t kRightJustifyBit = 7;
 constexpr uint8_t kComparatorTypePortD = 7;
 constexpr uint8_t kComparatorTypePortF = 8;
@@ -421,6 +425,22 @@ void SetupVrefHandler(CompileSession& session, EXPR_RECORD& record, std::span<co
     PushAssign(record, reg(part.CvrconAddress()), ByteOf(value, 0));
     if (value.kind == ok::Const && (value.value >> kVrefOutputBit & 1) != 0)
         session.builtins().ports().EmitPinDirection(record, part.PinBitAddress("A2"), true);
+    PushNoValue(record);
+}
+
+// READ_CALIBRATION(n): calibration byte n of the PIC14000. PCLATH is kept in S1 while the call
+// into the calibration table runs on the last page; the byte comes back through S2.
+void ReadCalibrationHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
+{
+    const OPERAND_RECORD pclath = reg(BuiltinRegistersOf(session).pclath);
+    const OPERAND_RECORD s1 = reg(pseudo_register::ScratchByte0);
+    PushAssign(record, s1, pclath);
+    PushAssign(record, pclath, NewConstOperand(kCalibrationPclath));
+    PushAssign(record, NewWOperand(), ByteOf(arguments[0], 0));
+    PushInstruction(session, record, Op::Call, NewConstOperand(kCalibrationEntry));
+    PushAssign(record, s2(), NewWOperand());
+    PushAssign(record, pclath, s1);
+    PushAssign(record, NewWOperand(), s2());
     PushNoValue(record);
 }
 

@@ -83,6 +83,7 @@ BuiltinHandlerFunction SetAdcChannelHandler;
 BuiltinHandlerFunction ReadAdcHandler;
 BuiltinHandlerFunction SetupComparatorHandler;
 BuiltinHandlerFunction SetupVrefHandler;
+BuiltinHandlerFunction ReadCalibrationHandler;
 
 // MemoryBuiltins.cpp: data EEPROM, program memory and external memory.
 BuiltinHandlerFunction ReadEepromHandler;

@@ -207,7 +207,7 @@ const Registration kRegistrations[] = {
     {"SETUP_LCD", 3, 0, SetupLcdHandler, When::Lcd},
     {"LCD_LOAD", 3, 0, LcdLoadHandler, When::Lcd},
     {"LCD_SYMBOL", 9, 0, LcdSymbolHandler, When::Lcd},
-    {"READ_CALIBRATION", 1, 0, nullptr, When::Device14000},
+    {"READ_CALIBRATION", 1, 0, ReadCalibrationHandler, When::Device14000},
 };
 
 bool isRegistered(const SelectedPart& part, const Registration& row)

@@ -39,7 +39,8 @@ constexpr int32_t kLoopFromCount = 7;  // fewer cycles than this are single inst
 using namespace mssp_bit;
 constexpr int32_t kMasterMode = 0x28;  // I2C master, the clock from SSPADD, MSSP on
 constexpr int32_t kSlaveMode = 0x36;   // I2C slave, 7-bit address, clock released
-constexpr uint16_t kPinSelect14000 = 0x9E;
+constexpr uint16_t kPinSelect14000 = 0x9E;  // MISC
+constexpr uint8_t kPinSelectBit14000 = 4;    // I2CSEL
 constexpr uint16_t kDevice14000 = 14000;
 
 // The MSSP's SDA/SCL pins by port letter and bit.
@@ -210,6 +211,8 @@ void I2cBus::hardwareSetup()
     ports.EmitPinDirection(startup_, settings_.sdaPin, true);
     ports.SetForceStandardIo(false);
     if (!settings_.master) {
+        // The PIC14000's slave listens on the pair MISC selects, as its master drives it.
+        selectPinPair();
         PushAssign(startup_, reg(r.sspadd), NewConstOperand(settings_.slaveAddress & 0xFF));
         PushAssign(startup_, reg(r.sspcon1), NewConstOperand(kSlaveMode));
         return;
@@ -219,11 +222,18 @@ void I2cBus::hardwareSetup()
     PushAssign(startup_, reg(r.sspcon1), NewConstOperand(kMasterMode));
     PushBitInstruction(session_, startup_, settings_.fast ? Op::BCF : Op::BSF, r.sspstat, kSmp);
     PushBitInstruction(session_, startup_, Op::BCF, r.sspstat, kCke);
-    if (session_.part().DeviceNumber() == kDevice14000) {
-        const bool onD = settings_.sclPin == session_.part().PortAddressOfLetter('D') * 8;
-        PushBitInstruction(session_, startup_, onD ? Op::BSF : Op::BCF, kPinSelect14000, 4);
-    }
+    selectPinPair();
     PushAssign(startup_, StartedFlag(), NewConstOperand(0));
+}
+
+// The PIC14000 has two pairs of I2C pins: MISC bit 4 (I2CSEL) set takes SCL on D0 and SDA on D1,
+// clear C6 and C7.
+void I2cBus::selectPinPair()
+{
+    if (session_.part().DeviceNumber() != kDevice14000)
+        return;
+    const bool onD = settings_.sclPin == session_.part().PortAddressOfLetter('D') * 8;
+    PushBitInstruction(session_, startup_, onD ? Op::BSF : Op::BCF, kPinSelect14000, kPinSelectBit14000);
 }
 
 // --- the software emitters --------------------------------------------------------------------

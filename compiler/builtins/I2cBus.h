@@ -107,6 +107,7 @@ private:
     void hardwareMasterRead(uint16_t name, uint16_t id, int16_t line);
     void generateRoutines(int16_t line);
     void hardwareSetup();
+    void selectPinPair();
     size_t sclLowItems() const;
 
     CompileSession& session_;

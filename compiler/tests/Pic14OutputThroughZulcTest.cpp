@@ -71,10 +71,11 @@ TEST_F(Pic14Output, HexFormsHoldWhatGpasmWritesForTheSameWords)
     ExpectHexFormsAsGpasmWrites(folder, inhx8, inhx16, "p16f877a", 0x2000, 0x2007, "0x1234");
 }
 
-TEST_F(Pic14Output, ListingShowsWordAddressesAndTheInstructionsGpdasmReads)
+// Every code line of the listing shows at its word address the mnemonic gpdasm reads there; the
+// number of code lines and the last address listed.
+std::pair<unsigned, uint32_t> expectListingAsGpdasmReads(const std::string& base,
+                                                         const std::map<uint32_t, std::string>& gpdasm)
 {
-    const std::string base = compile(kSmallProgram);
-    const std::map<uint32_t, std::string> gpdasm = zul::testing::gpdasmMnemonics(base + ".hex", "p16f877a");
     const std::regex codeLine("^([0-9A-F]{4}):  (\\S+).*$");
     unsigned checked = 0;
     uint32_t last = 0;
@@ -83,11 +84,20 @@ TEST_F(Pic14Output, ListingShowsWordAddressesAndTheInstructionsGpdasmReads)
         if (!std::regex_match(line, m, codeLine))
             continue;
         const uint32_t address = std::stoul(m[1].str(), nullptr, 16);
-        ASSERT_TRUE(gpdasm.count(address)) << line;
-        EXPECT_EQ(m[2].str(), gpdasm.at(address)) << line;
+        EXPECT_TRUE(gpdasm.count(address)) << line;
+        if (gpdasm.count(address))
+            EXPECT_EQ(m[2].str(), gpdasm.at(address)) << line;
         last = std::max(last, address);
         ++checked;
     }
+    return {checked, last};
+}
+
+TEST_F(Pic14Output, ListingShowsWordAddressesAndTheInstructionsGpdasmReads)
+{
+    const std::string base = compile(kSmallProgram);
+    const std::map<uint32_t, std::string> gpdasm = zul::testing::gpdasmMnemonics(base + ".hex", "p16f877a");
+    const auto [checked, last] = expectListingAsGpdasmReads(base, gpdasm);
     EXPECT_GT(checked, 30u);
     // Word addresses: the listed words run without gaps of one.
     EXPECT_EQ(last + 1, static_cast<uint32_t>(std::distance(gpdasm.begin(), gpdasm.lower_bound(0x2000))));
@@ -454,6 +464,111 @@ TEST_F(Pic14Output, DebuggerBuildLeavesTheDebuggerItsWordsRamAndFuse)
     const zul::testing::SimResult run = zul::testing::runCompiled(base + ".hex", "p16f877a", 20000);
     EXPECT_EQ(run.ramValue(at.at("c"), 2), 900u) << run.simulatorOutput();
     EXPECT_EQ(run.ram(at.at("b") + 3), 4);
+}
+
+// --- the PIC14000 -------------------------------------------------------------------------------
+
+// The program words of a HEX image from 0 to the end of a part of `words` words.
+std::vector<uint16_t> programWords(const HexText& hex, uint32_t words)
+{
+    std::vector<uint16_t> program;
+    for (uint32_t a = 0; a < words; ++a)
+        program.push_back(wordAt(hex, a));
+    return program;
+}
+
+bool holdsRun(const std::vector<uint16_t>& program, const std::vector<uint16_t>& run)
+{
+    return std::search(program.begin(), program.end(), run.begin(), run.end()) != program.end();
+}
+
+// READ_CALIBRATION(n) keeps PCLATH in S1 (0x20), calls 0x7BF with PCLATH 0x0F, which lands on the
+// ADDWF PCL,F the layout puts at 0xFBF, and so returns the RETLW at 0xFC0 + n; the calibration words
+// hold no code. Run in gpsim as a 16F873, whose two pages, PCLATH and RAM are laid out alike, with
+// a #rom line as the calibration extraction writes it in place of the factory calibration.
+TEST_F(Pic14Output, Pic14000ReadsItsCalibrationWords)
+{
+    const std::string base = compile("#include <14000.h>\n#fuses HS,NOWDT\n"
+                                     "#rom 0x0FC0={0x3412,0x3456,0x3478,0x349A} // Kref= 1.2345678E+00\n"
+                                     "int a, b, i;\n"
+                                     "void main() {\n   i = 2;\n   a = read_calibration(1);\n"
+                                     "   b = read_calibration(i);\n   while (1) ;\n}\n");
+    const HexText hex = readHex(base + ".hex", false);
+    EXPECT_EQ(wordAt(hex, 0xFBF), 0x0782);  // ADDWF PCL,F
+    EXPECT_EQ(wordAt(hex, 0xFC1), 0x3456);
+    for (uint32_t a = 0xFC4; a < 0x1000; ++a)
+        EXPECT_EQ(wordAt(hex, a), 0xFFFF) << a;
+    // MOVF PCLATH,W; MOVWF S1; MOVLW 0x0F; MOVWF PCLATH; MOVLW 1; CALL 0x7BF; MOVWF S2; MOVF S1,W;
+    // MOVWF PCLATH; MOVF S2,W.
+    const std::vector<uint16_t> program = programWords(hex, 0x1000);
+    EXPECT_TRUE(holdsRun(program, {0x080A, 0x00A0, 0x300F, 0x008A, 0x3001, 0x27BF, 0x00A1, 0x0820, 0x008A, 0x0821}));
+    const std::map<std::string, uint16_t> at = readSymbolAddresses(base + ".sym");
+    const zul::testing::SimResult run = zul::testing::runCompiled(base + ".hex", "p16f873", 2000);
+    EXPECT_EQ(run.ram(at.at("a")), 0x56) << run.simulatorOutput();
+    EXPECT_EQ(run.ram(at.at("b")), 0x78) << run.simulatorOutput();
+}
+
+// The A/D built-ins of the PIC14000's slope converter: SETUP_ADC_PORTS and SETUP_ADC merge into
+// the low and high nibbles of ADCON1 (0x9F), SET_ADC_CHANNEL into ADCON0's bits 7:4, READ_ADC
+// discharges, waits 250 us, lets the capacitor charge and takes ADCAPH:ADCAPL (0xFFFF on an
+// overflow of the A/D timer). The listing holds what gpdasm reads for the part.
+TEST_F(Pic14Output, Pic14000AnalogBuiltinsDriveTheSlopeConverter)
+{
+    const std::string base = compile("#include <14000.h>\n#fuses HS,NOWDT\n#use delay(clock=4000000)\n"
+                                     "int16 v;\nint c;\n"
+                                     "void main() {\n   setup_adc_ports(5);\n   setup_adc(0x30);\n"
+                                     "   set_adc_channel(3);\n   set_adc_channel(c);\n   v = read_adc();\n   while (1) ;\n}\n");
+    const std::vector<uint16_t> program = programWords(readHex(base + ".hex", false), 0x1000);
+    EXPECT_TRUE(holdsRun(program, {0x081F, 0x39F0, 0x3805, 0x009F}));          // ADCON1 := ADCON1 & 0xF0 | 5
+    EXPECT_TRUE(holdsRun(program, {0x081F, 0x390F, 0x3830, 0x009F}));          // ADCON1 := ADCON1 & 0x0F | 0x30
+    // MOVLW 3 << 4; BCF STATUS,RP0; MOVWF S2; ADCON0 := ADCON0 & 0x0F | S2.
+    EXPECT_TRUE(holdsRun(program, {0x3030, 0x1283, 0x00A1, 0x081F, 0x390F, 0x0421, 0x009F}));
+    EXPECT_TRUE(holdsRun(program, {0x128F, 0x100F}));                          // BCF SLPCON,REFOFF; BCF SLPCON,ADOFF
+    EXPECT_TRUE(holdsRun(program, {0x100C, 0x108C}));                          // BCF PIR1,OVFIF; BCF PIR1,ADCIF
+    EXPECT_TRUE(holdsRun(program, {0x109F, 0x180C}));                          // BCF ADCON0,ADRST; BTFSC PIR1,OVFIF
+    EXPECT_TRUE(holdsRun(program, {0x1C8C}));                                  // BTFSS PIR1,ADCIF
+    EXPECT_TRUE(holdsRun(program, {0x0815}));                                  // MOVF ADCAPL,W
+    EXPECT_GT(expectListingAsGpdasmReads(base, zul::testing::gpdasmMnemonics(base + ".hex", "p14000")).first, 40u);
+
+    // Without #use delay the 250 us wait cannot be made.
+    const std::string path = folder.write("prog.c", "#include <14000.h>\nint16 v;\nvoid main() {\n   v = read_adc();\n}\n");
+    EXPECT_NE(runZulc(path, {"-D"}, folder.file("zulc.out"), "+FM"), 0);
+    EXPECT_NE(readFile(folder.file("prog.err")).find("#USE DELAY"), std::string::npos) << readFile(folder.file("prog.err"));
+}
+
+// The PIC14000's I2C unit has two pin pairs, chosen by MISC (0x9E) bit 4: set for SCL on D0 and SDA on
+// D1, clear for C6 and C7; its slave takes the pair at start-up (BSF/BCF 0x1E,4 in bank 1). C3/C4,
+// the other parts' pair, is no hardware pair of its.
+TEST_F(Pic14Output, Pic14000SelectsItsI2cPinPair)
+{
+    struct Case {
+        const char* pins;
+        std::vector<uint16_t> absent, present;
+    } const cases[] = {
+        {"sda=PIN_D1, scl=PIN_D0", {0x121E}, {0x161E}},
+        {"sda=PIN_C7, scl=PIN_C6", {0x161E}, {0x121E}},
+        {"sda=PIN_C4, scl=PIN_C3", {0x161E, 0x121E}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pins);
+        const std::string base = compile(std::string("#include <14000.h>\n#use delay(clock=4000000)\n"
+                                                     "#use i2c(slave, address=0xA0, ") +
+                                         c.pins + ")\nint v;\nvoid main() {\n   v = i2c_read();\n   while (1) ;\n}\n");
+        const std::vector<uint16_t> program = programWords(readHex(base + ".hex", false), 0x1000);
+        for (uint16_t word : c.present)
+            EXPECT_TRUE(holdsRun(program, {word})) << std::hex << word;
+        for (uint16_t word : c.absent)
+            EXPECT_FALSE(holdsRun(program, {word})) << std::hex << word;
+    }
+}
+
+// READ_CALIBRATION is the PIC14000's alone: on another part it is an unknown function.
+TEST_F(Pic14Output, ReadCalibrationIsUnknownOnOtherParts)
+{
+    const std::string path = folder.write("prog.c", "#device PIC16F877A\nint a;\nvoid main() {\n   a = read_calibration(1);\n}\n");
+    EXPECT_NE(runZulc(path, {"-D"}, folder.file("zulc.out"), "+FM"), 0);
+    const std::string errors = readFile(folder.file("prog.err"));
+    EXPECT_NE(errors.find("Undefined identifier   read_calibration"), std::string::npos) << errors;
 }
 
 // Part facts no record of the staged database has, given to a 16F877A or 16F88 of a database of the

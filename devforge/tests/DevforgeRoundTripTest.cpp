@@ -84,7 +84,7 @@ TEST(DevforgeRoundTrip, EveryRecordOpenedAndSavedUnchangedLeavesTheFileByteIdent
         styleNames.push_back(r.name());
         return true;
     });
-    ASSERT_EQ(partNames.size(), 513u);
+    ASSERT_EQ(partNames.size(), 514u);
     ASSERT_EQ(styleNames.size(), 2u);
     ASSERT_EQ(memoryNames.size(), 1u);
 

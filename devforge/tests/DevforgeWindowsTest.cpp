@@ -88,7 +88,7 @@ TEST_F(DevforgeWindowsTest, TheMainWindowListsTheRecordsOfEachMode) {
     ShowAndWait(main);
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Device Table Editor"));
     EXPECT_TRUE(main.modeButton(ListMode::Parts)->isChecked());
-    EXPECT_EQ(main.list()->count(), 513);
+    EXPECT_EQ(main.list()->count(), 514);
     EXPECT_EQ(main.list()->currentRow(), 0);
     SaveGrab(main, QStringLiteral("devforge-main-parts"));
 

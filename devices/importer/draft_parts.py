@@ -44,7 +44,10 @@ def record_name(facts):
 
 
 def device_number(name):
-    """The part's number: the first run of digits after the family digits (PIC16F877A -> 877)."""
+    """The part's number: the first run of digits after the family digits (PIC16F877A -> 877); a name
+    of digits only is its number (PIC14000 -> 14000)."""
+    if re.fullmatch(r"PIC[0-9]+", name):
+        return int(name[3:])
     rest = name[5:] if name.startswith("PIC") else name
     m = re.search(r"[0-9]+", rest)
     return int(m.group(0)) if m else 0
@@ -102,7 +105,7 @@ def peripheral_fields(family, registers, bits):
         "has_uart": has("TXREG", "TXREG1", "TX1REG"),
         "has_uart2": has("TXREG2", "TX2REG"),
         "HAS_SPI": has("SSPCON", "SSPCON1", "SSP1CON1", "SSPBUF", "SSP1BUF"),
-        "HAS_I2C": has("SSPADD", "SSP1ADD"),
+        "HAS_I2C": has("SSPADD", "SSP1ADD", "I2CADD"),
         "has_i2c_master": has("SSPCON2", "SSP1CON2"),
         # Timer 1's kind: 1, or 2 on a part whose T1CON clock source is two bits (TMR1CS1:TMR1CS0 in
         # bits 7:6; the 16LF707's header names them TMRCS1:TMRCS0)
@@ -126,7 +129,8 @@ def peripheral_fields(family, registers, bits):
         "HAS_PSP": int("PSPMODE" in bits),
         "has_9sci": int("ADDEN" in bits),
         "has_extmem": has("MEMCON"),
-        "HAS_ROM_ACCESS": int(family == 3 or "EEPGD" in bits),
+        # Program memory readable: PIC18, EECON1 with EEPGD, or PMCON1 (14-bit parts without EEPGD)
+        "HAS_ROM_ACCESS": int(family == 3 or "EEPGD" in bits or (family == 1 and "PMCON1" in registers)),
         "no_tris": int(family == 3),
     }
     fields["ADC_CHANNELS"] = len({n for n in bits if re.fullmatch(r"AN[0-9]+", n)}) if has("ADCON0") else 0
@@ -140,6 +144,9 @@ def peripheral_fields(family, registers, bits):
         fields["has_high_sfr"] = int(any(0x100 <= a <= 0x1FF for a in registers.values()))
     return fields
 
+
+# Parts gpasm describes not, from tables/header_parts.txt: name -> (class, {port letter: pin mask}).
+HEADER_PARTS = {row[0]: (row[1], {w[0]: int(w[2:], 16) for w in row[2:]}) for row in read_table("header_parts.txt")}
 
 UART_TABLE = {row[0]: (row[1], row[2]) for row in read_table("uart_pins.txt")}
 ADC_CHANNEL_TABLE = {row[0]: int(row[1]) for row in read_table("adc_channels.txt")}
@@ -212,7 +219,8 @@ def oscillator_kind(osccon):
 def pic14_kinds(name, registers, places):
     """The 14-bit converter, comparator and oscillator-control kinds, by where the header puts the
     registers the kinds move (a part that fits no rule keeps 0):
-    ad_kind 10 "Normal 88/9" with ADCON0 at 8; with ADCON0 at 0x1F: 17 "7x7" (PIC16F737/747/767/777),
+    ad_kind 10 "Normal 88/9" with ADCON0 at 8; with ADCON0 at 0x1F: 5 "PIC14000" with the slope
+    converter's capture register ADCAPL, 17 "7x7" (PIC16F737/747/767/777),
     15 "F87/F88" (PIC16F87/88, ANSEL at 0x9B), 11 "8 Pin Flash" (ANSEL at 0x9F), 13 "676 type" (ANSEL
     at 0x91), and without ANSEL, port configuration by the PCFG bits of ADCON1 at 0x9F: 4 "10 Bit"
     with ADRESL at 0x9E, 1 "Normal 9F/1E" with ADRES at 0x1E;
@@ -229,7 +237,9 @@ def pic14_kinds(name, registers, places):
         ad_kind = 10
     elif registers.get("ADCON0") == 0x1F:
         ansel = registers.get("ANSEL")
-        if re.fullmatch(r"PIC16L?F7[3467]7", name):
+        if "ADCAPL" in registers:
+            ad_kind = 5
+        elif re.fullmatch(r"PIC16L?F7[3467]7", name):
             ad_kind = 17
         elif f8x and ansel == 0x9B:
             ad_kind = 15
@@ -301,7 +311,11 @@ def scratch_address(family, facts, usable):
 
 
 def draft(part, fuse_table, icd_types, interrupt_table, write_types, flash_blocks):
-    facts = gf.parse_properties(gf.run_gpasm_properties(part))
+    header_part = HEADER_PARTS.get("PIC" + part[1:].upper())
+    if header_part:
+        facts = gf.header_part_properties(part, header_part[0])
+    else:
+        facts = gf.parse_properties(gf.run_gpasm_properties(part))
     # gpasm names no header or script for a few parts; theirs follow the usual file names.
     facts.setdefault("Header File", "p%s.inc" % part)
     facts.setdefault("Linker Script", "%s_g.lkr" % part)
@@ -310,8 +324,9 @@ def draft(part, fuse_table, icd_types, interrupt_table, write_types, flash_block
     header = os.path.join(gf.GPUTILS, "header", facts["Header File"])
     registers, bits = gf.parse_header(header)
     ram, _ = gf.parse_linker_script(os.path.join(gf.GPUTILS, "lkr", facts["Linker Script"]))
-    lines = ["# %s: drafted from gputils (gpasm -s -p %s, %s, %s) by devices/importer/draft_parts.py."
-             % (name, part, facts["Header File"], facts["Linker Script"]),
+    source = "tables/header_parts.txt" if header_part else "gpasm -s -p " + part
+    lines = ["# %s: drafted from gputils (%s, %s, %s) by devices/importer/draft_parts.py."
+             % (name, source, facts["Header File"], facts["Linker Script"]),
              "name = %s" % name,
              "family = %d" % family,
              "device_base = %d" % device_number(name),
@@ -346,7 +361,8 @@ def draft(part, fuse_table, icd_types, interrupt_table, write_types, flash_block
     if name in flash_blocks:
         lines.append("flash_write_block = %d" % flash_blocks[name][0])
         lines.append("flash_erase_block = %d" % flash_blocks[name][1])
-    for letter, mask in sorted(port_masks(family, registers, bits).items()):
+    ports = header_part[1] if header_part else port_masks(family, registers, bits)
+    for letter, mask in sorted(ports.items()):
         lines.append("port_%s = 0x%02X" % (letter.lower(), mask))
     peripherals = peripheral_fields(family, registers, bits)
     if peripherals["ADC_CHANNELS"] == 0 and "ADCON0" in registers and name in ADC_CHANNEL_TABLE:
@@ -389,6 +405,7 @@ def main():
     write_types = {row[0]: int(row[1]) for row in read_table("program_writes.txt")}
     flash_blocks = {row[0]: (int(row[1]), int(row[2])) for row in read_table("flash_blocks.txt")}
     parts = [p for p, c in gf.list_parts_by_class() if c in gf.CLASSIC_CLASSES]
+    parts += ["p" + name[3:].lower() for name in HEADER_PARTS]
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
         drafts = list(pool.map(lambda p: draft(p, fuse_table, icd_types, interrupt_table, write_types, flash_blocks), parts))
     drafts.sort(key=lambda d: (d[0], d[1]))

@@ -72,6 +72,56 @@ def parse_properties(text):
     return facts
 
 
+def header_configuration(path):
+    """The configuration settings an .inc header gives as `_SETTING_OPTION EQU H'....'` lines, as
+    gpasm -s prints them: each setting's options with their values inside the setting's mask (the
+    bits in which its options differ)."""
+    settings, inside = {}, False
+    with open(path, encoding="latin-1") as f:
+        for line in f:
+            if re.match(r";\s*Configuration Bits", line):
+                inside = True
+                continue
+            m = re.match(r"\s*_(\w+)_([A-Za-z0-9]+)\s+EQU\s+H'([0-9A-Fa-f]+)'", line)
+            if inside and m:
+                settings.setdefault(m.group(1), []).append((m.group(2), int(m.group(3), 16)))
+    result = []
+    for name, options in settings.items():
+        every, some = ~0, 0
+        for _, value in options:
+            every &= value
+            some |= value
+        mask = some & ~every
+        result.append({"name": name, "options": [(option, value & mask) for option, value in options]})
+    return result
+
+
+def header_part_properties(part, cls):
+    """The facts gpasm -s would print for a part it describes not, from its .inc header and .lkr
+    script: program size (the last program word of the script's code pages), ID words and the
+    configuration word (the script's .idlocs and .config pages), the configuration settings of the
+    header; the class as given."""
+    header, script = "p%s.inc" % part[1:], "%s_g.lkr" % part[1:]
+    facts = {"names": ["pic" + part[1:], part], "Class": cls, "Header File": header, "Linker Script": script}
+    code_end, config = 0, None
+    for line in _lkr_lines(os.path.join(GPUTILS, "lkr", script)):
+        words = line.split()
+        fields = dict(w.split("=", 1) for w in words[1:] if "=" in w)
+        if words[0] != "CODEPAGE":
+            continue
+        start, end = int(fields["START"], 16), int(fields["END"], 16)
+        if fields["NAME"] == ".idlocs":
+            facts["Idlocs Range"] = (start, end)
+        elif fields["NAME"] == ".config":
+            config = start
+        elif fields["NAME"] not in (".devid", ".calib") and end < 0x2000:
+            code_end = max(code_end, end + 1)
+    facts["program_words"] = code_end
+    facts["words"] = [{"address": config, "mask": 0, "default": 0,
+                       "settings": header_configuration(os.path.join(GPUTILS, "header", header))}]
+    return facts
+
+
 def setting_mask(setting):
     """The bits a setting covers: every bit that one of its options sets."""
     mask = 0

@@ -294,6 +294,66 @@ bool namesFlag(const HeaderNames& h, const FlagPlace& flag) {
     return false;
 }
 
+// tables/header_parts.txt: the parts gpasm -s describes not, with their class and pins per port.
+struct HeaderPart {
+    std::string cls;
+    std::map<char, unsigned> pins;
+};
+
+const std::map<std::string, HeaderPart>& headerPartTable() {
+    static const std::map<std::string, HeaderPart> table = [] {
+        std::map<std::string, HeaderPart> rows;
+        std::istringstream in(readText(fs::path(ZUL_SOURCE_DIR) / "devices/tables/header_parts.txt"));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line.substr(0, line.find('#')));
+            std::string part;
+            HeaderPart row;
+            if (!(words >> part >> row.cls)) continue;
+            for (std::string port; words >> port;) row.pins[port[0]] = hexValue(port.substr(2));
+            rows[part] = row;
+        }
+        return rows;
+    }();
+    return table;
+}
+
+// What gpasm -s would print of such a part, read from its .lkr script (program words up to the last
+// code page below the ID words, the .idlocs and .config pages) and the _SETTING_OPTION values of its
+// .inc header (a setting's mask: the bits in which its options differ).
+GpasmFacts headerPartFacts(const std::string& part, const std::string& cls) {
+    GpasmFacts f;
+    f.cls = cls;
+    f.header = "p" + part.substr(1) + ".inc";
+    f.script = part.substr(1) + "_g.lkr";
+    ConfigWord word;
+    std::istringstream script(readText(fs::path(kGputils) / "lkr" / f.script));
+    static const std::regex page(R"(^CODEPAGE\s+NAME=(\S+)\s+START=0x([0-9A-Fa-f]+)\s+END=0x([0-9A-Fa-f]+))");
+    for (std::string line; std::getline(script, line);) {
+        std::smatch m;
+        if (!std::regex_search(line, m, page)) continue;
+        const unsigned start = hexValue(m[2]), end = hexValue(m[3]);
+        if (m[1] == ".idlocs") f.idStart = start, f.hasIdLocs = true;
+        else if (m[1] == ".config") word.address = start;
+        else if (end < 0x2000) f.programWords = std::max(f.programWords, end + 1);
+    }
+    std::istringstream header(readText(fs::path(kGputils) / "header" / f.header));
+    static const std::regex option(R"(^\s*_(\w+)_([A-Za-z0-9]+)\s+EQU\s+H'([0-9A-Fa-f]+)')");
+    std::map<std::string, std::pair<unsigned, unsigned>> differ;  // setting -> (AND, OR) of its values
+    for (std::string line; std::getline(header, line);) {
+        std::smatch m;
+        if (!std::regex_search(line, m, option)) continue;
+        auto at = std::find_if(word.settings.begin(), word.settings.end(), [&](const Setting& s) { return s.name == m[1]; });
+        if (at == word.settings.end()) at = word.settings.insert(word.settings.end(), Setting{m[1], {}});
+        at->options.emplace_back(m[2], hexValue(m[3]));
+        auto [all, any] = differ.try_emplace(m[1], ~0u, 0u).first->second;
+        differ[m[1]] = {all & hexValue(m[3]), any | hexValue(m[3])};
+    }
+    for (Setting& setting : word.settings)
+        for (auto& [name, value] : setting.options) value &= differ[setting.name].second & ~differ[setting.name].first;
+    f.words.push_back(word);
+    return f;
+}
+
 // Bit p set when the header names one of position p's flag bits in the flag register at its bit.
 uint64_t interruptSources(const HeaderNames& h, int family, const std::vector<InterruptRule>& rules) {
     uint64_t sources = 0;
@@ -334,7 +394,9 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
         if (!ok) diffs.push_back(what);
     };
     const std::string part = gpasmName(r.name());
-    GpasmFacts g = parseGpasm(run("gpasm -s -p " + part + " 2>&1"));
+    const auto headerPart = headerPartTable().find(r.name());
+    const bool fromHeader = headerPart != headerPartTable().end();
+    GpasmFacts g = fromHeader ? headerPartFacts(part, headerPart->second.cls) : parseGpasm(run("gpasm -s -p " + part + " 2>&1"));
     const std::map<std::string, int> families{{"PIC12", 0}, {"PIC14", 1}, {"PIC16E", 3}};
     if (!families.count(g.cls)) return {"gpasm gives no classic class: " + g.cls};
     const bool pic18 = g.cls == "PIC16E";
@@ -363,7 +425,7 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
         }
     }
     HeaderNames header = readHeader(g.header);
-    std::map<char, unsigned> pins = portPins(header, pic18);
+    std::map<char, unsigned> pins = fromHeader ? headerPart->second.pins : portPins(header, pic18);
     for (char letter : std::string("ABCDEFGHJK"))
         expect(r.portMask(letter) == pins[letter], std::string("port ") + letter + " pins");
     char sources[48];
@@ -511,7 +573,9 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
         const unsigned kind = header.registers.count("T1CON") == 0 ? 0u : twoBitSource ? 2u : 1u;
         expect(r.get(device_field::HAS_TIMER1) == kind, "Timer 1 kind");
     }
-    if (pic18 || r.family() == Family14Bit) {
+    // The PIC14000's CMCON (0x9D: two comparators with their own output-enable and polarity bits) is
+    // of no comparator kind the compilers know.
+    if ((pic18 || r.family() == Family14Bit) && r.name() != "PIC14000") {
         // A comparator kind exactly where the .inc names CMCON.
         expect((r.get(device_field::has_cmcon) != 0) == (header.registers.count("CMCON") != 0), "comparator kind");
     }
@@ -621,6 +685,7 @@ TEST_F(DevicesDat, HoldsEveryClassicPartGpasmKnows) {
             classic.insert(name);
     }
     ASSERT_GT(classic.size(), 400u) << "is gputils installed?";
+    for (const auto& [part, row] : headerPartTable()) classic.insert(gpasmName(part));
     std::vector<std::string> missing, extra;
     std::set_difference(classic.begin(), classic.end(), inDatabase.begin(), inDatabase.end(), std::back_inserter(missing));
     std::set_difference(inDatabase.begin(), inDatabase.end(), classic.begin(), classic.end(), std::back_inserter(extra));

@@ -44,6 +44,12 @@ TEST_F(DirectivesThroughCompile, DeviceAndGetenvInEachBuild)
          "__DEVICE__ != 877 || GETENV(\"BITS_PER_INSTRUCTION\") != 14 || GETENV(\"PROGRAM_MEMORY\") != 8192"},
         {"qoa", "PIC12F509",
          "__DEVICE__ != 509 || GETENV(\"BITS_PER_INSTRUCTION\") != 12 || GETENV(\"BYTES_PER_ADDRESS\") != 2"},
+        // Flash blocks in bytes: the 10F320's and 16F720's rows of 16 and 32 words (written through
+        // latches, erased apart), the 12F617's 4-word blocks; none on the 16F722, which only reads.
+        {"qoe", "PIC10F320", "GETENV(\"FLASH_WRITE_SIZE\") != 32 || GETENV(\"FLASH_ERASE_SIZE\") != 32"},
+        {"qoe", "PIC16F720", "GETENV(\"FLASH_WRITE_SIZE\") != 64 || GETENV(\"FLASH_ERASE_SIZE\") != 64"},
+        {"qoe", "PIC12F617", "GETENV(\"FLASH_WRITE_SIZE\") != 8 || GETENV(\"FLASH_ERASE_SIZE\") != 8"},
+        {"qoe", "PIC16F722", "GETENV(\"FLASH_WRITE_SIZE\") != 0 || GETENV(\"FLASH_ERASE_SIZE\") != 0"},
     };
     for (const Case& c : cases) {
         const CompileReply reply = compile(c.library, std::string("#device ") + c.part + "\n#if " + c.check +

@@ -196,7 +196,6 @@ constexpr BuiltinVariant kVariants[] = {
     {"SETUP_LCD", Pic14SetupLcdHandler, 0},
     {"LCD_LOAD", Pic14LcdLoadHandler, 0},
     {"LCD_SYMBOL", Pic14LcdSymbolHandler, 0},
-    {"READ_CALIBRATION", nullptr, 0},
 };
 
 const BuiltinSet kSet = {kOmitted, kVariants};

@@ -138,7 +138,8 @@ uint16_t Pic14Layout::InterruptSaveAreaLimit(CompileSession&) const { return sfr
 
 // Program words no code takes: the last word of a part with an oscillator calibration, which keeps
 // the factory RETLW (a #rom on that word is still written), and on device 14000 the word its two
-// fixed ROM bytes go into.
+// fixed ROM bytes go into (ADDWF PCL,F: the entry READ_CALIBRATION calls) and the factory
+// calibration words after it, up to the end of program memory.
 void Pic14Layout::ReserveProgramWords(CompileSession& session) const
 {
     compiler::SegmentMap& segments = session.segmentMap();
@@ -155,7 +156,7 @@ void Pic14Layout::ReserveProgramWords(CompileSession& session) const
         rom.AddRomDataByte(k14000RomBytes, 0x82, status);
         rom.AddRomDataByte(k14000RomBytes + 1, 0x07, status);
         if (status != compiler::code::NoErrors) throw compiler::Ecerror(status);
-        reserve(k14000RomBytes / 2, k14000RomBytes / 2);
+        reserve(k14000RomBytes / 2, session.part().RomSize() - 1);
     }
 }
 

@@ -2,13 +2,17 @@
 // registers of the part's data-EEPROM kind ("84 Sytle" EEADR 9 and EECON1 in bank 1; "Normal" and
 // "4 word" in banks 2 and 3 with EEPGD choosing data or program memory; "62x Style" all in bank 1),
 // and READ/WRITE_PROGRAM_EEPROM, READ_PROGRAM_MEMORY, WRITE_PROGRAM_MEMORY and ERASE_PROGRAM_EEPROM
-// through EEDATH:EEDATA on the kinds with EEPGD, by the part's program-write scheme (the block one
+// through EEDATH:EEDATA on the kinds with EEPGD, or through PMDATH:PMDATL on the parts with PMCON1
+// (the same steps at the part's own addresses; where PMCON1 has LWLO, the words of a block are
+// loaded into the write latches and the write of the last one programs them), by the part's
+// program-write scheme (the block one
 // write programs, the row one erase clears), with the run-time routines FLASHLOAD (a word written
 // into its block, the block's other words rewritten with their contents) and FLASHWR (one unlocked
 // write or erase).
 // Bank selection comes from the sink; the unlock sequence runs with the bank of EECON2 selected
 // before it, so nothing lands between its writes.
 #include "Pic14Builtins.h"
+#include "Pic14PartRegisters.h"
 
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
@@ -26,19 +30,21 @@ using isa::Op;
 
 namespace {
 
-constexpr uint16_t kIntcon = 0x0B;
-constexpr uint8_t kGlobalEnableBit = 7;
 constexpr uint8_t kRdBit = 0, kWrBit = 1, kWrenBit = 2, kFreeBit = 4, kEepgdBit = 7;
+constexpr uint8_t kLwloBit = 5, kCfgsBit = 6;  // PMCON1 of the parts with latched writes
 constexpr int kBankBytes = 128;
 
+// EEADR, EEDATA, EECON1 and their kin, or PMADRL, PMDATL, PMCON1 and theirs on the parts that reach
+// their program memory through PMCON1.
 struct EepromRegisters {
-    uint16_t eeadr, eeadrh, eedata, eedath, eecon1, eecon2;  // eeadrh, eedath 0: none
-    bool eepgd;                                     // EECON1.EEPGD chooses data or program memory
+    uint16_t eeadr, eeadrh, eedata, eedath, eecon1, eecon2;  // eeadrh, eedath 0: none; eecon2 0: reads only
+    bool eepgd;            // EECON1.EEPGD chooses data or program memory
+    bool latched;  // PMCON1 with CFGS and LWLO: words go into write latches, rows are erased apart
 };
 
-constexpr EepromRegisters kEighty4Style = {9, 0, 8, 0, 0x88, 0x89, false};
-constexpr EepromRegisters kNormal = {0x10D, 0x10F, 0x10C, 0x10E, 0x18C, 0x18D, true};
-constexpr EepromRegisters kSixty2xStyle = {0x9B, 0, 0x9A, 0, 0x9C, 0x9D, false};
+constexpr EepromRegisters kEighty4Style = {9, 0, 8, 0, 0x88, 0x89, false, false};
+constexpr EepromRegisters kNormal = {0x10D, 0x10F, 0x10C, 0x10E, 0x18C, 0x18D, true, false};
+constexpr EepromRegisters kSixty2xStyle = {0x9B, 0, 0x9A, 0, 0x9C, 0x9D, false, false};
 constexpr uint16_t kFsr = 4, kIndf = 0;
 constexpr uint8_t kNormalKind = 2, kFourWordKind = 4;  // the data-EEPROM kinds with EEPGD
 
@@ -131,34 +137,48 @@ namespace {
 
 OPERAND_RECORD scratch(uint16_t which) { return NewRegOperand(which); }
 
-// The registers of program-memory access: the kinds whose EECON1 has EEPGD; error 95 elsewhere.
-const EepromRegisters& programRegisters(CompileSession& session)
+// The registers of program-memory access: those of the kinds whose EECON1 has EEPGD, or the part's
+// PMCON1 registers; error 95 elsewhere.
+EepromRegisters programRegisters(CompileSession& session)
 {
     const uint8_t kind = session.part().DataEepromAlgorithm();
-    if (kind != kNormalKind && kind != kFourWordKind)
-        throw Ecerror(code::InvalidBuiltinParameters, "the part cannot read or write its program memory");
-    return kNormal;
+    if (kind == kNormalKind || kind == kFourWordKind)
+        return kNormal;
+    if (const Pic14ProgramRegisters* pm = Pic14ProgramRegistersOfPart(session.part().DeviceName()))
+        return {pm->pmadrl, pm->pmadrh, pm->pmdatl, pm->pmdath, pm->pmcon1, pm->pmcon2, false, pm->latchedWrites};
+    throw Ecerror(code::InvalidBuiltinParameters, "the part cannot read or write its program memory");
+}
+
+// Program memory in place of data EEPROM (EEPGD set) or of the configuration words (CFGS cleared).
+void selectProgramMemory(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r)
+{
+    if (r.eepgd)
+        PushBitInstruction(session, record, Op::BSF, r.eecon1, kEepgdBit);
+    else if (r.latched)
+        PushBitInstruction(session, record, Op::BCF, r.eecon1, kCfgsBit);
 }
 
 // The part's program-write scheme in words: the block one write programs and the row one erase
-// clears (equal where a write erases its own block).
+// clears. A write erases its own block where the two are equal, unless the part loads its words
+// into write latches: such a write only programs, and every row is erased apart.
 struct WriteScheme {
     uint8_t blockWords, rowWords;
-    bool erasesApart() const { return rowWords > blockWords; }
+    bool latched;
+    bool erasesApart() const { return latched || rowWords > blockWords; }
 };
 
-WriteScheme writeScheme(CompileSession& session)
+WriteScheme writeScheme(CompileSession& session, const EepromRegisters& r)
 {
     return {static_cast<uint8_t>(session.part().FlashWriteSize() / 2),
-            static_cast<uint8_t>(session.part().FlashEraseSize() / 2)};
+            static_cast<uint8_t>(session.part().FlashEraseSize() / 2), r.latched};
 }
 
 // The registers of program-memory writes: only on the parts whose write scheme is known; the others
 // cannot write their program memory or write it in a way the part record does not give.
-const EepromRegisters& programWriteRegisters(CompileSession& session, const char* builtin)
+EepromRegisters programWriteRegisters(CompileSession& session, const char* builtin)
 {
-    const EepromRegisters& r = programRegisters(session);
-    if (writeScheme(session).blockWords == 0)
+    const EepromRegisters r = programRegisters(session);
+    if (writeScheme(session, r).blockWords == 0 || r.eecon2 == 0)
         throw Ecerror(code::InvalidBuiltinParameters, std::string(builtin) +
                                                           " has no write sequence for the program memory of " +
                                                           session.part().DeviceName());
@@ -202,19 +222,21 @@ void writeProgramWord(CompileSession& session, EXPR_RECORD& record, const Eeprom
     ReleaseInterrupts(session, record, hold);
 }
 
-// FLASHWR: the write of one program word whose data, address, EEPGD and WREN are set.
+// FLASHWR: the write of one program word (or the erase of a row) whose data, address, memory
+// selection and WREN are set.
 void writeFlashWrite(CompileSession& session, EXPR_RECORD& body)
 {
-    writeProgramWord(session, body, kNormal);
+    writeProgramWord(session, body, programRegisters(session));
 }
 
 // FLASHLOAD: the word S3:S2 written at the address of EEADRH:EEADR whose low byte is also in S4,
 // within its block of the part's write scheme: the block's other words are read and written back
-// with their contents, the write of the block's last word programs it.
+// with their contents, the write of the block's last word programs it (on a part with latched writes
+// the others only load their latches: LWLO is set for them and cleared for the last).
 void writeFlashLoad(CompileSession& session, EXPR_RECORD& body)
 {
-    const EepromRegisters& r = kNormal;
-    const uint8_t blockWords = writeScheme(session).blockWords;
+    const EepromRegisters r = programRegisters(session);
+    const uint8_t blockWords = writeScheme(session, r).blockWords;
     const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
     const OPERAND_RECORD s2 = scratch(pseudo_register::ScratchByte1);
     const OPERAND_RECORD s3 = scratch(pseudo_register::ScratchByte2);
@@ -223,7 +245,9 @@ void writeFlashLoad(CompileSession& session, EXPR_RECORD& body)
     const uint16_t next = labels.NewLabel(), given = labels.NewLabel(), write = labels.NewLabel();
     PushInstruction(session, body, Op::MovLW, NewConstOperand(0x100 - blockWords));
     PushInstruction(session, body, Op::AndWF, reg(r.eeadr), Dest::F);
-    bit(session, body, Op::BSF, r.eecon1, kEepgdBit);
+    selectProgramMemory(session, body, r);
+    if (r.latched)
+        bit(session, body, Op::BSF, r.eecon1, kLwloBit);
     PushAssign(body, s1, NewConstOperand(blockWords));
     PushLabelHere(body, next);
     PushInstruction(session, body, Op::MovF, reg(r.eeadr));
@@ -236,6 +260,11 @@ void writeFlashLoad(CompileSession& session, EXPR_RECORD& body)
     PushAssign(body, reg(r.eedata), s2);
     PushAssign(body, reg(r.eedath), s3);
     PushLabelHere(body, write);
+    if (r.latched) {
+        PushInstruction(session, body, Op::DecF, s1, Dest::W);  // the block's last word: program the latches
+        PushBitInstruction(session, body, Op::BTFSC, 3, kZeroBit);
+        bit(session, body, Op::BCF, r.eecon1, kLwloBit);
+    }
     bit(session, body, Op::BSF, r.eecon1, kWrenBit);
     writeProgramWord(session, body, r);
     PushInstruction(session, body, Op::IncF, reg(r.eeadr), Dest::F);
@@ -246,7 +275,7 @@ void writeFlashLoad(CompileSession& session, EXPR_RECORD& body)
 // The erase of the row that holds EEADRH:EEADR (FREE set for one FLASHWR; the part clears it too).
 void eraseProgramRow(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r)
 {
-    bit(session, record, Op::BSF, r.eecon1, kEepgdBit);
+    selectProgramMemory(session, record, r);
     bit(session, record, Op::BSF, r.eecon1, kWrenBit);
     bit(session, record, Op::BSF, r.eecon1, kFreeBit);
     CallFlashRoutine(session, record, "FLASHWR", writeFlashWrite);
@@ -296,10 +325,10 @@ void storeThroughFsr(CompileSession& session, EXPR_RECORD& record, uint16_t from
 void Pic14ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
                                    std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
-    const EepromRegisters& r = programRegisters(session);
+    const EepromRegisters r = programRegisters(session);
     session.part().UseLargeScratch();
     loadProgramAddress(session, record, r, arguments[0]);
-    bit(session, record, Op::BSF, r.eecon1, kEepgdBit);
+    selectProgramMemory(session, record, r);
     readProgramWord(session, record, r);
     PushAssign(record, scratch(pseudo_register::ScratchByte3), reg(r.eedath));
     PushInstruction(session, record, Op::MovF, reg(r.eedata));
@@ -312,11 +341,11 @@ void Pic14ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
 void Pic14WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
                                     std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
-    const EepromRegisters& r = programWriteRegisters(session, "WRITE_PROGRAM_EEPROM");
+    const EepromRegisters r = programWriteRegisters(session, "WRITE_PROGRAM_EEPROM");
     const OPERAND_RECORD& address = arguments[0];
     const OPERAND_RECORD& value = arguments[1];
     session.part().UseLargeScratch();
-    if (writeScheme(session).blockWords > 1) {
+    if (writeScheme(session, r).blockWords > 1) {
         PushAssign(record, scratch(pseudo_register::ScratchByte3), ByteOf(address, 0));
         loadProgramAddress(session, record, r, address);
         PushAssign(record, scratch(pseudo_register::ScratchByte1), ByteOf(value, 0));
@@ -328,7 +357,7 @@ void Pic14WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record
     loadProgramAddress(session, record, r, address);
     PushAssign(record, reg(r.eedata), ByteOf(value, 0));
     PushAssign(record, reg(r.eedath), highByte(session, value));
-    bit(session, record, Op::BSF, r.eecon1, kEepgdBit);
+    selectProgramMemory(session, record, r);
     bit(session, record, Op::BSF, r.eecon1, kWrenBit);
     CallFlashRoutine(session, record, "FLASHWR", writeFlashWrite);
     PushNoValue(record);
@@ -340,7 +369,7 @@ void Pic14WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record
 void Pic14ReadProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
                                    std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
-    const EepromRegisters& r = programRegisters(session);
+    const EepromRegisters r = programRegisters(session);
     if (isZeroCount(arguments[2])) {
         PushNoValue(record);
         return;
@@ -350,7 +379,7 @@ void Pic14ReadProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
     loadProgramAddress(session, record, r, arguments[0]);
     Pic14PointFsrAt(session, record, PointerValueOf(session, arguments[1]));
     Pic14LoadByteCount(session, record, s1, arguments[2], end);
-    bit(session, record, Op::BSF, r.eecon1, kEepgdBit);
+    selectProgramMemory(session, record, r);
     PushLabelHere(record, loop);
     readProgramWord(session, record, r);
     storeThroughFsr(session, record, r.eedata);
@@ -375,12 +404,12 @@ void Pic14ReadProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
 void Pic14WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
                                     std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
-    const EepromRegisters& r = programWriteRegisters(session, "WRITE_PROGRAM_MEMORY");
+    const EepromRegisters r = programWriteRegisters(session, "WRITE_PROGRAM_MEMORY");
     if (isZeroCount(arguments[2])) {
         PushNoValue(record);
         return;
     }
-    const WriteScheme scheme = writeScheme(session);
+    const WriteScheme scheme = writeScheme(session, r);
     session.part().UseLargeScratch();
     const OPERAND_RECORD s2 = scratch(pseudo_register::ScratchByte1);
     const OPERAND_RECORD s3 = scratch(pseudo_register::ScratchByte2);
@@ -429,7 +458,7 @@ void Pic14WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record
     } else {
         PushAssign(record, reg(r.eedata), s2);
         PushAssign(record, reg(r.eedath), s3);
-        bit(session, record, Op::BSF, r.eecon1, kEepgdBit);
+        selectProgramMemory(session, record, r);
         bit(session, record, Op::BSF, r.eecon1, kWrenBit);
         CallFlashRoutine(session, record, "FLASHWR", writeFlashWrite);
     }
@@ -451,8 +480,8 @@ namespace zul::compiler {
 void Pic14EraseProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
                                     std::span<const OPERAND_RECORD> arguments, uint16_t)
 {
-    if (writeScheme(session).erasesApart()) {
-        const EepromRegisters& r = programWriteRegisters(session, "ERASE_PROGRAM_EEPROM");
+    if (writeScheme(session, programRegisters(session)).erasesApart()) {
+        const EepromRegisters r = programWriteRegisters(session, "ERASE_PROGRAM_EEPROM");
         session.part().UseLargeScratch();
         loadProgramAddress(session, record, r, arguments[0]);
         eraseProgramRow(session, record, r);

@@ -1,7 +1,7 @@
 // The special registers that lie at different addresses on different 14-bit parts, from the
 // parts' data sheets (the gputils headers give the same addresses): the comparator control and its
 // voltage reference, WDTCON, Timer1's and Timer2's registers, PCON, Timer3, the synchronous serial
-// port and the LCD driver.
+// port and the LCD driver; the registers of program-memory access on the parts that have PMCON1.
 #include "Pic14PartRegisters.h"
 
 #include <algorithm>
@@ -36,6 +36,9 @@ constexpr PartGroup kGroups[] = {
      {0x19, 0x99, 0x18, 0xE, 0x10, 0x11, 0x92, 0x12, 0x8E, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     {"12F752 12HV752 16F753 16HV753",
      {0x9D, 0, 0, 0xF, 0x11, 0x110, 0x111, 0x112, 0x10F, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    // The PIC14000's I2C port (I2CBUF, I2CCON, I2CSTAT) sits where the other parts' SSP does.
+    {"14000",
+     {0x9D, 0, 0, 0, 0, 0, 0, 0, 0x8E, 0, 0, 0x13, 0x14, 0x94, 0, 0, 0, 0}},
     {"16C432 16C620 16C620A 16C621 16C621A 16C622 16C622A 16C642 16C662 16CE623 16CE624 16CE625 "
      "16CR620A",
      {0x1F, 0x9F, 0, 0, 0, 0, 0, 0, 0x8E, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
@@ -79,6 +82,25 @@ constexpr PartGroup kGroups[] = {
      {0x9C, 0x9D, 0x105, 0xE, 0x10, 0x11, 0x92, 0x12, 0x8E, 0, 0, 0x13, 0x14, 0x94, 0x107, 0x108, 0x11C, 0x110}},
 };
 
+struct ProgramGroup {
+    const char* names;
+    Pic14ProgramRegisters registers;
+};
+
+// pmcon1, pmcon2, pmadrl, pmadrh, pmdatl, pmdath, latched writes
+constexpr ProgramGroup kProgramGroups[] = {
+    {"10F320 10F322 10LF320 10LF322", {0x24, 0x25, 0x20, 0x21, 0x22, 0x23, true}},
+    {"12F617", {0x98, 0x99, 0x9A, 0x9B, 0x9C, 0x9D, false}},
+    {"12F752 12HV752 16F753 16HV753", {0x18C, 0x18D, 0x18E, 0x18F, 0x190, 0x191, false}},
+    {"16F720 16F721 16LF720 16LF721", {0x18C, 0x18D, 0x10D, 0x10F, 0x10C, 0x10E, true}},
+    // Reads only.
+    {"16C717 16C770 16C771 16C781 16C782 16F707 16LF707 16F72 16F722 16F722A 16F723 16F723A 16F724 "
+     "16F726 16F727 16LF722 16LF722A 16LF723 16LF723A 16LF724 16LF726 16LF727 16F73 16F74 16F76 16F77 "
+     "16F737 16F747 16F767 16F777",
+     {0x18C, 0, 0x10D, 0x10F, 0x10C, 0x10E, false}},
+    {"16C925 16C926", {0x10C, 0, 0x18D, 0x18F, 0x18C, 0x18E, false}},
+};
+
 bool listed(const char* names, std::string_view part)
 {
     std::istringstream in{names};
@@ -88,15 +110,24 @@ bool listed(const char* names, std::string_view part)
     return false;
 }
 
-}  // namespace
-
-const Pic14PartRegisters* Pic14RegistersOfPart(std::string_view name)
+// The registers of the group that lists the part ("PIC16F88" or "16F88"), or null.
+template <typename Group, std::size_t N>
+auto registersIn(const Group (&groups)[N], std::string_view name) -> decltype(&groups[0].registers)
 {
     if (name.starts_with("PIC"))
         name.remove_prefix(3);
-    const auto found = std::find_if(std::begin(kGroups), std::end(kGroups),
-                                    [&](const PartGroup& g) { return listed(g.names, name); });
-    return found == std::end(kGroups) ? nullptr : &found->registers;
+    const auto found = std::find_if(std::begin(groups), std::end(groups),
+                                    [&](const Group& g) { return listed(g.names, name); });
+    return found == std::end(groups) ? nullptr : &found->registers;
+}
+
+}  // namespace
+
+const Pic14PartRegisters* Pic14RegistersOfPart(std::string_view name) { return registersIn(kGroups, name); }
+
+const Pic14ProgramRegisters* Pic14ProgramRegistersOfPart(std::string_view name)
+{
+    return registersIn(kProgramGroups, name);
 }
 
 const Pic14PartRegisters& Pic14RegistersOrUsual(std::string_view name)

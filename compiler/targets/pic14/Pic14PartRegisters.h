@@ -21,7 +21,20 @@ struct Pic14PartRegisters {
     uint16_t lcddata;               // the first segment data register
 };
 
+// Program-memory access through PMCON1 (in place of EECON1 with EEPGD): its address registers and
+// data registers, and PMCON2 on the parts that write their program memory (0 on those that only
+// read it). On the parts with latched writes PMCON1 also has CFGS (bit 6: configuration words in
+// place of program memory), LWLO (bit 5: a write only loads its word into the write latches) and
+// FREE (bit 4: the write erases a row); a write there never erases, so rows are erased apart.
+struct Pic14ProgramRegisters {
+    uint16_t pmcon1, pmcon2, pmadrl, pmadrh, pmdatl, pmdath;
+    bool latchedWrites;
+};
+
 const Pic14PartRegisters* Pic14RegistersOfPart(std::string_view name);
+// The PMCON1 registers of the part, or null for a part without them (those with EECON1, those that
+// cannot read their program memory, and hand-made records).
+const Pic14ProgramRegisters* Pic14ProgramRegistersOfPart(std::string_view name);
 // The part's registers, or for a record the table does not know Timers 1 and 2 at their usual
 // addresses (TMR1L 0x0E, T1CON 0x10, TMR2 0x11, PR2 0x92, T2CON 0x12) and nothing else.
 const Pic14PartRegisters& Pic14RegistersOrUsual(std::string_view name);

@@ -83,30 +83,37 @@ constexpr isa::NamedRegister kSet9[] = {
     {0x193, "COG1BLK"}, {0x194, "COG1DB"}, {0x195, "COG1CON0"}, {0x196, "COG1CON1"}, {0x197, "COG1ASD"},
 };
 constexpr isa::NamedRegister kSet10[] = {
+    {0x001, "TMR0"}, {0x005, "PORTA"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x00C, "PIR1"}, {0x00E, "ADTMRL"},
+    {0x00F, "ADTMRH"}, {0x013, "I2CBUF"}, {0x014, "I2CCON"}, {0x015, "ADCAPL"}, {0x016, "ADCAPH"},
+    {0x01F, "ADCON0"}, {0x081, "OPTION"}, {0x085, "TRISA"}, {0x087, "TRISC"}, {0x088, "TRISD"},
+    {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x08F, "SLPCON"}, {0x093, "I2CADD"}, {0x094, "I2CSTAT"},
+    {0x09B, "PREFA"}, {0x09C, "PREFB"}, {0x09D, "CMCON"}, {0x09E, "MISC"}, {0x09F, "ADCON1"},
+};
+constexpr isa::NamedRegister kSet11[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x00C, "PIR1"}, {0x01F, "CMCON"}, {0x081, "OPTION"},
     {0x085, "TRISA"}, {0x086, "TRISB"}, {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x090, "LININTF"},
     {0x09F, "VRCON"},
 };
-constexpr isa::NamedRegister kSet11[] = {
+constexpr isa::NamedRegister kSet12[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x081, "OPTION"}, {0x085, "TRISA"},
     {0x086, "TRISB"}, {0x08E, "PCON"},
 };
-constexpr isa::NamedRegister kSet12[] = {
+constexpr isa::NamedRegister kSet13[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x081, "OPTION"},
     {0x085, "TRISA"}, {0x086, "TRISB"}, {0x087, "TRISC"}, {0x08E, "PCON"},
 };
-constexpr isa::NamedRegister kSet13[] = {
+constexpr isa::NamedRegister kSet14[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x00C, "PIR1"}, {0x01F, "CMCON"}, {0x081, "OPTION"},
     {0x085, "TRISA"}, {0x086, "TRISB"}, {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x09F, "VRCON"},
 };
-constexpr isa::NamedRegister kSet14[] = {
+constexpr isa::NamedRegister kSet15[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"},
     {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "SSPBUF"},
     {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x081, "OPTION"},
     {0x085, "TRISA"}, {0x086, "TRISB"}, {0x087, "TRISC"}, {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x092, "PR2"},
     {0x093, "SSPADD"}, {0x094, "SSPSTAT"},
 };
-constexpr isa::NamedRegister kSet15[] = {
+constexpr isa::NamedRegister kSet16[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -115,19 +122,19 @@ constexpr isa::NamedRegister kSet15[] = {
     {0x08C, "PIE1"}, {0x08D, "PIE2"}, {0x08E, "PCON"}, {0x092, "PR2"}, {0x093, "SSPADD"}, {0x094, "SSPSTAT"},
     {0x098, "TXSTA"}, {0x099, "SPBRG"},
 };
-constexpr isa::NamedRegister kSet16[] = {
+constexpr isa::NamedRegister kSet17[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x01F, "CMCON"},
     {0x081, "OPTION"}, {0x085, "TRISA"}, {0x086, "TRISB"}, {0x087, "TRISC"}, {0x08C, "PIE1"}, {0x08E, "PCON"},
     {0x09F, "VRCON"},
 };
-constexpr isa::NamedRegister kSet17[] = {
+constexpr isa::NamedRegister kSet18[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
     {0x081, "OPTION"}, {0x085, "TRISA"}, {0x086, "TRISB"}, {0x087, "TRISC"}, {0x088, "TRISD"},
     {0x089, "TRISE"}, {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x092, "PR2"}, {0x093, "SSPADD"}, {0x094, "SSPSTAT"},
 };
-constexpr isa::NamedRegister kSet18[] = {
+constexpr isa::NamedRegister kSet19[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -136,32 +143,32 @@ constexpr isa::NamedRegister kSet18[] = {
     {0x087, "TRISC"}, {0x088, "TRISD"}, {0x089, "TRISE"}, {0x08C, "PIE1"}, {0x08D, "PIE2"}, {0x08E, "PCON"},
     {0x092, "PR2"}, {0x093, "SSPADD"}, {0x094, "SSPSTAT"}, {0x098, "TXSTA"}, {0x099, "SPBRG"},
 };
-constexpr isa::NamedRegister kSet19[] = {
+constexpr isa::NamedRegister kSet20[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x01F, "CMCON"}, {0x081, "OPTION"}, {0x085, "TRISA"}, {0x086, "TRISB"},
     {0x087, "TRISC"}, {0x088, "TRISD"}, {0x089, "TRISE"}, {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x09F, "VRCON"},
 };
-constexpr isa::NamedRegister kSet20[] = {
+constexpr isa::NamedRegister kSet21[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x008, "ADCON0"}, {0x009, "ADRES"},
     {0x081, "OPTION"}, {0x085, "TRISA"}, {0x086, "TRISB"}, {0x088, "ADCON1"},
 };
-constexpr isa::NamedRegister kSet21[] = {
+constexpr isa::NamedRegister kSet22[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x008, "ADCON0"}, {0x009, "ADRES"},
     {0x081, "OPTION"}, {0x085, "TRISA"}, {0x086, "TRISB"}, {0x087, "PCON"}, {0x088, "ADCON1"},
 };
-constexpr isa::NamedRegister kSet22[] = {
+constexpr isa::NamedRegister kSet23[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "DATACCP"}, {0x00C, "PIR1"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x01E, "ADRES"}, {0x01F, "ADCON0"},
     {0x081, "OPTION"}, {0x085, "TRISA"}, {0x086, "TRISB"}, {0x087, "TRISCCP"}, {0x08C, "PIE1"},
     {0x08E, "PCON"}, {0x092, "PR2"}, {0x09F, "ADCON1"},
 };
-constexpr isa::NamedRegister kSet23[] = {
+constexpr isa::NamedRegister kSet24[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x00C, "PIR1"}, {0x01E, "ADRES"}, {0x01F, "ADCON0"},
     {0x081, "OPTION"}, {0x085, "TRISA"}, {0x086, "TRISB"}, {0x08C, "PIE1"}, {0x08E, "PCON"},
     {0x09F, "ADCON1"},
 };
-constexpr isa::NamedRegister kSet24[] = {
+constexpr isa::NamedRegister kSet25[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"},
     {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "SSPBUF"},
     {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x01E, "ADRESH"},
@@ -171,7 +178,7 @@ constexpr isa::NamedRegister kSet24[] = {
     {0x09C, "LVDCON"}, {0x09D, "ANSEL"}, {0x09E, "ADRESL"}, {0x09F, "ADCON1"}, {0x10C, "PMDATL"},
     {0x10D, "PMADRL"}, {0x10E, "PMDATH"}, {0x10F, "PMADRH"}, {0x18C, "PMCON1"},
 };
-constexpr isa::NamedRegister kSet25[] = {
+constexpr isa::NamedRegister kSet26[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"},
     {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "SSPBUF"},
     {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x01E, "ADRES"},
@@ -179,7 +186,7 @@ constexpr isa::NamedRegister kSet25[] = {
     {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x092, "PR2"}, {0x093, "SSPADD"}, {0x094, "SSPSTAT"},
     {0x09F, "ADCON1"},
 };
-constexpr isa::NamedRegister kSet26[] = {
+constexpr isa::NamedRegister kSet27[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -188,7 +195,7 @@ constexpr isa::NamedRegister kSet26[] = {
     {0x086, "TRISB"}, {0x087, "TRISC"}, {0x08C, "PIE1"}, {0x08D, "PIE2"}, {0x08E, "PCON"}, {0x092, "PR2"},
     {0x093, "SSPADD"}, {0x094, "SSPSTAT"}, {0x098, "TXSTA"}, {0x099, "SPBRG"}, {0x09F, "ADCON1"},
 };
-constexpr isa::NamedRegister kSet27[] = {
+constexpr isa::NamedRegister kSet28[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x018, "RCSTA"}, {0x019, "TXREG"},
@@ -198,7 +205,7 @@ constexpr isa::NamedRegister kSet27[] = {
     {0x09F, "ADCON1"}, {0x190, "UIR"}, {0x191, "UIE"}, {0x192, "UEIR"}, {0x193, "UEIE"}, {0x194, "USTAT"},
     {0x195, "UCTRL"}, {0x196, "UADDR"}, {0x197, "USWSTAT"}, {0x198, "UEP0"}, {0x199, "UEP1"}, {0x19A, "UEP2"},
 };
-constexpr isa::NamedRegister kSet28[] = {
+constexpr isa::NamedRegister kSet29[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -208,7 +215,7 @@ constexpr isa::NamedRegister kSet28[] = {
     {0x08D, "PIE2"}, {0x08E, "PCON"}, {0x092, "PR2"}, {0x093, "SSPADD"}, {0x094, "SSPSTAT"}, {0x098, "TXSTA"},
     {0x099, "SPBRG"}, {0x09F, "ADCON1"},
 };
-constexpr isa::NamedRegister kSet29[] = {
+constexpr isa::NamedRegister kSet30[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x018, "RCSTA"},
@@ -219,7 +226,7 @@ constexpr isa::NamedRegister kSet29[] = {
     {0x192, "UEIR"}, {0x193, "UEIE"}, {0x194, "USTAT"}, {0x195, "UCTRL"}, {0x196, "UADDR"},
     {0x197, "USWSTAT"}, {0x198, "UEP0"}, {0x199, "UEP1"}, {0x19A, "UEP2"},
 };
-constexpr isa::NamedRegister kSet30[] = {
+constexpr isa::NamedRegister kSet31[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -229,7 +236,7 @@ constexpr isa::NamedRegister kSet30[] = {
     {0x092, "PR2"}, {0x093, "SSPADD"}, {0x094, "SSPSTAT"}, {0x098, "TXSTA"}, {0x099, "SPBRG"},
     {0x09B, "REFCON"}, {0x09C, "LVDCON"}, {0x09E, "ADRESL"}, {0x09F, "ADCON1"},
 };
-constexpr isa::NamedRegister kSet31[] = {
+constexpr isa::NamedRegister kSet32[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -240,7 +247,7 @@ constexpr isa::NamedRegister kSet31[] = {
     {0x094, "SSPSTAT"}, {0x098, "TXSTA"}, {0x099, "SPBRG"}, {0x09B, "REFCON"}, {0x09C, "LVDCON"},
     {0x09E, "ADRESL"}, {0x09F, "ADCON1"},
 };
-constexpr isa::NamedRegister kSet32[] = {
+constexpr isa::NamedRegister kSet33[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"},
     {0x010, "T1CON"}, {0x01E, "ADRES"}, {0x01F, "ADCON0"}, {0x081, "OPTION"}, {0x085, "TRISA"},
     {0x086, "TRISB"}, {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x095, "WPUB"}, {0x096, "IOCB"}, {0x09B, "REFCON"},
@@ -249,7 +256,7 @@ constexpr isa::NamedRegister kSet32[] = {
     {0x119, "CM1CON0"}, {0x11A, "CM2CON0"}, {0x11B, "CM2CON1"}, {0x11C, "OPACON"}, {0x11E, "DAC"},
     {0x11F, "DACON0"}, {0x18C, "PMCON1"},
 };
-constexpr isa::NamedRegister kSet33[] = {
+constexpr isa::NamedRegister kSet34[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -261,7 +268,7 @@ constexpr isa::NamedRegister kSet33[] = {
     {0x11A, "LCDD10"}, {0x11B, "LCDD11"}, {0x11C, "LCDD12"}, {0x11D, "LCDD13"}, {0x11E, "LCDD14"},
     {0x11F, "LCDD15"}, {0x187, "TRISF"}, {0x188, "TRISG"},
 };
-constexpr isa::NamedRegister kSet34[] = {
+constexpr isa::NamedRegister kSet35[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -274,7 +281,7 @@ constexpr isa::NamedRegister kSet34[] = {
     {0x11C, "LCDD12"}, {0x11D, "LCDD13"}, {0x11E, "LCDD14"}, {0x11F, "LCDD15"}, {0x187, "TRISF"},
     {0x188, "TRISG"},
 };
-constexpr isa::NamedRegister kSet35[] = {
+constexpr isa::NamedRegister kSet36[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -288,22 +295,22 @@ constexpr isa::NamedRegister kSet35[] = {
     {0x11F, "LCDD15"}, {0x187, "TRISF"}, {0x188, "TRISG"}, {0x18C, "PMDATA"}, {0x18D, "PMADR"},
     {0x18E, "PMDATH"}, {0x18F, "PMADRH"},
 };
-constexpr isa::NamedRegister kSet36[] = {
+constexpr isa::NamedRegister kSet37[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x00C, "PIR1"}, {0x01F, "CMCON"}, {0x081, "OPTION"},
     {0x085, "TRISA"}, {0x086, "TRISB"}, {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x090, "EEINTF"}, {0x09F, "VRCON"},
 };
-constexpr isa::NamedRegister kSet37[] = {
+constexpr isa::NamedRegister kSet38[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x008, "EEDATA"}, {0x009, "EEADR"},
     {0x081, "OPTION"}, {0x085, "TRISA"}, {0x086, "TRISB"}, {0x088, "EECON1"}, {0x089, "EECON2"},
 };
-constexpr isa::NamedRegister kSet38[] = {
+constexpr isa::NamedRegister kSet39[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"},
     {0x010, "T1CON"}, {0x019, "VRCON"}, {0x01A, "CM1CON0"}, {0x01B, "CM2CON0"}, {0x01C, "CM2CON1"},
     {0x081, "OPTION"}, {0x085, "TRISA"}, {0x087, "TRISC"}, {0x08C, "PIE1"}, {0x08E, "PCON"},
     {0x090, "OSCTUNE"}, {0x091, "ANSEL"}, {0x095, "WPUA"}, {0x096, "IOCA"}, {0x099, "SRCON0"},
     {0x09A, "SRCON1"},
 };
-constexpr isa::NamedRegister kSet39[] = {
+constexpr isa::NamedRegister kSet40[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"},
     {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "CCPR1L"}, {0x014, "CCPR1H"},
     {0x015, "CCP1CON"}, {0x016, "PWM1CON"}, {0x017, "ECCPAS"}, {0x019, "VRCON"}, {0x01A, "CM1CON0"},
@@ -312,7 +319,7 @@ constexpr isa::NamedRegister kSet39[] = {
     {0x091, "ANSEL"}, {0x092, "PR2"}, {0x095, "WPUA"}, {0x096, "IOCA"}, {0x099, "SRCON0"}, {0x09A, "SRCON1"},
     {0x09E, "ADRESL"}, {0x09F, "ADCON1"},
 };
-constexpr isa::NamedRegister kSet40[] = {
+constexpr isa::NamedRegister kSet41[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"},
     {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
     {0x017, "CCP1CON"}, {0x018, "RCSTA"}, {0x019, "TXREG"}, {0x01A, "RCREG"}, {0x01F, "CMCON"},
@@ -320,13 +327,13 @@ constexpr isa::NamedRegister kSet40[] = {
     {0x098, "TXSTA"}, {0x099, "SPBRG"}, {0x09A, "EEDATA"}, {0x09B, "EEADR"}, {0x09C, "EECON1"},
     {0x09D, "EECON2"}, {0x09F, "VRCON"},
 };
-constexpr isa::NamedRegister kSet41[] = {
+constexpr isa::NamedRegister kSet42[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"},
     {0x010, "T1CON"}, {0x019, "CMCON"}, {0x081, "OPTION"}, {0x085, "TRISA"}, {0x087, "TRISC"},
     {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x090, "OSCCAL"}, {0x095, "WPUA"}, {0x096, "IOCA"}, {0x099, "VRCON"},
     {0x09A, "EEDATA"}, {0x09B, "EEADR"}, {0x09C, "EECON1"}, {0x09D, "EECON2"},
 };
-constexpr isa::NamedRegister kSet42[] = {
+constexpr isa::NamedRegister kSet43[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x081, "OPTION"}, {0x085, "TRISA"},
     {0x086, "TRISB"}, {0x087, "TRISC"}, {0x08C, "PIE1"}, {0x08D, "PIE2"}, {0x08E, "PCON"}, {0x08F, "OSCCON"},
@@ -335,7 +342,7 @@ constexpr isa::NamedRegister kSet42[] = {
     {0x11A, "CM2CON0"}, {0x11B, "CM2CON1"}, {0x11E, "ANSEL"}, {0x18C, "EECON1"}, {0x18D, "EECON2"},
     {0x19E, "SRCON"},
 };
-constexpr isa::NamedRegister kSet43[] = {
+constexpr isa::NamedRegister kSet44[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"},
     {0x010, "T1CON"}, {0x018, "WDTCON"}, {0x019, "CMCON0"}, {0x01A, "CMCON1"}, {0x081, "OPTION"},
     {0x085, "TRISA"}, {0x087, "TRISC"}, {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x08F, "OSCCON"},
@@ -343,14 +350,14 @@ constexpr isa::NamedRegister kSet43[] = {
     {0x099, "VRCON"}, {0x09A, "EEDATA"}, {0x09B, "EEADR"}, {0x09C, "EECON1"}, {0x09D, "EECON2"},
     {0x110, "CRCON"}, {0x111, "CRDAT0"}, {0x112, "CRDAT1"}, {0x113, "CRDAT2"}, {0x114, "CRDAT3"},
 };
-constexpr isa::NamedRegister kSet44[] = {
+constexpr isa::NamedRegister kSet45[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"},
     {0x010, "T1CON"}, {0x019, "CMCON"}, {0x01E, "ADRESH"}, {0x01F, "ADCON0"}, {0x081, "OPTION"},
     {0x085, "TRISA"}, {0x087, "TRISC"}, {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x090, "OSCCAL"}, {0x091, "ANSEL"},
     {0x095, "WPUA"}, {0x096, "IOCA"}, {0x099, "VRCON"}, {0x09A, "EEDATA"}, {0x09B, "EEADR"},
     {0x09C, "EECON1"}, {0x09D, "EECON2"}, {0x09E, "ADRESL"}, {0x09F, "ADCON1"},
 };
-constexpr isa::NamedRegister kSet45[] = {
+constexpr isa::NamedRegister kSet46[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"},
     {0x01E, "ADRESH"}, {0x01F, "ADCON0"}, {0x081, "OPTION"}, {0x085, "TRISA"}, {0x086, "TRISB"},
@@ -361,7 +368,7 @@ constexpr isa::NamedRegister kSet45[] = {
     {0x11B, "CM2CON1"}, {0x11E, "ANSEL"}, {0x11F, "ANSELH"}, {0x18C, "EECON1"}, {0x18D, "EECON2"},
     {0x19E, "SRCON"},
 };
-constexpr isa::NamedRegister kSet46[] = {
+constexpr isa::NamedRegister kSet47[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"},
     {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "CCPR1L"}, {0x014, "CCPR1H"},
     {0x015, "CCP1CON"}, {0x016, "PWM1CON"}, {0x017, "ECCPAS"}, {0x018, "WDTCON"}, {0x019, "CMCON0"},
@@ -370,7 +377,7 @@ constexpr isa::NamedRegister kSet46[] = {
     {0x091, "ANSEL"}, {0x092, "PR2"}, {0x095, "WPUA"}, {0x096, "IOCA"}, {0x099, "VRCON"}, {0x09A, "EEDATA"},
     {0x09B, "EEADR"}, {0x09C, "EECON1"}, {0x09D, "EECON2"}, {0x09E, "ADRESL"}, {0x09F, "ADCON1"},
 };
-constexpr isa::NamedRegister kSet47[] = {
+constexpr isa::NamedRegister kSet48[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x01C, "PWM1CON"}, {0x01D, "ECCPAS"},
@@ -382,7 +389,7 @@ constexpr isa::NamedRegister kSet47[] = {
     {0x11A, "CM2CON0"}, {0x11B, "CM2CON1"}, {0x11E, "ANSEL"}, {0x11F, "ANSELH"}, {0x18C, "EECON1"},
     {0x18D, "EECON2"}, {0x19D, "PSTRCON"}, {0x19E, "SRCON"},
 };
-constexpr isa::NamedRegister kSet48[] = {
+constexpr isa::NamedRegister kSet49[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"},
     {0x018, "RCSTA"}, {0x019, "TXREG"}, {0x01A, "RCREG"}, {0x01E, "ADRESH"}, {0x01F, "ADCON0"},
@@ -394,7 +401,7 @@ constexpr isa::NamedRegister kSet48[] = {
     {0x11A, "CM2CON0"}, {0x11B, "CM2CON1"}, {0x11E, "ANSEL"}, {0x11F, "ANSELH"}, {0x18C, "EECON1"},
     {0x18D, "EECON2"}, {0x19E, "SRCON"},
 };
-constexpr isa::NamedRegister kSet49[] = {
+constexpr isa::NamedRegister kSet50[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"},
     {0x010, "T1CON"}, {0x011, "BAUDCTL"}, {0x012, "SPBRGH"}, {0x013, "SPBRG"}, {0x014, "RCREG"},
     {0x015, "TXREG"}, {0x016, "TXSTA"}, {0x017, "RCSTA"}, {0x018, "WDTCON"}, {0x019, "CMCON0"},
@@ -404,7 +411,7 @@ constexpr isa::NamedRegister kSet49[] = {
     {0x099, "VRCON"}, {0x09A, "EEDATA"}, {0x09B, "EEADR"}, {0x09C, "EECON1"}, {0x09D, "EECON2"},
     {0x09E, "ADRESL"}, {0x09F, "ADCON1"},
 };
-constexpr isa::NamedRegister kSet50[] = {
+constexpr isa::NamedRegister kSet51[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"},
     {0x018, "RCSTA"}, {0x019, "TXREG"}, {0x01A, "RCREG"}, {0x01E, "ADRESH"}, {0x01F, "ADCON0"},
@@ -416,7 +423,7 @@ constexpr isa::NamedRegister kSet50[] = {
     {0x118, "VRCON"}, {0x119, "CM1CON0"}, {0x11A, "CM2CON0"}, {0x11B, "CM2CON1"}, {0x11E, "ANSEL"},
     {0x11F, "ANSELH"}, {0x18C, "EECON1"}, {0x18D, "EECON2"}, {0x19E, "SRCON"},
 };
-constexpr isa::NamedRegister kSet51[] = {
+constexpr isa::NamedRegister kSet52[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -430,7 +437,7 @@ constexpr isa::NamedRegister kSet51[] = {
     {0x119, "CM1CON0"}, {0x11A, "CM2CON0"}, {0x11B, "CM2CON1"}, {0x11E, "ANSEL"}, {0x11F, "ANSELH"},
     {0x18C, "EECON1"}, {0x18D, "EECON2"}, {0x19D, "PSTRCON"}, {0x19E, "SRCON"},
 };
-constexpr isa::NamedRegister kSet52[] = {
+constexpr isa::NamedRegister kSet53[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -446,14 +453,14 @@ constexpr isa::NamedRegister kSet52[] = {
     {0x113, "DACCON0"}, {0x114, "DACCON1"}, {0x185, "ANSELA"}, {0x186, "ANSELB"}, {0x187, "ANSELC"},
     {0x188, "ANSELD"}, {0x189, "ANSELE"}, {0x18C, "PMCON1"},
 };
-constexpr isa::NamedRegister kSet53[] = {
+constexpr isa::NamedRegister kSet54[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"},
     {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
     {0x017, "CCP1CON"}, {0x018, "PWM1CON"}, {0x019, "ECCPAS"}, {0x01E, "ADRES"}, {0x01F, "ADCON0"},
     {0x081, "OPTION"}, {0x085, "TRISA"}, {0x086, "TRISCP"}, {0x08C, "PIE1"}, {0x08E, "PCON"}, {0x092, "PR2"},
     {0x09F, "ADCON1"},
 };
-constexpr isa::NamedRegister kSet54[] = {
+constexpr isa::NamedRegister kSet55[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"},
     {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "SSPBUF"},
     {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x01E, "ADRES"},
@@ -462,7 +469,7 @@ constexpr isa::NamedRegister kSet54[] = {
     {0x09F, "ADCON1"}, {0x10C, "PMDATL"}, {0x10D, "PMADRL"}, {0x10E, "PMDATH"}, {0x10F, "PMADRH"},
     {0x18C, "PMCON1"},
 };
-constexpr isa::NamedRegister kSet55[] = {
+constexpr isa::NamedRegister kSet56[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"},
     {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "SSPBUF"},
     {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x018, "RCSTA"},
@@ -474,7 +481,7 @@ constexpr isa::NamedRegister kSet55[] = {
     {0x115, "WPUB"}, {0x116, "IOCB"}, {0x185, "ANSELA"}, {0x186, "ANSELB"}, {0x187, "ANSELC"},
     {0x18C, "PMCON1"}, {0x18D, "PMCON2"},
 };
-constexpr isa::NamedRegister kSet56[] = {
+constexpr isa::NamedRegister kSet57[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x009, "PORTE"}, {0x00C, "PIR1"},
     {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -487,7 +494,7 @@ constexpr isa::NamedRegister kSet56[] = {
     {0x10C, "PMDATL"}, {0x10D, "PMADRL"}, {0x10E, "PMDATH"}, {0x10F, "PMADRH"}, {0x185, "ANSELA"},
     {0x186, "ANSELB"}, {0x18C, "PMCON1"},
 };
-constexpr isa::NamedRegister kSet57[] = {
+constexpr isa::NamedRegister kSet58[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -500,7 +507,7 @@ constexpr isa::NamedRegister kSet57[] = {
     {0x109, "CPSCON1"}, {0x10C, "PMDATL"}, {0x10D, "PMADRL"}, {0x10E, "PMDATH"}, {0x10F, "PMADRH"},
     {0x185, "ANSELA"}, {0x186, "ANSELB"}, {0x188, "ANSELD"}, {0x189, "ANSELE"}, {0x18C, "PMCON1"},
 };
-constexpr isa::NamedRegister kSet58[] = {
+constexpr isa::NamedRegister kSet59[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -510,7 +517,7 @@ constexpr isa::NamedRegister kSet58[] = {
     {0x093, "SSPADD"}, {0x094, "SSPSTAT"}, {0x098, "TXSTA"}, {0x099, "SPBRG"}, {0x09F, "ADCON1"},
     {0x10C, "PMDATA"}, {0x10D, "PMADR"}, {0x10E, "PMDATH"}, {0x10F, "PMADRH"}, {0x18C, "PMCON1"},
 };
-constexpr isa::NamedRegister kSet59[] = {
+constexpr isa::NamedRegister kSet60[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x009, "PORTE"}, {0x00C, "PIR1"},
     {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -523,7 +530,7 @@ constexpr isa::NamedRegister kSet59[] = {
     {0x105, "WDTCON"}, {0x109, "LVDCON"}, {0x10C, "PMDATA"}, {0x10D, "PMADR"}, {0x10E, "PMDATH"},
     {0x10F, "PMADRH"}, {0x18C, "PMCON1"},
 };
-constexpr isa::NamedRegister kSet60[] = {
+constexpr isa::NamedRegister kSet61[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -534,7 +541,7 @@ constexpr isa::NamedRegister kSet60[] = {
     {0x099, "SPBRG"}, {0x09F, "ADCON1"}, {0x10C, "PMDATA"}, {0x10D, "PMADR"}, {0x10E, "PMDATH"},
     {0x10F, "PMADRH"}, {0x18C, "PMCON1"},
 };
-constexpr isa::NamedRegister kSet61[] = {
+constexpr isa::NamedRegister kSet62[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -547,7 +554,7 @@ constexpr isa::NamedRegister kSet61[] = {
     {0x09D, "CVRCON"}, {0x09E, "ADRESL"}, {0x09F, "ADCON1"}, {0x105, "WDTCON"}, {0x109, "LVDCON"},
     {0x10C, "PMDATA"}, {0x10D, "PMADR"}, {0x10E, "PMDATH"}, {0x10F, "PMADRH"}, {0x18C, "PMCON1"},
 };
-constexpr isa::NamedRegister kSet62[] = {
+constexpr isa::NamedRegister kSet63[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x007, "PORTC"}, {0x008, "IOCAF"}, {0x009, "IOCCF"}, {0x00C, "PIR1"},
     {0x00D, "PIR2"}, {0x00F, "TMR1L"}, {0x010, "TMR1H"}, {0x011, "T1CON"}, {0x012, "T1GCON"},
     {0x013, "CCPR1L"}, {0x014, "CCPR1H"}, {0x015, "CCP1CON"}, {0x01C, "ADRESL"}, {0x01D, "ADRESH"},
@@ -565,7 +572,7 @@ constexpr isa::NamedRegister kSet62[] = {
     {0x198, "COG1CON0"}, {0x199, "COG1CON1"}, {0x19A, "COG1RIS"}, {0x19B, "COG1RSIM"}, {0x19C, "COG1FIS"},
     {0x19D, "COG1FSIM"}, {0x19E, "COG1ASD0"}, {0x19F, "COG1ASD1"},
 };
-constexpr isa::NamedRegister kSet63[] = {
+constexpr isa::NamedRegister kSet64[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00E, "TMR1L"},
     {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "CCPR1L"},
     {0x014, "CCPR1H"}, {0x015, "CCP1CON"}, {0x018, "WDTCON"}, {0x01E, "ADRESH"}, {0x01F, "ADCON0"},
@@ -576,7 +583,7 @@ constexpr isa::NamedRegister kSet63[] = {
     {0x110, "PWMCON1"}, {0x111, "PWMCON0"}, {0x112, "PWMCLK"}, {0x113, "PWMPH1"}, {0x114, "PWMPH2"},
     {0x119, "CM1CON0"}, {0x11A, "CM2CON0"}, {0x11B, "CM2CON1"}, {0x11C, "OPA1CON"}, {0x11D, "OPA2CON"},
 };
-constexpr isa::NamedRegister kSet64[] = {
+constexpr isa::NamedRegister kSet65[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"},
     {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "SSPBUF"},
     {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x01E, "ADRESH"},
@@ -585,7 +592,7 @@ constexpr isa::NamedRegister kSet64[] = {
     {0x093, "SSPADD"}, {0x094, "SSPSTAT"}, {0x09E, "ADRESL"}, {0x09F, "ADCON1"}, {0x10C, "EEDATA"},
     {0x10D, "EEADR"}, {0x10E, "EEDATH"}, {0x10F, "EEADRH"}, {0x18C, "EECON1"}, {0x18D, "EECON2"},
 };
-constexpr isa::NamedRegister kSet65[] = {
+constexpr isa::NamedRegister kSet66[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"},
     {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "SSPBUF"},
     {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x018, "RCSTA"},
@@ -595,7 +602,7 @@ constexpr isa::NamedRegister kSet65[] = {
     {0x09D, "CVRCON"}, {0x105, "WDTCON"}, {0x10C, "EEDATA"}, {0x10D, "EEADR"}, {0x10E, "EEDATH"},
     {0x10F, "EEADRH"}, {0x18C, "EECON1"}, {0x18D, "EECON2"},
 };
-constexpr isa::NamedRegister kSet66[] = {
+constexpr isa::NamedRegister kSet67[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x018, "RCSTA"}, {0x019, "TXREG"},
@@ -604,7 +611,7 @@ constexpr isa::NamedRegister kSet66[] = {
     {0x098, "TXSTA"}, {0x099, "SPBRG"}, {0x09E, "ADRESL"}, {0x09F, "ADCON1"}, {0x10C, "EEDATA"},
     {0x10D, "EEADR"}, {0x10E, "EEDATH"}, {0x10F, "EEADRH"}, {0x18C, "EECON1"}, {0x18D, "EECON2"},
 };
-constexpr isa::NamedRegister kSet67[] = {
+constexpr isa::NamedRegister kSet68[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x018, "RCSTA"},
@@ -614,7 +621,7 @@ constexpr isa::NamedRegister kSet67[] = {
     {0x09F, "ADCON1"}, {0x10C, "EEDATA"}, {0x10D, "EEADR"}, {0x10E, "EEDATH"}, {0x10F, "EEADRH"},
     {0x18C, "EECON1"}, {0x18D, "EECON2"},
 };
-constexpr isa::NamedRegister kSet68[] = {
+constexpr isa::NamedRegister kSet69[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -623,7 +630,7 @@ constexpr isa::NamedRegister kSet68[] = {
     {0x093, "SSPADD"}, {0x094, "SSPSTAT"}, {0x09E, "ADRESL"}, {0x09F, "ADCON1"}, {0x10C, "EEDATA"},
     {0x10D, "EEADR"}, {0x10E, "EEDATH"}, {0x10F, "EEADRH"}, {0x18C, "EECON1"}, {0x18D, "EECON2"},
 };
-constexpr isa::NamedRegister kSet69[] = {
+constexpr isa::NamedRegister kSet70[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -634,7 +641,7 @@ constexpr isa::NamedRegister kSet69[] = {
     {0x09E, "ADRESL"}, {0x09F, "ADCON1"}, {0x10C, "EEDATA"}, {0x10D, "EEADR"}, {0x10E, "EEDATH"},
     {0x10F, "EEADRH"}, {0x18C, "EECON1"}, {0x18D, "EECON2"},
 };
-constexpr isa::NamedRegister kSet70[] = {
+constexpr isa::NamedRegister kSet71[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x00C, "PIR1"}, {0x00D, "PIR2"},
     {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -645,7 +652,7 @@ constexpr isa::NamedRegister kSet70[] = {
     {0x09C, "CMCON"}, {0x09D, "CVRCON"}, {0x09E, "ADRESL"}, {0x09F, "ADCON1"}, {0x10C, "EEDATA"},
     {0x10D, "EEADR"}, {0x10E, "EEDATH"}, {0x10F, "EEADRH"}, {0x18C, "EECON1"}, {0x18D, "EECON2"},
 };
-constexpr isa::NamedRegister kSet71[] = {
+constexpr isa::NamedRegister kSet72[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -657,7 +664,7 @@ constexpr isa::NamedRegister kSet71[] = {
     {0x10C, "EEDATA"}, {0x10D, "EEADR"}, {0x10E, "EEDATH"}, {0x10F, "EEADRH"}, {0x18C, "EECON1"},
     {0x18D, "EECON2"},
 };
-constexpr isa::NamedRegister kSet72[] = {
+constexpr isa::NamedRegister kSet73[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -669,7 +676,7 @@ constexpr isa::NamedRegister kSet72[] = {
     {0x09E, "ADRESL"}, {0x09F, "ADCON1"}, {0x10C, "EEDATA"}, {0x10D, "EEADR"}, {0x10E, "EEDATH"},
     {0x10F, "EEADRH"}, {0x18C, "EECON1"}, {0x18D, "EECON2"},
 };
-constexpr isa::NamedRegister kSet73[] = {
+constexpr isa::NamedRegister kSet74[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"},
     {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"}, {0x013, "SSPBUF"},
     {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"}, {0x018, "RCSTA"},
@@ -680,7 +687,7 @@ constexpr isa::NamedRegister kSet73[] = {
     {0x09F, "ADCON1"}, {0x105, "WDTCON"}, {0x10C, "EEDATA"}, {0x10D, "EEADR"}, {0x10E, "EEDATH"},
     {0x10F, "EEADRH"}, {0x18C, "EECON1"}, {0x18D, "EECON2"},
 };
-constexpr isa::NamedRegister kSet74[] = {
+constexpr isa::NamedRegister kSet75[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x009, "PORTE"}, {0x00C, "PIR1"},
     {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -695,7 +702,7 @@ constexpr isa::NamedRegister kSet74[] = {
     {0x185, "SRCON"}, {0x187, "BAUDCTL"}, {0x188, "ANSEL"}, {0x189, "ANSELH"}, {0x18C, "EECON1"},
     {0x18D, "EECON2"},
 };
-constexpr isa::NamedRegister kSet75[] = {
+constexpr isa::NamedRegister kSet76[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -710,7 +717,7 @@ constexpr isa::NamedRegister kSet75[] = {
     {0x10F, "EEADRH"}, {0x185, "SRCON"}, {0x187, "BAUDCTL"}, {0x188, "ANSEL"}, {0x189, "ANSELH"},
     {0x18C, "EECON1"}, {0x18D, "EECON2"},
 };
-constexpr isa::NamedRegister kSet76[] = {
+constexpr isa::NamedRegister kSet77[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x009, "PORTE"}, {0x00C, "PIR1"},
     {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"}, {0x012, "T2CON"},
     {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"}, {0x017, "CCP1CON"},
@@ -725,7 +732,7 @@ constexpr isa::NamedRegister kSet76[] = {
     {0x117, "LCDDATA7"}, {0x119, "LCDDATA9"}, {0x11A, "LCDDATA10"}, {0x11C, "LCDSE0"}, {0x11D, "LCDSE1"},
     {0x18C, "EECON1"}, {0x18D, "EECON2"},
 };
-constexpr isa::NamedRegister kSet77[] = {
+constexpr isa::NamedRegister kSet78[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -742,7 +749,7 @@ constexpr isa::NamedRegister kSet77[] = {
     {0x11B, "LCDDATA11"}, {0x11C, "LCDSE0"}, {0x11D, "LCDSE1"}, {0x11E, "LCDSE2"}, {0x18C, "EECON1"},
     {0x18D, "EECON2"},
 };
-constexpr isa::NamedRegister kSet78[] = {
+constexpr isa::NamedRegister kSet79[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
     {0x00C, "PIR1"}, {0x00D, "PIR2"}, {0x00E, "TMR1L"}, {0x00F, "TMR1H"}, {0x010, "T1CON"}, {0x011, "TMR2"},
     {0x012, "T2CON"}, {0x013, "SSPBUF"}, {0x014, "SSPCON"}, {0x015, "CCPR1L"}, {0x016, "CCPR1H"},
@@ -763,7 +770,7 @@ constexpr isa::NamedRegister kSet78[] = {
     {0x198, "LCDDATA20"}, {0x199, "LCDDATA21"}, {0x19A, "LCDDATA22"}, {0x19B, "LCDDATA23"}, {0x19C, "LCDSE3"},
     {0x19D, "LCDSE4"}, {0x19E, "LCDSE5"},
 };
-constexpr isa::NamedRegister kSet79[] = {
+constexpr isa::NamedRegister kSet80[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x007, "PORTC"}, {0x008, "IOCAF"}, {0x009, "IOCCF"}, {0x00C, "PIR1"},
     {0x00D, "PIR2"}, {0x00F, "TMR1L"}, {0x010, "TMR1H"}, {0x011, "T1CON"}, {0x012, "T1GCON"},
     {0x013, "CCPR1L"}, {0x014, "CCPR1H"}, {0x015, "CCP1CON"}, {0x01C, "ADRESL"}, {0x01D, "ADRESH"},
@@ -793,76 +800,77 @@ constexpr isa::PartRegisterSet kSets[] = {
     {"12F675", kSet7},
     {"12F683", kSet8},
     {"12F752 12HV752", kSet9},
-    {"16C432", kSet10},
-    {"16C554 16C558", kSet11},
-    {"16C557", kSet12},
-    {"16C620 16C620A 16C621 16C621A 16C622 16C622A 16CR620A", kSet13},
-    {"16C62A 16C62B 16CR62", kSet14},
-    {"16C63 16C63A 16C66 16CR63", kSet15},
-    {"16C642", kSet16},
-    {"16C64A 16CR64", kSet17},
-    {"16C65A 16C65B 16C67 16CR65", kSet18},
-    {"16C662", kSet19},
-    {"16C71", kSet20},
-    {"16C710 16C711", kSet21},
-    {"16C712 16C716", kSet22},
-    {"16C715", kSet23},
-    {"16C717 16C770 16C771", kSet24},
-    {"16C72 16C72A 16CR72", kSet25},
-    {"16C73A 16C73B 16C76", kSet26},
-    {"16C745", kSet27},
-    {"16C74A 16C74B 16C77", kSet28},
-    {"16C765", kSet29},
-    {"16C773", kSet30},
-    {"16C774", kSet31},
-    {"16C781 16C782", kSet32},
-    {"16C923", kSet33},
-    {"16C924", kSet34},
-    {"16C925 16C926", kSet35},
-    {"16CE623 16CE624 16CE625", kSet36},
-    {"16CR83 16CR84 16F83 16F84 16F84A", kSet37},
-    {"16F610 16HV610", kSet38},
-    {"16F616 16HV616", kSet39},
-    {"16F627 16F627A 16F628 16F628A 16F648A", kSet40},
-    {"16F630", kSet41},
-    {"16F631", kSet42},
-    {"16F636 16F639", kSet43},
-    {"16F676", kSet44},
-    {"16F677", kSet45},
-    {"16F684", kSet46},
-    {"16F685", kSet47},
-    {"16F687", kSet48},
-    {"16F688", kSet49},
-    {"16F689", kSet50},
-    {"16F690", kSet51},
-    {"16F707 16LF707", kSet52},
-    {"16F716", kSet53},
-    {"16F72", kSet54},
-    {"16F720 16F721 16LF720 16LF721", kSet55},
-    {"16F722 16F722A 16F723 16F723A 16F726 16LF722 16LF722A 16LF723 16LF723A 16LF726", kSet56},
-    {"16F724 16F727 16LF724 16LF727", kSet57},
-    {"16F73 16F76", kSet58},
-    {"16F737 16F767", kSet59},
-    {"16F74 16F77", kSet60},
-    {"16F747 16F777", kSet61},
-    {"16F753", kSet62},
-    {"16F785 16HV785", kSet63},
-    {"16F818 16F819", kSet64},
-    {"16F87", kSet65},
-    {"16F870", kSet66},
-    {"16F871", kSet67},
-    {"16F872", kSet68},
-    {"16F873 16F876", kSet69},
-    {"16F873A 16F876A", kSet70},
-    {"16F874 16F877", kSet71},
-    {"16F874A 16F877A", kSet72},
-    {"16F88", kSet73},
-    {"16F882 16F883 16F886", kSet74},
-    {"16F884 16F887", kSet75},
-    {"16F913 16F916", kSet76},
-    {"16F914 16F917", kSet77},
-    {"16F946", kSet78},
-    {"16HV753", kSet79},
+    {"14000", kSet10},
+    {"16C432", kSet11},
+    {"16C554 16C558", kSet12},
+    {"16C557", kSet13},
+    {"16C620 16C620A 16C621 16C621A 16C622 16C622A 16CR620A", kSet14},
+    {"16C62A 16C62B 16CR62", kSet15},
+    {"16C63 16C63A 16C66 16CR63", kSet16},
+    {"16C642", kSet17},
+    {"16C64A 16CR64", kSet18},
+    {"16C65A 16C65B 16C67 16CR65", kSet19},
+    {"16C662", kSet20},
+    {"16C71", kSet21},
+    {"16C710 16C711", kSet22},
+    {"16C712 16C716", kSet23},
+    {"16C715", kSet24},
+    {"16C717 16C770 16C771", kSet25},
+    {"16C72 16C72A 16CR72", kSet26},
+    {"16C73A 16C73B 16C76", kSet27},
+    {"16C745", kSet28},
+    {"16C74A 16C74B 16C77", kSet29},
+    {"16C765", kSet30},
+    {"16C773", kSet31},
+    {"16C774", kSet32},
+    {"16C781 16C782", kSet33},
+    {"16C923", kSet34},
+    {"16C924", kSet35},
+    {"16C925 16C926", kSet36},
+    {"16CE623 16CE624 16CE625", kSet37},
+    {"16CR83 16CR84 16F83 16F84 16F84A", kSet38},
+    {"16F610 16HV610", kSet39},
+    {"16F616 16HV616", kSet40},
+    {"16F627 16F627A 16F628 16F628A 16F648A", kSet41},
+    {"16F630", kSet42},
+    {"16F631", kSet43},
+    {"16F636 16F639", kSet44},
+    {"16F676", kSet45},
+    {"16F677", kSet46},
+    {"16F684", kSet47},
+    {"16F685", kSet48},
+    {"16F687", kSet49},
+    {"16F688", kSet50},
+    {"16F689", kSet51},
+    {"16F690", kSet52},
+    {"16F707 16LF707", kSet53},
+    {"16F716", kSet54},
+    {"16F72", kSet55},
+    {"16F720 16F721 16LF720 16LF721", kSet56},
+    {"16F722 16F722A 16F723 16F723A 16F726 16LF722 16LF722A 16LF723 16LF723A 16LF726", kSet57},
+    {"16F724 16F727 16LF724 16LF727", kSet58},
+    {"16F73 16F76", kSet59},
+    {"16F737 16F767", kSet60},
+    {"16F74 16F77", kSet61},
+    {"16F747 16F777", kSet62},
+    {"16F753", kSet63},
+    {"16F785 16HV785", kSet64},
+    {"16F818 16F819", kSet65},
+    {"16F87", kSet66},
+    {"16F870", kSet67},
+    {"16F871", kSet68},
+    {"16F872", kSet69},
+    {"16F873 16F876", kSet70},
+    {"16F873A 16F876A", kSet71},
+    {"16F874 16F877", kSet72},
+    {"16F874A 16F877A", kSet73},
+    {"16F88", kSet74},
+    {"16F882 16F883 16F886", kSet75},
+    {"16F884 16F887", kSet76},
+    {"16F913 16F916", kSet77},
+    {"16F914 16F917", kSet78},
+    {"16F946", kSet79},
+    {"16HV753", kSet80},
 };
 
 }  // namespace

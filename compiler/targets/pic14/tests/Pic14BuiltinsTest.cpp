@@ -181,6 +181,11 @@ TEST(Pic14Builtins, RefusedCalls)
         {"PIC16F917", "long w;\nvoid main() { w = read_program_eeprom(0); }", 147, ""},
         {"PIC16F917", "void main() { write_program_eeprom(0x100, 5); }", 95, "no write sequence for the program memory of PIC16F917"},
         {"PIC16F690", "int b[2];\nvoid main() { write_program_memory(0x100, b, 2); }", 95, "WRITE_PROGRAM_MEMORY has no"},
+        // The 16F707 and 16F72x read their program memory through PMCON1, which has no write bits.
+        {"PIC16F722", "long w;\nvoid main() { w = read_program_eeprom(0); }", 147, ""},
+        {"PIC16F707", "int b[2];\nvoid main() { read_program_memory(0x100, b, 2); }", 147, ""},
+        {"PIC16F722", "void main() { write_program_eeprom(0x100, 5); }", 95, "no write sequence for the program memory of PIC16F722"},
+        {"PIC16F707", "int b[2];\nvoid main() { write_program_memory(0x100, b, 2); }", 95, "WRITE_PROGRAM_MEMORY has no"},
         // The LCD built-ins take a constant mode and constant segment numbers.
         {"PIC16F917", "int x;\nvoid main() { setup_lcd(x, 0, 0); }", 43, ""},
         {"PIC16F917", "int x;\nvoid main() { lcd_symbol(0x80, x, 1, 2, 3, 4, 5, 6, 7); }", 43, ""},
@@ -305,6 +310,65 @@ TEST(Pic14Builtins, ProgramWritesFollowThePartsWriteScheme)
                                                        "bsf 0x0c, 0x7; movlw " + c.words + "; movwf 0x70")))
             << c.part << "\n" << text;
         EXPECT_EQ(text.find("bsf 0x0c, 0x4"), std::string::npos) << c.part << "\n" << text;
+    }
+}
+
+// The parts that reach their program memory through PMCON1, as gpdasm reads them (gpsim models
+// none of them but the 10F32x, whose writes the corpus runs): the unlock at the part's PMCON2, the
+// read with its two NOPs, FLASHLOAD's block. The 12F617 (PMCON1 0x98) and 12F752 (0x18C, PMADRL
+// 0x18E) write 4-word blocks that their last word's write erases and programs: no FREE, no LWLO.
+// The 16F720 loads 32 words into its latches with LWLO set, clears LWLO for the row's last word
+// (FLASHLOAD's count at 1), clears CFGS to reach program memory, and erases a row with FREE before
+// WRITE_PROGRAM_MEMORY writes a word that starts one.
+TEST(Pic14Builtins, PmconPartsFollowTheirWriteScheme)
+{
+    const std::string body = "int b[6];\nlong w;\nvoid main() {\n   write_program_memory(0x3C2, b, 6);\n"
+                             "   write_program_eeprom(0x3F0, 0x1234);\n   w = read_program_eeprom(0x3F0);\n"
+                             "   while (1);\n}\n";
+    const std::string banks = "(b[cs]f 0x03, 0x[56]; )*";
+    const struct {
+        const char* part;
+        const char* pmcon1;
+        const char* pmcon2;
+        const char* pmadrl;
+        const char* pmdatl;
+        std::string flashLoad;  // from the block's alignment to the word count
+        bool erasesRows;
+    } cases[] = {
+        {"PIC12F617", "0x18", "0x19", "0x1a", "0x1c", "movlw 0xfc; " + banks + "andwf 0x1a, 0x1; " + banks +
+                                                          "movlw 0x04; movwf 0x70", false},
+        {"PIC12F752", "0x0c", "0x0d", "0x0e", "0x10", "movlw 0xfc; " + banks + "andwf 0x0e, 0x1; " + banks +
+                                                          "movlw 0x04; movwf 0x70", false},
+        {"PIC16F720", "0x0c", "0x0d", "0x0d", "0x0c", "movlw 0xe0; " + banks + "andwf 0x0d, 0x1; " + banks +
+                                                          "bcf 0x0c, 0x6; bsf 0x0c, 0x5; movlw 0x20; movwf 0x70", true},
+    };
+    for (const auto& c : cases) {
+        const std::string text = disassembledProgram(c.part, body);
+        const std::string p1 = c.pmcon1, p2 = c.pmcon2;
+        const std::string unlock = "movlw 0x55; movwf " + p2 + "; movlw 0xaa; movwf " + p2 + "; bsf " + p1 +
+                                   ", 0x1; nop; nop; btfsc " + p1 + ", 0x1";
+        EXPECT_TRUE(std::regex_search(text, std::regex(unlock))) << c.part << " unlock\n" << text;
+        EXPECT_TRUE(std::regex_search(text, std::regex(c.flashLoad))) << c.part << " FLASHLOAD\n" << text;
+        EXPECT_TRUE(std::regex_search(text, std::regex("bsf " + p1 + ", 0x0; nop; nop; ")))
+            << c.part << " read\n" << text;
+        EXPECT_TRUE(std::regex_search(text, std::regex(std::string("movf ") + c.pmadrl + ", 0x0; ")))
+            << c.part << " PMADRL\n" << text;
+        EXPECT_TRUE(std::regex_search(text, std::regex(std::string("movwf ") + c.pmdatl)))
+            << c.part << " PMDATL\n" << text;
+        EXPECT_EQ(text.find("bsf " + p1 + ", 0x7"), std::string::npos) << c.part << " no EEPGD\n" << text;
+        if (c.erasesRows) {
+            EXPECT_TRUE(std::regex_search(text, std::regex("decf 0x70, 0x0; btfsc 0x03, 0x2; bcf " + p1 +
+                                                           ", 0x5; bsf " + p1 + ", 0x2; ")))
+                << c.part << " the row's last word\n" << text;
+            EXPECT_TRUE(std::regex_search(text, std::regex(std::string("movf ") + c.pmadrl +
+                                                           ", 0x0; andlw 0x1f; btfss 0x03, 0x2; goto 0x[0-9a-f]+; " +
+                                                           banks + "bcf " + p1 + ", 0x6; bsf " + p1 + ", 0x2; bsf " +
+                                                           p1 + ", 0x4")))
+                << c.part << " the row erase\n" << text;
+        } else {
+            EXPECT_EQ(text.find("bsf " + p1 + ", 0x4"), std::string::npos) << c.part << " no FREE\n" << text;
+            EXPECT_EQ(text.find("bsf " + p1 + ", 0x5"), std::string::npos) << c.part << " no LWLO\n" << text;
+        }
     }
 }
 

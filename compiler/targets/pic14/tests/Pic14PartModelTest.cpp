@@ -195,13 +195,26 @@ TEST(Pic14PartRules, RegistersOfEveryPartAreTheHeadersOnes)
         EXPECT_EQ(known->pcon, named({"PCON"}));
         EXPECT_EQ(known->tmr3l, named({"TMR3L"}));
         EXPECT_EQ(known->t3con, named({"T3CON"}));
-        EXPECT_EQ(known->sspbuf, named({"SSPBUF"}));
-        EXPECT_EQ(known->sspcon, named({"SSPCON", "SSPCON1"}));
-        EXPECT_EQ(known->sspstat, named({"SSPSTAT"}));
+        // (The PIC14000 names its I2C port's registers I2CBUF, I2CCON and I2CSTAT.)
+        EXPECT_EQ(known->sspbuf, named({"SSPBUF", "I2CBUF"}));
+        EXPECT_EQ(known->sspcon, named({"SSPCON", "SSPCON1", "I2CCON"}));
+        EXPECT_EQ(known->sspstat, named({"SSPSTAT", "I2CSTAT"}));
         EXPECT_EQ(known->lcdcon, named({"LCDCON"}));
         EXPECT_EQ(known->lcdps, named({"LCDPS"}));
         EXPECT_EQ(known->lcdse, named({"LCDSE", "LCDSE0"}));
         EXPECT_EQ(known->lcddata, named({"LCDD00", "LCDDATA0"}));
+        const Pic14ProgramRegisters* program = Pic14ProgramRegistersOfPart(record.name());
+        EXPECT_EQ(program != nullptr, header.count("PMCON1") != 0);
+        if (program) {
+            EXPECT_EQ(program->pmcon1, named({"PMCON1"}));
+            EXPECT_EQ(program->pmcon2, named({"PMCON2"}));
+            EXPECT_EQ(program->pmadrl, named({"PMADRL", "PMADR"}));
+            EXPECT_EQ(program->pmadrh, named({"PMADRH"}));
+            EXPECT_EQ(program->pmdatl, named({"PMDATL", "PMDATA"}));
+            EXPECT_EQ(program->pmdath, named({"PMDATH"}));
+            EXPECT_EQ(program->latchedWrites, header.count("LWLO") != 0);
+            EXPECT_EQ(record.get(device_field::HAS_ROM_ACCESS), 1);
+        }
         if (known->sspbuf != 0) {
             // The shared serial-port sequences write the build's one set of addresses.
             EXPECT_EQ(known->sspbuf, 0x13);
