@@ -390,8 +390,11 @@ StackDepths CallTree::GetStackDepths(const std::vector<uint8_t>& deeper) const
     StackDepths depths;
     const uint16_t mainName = session_.userNames().MainProcId();
     const uint16_t main = mainName == 0 ? 0 : store.FindProcedure(mainName);
+    // main is entered by a jump, so its own level does not count; until its code is generated the
+    // classification may have marked it Inline, which already leaves that level out.
     const uint16_t mainDepth = stackDepthOf(main, known, deeper);
-    depths.main = mainDepth > 0 ? static_cast<uint16_t>(mainDepth - 1) : 0;
+    const bool ownLevelCounted = main != 0 && store.procedure(main).kind != proc_kind::Inline;
+    depths.main = mainDepth > 0 && ownLevelCounted ? static_cast<uint16_t>(mainDepth - 1) : mainDepth;
     for (uint16_t n = 1; n <= store.count(); ++n)
         if (store.procedure(n).kind == proc_kind::Root)
             depths.worstInterrupt = std::max(depths.worstInterrupt, stackDepthOf(n, known, deeper));
@@ -431,6 +434,10 @@ void CallTree::AssignProcedureClasses(uint8_t& status)
             p.kind = proc_kind::NotUsed;
     }
 
+    std::vector<bool> undecided(store.count() + 1u, false);
+    for (uint16_t n = 1; n <= store.count(); ++n)
+        undecided[n] = store.procedure(n).kind == proc_kind::Unknown;
+
     MakeSeparateWithin(clampedLimit(), true);
     for (uint16_t n = 1; n <= store.count(); ++n) {
         PROC_RECORD& p = store.procedure(n);
@@ -462,6 +469,9 @@ void CallTree::AssignProcedureClasses(uint8_t& status)
         }
     }
 
+    if (status == code::NoErrors)
+        FitMainLineInStack(clampedLimit(), undecided, status);
+
     // What an expansion that runs in several places calls is shared too.
     for (bool changed = true; changed;) {
         changed = false;
@@ -476,6 +486,46 @@ void CallTree::AssignProcedureClasses(uint8_t& status)
                 }
             }
         }
+    }
+}
+
+// Each procedure's own depth check does not see the callers above it: a procedure kept Separate by
+// its attribute, or a run-time routine, may call one that was found to fit on its own, and the sum
+// then needs more levels than the part has. While main's line is too deep, the deepest procedure on
+// its deepest path that the classification made Separate is expanded in place instead; when only
+// procedures whose kind was fixed are left on that path, the program cannot run on the part.
+void CallTree::FitMainLineInStack(uint16_t limit, const std::vector<bool>& undecided, uint8_t& status)
+{
+    ProcedureStore& store = session_.procedures();
+    const uint16_t mainName = session_.userNames().MainProcId();
+    const uint16_t main = mainName == 0 ? 0 : store.FindProcedure(mainName);
+    while (main != 0 && GetStackDepths().main > limit) {
+        uint16_t candidate = 0;
+        uint16_t deepestFixed = 0;
+        for (uint16_t n = main; n != 0;) {
+            uint16_t next = 0;
+            uint16_t nextDepth = 0;
+            for (uint16_t callee : Callees(store.procedure(n)))
+                if (callee != 0 && StackDepth(callee) > nextDepth) {
+                    next = callee;
+                    nextDepth = StackDepth(callee);
+                }
+            if (next != 0 && store.procedure(next).kind != proc_kind::Inline) {
+                const PROC_RECORD& p = store.procedure(next);
+                if (undecided[next] && p.kind == proc_kind::Separate && p.rtosTask == 0 && p.shared == 0)
+                    candidate = next;
+                else
+                    deepestFixed = next;
+            }
+            n = next;
+        }
+        if (candidate == 0) {
+            const uint16_t named = deepestFixed != 0 ? deepestFixed : main;
+            session_.diagnostics().SetErrorContext(session_.userNames().GetUserIdName(store.procedure(named).identifier));
+            status = code::InterruptStackTooDeep;
+            return;
+        }
+        store.procedure(candidate).kind = proc_kind::Inline;
     }
 }
 

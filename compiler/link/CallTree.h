@@ -100,6 +100,7 @@ private:
     void RaiseFrameTop(const PROC_RECORD& record, uint16_t start);
     void AssignProcedureClasses(uint8_t& status);
     void MakeSeparateWithin(uint16_t limit, bool fromInterruptsOnly);
+    void FitMainLineInStack(uint16_t limit, const std::vector<bool>& undecided, uint8_t& status);
     void AllocateProcedureLocals(uint16_t n, bool mainLevel, uint8_t& status);
     uint16_t FunctionIdOfName(uint16_t name) const;
 

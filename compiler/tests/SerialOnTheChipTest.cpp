@@ -1076,6 +1076,72 @@ TEST(PrintfOnTheChip, TwelveBitCorePrintsFloatsAsTheOtherCores)
             }
 }
 
+// The two-level return stack of the 12-bit core: a function main calls calls a run-time routine
+// (printf's float routine, which calls the character function; multiplication; division; the
+// stream's routines) or functions kept Separate by their attribute. A program that compiles says
+// "Stack: 2 locations" at most and finishes with the right value at every level; one whose fixed
+// calls need a third level is refused, naming the procedure at the bottom of the chain.
+TEST(TwelveBitStackOnTheChip, CallsBelowMainFitTheTwoLevelsOrAreRefused)
+{
+    struct Case {
+        const char* declarations;
+        const char* functions;
+        const char* body;
+        const char* checked;  // a variable and the value it holds at the end; null: refused
+        int value;
+        const char* deepest;  // the refused program's procedure named in the error
+    };
+    const char* const stream = "#use delay(clock=4000000)\n#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1)\n";
+    const Case cases[] = {
+        {"float v;\nunsigned int8 last;\n", "void out(char c) { last = c; }\nvoid f() { printf(out, \"%f\", v); }\n",
+         "   v = 1.5;\n   f();\n", "last", '0', ""},
+        {"float v;\nunsigned int8 last;\n",
+         "void out(char c) { last = c; }\n#separate\nvoid f() { printf(out, \"%f\", v); }\n", "   v = 1.5;\n   f();\n",
+         "last", '0', ""},
+        {"unsigned int16 a, b;\n", "void g() { a = a * b; }\nvoid f() { g(); }\n", "   a = 300; b = 7;\n   f();\n", "a",
+         2100 & 0xFF, ""},
+        {"unsigned int16 a, b;\n", "void f(unsigned int8 k) { a = a / b + k; }\n",
+         "   a = 3000; b = 7;\n   f(1);\n   f(2);\n", "a", 63, ""},
+        {"float v, w;\nunsigned int8 r;\n", "void f() { v = v * w; r = (unsigned int8)v; }\n",
+         "   v = 1.5; w = 4.0;\n   f();\n", "r", 6, ""},
+        {"unsigned int16 w;\n", "void f(unsigned int8 k) { w = w + k; printf(\"%lu|\", w); }\n",
+         "   w = 1234;\n   f(1);\n   f(2);\n", "w", 1237 & 0xFF, ""},
+        {"unsigned int16 a, b;\n", "#separate\nvoid g() { a = a * b; }\n#separate\nvoid f() { g(); }\n",
+         "   a = 300; b = 7;\n   f();\n", nullptr, 0, "@MUL1616"},
+        {"unsigned int8 r;\n", "#separate\nvoid h() { r++; }\n#separate\nvoid g() { h(); }\n#separate\nvoid f() { g(); }\n",
+         "   f();\n", nullptr, 0, "h"},
+    };
+    for (const Case& c : cases)
+        for (const char* level : {"+Y0", "+Y9", "+Y=10"}) {
+            SCOPED_TRACE(std::string(c.functions) + level);
+            const std::string program = std::string("#include <16F505.h>\n#device *=8\n#fuses HS,NOWDT,NOMCLR\n") +
+                                        stream + c.declarations + "unsigned int8 done;\n" + c.functions +
+                                        "void main() {\n" + c.body + "   done = 1;\n   while (1) ;\n}\n";
+            TempFolder folder;
+            const std::string source = folder.write("prog.c", program);
+            const int status = runZulc(source, {level}, folder.file("zulc.out"), "+FB");
+            const std::string errors = readFile(folder.file("prog.err"));
+            if (c.checked == nullptr) {
+                EXPECT_NE(status, 0);
+                EXPECT_NE(errors.find(std::string("uses too much stack  ") + c.deepest), std::string::npos) << errors;
+                continue;
+            }
+            if (status != 0) {
+                // Unoptimized, printf's float routine outgrows its page.
+                EXPECT_TRUE(std::string(level) == "+Y0" && errors.find("Out of ROM") != std::string::npos) << errors;
+                continue;
+            }
+            EXPECT_NE(readFile(folder.file("prog.lst")).find("Stack:    2 locations"), std::string::npos);
+            const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
+            zul::testing::SimOptions options;
+            options.stopRegister = addresses.at("done");
+            options.stopValue = 1;
+            const zul::testing::SimResult sim = zul::testing::runCod(folder.file("prog.cod"), 20000000, options);
+            ASSERT_TRUE(sim.stoppedOnWrite()) << "the program did not finish";
+            EXPECT_EQ(sim.ram(addresses.at(c.checked)), c.value);
+        }
+}
+
 // KBHIT, GETCH and GETS on the 12-bit core: frames driven into GP1 at 9600 and 2400 baud; the
 // direction of GP1 goes through the TRIS shadow, so GP0 keeps driving its idle level.
 TEST(SoftwareUartOnTheChip, TwelveBitCoreReadsInjectedFrames)
