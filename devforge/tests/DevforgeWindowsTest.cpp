@@ -255,6 +255,22 @@ TEST_F(DevforgeWindowsTest, EditDeviceShowsAMidRangePartWithItsScratchCellsAndSa
     EXPECT_EQ(saved.maxCodeSize(), 4096u);
 }
 
+// The PIC14000, drafted from gputils' header and linker script: a 14-bit part with its own A/D kind,
+// its 4K words (the calibration words included) and its I2C.
+TEST_F(DevforgeWindowsTest, EditDeviceShowsThePic14000WithItsSlopeConverter) {
+    EditDeviceDialog& dialog = make().editDevice();
+    ASSERT_TRUE(dialog.Open("PIC14000"));
+    ShowAndWait(dialog);
+    EXPECT_TRUE(dialog.familyButton(1)->isChecked());
+    EXPECT_TRUE(dialog.adGroup()->isVisible());
+    auto* adKind = qobject_cast<QComboBox*>(dialog.Field("ad_kind"));
+    ASSERT_NE(adKind, nullptr);
+    EXPECT_EQ(adKind->currentText(), QStringLiteral("PIC14000"));
+    EXPECT_EQ(dialog.maxCodeSizeField()->text(), QStringLiteral("4096"));
+    EXPECT_EQ(dialog.interruptList()->item(0)->text(), QStringLiteral("RTCC"));
+    SaveGrab(dialog, QStringLiteral("devforge-edit-device-14000"));
+}
+
 TEST_F(DevforgeWindowsTest, EditDeviceShowsAPic18PartWithItsBanks) {
     EditDeviceDialog& dialog = make().editDevice();
     ASSERT_TRUE(dialog.Open("PIC18F452"));
