@@ -4,10 +4,9 @@
 // by MOVLB when it needs a data bank other than the one in force. Calls and returns are made with
 // bank 0; below optimization level 8 so are jumps to labels (every label is entered with bank 0),
 // from level 8, and in a timed loop (kTimedLoopMode) at any level, a label is entered with the bank
-// recorded for it. A MOVLB that would land between a
-// skip instruction and the instruction it skips is guarded so that the skip still skips both. A
-// two-word instruction is followed by its second word (naming MOVFF's destination), a table read on
-// a part with the table-read erratum by FNOP.
+// recorded for it. A MOVLB that would land between a skip instruction and the instruction it skips
+// is guarded so that the skip still skips both. A two-word instruction is followed by its second word
+// (naming MOVFF's destination), a table read on a part with the table-read erratum by FNOP.
 #pragma once
 
 #include "InstructionSink.h"
