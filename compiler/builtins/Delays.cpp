@@ -148,6 +148,12 @@ constexpr unsigned kIrcfShift = 4;
 // The count of a routine that takes it in W (S3), and the counter of a loop of its calls (S4).
 constexpr uint16_t kRoutineCount = pseudo_register::ScratchByte2;
 constexpr uint16_t kCallLoopCounter = pseudo_register::ScratchByte3;
+// The count of a routine called through a call vector, which takes it in W (S2; its filler keeps to
+// S1), and the longest pass of that filler's loop.
+constexpr uint16_t kVectorRoutineCount = pseudo_register::ScratchByte1;
+constexpr uint64_t kLongestOneCounterPass = 8;
+constexpr uint64_t kVectorJumpCycles = 2;  // the vector's GOTO
+constexpr int32_t kBankNotKnown = 255;     // the bank in force as the code generator marks it unknown
 
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 
@@ -168,6 +174,58 @@ void pointAtParameter(CompileSession& session, EXPR_RECORD& record, uint16_t par
             PushInstruction(session, record, Op::ClrF, reg(registers.fsr0h));
     }
     record.fsrItem = 0;
+}
+
+// The page bits a call vector sets on a core whose calls run through vectors: one for two pages,
+// two for more.
+uint64_t vectorPageBits(CompileSession& session)
+{
+    const uint8_t pages = session.part().RomPageCount();
+    return pages > 2 ? 2 : pages == 2 ? 1 : 0;
+}
+
+// What a call of a delay routine through a call vector costs besides a plain CALL: the vector's
+// GOTO, and every page bit set in the vector and set back after the return.
+uint64_t vectorCallCycles(CompileSession& session) { return kVectorJumpCycles + 2 * vectorPageBits(session); }
+
+// The pass of a loop on S1 alone that makes `cycles` (the load, 256 passes at most, the last one's
+// DECFSZ skipping): the fewest cycles from one loop's pass on.
+uint64_t oneCounterPass(uint64_t cycles, bool restartWdt)
+{
+    const uint64_t needed = (cycles - 1 + kLoopCounts - 1) / kLoopCounts;
+    return std::max(needed, innerPass(restartWdt) + 1);
+}
+
+bool oneCounterFillerFits(uint64_t cycles, bool restartWdt)
+{
+    return cycles <= longestDelay(1, restartWdt) || oneCounterPass(cycles, restartWdt) <= kLongestOneCounterPass;
+}
+
+// A delay of `cycles` on S1 alone: one inline loop where it reaches, else MOVLW a; MOVWF S1; top:
+// [CLRWDT]; NOPs; DECFSZ S1,F; GOTO top with a pass of p cycles (1 + a x p), then the rest.
+void oneCounterDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cycles)
+{
+    const bool restartWdt = session.builtins().delays().restartWdt;
+    if (cycles <= longestDelay(1, restartWdt)) {
+        EmitDelayCycles(session, record, cycles);
+        return;
+    }
+    const uint64_t pass = oneCounterPass(cycles, restartWdt);
+    const uint64_t passes = (cycles - 1) / pass;
+    const OPERAND_RECORD counter = reg(pseudo_register::ScratchByte0);
+    PushCodeGenState(record, 4, isa::kTimedLoopMode);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(passes & 0xFF)));
+    PushInstruction(session, record, Op::MovWF, counter);
+    const uint16_t top = session.labels().NewLabel();
+    PushLabelHere(record, top);
+    if (restartWdt)
+        PushInstruction(session, record, Op::ClrWdt);
+    for (uint64_t k = innerPass(restartWdt); k < pass; ++k)
+        PushInstruction(session, record, Op::Nop);
+    PushInstruction(session, record, Op::DecFSZ, counter, Dest::F);
+    PushLoopJump(session, record, top);
+    PushCodeGenState(record, 4, 0);
+    EmitDelayCycles(session, record, cycles - 1 - passes * pass);
 }
 
 // The loop multiplier b: one pass handles b units and lasts c cycles, c as near a whole number as
@@ -258,16 +316,20 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
     // A core with a fixed call overhead works on the parameter itself. On a core with a bank select
     // register the count arrives in W and the routine keeps it in S3, in the access bank: the call
     // then costs the same wherever RAM and code lie (its filler keeps to S1 and S2). Else the routine
-    // works on its parameter through the pointer.
-    const bool direct = registers.delayCallOverhead != 0;
-    const bool countInW = !direct && HasInstruction(session, Op::MovLB) &&
-                          passCycles - kOuterPass <= LongestDelayOnCounters(2, restartWdt);
+    // works on its parameter through the pointer. A core whose delay calls run through call vectors
+    // keeps the count in S2 where the filler fits a loop on S1 alone (the small scratch area holds
+    // both), else on the parameter.
+    const bool vectorCall = registers.delayCallThroughVector;
+    const bool countInW = vectorCall ? oneCounterFillerFits(passCycles - kOuterPass, restartWdt)
+                                     : registers.delayCallOverhead == 0 && HasInstruction(session, Op::MovLB) &&
+                                           passCycles - kOuterPass <= LongestDelayOnCounters(2, restartWdt);
+    const bool direct = registers.delayCallOverhead != 0 && !countInW;
     uint16_t number = 0;
     LookupOrAddUserId(session, name, number);
     const uint16_t routine = session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate,
                                                                             countInW ? 0 : 1, type_code::Byte);
     const OPERAND_RECORD count = direct     ? NewVarOperand(static_cast<uint16_t>(routine + 1), 0, type_code::Byte)
-                                 : countInW ? reg(kRoutineCount)
+                                 : countInW ? reg(vectorCall ? kVectorRoutineCount : kRoutineCount)
                                             : reg(registers.indf0);
     const uint16_t end = session.labels().NewLabel();
     const uint16_t dec = session.labels().NewLabel();
@@ -281,8 +343,9 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
     // With the count in W its load, the CALL and the routine's MOVWF take kCallCycles as the store of a
     // parameter does.
     const bool throughPointer = !direct && !countInW;
-    const uint64_t fixedCycles =
-        kCallCycles + (throughPointer ? kPointerCycles : 0) + divideCycles + kZeroTestCycles - 1 + kReturnCycles;
+    const uint64_t callFormCycles = countInW && vectorCall ? vectorCallCycles(session) : 0;
+    const uint64_t fixedCycles = kCallCycles + (throughPointer ? kPointerCycles : 0) + callFormCycles + divideCycles +
+                                 kZeroTestCycles - 1 + kReturnCycles;
     // The first pass jumps to the DECFSZ after its own, shorter filler. A routine that takes its count
     // in W keeps to one filler: constant delays time their calls exactly from its shape, and a
     // variable count is promised one pass only.
@@ -296,7 +359,8 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
         pointAtParameter(session, record, static_cast<uint16_t>(routine + 1));
     PushCodeGenState(record, 4, 1);
     if (countInW) {
-        session.part().UseLargeScratch();  // S3 and S4 exist in the large scratch area only
+        if (!vectorCall)
+            session.part().UseLargeScratch();  // S3 and S4 exist in the large scratch area only
         PushInstruction(session, record, Op::MovWF, count);
     }
     if (overhead.units != 0) {
@@ -321,7 +385,10 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
         if (clearWatchdog)
             PushInstruction(session, record, Op::ClrWdt);
         PushCodeGenState(record, 4, 0);
-        EmitDelayCycles(session, record, cycles);
+        if (vectorCall && countInW)
+            oneCounterDelay(session, record, cycles);
+        else
+            EmitDelayCycles(session, record, cycles);
         PushCodeGenState(record, 4, 1);
     };
     if (overhead.firstPassShortened) {
@@ -344,6 +411,9 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
                                          table_kind::Procedure, 0);
     if (status != code::NoErrors)
         throw Ecerror(status, name);
+    // Never entered by a jump from a single call site: every call takes the same form.
+    if (vectorCall)
+        session.procedures().procedure(session.procedures().FindProcedure(number)).shared = 1;
     DelayRoutineShape shape;
     shape.number = number;
     shape.unitCycles = unitCycles;
@@ -351,7 +421,7 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
     shape.passCycles = passCycles;
     shape.overheadUnits = overhead.units;
     shape.firstPassShortBy = overhead.firstPassShortened ? overhead.cycles : 0;
-    shape.entryCycles = throughPointer ? kPointerCycles - (registers.fsr0h == 0 ? 1 : 0) : 0;
+    shape.entryCycles = throughPointer ? kPointerCycles - (registers.fsr0h == 0 ? 1 : 0) : callFormCycles;
     shape.divideCycles = divideCycles;
     shape.countInW = countInW;
     return shape;
@@ -541,6 +611,8 @@ int32_t twoByteOwnUnits(CompileSession& session, uint64_t unitsPerSecond)
     return static_cast<int32_t>(std::min<double>(255, std::nearbyint(fixedCycles / unitCycles)));
 }
 
+void callWithCountInW(CompileSession& session, EXPR_RECORD& record, uint16_t routine, int32_t mode);
+
 // A call of a delay routine with a one-byte count: in W for a routine that takes it there, else as
 // its argument.
 void callDelayRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t routine, const OPERAND_RECORD& count)
@@ -553,7 +625,7 @@ void callDelayRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t rou
         return;
     }
     PushAssign(record, NewWOperand(), count);
-    CallLibraryRoutine(session, record, routine, NewNoneOperand(), NewNoneOperand(), NewNoneOperand());
+    callWithCountInW(session, record, routine, 0);
 }
 
 // The labels of the two-byte sequence's tests: done (a count below the sequence's own units), big (a
@@ -680,15 +752,43 @@ void callWithVariableCount(CompileSession& session, EXPR_RECORD& record, uint16_
     FreeScratch(record, session.types(), slot, type_code::Byte);
 }
 
-// The words of the instructions the record holds above item `from` (a call counts two).
-uint64_t wordsAbove(const EXPR_RECORD& record, uint16_t from)
+// The words of the instructions the record holds above item `from` (a call counts callWords).
+uint64_t wordsAbove(const EXPR_RECORD& record, uint16_t from, uint64_t callWords)
 {
     uint64_t words = 0;
     for (uint16_t k = static_cast<uint16_t>(from + 1); k <= record.top; ++k) {
         const uint8_t kind = record.item(k).kind;
-        words += kind == pr_kind::MachCode ? 1 : kind == pr_kind::Function ? 2 : 0;
+        words += kind == pr_kind::MachCode ? 1 : kind == pr_kind::Function ? callWords : 0;
     }
     return words;
+}
+
+// A call of a delay routine that takes its count in W. On a core whose delay calls run through call
+// vectors it takes the form that costs the same wherever caller and routine lie; the mode word is
+// then set back to `mode`.
+void callWithCountInW(CompileSession& session, EXPR_RECORD& record, uint16_t routine, int32_t mode)
+{
+    const bool fixedCost = BuiltinRegistersOf(session).delayCallThroughVector;
+    if (fixedCost)
+        PushCodeGenState(record, 4, isa::kFixedCostCallMode);
+    CallLibraryRoutine(session, record, routine, NewNoneOperand(), NewNoneOperand(), NewNoneOperand());
+    if (fixedCost)
+        PushCodeGenState(record, 4, mode);
+}
+
+// The cycles of the bank selection a constant delay through the routines starts with: MOVLB 0, or on
+// a core whose delay calls run through call vectors the selection from an unknown bank (FSR bits 5
+// and 6, and bit 7 on parts with eight banks).
+uint64_t bankZeroCycles(CompileSession& session)
+{
+    if (!BuiltinRegistersOf(session).delayCallThroughVector)
+        return 1;
+    const std::vector<uint8_t>& ram = session.part().InitialRamMap();
+    constexpr size_t kBank4 = 0x80, kBanksEnd = 0x100;
+    for (size_t a = kBank4; a < kBanksEnd && a < ram.size(); ++a)
+        if (ram[a] != 255)
+            return 3;
+    return 2;
 }
 
 // A constant delay of `cycles` through the routines of the #use delay in force, each taking its
@@ -705,11 +805,17 @@ public:
     }
 
     // MOVLB 0, known to the bank tracking: the code after it costs the same whatever bank was in force.
+    // Where the bank bits are FSR's, all of them are cleared as from an unknown bank.
     static void selectBankZero(CompileSession& session, EXPR_RECORD& record)
     {
         PushCodeGenState(record, 4, 1);
-        PushInstruction(session, record, Op::MovLB, NewConstOperand(0));
-        PushCodeGenState(record, 5, 0);
+        if (BuiltinRegistersOf(session).delayCallThroughVector) {
+            PushCodeGenState(record, 5, kBankNotKnown);
+            PushCodeGenState(record, 1, 0);
+        } else {
+            PushInstruction(session, record, Op::MovLB, NewConstOperand(0));
+            PushCodeGenState(record, 5, 0);
+        }
         PushCodeGenState(record, 4, 0);
     }
 
@@ -717,7 +823,7 @@ public:
     void inlineDelay(uint64_t cycles)
     {
         selectBankZero(session_, record_);
-        EmitDelayCycles(session_, record_, cycles - kBankSelectCycles);
+        EmitDelayCycles(session_, record_, cycles - bankZeroCycles(session_));
     }
 
     void delay(uint64_t cycles)
@@ -725,7 +831,7 @@ public:
         const DelaySettings& settings = session_.builtins().delays();
         selectBankZero(session_, record_);
         PushCodeGenState(record_, 4, 1);
-        uint64_t rest = cycles - kBankSelectCycles;
+        uint64_t rest = cycles - bankZeroCycles(session_);
         for (const DelayRoutineShape* routine : {&settings.ms, &settings.us}) {
             for (int piece = 0; piece < kPiecesPerRoutine && rest > inlineLimit(); ++piece) {
                 const uint64_t taken = callsWithin(*routine, rest);
@@ -742,7 +848,6 @@ public:
     uint64_t inlineLimit() const { return longestDelay(1, restartWdt_); }
 
 private:
-    static constexpr uint64_t kBankSelectCycles = 1;
     static constexpr uint64_t kLoopLoadCycles = 2;  // MOVLW q; MOVWF S4
     static constexpr int kPiecesPerRoutine = 3;
 
@@ -759,7 +864,11 @@ private:
         if (routine.number == 0 || !routine.countInW)
             return 0;
         const uint64_t longestCall = routineCallCycles(routine, kMaxByte);
-        if (budget > longestCall + kOuterPass + kLoopLoadCycles) {
+        // The loop's counter S4 lies in the large scratch area, which a core whose delay calls run
+        // through vectors uses only where something else (such as a longer inline delay) needs it.
+        const bool loopCounter =
+            !BuiltinRegistersOf(session_).delayCallThroughVector || session_.part().LargeScratchUsed();
+        if (loopCounter && budget > longestCall + kOuterPass + kLoopLoadCycles) {
             uint64_t bestQ = 0, bestF = 0, bestCycles = 0;
             for (uint64_t f = kMaxByte; f >= 1; --f) {
                 const uint64_t pass = routineCallCycles(routine, f) + kOuterPass;
@@ -791,7 +900,7 @@ private:
     void call(const DelayRoutineShape& routine, uint64_t count)
     {
         PushInstruction(session_, record_, Op::MovLW, NewConstOperand(static_cast<int32_t>(count)));
-        CallLibraryRoutine(session_, record_, routine.number, NewNoneOperand(), NewNoneOperand(), NewNoneOperand());
+        callWithCountInW(session_, record_, routine.number, 1);
     }
 
     void callLoop(const DelayRoutineShape& routine, uint64_t passes, uint64_t count)
@@ -823,15 +932,28 @@ void emitConstantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cy
         EmitDelayCycles(session, record, cycles);
         return;
     }
+    const bool vectorCall = BuiltinRegistersOf(session).delayCallThroughVector;
+    const uint64_t callWords = vectorCall ? 1 + vectorPageBits(session) : 2;  // the CALL, the page bits set back
     const uint16_t start = record.top;
     writer.inlineDelay(cycles);
-    const uint64_t inlineWords = wordsAbove(record, start);
+    const uint64_t inlineWords = wordsAbove(record, start, callWords);
     record.top = start;
     writer.delay(cycles);
-    if (wordsAbove(record, start) < inlineWords)
+    const bool callsSmaller = wordsAbove(record, start, callWords) < inlineWords;
+    if (callsSmaller && !vectorCall)
         return;
     record.top = start;
+    if (!callsSmaller) {
+        writer.inlineDelay(cycles);
+        return;
+    }
+    // A return stack of a few levels may have none left where the delay runs: both ways stay, and the
+    // call tree keeps the one that fits.
+    PushCodeGenState(record, pr_kind::DelayChoiceSelector, pr_kind::DelayChoiceCalls);
+    writer.delay(cycles);
+    PushCodeGenState(record, pr_kind::DelayChoiceSelector, pr_kind::DelayChoiceInline);
     writer.inlineDelay(cycles);
+    PushCodeGenState(record, pr_kind::DelayChoiceSelector, pr_kind::DelayChoiceEnd);
 }
 
 void delayInUnits(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& count, uint64_t unitsPerSecond,

@@ -42,6 +42,7 @@ struct ListLabel {
 struct CallVector {
     uint16_t callee = 0;  // the callee's code label
     uint16_t vector = 0;  // the label calls aim at
+    bool everyPageBit = false;  // the vector sets every page bit, not only those that differ
 };
 
 struct CodeImage {

@@ -91,6 +91,15 @@ inline constexpr uint8_t Disp = 44;
 inline constexpr uint8_t InitBlock = 45;      // opens and closes the block of global initialisations
 inline constexpr uint8_t CodeGenState = 46;   // CGEN: B selector, C value
 
+// A code-generation state item with this selector brackets a constant delay made two ways: value 1
+// opens the way through calls of the delay routines, 2 the way through inline loops, 0 closes both.
+// The call tree keeps the calls where the return stack has a level left for them and turns the other
+// way's items into Nop items.
+inline constexpr uint8_t DelayChoiceSelector = 7;
+inline constexpr int32_t DelayChoiceCalls = 1;
+inline constexpr int32_t DelayChoiceInline = 2;
+inline constexpr int32_t DelayChoiceEnd = 0;
+
 // Compare kinds 15 to 22.
 constexpr bool IsCompare(uint8_t kind) { return kind >= Less && kind <= NotEqual; }
 constexpr bool IsConditionTest(uint8_t kind) { return kind == BitTest || kind == NotBitTest; }

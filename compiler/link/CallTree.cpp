@@ -91,6 +91,7 @@ void CallTree::BuildCallTree(uint8_t& status)
     PrepareConstTables();
     links_.assign(1, CallLink{});
     highestFrameTop_ = 0;
+    delayChoices_ = false;
     status = code::NoErrors;
 
     const uint16_t main = session_.userNames().MainProcId();
@@ -114,6 +115,8 @@ void CallTree::BuildCallTree(uint8_t& status)
 
     if (status == code::NoErrors) {
         AssignProcedureClasses(status);
+        if (status == code::NoErrors && delayChoices_)
+            ChooseDelayWays(status);
         return;
     }
     // The walk's own context (a function's name) is the whole detail of the report.
@@ -236,9 +239,15 @@ void CallTree::WalkItems(uint16_t n, uint16_t start, uint8_t rootKind, uint8_t& 
     const uint16_t frameStart = static_cast<uint16_t>(start + p.localBytes + p.parameterBytes);
     const uint32_t first = p.firstItem;
     const uint32_t last = p.firstItem + p.itemCount;
+    bool delayCalls = false;  // the calls of a delay made two ways: walked once the way is chosen
     for (uint32_t i = first; i < last && status == code::NoErrors; ++i) {
         PR_ITEM& item = store.store().at(i);
-        if (item.kind == pr_kind::Disp) {
+        if (item.kind == pr_kind::CodeGenState && item.b.value == pr_kind::DelayChoiceSelector) {
+            delayCalls = item.c.value == pr_kind::DelayChoiceCalls;
+            delayChoices_ = true;
+        } else if (delayCalls) {
+            continue;
+        } else if (item.kind == pr_kind::Disp) {
             // The real-time kernel's dispatcher enters every task. A task keeps its locals from
             // one run to the next (it may resume after a yield), so each task's frame, with its
             // callees', lies above the one before.
@@ -485,6 +494,72 @@ void CallTree::AssignProcedureClasses(uint8_t& status)
                     changed = true;
                 }
             }
+        }
+    }
+}
+
+// The return-stack levels in use where each procedure's code runs (-1: not reached): main's code at
+// level 0, a called procedure's one level below its deepest caller's, an expanded one's at its
+// caller's. Code reached only from an entry other than main (an interrupt, an #org entry) is taken to
+// have no level to spare.
+std::vector<int32_t> CallTree::StackLevels(int32_t limit) const
+{
+    const ProcedureStore& store = session_.procedures();
+    std::vector<int32_t> level(store.count() + 1u, -1);
+    auto raise = [&](auto& self, uint16_t n, int32_t at) -> void {
+        if (n == 0 || level[n] >= at)
+            return;
+        level[n] = at;
+        for (uint16_t l = store.procedure(n).callList; l != 0; l = links_[l].next) {
+            const uint16_t callee = links_[l].callee;
+            if (callee != 0)
+                self(self, callee, at + (store.procedure(callee).kind == proc_kind::Inline ? 0 : 1));
+        }
+    };
+    const uint16_t mainName = session_.userNames().MainProcId();
+    raise(raise, mainName == 0 ? 0 : store.FindProcedure(mainName), 0);
+    for (uint16_t n = 1; n <= store.count(); ++n)
+        if (store.procedure(n).kind == proc_kind::Root)
+            raise(raise, n, limit);
+    return level;
+}
+
+// A constant delay made two ways (calls of the delay routines, or inline loops) keeps its calls where
+// the procedure's code runs with a return-stack level left for them; the calls are then walked as the
+// procedure's own. The other way's items become Nop items. The classes are chosen before, without
+// these calls, so that a program keeps the classes it has without them.
+void CallTree::ChooseDelayWays(uint8_t& status)
+{
+    ProcedureStore& store = session_.procedures();
+    int32_t limit = session_.part().PartStackSize();
+    if (session_.interrupts().AnyInterruptHandler(true, true, true))
+        --limit;
+    const std::vector<int32_t> level = StackLevels(limit);
+    for (uint16_t n = 1; n <= store.count() && status == code::NoErrors; ++n) {
+        const bool calls = level[n] >= 0 && level[n] + 1 <= limit;
+        const uint32_t first = store.procedure(n).firstItem;
+        const uint32_t last = first + store.procedure(n).itemCount;
+        int32_t way = pr_kind::DelayChoiceEnd;
+        for (uint32_t i = first; i < last && status == code::NoErrors; ++i) {
+            PR_ITEM& item = store.store().at(i);
+            if (item.kind == pr_kind::CodeGenState && item.b.value == pr_kind::DelayChoiceSelector) {
+                way = item.c.value;
+                continue;
+            }
+            if (way == pr_kind::DelayChoiceEnd)
+                continue;
+            if ((way == pr_kind::DelayChoiceCalls) != calls) {
+                item.kind = pr_kind::Nop;
+                continue;
+            }
+            if (way != pr_kind::DelayChoiceCalls || item.kind != pr_kind::Function)
+                continue;
+            const uint16_t callee = static_cast<uint16_t>(item.a.value);
+            const uint16_t frameOffset = static_cast<uint16_t>(item.b.value);
+            WalkCallTree(callee, static_cast<uint16_t>(FrameBase(store.procedure(n)) + frameOffset), root_kind::Main,
+                         status);
+            if (status == code::NoErrors)
+                AddCallLink(n, store.FindProcedure(callee), frameOffset);
         }
     }
 }

@@ -99,6 +99,8 @@ private:
     void PushCalleesDown(uint16_t n, uint8_t rootKind);
     void RaiseFrameTop(const PROC_RECORD& record, uint16_t start);
     void AssignProcedureClasses(uint8_t& status);
+    std::vector<int32_t> StackLevels(int32_t limit) const;
+    void ChooseDelayWays(uint8_t& status);
     void MakeSeparateWithin(uint16_t limit, bool fromInterruptsOnly);
     void FitMainLineInStack(uint16_t limit, const std::vector<bool>& undecided, uint8_t& status);
     void AllocateProcedureLocals(uint16_t n, bool mainLevel, uint8_t& status);
@@ -107,6 +109,7 @@ private:
     CompileSession& session_;
     std::vector<CallLink> links_ = std::vector<CallLink>(1);  // index 0 unused
     uint16_t highestFrameTop_ = 0;
+    bool delayChoices_ = false;  // a record holds a constant delay made two ways
     uint16_t allocating_ = kNoProcedureAllocating;
     uint16_t interruptSaveArea_ = 0;
 };

@@ -66,6 +66,9 @@ struct BuiltinRegisters {
     // takes that fixed figure off the count and works on the count itself; 0: the routine reaches
     // the count through the pointer and works its overhead out from its own instructions.
     uint8_t delayCallOverhead = 0;
+    // Calls of the delay routines run through a call vector that sets every page bit, and every page
+    // bit is set back after the return: a call costs the same wherever caller and routine lie.
+    bool delayCallThroughVector = false;
     // A core without PRODL keeps a software UART's character in temporaries of its routines; else
     // (false) in scratch bytes S3 and S4, which lie in RAM every bank shares on the parts that have
     // such RAM, so that no bank selection falls into the timed frames.

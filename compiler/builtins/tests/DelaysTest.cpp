@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ const Chip kPic14 = {"16F877A.h", "qoe", "#byte MARK = 6", 0x0086, 0x4000, true}
 const Chip kPic12F509 = {"12F509.h", "qoa", "#byte MARK = 6", 0x0026, 0x800, true};     // MOVWF GPIO
 const Chip kPic16F505 = {"16F505.h", "qoa", "#byte MARK = 6", 0x0026, 0x800, true};     // MOVWF PORTB
 const Chip kPic10F200 = {"10F200.h", "qoa", "#byte MARK = 6", 0x0026, 0x200, true};     // MOVWF GPIO
+const Chip kPic16F57 = {"16F57.h", "qoa", "#byte MARK = 6", 0x0026, 0x1000, true};       // MOVWF PORTB
 
 struct DelayCase {
     std::string call;       // the statement measured
@@ -57,10 +59,9 @@ struct MarkerRun {
     std::vector<uint64_t> stops;
 };
 
-MarkerRun runToMarkers(const std::string& source, uint32_t optimization, uint64_t maxCycles, const Chip& chip,
-                       const std::vector<uint16_t>& markerWords)
+// Compiles the source in the folder: its HEX image (empty when the compile failed, with a failure).
+zul::testing::HexImage compileImage(TempFolder& folder, const std::string& source, uint32_t optimization, const Chip& chip)
 {
-    TempFolder folder;
     CompileRequest request;
     request.source = folder.write("prog.c", source);
     request.optimization = optimization;
@@ -71,7 +72,16 @@ MarkerRun runToMarkers(const std::string& source, uint32_t optimization, uint64_
     EXPECT_EQ(reply.status, kCompiledStatus) << reply.firstErrorText;
     if (reply.status != kCompiledStatus)
         return {};
-    const zul::testing::HexImage image = zul::testing::readHex(folder.file("prog.hex"));
+    return zul::testing::readHex(folder.file("prog.hex"));
+}
+
+MarkerRun runToMarkers(const std::string& source, uint32_t optimization, uint64_t maxCycles, const Chip& chip,
+                       const std::vector<uint16_t>& markerWords)
+{
+    TempFolder folder;
+    const zul::testing::HexImage image = compileImage(folder, source, optimization, chip);
+    if (image.empty())
+        return {};
     MarkerRun run;
     std::vector<uint32_t> markers;
     for (const auto& [address, byte] : image) {
@@ -510,7 +520,9 @@ TEST_P(Pic12Delays, ConstantDelaysTakeTheIdealCyclesExactly)
 
 TEST_P(Pic12Delays, VariableDelaysLandWithinOneLoopPassOfTheIdeal)
 {
-    constexpr int64_t kLongestCallCycles = 23;
+    // A call through the call vector costs 4 cycles more on parts of two pages (its GOTO, the page bit
+    // set in the vector and set back after).
+    constexpr int64_t kLongestCallCycles = 27;
     const Pic12Clock& p = GetParam();
     // Programs of at most six cases: more two-byte counts outgrow a page.
     std::vector<std::vector<DelayCase>> programs;
@@ -561,14 +573,145 @@ TEST(Pic12Delays, TenF200DelaysAreExactOnceTheScratchBankIsSelected)
     }
 }
 
-// The 12-bit microsecond routine at 4 MHz takes a fixed 13 units of call overhead off the count
-// before dividing it by b = 4 (a pass of 4 cycles): a count below 13 returns at once, as soon as a
-// count of 0; 13 to 16 leave no pass; 40 leaves 27 div 4 = 6 passes, 4 cycles each, less the two
-// cycles by which the loop's last DECFSZ and the zero test's skip undercut the GOTO of "nothing left".
-TEST(Pic12Delays, MicrosecondRoutineTakesThirteenUnitsOfOverhead)
+// The CALLs among a 12-bit program's words.
+size_t pic12Calls(const std::vector<uint16_t>& words)
+{
+    return static_cast<size_t>(std::count_if(words.begin(), words.end(), [](uint16_t w) { return (w & 0xF00) == 0x900; }));
+}
+
+// Every row of the table between markers: in main, and in a function bound by #org to the part's last
+// page (the delay routines and the call vectors stay in page 0), with FSR written before each marker
+// so that its bank bits point at another bank when the delay starts. The longer delays call the #use
+// delay's routines through their call vectors and stay exact at levels 0, 9 and 10.
+struct PagedPart {
+    const Chip* chip;
+    const char* fuses;
+    const char* org;  // the #org range of the function in the last page
+};
+
+std::vector<DelayCase> tableCases()
 {
     std::vector<DelayCase> cases;
-    for (uint64_t n : {0, 12, 13, 16, 17, 40, 255})
+    for (uint64_t n : {1, 10, 255, 256, 999, 1500, 65535})
+        cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
+    for (uint64_t n : {1, 255, 256, 257, 1000})
+        cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
+    return cases;
+}
+
+std::string pagedProgram(const PagedPart& part, const std::vector<DelayCase>& cases)
+{
+    std::string body;
+    for (size_t k = 0; k < cases.size(); ++k)
+        body += "   FSRBITS = " + std::to_string(k % 2 == 0 ? 0x7F : 0x3F) + ";\n   MARK = " + std::to_string(k + 1) +
+                ";\n   " + cases[k].call + ";\n";
+    return std::string("#include <") + part.chip->header + ">\n#fuses " + part.fuses +
+           "\n#use delay(clock=4000000)\n" + part.chip->marker + "\n#byte FSRBITS = 4\n#org " + part.org +
+           "\nvoid far()\n{\n" + body + "   MARK = 0xED;\n}\nvoid main()\n{\n" + body +
+           "   far();\n   MARK = 0xEE;\n   while (1) ;\n}\n";
+}
+
+class Pic12RoutineDelays : public ::testing::TestWithParam<PagedPart> {};
+
+TEST_P(Pic12RoutineDelays, StayExactAcrossPagesAndWhateverBankFsrSelects)
+{
+    const PagedPart& part = GetParam();
+    const std::vector<DelayCase> cases = tableCases();
+    uint64_t total = 0;
+    for (const DelayCase& c : cases)
+        total += 2 * (idealCycles(4000000, c) + 1000);
+    const std::string source = pagedProgram(part, cases);
+    for (uint32_t level : {0u, 9u, 10u}) {
+        const MarkerRun run = runToMarkers(source, level, total + 100000, *part.chip, {part.chip->movwfMarker});
+        ASSERT_EQ(run.stops.size(), 2 * cases.size() + 2) << part.chip->header << ", level " << level;
+        EXPECT_GE(pic12Calls(run.words), 8u) << part.chip->header << ", level " << level;
+        for (size_t k = 0; k < 2 * cases.size(); ++k) {
+            const DelayCase& c = cases[k % cases.size()];
+            // The gap after main's last delay holds the call of far(); the others end with the next
+            // write of FSR (MOVLW; MOVWF).
+            if (k == cases.size() - 1)
+                continue;
+            const uint64_t fsrWrite = k + 1 == 2 * cases.size() ? 0 : 2;  // far()'s last: MARK = 0xED
+            EXPECT_EQ(run.stops[k + 1] - run.stops[k] - kMarkerCycles - fsrWrite, idealCycles(4000000, c))
+                << part.chip->header << " " << c.call << (k < cases.size() ? " in main" : " in page 1+") << ", level "
+                << level;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, Pic12RoutineDelays,
+                         ::testing::Values(PagedPart{&kPic12F509, "INTRC,NOWDT,NOMCLR", "0x300, 0x3FE"},
+                                           PagedPart{&kPic16F505, "INTRC_IO,NOWDT,NOMCLR", "0x300, 0x3FE"}));
+
+// gpsim models no 12-bit part of more than two pages. On the 16F57 (four pages) the same program is
+// checked for the call form the routine's timing counts on: every CALL goes to a vector in its own
+// page that sets both page bits (to page 0 for the delay routines, to page 3 for main's call of
+// far()) and jumps on, and is followed by both page bits set back to the caller's page; the delay
+// routines are called from page 0 and from page 3 alike.
+TEST(Pic12RoutineDelays, CallThroughVectorsThatSetBothPageBitsOnFourPages)
+{
+    const PagedPart part{&kPic16F57, "XT,NOWDT", "0x700, 0x7FE"};
+    auto pageBits = [](uint16_t first, uint16_t second, uint32_t page) {
+        constexpr uint16_t kBcfPa1 = 0x4C3, kBsfPa1 = 0x5C3, kBcfPa0 = 0x4A3, kBsfPa0 = 0x5A3;
+        return first == ((page & 2) != 0 ? kBsfPa1 : kBcfPa1) && second == ((page & 1) != 0 ? kBsfPa0 : kBcfPa0);
+    };
+    for (uint32_t level : {0u, 9u, 10u}) {
+        TempFolder folder;
+        const zul::testing::HexImage image = compileImage(folder, pagedProgram(part, tableCases()), level, *part.chip);
+        ASSERT_FALSE(image.empty());
+        auto word = [&](uint32_t address) { return zul::testing::wordAt(image, address); };
+        std::set<uint32_t> callingPages;
+        std::set<uint32_t> routines;
+        for (uint32_t a = 0; a + 2 < 0x7FF; ++a) {
+            if (!image.count(2 * a) || (word(a) & 0xF00) != 0x900)
+                continue;
+            const uint32_t page = a >> 9;
+            EXPECT_TRUE(pageBits(word(a + 1), word(a + 2), page)) << std::hex << "after the CALL at " << a << ", level " << level;
+            const uint32_t vector = (page << 9) | (word(a) & 0xFF);
+            const uint16_t jump = word(vector + 2);
+            ASSERT_EQ(jump & 0xE00, 0xA00) << std::hex << "vector at " << vector << ", level " << level;
+            if (pageBits(word(vector), word(vector + 1), 3))
+                continue;  // far()
+            EXPECT_TRUE(pageBits(word(vector), word(vector + 1), 0)) << std::hex << "vector at " << vector << ", level " << level;
+            callingPages.insert(page);
+            routines.insert(jump & 0x1FF);
+        }
+        EXPECT_EQ(callingPages, (std::set<uint32_t>{0, 3})) << "level " << level;
+        EXPECT_EQ(routines.size(), 2u) << "level " << level;  // the millisecond and the microsecond routine
+    }
+}
+
+// The 12-bit return stack has two levels. A delay's calls are kept where the code has a level left
+// for them (main, and a procedure main calls); in a procedure two calls deep the delay stays inline
+// loops, and the program still fits the stack. All of them exact.
+TEST(Pic12RoutineDelays, StayInlineWhereTheStackHasNoLevelLeft)
+{
+    const std::string source = "#include <12F509.h>\n#fuses INTRC,NOWDT,NOMCLR\n#use delay(clock=4000000)\n#byte MARK = 6\n"
+                               "#separate\nvoid inner()\n{\n   MARK = 5;\n   delay_ms(1000);\n   MARK = 6;\n}\n"
+                               "#separate\nvoid outer()\n{\n   MARK = 3;\n   delay_ms(1000);\n   MARK = 4;\n   inner();\n}\n"
+                               "void main()\n{\n   MARK = 1;\n   delay_ms(1000);\n   MARK = 2;\n   outer();\n"
+                               "   MARK = 7;\n   while (1) ;\n}\n";
+    for (uint32_t level : {0u, 9u, 10u}) {
+        const MarkerRun run = runToMarkers(source, level, 6000000, kPic12F509, {kPic12F509.movwfMarker});
+        ASSERT_EQ(run.stops.size(), 7u) << "level " << level;
+        // main's and outer()'s delays call the routine, inner()'s does not (outer() and inner(), each
+        // called once, are entered by jumps, but take a stack level in the compiler's count).
+        EXPECT_EQ(pic12Calls(run.words), 2u) << "level " << level;
+        for (size_t k : {0u, 2u, 4u})
+            EXPECT_EQ(run.stops[k + 1] - run.stops[k] - kMarkerCycles, 1000000u) << "delay " << k / 2 << ", level " << level;
+    }
+}
+
+// The 12-bit microsecond routine at 4 MHz takes the 21 cycles of its call (through the call vector,
+// on the 12F509's two pages) off the count before dividing it by b = 4 (a pass of 4 cycles): a count
+// below 21 returns at once, as soon as a count of 0; 21 to 24 leave no pass; 48 leaves 27 div 4 = 6
+// passes, 4 cycles each, less the two cycles by which the loop's last DECFSZ and the zero test's skip
+// undercut the GOTO of "nothing left".
+TEST(Pic12Delays, MicrosecondRoutineTakesItsCallOverheadOffTheCount)
+{
+    constexpr int64_t kOverhead = 21;
+    std::vector<DelayCase> cases;
+    for (uint64_t n : {0, 20, 21, 24, 25, 48, 255})
         cases.push_back({"delay_us(v" + std::to_string(n) + ")", n, 1000000, "v" + std::to_string(n) + " = " + std::to_string(n) + ";"});
     std::string source = "#include <12F509.h>\n#fuses INTRC,NOWDT,NOMCLR\n#use delay(clock=4000000)\n#byte MARK = 6\n";
     for (const DelayCase& c : cases)
@@ -576,7 +719,7 @@ TEST(Pic12Delays, MicrosecondRoutineTakesThirteenUnitsOfOverhead)
     source += "void main()\n{\n";
     for (const DelayCase& c : cases)
         source += "   " + c.setUp + "\n";
-    source += "   delay_us(v13);\n";  // the first call after the counts' stores selects their bank
+    source += "   delay_us(v21);\n";  // the first call after the counts' stores selects their bank
     for (size_t k = 0; k < cases.size(); ++k)
         source += "   MARK = " + std::to_string(k + 1) + ";\n   " + cases[k].call + ";\n";
     source += "   MARK = 0xEE;\n   while (1) ;\n}\n";
@@ -588,12 +731,15 @@ TEST(Pic12Delays, MicrosecondRoutineTakesThirteenUnitsOfOverhead)
                                                                        return c.units == n;
                                                                    }) - cases.begin())]);
         };
-        auto passes = [](int64_t n) { return (n - 13) / 4; };
-        EXPECT_EQ(of(12), of(0)) << "level " << level;
-        EXPECT_EQ(of(16), of(13)) << "level " << level;
-        for (uint64_t n : {17, 40, 255})
-            EXPECT_EQ(of(n) - of(13), 4 * passes(static_cast<int64_t>(n)) - 2) << n << " at level " << level;
-        EXPECT_EQ(passes(40), 6);
+        auto passes = [&](int64_t n) { return (n - kOverhead) / 4; };
+        EXPECT_EQ(of(20), of(0)) << "level " << level;
+        EXPECT_EQ(of(24), of(21)) << "level " << level;
+        for (uint64_t n : {25, 48, 255})
+            EXPECT_EQ(of(n) - of(21), 4 * passes(static_cast<int64_t>(n)) - 2) << n << " at level " << level;
+        EXPECT_EQ(passes(48), 6);
+        // The whole call lasts its count to within a pass.
+        for (uint64_t n : {25, 48, 255})
+            EXPECT_LE(std::abs(of(n) - static_cast<int64_t>(n)), 4) << n << " at level " << level;
     }
 }
 

@@ -33,6 +33,8 @@ inline constexpr uint16_t PointerStep = 0x0400;       // a dummy access that onl
 inline constexpr uint16_t PointerReload = 0x0800;     // the pointer register loaded again from its RAM copy
 inline constexpr uint16_t RawWord = 0x1000;           // the operand is the word itself
 inline constexpr uint16_t AsmProcedureCall = 0x2000;  // a call of a procedure brought in as object code
+inline constexpr uint16_t ThroughVector = 0x4000;     // a call that runs through its call vector even where
+                                                      // it could reach the callee itself
 // The low byte also carries the kind of the reference the operand came from (2 scratch slot,
 // 4 identifier, 8 procedure).
 inline constexpr uint16_t ReferenceKindMask = 0x00FF;
@@ -42,5 +44,9 @@ inline constexpr uint16_t ReferenceKindMask = 0x00FF;
 // non-zero mode word keeps the peephole rules off): on a core that can, its labels are entered with
 // the bank in force, so no bank selection adds a cycle to the loop.
 inline constexpr uint16_t kTimedLoopMode = 2;
+
+// The mode word of a call of a delay routine: on a core whose calls run through call vectors, the
+// call takes a form that costs the same wherever caller and routine lie.
+inline constexpr uint16_t kFixedCostCallMode = 3;
 
 }  // namespace zul::isa

@@ -50,6 +50,7 @@ const BuiltinRegisters kRegisters = {
     .sfrBase = 0,
     .sfrBaseOfZeroByte = 0,
     .delayCallOverhead = 13,  // count and CALL 4, division, zero test, the last pass's skip, RETLW
+    .delayCallThroughVector = true,
     .softwareFramesInTemporaries = true,
 };
 

@@ -33,6 +33,11 @@ void Pic12InsnSink::SelectBank(uint8_t bank)
     if (list().count() != before) pointerLoaded_ = false;
 }
 
+bool Pic12InsnSink::LabelsKeepBank() const
+{
+    return settings().optimization >= 8 || settings().modeWord == isa::kTimedLoopMode;
+}
+
 void Pic12InsnSink::AppendPlain(Op op, Dest dest, uint16_t file)
 {
     SinkInsn insn;

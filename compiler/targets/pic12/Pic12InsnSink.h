@@ -27,6 +27,9 @@ public:
 protected:
     void AppendInstruction(SinkInsn insn) override;
     void SelectBank(uint8_t bank) override;
+    // From level 8, and in a timed loop (kTimedLoopMode) at any level, a label is entered with the
+    // bank recorded for it: no bank selection adds a cycle to a delay loop whatever bank FSR selects.
+    bool LabelsKeepBank() const override;
 
 private:
     void LoadPointerFromShadow();

@@ -91,17 +91,21 @@ void reserveVectorWords(CompileSession& session, uint32_t page, uint32_t words)
     if (image >= 0) memory.MutableImage(image).vectorWordsReserved += words;
 }
 
-// The vector label that calls of `callee` from the page aim at, entered when the page has none.
-uint16_t vectorLabel(CompileSession& session, uint32_t page, uint16_t callee)
+// The vector label that calls of `callee` from the page aim at, entered when the page has none;
+// `everyPageBit` makes the vector set every page bit (the room kept for a vector allows that).
+uint16_t vectorLabel(CompileSession& session, uint32_t page, uint16_t callee, bool everyPageBit = false)
 {
     compiler::ProgramMemory& memory = session.programMemory();
     const int image = memory.ImageOfPage(page);
     if (image < 0) throw compiler::Ecerror(compiler::code::InternalError, "call from a page without an image");
     std::vector<compiler::CallVector>& vectors = memory.MutableImage(image).callVectors;
-    for (const compiler::CallVector& v : vectors)
-        if (v.callee == callee) return v.vector;
+    for (compiler::CallVector& v : vectors) {
+        if (v.callee != callee) continue;
+        v.everyPageBit = v.everyPageBit || everyPageBit;
+        return v.vector;
+    }
     reserveVectorWords(session, page, 1 + pageSelectWords(session));
-    vectors.push_back({callee, session.labels().NewLabel()});
+    vectors.push_back({callee, session.labels().NewLabel(), everyPageBit});
     return vectors.back().vector;
 }
 
@@ -141,7 +145,7 @@ void placeVectorBlock(ProgramLayout& layout, int imageIndex, uint16_t main)
             sink.EmitInsn(sink.CodeOf(Op::PagedGotoLabel), v.callee, isa::InsnFlag::LabelOperand);
             continue;
         }
-        selectPage(sink, session, page, memory.pageOf(static_cast<uint32_t>(address)));
+        selectPage(sink, session, v.everyPageBit ? -1 : int64_t{page}, memory.pageOf(static_cast<uint32_t>(address)));
         sink.EmitInsn(sink.CodeOf(Op::GotoLabel), v.callee, isa::InsnFlag::LabelOperand);
     }
     sink.SetCodeGenState(3, 0);
@@ -275,14 +279,20 @@ void Pic12Layout::EmitCallPageSelect(InstructionSink& sink, uint32_t fromPage, u
 
 // CALL to the callee's vector in this page, which sets the page bits for the callee; they are set
 // back after it returns (both of them when the callee's page is not known yet: a procedure brought in
-// as object code).
+// as object code). A call made under the fixed-cost mode word (a delay routine's) costs the same
+// wherever caller and callee lie: it always runs through the vector, which sets every page bit, and
+// every page bit is set back after it.
 bool Pic12Layout::EmitProcedureCall(CompileSession& session, InstructionSink& sink, uint32_t page, int64_t calleePage,
                                     const compiler::OPERAND_RECORD& target) const
 {
+    const bool fixedCost = sink.settings().modeWord == isa::kFixedCostCallMode;
     compiler::OPERAND_RECORD vector = target;
-    vector.value = vectorLabel(session, page, static_cast<uint16_t>(target.value));
-    sink.EmitInsnVar(sink.CodeOf(Op::CallLabel), vector);
-    if (calleePage != static_cast<int64_t>(page)) selectPage(sink, session, calleePage, page);
+    vector.value = vectorLabel(session, page, static_cast<uint16_t>(target.value), fixedCost);
+    sink.EmitInsnVar(sink.CodeOf(Op::CallLabel), vector, fixedCost ? isa::InsnFlag::ThroughVector : 0);
+    if (fixedCost)
+        selectPage(sink, session, -1, page);
+    else if (calleePage != static_cast<int64_t>(page))
+        selectPage(sink, session, calleePage, page);
     return true;
 }
 

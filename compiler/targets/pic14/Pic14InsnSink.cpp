@@ -116,7 +116,7 @@ Pic14InsnSink::BankNeed Pic14InsnSink::InsnBankNeeded(SinkInsn& insn, OpForm for
 
     const bool labelJump = form.op == Op::GotoLabel || (form.op == Op::Goto && (insn.flags & flag::LabelOperand));
     if (labelJump && (insn.flags & kLeavingJumpFlags) == 0)
-        return settings().optimization <= 7 ? need(0) : need(LabelJumpBank(insn));
+        return !LabelsKeepBank() ? need(0) : need(LabelJumpBank(insn));
     switch (form.op) {
     case Op::Call: case Op::CallLabel: case Op::Goto: case Op::GotoLabel: case Op::PagedGotoLabel:
     case Op::RetLW: case Op::Return:

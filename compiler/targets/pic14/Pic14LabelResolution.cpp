@@ -78,7 +78,7 @@ private:
             }
             break;
         case Op::CallLabel:
-            Rewrite(e, Op::Call, CallTarget(page, within));
+            Rewrite(e, Op::Call, (e.flags & isa::InsnFlag::ThroughVector) != 0 ? within : CallTarget(page, within));
             if (e.flags & isa::InsnFlag::AsmProcedureCall) {
                 if (!SetPlaceholder(imagePage, slot, 2, page & 2, e)) return;
                 if (!SetPlaceholder(imagePage, slot, 1, page & 1, e)) return;

@@ -78,7 +78,7 @@ TEST(Pic12Builtins, CallsListTheirSequences)
         // microsecond routine with the count in its parameter.
         {"PIC12F509", "", "delay_cycles(8);", "MOVLW 02; MOVWF @; DECFSZ @,F; GOTO @; NOP"},
         {"PIC12F509", "#use delay(clock=4000000)", "delay_us(10);", "MOVLW 03; MOVWF @; DECFSZ @,F; GOTO @"},
-        {"PIC12F509", "#use delay(clock=4000000)\nint n;", "delay_us(n);", "MOVF @,W; *GOTO @"},
+        {"PIC12F509", "#use delay(clock=4000000)\nint n;", "delay_us(n);", "MOVF @,W; *CALL @; BCF 03.5"},
     };
     for (const SequenceCase& c : cases) {
         const std::string listed = listedCall(c.part, c.declarations, c.call);
@@ -90,19 +90,21 @@ TEST(Pic12Builtins, CallsListTheirSequences)
     }
 }
 
-// The microsecond routine at 4 MHz (b = 4, a pass of 4 cycles): 13 units of call overhead off the
-// count (a count below 13 returns at once), the count itself divided by 4 with zeros entering from
-// the left, the zero test, then passes of NOP; DECFSZ; GOTO on the count.
-TEST(Pic12Builtins, DelayRoutineTakesThirteenUnitsAndWorksOnItsCount)
+// The microsecond routine at 4 MHz (b = 4, a pass of 4 cycles) takes its count in W and keeps it in
+// scratch byte 2: 21 units of call overhead off the count (the count's load, CALL, the vector's GOTO
+// and page bit, the page bit set back, the store, the tests, RETLW; a count below 21 returns at
+// once), the count divided by 4 with zeros entering from the left, the zero test, then passes of NOP;
+// DECFSZ; GOTO on the count.
+TEST(Pic12Builtins, DelayRoutineTakesItsCallOverheadOffTheCountInW)
 {
     TempFolder folder;
     const CompileReply reply =
         compile12(folder, "#device PIC12F509\n#use delay(clock=4000000)\nint n;\nvoid main() { delay_us(n); }\n");
     ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
     const std::string words = listedWordsUnder(folder.file("prog.lst"), "");
-    const std::regex routine("(.*; )?MOVLW 0D; SUBWF ([0-9A-F]+),F; BTFSS 03\\.0; GOTO ([0-9A-F]+); BCF 03\\.0; MOVLW FC; "
-                             "ANDWF \\2,F; RRF \\2,F; RRF \\2,F; MOVF \\2,W; BTFSC 03\\.2; GOTO \\3; NOP; "
-                             "DECFSZ \\2,F; GOTO [0-9A-F]+(; .*)?");
+    const std::regex routine("(.*; )?MOVWF 08; MOVLW 15; SUBWF 08,F; BTFSS 03\\.0; GOTO ([0-9A-F]+); BCF 03\\.0; "
+                             "MOVLW FC; ANDWF 08,F; RRF 08,F; RRF 08,F; MOVF 08,W; BTFSC 03\\.2; GOTO \\2; NOP; "
+                             "DECFSZ 08,F; GOTO [0-9A-F]+(; .*)?");
     EXPECT_TRUE(std::regex_match(words, routine)) << words;
 }
 
