@@ -819,9 +819,14 @@ public:
         PushCodeGenState(record, 4, 0);
     }
 
-    // The delay with the inline loops alone, after the same MOVLB 0.
+    // The delay with the inline loops alone, after the same MOVLB 0. Where the bank bits are FSR's,
+    // the loops enter their labels with the bank in force and need no selection.
     void inlineDelay(uint64_t cycles)
     {
+        if (BuiltinRegistersOf(session_).delayCallThroughVector) {
+            EmitDelayCycles(session_, record_, cycles);
+            return;
+        }
         selectBankZero(session_, record_);
         EmitDelayCycles(session_, record_, cycles - bankZeroCycles(session_));
     }
@@ -939,7 +944,9 @@ void emitConstantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cy
     const uint64_t inlineWords = wordsAbove(record, start, callWords);
     record.top = start;
     writer.delay(cycles);
-    const bool callsSmaller = wordsAbove(record, start, callWords) < inlineWords;
+    // The bank selection a code-generation state item makes is words too where FSR's bits are set.
+    const uint64_t routineWords = wordsAbove(record, start, callWords) + (vectorCall ? bankZeroCycles(session) : 0);
+    const bool callsSmaller = routineWords < inlineWords;
     if (callsSmaller && !vectorCall)
         return;
     record.top = start;
@@ -947,9 +954,13 @@ void emitConstantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cy
         writer.inlineDelay(cycles);
         return;
     }
-    // A return stack of a few levels may have none left where the delay runs: both ways stay, and the
-    // call tree keeps the one that fits.
+    // A return stack of a few levels may have none left where the delay runs, and the routines and
+    // their call vectors are words of their own where nothing else calls them: both ways stay, and
+    // the call tree keeps the one that fits and saves words. The opening item carries the words the
+    // calls save and the words of a call vector.
     PushCodeGenState(record, pr_kind::DelayChoiceSelector, pr_kind::DelayChoiceCalls);
+    record.topItem().a = NewConstOperand(static_cast<int32_t>(inlineWords - routineWords));
+    record.topItem().a.offset = static_cast<int16_t>(callWords);
     writer.delay(cycles);
     PushCodeGenState(record, pr_kind::DelayChoiceSelector, pr_kind::DelayChoiceInline);
     writer.inlineDelay(cycles);

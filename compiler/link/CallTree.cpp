@@ -525,9 +525,11 @@ std::vector<int32_t> CallTree::StackLevels(int32_t limit) const
 }
 
 // A constant delay made two ways (calls of the delay routines, or inline loops) keeps its calls where
-// the procedure's code runs with a return-stack level left for them; the calls are then walked as the
-// procedure's own. The other way's items become Nop items. The classes are chosen before, without
-// these calls, so that a program keeps the classes it has without them.
+// the procedure's code runs with a return-stack level left for them, and only when the words those
+// calls save outweigh the words of the routines (with a call vector each) that nothing else calls;
+// the calls are then walked as the procedure's own. The other way's items become Nop items. The
+// classes are chosen before, without these calls, so that a program keeps the classes it has without
+// them.
 void CallTree::ChooseDelayWays(uint8_t& status)
 {
     ProcedureStore& store = session_.procedures();
@@ -535,14 +537,52 @@ void CallTree::ChooseDelayWays(uint8_t& status)
     if (session_.interrupts().AnyInterruptHandler(true, true, true))
         --limit;
     const std::vector<int32_t> level = StackLevels(limit);
+    auto fits = [&](uint16_t n) { return level[n] >= 0 && level[n] + 1 <= limit; };
+    auto isChoice = [](const PR_ITEM& item) {
+        return item.kind == pr_kind::CodeGenState && item.b.value == pr_kind::DelayChoiceSelector;
+    };
+
+    // The words saved where the calls fit, less the words of the routines only they would call.
+    int64_t saved = 0;
+    std::vector<uint16_t> newlyCalled;
+    for (uint16_t n = 1; n <= store.count(); ++n) {
+        if (!fits(n))
+            continue;
+        const uint32_t first = store.procedure(n).firstItem;
+        int32_t way = pr_kind::DelayChoiceEnd;
+        int64_t vectorWords = 0;
+        for (uint32_t i = first; i < first + store.procedure(n).itemCount; ++i) {
+            const PR_ITEM& item = store.store().at(i);
+            if (isChoice(item)) {
+                way = item.c.value;
+                if (way == pr_kind::DelayChoiceCalls) {
+                    saved += item.a.value;
+                    vectorWords = item.a.offset;
+                }
+            } else if (way == pr_kind::DelayChoiceCalls && item.kind == pr_kind::Function) {
+                const uint16_t routine = store.FindProcedure(static_cast<uint16_t>(item.a.value));
+                if (routine == 0 || TotalCalls(store.procedure(routine)) != 0 ||
+                    std::find(newlyCalled.begin(), newlyCalled.end(), routine) != newlyCalled.end())
+                    continue;
+                newlyCalled.push_back(routine);
+                const PROC_RECORD& r = store.procedure(routine);
+                int64_t words = 1 + vectorWords;  // its return, its vector
+                for (uint32_t k = r.firstItem; k < r.firstItem + r.itemCount; ++k)
+                    words += store.store().at(k).kind == pr_kind::MachCode ? 1 : 0;
+                saved -= words;
+            }
+        }
+    }
+    const bool worthIt = saved > 0;
+
     for (uint16_t n = 1; n <= store.count() && status == code::NoErrors; ++n) {
-        const bool calls = level[n] >= 0 && level[n] + 1 <= limit;
+        const bool calls = worthIt && fits(n);
         const uint32_t first = store.procedure(n).firstItem;
         const uint32_t last = first + store.procedure(n).itemCount;
         int32_t way = pr_kind::DelayChoiceEnd;
         for (uint32_t i = first; i < last && status == code::NoErrors; ++i) {
             PR_ITEM& item = store.store().at(i);
-            if (item.kind == pr_kind::CodeGenState && item.b.value == pr_kind::DelayChoiceSelector) {
+            if (isChoice(item)) {
                 way = item.c.value;
                 continue;
             }
