@@ -151,7 +151,7 @@ constexpr uint16_t kCallLoopCounter = pseudo_register::ScratchByte3;
 // The count of a routine called through a call vector, which takes it in W (S2; its filler keeps to
 // S1), and the longest pass of that filler's loop.
 constexpr uint16_t kVectorRoutineCount = pseudo_register::ScratchByte1;
-constexpr uint64_t kLongestOneCounterPass = 8;
+constexpr uint64_t kLongestOneCounterPass = 64;
 constexpr uint64_t kVectorJumpCycles = 2;  // the vector's GOTO
 constexpr int32_t kBankNotKnown = 255;     // the bank in force as the code generator marks it unknown
 
@@ -202,7 +202,8 @@ bool oneCounterFillerFits(uint64_t cycles, bool restartWdt)
 }
 
 // A delay of `cycles` on S1 alone: one inline loop where it reaches, else MOVLW a; MOVWF S1; top:
-// [CLRWDT]; NOPs; DECFSZ S1,F; GOTO top with a pass of p cycles (1 + a x p), then the rest.
+// [CLRWDT]; padding; DECFSZ S1,F; GOTO top with a pass of p cycles (1 + a x p), then the rest. The
+// padding is GOTOs to the next word (two cycles a word) and a NOP for an odd cycle.
 void oneCounterDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cycles)
 {
     const bool restartWdt = session.builtins().delays().restartWdt;
@@ -220,7 +221,13 @@ void oneCounterDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cycl
     PushLabelHere(record, top);
     if (restartWdt)
         PushInstruction(session, record, Op::ClrWdt);
-    for (uint64_t k = innerPass(restartWdt); k < pass; ++k)
+    const uint64_t padding = pass - innerPass(restartWdt);
+    for (uint64_t k = 0; k < padding / 2; ++k) {
+        const uint16_t next = session.labels().NewLabel();
+        PushLoopJump(session, record, next);
+        PushLabelHere(record, next);
+    }
+    if (padding % 2 != 0)
         PushInstruction(session, record, Op::Nop);
     PushInstruction(session, record, Op::DecFSZ, counter, Dest::F);
     PushLoopJump(session, record, top);

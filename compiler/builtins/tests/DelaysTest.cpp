@@ -587,6 +587,7 @@ struct PagedPart {
     const Chip* chip;
     const char* fuses;
     const char* org;  // the #org range of the function in the last page
+    uint32_t clock = 4000000;
 };
 
 std::vector<DelayCase> tableCases()
@@ -606,7 +607,7 @@ std::string pagedProgram(const PagedPart& part, const std::vector<DelayCase>& ca
         body += "   FSRBITS = " + std::to_string(k % 2 == 0 ? 0x7F : 0x3F) + ";\n   MARK = " + std::to_string(k + 1) +
                 ";\n   " + cases[k].call + ";\n";
     return std::string("#include <") + part.chip->header + ">\n#fuses " + part.fuses +
-           "\n#use delay(clock=4000000)\n" + part.chip->marker + "\n#byte FSRBITS = 4\n#org " + part.org +
+           "\n#use delay(clock=" + std::to_string(part.clock) + ")\n" + part.chip->marker + "\n#byte FSRBITS = 4\n#org " + part.org +
            "\nvoid far()\n{\n" + body + "   MARK = 0xED;\n}\nvoid main()\n{\n" + body +
            "   far();\n   MARK = 0xEE;\n   while (1) ;\n}\n";
 }
@@ -619,7 +620,7 @@ TEST_P(Pic12RoutineDelays, StayExactAcrossPagesAndWhateverBankFsrSelects)
     const std::vector<DelayCase> cases = tableCases();
     uint64_t total = 0;
     for (const DelayCase& c : cases)
-        total += 2 * (idealCycles(4000000, c) + 1000);
+        total += 2 * (idealCycles(part.clock, c) + 1000);
     const std::string source = pagedProgram(part, cases);
     for (uint32_t level : {0u, 9u, 10u}) {
         const MarkerRun run = runToMarkers(source, level, total + 100000, *part.chip, {part.chip->movwfMarker});
@@ -632,7 +633,7 @@ TEST_P(Pic12RoutineDelays, StayExactAcrossPagesAndWhateverBankFsrSelects)
             if (k == cases.size() - 1)
                 continue;
             const uint64_t fsrWrite = k + 1 == 2 * cases.size() ? 0 : 2;  // far()'s last: MARK = 0xED
-            EXPECT_EQ(run.stops[k + 1] - run.stops[k] - kMarkerCycles - fsrWrite, idealCycles(4000000, c))
+            EXPECT_EQ(run.stops[k + 1] - run.stops[k] - kMarkerCycles - fsrWrite, idealCycles(part.clock, c))
                 << part.chip->header << " " << c.call << (k < cases.size() ? " in main" : " in page 1+") << ", level "
                 << level;
         }
@@ -641,7 +642,8 @@ TEST_P(Pic12RoutineDelays, StayExactAcrossPagesAndWhateverBankFsrSelects)
 
 INSTANTIATE_TEST_SUITE_P(Parts, Pic12RoutineDelays,
                          ::testing::Values(PagedPart{&kPic12F509, "INTRC,NOWDT,NOMCLR", "0x300, 0x3FE"},
-                                           PagedPart{&kPic16F505, "INTRC_IO,NOWDT,NOMCLR", "0x300, 0x3FE"}));
+                                           PagedPart{&kPic16F505, "INTRC_IO,NOWDT,NOMCLR", "0x300, 0x3FE"},
+                                           PagedPart{&kPic16F505, "HS,NOWDT,NOMCLR", "0x300, 0x3FE", 20000000}));
 
 // gpsim models no 12-bit part of more than two pages. On the 16F57 (four pages) the same program is
 // checked for the call form the routine's timing counts on: every CALL goes to a vector in its own
