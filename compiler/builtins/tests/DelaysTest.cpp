@@ -645,6 +645,36 @@ INSTANTIATE_TEST_SUITE_P(Parts, Pic12RoutineDelays,
                                            PagedPart{&kPic16F505, "INTRC_IO,NOWDT,NOMCLR", "0x300, 0x3FE"},
                                            PagedPart{&kPic16F505, "HS,NOWDT,NOMCLR", "0x300, 0x3FE", 20000000}));
 
+// With 8-bit pointers the bank bits of FSR are pointer bits too: after stores to arrays in banks 1
+// to 3 through constant subscripts and a pointer loop, each delay still takes its ideal cycles between
+// a marker write on PORTB before it and one on PORTC after it (16F505, levels 0, 9 and 10).
+TEST(Pic12RoutineDelays, StayExactAfterBankedStoresWithEightBitPointers)
+{
+    // The table and more long delays, enough for the calls to save the routine's words.
+    std::vector<DelayCase> cases = tableCases();
+    for (uint64_t n : {300, 500, 750, 2000})
+        cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
+    std::string source = "#include <16F505.h>\n#device *=8\n#fuses INTRC_IO,NOWDT,NOMCLR\n#use delay(clock=4000000)\n"
+                         "#byte MARK = 6\n#byte DONE = 7\nint8 a[16], b[16], c[16];\nint8 *p;\nvoid main()\n{\n"
+                         "   for (p = a; p < a + 16; p++) *p = 1;\n";
+    uint64_t total = 0;
+    for (size_t k = 0; k < cases.size(); ++k) {
+        source += "   a[" + std::to_string(k) + "] = b[" + std::to_string(k) + "] + c[" + std::to_string(k) + "];\n   MARK = " +
+                  std::to_string(k + 1) + ";\n   " + cases[k].call + ";\n   DONE = " + std::to_string(k + 101) + ";\n";
+        total += idealCycles(4000000, cases[k]) + 1000;
+    }
+    source += "   while (1) ;\n}\n";
+    constexpr uint16_t kMovwfPortc = 0x0027;
+    for (uint32_t level : {0u, 9u, 10u}) {
+        const MarkerRun run = runToMarkers(source, level, total + 100000, kPic16F505, {kPic16F505.movwfMarker, kMovwfPortc});
+        ASSERT_EQ(run.stops.size(), 2 * cases.size()) << "level " << level;
+        EXPECT_GE(pic12Calls(run.words), 4u) << "level " << level;
+        for (size_t k = 0; k < cases.size(); ++k)
+            EXPECT_EQ(run.stops[2 * k + 1] - run.stops[2 * k] - kMarkerCycles, idealCycles(4000000, cases[k]))
+                << cases[k].call << ", level " << level;
+    }
+}
+
 // gpsim models no 12-bit part of more than two pages. On the 16F57 (four pages) the same program is
 // checked for the call form the routine's timing counts on: every CALL goes to a vector in its own
 // page that sets both page bits (to page 0 for the delay routines, to page 3 for main's call of
