@@ -101,6 +101,7 @@ inline constexpr uint8_t DelayChoiceSelector = 7;
 inline constexpr int32_t DelayChoiceCalls = 1;
 inline constexpr int32_t DelayChoiceInline = 2;
 inline constexpr int32_t DelayChoiceEnd = 0;
+inline constexpr uint8_t DelayChoiceMade = 0;  // the selector once the way is chosen (no state)
 
 // Compare kinds 15 to 22.
 constexpr bool IsCompare(uint8_t kind) { return kind >= Less && kind <= NotEqual; }

@@ -583,7 +583,9 @@ void CallTree::ChooseDelayWays(uint8_t& status)
         for (uint32_t i = first; i < last && status == code::NoErrors; ++i) {
             PR_ITEM& item = store.store().at(i);
             if (isChoice(item)) {
+                // Chosen once: a later walk sees the kept way's items as any others.
                 way = item.c.value;
+                item.b.value = pr_kind::DelayChoiceMade;
                 continue;
             }
             if (way == pr_kind::DelayChoiceEnd)
