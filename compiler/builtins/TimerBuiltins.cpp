@@ -45,6 +45,7 @@ constexpr uint16_t kCcp1con = 0xFBD;
 constexpr uint16_t kCcp2con = 0xFBA;
 constexpr int32_t kUseTimer3 = 0x100;
 constexpr uint8_t kCcpDirectionBit = 8;  // compare and PWM modes drive the pin
+constexpr int32_t kCcpCompareToggle = 2;  // compare mode that toggles the pin on a match
 constexpr uint8_t kDutyLowBits = 0x30;   // CCPxCON bits 5 and 4: the duty's two low bits
 constexpr uint16_t kPtcon0 = 0xF7F, kPtcon1 = 0xF7E, kPtmr = 0xF7D, kPtper = 0xF7B, kSevtcmp = 0xF71;
 constexpr uint16_t kPwmcon1 = 0xF6E, kDtcon = 0xF6D, kOvdcond = 0xF6B, kOvdcons = 0xF6A;
@@ -350,28 +351,41 @@ void SetupCcpPinAndMode(CompileSession& session, EXPR_RECORD& record, const OPER
     PortDirections& ports = session.builtins().ports();
     if (isConstant(mode)) {
         const int32_t e = mode.value & 0x0F;
-        const bool drives = ((mode.value & kCcpDirectionBit) != 0 && e < 10) || e == 2 || e > 11;
+        const bool drives = ((mode.value & kCcpDirectionBit) != 0 && e < 10) || e == kCcpCompareToggle || e > 11;
         if (drives && e == 9)
             ports.EmitPortBitSet(record, pin);
         else if (drives)
             ports.EmitPortBitClear(record, pin);
         else
             ports.EmitTrisInput(record, pin);
-        if ((mode.value & kCcpDirectionBit) == 0 && e != 2)
+        if ((mode.value & kCcpDirectionBit) == 0 && e != kCcpCompareToggle)
             PushInstruction(session, record, Op::ClrF, reg(ccpcon));
         PushAssign(record, reg(ccpcon), NewConstOperand(mode.value & 0xFF));
     } else {
-        // Compare and PWM modes make the pin an output, the others an input.
+        // The modes that drive the pin, as for a constant: compare toggle (2), compare set or clear
+        // (8, 9) and PWM (12 to 15) make it an output; capture and the compare modes that leave the
+        // pin alone (10, 11) an input. e := mode AND 0x0F in S1.
         const uint16_t output = session.labels().NewLabel();
+        const uint16_t input = session.labels().NewLabel();
         const uint16_t done = session.labels().NewLabel();
+        const uint16_t status = BuiltinRegistersOf(session).status;
         PushAssign(record, NewWOperand(), ByteOf(mode, 0));
-        PushInstruction(session, record, Op::AndLW, NewConstOperand(kCcpDirectionBit));
-        bit(session, record, Op::BTFSS, BuiltinRegistersOf(session).status, kZeroBit);
+        PushInstruction(session, record, Op::AndLW, NewConstOperand(0x0F));
+        PushInstruction(session, record, Op::MovWF, s1());
+        PushInstruction(session, record, Op::XorLW, NewConstOperand(kCcpCompareToggle));
+        bit(session, record, Op::BTFSC, status, kZeroBit);
         PushJump(session, record, output);
-        ports.EmitPinDirection(record, pin, true);
-        PushJump(session, record, done);
+        bit(session, record, Op::BTFSS, pseudo_register::ScratchByte0, 3);  // 0 to 7: capture
+        PushJump(session, record, input);
+        bit(session, record, Op::BTFSC, pseudo_register::ScratchByte0, 2);  // 12 to 15: PWM
+        PushJump(session, record, output);
+        bit(session, record, Op::BTFSC, pseudo_register::ScratchByte0, 1);  // 10, 11
+        PushJump(session, record, input);
         PushLabelHere(record, output);
         ports.EmitPinDirection(record, pin, false);
+        PushJump(session, record, done);
+        PushLabelHere(record, input);
+        ports.EmitPinDirection(record, pin, true);
         PushLabelHere(record, done);
         PushInstruction(session, record, Op::ClrF, reg(ccpcon));
         moveByte(record, ccpcon, mode);
