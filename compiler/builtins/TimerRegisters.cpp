@@ -2,9 +2,7 @@
 // data sheets give the same), drafted by devices/importer/draft_pic18_timer_registers.py.
 #include "TimerRegisters.h"
 
-#include <algorithm>
-#include <sstream>
-#include <string>
+#include "PartGroups.h"
 
 namespace zul::compiler {
 
@@ -42,7 +40,7 @@ constexpr PartGroup kGroups[] = {
     {"18F24J11 18F24J50 18F25J11 18F25J50 18F26J11 18F26J50 18F44J11 18F44J50 18F45J11 18F45J50 18F46J11 "
      "18F46J50 18LF24J11 18LF24J50 18LF25J11 18LF25J50 18LF26J11 18LF26J50 18LF44J11 18LF44J50 18LF45J11 "
      "18LF45J50 18LF46J11 18LF46J50",
-     {0xFCA, 0xF79, 0xF76, 0xF77, 0xF78, 0xFC0, {0xFBA, 0xFBA, 0, 0, 0}, {0xFBB, 0xFBB, 0, 0, 0}, 0}},
+     {0xFCA, 0xF79, 0xF76, 0xF77, 0xF78, 0xFC0, {0xFBA, 0xFB4, 0, 0, 0}, {0xFBB, 0xFB5, 0, 0, 0}, 0}},
     {"18F24K50 18F25K50 18F45K50 18LF24K50 18LF25K50 18LF45K50",
      {0xFBA, 0xFB1, 0, 0, 0, 0xFD1, {0xFBD, 0xF97, 0, 0, 0}, {0xFBE, 0xF90, 0, 0, 0}, 0}},
     {"18F25K80 18F26K80 18F45K80 18F46K80 18F65K80 18F66K80 18LF25K80 18LF26K80 18LF45K80 18LF46K80 "
@@ -50,7 +48,7 @@ constexpr PartGroup kGroups[] = {
      {0xFCA, 0xFB1, 0xF88, 0xFA9, 0xF87, 0xFD1, {0xFBB, 0xF50, 0xF4D, 0xF4A, 0xF47}, {0xFBC, 0xF51, 0xF4E, 0xF4B, 0xF48}, 0}},
     {"18F26J13 18F26J53 18F27J13 18F27J53 18F46J13 18F46J53 18F47J13 18F47J53 18LF26J13 18LF26J53 "
      "18LF27J13 18LF27J53 18LF46J13 18LF46J53 18LF47J13 18LF47J53",
-     {0xFCA, 0xF79, 0xF76, 0xF77, 0xF78, 0xFC0, {0xFBA, 0xFBA, 0xF15, 0xF12, 0xF0F}, {0xFBB, 0xFBB, 0xF16, 0xF13, 0xF10}, 0}},
+     {0xFCA, 0xF79, 0xF76, 0xF77, 0xF78, 0xFC0, {0xFBA, 0xFB4, 0xF15, 0xF12, 0xF0F}, {0xFBB, 0xFB5, 0xF16, 0xF13, 0xF10}, 0}},
     {"18F6310 18F6410 18F8310 18F8410",
      {0xFCA, 0xFB1, 0, 0, 0, 0xFD1, {0xFBD, 0xFBA, 0xFB7, 0, 0}, {0xFBE, 0xFBB, 0xFB8, 0, 0}, 2}},
     {"18F63J11 18F63J90 18F64J11 18F64J90 18F65J11 18F65J90 18F66J90 18F66J93 18F67J90 18F67J93 18F83J11 "
@@ -73,15 +71,6 @@ constexpr PartGroup kGroups[] = {
      {0xFCA, 0xFB1, 0xF03, 0xF04, 0xF05, 0xFD1, {0xFBB, 0xF4E, 0xF49, 0xF0F, 0xF0C}, {0xFBC, 0xF4F, 0xF4A, 0xF10, 0xF0D}, 0}},
 };
 
-bool listed(const char* names, std::string_view part)
-{
-    std::istringstream in{names};
-    for (std::string name; in >> name;)
-        if (name == part)
-            return true;
-    return false;
-}
-
 }  // namespace
 
 const Pic18TimerRegisters& Pic18TimerRegistersOf(std::string_view name)
@@ -89,11 +78,8 @@ const Pic18TimerRegisters& Pic18TimerRegistersOf(std::string_view name)
     static constexpr Pic18TimerRegisters kUsual = {0xFCA, 0xFB1, 0xF76, 0xF77, 0xF78, 0xFD1,
                                                    {0xFBD, 0xFBA, 0xFB7, 0xF73, 0xF70},
                                                    {0xFBE, 0xFBB, 0xFB8, 0xF74, 0xF71}, 2};
-    if (name.starts_with("PIC"))
-        name.remove_prefix(3);
-    const auto found = std::find_if(std::begin(kGroups), std::end(kGroups),
-                                    [&](const PartGroup& g) { return listed(g.names, name); });
-    return found == std::end(kGroups) ? kUsual : found->registers;
+    const Pic18TimerRegisters* known = RegistersOfPartGroup(kGroups, name);
+    return known ? *known : kUsual;
 }
 
 }  // namespace zul::compiler

@@ -3,8 +3,8 @@
 
 In: the PIC18 part sources (devices/parts/PIC18*.part) and each part's gputils .inc header. Out, on
 standard output, one table row per set of parts whose headers agree: T2CON, T3CON, T4CON, PR4, TMR4,
-WDTCON, CCP1CON to CCP5CON (a unit keeps the 18F452's address where the header has a CCP or ECCP
-control register there, else its own CCPnCON or ECCPnCON), CCPR1L to CCPR5L likewise, and the CCP
+WDTCON, CCP1CON to CCP5CON (the header's CCPnCON; without one, the 18F452's address where the header
+has an ECCP control register there, else ECCPnCON), CCPR1L to CCPR5L likewise, and the CCP
 timer-choice bits of T3CON
 (2: T3CCP1 at bit 3 and T3CCP2 or T3ECCP1 at bit 6; 1: T3CCP1 alone; 0: none); 0 where the header
 names no such register. Run by developers after parts are added; paste the rows into the table. A
@@ -37,17 +37,19 @@ for p in parts:
     if e is None: continue
     regs, bits = e
     r = lambda n: regs.get(n, 0)
-    byaddr = {v: k for k, v in regs.items()}
     ccp, ccpr = [], []
     for n in range(1, 6):
         classic = CLASSIC_CCP[n - 1]
-        name = byaddr.get(classic, '')
-        if re.fullmatch(r'E?CCP\dCON', name):
+        names = [k for k, v in regs.items() if v == classic]
+        if r('CCP%dCON' % n):
+            ccp.append(r('CCP%dCON' % n))
+            ccpr.append(r('CCPR%dL' % n))
+        elif any(re.fullmatch(r'E?CCP\dCON', k) for k in names):
             ccp.append(classic)
             ccpr.append(classic + 1)
         else:
-            ccp.append(r('CCP%dCON' % n) or r('ECCP%dCON' % n))
-            ccpr.append(r('CCPR%dL' % n) or r('ECCPR%dL' % n))
+            ccp.append(r('ECCP%dCON' % n))
+            ccpr.append(r('ECCPR%dL' % n))
     kind = 0
     if bits.get(('T3CON', 'T3CCP1')) == 3:
         kind = 2 if 6 in (bits.get(('T3CON', 'T3CCP2')), bits.get(('T3CON', 'T3ECCP1'))) else 1

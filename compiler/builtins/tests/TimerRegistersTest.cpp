@@ -36,23 +36,29 @@ TEST(Pic18TimerRegisters, EveryPartHasTheHeadersOnes)
                 EXPECT_EQ(named("TMR3L"), r.t3con + 1) << part;
                 EXPECT_EQ(named("TMR3H"), r.t3con + 2) << part;
             }
-            // A unit keeps the 18F452's address where the header has a CCP control register there.
+            // A unit's own CCPnCON; without one, the 18F452's address where the header has an ECCP
+            // control register there (the 18F448's ECCP1 is its second unit), else ECCPnCON.
             const uint16_t usual[5] = {0xFBD, 0xFBA, 0xFB7, 0xF73, 0xF70};
             for (int n = 1; n <= 5; ++n) {
-                bool atUsual = false, lowAtUsual = false;
+                const std::string control = "CCP" + std::to_string(n) + "CON", low = "CCPR" + std::to_string(n) + "L";
+                bool eccpAtUsual = false, lowAtUsual = false;
                 for (const auto& [name, value] : header) {
-                    if (value == usual[n - 1] && std::regex_match(name, std::regex("E?CCP[0-9]CON")))
-                        atUsual = true;
-                    if (value == usual[n - 1] + 1 && std::regex_match(name, std::regex("E?CCPR[0-9]L")))
-                        lowAtUsual = true;
+                    eccpAtUsual = eccpAtUsual || (value == usual[n - 1] && std::regex_match(name, std::regex("ECCP[0-9]CON")));
+                    lowAtUsual = lowAtUsual || (value == usual[n - 1] + 1 && std::regex_match(name, std::regex("ECCPR[0-9]L")));
                 }
-                EXPECT_TRUE(!atUsual || lowAtUsual) << part << " CCP" << n;
-                const std::string own = "CCP" + std::to_string(n) + "CON";
-                const uint16_t expected = atUsual ? usual[n - 1] : named(own) ? named(own) : named("E" + own);
-                EXPECT_EQ(r.ccpcon[n - 1], expected) << part << " CCP" << n;
-                const std::string low = "CCPR" + std::to_string(n) + "L";
-                const uint16_t expectedLow = atUsual ? usual[n - 1] + 1 : named(low) ? named(low) : named("E" + low);
-                EXPECT_EQ(r.ccprl[n - 1], expectedLow) << part << " CCP" << n;
+                if (named(control) != 0) {
+                    EXPECT_EQ(r.ccpcon[n - 1], named(control)) << part << " CCP" << n;
+                    EXPECT_EQ(r.ccprl[n - 1], named(low)) << part << " CCP" << n;
+                } else if (eccpAtUsual) {
+                    EXPECT_TRUE(lowAtUsual) << part << " CCP" << n;
+                    EXPECT_EQ(r.ccpcon[n - 1], usual[n - 1]) << part << " CCP" << n;
+                    EXPECT_EQ(r.ccprl[n - 1], usual[n - 1] + 1) << part << " CCP" << n;
+                } else {
+                    EXPECT_EQ(r.ccpcon[n - 1], named("E" + control)) << part << " CCP" << n;
+                    EXPECT_EQ(r.ccprl[n - 1], named("E" + low)) << part << " CCP" << n;
+                }
+                for (int m = 1; m < n; ++m)
+                    EXPECT_TRUE(r.ccpcon[n - 1] == 0 || r.ccpcon[n - 1] != r.ccpcon[m - 1]) << part << " CCP" << m << " and " << n;
             }
             const auto bitOf = [&](const char* name) { return header.count(name) ? int{header.at(name)} : -1; };
             const int expectedBits = bitOf("T3CCP1") != 3 ? 0 : (bitOf("T3CCP2") == 6 || bitOf("T3ECCP1") == 6) ? 2 : 1;
