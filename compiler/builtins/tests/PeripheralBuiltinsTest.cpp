@@ -3,20 +3,17 @@
 // clearing SSPEN (read back from gpdasm); with a "just TUNE" internal oscillator SETUP_OSCILLATOR
 // leaves OSCCON as it was (run in gpsim), where the part as it is writes its IRCF bits.
 #include "CompileRunner.h"
-#include "DeviceDatabase.h"
 #include "Gpsim.h"
 #include "Gputils.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
+#include <map>
 
 namespace zul::compiler::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct StagedRun {
     std::vector<std::string> words;  // gpdasm's text of each instruction, in address order
@@ -30,19 +27,10 @@ struct StagedRun {
 StagedRun compileStaged(const std::string& program, const std::function<void(DEVICE_RECORD&)>& change)
 {
     TempFolder folder;
-    fs::create_directories(folder.file("utils"));
-    fs::copy_file(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat", folder.file("utils/devices.dat"));
-    if (change) {
-        DeviceDatabase database(folder.file("utils/devices.dat"));
-        DEVICE_RECORD record;
-        if (!database.FindDeviceRecord("PIC18F4520", record))
-            throw std::runtime_error("PIC18F4520 not in the staged devices.dat");
-        change(record);
-        database.RewriteFoundRecord(record);
-    }
     CompileRequest request;
     request.source = folder.write("prog.c", "#device PIC18F4520\n" + program);
-    request.compilerDirectory = folder.path().string() + "/";
+    if (change)
+        UseEditedPart(folder, request, "PIC18F4520", change);
     request.hexKind = 0;
     const CompileReply reply = CompilerLibrary("qoi").compile(request);
     if (reply.status != 147)
