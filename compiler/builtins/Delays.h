@@ -9,7 +9,10 @@
 // rounded to the nearest cycle for DELAY_MS and DELAY_US): nested DECFSZ/BRA loops on the scratch bytes
 // S1..S4 plus single NOPs, stored under the mode word so that no optimization changes their timing.
 // With the RESTART_WDT option of the #use delay in force, the loops clear the watchdog on every pass.
-// A variable count calls the routines of the directive in force.
+// A longer DELAY_MS or DELAY_US calls the routines of the directive in force instead where that makes
+// less code, as exact: the routines take the count in W and their calls cost the same wherever code
+// and RAM lie (on the 12-bit core through call vectors that set every page bit, and only where the
+// return stack has a level left). A variable count calls the routines of the directive in force.
 #pragma once
 
 #include "ExprRecord.h"
@@ -31,7 +34,8 @@ struct DelayRoutineShape {
     uint64_t passCycles = 3;      // c: the cycles of one pass
     uint64_t overheadUnits = 0;   // e: units taken off the count first (a count below them returns)
     uint64_t firstPassShortBy = 0; // s: cycles the first pass leaves out
-    uint64_t entryCycles = 0;     // the pointer's load (fewest cycles; 0: the routine works on the count)
+    uint64_t entryCycles = 0;     // the pointer's load (fewest cycles), or what a call through a call
+                                  // vector adds (its GOTO and page bits); 0: a plain CALL
     uint64_t divideCycles = 0;    // the division of the count by b
     bool countInW = false;        // the count arrives in W: a call costs the same wherever it lies
 };
