@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Program size of constant delays: one program per clock toggles pins with 12 constant delays
 # (delay_ms of 1 to 1000, delay_us of 1500 to 20000), and one with the same 12 three times; prints the
-# ROM used by each (zulc's "ROM used": bytes on the PIC18, words on the 12-bit core). The PIC18F452
+# ROM used by each (zulc's "ROM used", in bytes: two to a program word). The PIC18F452
 # at 4, 20 and 64 MHz unless clocks are given in Hz; with CORE=pic12 a 12F509 on its internal 4 MHz
 # (PART=16F57 for another 12-bit part, on the crystal, at 4 and 20 MHz unless clocks are given).
 # A 12-bit procedure must fit one page: there each copy is a procedure of its own that main calls.
@@ -12,11 +12,11 @@ cd "$(dirname "$0")/.."
 clocks=("$@")
 if [ "${CORE:-pic18}" = pic12 ]; then
   part="${PART:-12F509}"
-  header="$part.h"; compiler=qoa; option=+FB; unit=words
+  header="$part.h"; compiler=qoa; option=+FB
   fuses="XT,NOWDT"; default_clocks=(4000000 20000000)
   if [[ "$part" == 12F* ]]; then fuses="INTRC,NOWDT,NOMCLR"; default_clocks=(4000000); fi
 else
-  header=18F452.h; compiler=qoi; option=+FH; unit=bytes; fuses="HS,NOWDT"
+  header=18F452.h; compiler=qoi; option=+FH; fuses="HS,NOWDT"
   default_clocks=(4000000 20000000 64000000)
 fi
 [ ${#clocks[@]} -eq 0 ] && clocks=("${default_clocks[@]}")
@@ -71,5 +71,5 @@ for clock in "${clocks[@]}"; do
     (cd "$work" && "$zulc" "$option" ${LEVEL:+"+Y=$LEVEL"} delays.c >/dev/null)
     sizes+=("$(awk '/ROM used/ { print $3; exit }' "$work/delays.lst")")
   done
-  printf '%-10s %14s %14s\n' "$((clock / 1000000)) MHz" "${sizes[0]} $unit" "${sizes[1]} $unit"
+  printf '%-10s %14s %14s\n' "$((clock / 1000000)) MHz" "${sizes[0]} bytes" "${sizes[1]} bytes"
 done

@@ -697,6 +697,26 @@ TEST(Pic12RoutineDelays, StayExactAfterBankedStoresWithEightBitPointers)
     }
 }
 
+// On a part of one page (10F200) the vector sets no page bit and is a GOTO that the CALL could skip:
+// the call still goes through it, and the long delays stay exact at levels 0, 9 and 10.
+TEST(Pic12RoutineDelays, StayExactOnAPartOfOnePage)
+{
+    std::vector<DelayCase> cases;
+    for (uint64_t n : {255, 256, 257, 1000, 300, 500, 750, 2000})
+        cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
+    for (uint64_t n : {999, 65535})
+        cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
+    for (uint32_t level : {0u, 9u, 10u}) {
+        const std::vector<uint64_t> cycles = measuredCycles(4000000, cases, level, "", "NOWDT,NOMCLR", kPic10F200);
+        ASSERT_EQ(cycles.size(), cases.size());
+        for (size_t k = 0; k < cases.size(); ++k)
+            EXPECT_EQ(cycles[k], idealCycles(4000000, cases[k])) << cases[k].call << " at level " << level;
+        const MarkerRun run = runToMarkers(casesProgram(4000000, cases, "", "NOWDT,NOMCLR", kPic10F200), level, 0,
+                                           kPic10F200, {});
+        EXPECT_GE(pic12Calls(run.words), 4u) << "level " << level;
+    }
+}
+
 // gpsim models no 12-bit part of more than two pages. On the 16F57 (four pages) the same program is
 // checked for the call form the routine's timing counts on: every CALL goes to a vector in its own
 // page that sets both page bits (to page 0 for the delay routines, to page 3 for main's call of
