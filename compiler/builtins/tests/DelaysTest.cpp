@@ -54,6 +54,7 @@ uint64_t idealCycles(uint32_t clock, const DelayCase& c)
 // (any of the marker words, in address order).
 struct MarkerRun {
     std::vector<uint16_t> words;
+    std::vector<uint32_t> wordAddresses;  // the word address of each of `words`
     std::vector<uint64_t> stops;
 };
 
@@ -79,6 +80,7 @@ MarkerRun runToMarkers(const std::string& source, uint32_t optimization, uint64_
             continue;
         const uint16_t word = zul::testing::wordAt(image, address / 2);
         run.words.push_back(word);
+        run.wordAddresses.push_back(address / 2);
         if (std::find(markerWords.begin(), markerWords.end(), word) != markerWords.end())
             markers.push_back(chip.wordBreakpoints ? address / 2 : address);
     }
@@ -397,6 +399,17 @@ INSTANTIATE_TEST_SUITE_P(Clocks, VariableDelays,
 // RESTART_WDT; variable counts within a loop pass of the ideal.
 class Pic14Delays : public ::testing::TestWithParam<uint32_t> {};
 
+// The CALLs among 14-bit program words at word addresses first..last.
+size_t pic14CallsWithin(const MarkerRun& run, uint32_t first, uint32_t last)
+{
+    size_t calls = 0;
+    for (size_t k = 0; k < run.words.size(); ++k)
+        if ((run.words[k] & 0x3800) == 0x2000 && run.wordAddresses[k] >= first && run.wordAddresses[k] <= last)
+            ++calls;
+    return calls;
+}
+
+// The longer delays call the #use delay's routines where that makes less code.
 TEST_P(Pic14Delays, ConstantDelaysTakeTheIdealCyclesExactly)
 {
     const uint32_t clock = GetParam();
@@ -408,6 +421,67 @@ TEST_P(Pic14Delays, ConstantDelaysTakeTheIdealCyclesExactly)
             for (size_t k = 0; k < cases.size(); ++k)
                 EXPECT_EQ(cycles[k], idealCycles(clock, cases[k]))
                     << cases[k].call << " at " << clock << " Hz, level " << level << options;
+        }
+    }
+    const MarkerRun run = runToMarkers(casesProgram(clock, cases, "", "HS,NOWDT", kPic14), 5, 0, kPic14, {});
+    EXPECT_GE(pic14CallsWithin(run, 0, 0x1FFF), 2u) << clock << " Hz";
+}
+
+// A call of a delay routine costs the same wherever the caller and the routine lie and whatever bank
+// the code before left: the page bits are set before every CALL and set back after it, and bank 0
+// is selected first at a fixed cost. Functions placed in pages 1, 2 and 3 (and main in page 0) run
+// each delay after a write in bank 1, 2 or 3; the routines lie in page 0, or in page 3 when the
+// #use delay stands in an #org DEFAULT block there. The marker (FSR) is reached from every bank.
+TEST(Pic14RoutineDelays, StayExactAcrossPagesAndWhateverBankTheCodeBeforeSelected)
+{
+    std::vector<DelayCase> cases;
+    for (uint64_t n : {999, 1500, 4321, 65535})
+        cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
+    for (uint64_t n : {1, 3, 255, 256, 257, 1000})
+        cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
+    for (uint64_t n : {5, 100, 700})
+        cases.push_back({"delay_cycles(" + std::to_string(n) + ")", n, 0});
+    const char* banked[] = {"BANKA", "BANKB", "BANKC"};  // MOVWF 0x65, 0x66, 0x67 with banks 1, 2, 3
+    const std::vector<uint16_t> markerWords = {0x00E5, 0x00E6, 0x00E7, 0x0084};
+    const uint32_t pageStarts[] = {0x800, 0x1000, 0x1800};
+    for (bool routinesInPage3 : {false, true}) {
+        for (uint32_t clock : {4000000u, 20000000u}) {
+            std::string source = "#include <16F877A.h>\n#fuses HS,NOWDT\n#byte MARK = 4\n#byte BANKA = 0xE5\n"
+                                 "#byte BANKB = 0x166\n#byte BANKC = 0x1E7\n";
+            const std::string directive = "#use delay(clock=" + std::to_string(clock) + ")\n";
+            source += routinesInPage3 ? "#org 0x1C00, 0x1FFF DEFAULT\n" + directive + "#org DEFAULT\n" : directive;
+            uint64_t total = 0;
+            std::string mainBody;
+            for (size_t page = 0; page < 4; ++page) {
+                std::string body;
+                for (size_t k = 0; k < cases.size(); ++k) {
+                    body += "   " + std::string(banked[(k + page) % 3]) + " = " + std::to_string(k + 1) + ";\n   " +
+                            cases[k].call + ";\n   MARK = " + std::to_string(k + 1) + ";\n";
+                    total += idealCycles(clock, cases[k]) + 1000;
+                }
+                if (page == 0) {
+                    mainBody = body;
+                    continue;
+                }
+                source += "#org " + std::to_string(pageStarts[page - 1]) + ", " + std::to_string(pageStarts[page - 1] + 0x3FF) +
+                          "\nvoid inPage" + std::to_string(page) + "()\n{\n" + body + "}\n";
+            }
+            source += "void main()\n{\n" + mainBody + "   inPage1();\n   inPage2();\n   inPage3();\n   while (1) ;\n}\n";
+            for (uint32_t level : {0u, 9u, 10u}) {
+                const MarkerRun run = runToMarkers(source, level, total + 200000, kPic14, markerWords);
+                ASSERT_EQ(run.stops.size(), 4 * 2 * cases.size()) << clock << " Hz, level " << level;
+                for (uint32_t page = 1; page < 4; ++page)
+                    EXPECT_GE(pic14CallsWithin(run, page * 0x800, page * 0x800 + 0x7FF), 6u)
+                        << "page " << page << ", " << clock << " Hz, level " << level;
+                // main's delays run first, then those of pages 1, 2 and 3.
+                for (size_t piece = 0; piece < 4; ++piece)
+                    for (size_t k = 0; k < cases.size(); ++k) {
+                        const size_t stop = 2 * (piece * cases.size() + k);
+                        EXPECT_EQ(run.stops[stop + 1] - run.stops[stop] - kMarkerCycles, idealCycles(clock, cases[k]))
+                            << cases[k].call << " in page " << piece << " at " << clock << " Hz, level " << level
+                            << (routinesInPage3 ? ", routines in page 3" : "");
+                    }
+            }
         }
     }
 }
@@ -454,9 +528,11 @@ TEST(Pic14DelaysInAnotherPage, ConstantDelaysStayExact)
     }
 }
 
+// Long by at most the fixed cycles of the call, as on the PIC18, and the four page-bit settings
+// around the CALL on this part of four pages.
 TEST_P(Pic14Delays, VariableDelaysLandWithinOneLoopPassOfTheIdeal)
 {
-    constexpr int64_t kLongestCallCycles = 23;
+    constexpr int64_t kLongestCallCycles = 23 + 4;
     const uint32_t clock = GetParam();
     const std::vector<DelayCase> cases = variableCases();
     const std::vector<uint64_t> cycles = measuredCycles(clock, cases, 5, "", "HS,NOWDT", kPic14);

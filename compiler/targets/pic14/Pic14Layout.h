@@ -44,6 +44,9 @@ public:
                             bool before) const override;
     bool EmitAsmProcedureCall(compiler::InstructionSink& sink, uint32_t page,
                               const compiler::OPERAND_RECORD& target) const override;
+    std::optional<compiler::FixedCostCall> FixedCostCallForm(compiler::CompileSession& session) const override;
+    bool EmitFixedCostCall(compiler::CompileSession& session, compiler::InstructionSink& sink, uint32_t page,
+                           const compiler::OPERAND_RECORD& target) const override;
     uint16_t MachCodeOperand(uint8_t, int32_t value) const override { return static_cast<uint16_t>(value); }
     void GenOptimizedBlock(compiler::Translator&, uint32_t&) const override {}
 };
