@@ -304,7 +304,10 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
         pointAtParameter(session, record, static_cast<uint16_t>(routine + 1));
     PushCodeGenState(record, 4, 1);
     if (countInW) {
-        session.part().UseLargeScratch();  // S3 and S4 exist in the large scratch area only
+        // S3 and S4 exist in the large scratch area only; with the fixed-cost call form, whose cores
+        // have little RAM, the calls ask for it (a routine nothing calls is left out).
+        if (!fixedCall)
+            session.part().UseLargeScratch();
         PushInstruction(session, record, Op::MovWF, count);
     }
     if (overhead.units != 0) {
@@ -566,6 +569,7 @@ void callDelayRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t rou
         CallLibraryRoutine(session, record, routine, count, NewNoneOperand(), NewNoneOperand());
         return;
     }
+    session.part().UseLargeScratch();  // the routine keeps the count in S3
     PushAssign(record, NewWOperand(), count);
     CallLibraryRoutine(session, record, routine, NewNoneOperand(), NewNoneOperand(), NewNoneOperand());
 }
@@ -763,6 +767,14 @@ public:
     // What a routine path needs at least: more than the longest single inline loop.
     uint64_t inlineLimit() const { return longestDelay(1, restartWdt_); }
 
+    // The routines keep their count in S3 and a loop of calls counts on S4: the large scratch area,
+    // asked for once the calls are kept.
+    void keepCalls() const
+    {
+        if (called_)
+            session_.part().UseLargeScratch();
+    }
+
 private:
     static constexpr uint64_t kBankSelectCycles = 1;
     static constexpr uint64_t kLoopLoadCycles = 2;  // MOVLW q; MOVWF S4
@@ -812,13 +824,13 @@ private:
 
     void call(const DelayRoutineShape& routine, uint64_t count)
     {
+        called_ = true;
         PushInstruction(session_, record_, Op::MovLW, NewConstOperand(static_cast<int32_t>(count)));
         CallLibraryRoutine(session_, record_, routine.number, NewNoneOperand(), NewNoneOperand(), NewNoneOperand());
     }
 
     void callLoop(const DelayRoutineShape& routine, uint64_t passes, uint64_t count)
     {
-        session_.part().UseLargeScratch();
         PushInstruction(session_, record_, Op::MovLW, NewConstOperand(static_cast<int32_t>(passes)));
         PushInstruction(session_, record_, Op::MovWF, reg(kCallLoopCounter));
         const uint16_t top = session_.labels().NewLabel();
@@ -831,6 +843,7 @@ private:
     CompileSession& session_;
     EXPR_RECORD& record_;
     bool restartWdt_;
+    bool called_ = false;
 };
 
 // A constant delay of `cycles`. Beyond one inline loop, on a core whose routines take the count in
@@ -850,8 +863,10 @@ void emitConstantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cy
     const uint64_t inlineWords = wordsAbove(record, start, settings.ms.callWords);
     record.top = start;
     writer.delay(cycles);
-    if (wordsAbove(record, start, settings.ms.callWords) < inlineWords)
+    if (wordsAbove(record, start, settings.ms.callWords) < inlineWords) {
+        writer.keepCalls();
         return;
+    }
     record.top = start;
     writer.inlineDelay(cycles);
 }

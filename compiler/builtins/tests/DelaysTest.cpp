@@ -28,12 +28,15 @@ struct Chip {
     uint16_t movwfMarker;   // the program word of the marker write
     uint32_t programEnd;    // byte address of the end of program memory in the HEX image
     bool wordBreakpoints;   // gpsim's breakpoints take word addresses (else byte addresses)
+    const char* gpsimPart = "";  // the part gpsim runs the HEX image as; "": the .cod file's own
 };
 const Chip kPic18 = {"18F452.h", "qoi", "#byte MARK = 0xF8C", 0x6E8C, 0x8000, false};  // MOVWF LATD, access bank
 const Chip kPic14 = {"16F877A.h", "qoe", "#byte MARK = 6", 0x0086, 0x4000, true};      // MOVWF PORTB
 const Chip kPic12F509 = {"12F509.h", "qoa", "#byte MARK = 6", 0x0026, 0x800, true};     // MOVWF GPIO
 const Chip kPic16F505 = {"16F505.h", "qoa", "#byte MARK = 6", 0x0026, 0x800, true};     // MOVWF PORTB
 const Chip kPic10F200 = {"10F200.h", "qoa", "#byte MARK = 6", 0x0026, 0x200, true};     // MOVWF GPIO
+const Chip kPic16F628A = {"16F628A.h", "qoe", "#byte MARK = 6", 0x0086, 0x1000, true};  // one page
+const Chip kPic16F84A = {"16F84A.h", "qoe", "#byte MARK = 6", 0x0086, 0x800, true, "p16f84"};  // no shared RAM
 
 struct DelayCase {
     std::string call;       // the statement measured
@@ -85,7 +88,8 @@ MarkerRun runToMarkers(const std::string& source, uint32_t optimization, uint64_
             markers.push_back(chip.wordBreakpoints ? address / 2 : address);
     }
     if (!markers.empty())
-        run.stops = zul::testing::cyclesAtBreakpoints(folder.file("prog.cod"), "", markers, markers.size(), maxCycles);
+        run.stops = zul::testing::cyclesAtBreakpoints(folder.file(*chip.gpsimPart != 0 ? "prog.hex" : "prog.cod"),
+                                                      chip.gpsimPart, markers, markers.size(), maxCycles);
     return run;
 }
 
@@ -545,6 +549,34 @@ TEST_P(Pic14Delays, VariableDelaysLandWithinOneLoopPassOfTheIdeal)
         EXPECT_LE(error, kLongestCallCycles) << cases[k].setUp << " " << cases[k].call << " at " << clock;
     }
 }
+
+// Parts of one page (no page bits around the CALL), the 16F84A without RAM that every bank shares
+// (the scratch bytes in bank 0, which the delays select first at a fixed cost).
+struct Pic14Part {
+    const Chip* chip;
+    uint32_t clock;
+};
+
+class Pic14DelaysOnOnePageParts : public ::testing::TestWithParam<Pic14Part> {};
+
+TEST_P(Pic14DelaysOnOnePageParts, ConstantDelaysTakeTheIdealCyclesExactly)
+{
+    const Pic14Part& p = GetParam();
+    const std::vector<DelayCase> cases = constantCases();
+    for (uint32_t level : {0u, 9u, 10u}) {
+        const std::vector<uint64_t> cycles = measuredCycles(p.clock, cases, level, "", "HS,NOWDT", *p.chip);
+        ASSERT_EQ(cycles.size(), cases.size());
+        for (size_t k = 0; k < cases.size(); ++k)
+            EXPECT_EQ(cycles[k], idealCycles(p.clock, cases[k]))
+                << cases[k].call << " on " << p.chip->header << " at " << p.clock << " Hz, level " << level;
+    }
+    const MarkerRun run = runToMarkers(casesProgram(p.clock, cases, "", "HS,NOWDT", *p.chip), 5, 0, *p.chip, {});
+    EXPECT_GE(pic14CallsWithin(run, 0, 0x7FF), 2u) << p.chip->header << " at " << p.clock << " Hz";
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, Pic14DelaysOnOnePageParts,
+                         ::testing::Values(Pic14Part{&kPic16F628A, 4000000u}, Pic14Part{&kPic16F628A, 20000000u},
+                                           Pic14Part{&kPic16F84A, 4000000u}, Pic14Part{&kPic16F84A, 10000000u}));
 
 TEST_P(Pic14Delays, LongDelaysStayExactOverASweep)
 {
