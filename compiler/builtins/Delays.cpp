@@ -710,10 +710,11 @@ uint64_t wordsAbove(const EXPR_RECORD& record, uint16_t from, uint64_t callWords
 }
 
 // A constant delay of `cycles` through the routines of the #use delay in force, each taking its
-// count in W: MOVLB 0 first, or the core's fixed-cost selection of bank 0 (so the CALLs need no bank
-// selection of their own, whatever bank the code before left), then for the millisecond and then the microsecond routine the calls that fit
-// (q calls of count f in a loop on S4: MOVLW q; MOVWF S4; top: MOVLW f; CALL; DECFSZ S4,F; BRA top,
-// or one call: MOVLW N; CALL), the rest inline. The routine's cycles for a count are known exactly
+// count in W: MOVLB 0 first, or the core's fixed-cost selection of bank 0, or none where the calls
+// keep any bank (so the CALLs need no bank selection of their own, whatever bank the code before
+// left), then for the millisecond and then the microsecond routine the calls that fit (q calls of
+// count f in a loop on S4: MOVLW q; MOVWF S4; top: MOVLW f; CALL; DECFSZ S4,F; BRA top, or one
+// call: MOVLW N; CALL), the rest inline. The routine's cycles for a count are known exactly
 // (routineCallCycles), so the whole takes exactly `cycles`.
 class RoutineDelayWriter {
 public:
@@ -722,8 +723,9 @@ public:
     {
     }
 
-    // MOVLB 0 (or the core's own fixed-cost form), known to the bank tracking: the code after it
-    // costs the same whatever bank was in force. Its cycles.
+    // MOVLB 0 (or the core's own fixed-cost form, or nothing where its delays and their routines run
+    // in any bank), known to the bank tracking: the code after it costs the same whatever bank was in
+    // force. Its cycles.
     static uint64_t selectBankZero(CompileSession& session, EXPR_RECORD& record)
     {
         PushCodeGenState(record, 4, 1);
@@ -750,7 +752,9 @@ public:
     {
         const DelaySettings& settings = session_.builtins().delays();
         const uint64_t select = selectBankZero(session_, record_);
-        PushCodeGenState(record_, 4, 1);
+        // Without a bank selection the calls keep the bank in force (the routines reach only RAM
+        // that every bank shares): so does the label of a loop of calls.
+        PushCodeGenState(record_, 4, select != 0 ? 1 : isa::kTimedLoopMode);
         uint64_t rest = cycles - select;
         for (const DelayRoutineShape* routine : {&settings.ms, &settings.us}) {
             for (int piece = 0; piece < kPiecesPerRoutine && rest > inlineLimit(); ++piece) {
@@ -847,8 +851,9 @@ private:
 };
 
 // A constant delay of `cycles`. Beyond one inline loop, on a core whose routines take the count in
-// W: through the routines where the calls make less code than the inline loops, else inline; either
-// way after a MOVLB 0 (or the core's fixed-cost selection of bank 0), so that no bank selection for the calls or for the loops' labels (bank 0 below
+// W: through the routines where the calls make less code than the inline loops (the routines' own
+// words not counted), else inline; either way after a MOVLB 0 (or the core's fixed-cost selection of
+// bank 0, if any), so that no bank selection for the calls or for the loops' labels (bank 0 below
 // optimization level 8) adds a cycle whatever bank the code before left.
 void emitConstantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cycles)
 {

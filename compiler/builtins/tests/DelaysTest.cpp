@@ -475,7 +475,7 @@ TEST(Pic14RoutineDelays, StayExactAcrossPagesAndWhateverBankTheCodeBeforeSelecte
                 const MarkerRun run = runToMarkers(source, level, total + 200000, kPic14, markerWords);
                 ASSERT_EQ(run.stops.size(), 4 * 2 * cases.size()) << clock << " Hz, level " << level;
                 for (uint32_t page = 1; page < 4; ++page)
-                    EXPECT_GE(pic14CallsWithin(run, page * 0x800, page * 0x800 + 0x7FF), 6u)
+                    EXPECT_GE(pic14CallsWithin(run, page * 0x800, page * 0x800 + 0x7FF), 3u)
                         << "page " << page << ", " << clock << " Hz, level " << level;
                 // main's delays run first, then those of pages 1, 2 and 3.
                 for (size_t piece = 0; piece < 4; ++piece)

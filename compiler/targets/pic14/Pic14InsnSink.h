@@ -5,9 +5,10 @@
 // force; an unknown bank (255) differs from every bank in both bits. INDF, STATUS, FSR and PCLATH are
 // in every bank, and so is 0x70..0x7F on parts with RAM shared by all banks. Calls and returns are
 // made with bank 0; below optimization level 8 so are jumps to labels (except in a timed loop on the
-// 14-bit core, kTimedLoopMode), from level 8 a label is entered with the bank recorded for it, and a jump from another bank is aimed past the selections
-// that stand at its label when they lead to the bank in force. A selection that would land between a
-// skip instruction and the instruction it skips is guarded so that the skip still skips both.
+// 14-bit core, kTimedLoopMode), from level 8 a label is entered with the bank recorded for it, and a
+// jump from another bank is aimed past the selections that stand at its label when they lead to the
+// bank in force. A selection that would land between a skip instruction and the instruction it
+// skips is guarded so that the skip still skips both.
 #pragma once
 
 #include "InstructionSink.h"

@@ -566,6 +566,13 @@ uint32_t fixedCallPageBits(CompileSession& session)
 }
 }  // namespace
 
+bool ScratchInSharedRam(CompileSession& session)
+{
+    constexpr uint16_t kBankBytes = 0x80;
+    constexpr uint16_t kSharedFrom = 0x70;
+    return session.part().HasSharedBankRam() != 0 && session.part().ScratchAddress() % kBankBytes >= kSharedFrom;
+}
+
 std::optional<compiler::FixedCostCall> Pic14Layout::FixedCostCallForm(CompileSession& session) const
 {
     const uint32_t selects = 2 * fixedCallPageBits(session);
@@ -573,15 +580,18 @@ std::optional<compiler::FixedCostCall> Pic14Layout::FixedCostCallForm(CompileSes
 }
 
 // Every page bit the part has is set before the CALL (placeholders, set to the callee's page when
-// labels are resolved) and set back to this page after it, whether or not the pages differ; bank 0
-// is selected first, so that nothing comes between the placeholders and the CALL. The mode word
-// keeps the peephole pass off them.
+// labels are resolved) and set back to this page after it, whether or not the pages differ. Such a
+// callee reaches no RAM but the scratch bytes: where they lie in RAM every bank shares, it runs in
+// the caller's bank and the call keeps it (no selection); else bank 0 is selected first, so that
+// nothing comes between the placeholders and the CALL. The mode word keeps the peephole pass off.
 bool Pic14Layout::EmitFixedCostCall(CompileSession& session, InstructionSink& sink, uint32_t page,
                                     const compiler::OPERAND_RECORD& target) const
 {
     const uint32_t bits = fixedCallPageBits(session);
     const uint16_t mode = sink.settings().modeWord;
-    sink.SetCodeGenState(1, 0);
+    const bool keepBank = ScratchInSharedRam(session);
+    const uint8_t bank = sink.BankInForce();
+    sink.SetCodeGenState(keepBank ? 5 : 1, 0);
     sink.SetCodeGenState(4, 1);
     if (bits > 1) sink.Emit(Op::BCF, sfr::PageBit1);
     if (bits > 0) sink.Emit(Op::BCF, sfr::PageBit0);
@@ -589,6 +599,7 @@ bool Pic14Layout::EmitFixedCostCall(CompileSession& session, InstructionSink& si
     if (bits > 1) sink.Emit((page & 2) != 0 ? Op::BSF : Op::BCF, sfr::PageBit1);
     if (bits > 0) sink.Emit((page & 1) != 0 ? Op::BSF : Op::BCF, sfr::PageBit0);
     sink.SetCodeGenState(4, mode);
+    if (keepBank) sink.SetCodeGenState(5, bank);
     return true;
 }
 

@@ -58,6 +58,10 @@ uint16_t InternalOscillatorCalibration(compiler::CompileSession& session);
 // last word, past the debugger's reserve.
 uint32_t CalibrationWord(compiler::CompileSession& session);
 
+// The compiler's scratch bytes lie in RAM that every bank shares (0x70..0x7F), so code that reaches
+// no other RAM runs in any bank.
+bool ScratchInSharedRam(compiler::CompileSession& session);
+
 // The RETLW list (or GOTO list of a jump table) of a constant table's elements, at its data label.
 void EmitTableElements(compiler::ProgramLayout& layout, uint16_t table);
 // The endings the 14-bit and 12-bit cores share: main's sleep loop, and the jump back of a procedure

@@ -155,7 +155,7 @@ bool Pic14Sequences::PushJumpToAnyPage(CompileSession& session, EXPR_RECORD& rec
 uint32_t Pic14Sequences::PushFixedBankZeroSelect(CompileSession& session, EXPR_RECORD& record) const
 {
     constexpr int32_t kKeepAllButBankBits = 0x9F;
-    if (!StatusHoldsBankBits()) return 0;
+    if (!StatusHoldsBankBits() || ScratchInSharedRam(session)) return 0;
     PushPrInsn(record, code(session, Op::MovLW), ok::Const, 0, kKeepAllButBankBits);
     PushPrInsn(record, code(session, Op::AndWF, Dest::F), ok::Addr, 0, sfr::Status);
     PushCodeGenState(record, 5, 0);
