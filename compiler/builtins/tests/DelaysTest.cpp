@@ -233,6 +233,19 @@ TEST(ConstantDelays, RestartWdtKeepsTheWatchdogFromResetting)
     EXPECT_LT(reset[0], 500000u);
 }
 
+// Delays for the bank tests: ten long enough for the routines (first), then three single loops.
+std::vector<DelayCase> bankedDelayCases()
+{
+    std::vector<DelayCase> cases;
+    for (uint64_t n : {999, 1500, 4321, 65535})
+        cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
+    for (uint64_t n : {1, 3, 255, 256, 257, 1000})
+        cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
+    for (uint64_t n : {5, 100, 700})
+        cases.push_back({"delay_cycles(" + std::to_string(n) + ")", n, 0});
+    return cases;
+}
+
 // Constant delays cost the same whatever bank the code before selected: long ones call the #use
 // delay's routines with the count in W after a MOVLB 0 that they count, short ones (a single loop on
 // an access-bank counter) keep the bank in force. Each delay starts after the write of a marker in
@@ -240,14 +253,8 @@ TEST(ConstantDelays, RestartWdtKeepsTheWatchdogFromResetting)
 // marker in the access bank.
 TEST(BankedConstantDelays, StayExactWhateverBankTheCodeBeforeSelected)
 {
-    std::vector<DelayCase> cases;
-    for (uint64_t n : {999, 1500, 4321, 65535})
-        cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
-    for (uint64_t n : {1, 3, 255, 256, 257, 1000})
-        cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
-    const size_t routineCases = cases.size();
-    for (uint64_t n : {5, 100, 700})
-        cases.push_back({"delay_cycles(" + std::to_string(n) + ")", n, 0});
+    std::vector<DelayCase> cases = bankedDelayCases();
+    const size_t routineCases = 10;
     for (uint64_t n : {10, 100})
         cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
     for (uint32_t clock : {4000000u, 20000000u, 64000000u}) {
@@ -432,19 +439,14 @@ TEST_P(Pic14Delays, ConstantDelaysTakeTheIdealCyclesExactly)
 }
 
 // A call of a delay routine costs the same wherever the caller and the routine lie and whatever bank
-// the code before left: the page bits are set before every CALL and set back after it, and bank 0
-// is selected first at a fixed cost. Functions placed in pages 1, 2 and 3 (and main in page 0) run
-// each delay after a write in bank 1, 2 or 3; the routines lie in page 0, or in page 3 when the
-// #use delay stands in an #org DEFAULT block there. The marker (FSR) is reached from every bank.
+// the code before left: the page bits are set before every CALL and set back after it, and the
+// routines reach only RAM that every bank shares, so the calls keep the bank in force (as the timed
+// loops do at their labels). Functions placed in pages 1, 2 and 3 (and main in page 0) run each
+// delay after a write in bank 1, 2 or 3; the routines lie in page 0, or in page 3 when the #use delay
+// stands in an #org DEFAULT block there. The marker (FSR) is reached from every bank.
 TEST(Pic14RoutineDelays, StayExactAcrossPagesAndWhateverBankTheCodeBeforeSelected)
 {
-    std::vector<DelayCase> cases;
-    for (uint64_t n : {999, 1500, 4321, 65535})
-        cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
-    for (uint64_t n : {1, 3, 255, 256, 257, 1000})
-        cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
-    for (uint64_t n : {5, 100, 700})
-        cases.push_back({"delay_cycles(" + std::to_string(n) + ")", n, 0});
+    const std::vector<DelayCase> cases = bankedDelayCases();
     const char* banked[] = {"BANKA", "BANKB", "BANKC"};  // MOVWF 0x65, 0x66, 0x67 with banks 1, 2, 3
     const std::vector<uint16_t> markerWords = {0x00E5, 0x00E6, 0x00E7, 0x0084};
     const uint32_t pageStarts[] = {0x800, 0x1000, 0x1800};
@@ -572,6 +574,30 @@ TEST_P(Pic14DelaysOnOnePageParts, ConstantDelaysTakeTheIdealCyclesExactly)
     }
     const MarkerRun run = runToMarkers(casesProgram(p.clock, cases, "", "HS,NOWDT", *p.chip), 5, 0, *p.chip, {});
     EXPECT_GE(pic14CallsWithin(run, 0, 0x7FF), 2u) << p.chip->header << " at " << p.clock << " Hz";
+}
+
+// On the 16F84A the long delays select bank 0 first at a fixed cost (MOVLW 0x9F; ANDWF STATUS,F):
+// exact after a write in bank 1 (OPTION_REG, MOVWF 0x01 with RP0 set).
+TEST(Pic14DelaysWithoutSharedRam, LongDelaysStayExactAfterBankOne)
+{
+    std::vector<DelayCase> cases = bankedDelayCases();
+    cases.resize(10);
+    std::string source = "#include <16F84A.h>\n#fuses HS,NOWDT\n#use delay(clock=4000000)\n#byte MARK = 6\n"
+                         "#byte OPT = 0x81\nvoid main()\n{\n";
+    uint64_t total = 0;
+    for (size_t k = 0; k < cases.size(); ++k) {
+        source += "   OPT = " + std::to_string(k + 1) + ";\n   " + cases[k].call + ";\n   MARK = " + std::to_string(k + 1) + ";\n";
+        total += idealCycles(4000000, cases[k]) + 1000;
+    }
+    source += "   while (1) ;\n}\n";
+    for (uint32_t level : {0u, 9u, 10u}) {
+        const MarkerRun run = runToMarkers(source, level, total + 100000, kPic16F84A, {0x0081, 0x0086});
+        ASSERT_EQ(run.stops.size(), 2 * cases.size()) << "level " << level;
+        EXPECT_GE(pic14CallsWithin(run, 0, 0x3FF), 2u) << "level " << level;
+        for (size_t k = 0; k < cases.size(); ++k)
+            EXPECT_EQ(run.stops[2 * k + 1] - run.stops[2 * k] - kMarkerCycles, idealCycles(4000000, cases[k]))
+                << cases[k].call << " at level " << level;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, Pic14DelaysOnOnePageParts,
