@@ -95,7 +95,8 @@ TEST(FlashWrites, RoutinesOnceUnlockAndWrenCleared)
 
 TEST(FlashWrites, NoSborenOnAPartWithSoftwareBrownOut)
 {
-    const Compiled c = compile("PIC18F4520", "   write_program_eeprom(0x6000, 1);");
+    const Compiled c = compile("PIC18F4520", "   write_program_eeprom(0x6000, 1);\n   write_program_memory(0x6100, b, 8);\n"
+                                             "   erase_program_eeprom(0x6400);");
     EXPECT_FALSE(holds(c.words, "bsf 0xd0, 0x6"));
     EXPECT_TRUE(holds(c.words, "tblwt*"));
 }

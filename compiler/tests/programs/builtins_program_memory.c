@@ -2,7 +2,8 @@
 // READ_PROGRAM_EEPROM read #rom words; WRITE_PROGRAM_EEPROM writes a word into blank memory
 // (through FLASHLOAD and FLASHWR, the rest of its block kept); WRITE_PROGRAM_MEMORY writes 3 bytes
 // at offset 5 of a block, keeping the 5 before them, and 255 bytes from offset 5 of another block
-// whole (a 16-bit count, rows erased on the way); a count of 0 copies nothing; WREN ends clear.
+// whole (a 16-bit count, rows erased on the way); a count of 0 copies or writes nothing; WREN ends
+// clear.
 // expect rom0 0x34
 // expect rom1 0x12
 // expect rom2 0x78
@@ -18,6 +19,7 @@
 // expect last 254
 // expect middle 100
 // expect zero 0x77
+// expect unwritten 0xFF
 // expect wren 0
 // cycles 2000000
 // levels 0 9 10
@@ -26,7 +28,7 @@
 #rom 0x6000 = {0x1234, 0x5678}
 #byte EECON1 = 0xFA6
 
-int rom0, rom1, rom2, blank, first, last, middle, zero, wren, n, kept;
+int rom0, rom1, rom2, blank, first, last, middle, zero, wren, n, kept, unwritten;
 long word, small, wrote, next, untouched, count;
 int block[8];
 int data[255];
@@ -66,6 +68,9 @@ void main()
    count = 0;
    read_program_memory(0x6000, &zero, count);
    read_program_memory(0x6000, &zero, 0);
+   write_program_memory(0x6500, data, count);
+   write_program_memory(0x6500, data, 0);
+   read_program_memory(0x6500, &unwritten, 1);
    wren = EECON1 & 4;
    while (1) ;
 }

@@ -1,6 +1,6 @@
 // Program memory of a 16F877A (data-EEPROM kind "4 word": program writes go through FLASHLOAD)
 // read and written through EEDATH:EEDATA: READ_PROGRAM_EEPROM of a #rom word, READ_PROGRAM_MEMORY
-// of an odd count (the byte after it untouched) and of a run-time count of 0 (nothing read),
+// of an odd count (the byte after it untouched) and of a count of 0, run-time or constant (nothing read),
 // WRITE_PROGRAM_EEPROM of one word and WRITE_PROGRAM_MEMORY of two words read back; interrupts stay
 // enabled around the writes.
 // expect w1:2 0x0304
@@ -29,6 +29,7 @@ void main()
    read_program_memory(0x1E00, buf, 3);
    n = 0;
    read_program_memory(0x1E00, buf + 4, n);
+   read_program_memory(0x1E00, buf + 4, 0);
    write_program_eeprom(0x1F00, 0x1234);
    w2 = read_program_eeprom(0x1F00);
    out[0] = 0x11; out[1] = 0x22; out[2] = 0x33; out[3] = 0x3F;

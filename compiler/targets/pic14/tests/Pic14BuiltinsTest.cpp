@@ -173,6 +173,14 @@ TEST(Pic14Builtins, RefusedCalls)
         {"PIC16C71", "int x;\nvoid main() { write_bank(1, x, 3); }", 95, ""},
         {"PIC16F877A", "long w; long *p; int n;\nvoid main() { p = &w; bit_set(*p, n); }", 95, "variable bit number"},
         {"PIC16F877A", "void main() { setup_comparator(7); }", 95, "SETUP_COMPARATOR needs a #USE DELAY"},
+        // Converters whose port and clock settings are folded from a constant: 8 Pin Flash (12F675),
+        // 676 type (16F676), F87/F88 (16F88), 7x7 (16F767).
+        {"PIC12F675", "int x;\nvoid main() { setup_adc(x); }", 43, ""},
+        {"PIC12F675", "int x;\nvoid main() { setup_adc_ports(x); }", 43, ""},
+        {"PIC16F676", "int x;\nvoid main() { setup_adc_ports(x); }", 43, ""},
+        {"PIC16F88", "int x;\nvoid main() { setup_adc(x); }", 43, ""},
+        {"PIC16F88", "int x;\nvoid main() { setup_adc_ports(x); }", 43, ""},
+        {"PIC16F767", "int x;\nvoid main() { setup_adc(x); }", 43, ""},
         {"PIC16F877A", "long w;\nvoid main() { w = read_program_eeprom(0); }", 147, ""},
         // Program writes only where the part's write scheme is known; the 16F917 and 16F690 read
         // their program memory but cannot write it.
