@@ -441,24 +441,35 @@ TEST_P(Pic14Delays, ConstantDelaysTakeTheIdealCyclesExactly)
 // A call of a delay routine costs the same wherever the caller and the routine lie and whatever bank
 // the code before left: the page bits are set before every CALL and set back after it, and the
 // routines reach only RAM that every bank shares, so the calls keep the bank in force (as the timed
-// loops do at their labels). Functions placed in pages 1, 2 and 3 (and main in page 0) run each
-// delay after a write in bank 1, 2 or 3; the routines lie in page 0, or in page 3 when the #use delay
-// stands in an #org DEFAULT block there. The marker (FSR) is reached from every bank.
-TEST(Pic14RoutineDelays, StayExactAcrossPagesAndWhateverBankTheCodeBeforeSelected)
+// loops do at their labels). Functions placed in every page but the first (and main in page 0) run
+// each delay after a write in bank 1, 2 or 3; the routines lie in page 0, or in the last page when
+// the #use delay stands in an #org DEFAULT block there. The marker (FSR) is reached from every bank.
+struct PagedPart {
+    const char* header;
+    uint32_t pages;
+};
+
+class Pic14RoutineDelays : public ::testing::TestWithParam<PagedPart> {};
+
+TEST_P(Pic14RoutineDelays, StayExactAcrossPagesAndWhateverBankTheCodeBeforeSelected)
 {
+    const PagedPart& part = GetParam();
     const std::vector<DelayCase> cases = bankedDelayCases();
     const char* banked[] = {"BANKA", "BANKB", "BANKC"};  // MOVWF 0x65, 0x66, 0x67 with banks 1, 2, 3
     const std::vector<uint16_t> markerWords = {0x00E5, 0x00E6, 0x00E7, 0x0084};
-    const uint32_t pageStarts[] = {0x800, 0x1000, 0x1800};
-    for (bool routinesInPage3 : {false, true}) {
+    const uint32_t lastPage = (part.pages - 1) * 0x800;
+    for (bool routinesInLastPage : {false, true}) {
         for (uint32_t clock : {4000000u, 20000000u}) {
-            std::string source = "#include <16F877A.h>\n#fuses HS,NOWDT\n#byte MARK = 4\n#byte BANKA = 0xE5\n"
-                                 "#byte BANKB = 0x166\n#byte BANKC = 0x1E7\n";
+            std::string source = std::string("#include <") + part.header +
+                                 ">\n#fuses HS,NOWDT\n#byte MARK = 4\n#byte BANKA = 0xE5\n#byte BANKB = 0x166\n"
+                                 "#byte BANKC = 0x1E7\n";
             const std::string directive = "#use delay(clock=" + std::to_string(clock) + ")\n";
-            source += routinesInPage3 ? "#org 0x1C00, 0x1FFF DEFAULT\n" + directive + "#org DEFAULT\n" : directive;
+            source += routinesInLastPage ? "#org " + std::to_string(lastPage + 0x400) + ", " +
+                                               std::to_string(lastPage + 0x7FF) + " DEFAULT\n" + directive + "#org DEFAULT\n"
+                                         : directive;
             uint64_t total = 0;
-            std::string mainBody;
-            for (size_t page = 0; page < 4; ++page) {
+            std::string mainBody, calls;
+            for (uint32_t page = 0; page < part.pages; ++page) {
                 std::string body;
                 for (size_t k = 0; k < cases.size(); ++k) {
                     body += "   " + std::string(banked[(k + page) % 3]) + " = " + std::to_string(k + 1) + ";\n   " +
@@ -469,28 +480,33 @@ TEST(Pic14RoutineDelays, StayExactAcrossPagesAndWhateverBankTheCodeBeforeSelecte
                     mainBody = body;
                     continue;
                 }
-                source += "#org " + std::to_string(pageStarts[page - 1]) + ", " + std::to_string(pageStarts[page - 1] + 0x3FF) +
-                          "\nvoid inPage" + std::to_string(page) + "()\n{\n" + body + "}\n";
+                const std::string name = "inPage" + std::to_string(page);
+                source += "#org " + std::to_string(page * 0x800) + ", " + std::to_string(page * 0x800 + 0x3FF) + "\nvoid " +
+                          name + "()\n{\n" + body + "}\n";
+                calls += "   " + name + "();\n";
             }
-            source += "void main()\n{\n" + mainBody + "   inPage1();\n   inPage2();\n   inPage3();\n   while (1) ;\n}\n";
+            source += "void main()\n{\n" + mainBody + calls + "   while (1) ;\n}\n";
             for (uint32_t level : {0u, 9u, 10u}) {
+                const std::string context = std::string(part.header) + " at " + std::to_string(clock) + " Hz, level " +
+                                            std::to_string(level) + (routinesInLastPage ? ", routines in the last page" : "");
                 const MarkerRun run = runToMarkers(source, level, total + 200000, kPic14, markerWords);
-                ASSERT_EQ(run.stops.size(), 4 * 2 * cases.size()) << clock << " Hz, level " << level;
-                for (uint32_t page = 1; page < 4; ++page)
-                    EXPECT_GE(pic14CallsWithin(run, page * 0x800, page * 0x800 + 0x7FF), 3u)
-                        << "page " << page << ", " << clock << " Hz, level " << level;
-                // main's delays run first, then those of pages 1, 2 and 3.
-                for (size_t piece = 0; piece < 4; ++piece)
+                ASSERT_EQ(run.stops.size(), part.pages * 2 * cases.size()) << context;
+                for (uint32_t page = 1; page < part.pages; ++page)
+                    EXPECT_GE(pic14CallsWithin(run, page * 0x800, page * 0x800 + 0x7FF), 3u) << "page " << page << ", " << context;
+                // main's delays run first, then those of the other pages in order.
+                for (size_t piece = 0; piece < part.pages; ++piece)
                     for (size_t k = 0; k < cases.size(); ++k) {
                         const size_t stop = 2 * (piece * cases.size() + k);
                         EXPECT_EQ(run.stops[stop + 1] - run.stops[stop] - kMarkerCycles, idealCycles(clock, cases[k]))
-                            << cases[k].call << " in page " << piece << " at " << clock << " Hz, level " << level
-                            << (routinesInPage3 ? ", routines in page 3" : "");
+                            << cases[k].call << " in page " << piece << ", " << context;
                     }
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, Pic14RoutineDelays,
+                         ::testing::Values(PagedPart{"16F877A.h", 4}, PagedPart{"16F873A.h", 2}));
 
 // In a procedure that reads through a constant address in bank 2 plus an index (STATUS.IRP raised
 // for that access), the delays' loops stay exact: IRP is cleared where the compare leaves it, never
