@@ -13,6 +13,7 @@
 #include "ErrorTable.h"
 #include "SelectedPart.h"
 #include "Target.h"
+#include "TimerRegisters.h"
 #include "Types.h"
 
 #include <array>
@@ -28,23 +29,19 @@ namespace {
 constexpr uint16_t kStatus = 0xFD8;
 constexpr uint16_t kT0con = 0xFD5;
 constexpr uint16_t kT1con = 0xFCD;
-constexpr uint16_t kT2con = 0xFCA;
-constexpr uint16_t kPr2 = 0xFCB;
-constexpr uint16_t kT3con = 0xFB1;
-constexpr uint16_t kT4con = 0xF76;
-constexpr uint16_t kPr4 = 0xF77;
 constexpr uint16_t kT5con = 0xFB7;
-constexpr uint16_t kWdtcon = 0xFD1;
 constexpr uint8_t kSwdtenBit = 0;
 constexpr uint8_t kTimer0OnBit = 0x80;
 constexpr int32_t kTimer1ExternalAsync = 0x07;  // TMR1ON, TMR1CS and T1SYNC (not synchronized)
 constexpr uint8_t kT3conCcpBits = 0x48;  // T3CCP2 (bit 6) and T3CCP1 (bit 3)
 constexpr uint8_t kT3ccp2 = 6;
 constexpr uint8_t kT3ccp1 = 3;
-constexpr uint16_t kCcp1con = 0xFBD;
 constexpr uint16_t kCcp2con = 0xFBA;
+// CCP1CON to CCP5CON of the 18F452 family, which the built-ins' registration names the units by.
+constexpr std::array<uint16_t, 5> kUsualCcpcon = {0xFBD, 0xFBA, 0xFB7, 0xF73, 0xF70};
 constexpr int32_t kUseTimer3 = 0x100;
 constexpr uint8_t kCcpDirectionBit = 8;  // compare and PWM modes drive the pin
+constexpr int32_t kCcpCompareToggle = 2;  // compare mode that toggles the pin on a match
 constexpr uint8_t kDutyLowBits = 0x30;   // CCPxCON bits 5 and 4: the duty's two low bits
 constexpr uint16_t kPtcon0 = 0xF7F, kPtcon1 = 0xF7E, kPtmr = 0xF7D, kPtper = 0xF7B, kSevtcmp = 0xF71;
 constexpr uint16_t kPwmcon1 = 0xF6E, kDtcon = 0xF6D, kOvdcond = 0xF6B, kOvdcons = 0xF6A;
@@ -54,8 +51,6 @@ struct TimerRegisters {
     uint16_t low;
     uint16_t high;  // 0: an 8-bit timer
 };
-constexpr std::array<TimerRegisters, 6> kTimers = {{{0xFD6, 0xFD7}, {0xFCE, 0xFCF}, {0xFCC, 0}, {0xFB2, 0xFB3},
-                                                    {0xF78, 0}, {0xF87, 0xF88}}};
 
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 OPERAND_RECORD s1() { return NewRegOperand(pseudo_register::ScratchByte0); }
@@ -77,6 +72,31 @@ void bit(CompileSession& session, EXPR_RECORD& record, Op op, uint16_t address, 
     PushBitInstruction(session, record, op, address, n);
 }
 
+const Pic18TimerRegisters& partTimers(CompileSession& session)
+{
+    return Pic18TimerRegistersOf(session.part().DeviceName());
+}
+
+// A register the built-in writes, or a clear error where the part has none.
+uint16_t required(CompileSession& session, uint16_t address, const char* builtin, const char* name)
+{
+    if (address == 0)
+        throw Ecerror(code::InvalidBuiltinParameters,
+                      std::string(builtin) + ": " + session.part().DeviceName() + " has no " + name);
+    return address;
+}
+
+uint16_t wdtcon(CompileSession& session, const char* builtin)
+{
+    return required(session, partTimers(session).wdtcon, builtin, "WDTCON");
+}
+
+// The unit (0 to 4) of a CCP control register as the registration names it.
+size_t ccpUnit(uint16_t usualCcpcon)
+{
+    return static_cast<size_t>(std::find(kUsualCcpcon.begin(), kUsualCcpcon.end(), usualCcpcon) - kUsualCcpcon.begin());
+}
+
 // Timer5 sits at T5CON 0xFB7 and TMR5 0xF87/0xF88 on the motor-control parts only; other parts
 // with a Timer5 keep it elsewhere, so its built-ins are refused there.
 void requireTimer5AtItsAddresses(CompileSession& session, const char* name)
@@ -86,11 +106,20 @@ void requireTimer5AtItsAddresses(CompileSession& session, const char* name)
                       std::string(name) + " works on the Timer5 of the motor-control parts only");
 }
 
-const TimerRegisters& timer(CompileSession& session, uint16_t n, const char* name)
+TimerRegisters timer(CompileSession& session, uint16_t n, const char* name)
 {
-    if (n == 5)
-        requireTimer5AtItsAddresses(session, name);
-    return kTimers.at(n);
+    const Pic18TimerRegisters& r = partTimers(session);
+    switch (n) {
+    case 0: return {0xFD6, 0xFD7};
+    case 1: return {0xFCE, 0xFCF};
+    case 2: return {static_cast<uint16_t>(required(session, r.t2con, name, "Timer2") + 2), 0};
+    case 3: {
+        const uint16_t low = static_cast<uint16_t>(required(session, r.t3con, name, "Timer3") + 1);
+        return {low, static_cast<uint16_t>(low + 1)};
+    }
+    case 4: return {required(session, r.tmr4, name, "Timer4"), 0};
+    default: requireTimer5AtItsAddresses(session, name); return {0xF87, 0xF88};
+    }
 }
 
 }  // namespace
@@ -100,7 +129,7 @@ const TimerRegisters& timer(CompileSession& session, uint16_t n, const char* nam
 void GetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t n)
 {
     RequirePeripheralSequences(session, "GET_TIMER");
-    const TimerRegisters& t = timer(session, n, "GET_TIMER5");
+    const TimerRegisters t = timer(session, n, n == 5 ? "GET_TIMER5" : "GET_TIMER");
     PushCodeGenState(record, 4, 1);
     PushAssign(record, NewWOperand(), reg(t.low));
     if (t.high != 0) {
@@ -117,7 +146,7 @@ void SetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
                      uint16_t n)
 {
     RequirePeripheralSequences(session, "SET_TIMER");
-    const TimerRegisters& t = timer(session, n, "SET_TIMER5");
+    const TimerRegisters t = timer(session, n, n == 5 ? "SET_TIMER5" : "SET_TIMER");
     const OPERAND_RECORD& value = arguments[0];
     if (t.high != 0) {
         if (isConstant(value))
@@ -155,7 +184,7 @@ void SetupCountersHandler(CompileSession& session, EXPR_RECORD& record, std::spa
     const OPERAND_RECORD& state = arguments[0];
     const int32_t prescaler = ConstantArgument(arguments, 1, code::NumericExpressionExpected);
     if (isConstant(state)) {
-        bit(session, record, state.value >= 256 ? Op::BSF : Op::BCF, kWdtcon, kSwdtenBit);
+        bit(session, record, state.value >= 256 ? Op::BSF : Op::BCF, wdtcon(session, "SETUP_COUNTERS"), kSwdtenBit);
         PushAssign(record, reg(kT0con), NewConstOperand((((state.value + 128) & 0xFF) | prescaler) & 0xFF));
     } else {
         moveByte(record, kT0con, state);
@@ -168,14 +197,15 @@ void SetupWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
 {
     RequirePeripheralSequences(session, "SETUP_WDT");
     const OPERAND_RECORD& on = arguments[0];
+    const uint16_t watchdog = wdtcon(session, "SETUP_WDT");
     if (isConstant(on)) {
-        bit(session, record, on.value != 0 ? Op::BSF : Op::BCF, kWdtcon, kSwdtenBit);
+        bit(session, record, on.value != 0 ? Op::BSF : Op::BCF, watchdog, kSwdtenBit);
     } else {
         PushAssign(record, NewWOperand(), ByteOf(on, 0));
         PushInstruction(session, record, Op::IorLW, NewConstOperand(0));
-        bit(session, record, Op::BCF, kWdtcon, kSwdtenBit);
+        bit(session, record, Op::BCF, watchdog, kSwdtenBit);
         bit(session, record, Op::BTFSS, kStatus, kZeroBit);
-        bit(session, record, Op::BSF, kWdtcon, kSwdtenBit);
+        bit(session, record, Op::BSF, watchdog, kSwdtenBit);
     }
     PushNoValue(record);
 }
@@ -217,17 +247,26 @@ void SetupTimer5Handler(CompileSession& session, EXPR_RECORD& record, std::span<
     PushNoValue(record);
 }
 
-// SETUP_TIMER_3(mode): the CCP timer-selection bits 6 and 3 keep their value.
+// SETUP_TIMER_3(mode): the CCP timer-selection bits 6 and 3 keep their value on the parts that keep
+// them in T3CON; elsewhere the mode is all of T3CON.
 void SetupTimer3Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                         uint16_t)
 {
     RequirePeripheralSequences(session, "SETUP_TIMER_3");
     const OPERAND_RECORD& mode = arguments[0];
+    const Pic18TimerRegisters& r = partTimers(session);
+    const uint16_t t3con = required(session, r.t3con, "SETUP_TIMER_3", "Timer3");
+    if (r.t3ccpBits == 0) {
+        moveByte(record, t3con, mode);
+        PushNoValue(record);
+        return;
+    }
     moveByte(record, pseudo_register::ScratchByte0, mode);
-    PushInstruction(session, record, Op::MovF, reg(kT3con));
-    PushInstruction(session, record, Op::AndLW, NewConstOperand(kT3conCcpBits));
+    PushInstruction(session, record, Op::MovF, reg(t3con));
+    PushInstruction(session, record, Op::AndLW,
+                    NewConstOperand(r.t3ccpBits == 2 ? kT3conCcpBits : uint8_t{1u << kT3ccp1}));
     PushInstruction(session, record, Op::IorWF, s1());
-    PushInstruction(session, record, Op::MovWF, reg(kT3con));
+    PushInstruction(session, record, Op::MovWF, reg(t3con));
     PushNoValue(record);
 }
 
@@ -236,9 +275,11 @@ void SetupTimer3Handler(CompileSession& session, EXPR_RECORD& record, std::span<
 void SetupTimer2Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                         uint16_t n)
 {
-    RequirePeripheralSequences(session, n == 4 ? "SETUP_TIMER_4" : "SETUP_TIMER_2");
-    const uint16_t control = n == 4 ? kT4con : kT2con;
-    const uint16_t period = n == 4 ? kPr4 : kPr2;
+    const char* name = n == 4 ? "SETUP_TIMER_4" : "SETUP_TIMER_2";
+    RequirePeripheralSequences(session, name);
+    const Pic18TimerRegisters& r = partTimers(session);
+    const uint16_t control = required(session, n == 4 ? r.t4con : r.t2con, name, n == 4 ? "Timer4" : "Timer2");
+    const uint16_t period = n == 4 ? r.pr4 : static_cast<uint16_t>(r.t2con + 1);
     const OPERAND_RECORD& mode = arguments[0];
     const OPERAND_RECORD& postscale = arguments[2];
     const OPERAND_RECORD s2 = NewRegOperand(pseudo_register::ScratchByte1);
@@ -308,20 +349,34 @@ uint32_t ccpPin(CompileSession& session, uint16_t ccpcon)
 // their own bit only.
 void selectCcpTimer(CompileSession& session, EXPR_RECORD& record, uint16_t ccpcon, bool timer3)
 {
-    if (ccpcon == kCcp1con) {
+    const Pic18TimerRegisters& r = partTimers(session);
+    if (r.t3ccpBits == 0) {
+        // The choice lies elsewhere (CCPTMRS, TCLKCON) or there is no Timer3: T3CON is left alone.
+        if (timer3)
+            throw Ecerror(code::InvalidBuiltinParameters,
+                          "SETUP_CCP" + std::to_string(ccpUnit(ccpcon) + 1) + ": " + session.part().DeviceName() +
+                              " does not choose the CCP timer in T3CON");
+        return;
+    }
+    const uint16_t t3con = r.t3con;
+    if (r.t3ccpBits == 1) {
+        bit(session, record, timer3 ? Op::BSF : Op::BCF, t3con, kT3ccp1);
+        return;
+    }
+    if (ccpcon == kUsualCcpcon[0]) {
         if (timer3) {
-            bit(session, record, Op::BSF, kT3con, kT3ccp2);
+            bit(session, record, Op::BSF, t3con, kT3ccp2);
         } else {
-            bit(session, record, Op::BTFSC, kT3con, kT3ccp2);
-            bit(session, record, Op::BSF, kT3con, kT3ccp1);
-            bit(session, record, Op::BCF, kT3con, kT3ccp2);
+            bit(session, record, Op::BTFSC, t3con, kT3ccp2);
+            bit(session, record, Op::BSF, t3con, kT3ccp1);
+            bit(session, record, Op::BCF, t3con, kT3ccp2);
         }
     } else if (ccpcon == kCcp2con) {
         if (!timer3)
-            bit(session, record, Op::BCF, kT3con, kT3ccp2);
-        bit(session, record, timer3 ? Op::BSF : Op::BCF, kT3con, kT3ccp1);
+            bit(session, record, Op::BCF, t3con, kT3ccp2);
+        bit(session, record, timer3 ? Op::BSF : Op::BCF, t3con, kT3ccp1);
     } else {
-        bit(session, record, timer3 ? Op::BSF : Op::BCF, kT3con, (ccpcon & 1) != 0 ? kT3ccp2 : kT3ccp1);
+        bit(session, record, timer3 ? Op::BSF : Op::BCF, t3con, (ccpcon & 1) != 0 ? kT3ccp2 : kT3ccp1);
     }
 }
 
@@ -350,28 +405,41 @@ void SetupCcpPinAndMode(CompileSession& session, EXPR_RECORD& record, const OPER
     PortDirections& ports = session.builtins().ports();
     if (isConstant(mode)) {
         const int32_t e = mode.value & 0x0F;
-        const bool drives = ((mode.value & kCcpDirectionBit) != 0 && e < 10) || e == 2 || e > 11;
+        const bool drives = ((mode.value & kCcpDirectionBit) != 0 && e < 10) || e == kCcpCompareToggle || e > 11;
         if (drives && e == 9)
             ports.EmitPortBitSet(record, pin);
         else if (drives)
             ports.EmitPortBitClear(record, pin);
         else
             ports.EmitTrisInput(record, pin);
-        if ((mode.value & kCcpDirectionBit) == 0 && e != 2)
+        if ((mode.value & kCcpDirectionBit) == 0 && e != kCcpCompareToggle)
             PushInstruction(session, record, Op::ClrF, reg(ccpcon));
         PushAssign(record, reg(ccpcon), NewConstOperand(mode.value & 0xFF));
     } else {
-        // Compare and PWM modes make the pin an output, the others an input.
+        // The modes that drive the pin, as for a constant: compare toggle (2), compare set or clear
+        // (8, 9) and PWM (12 to 15) make it an output; capture and the compare modes that leave the
+        // pin alone (10, 11) an input. e := mode AND 0x0F in S1.
         const uint16_t output = session.labels().NewLabel();
+        const uint16_t input = session.labels().NewLabel();
         const uint16_t done = session.labels().NewLabel();
+        const uint16_t status = BuiltinRegistersOf(session).status;
         PushAssign(record, NewWOperand(), ByteOf(mode, 0));
-        PushInstruction(session, record, Op::AndLW, NewConstOperand(kCcpDirectionBit));
-        bit(session, record, Op::BTFSS, BuiltinRegistersOf(session).status, kZeroBit);
+        PushInstruction(session, record, Op::AndLW, NewConstOperand(0x0F));
+        PushInstruction(session, record, Op::MovWF, s1());
+        PushInstruction(session, record, Op::XorLW, NewConstOperand(kCcpCompareToggle));
+        bit(session, record, Op::BTFSC, status, kZeroBit);
         PushJump(session, record, output);
-        ports.EmitPinDirection(record, pin, true);
-        PushJump(session, record, done);
+        bit(session, record, Op::BTFSS, pseudo_register::ScratchByte0, 3);  // 0 to 7: capture
+        PushJump(session, record, input);
+        bit(session, record, Op::BTFSC, pseudo_register::ScratchByte0, 2);  // 12 to 15: PWM
+        PushJump(session, record, output);
+        bit(session, record, Op::BTFSC, pseudo_register::ScratchByte0, 1);  // 10, 11
+        PushJump(session, record, input);
         PushLabelHere(record, output);
         ports.EmitPinDirection(record, pin, false);
+        PushJump(session, record, done);
+        PushLabelHere(record, input);
+        ports.EmitPinDirection(record, pin, true);
         PushLabelHere(record, done);
         PushInstruction(session, record, Op::ClrF, reg(ccpcon));
         moveByte(record, ccpcon, mode);
@@ -387,7 +455,15 @@ void SetupCcpHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
     const OPERAND_RECORD& mode = arguments[0];
     if (isConstant(mode))
         selectCcpTimer(session, record, ccpcon, mode.value >= kUseTimer3);
-    SetupCcpPinAndMode(session, record, mode, ccpPin(session, ccpcon), ccpcon);
+    const size_t unit = ccpUnit(ccpcon);
+    const std::string name = "CCP" + std::to_string(unit + 1);
+    const uint16_t control = required(session, partTimers(session).ccpcon.at(unit), "SETUP_CCP", name.c_str());
+    // Units 3 to 5 drive port G on the parts this knows; a part without that pin keeps the unit elsewhere.
+    const uint32_t pin = ccpPin(session, ccpcon);
+    if (!session.part().PinExists(static_cast<uint16_t>(pin / 8), static_cast<int>(pin % 8)))
+        throw Ecerror(code::InvalidBuiltinParameters,
+                      "SETUP_" + name + ": the " + name + " pin of " + session.part().DeviceName() + " is not known");
+    SetupCcpPinAndMode(session, record, mode, pin, control);
 }
 
 // SET_PWMx_DUTY(duty): a one-byte duty is CCPRxL alone; a wider one is 10 bits, the high 8 to CCPRxL
@@ -397,7 +473,13 @@ void SetPwmDutyHandler(CompileSession& session, EXPR_RECORD& record, std::span<c
                        uint16_t ccprl)
 {
     RequirePeripheralSequences(session, "SET_PWM_DUTY");
-    const uint16_t ccpcon = static_cast<uint16_t>(ccprl + BuiltinRegistersOf(session).ccpconFromCcprl);
+    uint16_t ccpcon = static_cast<uint16_t>(ccprl + BuiltinRegistersOf(session).ccpconFromCcprl);
+    if (session.part().CoreType() == 3) {
+        const size_t unit = ccpUnit(ccpcon);
+        const std::string name = "CCP" + std::to_string(unit + 1);
+        ccpcon = required(session, partTimers(session).ccpcon.at(unit), "SET_PWM_DUTY", name.c_str());
+        ccprl = required(session, partTimers(session).ccprl.at(unit), "SET_PWM_DUTY", name.c_str());
+    }
     const OPERAND_RECORD& duty = arguments[0];
     if (isConstant(duty)) {
         PushAssign(record, reg(ccprl), NewConstOperand((duty.value >> 2) & 0xFF));

@@ -122,6 +122,12 @@ TEST(BuiltinErrors, PeripheralCodesAndContexts)
         {"PIC18F46K22", {"void main() { setup_timer_5(1); }", 95, "SETUP_TIMER_5 works on the Timer5 of the motor-control"}},
         {"PIC18F46K22", {"long t;\nvoid main() { t = get_timer5(); }", 95, "GET_TIMER5"}},
         {"PIC18F26J13", {"void main() { set_timer5(1); }", 95, "SET_TIMER5"}},
+        // The K22 parts choose a CCP unit's timer in CCPTMRS, not in T3CON; the J94 parts have no WDTCON.
+        {"PIC18F46K22", {"void main() { setup_ccp1(0x10C); }", 95, "SETUP_CCP1: PIC18F46K22 does not choose the CCP timer in T3CON"}},
+        {"PIC18F66J94", {"void main() { setup_wdt(1); }", 95, "SETUP_WDT: PIC18F66J94 has no WDTCON"}},
+        // CCP3 to CCP5 of the 18F46K22 and the 18F26J13 are not on port G, which these parts lack.
+        {"PIC18F46K22", {"void main() { setup_ccp3(0x0C); }", 95, "SETUP_CCP3: the CCP3 pin of PIC18F46K22 is not known"}},
+        {"PIC18F26J13", {"void main() { setup_ccp5(0x0C); }", 95, "SETUP_CCP5: the CCP5 pin of PIC18F26J13 is not known"}},
     };
     for (const PartErrorCase& c : cases)
         expectFirstError(c.part, c.error);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <sstream>
 
@@ -68,6 +69,22 @@ unsigned followT3con(const std::vector<zul::testing::DisassembledWord>& words)
     return t3con;
 }
 
+// T3CON after `call` on the part, from the given value.
+unsigned t3conAfter(const std::string& part, unsigned before, const std::string& call)
+{
+    TempFolder folder;
+    CompileRequest request;
+    request.source = folder.write("prog.c", "#include <" + part + ".h>\n#byte T3CON = 0xFB1\nvoid main()\n{\n   T3CON = " +
+                                                std::to_string(before) + ";\n   " + call + ";\n}\n");
+    request.hexKind = 0;
+    request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
+    const CompileReply reply = CompilerLibrary("qoi").compile(request);
+    EXPECT_EQ(reply.status, 147) << reply.firstErrorText;
+    std::string gputilsPart = "p" + part;
+    std::transform(gputilsPart.begin(), gputilsPart.end(), gputilsPart.begin(), [](unsigned char c) { return std::tolower(c); });
+    return followT3con(zul::testing::disassembleWithGpdasm(folder.file("prog.hex"), gputilsPart));
+}
+
 TEST(CcpTimerChoice, AUnitChangesOnlyWhatItsTimerNeeds)
 {
     struct Case {
@@ -85,17 +102,28 @@ TEST(CcpTimerChoice, AUnitChangesOnlyWhatItsTimerNeeds)
         {0x00, "setup_ccp1(CCP_CAPTURE_FE)", {false, false}},
     };
     for (const Case& c : cases) {
-        TempFolder folder;
-        CompileRequest request;
-        request.source = folder.write("prog.c", "#include <18F452.h>\n#byte T3CON = 0xFB1\nvoid main()\n{\n   T3CON = " +
-                                                    std::to_string(c.before) + ";\n   " + c.call + ";\n}\n");
-        request.hexKind = 0;
-        request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
-        const CompileReply reply = CompilerLibrary("qoi").compile(request);
-        ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
-        const unsigned after = followT3con(zul::testing::disassembleWithGpdasm(folder.file("prog.hex"), "p18f452"));
+        const unsigned after = t3conAfter("18F452", c.before, c.call);
         EXPECT_EQ(decode(after), c.after) << "T3CON " << c.before << ", " << c.call << " leaves " << after;
     }
+}
+
+// The 18F1xK22 and 18F1xK50 have one CCP unit and T3CCP1 alone (bit 3: Timer3 when set); the 18F4xK22
+// choose the timer in CCPTMRS, so their T3CON (bit 6 TMR3CS0, bit 3 T3SOSCEN) stays as it was.
+TEST(CcpTimerChoice, PartsWithOneChoiceBitOrNoneInT3con)
+{
+    struct Case {
+        const char* part;
+        unsigned before;
+        const char* call;
+        unsigned after;
+    } cases[] = {
+        {"18F14K22", 0x00, "setup_ccp1(CCP_PWM | CCP_USE_TIMER3)", 0x08},
+        {"18F14K22", 0x48, "setup_ccp1(CCP_PWM)", 0x40},
+        {"18F46K22", 0x48, "setup_ccp1(CCP_PWM)", 0x48},
+        {"18F46K22", 0x40, "setup_ccp2(CCP_CAPTURE_RE)", 0x40},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(t3conAfter(c.part, c.before, c.call), c.after) << c.part << ": T3CON " << c.before << ", " << c.call;
 }
 
 CompileReply compilePowerPwm(TempFolder& folder, const std::string& body)

@@ -203,6 +203,28 @@ TEST(ConstantDelays, LongDelaysStayExactOverASweep)
         expectSweepExact(kPic18, clock, "HS,NOWDT");
 }
 
+// Clocks whose units are no whole number of cycles or put a count at a loop counter's byte limit: a
+// millisecond of 766 to 774 cycles (3.064 to 3.096 MHz), a watch crystal, 33 MHz (where count x clock
+// leaves 32 bits) and 48 MHz; and microsecond counts whose millisecond part leaves a byte (256,000 on).
+TEST(ConstantDelays, StayExactAtUnusualClocksAndBeyondAByteOfMilliseconds)
+{
+    std::vector<DelayCase> all;
+    for (uint64_t n : {1, 2, 3, 255, 256, 1000, 70000})
+        all.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
+    for (uint64_t n : {1, 7, 999, 1000, 1001, 65535, 256000, 300000})
+        all.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
+    for (uint32_t clock : {32768u, 3064000u, 3072000u, 3080000u, 3088000u, 3096000u, 33000000u, 48000000u}) {
+        std::vector<DelayCase> cases;
+        for (const DelayCase& c : all)
+            if (idealCycles(clock, c) < 20000000)
+                cases.push_back(c);
+        const std::vector<uint64_t> cycles = measuredCycles(clock, cases);
+        ASSERT_EQ(cycles.size(), cases.size()) << clock;
+        for (size_t k = 0; k < cases.size(); ++k)
+            EXPECT_EQ(cycles[k], idealCycles(clock, cases[k])) << cases[k].call << " at " << clock << " Hz";
+    }
+}
+
 // No optimization level changes the timed instructions; with RESTART_WDT the loops clear the watchdog
 // and stay exact.
 TEST(ConstantDelays, StayExactAtEveryOptimizationLevelAndWithRestartWdt)

@@ -4,9 +4,9 @@
 // port and the LCD driver; the registers of program-memory access on the parts that have PMCON1.
 #include "Pic14PartRegisters.h"
 
-#include <algorithm>
+#include "PartGroups.h"
+
 #include <array>
-#include <sstream>
 
 namespace zul::compiler {
 
@@ -101,33 +101,13 @@ constexpr ProgramGroup kProgramGroups[] = {
     {"16C925 16C926", {0x10C, 0, 0x18D, 0x18F, 0x18C, 0x18E, false}},
 };
 
-bool listed(const char* names, std::string_view part)
-{
-    std::istringstream in{names};
-    for (std::string name; in >> name;)
-        if (name == part)
-            return true;
-    return false;
-}
-
-// The registers of the group that lists the part ("PIC16F88" or "16F88"), or null.
-template <typename Group, std::size_t N>
-auto registersIn(const Group (&groups)[N], std::string_view name) -> decltype(&groups[0].registers)
-{
-    if (name.starts_with("PIC"))
-        name.remove_prefix(3);
-    const auto found = std::find_if(std::begin(groups), std::end(groups),
-                                    [&](const Group& g) { return listed(g.names, name); });
-    return found == std::end(groups) ? nullptr : &found->registers;
-}
-
 }  // namespace
 
-const Pic14PartRegisters* Pic14RegistersOfPart(std::string_view name) { return registersIn(kGroups, name); }
+const Pic14PartRegisters* Pic14RegistersOfPart(std::string_view name) { return RegistersOfPartGroup(kGroups, name); }
 
 const Pic14ProgramRegisters* Pic14ProgramRegistersOfPart(std::string_view name)
 {
-    return registersIn(kProgramGroups, name);
+    return RegistersOfPartGroup(kProgramGroups, name);
 }
 
 const Pic14PartRegisters& Pic14RegistersOrUsual(std::string_view name)

@@ -1,7 +1,10 @@
 // CCP and PWM built-ins in gpsim: SETUP_TIMER_2 and SET_PWM1_DUTY write PR2, T2CON, CCPR1L and
 // CCP1CON as computed, and RC2 is sampled high for about the duty fraction (a quarter of the period);
 // a 10-bit duty held in a variable is rotated in a copy, the variable keeps its value; a variable CCP
-// mode sets the pin's TRIS bit (an output for PWM, an input for capture) and leaves its latch alone;
+// mode sets the pin's TRIS bit (an output for PWM, an input for capture) and leaves its latch alone,
+// and a mode known only at run time sets the direction a constant one does (an output for compare
+// toggle 2, set 8, clear 9 and PWM 12; an input for compare 10 and 11, which leave the pin alone, and
+// capture 5);
 // CCP1 in capture mode takes Timer1's count at a rising edge that gpsim drives onto RC2 (gpsim 0.31's
 // CCP2 captures nothing on the 18F452).
 // stimulus portc2 60000 1
@@ -20,6 +23,8 @@
 // expect tris_pwm 0
 // expect tris_capture 1
 // expect lat_kept 1
+// expect inputs_var 0x0D
+// expect inputs_const 0x0D
 // expect tris_c2 1
 // expect captured 1
 // expect capture_in_time 1
@@ -40,7 +45,14 @@
 long duty, fixed_duty, samples, highs, capture, now;
 #locate fixed_duty = 0x120
 int pr2_v, t2con_v, ccpr1l_a, ccp1con_a, ccpr1l_b, ccp1con_b, ccpr1l_c, ccp1con_c, byte_duty, small;
-int high_share, tris_pwm, tris_capture, lat_kept, mode, tris_c2, captured, capture_in_time;
+int high_share, tris_pwm, tris_capture, lat_kept, mode, tris_c2, captured, capture_in_time, k, inputs_var, inputs_const;
+const int modes[7] = {2, 8, 9, 10, 11, 12, 5};
+
+// One bit per mode set up, the first mode's the highest: 1 where the CCP1 pin (RC2) is an input.
+void note_direction(int* inputs)
+{
+   *inputs = (*inputs << 1) | ((TRISC >> 2) & 1);
+}
 
 void main()
 {
@@ -77,6 +89,25 @@ void main()
    setup_ccp1(mode);
    tris_pwm = (TRISC >> 2) & 1;
    lat_kept = (LATC >> 2) & 1;
+   for (k = 0; k < 7; k++) {
+      mode = modes[k];
+      setup_ccp1(mode);
+      note_direction(&inputs_var);
+   }
+   setup_ccp1(2);
+   note_direction(&inputs_const);
+   setup_ccp1(8);
+   note_direction(&inputs_const);
+   setup_ccp1(9);
+   note_direction(&inputs_const);
+   setup_ccp1(10);
+   note_direction(&inputs_const);
+   setup_ccp1(11);
+   note_direction(&inputs_const);
+   setup_ccp1(12);
+   note_direction(&inputs_const);
+   setup_ccp1(5);
+   note_direction(&inputs_const);
 
    setup_ccp1(CCP_OFF);
    setup_timer_2(T2_DISABLED, 0, 1);

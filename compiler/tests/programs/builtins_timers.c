@@ -1,7 +1,8 @@
 // The timer built-ins in gpsim: stopped timers read back what SET_TIMERx wrote (16-bit ones high
-// byte first), running ones count, SETUP_TIMER_0 starts Timer0 whose interrupt then fires, the
-// set-up built-ins write T0CON, T2CON/PR2 and T3CON as the header's constants say, and SETUP_WDT
-// and SETUP_COUNTERS switch the software watchdog. (gpsim reads T3CON's CCP timer-selection bits as 0,
+// byte first), running ones count, a running 16-bit timer read after it passed 0x100 gives its new
+// high byte (the low byte is read first, which latches the high one), SETUP_TIMER_0 starts Timer0
+// whose interrupt then fires, the set-up built-ins write T0CON, T2CON/PR2 and T3CON as the header's
+// constants say (a constant for T0CON with TMR0ON inverted, a variable as it is), and SETUP_WDT and SETUP_COUNTERS switch the software watchdog. (gpsim reads T3CON's CCP timer-selection bits as 0,
 // so what SETUP_TIMER_3 keeps of them is checked on the instructions elsewhere.)
 // expect t0:2 0xABCD
 // expect t1:2 0x1234
@@ -9,8 +10,12 @@
 // expect t3:2 0xBEEF
 // expect t0_byte:2 0x0077
 // expect running 1
+// expect t0_high 1
+// expect t1_high 1
 // expect ticks_ok 1
 // expect t0con_v 0xC8
+// expect t0con_off 0x00
+// expect t0con_var 0x48
 // expect t2con_a 0x7D
 // expect pr2_a 0xC0
 // expect t2con_b 0x16
@@ -31,9 +36,10 @@
 #byte T3CON = 0xFB1
 #byte WDTCON = 0xFD1
 
-long t0, t1, t3, t0_byte, first, second;
+long t0, t1, t3, t0_byte, first, second, t0_cross, t1_cross;
 int t2, running, ticks, ticks_ok, t0con_v, t2con_a, pr2_a, t2con_b, pr2_b, t3con_v;
-int wdt_set, wdt_clear, wdt_var, counters_t0, counters_wdt, post, period, on, small;
+int t0con_off, t0con_var;
+int wdt_set, wdt_clear, wdt_var, counters_t0, counters_wdt, post, period, on, small, k, t0_high, t1_high;
 
 #int_timer0
 void tick(void)
@@ -44,6 +50,7 @@ void tick(void)
 void main()
 {
    setup_timer_0(RTCC_OFF | RTCC_INTERNAL);
+   t0con_off = T0CON;
    set_timer0(0xABCD);
    t0 = get_timer0();
    small = 0x77;
@@ -60,6 +67,16 @@ void main()
    set_timer3(t3);
    t3 = get_timer3();
 
+   setup_timer_0(RTCC_INTERNAL | RTCC_DIV_1);
+   setup_timer_1(T1_INTERNAL | T1_DIV_BY_1);
+   set_timer0(0x00F0);
+   set_timer1(0x00F0);
+   for (k = 0; k < 10; k++) ;
+   t0_cross = get_timer0();
+   t1_cross = get_timer1();
+   t0_high = make8(t0_cross, 1);
+   t1_high = make8(t1_cross, 1);
+
    setup_timer_1(T1_INTERNAL | T1_DIV_BY_8);
    first = get_timer1();
    for (ticks = 0; ticks < 50; ticks++) ;
@@ -74,6 +91,9 @@ void main()
    while (ticks < 3) ;
    disable_interrupts(GLOBAL);
    ticks_ok = 1;
+   small = 0x48;
+   setup_timer_0(small);
+   t0con_var = T0CON;
 
    setup_timer_2(T2_DIV_BY_4, 0xC0, 16);
    t2con_a = T2CON;

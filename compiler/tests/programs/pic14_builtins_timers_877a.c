@@ -2,7 +2,8 @@
 // INTEDG, SET_TIMER1 writes the high byte first and GET_TIMER1 reads back what was set, Timer1 runs
 // and counts, SETUP_TIMER_2 with its postscale and period, Timer0 and Timer1 overflow interrupts,
 // SETUP_COUNTERS and SETUP_WDT moving the prescaler to the watchdog, SETUP_CCP1 in PWM mode driving
-// C2, and SET_PWM1_DUTY with constant and run-time 10-bit duties.
+// C2, SET_PWM1_DUTY with constant and run-time 10-bit duties, and a CCP mode known only at run time
+// setting C2's direction as a constant one does (compare toggle 2 an output, compare 10 an input).
 // expect v_opt0 0xC1
 // expect t1set:2 0x1234
 // expect v_t1con 0x35
@@ -20,6 +21,8 @@
 // expect v_ccp1con_var 0x1C
 // expect v_trisc 0xFB
 // expect v_tmr0 0x42
+// expect tris_toggle 0xFB
+// expect tris_compare_int 0xFF
 // cycles 2000000
 // levels 0 5 9 10
 #include <16F877A.h>
@@ -35,7 +38,7 @@
 #byte TRISC = 0x87
 
 int v_opt0, v_t1con, t1moved, v_t2con, v_pr2, v_t2con_var, t0ticks, t1ticks, v_optc, v_optw;
-int v_ccpr1l, v_ccp1con, v_ccpr1l_var, v_ccp1con_var, v_trisc, v_tmr0, post, scale;
+int v_ccpr1l, v_ccp1con, v_ccpr1l_var, v_ccp1con_var, v_trisc, v_tmr0, post, scale, mode, tris_toggle, tris_compare_int;
 long t1set, t1a, t1b, duty;
 
 #int_rtcc
@@ -93,6 +96,12 @@ void main()
    v_ccpr1l_var = CCPR1L;
    v_ccp1con_var = CCP1CON;
    v_trisc = TRISC;
+   mode = 10;
+   setup_ccp1(mode);
+   tris_compare_int = TRISC;
+   mode = 2;
+   setup_ccp1(mode);
+   tris_toggle = TRISC;
    setup_timer_0(RTCC_EXT_L_TO_H);
    set_rtcc(0x42);
    v_tmr0 = get_rtcc();

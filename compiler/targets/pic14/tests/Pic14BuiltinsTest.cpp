@@ -173,6 +173,8 @@ TEST(Pic14Builtins, RefusedCalls)
         {"PIC16C71", "int x;\nvoid main() { write_bank(1, x, 3); }", 95, ""},
         {"PIC16F877A", "long w; long *p; int n;\nvoid main() { p = &w; bit_set(*p, n); }", 95, "variable bit number"},
         {"PIC16F877A", "void main() { setup_comparator(7); }", 95, "SETUP_COMPARATOR needs a #USE DELAY"},
+        // The PIC14000's slope converter waits 250 us before each conversion.
+        {"PIC14000", "long v;\nvoid main() { v = read_adc(); }", 95, "READ_ADC needs a #USE DELAY"},
         // Converters whose port and clock settings are folded from a constant: 8 Pin Flash (12F675),
         // 676 type (16F676), F87/F88 (16F88), 7x7 (16F767).
         {"PIC12F675", "int x;\nvoid main() { setup_adc(x); }", 43, ""},
