@@ -17,6 +17,8 @@
 #include "RuntimeRoutines.h"
 #include "SelectedPart.h"
 #include "Target.h"
+#include "TargetLayout.h"
+#include "TargetSequences.h"
 #include "Types.h"
 #include "UserNames.h"
 
@@ -257,11 +259,17 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
     const bool restartWdt = session.builtins().delays().restartWdt;
     // A core with a fixed call overhead works on the parameter itself. On a core with a bank select
     // register the count arrives in W and the routine keeps it in S3, in the access bank: the call
-    // then costs the same wherever RAM and code lie (its filler keeps to S1 and S2). Else the routine
-    // works on its parameter through the pointer.
+    // then costs the same wherever RAM and code lie (its filler keeps to S1 and S2). So it does on a
+    // core whose calls of the routine take a fixed-cost form (page selection at the same cost wherever
+    // the caller and the routine lie), S3 in RAM every bank shares or in bank 0, which the callers
+    // select. Else the routine works on its parameter through the pointer.
     const bool direct = registers.delayCallOverhead != 0;
-    const bool countInW = !direct && HasInstruction(session, Op::MovLB) &&
+    const TargetLayout* layout = session.target().layout();
+    const std::optional<FixedCostCall> fixedCall =
+        direct || layout == nullptr ? std::nullopt : layout->FixedCostCallForm(session);
+    const bool countInW = !direct && (HasInstruction(session, Op::MovLB) || fixedCall) &&
                           passCycles - kOuterPass <= LongestDelayOnCounters(2, restartWdt);
+    const uint64_t callExtraCycles = countInW && fixedCall ? fixedCall->cycles : 0;
     uint16_t number = 0;
     LookupOrAddUserId(session, name, number);
     const uint16_t routine = session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate,
@@ -281,8 +289,8 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
     // With the count in W its load, the CALL and the routine's MOVWF take kCallCycles as the store of a
     // parameter does.
     const bool throughPointer = !direct && !countInW;
-    const uint64_t fixedCycles =
-        kCallCycles + (throughPointer ? kPointerCycles : 0) + divideCycles + kZeroTestCycles - 1 + kReturnCycles;
+    const uint64_t fixedCycles = kCallCycles + callExtraCycles + (throughPointer ? kPointerCycles : 0) + divideCycles +
+                                 kZeroTestCycles - 1 + kReturnCycles;
     // The first pass jumps to the DECFSZ after its own, shorter filler. A routine that takes its count
     // in W keeps to one filler: constant delays time their calls exactly from its shape, and a
     // variable count is promised one pass only.
@@ -296,7 +304,10 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
         pointAtParameter(session, record, static_cast<uint16_t>(routine + 1));
     PushCodeGenState(record, 4, 1);
     if (countInW) {
-        session.part().UseLargeScratch();  // S3 and S4 exist in the large scratch area only
+        // S3 and S4 exist in the large scratch area only; with the fixed-cost call form, whose cores
+        // have little RAM, the calls ask for it (a routine nothing calls is left out).
+        if (!fixedCall)
+            session.part().UseLargeScratch();
         PushInstruction(session, record, Op::MovWF, count);
     }
     if (overhead.units != 0) {
@@ -344,6 +355,8 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
                                          table_kind::Procedure, 0);
     if (status != code::NoErrors)
         throw Ecerror(status, name);
+    if (countInW && fixedCall)
+        session.procedures().procedure(session.procedures().FindProcedure(number)).fixedCostCalls = 1;
     DelayRoutineShape shape;
     shape.number = number;
     shape.unitCycles = unitCycles;
@@ -354,18 +367,22 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
     shape.entryCycles = throughPointer ? kPointerCycles - (registers.fsr0h == 0 ? 1 : 0) : 0;
     shape.divideCycles = divideCycles;
     shape.countInW = countInW;
+    shape.callExtraCycles = callExtraCycles;
+    if (countInW && fixedCall)
+        shape.callWords = 1 + fixedCall->words;
     return shape;
 }
 
 // The instruction cycles of a call of the routine with the count (0..255): the count's load and the
 // CALL, the routine's own instructions and loop passes, and the return, where the count's store and
-// the CALL take their fewest cycles (no bank or page selection, no call vector).
+// the CALL take their fewest cycles (no bank selection, no call vector) and the page selection of the
+// core's fixed-cost call form its fixed cycles.
 uint64_t routineCallCycles(const DelayRoutineShape& routine, uint64_t count)
 {
     constexpr uint64_t kSubtractCycles = 4;   // MOVLW, SUBWF, BTFSS skipping the jump
     constexpr uint64_t kBelowOverhead = 5;    // MOVLW, SUBWF, BTFSS, the jump to the end
     constexpr uint64_t kNothingLeft = 4;      // MOVF, BTFSC, the jump to the end
-    uint64_t cycles = kCallCycles + routine.entryCycles + kReturnCycles;
+    uint64_t cycles = kCallCycles + routine.callExtraCycles + routine.entryCycles + kReturnCycles;
     if (routine.overheadUnits != 0) {
         if (count < routine.overheadUnits)
             return cycles + kBelowOverhead;
@@ -552,6 +569,7 @@ void callDelayRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t rou
         CallLibraryRoutine(session, record, routine, count, NewNoneOperand(), NewNoneOperand());
         return;
     }
+    session.part().UseLargeScratch();  // the routine keeps the count in S3
     PushAssign(record, NewWOperand(), count);
     CallLibraryRoutine(session, record, routine, NewNoneOperand(), NewNoneOperand(), NewNoneOperand());
 }
@@ -680,22 +698,23 @@ void callWithVariableCount(CompileSession& session, EXPR_RECORD& record, uint16_
     FreeScratch(record, session.types(), slot, type_code::Byte);
 }
 
-// The words of the instructions the record holds above item `from` (a call counts two).
-uint64_t wordsAbove(const EXPR_RECORD& record, uint16_t from)
+// The words of the instructions the record holds above item `from` (a call counts callWords).
+uint64_t wordsAbove(const EXPR_RECORD& record, uint16_t from, uint64_t callWords)
 {
     uint64_t words = 0;
     for (uint16_t k = static_cast<uint16_t>(from + 1); k <= record.top; ++k) {
         const uint8_t kind = record.item(k).kind;
-        words += kind == pr_kind::MachCode ? 1 : kind == pr_kind::Function ? 2 : 0;
+        words += kind == pr_kind::MachCode ? 1 : kind == pr_kind::Function ? callWords : 0;
     }
     return words;
 }
 
 // A constant delay of `cycles` through the routines of the #use delay in force, each taking its
-// count in W: MOVLB 0 first (so the CALLs need no bank selection of their own, whatever bank the
-// code before left), then for the millisecond and then the microsecond routine the calls that fit
-// (q calls of count f in a loop on S4: MOVLW q; MOVWF S4; top: MOVLW f; CALL; DECFSZ S4,F; BRA top,
-// or one call: MOVLW N; CALL), the rest inline. The routine's cycles for a count are known exactly
+// count in W: MOVLB 0 first, or the core's fixed-cost selection of bank 0, or none where the calls
+// keep any bank (so the CALLs need no bank selection of their own, whatever bank the code before
+// left), then for the millisecond and then the microsecond routine the calls that fit (q calls of
+// count f in a loop on S4: MOVLW q; MOVWF S4; top: MOVLW f; CALL; DECFSZ S4,F; BRA top, or one
+// call: MOVLW N; CALL), the rest inline. The routine's cycles for a count are known exactly
 // (routineCallCycles), so the whole takes exactly `cycles`.
 class RoutineDelayWriter {
 public:
@@ -704,28 +723,39 @@ public:
     {
     }
 
-    // MOVLB 0, known to the bank tracking: the code after it costs the same whatever bank was in force.
-    static void selectBankZero(CompileSession& session, EXPR_RECORD& record)
+    // MOVLB 0 (or the core's own fixed-cost form, or nothing where its delays and their routines run
+    // in any bank), known to the bank tracking: the code after it costs the same whatever bank was in
+    // force. Its cycles.
+    static uint64_t selectBankZero(CompileSession& session, EXPR_RECORD& record)
     {
         PushCodeGenState(record, 4, 1);
-        PushInstruction(session, record, Op::MovLB, NewConstOperand(0));
-        PushCodeGenState(record, 5, 0);
+        uint64_t cycles = kBankSelectCycles;
+        if (HasInstruction(session, Op::MovLB)) {
+            PushInstruction(session, record, Op::MovLB, NewConstOperand(0));
+            PushCodeGenState(record, 5, 0);
+        } else {
+            const TargetSequences* sequences = session.target().sequences();
+            cycles = sequences != nullptr ? sequences->PushFixedBankZeroSelect(session, record) : 0;
+        }
         PushCodeGenState(record, 4, 0);
+        return cycles;
     }
 
-    // The delay with the inline loops alone, after the same MOVLB 0.
+    // The delay with the inline loops alone, after the same bank selection.
     void inlineDelay(uint64_t cycles)
     {
-        selectBankZero(session_, record_);
-        EmitDelayCycles(session_, record_, cycles - kBankSelectCycles);
+        const uint64_t select = selectBankZero(session_, record_);
+        EmitDelayCycles(session_, record_, cycles - select);
     }
 
     void delay(uint64_t cycles)
     {
         const DelaySettings& settings = session_.builtins().delays();
-        selectBankZero(session_, record_);
-        PushCodeGenState(record_, 4, 1);
-        uint64_t rest = cycles - kBankSelectCycles;
+        const uint64_t select = selectBankZero(session_, record_);
+        // Without a bank selection the calls keep the bank in force (the routines reach only RAM
+        // that every bank shares): so does the label of a loop of calls.
+        PushCodeGenState(record_, 4, select != 0 ? 1 : isa::kTimedLoopMode);
+        uint64_t rest = cycles - select;
         for (const DelayRoutineShape* routine : {&settings.ms, &settings.us}) {
             for (int piece = 0; piece < kPiecesPerRoutine && rest > inlineLimit(); ++piece) {
                 const uint64_t taken = callsWithin(*routine, rest);
@@ -740,6 +770,14 @@ public:
 
     // What a routine path needs at least: more than the longest single inline loop.
     uint64_t inlineLimit() const { return longestDelay(1, restartWdt_); }
+
+    // The routines keep their count in S3 and a loop of calls counts on S4: the large scratch area,
+    // asked for once the calls are kept.
+    void keepCalls() const
+    {
+        if (called_)
+            session_.part().UseLargeScratch();
+    }
 
 private:
     static constexpr uint64_t kBankSelectCycles = 1;
@@ -790,13 +828,13 @@ private:
 
     void call(const DelayRoutineShape& routine, uint64_t count)
     {
+        called_ = true;
         PushInstruction(session_, record_, Op::MovLW, NewConstOperand(static_cast<int32_t>(count)));
         CallLibraryRoutine(session_, record_, routine.number, NewNoneOperand(), NewNoneOperand(), NewNoneOperand());
     }
 
     void callLoop(const DelayRoutineShape& routine, uint64_t passes, uint64_t count)
     {
-        session_.part().UseLargeScratch();
         PushInstruction(session_, record_, Op::MovLW, NewConstOperand(static_cast<int32_t>(passes)));
         PushInstruction(session_, record_, Op::MovWF, reg(kCallLoopCounter));
         const uint16_t top = session_.labels().NewLabel();
@@ -809,11 +847,13 @@ private:
     CompileSession& session_;
     EXPR_RECORD& record_;
     bool restartWdt_;
+    bool called_ = false;
 };
 
 // A constant delay of `cycles`. Beyond one inline loop, on a core whose routines take the count in
-// W: through the routines where the calls make less code than the inline loops, else inline; either
-// way after a MOVLB 0, so that no bank selection for the calls or for the loops' labels (bank 0 below
+// W: through the routines where the calls make less code than the inline loops (the routines' own
+// words not counted), else inline; either way after a MOVLB 0 (or the core's fixed-cost selection of
+// bank 0, if any), so that no bank selection for the calls or for the loops' labels (bank 0 below
 // optimization level 8) adds a cycle whatever bank the code before left.
 void emitConstantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cycles)
 {
@@ -825,11 +865,13 @@ void emitConstantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cy
     }
     const uint16_t start = record.top;
     writer.inlineDelay(cycles);
-    const uint64_t inlineWords = wordsAbove(record, start);
+    const uint64_t inlineWords = wordsAbove(record, start, settings.ms.callWords);
     record.top = start;
     writer.delay(cycles);
-    if (wordsAbove(record, start) < inlineWords)
+    if (wordsAbove(record, start, settings.ms.callWords) < inlineWords) {
+        writer.keepCalls();
         return;
+    }
     record.top = start;
     writer.inlineDelay(cycles);
 }

@@ -34,6 +34,8 @@ struct DelayRoutineShape {
     uint64_t entryCycles = 0;     // the pointer's load (fewest cycles; 0: the routine works on the count)
     uint64_t divideCycles = 0;    // the division of the count by b
     bool countInW = false;        // the count arrives in W: a call costs the same wherever it lies
+    uint64_t callExtraCycles = 0; // what the core's fixed-cost call form adds (page selection)
+    uint64_t callWords = 2;       // the words of a call (with that form)
 };
 
 // What the #use delay directives of one compile leave (the clock is 0 before the first one).
