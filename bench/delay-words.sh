@@ -1,25 +1,32 @@
 #!/usr/bin/env bash
-# Program size of constant delays: one program per clock toggles pins with 12 constant delays
-# (delay_ms of 1 to 1000, delay_us of 1500 to 20000), and one with the same 12 three times; prints the
-# ROM used by each (zulc's "ROM used", in bytes: two to a program word). The PIC18F452
-# at 4, 20 and 64 MHz unless clocks are given in Hz; with CORE=pic12 a 12F509 on its internal 4 MHz
-# (PART=16F57 for another 12-bit part, on the crystal, at 4 and 20 MHz unless clocks are given).
-# A 12-bit procedure must fit one page: there each copy is a procedure of its own that main calls.
-# LEVEL=n compiles at optimization level n.
-#   [CORE=pic12] [PART=...] [LEVEL=n] bench/delay-words.sh [CLOCK...]
+# Program size of constant delays on the PIC18F452: one program per clock (4, 20 and 64 MHz, or the
+# clocks given in Hz) toggles pins with 12 constant delays (delay_ms of 1 to 1000, delay_us of 1500
+# to 20000), and one with the same 12 three times; prints the ROM bytes of each (zulc's "ROM used").
+# With CORE=pic14 the programs are built for the 16F877A (PART=16F628A for another 14-bit part) at 4,
+# 10 and 20 MHz unless clocks are given (two bytes a program word). With CORE=pic12 for the 12F509
+# on its internal 4 MHz (PART=16F57 for another 12-bit part, on the crystal, at 4 and 20 MHz unless
+# clocks are given); a 12-bit procedure must fit one page, so there each copy is a procedure of its
+# own that main calls. LEVEL=n compiles at optimization level n.
+#   [CORE=pic14|pic12] [PART=...] [LEVEL=n] bench/delay-words.sh [CLOCK...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 clocks=("$@")
-if [ "${CORE:-pic18}" = pic12 ]; then
+fuses="HS,NOWDT"
+if [ "${CORE:-pic18}" = pic14 ]; then
+  [ ${#clocks[@]} -eq 0 ] && clocks=(4000000 10000000 20000000)
+  header="${PART:-16F877A}.h"; compiler=qoe; option=+FM
+elif [ "${CORE:-pic18}" = pic12 ]; then
   part="${PART:-12F509}"
-  header="$part.h"; compiler=qoa; option=+FB
-  fuses="XT,NOWDT"; default_clocks=(4000000 20000000)
-  if [[ "$part" == 12F* ]]; then fuses="INTRC,NOWDT,NOMCLR"; default_clocks=(4000000); fi
+  header="$part.h"; compiler=qoa; option=+FB; fuses="XT,NOWDT"
+  if [[ "$part" == 12F* ]]; then
+    fuses="INTRC,NOWDT,NOMCLR"
+    [ ${#clocks[@]} -eq 0 ] && clocks=(4000000)
+  fi
+  [ ${#clocks[@]} -eq 0 ] && clocks=(4000000 20000000)
 else
-  header=18F452.h; compiler=qoi; option=+FH; fuses="HS,NOWDT"
-  default_clocks=(4000000 20000000 64000000)
+  [ ${#clocks[@]} -eq 0 ] && clocks=(4000000 20000000 64000000)
+  header=18F452.h; compiler=qoi; option=+FH
 fi
-[ ${#clocks[@]} -eq 0 ] && clocks=("${default_clocks[@]}")
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "${JOBS:-3}" --target zulc "$compiler" device_database >/dev/null
@@ -45,25 +52,11 @@ for clock in "${clocks[@]}"; do
     {
       printf '#include <%s>\n#fuses %s\n#use delay(clock=%s)\n' "$header" "$fuses" "$clock"
       if [ "${CORE:-pic18}" = pic12 ]; then
-        # A 12-bit procedure must fit a page of 512 words: one procedure per copy, main calls them.
-        for ((k = 0; k < copies; k++)); do printf 'void blink%d()
-{
-   {
-%s
-   }
-}
-' "$k" "$block"; done
-        printf 'void main()
-{
-   while (1) {
-'
-        for ((k = 0; k < copies; k++)); do printf '      blink%d();
-' "$k"; done
+        for ((k = 0; k < copies; k++)); do printf 'void blink%d()\n{\n%s\n}\n' "$k" "$block"; done
+        printf 'void main()\n{\n   while (1) {\n'
+        for ((k = 0; k < copies; k++)); do printf '      blink%d();\n' "$k"; done
       else
-        printf 'void main()
-{
-   while (1) {
-'
+        printf 'void main()\n{\n   while (1) {\n'
         for ((k = 0; k < copies; k++)); do printf '%s\n' "$block"; done
       fi
       printf '   }\n}\n'

@@ -9,9 +9,10 @@
 # "w=N"), so the delay routine
 # of the #use delay runs: such a row is marked "*" when it is off the ideal count by more than one
 # pass of the routine's loop, and not checked ("-") when the ideal is below 20 cycles (a count below
-# the call's own overhead returns at once). With CORE=pic14 the programs run on a 16F877A (the marker is
-# PORTB) at 4, 10 and 20 MHz unless clocks are given; with CORE=pic12 on a 12F509 (PART=16F505 for
-# another 12-bit part; the marker is GPIO or PORTB) at 4 MHz. LEVEL=n compiles at optimization level n.
+# the call's own overhead returns at once). With CORE=pic14 the programs run on a 16F877A (PART=16F628A
+# for another 14-bit part gpsim models; the marker is PORTB) at 4, 10 and 20 MHz unless clocks are
+# given; with CORE=pic12 on a 12F509 (PART=16F505 for another 12-bit part; the marker is GPIO or PORTB)
+# at 4 MHz. LEVEL=n compiles at optimization level n.
 #   [CORE=pic14|pic12] [PART=...] [LEVEL=n] bench/delays.sh [CLOCK...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +25,8 @@ if [ "${CORE:-pic18}" = pic12 ]; then
   [[ "$part" == 10F* ]] && fuses="NOWDT,NOMCLR"  # the internal oscillator is the only one
 elif [ "${CORE:-pic18}" = pic14 ]; then
   [ ${#clocks[@]} -eq 0 ] && clocks=(4000000 10000000 20000000)
-  header=16F877A.h; compiler=qoe; option=+FM; gpsim_part=p16f877a; marker_decl="#byte MARK = 6"; marker_word=0086
+  part="${PART:-16F877A}"
+  header="$part.h"; compiler=qoe; option=+FM; gpsim_part="p${part,,}"; marker_decl="#byte MARK = 6"; marker_word=0086
   fuses="HS,NOWDT"
 else
   fuses="HS,NOWDT"

@@ -17,6 +17,8 @@
 #include "RuntimeRoutines.h"
 #include "SelectedPart.h"
 #include "Target.h"
+#include "TargetLayout.h"
+#include "TargetSequences.h"
 #include "Types.h"
 #include "UserNames.h"
 
@@ -322,15 +324,23 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
     const bool restartWdt = session.builtins().delays().restartWdt;
     // A core with a fixed call overhead works on the parameter itself. On a core with a bank select
     // register the count arrives in W and the routine keeps it in S3, in the access bank: the call
-    // then costs the same wherever RAM and code lie (its filler keeps to S1 and S2). Else the routine
-    // works on its parameter through the pointer. A core whose delay calls run through call vectors
-    // keeps the count in S2 where the filler fits a loop on S1 alone (the small scratch area holds
-    // both), else on the parameter.
+    // then costs the same wherever RAM and code lie (its filler keeps to S1 and S2). So it does on a
+    // core whose calls of the routine take a fixed-cost form (page selection at the same cost wherever
+    // the caller and the routine lie), S3 in RAM every bank shares or in bank 0, which the callers
+    // select. Else the routine works on its parameter through the pointer. A core whose delay calls
+    // run through call vectors keeps the count in S2 where the filler fits a loop on S1 alone (the
+    // small scratch area holds both), else on the parameter.
     const bool vectorCall = registers.delayCallThroughVector;
-    const bool countInW = vectorCall ? oneCounterFillerFits(passCycles - kOuterPass, restartWdt)
-                                     : registers.delayCallOverhead == 0 && HasInstruction(session, Op::MovLB) &&
-                                           passCycles - kOuterPass <= LongestDelayOnCounters(2, restartWdt);
-    const bool direct = registers.delayCallOverhead != 0 && !countInW;
+    const bool vectorCountInW = vectorCall && oneCounterFillerFits(passCycles - kOuterPass, restartWdt);
+    const bool direct = registers.delayCallOverhead != 0 && !vectorCountInW;
+    const TargetLayout* layout = session.target().layout();
+    const std::optional<FixedCostCall> fixedCall =
+        direct || vectorCall || layout == nullptr ? std::nullopt : layout->FixedCostCallForm(session);
+    const bool countInW = vectorCountInW || (!direct && (HasInstruction(session, Op::MovLB) || fixedCall) &&
+                                             passCycles - kOuterPass <= LongestDelayOnCounters(2, restartWdt));
+    const uint64_t callExtraCycles = countInW && fixedCall    ? fixedCall->cycles
+                                     : countInW && vectorCall ? vectorCallCycles(session)
+                                                              : 0;
     uint16_t number = 0;
     LookupOrAddUserId(session, name, number);
     const uint16_t routine = session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate,
@@ -350,8 +360,7 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
     // With the count in W its load, the CALL and the routine's MOVWF take kCallCycles as the store of a
     // parameter does.
     const bool throughPointer = !direct && !countInW;
-    const uint64_t callFormCycles = countInW && vectorCall ? vectorCallCycles(session) : 0;
-    const uint64_t fixedCycles = kCallCycles + (throughPointer ? kPointerCycles : 0) + callFormCycles + divideCycles +
+    const uint64_t fixedCycles = kCallCycles + callExtraCycles + (throughPointer ? kPointerCycles : 0) + divideCycles +
                                  kZeroTestCycles - 1 + kReturnCycles;
     // The first pass jumps to the DECFSZ after its own, shorter filler. A routine that takes its count
     // in W keeps to one filler: constant delays time their calls exactly from its shape, and a
@@ -366,8 +375,10 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
         pointAtParameter(session, record, static_cast<uint16_t>(routine + 1));
     PushCodeGenState(record, 4, 1);
     if (countInW) {
-        if (!vectorCall)
-            session.part().UseLargeScratch();  // S3 and S4 exist in the large scratch area only
+        // S3 and S4 exist in the large scratch area only; with the fixed-cost call form, whose cores
+        // have little RAM, the calls ask for it (a routine nothing calls is left out).
+        if (!fixedCall && !vectorCall)
+            session.part().UseLargeScratch();
         PushInstruction(session, record, Op::MovWF, count);
     }
     if (overhead.units != 0) {
@@ -418,6 +429,8 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
                                          table_kind::Procedure, 0);
     if (status != code::NoErrors)
         throw Ecerror(status, name);
+    if (countInW && fixedCall)
+        session.procedures().procedure(session.procedures().FindProcedure(number)).fixedCostCalls = 1;
     // Never entered by a jump from a single call site: every call takes the same form.
     if (vectorCall)
         session.procedures().procedure(session.procedures().FindProcedure(number)).shared = 1;
@@ -428,21 +441,27 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
     shape.passCycles = passCycles;
     shape.overheadUnits = overhead.units;
     shape.firstPassShortBy = overhead.firstPassShortened ? overhead.cycles : 0;
-    shape.entryCycles = throughPointer ? kPointerCycles - (registers.fsr0h == 0 ? 1 : 0) : callFormCycles;
+    shape.entryCycles = throughPointer ? kPointerCycles - (registers.fsr0h == 0 ? 1 : 0) : 0;
     shape.divideCycles = divideCycles;
     shape.countInW = countInW;
+    shape.callExtraCycles = callExtraCycles;
+    if (countInW && fixedCall)
+        shape.callWords = 1 + fixedCall->words;
+    if (countInW && vectorCall)
+        shape.callWords = 1 + vectorPageBits(session);  // the CALL, the page bits set back
     return shape;
 }
 
 // The instruction cycles of a call of the routine with the count (0..255): the count's load and the
 // CALL, the routine's own instructions and loop passes, and the return, where the count's store and
-// the CALL take their fewest cycles (no bank or page selection, no call vector).
+// the CALL take their fewest cycles (no bank selection, no call vector) and the page selection of the
+// core's fixed-cost call form its fixed cycles.
 uint64_t routineCallCycles(const DelayRoutineShape& routine, uint64_t count)
 {
     constexpr uint64_t kSubtractCycles = 4;   // MOVLW, SUBWF, BTFSS skipping the jump
     constexpr uint64_t kBelowOverhead = 5;    // MOVLW, SUBWF, BTFSS, the jump to the end
     constexpr uint64_t kNothingLeft = 4;      // MOVF, BTFSC, the jump to the end
-    uint64_t cycles = kCallCycles + routine.entryCycles + kReturnCycles;
+    uint64_t cycles = kCallCycles + routine.callExtraCycles + routine.entryCycles + kReturnCycles;
     if (routine.overheadUnits != 0) {
         if (count < routine.overheadUnits)
             return cycles + kBelowOverhead;
@@ -631,6 +650,8 @@ void callDelayRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t rou
         CallLibraryRoutine(session, record, routine, count, NewNoneOperand(), NewNoneOperand());
         return;
     }
+    if (!BuiltinRegistersOf(session).delayCallThroughVector)
+        session.part().UseLargeScratch();  // the routine keeps the count in S3
     PushAssign(record, NewWOperand(), count);
     callWithCountInW(session, record, routine, 0);
 }
@@ -799,10 +820,11 @@ uint64_t bankZeroCycles(CompileSession& session)
 }
 
 // A constant delay of `cycles` through the routines of the #use delay in force, each taking its
-// count in W: MOVLB 0 first (so the CALLs need no bank selection of their own, whatever bank the
-// code before left), then for the millisecond and then the microsecond routine the calls that fit
-// (q calls of count f in a loop on S4: MOVLW q; MOVWF S4; top: MOVLW f; CALL; DECFSZ S4,F; BRA top,
-// or one call: MOVLW N; CALL), the rest inline. The routine's cycles for a count are known exactly
+// count in W: MOVLB 0 first, or the core's fixed-cost selection of bank 0, or none where the calls
+// keep any bank (so the CALLs need no bank selection of their own, whatever bank the code before
+// left), then for the millisecond and then the microsecond routine the calls that fit (q calls of
+// count f in a loop on S4: MOVLW q; MOVWF S4; top: MOVLW f; CALL; DECFSZ S4,F; BRA top, or one
+// call: MOVLW N; CALL), the rest inline. The routine's cycles for a count are known exactly
 // (routineCallCycles), so the whole takes exactly `cycles`.
 class RoutineDelayWriter {
 public:
@@ -811,39 +833,49 @@ public:
     {
     }
 
-    // MOVLB 0, known to the bank tracking: the code after it costs the same whatever bank was in force.
-    // Where the bank bits are FSR's, all of them are cleared as from an unknown bank.
-    static void selectBankZero(CompileSession& session, EXPR_RECORD& record)
+    // MOVLB 0 (or the core's own fixed-cost form, or nothing where its delays and their routines run
+    // in any bank), known to the bank tracking: the code after it costs the same whatever bank was in
+    // force. Its cycles.
+    static uint64_t selectBankZero(CompileSession& session, EXPR_RECORD& record)
     {
         PushCodeGenState(record, 4, 1);
+        uint64_t cycles = kBankSelectCycles;
         if (BuiltinRegistersOf(session).delayCallThroughVector) {
+            // FSR's bank bits, all of them cleared as from an unknown bank.
             PushCodeGenState(record, 5, kBankNotKnown);
             PushCodeGenState(record, 1, 0);
-        } else {
+            cycles = bankZeroCycles(session);
+        } else if (HasInstruction(session, Op::MovLB)) {
             PushInstruction(session, record, Op::MovLB, NewConstOperand(0));
             PushCodeGenState(record, 5, 0);
+        } else {
+            const TargetSequences* sequences = session.target().sequences();
+            cycles = sequences != nullptr ? sequences->PushFixedBankZeroSelect(session, record) : 0;
         }
         PushCodeGenState(record, 4, 0);
+        return cycles;
     }
 
-    // The delay with the inline loops alone, after the same MOVLB 0. Where the bank bits are FSR's,
-    // the loops enter their labels with the bank in force and need no selection.
+    // The delay with the inline loops alone, after the same bank selection. Where the bank bits are
+    // FSR's, the loops enter their labels with the bank in force and need no selection.
     void inlineDelay(uint64_t cycles)
     {
         if (BuiltinRegistersOf(session_).delayCallThroughVector) {
             EmitDelayCycles(session_, record_, cycles);
             return;
         }
-        selectBankZero(session_, record_);
-        EmitDelayCycles(session_, record_, cycles - bankZeroCycles(session_));
+        const uint64_t select = selectBankZero(session_, record_);
+        EmitDelayCycles(session_, record_, cycles - select);
     }
 
     void delay(uint64_t cycles)
     {
         const DelaySettings& settings = session_.builtins().delays();
-        selectBankZero(session_, record_);
-        PushCodeGenState(record_, 4, 1);
-        uint64_t rest = cycles - bankZeroCycles(session_);
+        const uint64_t select = selectBankZero(session_, record_);
+        // Without a bank selection the calls keep the bank in force (the routines reach only RAM
+        // that every bank shares): so does the label of a loop of calls.
+        PushCodeGenState(record_, 4, select != 0 ? 1 : isa::kTimedLoopMode);
+        uint64_t rest = cycles - select;
         for (const DelayRoutineShape* routine : {&settings.ms, &settings.us}) {
             for (int piece = 0; piece < kPiecesPerRoutine && rest > inlineLimit(); ++piece) {
                 const uint64_t taken = callsWithin(*routine, rest);
@@ -859,7 +891,16 @@ public:
     // What a routine path needs at least: more than the longest single inline loop.
     uint64_t inlineLimit() const { return longestDelay(1, restartWdt_); }
 
+    // The routines keep their count in S3 and a loop of calls counts on S4: the large scratch area,
+    // asked for once the calls are kept.
+    void keepCalls() const
+    {
+        if (called_)
+            session_.part().UseLargeScratch();
+    }
+
 private:
+    static constexpr uint64_t kBankSelectCycles = 1;
     static constexpr uint64_t kLoopLoadCycles = 2;  // MOVLW q; MOVWF S4
     static constexpr int kPiecesPerRoutine = 3;
 
@@ -911,13 +952,13 @@ private:
 
     void call(const DelayRoutineShape& routine, uint64_t count)
     {
+        called_ = true;
         PushInstruction(session_, record_, Op::MovLW, NewConstOperand(static_cast<int32_t>(count)));
         callWithCountInW(session_, record_, routine.number, 1);
     }
 
     void callLoop(const DelayRoutineShape& routine, uint64_t passes, uint64_t count)
     {
-        session_.part().UseLargeScratch();
         PushInstruction(session_, record_, Op::MovLW, NewConstOperand(static_cast<int32_t>(passes)));
         PushInstruction(session_, record_, Op::MovWF, reg(kCallLoopCounter));
         const uint16_t top = session_.labels().NewLabel();
@@ -930,11 +971,13 @@ private:
     CompileSession& session_;
     EXPR_RECORD& record_;
     bool restartWdt_;
+    bool called_ = false;
 };
 
 // A constant delay of `cycles`. Beyond one inline loop, on a core whose routines take the count in
-// W: through the routines where the calls make less code than the inline loops, else inline; either
-// way after a MOVLB 0, so that no bank selection for the calls or for the loops' labels (bank 0 below
+// W: through the routines where the calls make less code than the inline loops (the routines' own
+// words not counted), else inline; either way after a MOVLB 0 (or the core's fixed-cost selection of
+// bank 0, if any), so that no bank selection for the calls or for the loops' labels (bank 0 below
 // optimization level 8) adds a cycle whatever bank the code before left.
 void emitConstantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cycles)
 {
@@ -945,17 +988,19 @@ void emitConstantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cy
         return;
     }
     const bool vectorCall = BuiltinRegistersOf(session).delayCallThroughVector;
-    const uint64_t callWords = vectorCall ? 1 + vectorPageBits(session) : 2;  // the CALL, the page bits set back
     const uint16_t start = record.top;
     writer.inlineDelay(cycles);
-    const uint64_t inlineWords = wordsAbove(record, start, callWords);
+    const uint64_t inlineWords = wordsAbove(record, start, settings.ms.callWords);
     record.top = start;
     writer.delay(cycles);
     // The bank selection a code-generation state item makes is words too where FSR's bits are set.
-    const uint64_t routineWords = wordsAbove(record, start, callWords) + (vectorCall ? bankZeroCycles(session) : 0);
+    const uint64_t routineWords =
+        wordsAbove(record, start, settings.ms.callWords) + (vectorCall ? bankZeroCycles(session) : 0);
     const bool callsSmaller = routineWords < inlineWords;
-    if (callsSmaller && !vectorCall)
+    if (callsSmaller && !vectorCall) {
+        writer.keepCalls();
         return;
+    }
     record.top = start;
     if (!callsSmaller) {
         writer.inlineDelay(cycles);
@@ -967,7 +1012,7 @@ void emitConstantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cy
     // calls save and the words of a call vector.
     PushCodeGenState(record, pr_kind::DelayChoiceSelector, pr_kind::DelayChoiceCalls);
     record.topItem().a = NewConstOperand(static_cast<int32_t>(inlineWords - routineWords));
-    record.topItem().a.offset = static_cast<int16_t>(callWords);
+    record.topItem().a.offset = static_cast<int16_t>(settings.ms.callWords);
     writer.delay(cycles);
     PushCodeGenState(record, pr_kind::DelayChoiceSelector, pr_kind::DelayChoiceInline);
     writer.inlineDelay(cycles);

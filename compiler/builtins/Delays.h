@@ -38,6 +38,8 @@ struct DelayRoutineShape {
                                   // vector adds (its GOTO and page bits); 0: a plain CALL
     uint64_t divideCycles = 0;    // the division of the count by b
     bool countInW = false;        // the count arrives in W: a call costs the same wherever it lies
+    uint64_t callExtraCycles = 0; // what the core's fixed-cost call form adds (page selection)
+    uint64_t callWords = 2;       // the words of a call (with that form)
 };
 
 // What the #use delay directives of one compile leave (the clock is 0 before the first one).

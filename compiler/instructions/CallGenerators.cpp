@@ -236,7 +236,9 @@ void CallGenerators::GenProcedureCall(Translator& translator, uint16_t caller, c
         const uint32_t there = address == kNoImageAddress ? here : session_.programMemory().pageOf(address);
         const bool gotoCall = IsGotoCall(callee.procedure);
         const int64_t calleePage = address == kNoImageAddress ? -1 : int64_t{there};
-        if (gotoCall || !target_.EmitProcedureCall(session_, sink, here, calleePage, target)) {
+        if (p.fixedCostCalls != 0 && !gotoCall && target_.EmitFixedCostCall(session_, sink, here, target)) {
+            // The same cycles wherever the two lie: the core's own form.
+        } else if (gotoCall || !target_.EmitProcedureCall(session_, sink, here, calleePage, target)) {
             target_.EmitCallPageSelect(sink, here, there, true);
             if (gotoCall)
                 GenGotoCall(translator, caller, callee.procedure, index, target);

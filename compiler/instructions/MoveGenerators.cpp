@@ -97,8 +97,14 @@ void Translator::GenMove(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, const
     } else if (!isFieldType(a.type)) {
         if (!sameValue) {
             const unsigned size = SizeOf(a);
+            // Bytes go from the top down, unless the destination overlaps the source from below
+            // (a value moved one place down in RAM): then the lower bytes go first, so that no
+            // source byte is overwritten before it is read.
+            const bool overlapsFromBelow = a.kind == ok::Addr && b.kind == ok::Addr && !IsIndirect(a) &&
+                                           !IsIndirect(b) && a.value < b.value &&
+                                           a.value + static_cast<int32_t>(size) > b.value;
             const bool ascending = (isW(b) && SizeOf(b) == 2) || (isW(a) && size > 2) ||
-                                   (SizeOf(b) == 4 && (IsIndirect(a) || IsIndirect(b)));
+                                   (SizeOf(b) == 4 && (IsIndirect(a) || IsIndirect(b))) || overlapsFromBelow;
             for (unsigned k = 0; k < size; ++k) {
                 const unsigned i = ascending ? k : size - 1 - k;
                 const ByteRef destination = GetOperandByte(a, i, w);

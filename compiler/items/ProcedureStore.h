@@ -74,6 +74,9 @@ struct PROC_RECORD {
     uint8_t rtosTask = 0;
     uint16_t tableDataLabel = 0;      // code label of a constant table's data words
     uint16_t orderSlot = 0;
+    // Every call takes the core's fixed-cost form (TargetLayout::EmitFixedCostCall): the procedure
+    // is never entered by a jump, and reaches no RAM but the compiler's scratch bytes.
+    uint8_t fixedCostCalls = 0;
 };
 
 // A constant table (of values, or of code addresses).

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace zul::compiler {
 
@@ -22,6 +23,13 @@ class ProgramMemory;
 class Translator;
 struct OPERAND_RECORD;
 struct ResolvedItem;
+
+// What a core's fixed-cost call adds to the CALL and the return: the same wherever the caller and
+// the callee lie in program memory.
+struct FixedCostCall {
+    uint32_t words = 0;
+    uint32_t cycles = 0;
+};
 
 class TargetLayout {
 public:
@@ -109,6 +117,16 @@ public:
     // The call of a procedure brought in as object code, whose page is known only once labels are
     // resolved, from code in `page`; false when the plain call (flagged as such) does.
     virtual bool EmitAsmProcedureCall(InstructionSink& sink, uint32_t page, const OPERAND_RECORD& target) const
+    {
+        return false;
+    }
+    // The call form of a procedure marked fixedCostCalls (never entered by a jump): its cost does
+    // not depend on where the caller and the callee are placed; none when the core's plain call is
+    // such a form already.
+    virtual std::optional<FixedCostCall> FixedCostCallForm(CompileSession& session) const { return std::nullopt; }
+    // That call from code in `page` (bank 0 in force at the CALL); false leaves it to the plain call.
+    virtual bool EmitFixedCostCall(CompileSession& session, InstructionSink& sink, uint32_t page,
+                                   const OPERAND_RECORD& target) const
     {
         return false;
     }

@@ -61,6 +61,11 @@ public:
     // a label reaches it as it is.
     virtual bool PushJumpToAnyPage(CompileSession&, EXPR_RECORD&, uint16_t) const { return false; }
 
+    // Bank 0 selected in the same cycles whatever bank is in force, with no bank-select instruction
+    // that a jump could be aimed past, and told to the bank tracking: the items (under the mode word
+    // the caller set) and their cycles; 0 and no items when the core has no such form.
+    virtual uint32_t PushFixedBankZeroSelect(CompileSession&, EXPR_RECORD&) const { return 0; }
+
     // An inline-assembler instruction that takes two words (both operands files, or the FSR load):
     // its items, the second word an item of its own; false for any other instruction, which is one
     // item.

@@ -29,6 +29,7 @@ struct Chip {
     uint16_t movwfMarker;   // the program word of the marker write
     uint32_t programEnd;    // byte address of the end of program memory in the HEX image
     bool wordBreakpoints;   // gpsim's breakpoints take word addresses (else byte addresses)
+    const char* gpsimPart = "";  // the part gpsim runs the HEX image as; "": the .cod file's own
 };
 const Chip kPic18 = {"18F452.h", "qoi", "#byte MARK = 0xF8C", 0x6E8C, 0x8000, false};  // MOVWF LATD, access bank
 const Chip kPic14 = {"16F877A.h", "qoe", "#byte MARK = 6", 0x0086, 0x4000, true};      // MOVWF PORTB
@@ -36,6 +37,8 @@ const Chip kPic12F509 = {"12F509.h", "qoa", "#byte MARK = 6", 0x0026, 0x800, tru
 const Chip kPic16F505 = {"16F505.h", "qoa", "#byte MARK = 6", 0x0026, 0x800, true};     // MOVWF PORTB
 const Chip kPic10F200 = {"10F200.h", "qoa", "#byte MARK = 6", 0x0026, 0x200, true};     // MOVWF GPIO
 const Chip kPic16F57 = {"16F57.h", "qoa", "#byte MARK = 6", 0x0026, 0x1000, true};       // MOVWF PORTB
+const Chip kPic16F628A = {"16F628A.h", "qoe", "#byte MARK = 6", 0x0086, 0x1000, true};  // one page
+const Chip kPic16F84A = {"16F84A.h", "qoe", "#byte MARK = 6", 0x0086, 0x800, true, "p16f84"};  // no shared RAM
 
 struct DelayCase {
     std::string call;       // the statement measured
@@ -56,6 +59,7 @@ uint64_t idealCycles(uint32_t clock, const DelayCase& c)
 // (any of the marker words, in address order).
 struct MarkerRun {
     std::vector<uint16_t> words;
+    std::vector<uint32_t> wordAddresses;  // the word address of each of `words`
     std::vector<uint64_t> stops;
 };
 
@@ -89,11 +93,13 @@ MarkerRun runToMarkers(const std::string& source, uint32_t optimization, uint64_
             continue;
         const uint16_t word = zul::testing::wordAt(image, address / 2);
         run.words.push_back(word);
+        run.wordAddresses.push_back(address / 2);
         if (std::find(markerWords.begin(), markerWords.end(), word) != markerWords.end())
             markers.push_back(chip.wordBreakpoints ? address / 2 : address);
     }
     if (!markers.empty())
-        run.stops = zul::testing::cyclesAtBreakpoints(folder.file("prog.cod"), "", markers, markers.size(), maxCycles);
+        run.stops = zul::testing::cyclesAtBreakpoints(folder.file(*chip.gpsimPart != 0 ? "prog.hex" : "prog.cod"),
+                                                      chip.gpsimPart, markers, markers.size(), maxCycles);
     return run;
 }
 
@@ -259,6 +265,19 @@ TEST(ConstantDelays, RestartWdtKeepsTheWatchdogFromResetting)
     EXPECT_LT(reset[0], 500000u);
 }
 
+// Delays for the bank tests: ten long enough for the routines (first), then three single loops.
+std::vector<DelayCase> bankedDelayCases()
+{
+    std::vector<DelayCase> cases;
+    for (uint64_t n : {999, 1500, 4321, 65535})
+        cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
+    for (uint64_t n : {1, 3, 255, 256, 257, 1000})
+        cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
+    for (uint64_t n : {5, 100, 700})
+        cases.push_back({"delay_cycles(" + std::to_string(n) + ")", n, 0});
+    return cases;
+}
+
 // Constant delays cost the same whatever bank the code before selected: long ones call the #use
 // delay's routines with the count in W after a MOVLB 0 that they count, short ones (a single loop on
 // an access-bank counter) keep the bank in force. Each delay starts after the write of a marker in
@@ -266,14 +285,8 @@ TEST(ConstantDelays, RestartWdtKeepsTheWatchdogFromResetting)
 // marker in the access bank.
 TEST(BankedConstantDelays, StayExactWhateverBankTheCodeBeforeSelected)
 {
-    std::vector<DelayCase> cases;
-    for (uint64_t n : {999, 1500, 4321, 65535})
-        cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
-    for (uint64_t n : {1, 3, 255, 256, 257, 1000})
-        cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
-    const size_t routineCases = cases.size();
-    for (uint64_t n : {5, 100, 700})
-        cases.push_back({"delay_cycles(" + std::to_string(n) + ")", n, 0});
+    std::vector<DelayCase> cases = bankedDelayCases();
+    const size_t routineCases = 10;
     for (uint64_t n : {10, 100})
         cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
     for (uint32_t clock : {4000000u, 20000000u, 64000000u}) {
@@ -429,6 +442,17 @@ INSTANTIATE_TEST_SUITE_P(Clocks, VariableDelays,
 // RESTART_WDT; variable counts within a loop pass of the ideal.
 class Pic14Delays : public ::testing::TestWithParam<uint32_t> {};
 
+// The CALLs among 14-bit program words at word addresses first..last.
+size_t pic14CallsWithin(const MarkerRun& run, uint32_t first, uint32_t last)
+{
+    size_t calls = 0;
+    for (size_t k = 0; k < run.words.size(); ++k)
+        if ((run.words[k] & 0x3800) == 0x2000 && run.wordAddresses[k] >= first && run.wordAddresses[k] <= last)
+            ++calls;
+    return calls;
+}
+
+// The longer delays call the #use delay's routines where that makes less code.
 TEST_P(Pic14Delays, ConstantDelaysTakeTheIdealCyclesExactly)
 {
     const uint32_t clock = GetParam();
@@ -442,7 +466,79 @@ TEST_P(Pic14Delays, ConstantDelaysTakeTheIdealCyclesExactly)
                     << cases[k].call << " at " << clock << " Hz, level " << level << options;
         }
     }
+    const MarkerRun run = runToMarkers(casesProgram(clock, cases, "", "HS,NOWDT", kPic14), 5, 0, kPic14, {});
+    EXPECT_GE(pic14CallsWithin(run, 0, 0x1FFF), 2u) << clock << " Hz";
 }
+
+// A call of a delay routine costs the same wherever the caller and the routine lie and whatever bank
+// the code before left: the page bits are set before every CALL and set back after it, and the
+// routines reach only RAM that every bank shares, so the calls keep the bank in force (as the timed
+// loops do at their labels). Functions placed in every page but the first (and main in page 0) run
+// each delay after a write in bank 1, 2 or 3; the routines lie in page 0, or in the last page when
+// the #use delay stands in an #org DEFAULT block there. The marker (FSR) is reached from every bank.
+struct PagedPart {
+    const char* header;
+    uint32_t pages;
+};
+
+class Pic14RoutineDelays : public ::testing::TestWithParam<PagedPart> {};
+
+TEST_P(Pic14RoutineDelays, StayExactAcrossPagesAndWhateverBankTheCodeBeforeSelected)
+{
+    const PagedPart& part = GetParam();
+    const std::vector<DelayCase> cases = bankedDelayCases();
+    const char* banked[] = {"BANKA", "BANKB", "BANKC"};  // MOVWF 0x65, 0x66, 0x67 with banks 1, 2, 3
+    const std::vector<uint16_t> markerWords = {0x00E5, 0x00E6, 0x00E7, 0x0084};
+    const uint32_t lastPage = (part.pages - 1) * 0x800;
+    for (bool routinesInLastPage : {false, true}) {
+        for (uint32_t clock : {4000000u, 20000000u}) {
+            std::string source = std::string("#include <") + part.header +
+                                 ">\n#fuses HS,NOWDT\n#byte MARK = 4\n#byte BANKA = 0xE5\n#byte BANKB = 0x166\n"
+                                 "#byte BANKC = 0x1E7\n";
+            const std::string directive = "#use delay(clock=" + std::to_string(clock) + ")\n";
+            source += routinesInLastPage ? "#org " + std::to_string(lastPage + 0x400) + ", " +
+                                               std::to_string(lastPage + 0x7FF) + " DEFAULT\n" + directive + "#org DEFAULT\n"
+                                         : directive;
+            uint64_t total = 0;
+            std::string mainBody, calls;
+            for (uint32_t page = 0; page < part.pages; ++page) {
+                std::string body;
+                for (size_t k = 0; k < cases.size(); ++k) {
+                    body += "   " + std::string(banked[(k + page) % 3]) + " = " + std::to_string(k + 1) + ";\n   " +
+                            cases[k].call + ";\n   MARK = " + std::to_string(k + 1) + ";\n";
+                    total += idealCycles(clock, cases[k]) + 1000;
+                }
+                if (page == 0) {
+                    mainBody = body;
+                    continue;
+                }
+                const std::string name = "inPage" + std::to_string(page);
+                source += "#org " + std::to_string(page * 0x800) + ", " + std::to_string(page * 0x800 + 0x3FF) + "\nvoid " +
+                          name + "()\n{\n" + body + "}\n";
+                calls += "   " + name + "();\n";
+            }
+            source += "void main()\n{\n" + mainBody + calls + "   while (1) ;\n}\n";
+            for (uint32_t level : {0u, 9u, 10u}) {
+                const std::string context = std::string(part.header) + " at " + std::to_string(clock) + " Hz, level " +
+                                            std::to_string(level) + (routinesInLastPage ? ", routines in the last page" : "");
+                const MarkerRun run = runToMarkers(source, level, total + 200000, kPic14, markerWords);
+                ASSERT_EQ(run.stops.size(), part.pages * 2 * cases.size()) << context;
+                for (uint32_t page = 1; page < part.pages; ++page)
+                    EXPECT_GE(pic14CallsWithin(run, page * 0x800, page * 0x800 + 0x7FF), 3u) << "page " << page << ", " << context;
+                // main's delays run first, then those of the other pages in order.
+                for (size_t piece = 0; piece < part.pages; ++piece)
+                    for (size_t k = 0; k < cases.size(); ++k) {
+                        const size_t stop = 2 * (piece * cases.size() + k);
+                        EXPECT_EQ(run.stops[stop + 1] - run.stops[stop] - kMarkerCycles, idealCycles(clock, cases[k]))
+                            << cases[k].call << " in page " << piece << ", " << context;
+                    }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, Pic14RoutineDelays,
+                         ::testing::Values(PagedPart{"16F877A.h", 4}, PagedPart{"16F873A.h", 2}));
 
 // In a procedure that reads through a constant address in bank 2 plus an index (STATUS.IRP raised
 // for that access), the delays' loops stay exact: IRP is cleared where the compare leaves it, never
@@ -486,9 +582,11 @@ TEST(Pic14DelaysInAnotherPage, ConstantDelaysStayExact)
     }
 }
 
+// Long by at most the fixed cycles of the call, as on the PIC18, and the four page-bit settings
+// around the CALL on this part of four pages.
 TEST_P(Pic14Delays, VariableDelaysLandWithinOneLoopPassOfTheIdeal)
 {
-    constexpr int64_t kLongestCallCycles = 23;
+    constexpr int64_t kLongestCallCycles = 23 + 4;
     const uint32_t clock = GetParam();
     const std::vector<DelayCase> cases = variableCases();
     const std::vector<uint64_t> cycles = measuredCycles(clock, cases, 5, "", "HS,NOWDT", kPic14);
@@ -501,6 +599,58 @@ TEST_P(Pic14Delays, VariableDelaysLandWithinOneLoopPassOfTheIdeal)
         EXPECT_LE(error, kLongestCallCycles) << cases[k].setUp << " " << cases[k].call << " at " << clock;
     }
 }
+
+// Parts of one page (no page bits around the CALL), the 16F84A without RAM that every bank shares
+// (the scratch bytes in bank 0, which the delays select first at a fixed cost).
+struct Pic14Part {
+    const Chip* chip;
+    uint32_t clock;
+};
+
+class Pic14DelaysOnOnePageParts : public ::testing::TestWithParam<Pic14Part> {};
+
+TEST_P(Pic14DelaysOnOnePageParts, ConstantDelaysTakeTheIdealCyclesExactly)
+{
+    const Pic14Part& p = GetParam();
+    const std::vector<DelayCase> cases = constantCases();
+    for (uint32_t level : {0u, 9u, 10u}) {
+        const std::vector<uint64_t> cycles = measuredCycles(p.clock, cases, level, "", "HS,NOWDT", *p.chip);
+        ASSERT_EQ(cycles.size(), cases.size());
+        for (size_t k = 0; k < cases.size(); ++k)
+            EXPECT_EQ(cycles[k], idealCycles(p.clock, cases[k]))
+                << cases[k].call << " on " << p.chip->header << " at " << p.clock << " Hz, level " << level;
+    }
+    const MarkerRun run = runToMarkers(casesProgram(p.clock, cases, "", "HS,NOWDT", *p.chip), 5, 0, *p.chip, {});
+    EXPECT_GE(pic14CallsWithin(run, 0, 0x7FF), 2u) << p.chip->header << " at " << p.clock << " Hz";
+}
+
+// On the 16F84A the long delays select bank 0 first at a fixed cost (MOVLW 0x9F; ANDWF STATUS,F):
+// exact after a write in bank 1 (OPTION_REG, MOVWF 0x01 with RP0 set).
+TEST(Pic14DelaysWithoutSharedRam, LongDelaysStayExactAfterBankOne)
+{
+    std::vector<DelayCase> cases = bankedDelayCases();
+    cases.resize(10);
+    std::string source = "#include <16F84A.h>\n#fuses HS,NOWDT\n#use delay(clock=4000000)\n#byte MARK = 6\n"
+                         "#byte OPT = 0x81\nvoid main()\n{\n";
+    uint64_t total = 0;
+    for (size_t k = 0; k < cases.size(); ++k) {
+        source += "   OPT = " + std::to_string(k + 1) + ";\n   " + cases[k].call + ";\n   MARK = " + std::to_string(k + 1) + ";\n";
+        total += idealCycles(4000000, cases[k]) + 1000;
+    }
+    source += "   while (1) ;\n}\n";
+    for (uint32_t level : {0u, 9u, 10u}) {
+        const MarkerRun run = runToMarkers(source, level, total + 100000, kPic16F84A, {0x0081, 0x0086});
+        ASSERT_EQ(run.stops.size(), 2 * cases.size()) << "level " << level;
+        EXPECT_GE(pic14CallsWithin(run, 0, 0x3FF), 2u) << "level " << level;
+        for (size_t k = 0; k < cases.size(); ++k)
+            EXPECT_EQ(run.stops[2 * k + 1] - run.stops[2 * k] - kMarkerCycles, idealCycles(4000000, cases[k]))
+                << cases[k].call << " at level " << level;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, Pic14DelaysOnOnePageParts,
+                         ::testing::Values(Pic14Part{&kPic16F628A, 4000000u}, Pic14Part{&kPic16F628A, 20000000u},
+                                           Pic14Part{&kPic16F84A, 4000000u}, Pic14Part{&kPic16F84A, 10000000u}));
 
 TEST_P(Pic14Delays, LongDelaysStayExactOverASweep)
 {
@@ -605,7 +755,7 @@ size_t pic12Calls(const std::vector<uint16_t>& words)
 // page (the delay routines and the call vectors stay in page 0), with FSR written before each marker
 // so that its bank bits point at another bank when the delay starts. The longer delays call the #use
 // delay's routines through their call vectors and stay exact at levels 0, 9 and 10.
-struct PagedPart {
+struct Pic12PagedPart {
     const Chip* chip;
     const char* fuses;
     const char* org;  // the #org range of the function in the last page
@@ -622,7 +772,7 @@ std::vector<DelayCase> tableCases()
     return cases;
 }
 
-std::string pagedProgram(const PagedPart& part, const std::vector<DelayCase>& cases)
+std::string pagedProgram(const Pic12PagedPart& part, const std::vector<DelayCase>& cases)
 {
     std::string body;
     for (size_t k = 0; k < cases.size(); ++k)
@@ -634,11 +784,11 @@ std::string pagedProgram(const PagedPart& part, const std::vector<DelayCase>& ca
            "   far();\n   MARK = 0xEE;\n   while (1) ;\n}\n";
 }
 
-class Pic12RoutineDelays : public ::testing::TestWithParam<PagedPart> {};
+class Pic12RoutineDelays : public ::testing::TestWithParam<Pic12PagedPart> {};
 
 TEST_P(Pic12RoutineDelays, StayExactAcrossPagesAndWhateverBankFsrSelects)
 {
-    const PagedPart& part = GetParam();
+    const Pic12PagedPart& part = GetParam();
     const std::vector<DelayCase> cases = tableCases();
     uint64_t total = 0;
     for (const DelayCase& c : cases)
@@ -663,9 +813,9 @@ TEST_P(Pic12RoutineDelays, StayExactAcrossPagesAndWhateverBankFsrSelects)
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, Pic12RoutineDelays,
-                         ::testing::Values(PagedPart{&kPic12F509, "INTRC,NOWDT,NOMCLR", "0x300, 0x3FE"},
-                                           PagedPart{&kPic16F505, "INTRC_IO,NOWDT,NOMCLR", "0x300, 0x3FE"},
-                                           PagedPart{&kPic16F505, "HS,NOWDT,NOMCLR", "0x300, 0x3FE", 20000000}));
+                         ::testing::Values(Pic12PagedPart{&kPic12F509, "INTRC,NOWDT,NOMCLR", "0x300, 0x3FE"},
+                                           Pic12PagedPart{&kPic16F505, "INTRC_IO,NOWDT,NOMCLR", "0x300, 0x3FE"},
+                                           Pic12PagedPart{&kPic16F505, "HS,NOWDT,NOMCLR", "0x300, 0x3FE", 20000000}));
 
 // With 8-bit pointers the bank bits of FSR are pointer bits too: after stores to arrays in banks 1
 // to 3 through constant subscripts and a pointer loop, each delay still takes its ideal cycles between
@@ -724,7 +874,7 @@ TEST(Pic12RoutineDelays, StayExactOnAPartOfOnePage)
 // routines are called from page 0 and from page 3 alike.
 TEST(Pic12RoutineDelays, CallThroughVectorsThatSetBothPageBitsOnFourPages)
 {
-    const PagedPart part{&kPic16F57, "XT,NOWDT", "0x700, 0x7FE"};
+    const Pic12PagedPart part{&kPic16F57, "XT,NOWDT", "0x700, 0x7FE"};
     auto pageBits = [](uint16_t first, uint16_t second, uint32_t page) {
         constexpr uint16_t kBcfPa1 = 0x4C3, kBsfPa1 = 0x5C3, kBcfPa0 = 0x4A3, kBsfPa0 = 0x5A3;
         return first == ((page & 2) != 0 ? kBsfPa1 : kBcfPa1) && second == ((page & 1) != 0 ? kBsfPa0 : kBcfPa0);

@@ -116,7 +116,7 @@ Pic14InsnSink::BankNeed Pic14InsnSink::InsnBankNeeded(SinkInsn& insn, OpForm for
 
     const bool labelJump = form.op == Op::GotoLabel || (form.op == Op::Goto && (insn.flags & flag::LabelOperand));
     if (labelJump && (insn.flags & kLeavingJumpFlags) == 0)
-        return !LabelsKeepBank() ? need(0) : need(LabelJumpBank(insn));
+        return LabelsKeepBank() ? need(LabelJumpBank(insn)) : need(0);
     switch (form.op) {
     case Op::Call: case Op::CallLabel: case Op::Goto: case Op::GotoLabel: case Op::PagedGotoLabel:
     case Op::RetLW: case Op::Return:
@@ -129,6 +129,11 @@ Pic14InsnSink::BankNeed Pic14InsnSink::InsnBankNeeded(SinkInsn& insn, OpForm for
     if (sharedBankRam_ && bankAddress % banks_.bankSize >= 0x70)
         return none;
     return need(static_cast<uint8_t>(bankAddress / banks_.bankSize));
+}
+
+bool Pic14InsnSink::LabelsKeepBank() const
+{
+    return InstructionSink::LabelsKeepBank() || (timedLoopsKeepBank_ && settings().modeWord == isa::kTimedLoopMode);
 }
 
 void Pic14InsnSink::AppendInstruction(SinkInsn insn)

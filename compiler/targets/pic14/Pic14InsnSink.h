@@ -4,10 +4,11 @@
 // by BCF/BSF STATUS,RP0 and STATUS,RP1 when it needs a data bank (of 128 bytes) other than the one in
 // force; an unknown bank (255) differs from every bank in both bits. INDF, STATUS, FSR and PCLATH are
 // in every bank, and so is 0x70..0x7F on parts with RAM shared by all banks. Calls and returns are
-// made with bank 0; below optimization level 8 so are jumps to labels, from level 8 a label is
-// entered with the bank recorded for it, and a jump from another bank is aimed past the selections
-// that stand at its label when they lead to the bank in force. A selection that would land between a
-// skip instruction and the instruction it skips is guarded so that the skip still skips both.
+// made with bank 0; below optimization level 8 so are jumps to labels (except in a timed loop on the
+// 14-bit core, kTimedLoopMode), from level 8 a label is entered with the bank recorded for it, and a
+// jump from another bank is aimed past the selections that stand at its label when they lead to the
+// bank in force. A selection that would land between a skip instruction and the instruction it
+// skips is guarded so that the skip still skips both.
 #pragma once
 
 #include "InstructionSink.h"
@@ -42,6 +43,10 @@ public:
     void SetSharedBankRam(bool on) { sharedBankRam_ = on; }
     // The part has banks 4..7 (selected by the third bank bit).
     void SetEightBanks(bool on) { eightBanks_ = on; }
+    // A timed loop's labels are entered with the bank in force at any level, so that no bank
+    // selection adds a cycle to it (its counters lie in RAM every bank shares, or it selects their
+    // bank before its first label).
+    void SetTimedLoopsKeepBank(bool on) { timedLoopsKeepBank_ = on; }
 
     struct BankAtPlace {
         uint8_t bank;
@@ -54,6 +59,7 @@ public:
 protected:
     void AppendInstruction(SinkInsn insn) override;
     void SelectBank(uint8_t bank) override;
+    bool LabelsKeepBank() const override;
 
     // True for an instruction that names a data address (a file or a bit operation).
     static bool NamesFile(isa::Op op);
@@ -72,6 +78,7 @@ private:
     const BankSelection& banks_;
     bool sharedBankRam_ = false;
     bool eightBanks_ = false;
+    bool timedLoopsKeepBank_ = false;
 };
 
 }  // namespace zul::compiler

@@ -79,9 +79,10 @@ private:
             break;
         case Op::CallLabel:
             Rewrite(e, Op::Call, (e.flags & isa::InsnFlag::ThroughVector) != 0 ? within : CallTarget(page, within));
+            // The placeholders of the page bits the part has (PCLATH,4 then PCLATH,3).
             if (e.flags & isa::InsnFlag::AsmProcedureCall) {
-                if (!SetPlaceholder(imagePage, slot, 2, page & 2, e)) return;
-                if (!SetPlaceholder(imagePage, slot, 1, page & 1, e)) return;
+                if (pages_ > 2 && !SetPlaceholder(imagePage, slot, 2, page & 2, e)) return;
+                if (pages_ >= 2 && !SetPlaceholder(imagePage, slot, 1, page & 1, e)) return;
             }
             break;
         default:

@@ -507,7 +507,8 @@ bool EmitSharedProcedureEnding(ProgramLayout& layout, uint16_t procedure, uint16
         sink.EmitJump(again);
         return true;
     }
-    if (p.kind == compiler::proc_kind::Separate && compiler::TotalCalls(p) == 1 && p.shared == 0 && p.orgSegment == 0) {
+    if (p.kind == compiler::proc_kind::Separate && compiler::TotalCalls(p) == 1 && p.shared == 0 && p.orgSegment == 0 &&
+        p.fixedCostCalls == 0) {
         // Entered by a jump from its one call site, which points this jump back at itself; the bank
         // is settled first so that nothing comes between the page placeholders and the jump.
         sink.SetCurrentLine(lineOfItem(session, p, lastItem - 1));
@@ -553,6 +554,52 @@ bool Pic14Layout::EmitAsmProcedureCall(InstructionSink& sink, uint32_t page, con
     sink.EmitInsnVar(sink.CodeOf(Op::CallLabel), target, isa::InsnFlag::AsmProcedureCall);
     sink.Emit((page & 2) != 0 ? Op::BSF : Op::BCF, sfr::PageBit1);
     sink.Emit((page & 1) != 0 ? Op::BSF : Op::BCF, sfr::PageBit0);
+    return true;
+}
+
+namespace {
+// The page bits a fixed-cost call sets: PCLATH,3 on parts of two pages, PCLATH,4 too on more.
+uint32_t fixedCallPageBits(CompileSession& session)
+{
+    const uint32_t pages = pageCount(session);
+    return pages > 2 ? 2 : pages == 2 ? 1 : 0;
+}
+}  // namespace
+
+bool ScratchInSharedRam(CompileSession& session)
+{
+    constexpr uint16_t kBankBytes = 0x80;
+    constexpr uint16_t kSharedFrom = 0x70;
+    return session.part().HasSharedBankRam() != 0 && session.part().ScratchAddress() % kBankBytes >= kSharedFrom;
+}
+
+std::optional<compiler::FixedCostCall> Pic14Layout::FixedCostCallForm(CompileSession& session) const
+{
+    const uint32_t selects = 2 * fixedCallPageBits(session);
+    return compiler::FixedCostCall{selects, selects};
+}
+
+// Every page bit the part has is set before the CALL (placeholders, set to the callee's page when
+// labels are resolved) and set back to this page after it, whether or not the pages differ. Such a
+// callee reaches no RAM but the scratch bytes: where they lie in RAM every bank shares, it runs in
+// the caller's bank and the call keeps it (no selection); else bank 0 is selected first, so that
+// nothing comes between the placeholders and the CALL. The mode word keeps the peephole pass off.
+bool Pic14Layout::EmitFixedCostCall(CompileSession& session, InstructionSink& sink, uint32_t page,
+                                    const compiler::OPERAND_RECORD& target) const
+{
+    const uint32_t bits = fixedCallPageBits(session);
+    const uint16_t mode = sink.settings().modeWord;
+    const bool keepBank = ScratchInSharedRam(session);
+    const uint8_t bank = sink.BankInForce();
+    sink.SetCodeGenState(keepBank ? 5 : 1, 0);
+    sink.SetCodeGenState(4, 1);
+    if (bits > 1) sink.Emit(Op::BCF, sfr::PageBit1);
+    if (bits > 0) sink.Emit(Op::BCF, sfr::PageBit0);
+    sink.EmitInsnVar(sink.CodeOf(Op::CallLabel), target, bits > 0 ? isa::InsnFlag::AsmProcedureCall : 0);
+    if (bits > 1) sink.Emit((page & 2) != 0 ? Op::BSF : Op::BCF, sfr::PageBit1);
+    if (bits > 0) sink.Emit((page & 1) != 0 ? Op::BSF : Op::BCF, sfr::PageBit0);
+    sink.SetCodeGenState(4, mode);
+    if (keepBank) sink.SetCodeGenState(5, bank);
     return true;
 }
 

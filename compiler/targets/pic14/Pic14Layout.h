@@ -44,6 +44,9 @@ public:
                             bool before) const override;
     bool EmitAsmProcedureCall(compiler::InstructionSink& sink, uint32_t page,
                               const compiler::OPERAND_RECORD& target) const override;
+    std::optional<compiler::FixedCostCall> FixedCostCallForm(compiler::CompileSession& session) const override;
+    bool EmitFixedCostCall(compiler::CompileSession& session, compiler::InstructionSink& sink, uint32_t page,
+                           const compiler::OPERAND_RECORD& target) const override;
     uint16_t MachCodeOperand(uint8_t, int32_t value) const override { return static_cast<uint16_t>(value); }
     void GenOptimizedBlock(compiler::Translator&, uint32_t&) const override {}
 };
@@ -54,6 +57,10 @@ uint16_t InternalOscillatorCalibration(compiler::CompileSession& session);
 // The word the calibration is called at: the last program word, under the debugger the part's own
 // last word, past the debugger's reserve.
 uint32_t CalibrationWord(compiler::CompileSession& session);
+
+// The compiler's scratch bytes lie in RAM that every bank shares (0x70..0x7F), so code that reaches
+// no other RAM runs in any bank.
+bool ScratchInSharedRam(compiler::CompileSession& session);
 
 // The RETLW list (or GOTO list of a jump table) of a constant table's elements, at its data label.
 void EmitTableElements(compiler::ProgramLayout& layout, uint16_t table);

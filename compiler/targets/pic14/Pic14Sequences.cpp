@@ -152,6 +152,16 @@ bool Pic14Sequences::PushJumpToAnyPage(CompileSession& session, EXPR_RECORD& rec
     return true;
 }
 
+uint32_t Pic14Sequences::PushFixedBankZeroSelect(CompileSession& session, EXPR_RECORD& record) const
+{
+    constexpr int32_t kKeepAllButBankBits = 0x9F;
+    if (!StatusHoldsBankBits() || ScratchInSharedRam(session)) return 0;
+    PushPrInsn(record, code(session, Op::MovLW), ok::Const, 0, kKeepAllButBankBits);
+    PushPrInsn(record, code(session, Op::AndWF, Dest::F), ok::Addr, 0, sfr::Status);
+    PushCodeGenState(record, 5, 0);
+    return 2;
+}
+
 // FSR := 0, and IRP, RP1 and RP0 cleared: the pointer and the banks start known. A part of one page
 // running on its internal oscillator loads the calibration from the RETLW in its last word (a larger
 // part does so on the way from the reset vector).

@@ -36,6 +36,10 @@ public:
     // set to the label's page when labels are resolved.
     bool PushJumpToAnyPage(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
                            uint16_t label) const override;
+    // MOVLW 0x9F; ANDWF STATUS,F: RP1 and RP0 cleared, IRP kept (2 cycles). None where the scratch
+    // bytes lie in RAM every bank shares (the delays and their routines run in any bank there), nor
+    // on the 12-bit core.
+    uint32_t PushFixedBankZeroSelect(compiler::CompileSession& session, compiler::EXPR_RECORD& record) const override;
     bool PushTwoWordAsmInstruction(compiler::CompileSession&, compiler::EXPR_RECORD&, uint8_t,
                                    const compiler::OPERAND_RECORD&, const compiler::OPERAND_RECORD&,
                                    bool) const override

@@ -77,6 +77,7 @@ std::unique_ptr<CodeGenerator> MakePic14CodeGenerator(CompileSession& session)
             return std::make_unique<Pic14Translator>(s, sink);
         },
         .generalRam = pic14GeneralRam,
+        .configure = [](Pic14InsnSink& sink, CompileSession&) { sink.SetTimedLoopsKeepBank(true); },
     };
     return MakeFamilyCodeGenerator(session, kPic14Core);
 }
