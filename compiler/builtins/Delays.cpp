@@ -445,8 +445,10 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
     shape.divideCycles = divideCycles;
     shape.countInW = countInW;
     shape.callExtraCycles = callExtraCycles;
-    if (countInW && fixedCall)
+    if (countInW && fixedCall) {
         shape.callWords = 1 + fixedCall->words;
+        shape.fixedCostCall = true;
+    }
     if (countInW && vectorCall)
         shape.callWords = 1 + vectorPageBits(session);  // the CALL, the page bits set back
     return shape;
@@ -975,10 +977,11 @@ private:
 };
 
 // A constant delay of `cycles`. Beyond one inline loop, on a core whose routines take the count in
-// W: through the routines where the calls make less code than the inline loops (the routines' own
-// words not counted), else inline; either way after a MOVLB 0 (or the core's fixed-cost selection of
-// bank 0, if any), so that no bank selection for the calls or for the loops' labels (bank 0 below
-// optimization level 8) adds a cycle whatever bank the code before left.
+// W: through the routines where the calls make less code than the inline loops, else inline; either
+// way after a MOVLB 0 (or the core's fixed-cost selection of bank 0, if any), so that no bank
+// selection for the calls or for the loops' labels (bank 0 below optimization level 8) adds a cycle
+// whatever bank the code before left. Where the calls run through call vectors or the fixed-cost call
+// form, the routines' own words decide too: the whole program's calls are weighed against them.
 void emitConstantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cycles)
 {
     const DelaySettings& settings = session.builtins().delays();
@@ -997,7 +1000,8 @@ void emitConstantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cy
     const uint64_t routineWords =
         wordsAbove(record, start, settings.ms.callWords) + (vectorCall ? bankZeroCycles(session) : 0);
     const bool callsSmaller = routineWords < inlineWords;
-    if (callsSmaller && !vectorCall) {
+    const bool wholeProgramChoice = vectorCall || settings.ms.fixedCostCall;
+    if (callsSmaller && !wholeProgramChoice) {
         writer.keepCalls();
         return;
     }
@@ -1006,13 +1010,15 @@ void emitConstantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cy
         writer.inlineDelay(cycles);
         return;
     }
-    // A return stack of a few levels may have none left where the delay runs, and the routines and
-    // their call vectors are words of their own where nothing else calls them: both ways stay, and
+    // A return stack of a few levels may have none left where the delay runs, and the routines (and
+    // their call vectors) are words of their own where nothing else calls them: both ways stay, and
     // the call tree keeps the one that fits and saves words. The opening item carries the words the
-    // calls save and the words of a call vector.
+    // calls save, the words of a call vector, and whether the calls need the large scratch area (the
+    // fixed-cost form's routines keep their count in S3, a loop of calls counts on S4).
     PushCodeGenState(record, pr_kind::DelayChoiceSelector, pr_kind::DelayChoiceCalls);
     record.topItem().a = NewConstOperand(static_cast<int32_t>(inlineWords - routineWords));
-    record.topItem().a.offset = static_cast<int16_t>(settings.ms.callWords);
+    record.topItem().a.offset = static_cast<int16_t>(vectorCall ? settings.ms.callWords : 0);
+    record.topItem().a.bit = vectorCall ? 0 : 1;
     writer.delay(cycles);
     PushCodeGenState(record, pr_kind::DelayChoiceSelector, pr_kind::DelayChoiceInline);
     writer.inlineDelay(cycles);

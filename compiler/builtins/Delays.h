@@ -40,6 +40,7 @@ struct DelayRoutineShape {
     bool countInW = false;        // the count arrives in W: a call costs the same wherever it lies
     uint64_t callExtraCycles = 0; // what the core's fixed-cost call form adds (page selection)
     uint64_t callWords = 2;       // the words of a call (with that form)
+    bool fixedCostCall = false;   // called through the core's fixed-cost call form
 };
 
 // What the #use delay directives of one compile leave (the clock is 0 before the first one).

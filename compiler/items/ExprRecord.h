@@ -93,7 +93,8 @@ inline constexpr uint8_t CodeGenState = 46;   // CGEN: B selector, C value
 
 // A code-generation state item with this selector brackets a constant delay made two ways: value 1
 // opens the way through calls of the delay routines, 2 the way through inline loops, 0 closes both.
-// The opening item's A operand holds the words the calls save (its offset the words of a call vector).
+// The opening item's A operand holds the words the calls save (its offset the words of a call vector;
+// its bit 1 where the calls need the large scratch area).
 // The call tree keeps the calls where the return stack has a level left for them and the words they
 // save outweigh the words of routines that nothing else calls, and turns the other way's items into
 // Nop items.

@@ -526,10 +526,10 @@ std::vector<int32_t> CallTree::StackLevels(int32_t limit) const
 
 // A constant delay made two ways (calls of the delay routines, or inline loops) keeps its calls where
 // the procedure's code runs with a return-stack level left for them, and only when the words those
-// calls save outweigh the words of the routines (with a call vector each) that nothing else calls;
-// the calls are then walked as the procedure's own. The other way's items become Nop items. The
-// classes are chosen before, without these calls, so that a program keeps the classes it has without
-// them.
+// calls save outweigh the words of the routines (with a call vector each, where calls run through
+// vectors) that nothing else calls; the calls are then walked as the procedure's own. The other way's
+// items become Nop items without labels. The classes are chosen before, without these calls, so that
+// a program keeps the classes it has without them.
 void CallTree::ChooseDelayWays(uint8_t& status)
 {
     ProcedureStore& store = session_.procedures();
@@ -544,6 +544,7 @@ void CallTree::ChooseDelayWays(uint8_t& status)
 
     // The words saved where the calls fit, less the words of the routines only they would call.
     int64_t saved = 0;
+    bool largeScratch = false;
     std::vector<uint16_t> newlyCalled;
     for (uint16_t n = 1; n <= store.count(); ++n) {
         if (!fits(n))
@@ -558,6 +559,7 @@ void CallTree::ChooseDelayWays(uint8_t& status)
                 if (way == pr_kind::DelayChoiceCalls) {
                     saved += item.a.value;
                     vectorWords = item.a.offset;
+                    largeScratch = largeScratch || item.a.bit != 0;
                 }
             } else if (way == pr_kind::DelayChoiceCalls && item.kind == pr_kind::Function) {
                 const uint16_t routine = store.FindProcedure(static_cast<uint16_t>(item.a.value));
@@ -574,6 +576,8 @@ void CallTree::ChooseDelayWays(uint8_t& status)
         }
     }
     const bool worthIt = saved > 0;
+    if (worthIt && largeScratch)
+        session_.part().UseLargeScratch();
 
     for (uint16_t n = 1; n <= store.count() && status == code::NoErrors; ++n) {
         const bool calls = worthIt && fits(n);
@@ -591,7 +595,10 @@ void CallTree::ChooseDelayWays(uint8_t& status)
             if (way == pr_kind::DelayChoiceEnd)
                 continue;
             if ((way == pr_kind::DelayChoiceCalls) != calls) {
+                // Its labels go too: only its own jumps aimed at them, and a label left behind would
+                // still make the code generator select the bank labels expect.
                 item.kind = pr_kind::Nop;
+                item.label = 0;
                 continue;
             }
             if (way != pr_kind::DelayChoiceCalls || item.kind != pr_kind::Function)

@@ -466,8 +466,47 @@ TEST_P(Pic14Delays, ConstantDelaysTakeTheIdealCyclesExactly)
                     << cases[k].call << " at " << clock << " Hz, level " << level << options;
         }
     }
+    // At 4 MHz the calls save more words than the routines take (four page bits around each CALL);
+    // at 10 and 20 MHz they do not, and the delays stay inline.
     const MarkerRun run = runToMarkers(casesProgram(clock, cases, "", "HS,NOWDT", kPic14), 5, 0, kPic14, {});
-    EXPECT_GE(pic14CallsWithin(run, 0, 0x1FFF), 2u) << clock << " Hz";
+    if (clock == 4000000)
+        EXPECT_GE(pic14CallsWithin(run, 0, 0x1FFF), 2u) << clock << " Hz";
+    else
+        EXPECT_EQ(pic14CallsWithin(run, 0, 0x1FFF), 0u) << clock << " Hz";
+}
+
+// The routines are words of their own: a program keeps the calls only where the words they save
+// outweigh the routines, so it is never bigger than with inline loops alone. Twelve long delays on
+// the 16F877A (five words a call) stay inline; thirty-six call the routines, and so do twelve on
+// the 16F628A (one page: a call is two words).
+TEST(Pic14RoutineDelays, KeepTheCallsOnlyWhereTheyOutweighTheRoutines)
+{
+    const std::string block = "   output_high(PIN_B0); delay_ms(1);\n   output_low(PIN_B0); delay_ms(2);\n"
+                              "   output_high(PIN_B1); delay_ms(10);\n   output_low(PIN_B1); delay_ms(25);\n"
+                              "   output_high(PIN_B2); delay_ms(100);\n   output_low(PIN_B2); delay_ms(250);\n"
+                              "   output_high(PIN_B3); delay_ms(500);\n   output_low(PIN_B3); delay_ms(1000);\n"
+                              "   output_high(PIN_B4); delay_us(1500);\n   output_low(PIN_B4); delay_us(2000);\n"
+                              "   output_high(PIN_B5); delay_us(5000);\n   output_low(PIN_B5); delay_us(20000);\n";
+    struct Case {
+        const Chip* chip;
+        int copies;
+        bool calls;
+    };
+    for (const Case& c : {Case{&kPic14, 1, false}, Case{&kPic14, 3, true}, Case{&kPic16F628A, 1, true}}) {
+        std::string source = std::string("#include <") + c.chip->header +
+                             ">\n#fuses HS,NOWDT\n#use delay(clock=4000000)\nvoid main()\n{\n";
+        for (int k = 0; k < c.copies; ++k)
+            source += block;
+        source += "   while (1) ;\n}\n";
+        for (uint32_t level : {0u, 9u, 10u}) {
+            const MarkerRun run = runToMarkers(source, level, 0, *c.chip, {});
+            const size_t calls = pic14CallsWithin(run, 0, 0x1FFF);
+            if (c.calls)
+                EXPECT_GE(calls, 3u * c.copies) << c.chip->header << ", " << c.copies << " copies, level " << level;
+            else
+                EXPECT_EQ(calls, 0u) << c.chip->header << ", " << c.copies << " copies, level " << level;
+        }
+    }
 }
 
 // A call of a delay routine costs the same wherever the caller and the routine lie and whatever bank
