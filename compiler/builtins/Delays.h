@@ -11,8 +11,10 @@
 // With the RESTART_WDT option of the #use delay in force, the loops clear the watchdog on every pass.
 // A longer DELAY_MS or DELAY_US calls the routines of the directive in force instead where that makes
 // less code, as exact: the routines take the count in W and their calls cost the same wherever code
-// and RAM lie (on the 12-bit core through call vectors that set every page bit, and only where the
-// return stack has a level left). A variable count calls the routines of the directive in force.
+// and RAM lie (on the 12-bit core through call vectors that set every page bit, on the 14-bit core
+// with every page bit set around the CALL; there only where the return stack has a level left and
+// the words the calls save outweigh the routines). A variable count calls the routines of the
+// directive in force.
 #pragma once
 
 #include "ExprRecord.h"
