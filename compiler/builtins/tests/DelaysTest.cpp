@@ -396,7 +396,8 @@ int64_t loopPassCycles(double u)
 // Each two-byte count has its own variable, set before the first marker: the error of each delay
 // from its ideal at levels 0, 9 and 10 must stay within one pass of the routine's loop.
 void expectTwoByteCountsWithinOnePass(const Chip& chip, uint32_t clock, const std::string& fuses,
-                                      const std::vector<uint64_t>& counts = {256, 257, 270, 300, 383, 384, 1000, 4660, 65535})
+                                      const std::vector<uint64_t>& counts = {256, 257, 270, 300, 383, 384, 1000, 4660, 65535},
+                                      int64_t passes = 1)
 {
     std::vector<DelayCase> cases;
     for (uint64_t n : counts) {
@@ -422,7 +423,7 @@ void expectTwoByteCountsWithinOnePass(const Chip& chip, uint32_t clock, const st
         for (size_t k = 0; k < cases.size(); ++k) {
             const double unit = static_cast<double>(clock) / 4 / static_cast<double>(cases[k].unitsPerSecond);
             const int64_t error = static_cast<int64_t>(cycles[k]) - static_cast<int64_t>(idealCycles(clock, cases[k]));
-            EXPECT_LE(std::abs(error), loopPassCycles(unit)) << chip.header << " " << cases[k].call << "("
+            EXPECT_LE(std::abs(error), passes * loopPassCycles(unit)) << chip.header << " " << cases[k].call << "("
                                                              << cases[k].units << ") at " << clock << ", level " << level
                                                              << ": " << error;
         }
@@ -671,7 +672,7 @@ struct OddClock {
     const Chip* chip;
     uint32_t clock;
     const char* fuses;
-    bool withinOnePass;  // whether the routine's own loop keeps a one-byte count within a pass
+    int64_t passes;  // the loop passes a count may miss by: 2 where the routine's own loop drifts
 };
 
 void PrintTo(const OddClock& c, std::ostream* os) { *os << c.chip->header << " at " << c.clock << " Hz"; }
@@ -710,25 +711,24 @@ TEST_P(TwoByteDelaysAtOddClocks, HighByteBlocksAddTheirUnitsToWithinACycle)
 }
 
 // At 3.088 MHz a pass of the PIC18's microsecond loop takes 3 cycles for 4 units of 3.088, so a low
-// byte of 255 alone runs short by more than a pass: that core is left to the test above there.
+// byte of 255 alone runs short by more than a pass: there counts land within two.
 TEST_P(TwoByteDelaysAtOddClocks, LandWithinOnePass)
 {
     const OddClock& p = GetParam();
-    if (!p.withinOnePass)
-        GTEST_SKIP() << "the routine's own loop drifts at this clock";
     // The 12-bit parts' bank 0 holds fewer variables.
     const bool fewVariables = std::string(p.chip->library) == "qoa";
     expectTwoByteCountsWithinOnePass(*p.chip, p.clock, p.fuses,
                                      fewVariables ? std::vector<uint64_t>{256, 65535}
-                                                  : std::vector<uint64_t>{255, 256, 1000, 4660, 65535});
+                                                  : std::vector<uint64_t>{255, 256, 1000, 4660, 65535},
+                                     p.passes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Parts, TwoByteDelaysAtOddClocks,
-    ::testing::Values(OddClock{&kPic18, 18432000u, "HS,NOWDT", true}, OddClock{&kPic18, 11059200u, "HS,NOWDT", true},
-                      OddClock{&kPic18, 3088000u, "HS,NOWDT", false}, OddClock{&kPic14, 18432000u, "HS,NOWDT", true},
-                      OddClock{&kPic14, 11059200u, "HS,NOWDT", true}, OddClock{&kPic14, 3088000u, "HS,NOWDT", true},
-                      OddClock{&kPic16F505, 18432000u, "HS,NOWDT,NOMCLR", true}),
+    ::testing::Values(OddClock{&kPic18, 18432000u, "HS,NOWDT", 1}, OddClock{&kPic18, 11059200u, "HS,NOWDT", 1},
+                      OddClock{&kPic18, 3088000u, "HS,NOWDT", 2}, OddClock{&kPic14, 18432000u, "HS,NOWDT", 1},
+                      OddClock{&kPic14, 11059200u, "HS,NOWDT", 1}, OddClock{&kPic14, 3088000u, "HS,NOWDT", 1},
+                      OddClock{&kPic16F505, 18432000u, "HS,NOWDT,NOMCLR", 1}),
     [](const ::testing::TestParamInfo<OddClock>& info) {
         std::string name = std::string(info.param.chip->header) + "_" + std::to_string(info.param.clock);
         std::replace(name.begin(), name.end(), '.', '_');
