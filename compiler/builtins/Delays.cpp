@@ -589,24 +589,77 @@ uint64_t cyclesOf(CompileSession& session, int32_t count, uint64_t unitsPerSecon
     return (static_cast<uint64_t>(count) * DelayClockHz(session) + divisor / 2) / divisor;
 }
 
+// 256 units at the clock in 256ths of a cycle, to the nearest: the whole cycles of a high-byte block
+// and its fraction.
+struct BlockCycles {
+    uint64_t whole;
+    uint64_t fraction;  // 0..255
+};
+
+constexpr uint64_t kBlockFractionCycles = 4;  // MOVLW, ADDWF, BTFSC skipping the jump: one more on a carry
+constexpr int32_t kFractionStart = 0x80;      // the accumulator's start: each carry comes at half a cycle
+
+BlockCycles blockCycles(CompileSession& session, uint64_t unitsPerSecond)
+{
+    const uint64_t divisor = kCyclesPerSecondOfClock * unitsPerSecond;
+    const uint64_t in256ths = (static_cast<uint64_t>(DelayClockHz(session)) * 256 * 256 + divisor / 2) / divisor;
+    return {in256ths / 256, in256ths % 256};
+}
+
+// Whether the high-byte blocks carry a fraction of a cycle: where 256 units are no whole number of
+// cycles and a block has room for the step.
+bool blocksCarryFraction(CompileSession& session, uint64_t unitsPerSecond)
+{
+    const BlockCycles block = blockCycles(session, unitsPerSecond);
+    return block.fraction != 0 && block.whole >= kHighByteLoopCycles + kBlockFractionCycles;
+}
+
 // The high-byte loop after the routine's call: 256 units for each unit of `high`, MOVF high,F;
-// BTFSC STATUS.Z; BRA done; the rest of the 256 units; DECF high,F; BRA top.
+// BTFSC STATUS.Z; BRA done; the rest of the 256 units; DECF high,F; BRA top. Where 256 units are no
+// whole number of cycles a block lasts their whole cycles and takes the fraction (in 256ths) into an
+// accumulator that starts at half: MOVLW fraction; ADDWF acc,F; BTFSC STATUS.C; BRA next; next: a
+// carry lengthens the block by one cycle, so the blocks together stay within a cycle of the ideal.
+// The accumulator's start (MOVLW, MOVWF) adds two cycles the sequence's own units leave in: the
+// routine's loop rounds the low byte down by up to a pass.
 void waitHighByteBlocks(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& high, uint64_t unitsPerSecond,
                         uint16_t done)
 {
+    const bool carryFraction = blocksCarryFraction(session, unitsPerSecond);
+    const BlockCycles block = blockCycles(session, unitsPerSecond);
+    uint8_t accumulatorSlot = 0;
+    OPERAND_RECORD accumulator = NewNoneOperand();
+    if (carryFraction) {
+        accumulatorSlot = ReserveScratchByte(session, record);
+        accumulator = NewScratchOperand(accumulatorSlot);
+        PushCodeGenState(record, 4, 1);
+        PushInstruction(session, record, Op::MovLW, NewConstOperand(kFractionStart));
+        PushInstruction(session, record, Op::MovWF, accumulator);
+    }
     const uint16_t top = session.labels().NewLabel();
     PushCodeGenState(record, 4, 1);
     PushLabelHere(record, top);
     PushInstruction(session, record, Op::MovF, high, Dest::F);
     PushBitInstruction(session, record, Op::BTFSC, BuiltinRegistersOf(session).status, kZeroBit);
     PushLoopJump(session, record, done);
-    const uint64_t block = cyclesOf(session, 256, unitsPerSecond);
-    EmitDelayCycles(session, record, block > kHighByteLoopCycles ? block - kHighByteLoopCycles : 0);
+    uint64_t rest = cyclesOf(session, 256, unitsPerSecond);
+    if (carryFraction) {
+        PushCodeGenState(record, 4, isa::kTimedLoopMode);
+        PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(block.fraction)));
+        PushInstruction(session, record, Op::AddWF, accumulator, Dest::F);
+        PushBitInstruction(session, record, Op::BTFSC, BuiltinRegistersOf(session).status, kCarryBit);
+        const uint16_t next = session.labels().NewLabel();
+        PushLoopJump(session, record, next);
+        PushLabelHere(record, next);
+        rest = block.whole - kBlockFractionCycles;
+    }
+    EmitDelayCycles(session, record, rest > kHighByteLoopCycles ? rest - kHighByteLoopCycles : 0);
     PushCodeGenState(record, 4, 1);
     PushInstruction(session, record, Op::DecF, high, Dest::F);
     PushLoopJump(session, record, top);
     PushLabelHere(record, done);
     PushCodeGenState(record, 4, 0);
+    if (carryFraction)
+        FreeScratch(record, session.types(), accumulatorSlot, type_code::Byte);
 }
 
 // The cycles of the two-byte sequence that are not the routine's call or the high byte's blocks: the

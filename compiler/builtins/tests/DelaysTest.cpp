@@ -396,7 +396,8 @@ int64_t loopPassCycles(double u)
 // Each two-byte count has its own variable, set before the first marker: the error of each delay
 // from its ideal at levels 0, 9 and 10 must stay within one pass of the routine's loop.
 void expectTwoByteCountsWithinOnePass(const Chip& chip, uint32_t clock, const std::string& fuses,
-                                      const std::vector<uint64_t>& counts = {256, 257, 270, 300, 383, 384, 1000, 4660, 65535})
+                                      const std::vector<uint64_t>& counts = {256, 257, 270, 300, 383, 384, 1000, 4660, 65535},
+                                      int64_t passes = 1)
 {
     std::vector<DelayCase> cases;
     for (uint64_t n : counts) {
@@ -422,7 +423,7 @@ void expectTwoByteCountsWithinOnePass(const Chip& chip, uint32_t clock, const st
         for (size_t k = 0; k < cases.size(); ++k) {
             const double unit = static_cast<double>(clock) / 4 / static_cast<double>(cases[k].unitsPerSecond);
             const int64_t error = static_cast<int64_t>(cycles[k]) - static_cast<int64_t>(idealCycles(clock, cases[k]));
-            EXPECT_LE(std::abs(error), loopPassCycles(unit)) << chip.header << " " << cases[k].call << "("
+            EXPECT_LE(std::abs(error), passes * loopPassCycles(unit)) << chip.header << " " << cases[k].call << "("
                                                              << cases[k].units << ") at " << clock << ", level " << level
                                                              << ": " << error;
         }
@@ -703,6 +704,75 @@ TEST_P(Pic14Delays, TwoByteCountsLandWithinOnePass)
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, Pic14Delays, ::testing::Values(4000000u, 10000000u, 20000000u));
+
+// Where 256 units are no whole number of cycles (a microsecond at 18.432, 11.0592 and 3.088 MHz, a
+// millisecond at 11.0592 MHz) the high byte's blocks carry the fraction of a cycle, on every core.
+struct OddClock {
+    const Chip* chip;
+    uint32_t clock;
+    const char* fuses;
+    int64_t passes;  // the loop passes a count may miss by: 2 where the routine's own loop drifts
+};
+
+void PrintTo(const OddClock& c, std::ostream* os) { *os << c.chip->header << " at " << c.clock << " Hz"; }
+
+class TwoByteDelaysAtOddClocks : public ::testing::TestWithParam<OddClock> {};
+
+// Counts with the same low byte run the same call of the routine: the difference is the high byte's
+// blocks alone, which must add their units to within a cycle (255 blocks of 256 microseconds, 4 of
+// 256 milliseconds).
+TEST_P(TwoByteDelaysAtOddClocks, HighByteBlocksAddTheirUnitsToWithinACycle)
+{
+    const OddClock& p = GetParam();
+    struct Pair {
+        const char* call;
+        uint64_t unitsPerSecond, fewer, more;
+    };
+    for (const Pair& pair : {Pair{"delay_us", 1000000, 255, 65535}, Pair{"delay_ms", 1000, 255, 0x4FF}}) {
+        const std::string source = std::string("#include <") + p.chip->header + ">\n#fuses " + p.fuses +
+                                   "\n#use delay(clock=" + std::to_string(p.clock) + ")\n" + p.chip->marker +
+                                   "\nunsigned int16 w0;\nunsigned int16 w1;\nvoid main()\n{\n   w0 = " +
+                                   std::to_string(pair.fewer) + ";\n   w1 = " + std::to_string(pair.more) +
+                                   ";\n   MARK = 1;\n   " + pair.call + "(w0);\n   MARK = 2;\n   " + pair.call +
+                                   "(w1);\n   MARK = 0xEE;\n   while (1) ;\n}\n";
+        const uint64_t total = idealCycles(p.clock, {pair.call, pair.fewer, pair.unitsPerSecond}) +
+                               idealCycles(p.clock, {pair.call, pair.more, pair.unitsPerSecond}) + 100000;
+        for (uint32_t level : {0u, 9u, 10u}) {
+            const std::vector<uint64_t> cycles = markerGaps(source, level, total, *p.chip);
+            ASSERT_EQ(cycles.size(), 2u) << p.chip->header << " " << pair.call << " level " << level;
+            const double ideal = static_cast<double>(pair.more - pair.fewer) * static_cast<double>(p.clock) / 4 /
+                                 static_cast<double>(pair.unitsPerSecond);
+            EXPECT_LE(std::abs(static_cast<double>(cycles[1]) - static_cast<double>(cycles[0]) - ideal), 1.0)
+                << p.chip->header << " " << pair.call << " at " << p.clock << ", level " << level << ": "
+                << cycles[0] << " and " << cycles[1];
+        }
+    }
+}
+
+// At 3.088 MHz a pass of the PIC18's microsecond loop takes 3 cycles for 4 units of 3.088, so a low
+// byte of 255 alone runs short by more than a pass: there counts land within two.
+TEST_P(TwoByteDelaysAtOddClocks, LandWithinOnePass)
+{
+    const OddClock& p = GetParam();
+    // The 12-bit parts' bank 0 holds fewer variables.
+    const bool fewVariables = std::string(p.chip->library) == "qoa";
+    expectTwoByteCountsWithinOnePass(*p.chip, p.clock, p.fuses,
+                                     fewVariables ? std::vector<uint64_t>{256, 65535}
+                                                  : std::vector<uint64_t>{255, 256, 1000, 4660, 65535},
+                                     p.passes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, TwoByteDelaysAtOddClocks,
+    ::testing::Values(OddClock{&kPic18, 18432000u, "HS,NOWDT", 1}, OddClock{&kPic18, 11059200u, "HS,NOWDT", 1},
+                      OddClock{&kPic18, 3088000u, "HS,NOWDT", 2}, OddClock{&kPic14, 18432000u, "HS,NOWDT", 1},
+                      OddClock{&kPic14, 11059200u, "HS,NOWDT", 1}, OddClock{&kPic14, 3088000u, "HS,NOWDT", 1},
+                      OddClock{&kPic16F505, 18432000u, "HS,NOWDT,NOMCLR", 1}),
+    [](const ::testing::TestParamInfo<OddClock>& info) {
+        std::string name = std::string(info.param.chip->header) + "_" + std::to_string(info.param.clock);
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
 
 // The 12-bit core (12F509 on its internal 4 MHz, 16F505 also at 20 MHz): the same loops with GOTO,
 // exact at every level and with RESTART_WDT; variable counts within a loop pass of the ideal.
