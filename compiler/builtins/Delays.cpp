@@ -1029,6 +1029,28 @@ private:
     bool called_ = false;
 };
 
+// A delay of `cycles` made of inline loops alone, exact whatever bank the code before left: on a core
+// whose loop counters lie in one bank only (a 14-bit part without RAM that every bank shares) a delay
+// long enough for a loop selects that bank first at a fixed cost, which it counts, so that no bank
+// selection in front of the counter's load adds a cycle.
+void emitInlineDelayInAnyBank(CompileSession& session, EXPR_RECORD& record, uint64_t cycles)
+{
+    const TargetSequences* sequences = session.target().sequences();
+    if (cycles >= kFewestLoopCycles && sequences != nullptr && !HasInstruction(session, Op::MovLB) &&
+        !BuiltinRegistersOf(session).delayCallThroughVector) {
+        const uint16_t start = record.top;
+        PushCodeGenState(record, 4, 1);
+        const uint64_t select = sequences->PushFixedBankZeroSelect(session, record);
+        if (select == 0) {
+            record.top = start;
+        } else {
+            PushCodeGenState(record, 4, 0);
+            cycles -= select;
+        }
+    }
+    EmitDelayCycles(session, record, cycles);
+}
+
 // A constant delay of `cycles`. Beyond one inline loop, on a core whose routines take the count in
 // W: through the routines where the calls make less code than the inline loops, else inline; either
 // way after a MOVLB 0 (or the core's fixed-cost selection of bank 0, if any), so that no bank
@@ -1040,7 +1062,7 @@ void emitConstantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cy
     const DelaySettings& settings = session.builtins().delays();
     RoutineDelayWriter writer(session, record);
     if (!settings.ms.countInW || cycles <= writer.inlineLimit() || cycles > MaxInlineDelayCycles(settings.restartWdt)) {
-        EmitDelayCycles(session, record, cycles);
+        emitInlineDelayInAnyBank(session, record, cycles);
         return;
     }
     const bool vectorCall = BuiltinRegistersOf(session).delayCallThroughVector;
@@ -1101,7 +1123,7 @@ void DelayCyclesHandler(CompileSession& session, EXPR_RECORD& record, std::span<
         throw Ecerror(code::NumericExpressionExpected);
     if (n.kind != operand_kind::Const || n.value < 0 || n.value > kLongestDelayCycles)
         throw Ecerror(code::MustBeConstantOrSimpleVariable);
-    EmitDelayCycles(session, record, static_cast<uint64_t>(n.value));
+    emitInlineDelayInAnyBank(session, record, static_cast<uint64_t>(n.value));
     PushNoValue(record);
 }
 

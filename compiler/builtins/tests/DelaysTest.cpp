@@ -664,12 +664,16 @@ TEST_P(Pic14DelaysOnOnePageParts, ConstantDelaysTakeTheIdealCyclesExactly)
     EXPECT_GE(pic14CallsWithin(run, 0, 0x7FF), 2u) << p.chip->header << " at " << p.clock << " Hz";
 }
 
-// On the 16F84A the long delays select bank 0 first at a fixed cost (MOVLW 0x9F; ANDWF STATUS,F):
-// exact after a write in bank 1 (OPTION_REG, MOVWF 0x01 with RP0 set).
-TEST(Pic14DelaysWithoutSharedRam, LongDelaysStayExactAfterBankOne)
+// On the 16F84A every delay of a loop selects bank 0 first at a fixed cost (MOVLW 0x9F; ANDWF
+// STATUS,F): exact after a write in bank 1 (OPTION_REG, MOVWF 0x01 with RP0 set), the long delays
+// through the routines as the single loops.
+TEST(Pic14DelaysWithoutSharedRam, DelaysStayExactAfterBankOne)
 {
     std::vector<DelayCase> cases = bankedDelayCases();
-    cases.resize(10);
+    for (uint64_t n : {10, 100})
+        cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
+    for (uint64_t n : {6, 7, 765})
+        cases.push_back({"delay_cycles(" + std::to_string(n) + ")", n, 0});
     std::string source = "#include <16F84A.h>\n#fuses HS,NOWDT\n#use delay(clock=4000000)\n#byte MARK = 6\n"
                          "#byte OPT = 0x81\nvoid main()\n{\n";
     uint64_t total = 0;
