@@ -9,4 +9,4 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "${JOBS:-4}" --target compiler_program_corpus_test zulc qoi device_database >/dev/null
 export ZUL_CORPUS_LEVELS="${1:-$(seq -s, 0 16)}"
-time build/compiler/tests/compiler_program_corpus_test --gtest_filter='*RunsRightAtEveryOptimizationLevel*'
+time build/compiler/tests/compiler_program_corpus_test --gtest_filter='*RunsRightAtEachLevel*'

@@ -22,19 +22,40 @@ function(zul_stage_files folder)
   endforeach()
 endfunction()
 
-# zul_add_test(<name> SOURCES ... LIBS ...): one GoogleTest executable registered with ctest.
-# Tests run with ZUL_STAGE_DIR in their environment so they can find the staged tree.
+# zul_add_test(<name> [ON_THE_CHIP] SOURCES ... LIBS ... [DEPENDS ...]): one GoogleTest executable
+# registered with ctest, built after the DEPENDS targets. Tests run with ZUL_STAGE_DIR in their environment so they can find the staged tree.
+# ON_THE_CHIP marks a program whose every test runs compiled programs in gpsim: the sanitizer build
+# (ZUL_CHIP_TESTS=OFF) leaves it out, since gpsim, not the compiler, spends its time.
+# GoogleTest's header is precompiled once (zul_gtest_pch) and every test program reuses it.
+option(ZUL_CHIP_TESTS "Build the test programs whose every test runs in gpsim" ON)
+set(ZUL_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options of the test programs (the CI build lowers their optimization)")
 function(zul_add_test name)
   if(NOT ZUL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "ON_THE_CHIP" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  if(T_ON_THE_CHIP AND NOT ZUL_CHIP_TESTS)
+    return()
+  endif()
+  if(NOT TARGET zul_gtest_pch)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/zul_gtest_pch.cpp CONTENT "")
+    add_library(zul_gtest_pch STATIC ${CMAKE_BINARY_DIR}/zul_gtest_pch.cpp)
+    target_link_libraries(zul_gtest_pch PRIVATE GTest::gtest)
+    target_compile_options(zul_gtest_pch PRIVATE ${ZUL_TEST_COMPILE_OPTIONS})
+    target_precompile_headers(zul_gtest_pch PRIVATE <gtest/gtest.h>)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
   target_compile_definitions(${name} PRIVATE
     ZUL_STAGE_DIR="${ZUL_STAGE_DIR}"
     ZUL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZUL_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  # -fPIC as the Qt tests need it, so that every test program can use the one precompiled header.
+  target_compile_options(${name} PRIVATE ${ZUL_TEST_COMPILE_OPTIONS} -fPIC)
+  target_precompile_headers(${name} REUSE_FROM zul_gtest_pch)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ZUL_STAGE_DIR=${ZUL_STAGE_DIR};QT_QPA_PLATFORM=offscreen")

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test; then builds the compiler libraries, zulc and their tests
-# with AddressSanitizer and UndefinedBehaviorSanitizer and runs those, and fuzzes COMPILE for
-# FUZZ_SECONDS (default 60; scripts/sanitize-and-fuzz.sh). A failing test, a sanitizer report or a
-# fuzzer finding fails the run.
+# Builds everything without debug information and runs every test, then builds the compiler, its
+# tests and the fuzz target of COMPILE once more with AddressSanitizer and UndefinedBehaviorSanitizer,
+# runs those tests and fuzzes COMPILE on the three cores for FUZZ_SECONDS (default 60;
+# scripts/sanitize-and-fuzz.sh). A failing test, a sanitizer report or a fuzzer finding fails the
+# run. Each stage's time goes to build/ci-stages.txt; scripts/ci-time.sh prints them with the slowest
+# tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup-debian.sh
-cmake -S . -B build -G Ninja
-cmake --build build
-ctest --test-dir build --output-on-failure -j "$(nproc)"
-FUZZ_SECONDS="${FUZZ_SECONDS:-60}" scripts/sanitize-and-fuzz.sh
+. scripts/stages.sh
+stages_begin build/ci-stages.txt
+stage "set-up" scripts/setup-debian.sh
+stage "configure" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUL_TEST_COMPILE_OPTIONS=-O0 >/dev/null
+stage "build" cmake --build build
+stage "tests" scripts/run-tests.sh build
+stage "sanitizers and fuzzing" env FUZZ_SECONDS="${FUZZ_SECONDS:-60}" scripts/sanitize-and-fuzz.sh
+stages_end

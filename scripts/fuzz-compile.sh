@@ -1,20 +1,17 @@
 #!/usr/bin/env bash
 # Builds the fuzz target of COMPILE with clang's libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-fuzz/, then runs it for SECONDS over a working corpus in
-# build-fuzz/fuzz-corpus seeded with the program corpus and the examples. Findings (crash-*,
-# timeout-*, oom-*, leak-*) are saved in build-fuzz/fuzz-findings; any of them fails the run.
+# UndefinedBehaviorSanitizer in build-sanitize/ (scripts/sanitize-build.sh), then runs it for SECONDS
+# over a working corpus in build-sanitize/fuzz-corpus seeded with the program corpus and the examples,
+# on whichever of the three cores each input's part belongs to. Findings (crash-*, timeout-*, oom-*,
+# leak-*) are saved in build-sanitize/fuzz-findings; any of them fails the run.
 #   scripts/fuzz-compile.sh SECONDS [more libFuzzer options, such as -jobs=4 -workers=4]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="$1"
 shift
-sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUL_COMPILER_ONLY=ON -DZUL_BUILD_TESTS=OFF \
-  -DZUL_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_C_FLAGS="$sanitize -fsanitize=fuzzer-no-link" -DCMAKE_CXX_FLAGS="$sanitize -fsanitize=fuzzer-no-link" >/dev/null
-cmake --build build-fuzz -j "${JOBS:-$(nproc)}" --target compile_fuzzer
+scripts/sanitize-build.sh compile_fuzzer
 
-build="$PWD/build-fuzz"
+build="$PWD/build-sanitize"
 corpus="$build/fuzz-corpus"
 findings="$build/fuzz-findings"
 mkdir -p "$corpus" "$findings"

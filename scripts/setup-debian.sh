@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  g++ cmake ninja-build ccache pkg-config
+  g++ cmake ninja-build ccache pkg-config mold
   # tests
   libgtest-dev libgmock-dev
   # test oracles: assembler, disassembler, COFF/COD readers and the simulator

@@ -18,10 +18,10 @@
 // others.
 // VALUE is decimal, 0x hexadecimal or negative (two's complement in BYTES bytes).
 //
-// The sweep runs every program at the optimization levels of ZUL_CORPUS_LEVELS (comma-separated;
-// 0, 5, 9, 10, 15 and 16 when unset; bench/corpus-levels.sh sets 0 to 16), whatever levels the
-// program names, and checks that every instruction its listing shows disassembles with gpdasm to
-// the same mnemonic.
+// Every program runs at the levels it names and at those of ZUL_CORPUS_LEVELS (comma-separated; 0, 5,
+// 9, 10, 15 and 16 when unset; bench/corpus-levels.sh sets 0 to 16), each level compiled once; every
+// build is also checked that each instruction its listing shows disassembles with gpdasm to the same
+// mnemonic.
 #include "CompileRunner.h"
 #include "CorpusProgram.h"
 
@@ -73,17 +73,6 @@ std::optional<std::string> compileAndRun(const CorpusProgram& program, const std
     return base;
 }
 
-TEST_P(ProgramCorpus, RunsRightInGpsim)
-{
-    const CorpusProgram program = readCorpusProgram(GetParam());
-    ASSERT_FALSE(program.expectations.empty() && !program.uart) << "a corpus program expects nothing";
-    for (const std::string& level : program.levels) {
-        SCOPED_TRACE(level.empty() ? std::string("default level") : level);
-        TempFolder folder;
-        compileAndRun(program, level, folder);
-    }
-}
-
 std::vector<std::string> sweepLevels()
 {
     const char* chosen = std::getenv("ZUL_CORPUS_LEVELS");
@@ -114,14 +103,27 @@ std::map<uint32_t, std::string> listedMnemonics(const std::string& listingPath)
     return listed;
 }
 
-TEST_P(ProgramCorpus, RunsRightAtEveryOptimizationLevel)
+// zulc's level word of a level number.
+std::string levelWord(const std::string& level) { return level.size() == 1 ? "+Y" + level : "+Y=" + level; }
+
+// The levels a program names, then the sweep's levels it does not name, each once.
+std::vector<std::string> levelWordsOf(const CorpusProgram& program)
+{
+    std::vector<std::string> words = program.levels;
+    for (const std::string& level : sweepLevels())
+        if (std::find(words.begin(), words.end(), levelWord(level)) == words.end())
+            words.push_back(levelWord(level));
+    return words;
+}
+
+TEST_P(ProgramCorpus, RunsRightAtEachLevel)
 {
     const CorpusProgram program = readCorpusProgram(GetParam());
-    for (const std::string& level : sweepLevels()) {
-        SCOPED_TRACE("level " + level);
+    ASSERT_FALSE(program.expectations.empty() && !program.uart) << "a corpus program expects nothing";
+    for (const std::string& level : levelWordsOf(program)) {
+        SCOPED_TRACE(level.empty() ? std::string("default level") : level);
         TempFolder folder;
-        const std::optional<std::string> compiled =
-            compileAndRun(program, level.size() == 1 ? "+Y" + level : "+Y=" + level, folder);
+        const std::optional<std::string> compiled = compileAndRun(program, level, folder);
         if (!compiled)
             continue;
         const std::string& base = *compiled;

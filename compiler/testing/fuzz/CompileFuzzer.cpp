@@ -1,10 +1,16 @@
-// The fuzz target of COMPILE (libFuzzer): every input is a C source, written to a file of its own
-// and compiled for the PIC18F452 by the PIC18 compiler linked in, with the staged install folder's
-// devices.dat. A crash, a hang (libFuzzer's -timeout), a sanitizer report or an escaped exception is
-// a fault; every status COMPILE answers with is fine.
+// The fuzz target of the compile run: every input is a C source, written to a file of its own and
+// compiled, with the staged install folder's devices.dat, by the core its part belongs to (the first
+// "#device" line or part header, as the corpus names it; the PIC18F452 where none is named), so the
+// inputs spread over the three cores. A crash, a hang (libFuzzer's -timeout), a sanitizer report or
+// an escaped exception is a fault; every status the compile answers with is fine.
 //
-// Built with -DZUL_FUZZ=ON by clang (bench/fuzz-compile.sh); its seeds are the program corpus, the
-// examples and random programs.
+// Built with -DZUL_FUZZ=ON by clang (scripts/sanitize-build.sh); its seeds are the program corpus,
+// the examples and random programs.
+#include "CompileDriver.h"
+#include "CompileRunner.h"
+#include "Pic12Target.h"
+#include "Pic14Target.h"
+#include "Pic18Target.h"
 #include "zul/compiler_api.h"
 
 #include <cstddef>
@@ -12,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -29,6 +36,25 @@ const std::filesystem::path& workFolder()
     return folder;
 }
 
+// The core of the part the source names first.
+const zul::compiler::Target& targetOf(const uint8_t* data, size_t size)
+{
+    static const zul::compiler::Pic18Target pic18;
+    static const zul::compiler::Pic14Target pic14;
+    static const zul::compiler::Pic12Target pic12;
+    std::istringstream lines(std::string(reinterpret_cast<const char*>(data), size));
+    for (std::string line; std::getline(lines, line);) {
+        const std::string part = zul::compiler::test::partOfSourceLine(line);
+        if (part.empty())
+            continue;
+        const std::string family = zul::compiler::test::compilerFamilyOfPart(part);
+        return family == "+FH" ? static_cast<const zul::compiler::Target&>(pic18)
+               : family == "+FB" ? static_cast<const zul::compiler::Target&>(pic12)
+                                 : static_cast<const zul::compiler::Target&>(pic14);
+    }
+    return pic18;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -38,12 +64,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::ofstream out(source, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    char text[ZUL_COMPILE_TEXT_BUFFER] = {};
-    char file[ZUL_COMPILE_TEXT_BUFFER] = {};
-    uint16_t line = 0, column = 0, protocol = ZUL_PROGRESS_PROTOCOL, deviceId = 0, status = 0;
+    zul::compiler::CompileArguments arguments;
+    arguments.sourcePath = source.string();
+    arguments.compilerDirectory = ZUL_STAGE_DIR "/";
+    arguments.debugKind = 5;
+    arguments.hexKind = 255;
+    arguments.listingFormat = 255;
+    arguments.errorFormat = 2;
     // The optimization level follows the input's size, so every level's code paths are reached.
-    static const uint32_t kLevels[] = {0, 5, 9, 10};
-    COMPILE(source.c_str(), ZUL_STAGE_DIR "/", "", "", "", 5, 255, 255, 2, kLevels[size % 4], 0, "HEX", "LST", text,
-            file, &line, &column, &protocol, &deviceId, ignoreProgress, &status);
+    static const uint16_t kLevels[] = {0, 5, 9, 10};
+    arguments.optimization = kLevels[size % 4];
+    arguments.hexExtension = "HEX";
+    arguments.listingExtension = "LST";
+    arguments.protocolWord = ZUL_PROGRESS_PROTOCOL;
+    zul::compiler::RunCompile(targetOf(data, size), arguments, ignoreProgress);
     return 0;
 }

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# How long CI takes, stage by stage, and its slowest tests, from the last run of
+# scripts/build-and-test.sh (build/ci-stages.txt and build/test-times.xml).
+#   scripts/ci-time.sh           print the stages and the 15 slowest tests
+#   scripts/ci-time.sh --costs   also write scripts/test-costs.txt from the last run's test times, so a
+#                                fresh build folder starts its longest tests first
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build
+if [ -f "$build/ci-stages.txt" ]; then
+  echo "Stages (seconds):"
+  awk -F'\t' '{ printf "  %-26s %6d\n", $1, $2 }' "$build/ci-stages.txt"
+else
+  echo "No stage times yet: run scripts/build-and-test.sh first."
+fi
+[ -f "$build/test-times.xml" ] || exit 0
+python3 - "$build/test-times.xml" "${1:-}" <<'PY'
+import sys
+import xml.etree.ElementTree as ET
+
+cases = [(float(c.get("time", 0)), c.get("name")) for c in ET.parse(sys.argv[1]).iter("testcase")]
+cases.sort(reverse=True)
+print(f"Tests: {len(cases)}, {sum(t for t, _ in cases) / 60:.1f} minutes of test time. The 15 slowest (seconds):")
+for t, name in cases[:15]:
+    print(f"  {t:7.1f}  {name}")
+if sys.argv[2] == "--costs":
+    # ctest's cost file: "NAME RUNS COST" a line, then "---" and the names of failed tests.
+    with open("scripts/test-costs.txt", "w") as out:
+        for t, name in sorted(cases, key=lambda c: c[1]):
+            out.write(f"{name} 1 {t:.2f}\n")
+        out.write("---\n")
+    print("scripts/test-costs.txt written.")
+PY
