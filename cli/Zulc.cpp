@@ -40,6 +40,10 @@ std::string withSlashes(std::string path) {
     return path;
 }
 
+const char* const kNoSourceMessage =
+    "No file to compile.\n"
+    "Type: zulc [options] [@optionfile] file.c   (zulc --help lists the options)";
+
 void printHelp(std::ostream& out) {
     out << "Invoking the command-line compiler: zulc [options] [@optionfile] file.c\n"
            "  +FB +FM +FH +FU +FS +FD +FG  compiler: QOA, QOE, QOI, QOR, QOW, QOUXA, QOY\n"
@@ -53,7 +57,8 @@ void printHelp(std::ostream& out) {
            "  +P +PN +PE +P<n> -P         hold the status display\n"
            "  I=\"dirs\" I+=\"dirs\"          include folders separated by \";\"\n"
            "  #NAME=value +GNAME=value    define a name\n"
-           "  +Q +V +X +SETUP             parts list, versions, open a file, set-up\n";
+           "  +Q +V +X +SETUP             parts list, versions, open a file, set-up\n"
+           "  -? --help --version         this help and the parts list; versions (as +V)\n";
 }
 
 // The source file split at its last "." or "/": base and extension (the whole extension, never cut).
@@ -153,8 +158,8 @@ private:
     }
 
     int compile() {
-        if (!reader_.options().sourceGiven && !askForSourceFile()) {
-            ShowErrorMessage(env_.presenter, "No file to compile.");
+        if (!reader_.options().sourceGiven && !(env_.canAsk && askForSourceFile())) {
+            ShowErrorMessage(env_.presenter, kNoSourceMessage);
             return kExitUsage;
         }
         const ZulcOptions& o = reader_.options();

@@ -1,7 +1,8 @@
 // The command-line compiler zulc.
 //
 // In: the command line, "zulc.ini" in the install folder and "@" option files. Out: one of the modes
-// +V (compiler versions), +X (open a file), +Q (supported parts), +SETUP (first-run set-up), or a
+// +V or --version (compiler versions), -? or --help (the options and the supported parts), +X (open a
+// file), +Q (supported parts), +SETUP (first-run set-up), or a
 // compile through the compile driver, whose status goes to the output stream and whose first error
 // also goes to the error stream as "file:line:col: error: text".
 //
@@ -30,6 +31,9 @@ struct ZulcEnvironment {
     PartEnumerator parts;
     // Starts a program that shows a file, without waiting; returns an error text on failure.
     std::function<std::optional<std::string>(const std::string& file)> openInViewer;
+    // Standard input is a terminal: a missing source file is asked for. Otherwise zulc says what to
+    // type and ends with the usage status.
+    bool canAsk = true;
 };
 
 int RunZulc(const std::vector<std::string>& arguments, ZulcEnvironment& environment);

@@ -121,6 +121,8 @@ void ZulcOptionReader::applyWord(const std::string& word) {
         }
         upper[0] = '+';
         applyPlusWord(upper, word);
+    } else if (startsWith(word, "--")) {
+        applyLongWord(word);
     } else if (first == '-' && word.size() >= 2) {
         applyMinusWord(UpperCaseAscii(word));
     } else if (first == '+' || first == '/' || first == '-') {
@@ -243,6 +245,14 @@ void ZulcOptionReader::applyPauseWord(const std::string& w) {
         options_.holdFlags = static_cast<uint16_t>((options_.holdFlags & 0xFF) | 0x20 | (std::stoi(w.substr(2)) << 8));
     else if (w.size() == 3 && !isDigit(w[2])) fail("Invalid pause setting.");
     else fail("Invalid pause number");
+}
+
+// The two long words a Linux user tries first; any other word beginning with "--" is refused, so it
+// never falls through to the file prompt.
+void ZulcOptionReader::applyLongWord(const std::string& word) {
+    if (word == "--help") options_.showHelp = true;
+    else if (word == "--version") options_.showVersions = true;
+    else fail("Unknown option: " + word);
 }
 
 void ZulcOptionReader::applyMinusWord(const std::string& w) {

@@ -29,11 +29,11 @@ struct ZulcOptions {
     uint16_t holdFlags = 0;          // 7 clean, 6 error, 5 timed; seconds in bits 8-15
     std::string includePath;         // folders separated by ";"
     std::string defines;             // NAME=value entries, each followed by a TAB
-    bool showVersions = false;       // +V
+    bool showVersions = false;       // +V or --version
     bool listParts = false;          // +Q
     bool openFile = false;           // +X
     bool runSetup = false;           // +SETUP
-    bool showHelp = false;           // +? or -?
+    bool showHelp = false;           // +?, -? or --help
 };
 
 // The compiler product chosen by the letter after "+F"; nullopt for any other letter.
@@ -68,6 +68,7 @@ private:
     void applyWord(const std::string& word);
     void applyPlusWord(const std::string& upper, const std::string& original);
     void applyMinusWord(const std::string& upper);
+    void applyLongWord(const std::string& word);
     void applyPauseWord(const std::string& upper);
     void applyOptimizationWord(const std::string& upper, const std::string& original);
     void applyFormatWord(const std::string& upper, const std::string& original, const char* letters,

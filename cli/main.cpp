@@ -27,8 +27,9 @@ std::optional<std::string> openWithDesktop(const std::string& file) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    zul::ConsolePresenter presenter(std::cout, std::cerr, isatty(STDIN_FILENO) ? &std::cin : nullptr);
+    const bool terminal = isatty(STDIN_FILENO);
+    zul::ConsolePresenter presenter(std::cout, std::cerr, terminal ? &std::cin : nullptr);
     zul::ZulcEnvironment environment{zul::processInstallDirs(), std::cout, std::cerr, presenter,
-                                     zul::DeviceDatabaseParts(), openWithDesktop};
+                                     zul::DeviceDatabaseParts(), openWithDesktop, terminal};
     return zul::RunZulc(arguments, environment);
 }

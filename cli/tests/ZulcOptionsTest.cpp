@@ -158,6 +158,8 @@ TEST(ZulcOptions, FlagHoldAndModeWords) {
         {{"+S"}, [](auto& o) { o.runSetup = true; }},
         {{"+?"}, [](auto& o) { o.showHelp = true; }},
         {{"-?"}, [](auto& o) { o.showHelp = true; }},
+        {{"--help"}, [](auto& o) { o.showHelp = true; }},
+        {{"--version"}, [](auto& o) { o.showVersions = true; }},
         {{"-Q"}, [](auto&) {}},  // a "-" word with another letter is ignored
         {{"-K"}, [](auto&) {}},
     });
@@ -221,6 +223,11 @@ TEST(ZulcOptions, MessagesOfBadWords) {
         {{"+P300"}, "Invalid pause number"},     // would not fit the seconds byte
         {{"+PX"}, "Invalid pause setting."},
         {{"@missing.opt"}, "File not found: missing.opt"},
+        {{"--verbose"}, "Unknown option: --verbose"},  // a long word is never a source file nor ignored
+        {{"--HELP"}, "Unknown option: --HELP"},
+        {{"--help=all"}, "Unknown option: --help=all"},
+        {{"--"}, "Unknown option: --"},
+        {{"--output", "blink.c"}, "Unknown option: --output"},
         {{"+K", "+IX", "a.c", "b.c"}, "Invalid option: +K"},  // only the first error is reported
     };
     for (const auto& c : cases) {

@@ -68,7 +68,9 @@ TEST_F(ZulcProcessTest, ExitStatusAndStandardError) {
 
     Outcome noSource = run({"+FH"});  // standard input is not a terminal: nothing to ask
     EXPECT_EQ(noSource.exit, 2);
-    EXPECT_EQ(noSource.err, "No file to compile.\n");
+    EXPECT_EQ(noSource.err, "No file to compile.\n"
+                            "Type: zulc [options] [@optionfile] file.c   (zulc --help lists the options)\n");
+    EXPECT_EQ(noSource.out, "");  // no prompt that nobody can answer
 
     std::filesystem::remove(tree / "dll/qoi.so");
     Outcome missing = run({"+FH", "blink.c"});
@@ -88,4 +90,24 @@ TEST_F(ZulcProcessTest, ListsThePartsOfTheDeviceDatabase) {
     Outcome damaged = run({"+Q"});
     EXPECT_EQ(damaged.exit, 3);
     EXPECT_NE(damaged.err, "");
+}
+
+TEST_F(ZulcProcessTest, LongWordsAreHelpVersionOrAnOptionErrorNeverThePrompt) {
+    tree.writeFile("utils/devices.dat", zul::testing::tinyDeviceFile({{"PIC18F452", 3}}));
+    Outcome help = run({"--help"});
+    EXPECT_EQ(help.exit, 0) << help.err;
+    EXPECT_EQ(help.out.rfind("Invoking the command-line compiler: zulc [options] [@optionfile] file.c\n", 0), 0u);
+    EXPECT_NE(help.out.find("List of all chips\nPIC18F452\tQOI\n"), std::string::npos);
+
+    Outcome version = run({"--version"});
+    EXPECT_EQ(version.exit, 0) << version.err;
+    EXPECT_NE(version.out.find("QOI version "), std::string::npos);
+
+    for (const char* word : {"--verbose", "--", "--Help"}) {
+        Outcome unknown = run({word});
+        EXPECT_EQ(unknown.exit, 2) << word;
+        EXPECT_EQ(unknown.err, std::string("Unknown option: ") + word + "\n");
+        EXPECT_EQ(unknown.out, "") << word;
+    }
+    EXPECT_EQ(receivedArguments().size(), 0u);  // nothing was compiled
 }

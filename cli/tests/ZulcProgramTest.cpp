@@ -37,7 +37,8 @@ protected:
                             [this](const std::string& file) -> std::optional<std::string> {
                                 opened.push_back(file);
                                 return std::nullopt;
-                            }};
+                            },
+                            canAsk};
         return RunZulc(arguments, env);
     }
     bool printed(const std::ostringstream& stream, const std::string& text) {
@@ -49,6 +50,7 @@ protected:
     std::optional<std::string> partsError;
     std::string partsPath;
     std::vector<std::string> opened;
+    bool canAsk = true;  // standard input is a terminal
 };
 
 }  // namespace
@@ -140,6 +142,8 @@ TEST_F(ZulcProgramTest, ExitStatusSaysWhatWentWrong) {
         {"source errors", {"+FH", source},
          [](auto& t) { t.script("[result]\nerrorText=Bad\nerrorFile=x.c\nstatus=12\n"); }, 1, "x.c:1:1: error: Bad"},
         {"bad option", {"+K", source}, nothing, 2, "Invalid option: +K"},
+        {"unknown long option", {"--verbose", source}, nothing, 2, "Unknown option: --verbose"},
+        {"help", {"--help"}, nothing, 0, ""},
         {"missing option file", {"@nothere.opt", source}, nothing, 2, "File not found: nothere.opt"},
         {"no source and nothing typed", {"+FH"}, nothing, 2, "No file to compile."},
         {"over-long defines", {"+FH", "#D=" + std::string(1100, 'x'), source}, nothing, 2,
@@ -190,12 +194,24 @@ TEST_F(ZulcProgramTest, AsksForTheSourceWhenNoneIsGiven) {
     EXPECT_EQ(receivedArguments()[1], source);
 }
 
+TEST_F(ZulcProgramTest, WithoutATerminalABareZulcSaysWhatToType) {
+    canAsk = false;
+    EXPECT_EQ(run({}, source + "\n"), 2);  // what stands on standard input is not read as a file name
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "No file to compile.\n"
+                         "Type: zulc [options] [@optionfile] file.c   (zulc --help lists the options)\n");
+    EXPECT_EQ(receivedArguments().size(), 0u);
+}
+
 TEST_F(ZulcProgramTest, ListsTheVersionsOfEveryCompiler) {
     installLibrary("qow.so");
-    ASSERT_EQ(run({"+V"}), 0);
-    EXPECT_EQ(out.str(),
-              "QOA version DLL Error\nQOE version FAKE-1.0\nQOI version FAKE-1.0\nQOR version DLL Error\n"
-              "QOW version FAKE-1.0\nQOUXA version DLL Error\n");
+    const std::string versions =
+        "QOA version DLL Error\nQOE version FAKE-1.0\nQOI version FAKE-1.0\nQOR version DLL Error\n"
+        "QOW version FAKE-1.0\nQOUXA version DLL Error\n";
+    for (const char* word : {"+V", "--version"}) {
+        ASSERT_EQ(run({word}), 0) << word;
+        EXPECT_EQ(out.str(), versions) << word;
+    }
 }
 
 TEST_F(ZulcProgramTest, ListsTheSupportedParts) {
@@ -207,9 +223,12 @@ TEST_F(ZulcProgramTest, ListsTheSupportedParts) {
               "PIC10F200\tQOA\nUC1\tQOR\nABCDEFGHIJKLMNO\tQOI\n");
     EXPECT_EQ(partsPath, tree / "utils/devices.dat");
 
-    ASSERT_EQ(run({"-?"}), 0);
-    EXPECT_TRUE(printed(out, "Invoking the command-line compiler"));
-    EXPECT_TRUE(printed(out, "List of all chips\nPIC16F877\tQOE\n"));
+    for (const char* word : {"-?", "--help"}) {
+        ASSERT_EQ(run({word}), 0) << word;
+        EXPECT_EQ(out.str().rfind("Invoking the command-line compiler", 0), 0u) << word;
+        EXPECT_TRUE(printed(out, "List of all chips\nPIC16F877\tQOE\n")) << word;
+        EXPECT_FALSE(printed(out, "Enter file to compile")) << word;
+    }
 
     partsError = "devices.dat is damaged";
     EXPECT_EQ(run({"+Q"}), 3);

@@ -300,6 +300,9 @@ constexpr BuiltinVariant kVariants[] = {
     {"STRCPY", Pic14StrcpyHandler, 0},
     {"MEMCPY", Pic14MemcpyHandler, 0},
     {"MEMSET", Pic14MemsetHandler, 0},
+    // No PCLATH: a write of PCL reaches only the first 256 words of the page in force, so a jump to an
+    // address known at run time is refused rather than made to land elsewhere.
+    {"GOTO_ADDRESS", nullptr, 0},
 };
 
 const BuiltinSet kSet = {{}, kVariants, kOnly};

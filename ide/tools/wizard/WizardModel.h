@@ -139,9 +139,10 @@ bool UpdateGeneralPage(WizardModel& model, DeviceDatabase& database);
 
 // The General page's generator: the #device, #use delay and #fuses lines (section 1 only).
 std::string GeneralSection(const WizardModel& model, WizardSection section);
-// The generator of a page by its tab name; empty for a page without one (yet).
+// The generator of a page by its tab name; empty for a name that is no page of the wizard.
 std::string PageSection(const WizardModel& model, const std::string& page, WizardSection section);
-// Every page's generator in the order whose lines make the files (pages not built yet add nothing).
+// Every page's generator in the order whose lines make the files (a page where nothing is chosen adds
+// nothing).
 std::string ProjectSection(const WizardModel& model, WizardSection section);
 
 // The start of a wizard run: the texts kept between page visits (the RS-232 lines, the CCP units'

@@ -151,6 +151,9 @@ TEST(Pic12Builtins, RefusedCalls)
          "FLOAT_HIGH"},
         {"#use delay(clock=4000000)\n#use rs232(baud=9600, xmit=48, rcv=49, mbus5)\nvoid main() {}", 87, "MBUS5"},
         {"void main() { delay_us(5); }", 9, ""},  // no #use delay
+        // Without PCLATH the jump would land in the first 256 words of the current page.
+        {"long a;\nvoid main() { a = 0x120; goto_address(a); }", 36, "GOTO_ADDRESS is not available"},
+        {"void main() { goto_address(0x20); }", 36, "GOTO_ADDRESS is not available"},
     };
     for (const ErrorCase& c : cases) {
         TempFolder folder;
