@@ -1,5 +1,7 @@
 #include "EmulatedUnit.h"
 
+#include <algorithm>
+
 namespace zul::emu {
 
 namespace {
@@ -84,7 +86,7 @@ void EmulatedUnit::sendReply(uint8_t cmd, const Bytes& payloadIn) {
         }
         if (faults.shortPayloadReplies > 0 && !payload.empty()) {
             --faults.shortPayloadReplies;
-            payload.pop_back();
+            payload.resize(payload.size() - std::min(payload.size(), static_cast<size_t>(faults.shortBy)));
         }
     }
     Bytes frame(1, static_cast<char>(kReplyStart));
@@ -207,7 +209,7 @@ Bytes EmulatedUnit::readTargetRom(uint32_t address, uint8_t count) {
 }
 
 void EmulatedUnit::targetStatus(uint8_t status) {
-    if (faults.forceStatus >= 0) status = static_cast<uint8_t>(faults.forceStatus);
+    if (faults.forceStatus >= 0 && faultApplies()) status = static_cast<uint8_t>(faults.forceStatus);
     sendReply(0xD0, Bytes{static_cast<char>(status), static_cast<char>(pc & 0xFF),
                           static_cast<char>((pc >> 8) & 0xFF), static_cast<char>((pc >> 16) & 0xFF)});
 }

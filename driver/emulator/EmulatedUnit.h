@@ -39,7 +39,8 @@ struct FaultPlan {
     int nakFrames = 0;             // answers 0x05 to the next n frames
     int badXorReplies = 0;         // the next n reply frames sent (resends too) carry a wrong XOR
     int lenZeroReplies = 0;        // the next n replies are sent as 0x03 0x00 0x00
-    int shortPayloadReplies = 0;   // the next n replies lose the last byte of their payload
+    int shortPayloadReplies = 0;   // the next n replies lose the last shortBy bytes of their payload
+    int shortBy = 1;
     int wrongCodeReplies = 0;      // the next n replies carry wrongCode as CMD
     uint8_t wrongCode = 0x99;
     int wrongAddressReplies = 0;   // the next n ROM / EEPROM reads answer for the next address
