@@ -91,6 +91,7 @@ bool Session::EstablishZulSession(std::string& text) {
         return true;
     } catch (const EICDException& e) {
         link.SetTransport(nullptr);
+        Transport->Close();
         Transport.reset();
         text = e.Message();
         return false;

@@ -109,6 +109,13 @@ TEST(CommandSet, FaultPlansGiveTheseTexts) {
         {"link test echo short", [](Unit& u) { u.faults.shortPayloadReplies = 1; },
          [](CommandRig& r) { r.zul.TestRs232Link(1000); },
          "RS232 link failed: The data recieved did not have the correct length"},
+        {"garbage after a reset", [](Unit& u) { u.faults.garbageAfterReset = "\x55\x11\x2A"; },
+         [](CommandRig& r) { r.link.ResetIcdLink(); r.link.ReadStartupPacket(); }, "Bad response from the ICD."},
+        {"no start-up packet", [](Unit& u) { u.faults.silent = true; },
+         [](CommandRig& r) { r.link.ResetIcdLink(); r.link.ReadStartupPacket(); }, "No response from the ICD."},
+        {"start-up packet cut short", [](Unit& u) { u.faults.dropReplyTail = 3; },
+         [](CommandRig& r) { r.link.ResetIcdLink(); r.link.ReadStartupPacket(); },
+         "No response from the ICD. Data in buffer: 03 04 90 01", true},
         {"unit at another rate", [](Unit& u) { u.baud = 250000; },
          [](CommandRig& r) { r.zul.GetFirmwareVersion(1000); }, "Cannot get firmware version: Check ICD power"},
     };
