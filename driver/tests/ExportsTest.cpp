@@ -355,3 +355,14 @@ TEST(Exports, RecoveryOfAUnitThatNowNeedsReloading) {
     EXPECT_NO_THROW(rig.session().RecoverIcdLink());
     EXPECT_EQ(rig.session().FirmwareText, "Unknown");
 }
+
+TEST(Exports, ALibraryWithoutATransportBackEndRefusesToEstablish) {
+    InstallSession(nullptr);  // the session a library gets at load: steady clock, no back end installed
+    TDbgShortString settings{}, err{};
+    EXPECT_FALSE(DBG_ESTABLISH_COMMUNICATION(settings, err, 255));
+    EXPECT_EQ(text(err), "No transport back end is available");
+    EXPECT_EQ(DBG_LOCK(), 0);
+    err[0] = 0;
+    EXPECT_TRUE(DBG_DISCONNECT(err, 255));
+    InstallSession(nullptr);
+}
