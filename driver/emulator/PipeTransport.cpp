@@ -3,6 +3,7 @@
 namespace zul::emu {
 
 std::vector<drv::TransportDevice> PipeTransport::ListDevices() {
+    if (listNothing) return {};
     return {{"ZUL TVK-U emulated unit", "EMU00001", 0}};
 }
 

@@ -36,6 +36,7 @@ public:
     drv::Bytes written;
     int opens = 0, closes = 0;
     bool failOpen = false;  // the next opens fail with "Unable to open"
+    bool listNothing = false;  // ListDevices finds no unit (the pipe still opens on index 0)
 
 private:
     EmulatedUnit& unit_;

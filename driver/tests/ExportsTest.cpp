@@ -366,3 +366,22 @@ TEST(Exports, ALibraryWithoutATransportBackEndRefusesToEstablish) {
     EXPECT_TRUE(DBG_DISCONNECT(err, 255));
     InstallSession(nullptr);
 }
+
+TEST(Exports, OptionsWithoutAListedDeviceAndWithALostLink) {
+    SessionRig rig;
+    std::string msg;
+    ASSERT_TRUE(rig.establish(msg));
+    rig.pipe->listNothing = true;
+    bool ok = false;
+    std::vector<std::string> lines = rig.options(ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[2], "Port;SR;;No USB Devices found;PC USB communications device to be used for the ICD");
+    EXPECT_TRUE(rig.pipe->IsOpen()) << "reopened on index 0";
+
+    rig.unit->faults.silent = true;
+    auto list = std::make_unique<TDbgOptionList>();
+    int32_t count = 42;
+    EXPECT_FALSE(DBG_GET_OPTIONS(list.get(), &count));
+    EXPECT_EQ(count, 42);
+}
