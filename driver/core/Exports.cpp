@@ -1,0 +1,273 @@
+// The DBG_* entries of the driver core: the guard sequence of each entry, then one call into the
+// session. No exception leaves an entry: every failure becomes False and a text.
+//
+// The entries whose work belongs to the chip model, the programming operations, the firmware update
+// and the transports are defined with that work; the header declares all 61.
+#include "IcdExceptions.h"
+#include "Session.h"
+
+#include <zul/debugger_api.h>
+
+#include <cstdio>
+#include <cstring>
+
+using namespace zul::drv;
+
+namespace {
+
+enum Guard : unsigned { kBusy = 1, kConnected = 2, kType1 = 4 };
+
+const char kNotConnected[] = "No communication has been established";
+const char kWrongType[] = "Current ICD type does not support this operation";
+
+// Runs body(session, text) behind the guards; text goes to errMsg when it is not empty.
+template <typename Body>
+uint8_t guarded(const char* name, unsigned guards, uint8_t* errMsg, int32_t maxLen, Body&& body) {
+    Session* session = nullptr;
+    bool ownsBusy = false;
+    std::string text;
+    uint8_t result = 0;
+    try {
+        session = &CurrentSession();
+        Session& s = *session;
+        if (guards & kBusy) {
+            if (!s.SetBusy(name)) {
+                WriteShortString(errMsg, s.BusyText(), maxLen);
+                return 0;
+            }
+            ownsBusy = true;
+        }
+        if ((guards & kConnected) && !s.Transport) text = kNotConnected;
+        else if ((guards & kType1) && s.FirmwareType != 1) text = kWrongType;
+        else result = body(s, text) ? 1 : 0;
+    } catch (const std::exception& e) {
+        text = e.what();
+        result = 0;
+    } catch (...) {
+        text = "Internal error in the driver";
+        result = 0;
+    }
+    if (ownsBusy) session->ClearBusy();
+    if (!text.empty()) WriteShortString(errMsg, text, maxLen);
+    return result;
+}
+
+std::string hex(unsigned v, int digits) {
+    char t[16];
+    std::snprintf(t, sizeof t, "%.*X", digits, v);
+    return t;
+}
+
+}  // namespace
+
+extern "C" {
+
+void DBG_NAME(uint8_t* name) {
+    try {
+        WriteShortString(name, CurrentSession().flavour.name, 255);
+    } catch (...) {
+    }
+}
+
+void DBG_DLL_VERSION(uint8_t* version) { WriteShortString(version, "0.01", 255); }
+
+uint8_t DBG_LOCK(void) {
+    try {
+        return CurrentSession().BusyFlag;
+    } catch (...) {
+        return 0;
+    }
+}
+
+uint8_t DBG_SET_DIRECTORY(const uint8_t* deviceFile) {
+    return guarded("DBG_SET_DIRECTORY", 0, nullptr, 0, [&](Session& s, std::string&) {
+        s.devices.SetDeviceFile(ReadShortString(deviceFile));
+        return true;
+    });
+}
+
+uint8_t DBG_SET_WARNING_CALLBACK(TDbgWarningProc callback, uint8_t* errMsg, int32_t maxLen) {
+    return guarded("DBG_SET_WARNING_CALLBACK", kBusy, errMsg, maxLen, [&](Session& s, std::string&) {
+        s.WarningCallback = callback;
+        return true;
+    });
+}
+
+uint8_t DBG_STARTLOG(uint8_t* errMsg, int32_t maxLen) {
+    return guarded("DBG_STARTLOG", 0, errMsg, maxLen,
+                   [&](Session& s, std::string& text) { return s.log.Start(s.LogPath(), text); });
+}
+
+uint8_t DBG_FINISHLOG(uint8_t* errMsg, int32_t maxLen) {
+    return guarded("DBG_FINISHLOG", 0, errMsg, maxLen, [&](Session& s, std::string& text) { return s.log.Finish(text); });
+}
+
+uint8_t DBG_ICD_RESET(uint8_t* errMsg, int32_t maxLen) {
+    return guarded("DBG_ICD_RESET", kBusy | kConnected, errMsg, maxLen, [&](Session& s, std::string&) {
+        s.link.ResetIcdLink();
+        return true;
+    });
+}
+
+uint8_t DBG_DISCONNECT(uint8_t* errMsg, int32_t maxLen) {
+    try {
+        if (!CurrentSession().Transport) return 1;
+    } catch (...) {
+        return 0;
+    }
+    return guarded("DBG_DISCONNECT", kBusy, errMsg, maxLen, [&](Session&, std::string&) { return true; });
+}
+
+uint8_t DBG_ESTABLISH_COMMUNICATION(const uint8_t* settings, uint8_t* errMsg, int32_t maxLen) {
+    std::string saved = ReadShortString(settings);
+    try {
+        CurrentSession().SavedSettings = saved;
+    } catch (...) {
+    }
+    return guarded("DBG_ESTABLISH_COMMUNICATION", kBusy, errMsg, maxLen,
+                   [&](Session& s, std::string& text) { return s.EstablishCommunication(saved, text); });
+}
+
+uint8_t DBG_GET_OPTIONS(TDbgOptionList* options, int32_t* count) {
+    try {
+        Session& s = CurrentSession();
+        if (!s.Transport || !options || !count) return 0;
+        int32_t n = 0;
+        auto add = [&](const std::string& line) {
+            if (n < ZUL_DBG_OPTION_SLOTS) WriteShortString(options->slots[n++], line, 255);
+        };
+        // While a guarded entry runs, the link belongs to it: answer from what the session knows.
+        const bool busy = s.BusyFlag != 0;
+        if (!busy) {
+            try {
+                s.RecoverIcdLink();
+            } catch (const std::exception&) {
+                return 0;
+            }
+        }
+        add("ICD F/W;SR;;" + s.FirmwareText + ";The version of the firmware in the ICD unit");
+        add("Processor;SR;;" + s.ProcessorText + ";The target microcontroller part number");
+        if (!busy) {
+            if (s.Transport->IsOpen()) s.Transport->Close();
+            s.OpenFirstDevice();
+            s.Transport->SetBaudRate(s.PcBaudRate);
+        }
+        if (!s.PortText.empty()) add("Port;SR;;" + s.PortText + ";PC USB communications device to be used for the ICD");
+        add("Baud Rate;IR;;" + std::to_string(s.PcBaudRate) +
+            ";Speed for the serial communications from the PC to the ICD");
+        add("Break Style;LR;Hardware,Flash;Hardware;Specifies the method for setting breakpoint, either using "
+            "hardware or by writting a break into flash");
+        add("Breakpoints;IR;;1;The maximum number of breakpoints that can be set at one time");
+        add("CPU Fuse Warning;B;;True;Warns when the CCP2MX is set to Microprocessor mode");
+        add("Low Voltage Warning;B;;True;Warns when the current settings are not compatible with 3V programming");
+        *count = n;
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+uint8_t DBG_GET_DEVICE_ID(uint8_t families, uint8_t* idText, int32_t idMax, uint8_t* errMsg, int32_t maxLen) {
+    return guarded("DBG_GET_DEVICE_ID", kBusy | kConnected | kType1, errMsg, maxLen,
+                   [&](Session& s, std::string& text) {
+                       try {
+                           s.RecoverIcdLink();
+                           s.PowerTarget(true);
+                           s.link.WaitMs(1000);
+                           unsigned pic16 = 0, pic18 = 0;
+                           memdata m;
+                           if (families & 2) {
+                               s.zul.SetTargetRomAccess(0);
+                               s.zul.ReadTargetRom(0x2006, 2, m);
+                               pic16 = static_cast<uint8_t>(m.Data[0]) | static_cast<uint8_t>(m.Data[1]) << 8;
+                           }
+                           if (families & 4) {
+                               s.zul.SetTargetRomAccess(7);
+                               s.zul.ReadTargetRom(0x3FFFFE, 2, m);
+                               pic18 = static_cast<uint8_t>(m.Data[0]) | static_cast<uint8_t>(m.Data[1]) << 8;
+                           }
+                           s.zul.ProgVoltageOff();
+                           std::string lines;
+                           if (families & 2) lines += "PIC16=" + hex(pic16, 4) + "\r\n";
+                           if (families & 4) lines += "PIC18=" + hex(pic18, 8) + "\r\n";
+                           WriteShortString(idText, lines, idMax);
+                           return true;
+                       } catch (const EICDException& e) {
+                           text = e.Message();
+                           return false;
+                       }
+                   });
+}
+
+uint8_t DBG_GET_TARGET_NAME(uint8_t* name, int32_t nameMax, uint8_t keepVoltage, uint8_t* errMsg, int32_t maxLen) {
+    return guarded("DBG_GET_TARGET_NAME", kBusy | kConnected, errMsg, maxLen, [&](Session& s, std::string& text) {
+        if (s.FirmwareType == 0) {
+            WriteShortString(name, "", nameMax);
+            return true;
+        }
+        if (s.FirmwareType != 1) {
+            text = kWrongType;
+            return false;
+        }
+        try {
+            s.RecoverIcdLink();
+            std::string detection;
+            std::shared_ptr<TVirtualChip> chip = s.DetectTargetChip(keepVoltage != 0, detection);
+            if (chip) {
+                WriteShortString(name, chip->PartName(), nameMax);
+                return true;
+            }
+            WriteShortString(name, "", nameMax);
+            text = "Could not detect target chip";
+            return false;
+        } catch (const EICDException& e) {
+            text = e.Message();
+            return false;
+        }
+    });
+}
+
+uint8_t DBG_TEST_TARGET(uint8_t* partName, int32_t nameMax, uint8_t* errMsg, int32_t maxLen) {
+    return guarded("DBG_TEST_TARGET", kBusy | kConnected | kType1, errMsg, maxLen, [&](Session& s, std::string& text) {
+        try {
+            s.RecoverIcdLink();
+            std::shared_ptr<TVirtualChip> chip = s.DetectTargetChip(false, text);
+            if (chip) {
+                WriteShortString(partName, chip->PartName(), nameMax);
+                if (!s.ForcedPartName.empty() && s.ForcedPartName != chip->Record().name()) {
+                    text = "The ICD's advanced options has selected a different chip thanthe one detected. A " +
+                           chip->PartName() + " was detected";
+                    return false;
+                }
+                return true;
+            }
+            if (!s.ForcedPartName.empty())
+                text = "The currently selected chip does not support ICD debugging. Edit the device database to "
+                       "provide this support.";
+            return false;
+        } catch (const EICDException& e) {
+            text = "Could not test target: " + e.Message();
+            return false;
+        }
+    });
+}
+
+uint8_t DBG_FORCE_CHIP(const uint8_t* partName, uint8_t* errMsg, int32_t maxLen) {
+    const std::string wanted = ReadShortString(partName);
+    return guarded("DBG_FORCE_CHIP_ID", kBusy | kConnected | kType1, errMsg, maxLen,
+                   [&](Session& s, std::string& text) {
+                       const std::string old = s.ForcedPartName;
+                       s.ForcedPartName = wanted;
+                       if (wanted.empty()) return true;
+                       std::string detection;
+                       if (!s.DetectTargetChip(false, detection)) {
+                           s.ForcedPartName = old;
+                           text = "The currently selected chip does not support ICD debugging. Edit the device "
+                                  "database to provide this support.";
+                           return false;
+                       }
+                       return true;
+                   });
+}
+
+}  // extern "C"

@@ -1,0 +1,291 @@
+#include "LinkLayer.h"
+
+#include "IcdExceptions.h"
+
+namespace zul::drv {
+
+namespace {
+constexpr uint8_t kAck = 0x06, kNak = 0x05, kDone = 0x07, kStream = 0x08;
+
+std::string hexList(const Bytes& bytes) {
+    std::string s;
+    for (char c : bytes) s += Hex2(static_cast<uint8_t>(c), true) + " ";
+    return s;
+}
+}  // namespace
+
+void BuildPacket(ZULPacket& packet, uint8_t cmd, const Bytes& payload) {
+    packet.Data.clear();
+    packet.Data += static_cast<char>(payload.size() + 1);
+    packet.Data += static_cast<char>(cmd);
+    packet.Data += payload;
+    packet.Checksum = PacketChecksum(packet);
+}
+
+uint8_t PacketChecksum(const ZULPacket& packet) {
+    uint8_t x = 0;
+    for (char c : packet.Data) x ^= static_cast<uint8_t>(c);
+    return x;
+}
+
+void ParsePacket(const ZULPacket& packet, uint8_t& cmd, Bytes& payload) {
+    const Bytes& d = packet.Data;
+    cmd = d.size() >= 2 ? static_cast<uint8_t>(d[1]) : 0;
+    payload.clear();
+    if (d.size() < 3) return;
+    size_t len = static_cast<uint8_t>(d[0]);
+    size_t count = len > 0 ? len - 1 : 0;
+    payload = d.substr(2, std::min(count, d.size() - 2));
+}
+
+int BaudToCode(int baud) {
+    switch (baud) {
+    case 9600: return 0;
+    case 19200: return 1;
+    case 38400: return 2;
+    case 57600: return 3;
+    case 115200: return 6;
+    case 250000: return 7;
+    default: return 255;
+    }
+}
+
+int BaudFromCode(int code) {
+    switch (code) {
+    case 0: return 9600;
+    case 1: return 19200;
+    case 2: return 38400;
+    case 3: return 57600;
+    case 6: return 115200;
+    case 7: return 250000;
+    default: return 0;
+    }
+}
+
+ByteTransport& ZulLink::transport() {
+    if (!transport_) throw EICDException("No communication has been established");
+    return *transport_;
+}
+
+void ZulLink::write(const Bytes& bytes) { transport().WriteBytes(bytes); }
+
+bool ZulLink::WaitMs(uint32_t ms) {
+    const uint64_t start = clock_.nowMs();
+    while (clock_.nowMs() - start < ms) {
+        app_.Idle();
+        clock_.sleepMs(1);
+    }
+    return true;
+}
+
+Bytes ZulLink::ReadPortBytes(ByteTransport& t, size_t count, uint32_t timeoutMs) {
+    const uint64_t start = clock_.nowMs();
+    do {
+        app_.Idle();
+        if (t.BytesAvailable(count) >= count) {
+            Bytes b = t.ReadBytes(count);
+            AddRxHistory(b);
+            return b;
+        }
+        clock_.poll();
+    } while (clock_.nowMs() - start < timeoutMs);
+    return {};
+}
+
+Bytes ZulLink::ReadBytesTimeout(size_t count, uint32_t timeoutMs) {
+    return ReadPortBytes(transport(), count, timeoutMs);
+}
+
+void ZulLink::SendPacketWait(const ZULPacket& packet, uint32_t timeoutMs) {
+    ClearRxHistory();
+    const uint64_t start = clock_.nowMs();
+    const Bytes frame = Bytes(1, 0x04) + packet.Data + static_cast<char>(packet.Checksum);
+    log_.LogSent(frame);
+    write(frame);
+    do {
+        app_.Idle();
+        clock_.sleepMs(1);
+        Bytes b = ReadBytesTimeout(1, timeoutMs);
+        if (b.empty()) break;
+        log_.LogReceived(b);
+        if (static_cast<uint8_t>(b[0]) == kAck) return;
+        if (static_cast<uint8_t>(b[0]) == kNak) {
+            log_.LogSent(frame);
+            write(frame);
+        }
+    } while (clock_.nowMs() - start < timeoutMs);
+    log_.LogText("ERROR: No ACK ");
+    const uint8_t cmd = packet.Data.size() >= 2 ? static_cast<uint8_t>(packet.Data[1]) : 0;
+    if (cmd == 0x10) throw EICDZULNoAck("Check ICD power");
+    throw EICDZULNoAck("Did not ack message " + Hex2(cmd));
+}
+
+bool ZulLink::ReceivePacket(ZULPacket& packet, uint32_t timeoutMs) {
+    ClearRxHistory();
+    int tries = 10;
+    Bytes taken;  // every byte read in this call, for the unreadable-bytes answer
+    for (;;) {
+        Bytes logText;
+        Bytes first = ReadBytesTimeout(1, timeoutMs);
+        if (first.empty()) return false;
+        taken += first;
+        logText += first;
+        const uint8_t start = static_cast<uint8_t>(first[0]);
+        if (start == 0x03 || start == 0x04) {
+            bool complete = false;
+            Bytes len = ReadBytesTimeout(1, timeoutMs);
+            logText += len;
+            // A frame with LEN 0 has no CMD: it is as bad as one with a wrong checksum.
+            if (!len.empty() && len[0] != 0) {
+                Bytes body = ReadBytesTimeout(static_cast<uint8_t>(len[0]), timeoutMs);
+                logText += body;
+                if (!body.empty()) {
+                    Bytes xorByte = ReadBytesTimeout(1, timeoutMs);
+                    logText += xorByte;
+                    if (!xorByte.empty()) {
+                        ZULPacket p;
+                        p.Data = len + body;
+                        p.Checksum = static_cast<uint8_t>(xorByte[0]);
+                        if (PacketChecksum(p) == p.Checksum) {
+                            log_.LogReceived(logText);
+                            write(Bytes(1, kAck));
+                            log_.LogSent(Bytes(1, kAck));
+                            packet = p;
+                            return true;
+                        }
+                        complete = true;
+                    }
+                }
+            }
+            (void)complete;
+            WaitMs(100);
+            ByteTransport& t = transport();
+            while (t.DataAvailable()) {
+                Bytes b = t.ReadBytes(t.BytesAvailable(1));
+                AddRxHistory(b);
+                logText += b;
+            }
+            log_.LogReceived(logText);
+            write(Bytes(1, kNak));
+            log_.LogSent(Bytes(1, kNak));
+            if (--tries > 0) continue;
+            return false;
+        }
+        if (start == kDone) {
+            log_.LogReceived(first);
+            packet.Data = Bytes{0x01, 0x07};
+            packet.Checksum = 0x06;
+            return true;
+        }
+        ByteTransport& t = transport();
+        while (t.DataAvailable()) {
+            Bytes b = t.ReadBytes(t.BytesAvailable(1));
+            AddRxHistory(b);
+            taken += b;
+            logText += b;
+        }
+        log_.LogReceived(logText);
+        packet.Data = taken;
+        return false;
+    }
+}
+
+bool ZulLink::ReceivePacketOrStream(ZULPacket& packet, uint8_t& firstByte, uint32_t timeoutMs) {
+    ClearRxHistory();
+    const uint64_t start = clock_.nowMs();
+    ByteTransport& t = transport();
+    Bytes streamBytes;
+    bool result = false;
+    do {
+        app_.Idle();
+        if (t.BytesAvailable(1) >= 1) {
+            firstByte = t.PeekByte(1);
+            if (firstByte != kStream) {
+                result = ReceivePacket(packet, timeoutMs);
+                break;
+            }
+            streamBytes += ReadBytesTimeout(1, timeoutMs);
+            Bytes code = ReadBytesTimeout(1, timeoutMs);
+            streamBytes += code;
+            if (code.empty()) break;
+            const uint8_t c = static_cast<uint8_t>(code[0]);
+            if (c == 2) {
+                Bytes mark = ReadBytesTimeout(1, timeoutMs);
+                streamBytes += mark;
+                if (mark.empty() || static_cast<uint8_t>(mark[0]) != kStream) break;
+                Bytes value = ReadBytesTimeout(1, timeoutMs);
+                streamBytes += value;
+                if (value.empty()) break;
+                packet.Data = Bytes{0x02, 0x08} + value;
+            } else {
+                packet.Data = code;
+            }
+            result = true;
+            break;
+        }
+        clock_.sleepMs(1);
+    } while (clock_.nowMs() - start < timeoutMs);
+    log_.LogReceived(streamBytes);
+    return result;
+}
+
+void ZulLink::ReceiveExpected(uint8_t expected, uint32_t timeoutMs, ZULPacket& packet) {
+    if (!ReceivePacket(packet, timeoutMs)) throw MakeNoRsp("No response from the ICD");
+    uint8_t cmd;
+    Bytes payload;
+    ParsePacket(packet, cmd, payload);
+    if (cmd == 0xFF) throw EICDZULBadCommand("Unit in wrong mode or command not supported");
+    if (cmd != expected) {
+        log_.LogText("ERROR: Expect " + Hex2(expected, true) + "  Got " + Hex2(cmd, true));
+        throw EICDZULDifferentCommand("An unexpected response " + Hex2(cmd) + ", Need " + Hex2(expected));
+    }
+}
+
+void ZulLink::ReadStartupPacket() {
+    ZULPacket packet;
+    if (!ReceivePacket(packet, 1000)) {
+        if (packet.Data.empty()) throw MakeNoRsp("No response from the ICD.");
+        throw EICDZULBadRsp("Bad response from the ICD.");
+    }
+    uint8_t cmd;
+    Bytes payload;
+    ParsePacket(packet, cmd, payload);
+    if (cmd == 0xB1) throw EICDZULFirmwareNeedsReloading("The ZUL firmware needs reloading");
+}
+
+void ZulLink::SendUserStreamByte(uint8_t b) {
+    const Bytes bytes{static_cast<char>(kStream), static_cast<char>(b)};
+    log_.LogSent(bytes);
+    write(bytes);
+}
+
+void ZulLink::ResetIcdLink() {
+    ByteTransport& t = transport();
+    t.SetBaudRate(19200);
+    t.PurgeOutput();
+    t.PurgeInput();
+    WaitMs(100);
+    t.SetDTR(false);
+    WaitMs(100);
+    t.SetDTR(true);
+}
+
+EICDZULNoRsp ZulLink::MakeNoRsp(const std::string& message) {
+    WaitMs(100);
+    Bytes drained;
+    bool cut = false;
+    if (transport_) {
+        while (transport_->DataAvailable()) {
+            if (drained.size() == 201) {
+                cut = true;
+                break;
+            }
+            drained += transport_->ReadBytes(1);
+        }
+    }
+    std::string text = hexList(TakeRxHistory()) + hexList(drained) + (cut ? "..." : "");
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return EICDZULNoRsp(text.empty() ? message : message + " Data in buffer: " + text);
+}
+
+}  // namespace zul::drv

@@ -1,0 +1,85 @@
+// The ZUL link layer: checksummed packets to and from the debugger unit, their acknowledge and resend
+// handshake, the "done" byte, user-stream frames, the waits every part of the driver uses, the
+// receive history quoted in error texts, and the link reset.
+//
+// In: a ByteTransport, the clock, the host's idle procedure, the communication log. Out: packets,
+// or one of the exceptions of IcdExceptions.h.
+//
+// Wire: PC -> unit 0x04 LEN CMD payload XOR (LEN = payload + 1, XOR over LEN, CMD, payload); the unit
+// answers 0x06 (accepted) or 0x05 (send again); unit -> PC 0x03 or 0x04 LEN CMD payload XOR, answered
+// the same way; a lone 0x07 is "done"; 0x08 opens a user-stream frame. The reference of the whole
+// protocol is driver/emulator/README.md.
+#pragma once
+
+#include "ApplicationInfo.h"
+#include "ByteTransport.h"
+#include "Clock.h"
+#include "DebugLog.h"
+#include "IcdExceptions.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zul::drv {
+
+struct ZULPacket {
+    Bytes Data;  // LEN, CMD, payload
+    uint8_t Checksum = 0;
+};
+
+void BuildPacket(ZULPacket& packet, uint8_t cmd, const Bytes& payload);
+uint8_t PacketChecksum(const ZULPacket& packet);
+// CMD := second byte of Data; payload := the bytes after CMD, LEN-1 of them, never past Data.
+void ParsePacket(const ZULPacket& packet, uint8_t& cmd, Bytes& payload);
+
+// 9600 -> 0, 19200 -> 1, 38400 -> 2, 57600 -> 3, 115200 -> 6, 250000 -> 7; other rates 255.
+int BaudToCode(int baud);
+// The reverse; other codes 0.
+int BaudFromCode(int code);
+
+class ZulLink {
+public:
+    ZulLink(Clock& clock, TApplicationInfo& app, TDebugLog& log) : clock_(clock), app_(app), log_(log) {}
+
+    void SetTransport(ByteTransport* transport) { transport_ = transport; }
+    ByteTransport* Transport() const { return transport_; }
+    Clock& clock() { return clock_; }
+    TDebugLog& log() { return log_; }
+
+    // --- waiting and reading ---
+    bool WaitMs(uint32_t ms);
+    Bytes ReadPortBytes(ByteTransport& transport, size_t count, uint32_t timeoutMs);
+    Bytes ReadBytesTimeout(size_t count, uint32_t timeoutMs);
+    void ClearRxHistory() { rxHistory_.clear(); }
+    void AddRxHistory(const Bytes& bytes) { rxHistory_ += bytes; }
+    Bytes TakeRxHistory() {
+        Bytes b;
+        b.swap(rxHistory_);
+        return b;
+    }
+
+    // --- packets ---
+    void SendPacket(const ZULPacket& packet) { SendPacketWait(packet, 1000); }
+    void SendPacketWait(const ZULPacket& packet, uint32_t timeoutMs);
+    bool ReceivePacket(ZULPacket& packet, uint32_t timeoutMs);
+    bool ReceivePacketOrStream(ZULPacket& packet, uint8_t& firstByte, uint32_t timeoutMs);
+    void ReceiveExpected(uint8_t expectedCmd, uint32_t timeoutMs, ZULPacket& packet);
+    void ReadStartupPacket();
+    void SendUserStreamByte(uint8_t b);
+    void ResetIcdLink();
+
+    // An EICDZULNoRsp whose message quotes the receive history and what is still arriving.
+    EICDZULNoRsp MakeNoRsp(const std::string& message);
+
+private:
+    ByteTransport& transport();
+    void write(const Bytes& bytes);
+
+    Clock& clock_;
+    TApplicationInfo& app_;
+    TDebugLog& log_;
+    ByteTransport* transport_ = nullptr;
+    Bytes rxHistory_;
+};
+
+}  // namespace zul::drv

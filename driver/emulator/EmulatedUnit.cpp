@@ -1,0 +1,363 @@
+#include "EmulatedUnit.h"
+
+#include <algorithm>
+
+namespace zul::emu {
+
+namespace {
+constexpr uint8_t kReplyStart = 0x03, kAck = 0x06, kNak = 0x05, kDone = 0x07, kStream = 0x08;
+
+int rateOfCode(uint8_t code) {
+    switch (code) {
+    case 0: return 9600;
+    case 1: return 19200;
+    case 2: return 38400;
+    case 3: return 57600;
+    case 6: return 115200;
+    case 7: return 250000;
+    default: return 0;
+    }
+}
+
+// What a byte sent at one rate looks like to a UART at another.
+uint8_t garble(uint8_t b) { return static_cast<uint8_t>(~b ^ 0x21); }
+
+uint8_t b(const Bytes& p, size_t i) { return i < p.size() ? static_cast<uint8_t>(p[i]) : 0; }
+
+bool isDebuggerCommand(uint8_t cmd) { return (cmd >= 0x53 && cmd <= 0x56) || (cmd >= 0x60 && cmd <= 0x66); }
+}  // namespace
+
+EmulatedUnit::EmulatedUnit(drv::Clock& clock) : clock_(clock) {
+    eeprom.fill(0xFF);
+    eeprom[0] = hardwareType;
+}
+
+bool EmulatedUnit::faultApplies() const { return faults.onlyCommand == 0 || faults.onlyCommand == currentCmd_; }
+
+void EmulatedUnit::send(const Bytes& bytes) {
+    if (faults.silent) return;
+    for (char c : bytes) out_.push_back({clock_.nowMs(), baud, static_cast<uint8_t>(c)});
+}
+
+Bytes EmulatedUnit::TakeDue(int pcBaud) {
+    Bytes taken;
+    const uint64_t now = clock_.nowMs();
+    while (!out_.empty() && out_.front().due <= now) {
+        const Out& o = out_.front();
+        taken += static_cast<char>(o.baud == pcBaud ? o.byte : garble(o.byte));
+        out_.pop_front();
+    }
+    return taken;
+}
+
+void EmulatedUnit::DiscardDue() { TakeDue(0); }
+
+void EmulatedUnit::SetDtr(bool on) {
+    if (dtr_ && !on) {
+        inReset_ = true;
+        out_.clear();
+    } else if (!dtr_ && on) {
+        restart();
+    }
+    dtr_ = on;
+}
+
+void EmulatedUnit::restart() {
+    inReset_ = false;
+    ++resets;
+    baud = 19200;
+    rx_ = Rx::Idle;
+    frame_.clear();
+    debugMode = bootMode = running = false;
+    vppOn = false;
+    lastReply_.clear();
+    currentCmd_ = 0;
+    send(faults.garbageAfterReset);
+    sendReply(needsReload ? 0xB1 : 0x90, Bytes{static_cast<char>(major), static_cast<char>(minor),
+                                             static_cast<char>(hardwareType)});
+}
+
+void EmulatedUnit::sendReply(uint8_t cmd, const Bytes& payloadIn) {
+    Bytes payload = payloadIn;
+    if (faultApplies()) {
+        if (faults.wrongCodeReplies > 0) {
+            --faults.wrongCodeReplies;
+            cmd = faults.wrongCode;
+        }
+        if (faults.shortPayloadReplies > 0 && !payload.empty()) {
+            --faults.shortPayloadReplies;
+            payload.resize(payload.size() - std::min(payload.size(), static_cast<size_t>(faults.shortBy)));
+        }
+    }
+    Bytes frame(1, static_cast<char>(kReplyStart));
+    frame += static_cast<char>(payload.size() + 1);
+    frame += static_cast<char>(cmd);
+    frame += payload;
+    uint8_t x = 0;
+    for (size_t i = 1; i < frame.size(); ++i) x ^= static_cast<uint8_t>(frame[i]);
+    frame += static_cast<char>(x);
+    lastReply_ = frame;
+    transmitLastReply();
+}
+
+void EmulatedUnit::transmitLastReply() {
+    Bytes frame = lastReply_;
+    if (faultApplies()) {
+        if (faults.lenZeroReplies > 0) {
+            --faults.lenZeroReplies;
+            frame = Bytes{static_cast<char>(kReplyStart), 0, 0};
+        } else if (faults.badXorReplies > 0) {
+            --faults.badXorReplies;
+            frame.back() = static_cast<char>(frame.back() ^ 0x5A);
+        }
+        if (faults.dropReplyTail > 0) {
+            size_t n = std::min<size_t>(static_cast<size_t>(faults.dropReplyTail), frame.size());
+            frame.resize(frame.size() - n);
+        }
+    }
+    send(frame);
+}
+
+void EmulatedUnit::FromPc(const Bytes& bytes, int pcBaud) {
+    for (char c : bytes) {
+        if (inReset_) return;
+        uint8_t v = static_cast<uint8_t>(c);
+        if (pcBaud != baud) v = garble(v);
+        switch (rx_) {
+        case Rx::Idle:
+            if (v == 0x04) {
+                frame_.clear();
+                rx_ = Rx::Len;
+            } else if (v == kNak) {
+                if (!lastReply_.empty()) transmitLastReply();
+            } else if (v == kAck) {
+                lastReply_.clear();
+            } else if (v == kStream) {
+                rx_ = Rx::Stream;
+            } else if (v == 0x02) {
+                running = false;  // interrupt a running target
+            }
+            break;
+        case Rx::Stream:
+            rx_ = Rx::Idle;  // one input byte for the target program; the slot has no program
+            break;
+        case Rx::Len:
+            frame_ += static_cast<char>(v);
+            need_ = v;
+            rx_ = v == 0 ? Rx::Xor : Rx::Body;
+            break;
+        case Rx::Body:
+            frame_ += static_cast<char>(v);
+            if (--need_ == 0) rx_ = Rx::Xor;
+            break;
+        case Rx::Xor: {
+            rx_ = Rx::Idle;
+            uint8_t x = 0;
+            for (char f : frame_) x ^= static_cast<uint8_t>(f);
+            if (frame_.size() < 2 || x != v) {
+                send(Bytes(1, static_cast<char>(kNak)));
+                break;
+            }
+            frameComplete();
+            break;
+        }
+        }
+    }
+}
+
+void EmulatedUnit::frameComplete() {
+    lastReply_.clear();
+    currentCmd_ = static_cast<uint8_t>(frame_[1]);
+    if (faultApplies()) {
+        if (faults.ignoreFrames > 0) {
+            --faults.ignoreFrames;
+            return;
+        }
+        if (faults.nakFrames > 0) {
+            --faults.nakFrames;
+            send(Bytes(1, static_cast<char>(kNak)));
+            return;
+        }
+    }
+    send(Bytes(1, static_cast<char>(kAck)));
+    if (faultApplies() && faults.dropAfterAck > 0) {
+        --faults.dropAfterAck;
+        return;
+    }
+    framesRun.push_back(frame_.substr(1));
+    run(currentCmd_, frame_.substr(2));
+}
+
+Bytes EmulatedUnit::readTargetRom(uint32_t address, uint8_t count) {
+    Bytes data;
+    const bool pic18Access = romAccess >= 0x28;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t a = address + i;
+        uint8_t v = 0xFF;
+        auto it = rom.find(a);
+        if (it != rom.end()) v = it->second;
+        if (!pic18Access && (a == 0x2006 || a == 0x2007)) {
+            uint16_t id = (!target.partName.empty() && !target.pic18) ? target.deviceId : 0x3FFF;
+            v = static_cast<uint8_t>(a == 0x2006 ? id & 0xFF : id >> 8);
+        } else if (pic18Access && (a == 0x3FFFFE || a == 0x3FFFFF)) {
+            uint16_t id = (!target.partName.empty() && target.pic18) ? target.deviceId : 0xFFFF;
+            v = static_cast<uint8_t>(a == 0x3FFFFE ? id & 0xFF : id >> 8);
+        }
+        data += static_cast<char>(v);
+    }
+    return data;
+}
+
+void EmulatedUnit::targetStatus(uint8_t status) {
+    if (faults.forceStatus >= 0 && faultApplies()) status = static_cast<uint8_t>(faults.forceStatus);
+    sendReply(0xD0, Bytes{static_cast<char>(status), static_cast<char>(pc & 0xFF),
+                          static_cast<char>((pc >> 8) & 0xFF), static_cast<char>((pc >> 16) & 0xFF)});
+}
+
+void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
+    auto done = [this] { send(Bytes(1, static_cast<char>(kDone))); };
+    auto refuse = [this] { sendReply(0xFF, {}); };
+    auto addrMaybeWrong = [this](uint32_t a) {
+        if (faultApplies() && faults.wrongAddressReplies > 0) {
+            --faults.wrongAddressReplies;
+            return a + 1;
+        }
+        return a;
+    };
+    if (bootMode && cmd != 0x32 && cmd != 0x33) return refuse();
+    if (isDebuggerCommand(cmd) && !debugMode) return refuse();
+    const uint32_t a2 = b(p, 0) | b(p, 1) << 8;
+    const uint32_t a3 = a2 | static_cast<uint32_t>(b(p, 2)) << 16;
+    switch (cmd) {
+    case 0x10:
+        return sendReply(0x90, Bytes{static_cast<char>(major), static_cast<char>(minor),
+                                     static_cast<char>(hardwareType)});
+    case 0x11: {
+        if (p.size() != 1 || rateOfCode(b(p, 0)) == 0) return refuse();
+        sendReply(0x91, p);
+        baud = rateOfCode(b(p, 0));  // the reply went out at the old rate
+        return;
+    }
+    case 0x12:
+        return sendReply(0x92, Bytes(1, 0) + p);
+    case 0x14:
+    case 0x15: {
+        auto& block = signalBlock_;
+        if (cmd == 0x14) {
+            if (p.size() != 6) return refuse();
+            for (size_t i = 0; i < 6; ++i) block[i] = b(p, i);
+        }
+        Bytes r;
+        for (size_t i = 0; i < 3; ++i)
+            r += static_cast<char>((block[3 + i] & ~block[i]) | (inputLevels[i] & block[i]));
+        r += static_cast<char>(analog[0]);
+        r += static_cast<char>(analog[1]);
+        return sendReply(0x95, r);
+    }
+    case 0x17:
+        if (p.empty()) return refuse();
+        for (size_t i = 1; i < p.size(); ++i) eeprom[(b(p, 0) + i - 1) & 0xFF] = b(p, i);
+        return done();
+    case 0x18: {
+        if (p.size() != 2) return refuse();
+        Bytes r(1, p[0]);
+        for (unsigned i = 0; i < b(p, 1); ++i) r += static_cast<char>(eeprom[(b(p, 0) + i) & 0xFF]);
+        return sendReply(0xE3, r);
+    }
+    case 0x19: return sendReply(0xE4, Bytes(1, static_cast<char>(hardwareType)));
+    case 0x1A: return sendReply(0xE5, Bytes(1, static_cast<char>(families)));
+    case 0x1B: return sendReply(0xE7, Bytes(1, static_cast<char>(maxPacketSize)));
+    case 0x31:
+        bootMode = true;
+        return sendReply(0xB1, {});
+    case 0x32:
+        if (!bootMode) return refuse();
+        return done();
+    case 0x33:
+        if (!bootMode) return refuse();
+        done();
+        bootMode = false;
+        return restart();
+    case 0x40:
+        vppOn = true;
+        return done();
+    case 0x47:
+        vppOn = false;
+        return done();
+    case 0x41:
+        if (p.size() != 1) return refuse();
+        romAccess = b(p, 0);
+        return done();
+    case 0x42:
+    case 0x64:
+        for (size_t i = 3; i < p.size(); ++i) rom[a3 + static_cast<uint32_t>(i - 3)] = b(p, i);
+        return done();
+    case 0x43:
+        if (p.empty() || b(p, 0) == 0 || b(p, 0) == 2) rom.clear();
+        if (p.empty() || b(p, 0) >= 1) dataEeprom.clear();
+        return done();
+    case 0x44:
+    case 0x65: {
+        if (p.size() != 4 || b(p, 3) > 250) return refuse();
+        uint32_t at = addrMaybeWrong(a3);
+        Bytes r{static_cast<char>(at & 0xFF), static_cast<char>((at >> 8) & 0xFF), static_cast<char>(at >> 16)};
+        return sendReply(0xC4, r + readTargetRom(a3, b(p, 3)));
+    }
+    case 0x45:
+    case 0x63:
+        for (size_t i = 2; i < p.size(); ++i) dataEeprom[a2 + static_cast<uint32_t>(i - 2)] = b(p, i);
+        return done();
+    case 0x46:
+    case 0x62: {
+        if (p.size() != 3 || b(p, 2) > 250) return refuse();
+        uint32_t at = addrMaybeWrong(a2);
+        Bytes r{static_cast<char>(at & 0xFF), static_cast<char>((at >> 8) & 0xFF)};
+        for (unsigned i = 0; i < b(p, 2); ++i) {
+            auto it = dataEeprom.find(a2 + i);
+            r += static_cast<char>(it == dataEeprom.end() ? 0xFF : it->second);
+        }
+        return sendReply(0xE2, r);
+    }
+    case 0x50:
+        running = false;
+        return targetStatus(0);
+    case 0x51:
+        running = true;
+        return targetStatus(1);
+    case 0x52:
+        debugMode = true;
+        running = false;
+        pc = 0;
+        return targetStatus(0);
+    case 0x53:
+        running = false;
+        return targetStatus(0);
+    case 0x54:
+        pc = a3;
+        running = true;
+        return;  // no reply
+    case 0x55:
+        pc += 1;
+        return targetStatus(0);
+    case 0x56:
+        return targetStatus(running ? 1 : 0);
+    case 0x60: {
+        if (p.size() != 3 || b(p, 2) > 250) return refuse();
+        Bytes r{p[0], p[1]};
+        for (unsigned i = 0; i < b(p, 2); ++i) {
+            auto it = ram.find(a2 + i);
+            r += static_cast<char>(it == ram.end() ? 0 : it->second);
+        }
+        return sendReply(0xE0, r);
+    }
+    case 0x61:
+        for (size_t i = 2; i < p.size(); ++i) ram[a2 + static_cast<uint32_t>(i - 2)] = b(p, i);
+        return done();
+    case 0x66:
+        return sendReply(0x97, Bytes{0x10, 0x00});
+    default:
+        return refuse();
+    }
+}
+
+}  // namespace zul::emu

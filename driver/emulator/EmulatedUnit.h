@@ -1,0 +1,115 @@
+// The emulated debugger unit: the ZUL firmware of a TVK unit as a byte-stream state machine, so every
+// path of the driver runs without hardware. README.md in this folder is the protocol reference.
+//
+// In: bytes from the PC (with the rate the PC side sends at), the DTR line, the clock. Out: the bytes
+// the unit sends, each stamped with the time it may be read and the rate it was sent at; a reader at
+// another rate gets them corrupted, as a real UART would.
+//
+// The unit holds its own EEPROM, port levels and analog inputs, a target-chip slot (a part name and a
+// device ID, read back through commands 0x41/0x44), plain memory maps for target ROM, data EEPROM
+// and RAM, and a fault plan that tests set to make it misbehave in one chosen way.
+#pragma once
+
+#include "Clock.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zul::emu {
+
+using Bytes = std::string;
+
+// What sits in the unit's target socket. An empty part name is an empty socket.
+struct TargetSlot {
+    std::string partName;
+    uint16_t deviceId = 0;
+    bool pic18 = false;  // the ID is read at 0x3FFFFE (PIC18 access) instead of 0x2006
+};
+
+// Ways the unit misbehaves. Counts are consumed as they are used; onlyCommand limits every frame and
+// reply fault to frames of that command (0: any command).
+struct FaultPlan {
+    uint8_t onlyCommand = 0;
+    bool silent = false;           // sends nothing at all, not even after a reset
+    int ignoreFrames = 0;          // neither acknowledges nor runs the next n frames
+    int nakFrames = 0;             // answers 0x05 to the next n frames
+    int badXorReplies = 0;         // the next n reply frames sent (resends too) carry a wrong XOR
+    int lenZeroReplies = 0;        // the next n replies are sent as 0x03 0x00 0x00
+    int shortPayloadReplies = 0;   // the next n replies lose the last shortBy bytes of their payload
+    int shortBy = 1;
+    int wrongCodeReplies = 0;      // the next n replies carry wrongCode as CMD
+    uint8_t wrongCode = 0x99;
+    int wrongAddressReplies = 0;   // the next n ROM / EEPROM reads answer for the next address
+    int dropReplyTail = 0;         // every reply frame sent loses its last n bytes
+    int dropAfterAck = 0;          // the next n frames are acknowledged but get no reply
+    int forceStatus = -1;          // 0 or 1: every target-status reply carries this status
+    Bytes garbageAfterReset;       // sent before the start-up packet
+};
+
+class EmulatedUnit {
+public:
+    explicit EmulatedUnit(drv::Clock& clock);
+
+    // --- the line, as the PC side's transport sees it ---
+    void FromPc(const Bytes& bytes, int pcBaud);
+    void SetDtr(bool on);  // off holds the unit in reset; the rising edge restarts it
+    // Bytes due by now, taken in order; corrupted when the reader's rate differs from the sender's.
+    Bytes TakeDue(int pcBaud);
+    void DiscardDue();
+
+    // --- settings a test or the emulator program makes ---
+    uint8_t major = 1, minor = 0x25;
+    uint8_t hardwareType = 0x40;   // TVK-U 20, 16F876A; also EEPROM byte 0
+    bool needsReload = false;      // the start-up packet is 0xB1: the firmware must be reloaded
+    uint8_t families = 3;          // bit 0 PIC16, bit 1 PIC18 (reply of 0x1A)
+    uint8_t maxPacketSize = 64;    // reply of 0x1B
+    std::array<uint8_t, 3> inputLevels{};  // levels of the pins that are inputs
+    std::array<uint8_t, 2> analog{0xBF, 0}; // analog inputs 0 (target supply / 0.026195 V) and 1
+    TargetSlot target;
+    FaultPlan faults;
+
+    // --- what the unit holds and saw ---
+    std::array<uint8_t, 256> eeprom{};
+    std::map<uint32_t, uint8_t> rom, dataEeprom, ram;
+    std::vector<Bytes> framesRun;  // every accepted frame: CMD and payload
+    int baud = 19200;
+    int resets = 0;
+    bool vppOn = false;
+    uint8_t romAccess = 0;
+    bool debugMode = false, bootMode = false, running = false;
+    uint32_t pc = 0;
+
+private:
+    enum class Rx { Idle, Len, Body, Xor, Stream };
+    struct Out {
+        uint64_t due;
+        int baud;
+        uint8_t byte;
+    };
+    void restart();
+    void send(const Bytes& bytes);
+    void sendReply(uint8_t cmd, const Bytes& payload);
+    void transmitLastReply();
+    void frameComplete();
+    void run(uint8_t cmd, const Bytes& p);
+    bool faultApplies() const;
+    Bytes readTargetRom(uint32_t address, uint8_t count);
+    void targetStatus(uint8_t status);
+
+    drv::Clock& clock_;
+    std::deque<Out> out_;
+    Rx rx_ = Rx::Idle;
+    Bytes frame_;  // LEN, CMD, payload of the frame being received
+    size_t need_ = 0;
+    bool inReset_ = false;
+    bool dtr_ = true;
+    Bytes lastReply_;  // the last reply frame, for a resend after 0x05
+    uint8_t currentCmd_ = 0;
+    std::array<uint8_t, 6> signalBlock_{0xFF, 0xFF, 0xFF, 0, 0, 0};  // directions, then data
+};
+
+}  // namespace zul::emu
