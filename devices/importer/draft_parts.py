@@ -310,7 +310,7 @@ def scratch_address(family, facts, usable):
     return min(a for a in usable if a < facts.get("Bank Size", 128))
 
 
-def draft(part, fuse_table, icd_types, interrupt_table, write_types, flash_blocks):
+def draft(part, fuse_table, icd_types, interrupt_table, write_types, flash_blocks, device_ids):
     header_part = HEADER_PARTS.get("PIC" + part[1:].upper())
     if header_part:
         facts = gf.header_part_properties(part, header_part[0])
@@ -356,7 +356,12 @@ def draft(part, fuse_table, icd_types, interrupt_table, write_types, flash_block
         lines.append("osccal_location = 0x%02X" % registers["OSCCAL"])
     if name in icd_types:
         lines.append("icd_type = %d" % icd_types[name])
-    if name in write_types:
+    if name in device_ids:
+        device_id, mask, algorithm = device_ids[name]
+        lines.append("hw_device_id = 0x%04X" % device_id)
+        lines.append("hw_device_mask = 0x%04X" % mask)
+        lines.append("programming_algorithm = %d" % algorithm)
+    elif name in write_types:
         lines.append("programming_algorithm = %d" % write_types[name])
     if name in flash_blocks:
         lines.append("flash_write_block = %d" % flash_blocks[name][0])
@@ -404,10 +409,12 @@ def main():
     interrupt_table = read_interrupt_table()
     write_types = {row[0]: int(row[1]) for row in read_table("program_writes.txt")}
     flash_blocks = {row[0]: (int(row[1]), int(row[2])) for row in read_table("flash_blocks.txt")}
+    device_ids = {row[0]: (int(row[1], 0), int(row[2], 0), int(row[3])) for row in read_table("device_ids.txt")}
     parts = [p for p, c in gf.list_parts_by_class() if c in gf.CLASSIC_CLASSES]
     parts += ["p" + name[3:].lower() for name in HEADER_PARTS]
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
-        drafts = list(pool.map(lambda p: draft(p, fuse_table, icd_types, interrupt_table, write_types, flash_blocks), parts))
+        drafts = list(pool.map(lambda p: draft(p, fuse_table, icd_types, interrupt_table, write_types, flash_blocks,
+                                                          device_ids), parts))
     drafts.sort(key=lambda d: (d[0], d[1]))
 
     debuggers = sorted(f for f in os.listdir(os.path.join(DEVICES, "debuggers")) if f.endswith(".icd"))

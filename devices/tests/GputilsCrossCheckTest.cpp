@@ -750,3 +750,51 @@ TEST_F(DevicesDat, PartsWithADebuggerStyleHaveItsRecordAndRoomForIt) {
         }
     }
 }
+
+// tables/device_ids.txt reaches devices.dat: each named part has its ID, mask and algorithm, every
+// line names a source, no other part has an ID, and no ID read from one part matches another's record.
+TEST_F(DevicesDat, DeviceIdTableIsWhatTheRecordsHold) {
+    struct Row { uint16_t id, mask; int algorithm; };
+    std::map<std::string, Row> table;
+    std::istringstream in(readText(fs::path(ZUL_SOURCE_DIR) / "devices/tables/device_ids.txt"));
+    for (std::string line; std::getline(in, line);) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string part, id, mask, source;
+        int algorithm = 0;
+        if (!(words >> part)) continue;
+        ASSERT_TRUE(words >> id >> mask >> algorithm) << line;
+        std::getline(words, source);
+        EXPECT_NE(source.find("Programming Specification"), std::string::npos) << part << ": no source named";
+        table[part] = {static_cast<uint16_t>(std::stoul(id, nullptr, 0)), static_cast<uint16_t>(std::stoul(mask, nullptr, 0)),
+                       algorithm};
+    }
+    for (const char* part : {"PIC16F877A", "PIC16F876A", "PIC16F628A", "PIC12F675", "PIC16F84A", "PIC18F452", "PIC18F252",
+                             "PIC18F4520", "PIC18F2520"})
+        EXPECT_TRUE(table.count(part)) << part;
+
+    std::vector<DEVICE_RECORD> withId;
+    db.ForEachDeviceRecord(
+        [&](const DEVICE_RECORD& r) {
+            auto row = table.find(r.name());
+            if (row == table.end()) {
+                EXPECT_EQ(r.get(device_field::hw_device_id), 0) << r.name();
+                EXPECT_EQ(r.get(device_field::hw_device_mask), 0) << r.name();
+                return true;
+            }
+            EXPECT_EQ(r.get(device_field::hw_device_id), row->second.id) << r.name();
+            EXPECT_EQ(r.get(device_field::hw_device_mask), row->second.mask) << r.name();
+            EXPECT_EQ(r.get(device_field::programming_algorithm), row->second.algorithm) << r.name();
+            withId.push_back(r);
+            return true;
+        },
+        0xFF);
+    ASSERT_EQ(withId.size(), table.size());
+    for (const DEVICE_RECORD& a : withId)
+        for (const DEVICE_RECORD& b : withId) {
+            if (&a == &b || a.isPic18() != b.isPic18()) continue;
+            const uint16_t mask = b.get(device_field::hw_device_mask);
+            EXPECT_NE(a.get(device_field::hw_device_id) & mask, b.get(device_field::hw_device_id) & mask)
+                << a.name() << " reads as " << b.name();
+        }
+}
