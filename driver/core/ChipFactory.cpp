@@ -18,10 +18,34 @@ std::optional<DEVICE_RECORD> TGetPic::MatchRecord(uint16_t id, FamilySet familie
     return found;
 }
 
+void TGetPic::copySettings(TVirtualChip& chip) {
+    if (auto* pic = dynamic_cast<TFPIC*>(&chip)) {
+        pic->EraseMode = eraseMode_;
+        pic->ProgramMode = programMode_;
+    }
+    if (auto* debug = dynamic_cast<TDebugCapable*>(&chip)) debug->SetBreakStyle(breakStyle_);
+}
+
 std::shared_ptr<TVirtualChip> TGetPic::chipFor(const DEVICE_RECORD& record) {
-    if (current_ && current_->PartName() == record.name()) return current_;
-    std::shared_ptr<TVirtualChip> chip = makeChip ? makeChip(record) : nullptr;
+    std::shared_ptr<TVirtualChip> chip = makeChip ? makeChip(record) : MakeChipForRecord(record);
+    if (!chip) {
+        present_ = false;
+        return nullptr;
+    }
+    if (present_ && current_ && current_->PartName() == record.name()) {
+        copySettings(*current_);
+        return current_;
+    }
     current_ = chip;
+    present_ = true;
+    if (!chip->HasPartRecord()) chip->SetDeviceRecord(record);
+    chip->Attach(session);
+    if (auto* pic = dynamic_cast<TFPIC*>(chip.get())) {
+        DEBUGGER_RECORD icd;
+        if (record.get(device_field::icd_type) != 0 && devices_.FindDebuggerRecord(record.get(device_field::icd_type), icd))
+            pic->SetIcdRecord(icd);
+    }
+    copySettings(*chip);
     return chip;
 }
 
@@ -35,6 +59,33 @@ std::shared_ptr<TVirtualChip> TGetPic::GetChipByName(const std::string& name) {
     DEVICE_RECORD record;
     if (!devices_.FindDeviceRecord(name, record)) return nullptr;
     return chipFor(record);
+}
+
+std::shared_ptr<TFPIC> TGetPic::GetIcdChip(int firmwareType) {
+    if (firmwareType == 1 || firmwareType == 2) {
+        if (!std::dynamic_pointer_cast<TFZULICD>(icdChip_)) icdChip_ = std::make_shared<TFZULICD>();
+    } else if (firmwareType == 0) {
+        if (!std::dynamic_pointer_cast<TFMCICD>(icdChip_)) icdChip_ = std::make_shared<TFMCICD>();
+    } else {
+        icdChip_.reset();
+    }
+    if (icdChip_) icdChip_->Attach(session);
+    return icdChip_;
+}
+
+void TGetPic::SetEraseMode(uint8_t mode) {
+    eraseMode_ = mode;
+    if (auto pic = CurrentPic()) pic->EraseMode = mode;
+}
+
+void TGetPic::SetProgramMode(uint8_t mode) {
+    programMode_ = mode;
+    if (auto pic = CurrentPic()) pic->ProgramMode = mode;
+}
+
+void TGetPic::SetBreakStyle(uint8_t style) {
+    breakStyle_ = style;
+    if (auto debug = std::dynamic_pointer_cast<TDebugCapable>(CurrentChip())) debug->SetBreakStyle(style);
 }
 
 }  // namespace zul::drv

@@ -3,13 +3,14 @@
 //
 // In: the device database, a device ID with a set of families, or a part name. Out: the chip model,
 // or none. A record matches an ID when (its ID word AND its ID mask) is not zero and equals (ID AND
-// its ID mask); the first match in file order wins.
+// its ID mask); the first match in file order wins. The class follows the record's programming
+// algorithm (MakeChipForRecord); a record with an algorithm no class serves gives none.
 //
-// The chip models themselves are built by makeChip from the matched record; until the chip classes
-// exist the product's makeChip gives none, so a match gives no chip yet (detection then reports the
-// part as not supported).
+// A lookup that finds the part of the current chip returns that chip with its images; erase mode,
+// program mode and break style live here and are copied into every chip handed out.
 #pragma once
 
+#include "Chip.h"
 #include "DeviceDatabase.h"
 
 #include <functional>
@@ -19,22 +20,6 @@
 
 namespace zul::drv {
 
-class ZulCommands;
-
-// The part-independent face of a chip model.
-class TVirtualChip {
-public:
-    explicit TVirtualChip(DEVICE_RECORD record) : record_(std::move(record)) {}
-    virtual ~TVirtualChip() = default;
-    const DEVICE_RECORD& Record() const { return record_; }
-    std::string PartName() const { return record_.name(); }
-    // Puts the target into programming mode for reading (detection with KeepVoltage).
-    virtual void BeginDataRead(ZulCommands&) {}
-
-private:
-    DEVICE_RECORD record_;
-};
-
 class TGetPic {
 public:
     explicit TGetPic(DeviceDatabase& devices) : devices_(devices) {}
@@ -43,16 +28,36 @@ public:
     std::optional<DEVICE_RECORD> MatchRecord(uint16_t id, FamilySet families);
     std::shared_ptr<TVirtualChip> GetChip(uint16_t id, FamilySet families);
     std::shared_ptr<TVirtualChip> GetChipByName(const std::string& name);
-    std::shared_ptr<TVirtualChip> CurrentChip() const { return current_; }
-    void Forget() { current_.reset(); }
+    std::shared_ptr<TVirtualChip> CurrentChip() const { return present_ ? current_ : nullptr; }
+    // The current chip as a PIC, or none.
+    std::shared_ptr<TFPIC> CurrentPic() const { return std::dynamic_pointer_cast<TFPIC>(CurrentChip()); }
+    void Forget() {
+        current_.reset();
+        present_ = false;
+    }
+    // The unit itself as a programming target: TFZULICD for firmware types 1 and 2, TFMCICD for 0.
+    std::shared_ptr<TFPIC> GetIcdChip(int firmwareType);
 
+    void SetEraseMode(uint8_t mode);
+    void SetProgramMode(uint8_t mode);
+    void SetBreakStyle(uint8_t style);
+    uint8_t EraseMode() const { return eraseMode_; }
+    uint8_t ProgramMode() const { return programMode_; }
+
+    // Tests replace the chip classes with their own.
     std::function<std::shared_ptr<TVirtualChip>(const DEVICE_RECORD&)> makeChip;
+    // The session the chips work through.
+    Session* session = nullptr;
 
 private:
     std::shared_ptr<TVirtualChip> chipFor(const DEVICE_RECORD& record);
+    void copySettings(TVirtualChip& chip);
 
     DeviceDatabase& devices_;
     std::shared_ptr<TVirtualChip> current_;
+    std::shared_ptr<TFPIC> icdChip_;
+    bool present_ = false;
+    uint8_t programMode_ = 1, eraseMode_ = 0, breakStyle_ = 0;
 };
 
 }  // namespace zul::drv

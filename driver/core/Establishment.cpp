@@ -146,7 +146,7 @@ std::shared_ptr<TVirtualChip> Session::DetectTargetChip(bool keepVoltage, std::s
         RecoverIcdLink();
         if (!ForcedPartName.empty()) {
             std::shared_ptr<TVirtualChip> chip = chips.GetChipByName(ForcedPartName);
-            if (chip && keepVoltage) chip->BeginDataRead(zul);
+            if (chip && keepVoltage) chip->BeginDataRead(0);
             return chip;
         }
         uint8_t families;

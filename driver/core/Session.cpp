@@ -22,7 +22,9 @@ Session::Session(std::unique_ptr<Clock> clock, TransportFactory factory, DriverF
       zul(link, FirmwareType),
       flavour(std::move(flavourIn)),
       transportFactory(std::move(factory)),
-      clock_(std::move(clock)) {}
+      clock_(std::move(clock)) {
+    chips.session = this;
+}
 
 Session::~Session() {
     if (Transport) {

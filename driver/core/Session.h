@@ -16,6 +16,7 @@
 #include "DebugLog.h"
 #include "DeviceDatabase.h"
 #include "LinkLayer.h"
+#include "VerificationResults.h"
 #include "ZulCommands.h"
 
 #include <zul/debugger_api.h>
@@ -69,6 +70,7 @@ public:
     ZulCommands zul;
     DeviceDatabase devices;
     TGetPic chips{devices};
+    TVerificationResults verification;
     DriverFlavour flavour;
     TransportFactory transportFactory;
 

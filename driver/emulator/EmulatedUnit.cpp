@@ -280,6 +280,7 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
         return restart();
     case 0x40:
         vppOn = true;
+        vppMode = b(p, 0);
         return done();
     case 0x47:
         vppOn = false;
@@ -287,12 +288,21 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
     case 0x41:
         if (p.size() != 1) return refuse();
         romAccess = b(p, 0);
+        if (socket) socket->SetAccess(romAccess);
         return done();
     case 0x42:
     case 0x64:
+        if (socket && cmd == 0x42) {
+            socket->WriteProgram(a3, p.size() > 3 ? p.substr(3) : Bytes());
+            return done();
+        }
         for (size_t i = 3; i < p.size(); ++i) rom[a3 + static_cast<uint32_t>(i - 3)] = b(p, i);
         return done();
     case 0x43:
+        if (socket) {
+            if (!p.empty()) socket->Erase(b(p, 0));
+            return done();
+        }
         if (p.empty() || b(p, 0) == 0 || b(p, 0) == 2) rom.clear();
         if (p.empty() || b(p, 0) >= 1) dataEeprom.clear();
         return done();
@@ -301,10 +311,14 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
         if (p.size() != 4 || b(p, 3) > 250) return refuse();
         uint32_t at = addrMaybeWrong(a3);
         Bytes r{static_cast<char>(at & 0xFF), static_cast<char>((at >> 8) & 0xFF), static_cast<char>(at >> 16)};
-        return sendReply(0xC4, r + readTargetRom(a3, b(p, 3)));
+        return sendReply(0xC4, r + (socket && cmd == 0x44 ? socket->ReadProgram(a3, b(p, 3)) : readTargetRom(a3, b(p, 3))));
     }
     case 0x45:
     case 0x63:
+        if (socket && cmd == 0x45) {
+            socket->WriteEeprom(a2, p.size() > 2 ? p.substr(2) : Bytes());
+            return done();
+        }
         for (size_t i = 2; i < p.size(); ++i) dataEeprom[a2 + static_cast<uint32_t>(i - 2)] = b(p, i);
         return done();
     case 0x46:
@@ -312,6 +326,7 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
         if (p.size() != 3 || b(p, 2) > 250) return refuse();
         uint32_t at = addrMaybeWrong(a2);
         Bytes r{static_cast<char>(at & 0xFF), static_cast<char>((at >> 8) & 0xFF)};
+        if (socket && cmd == 0x46) return sendReply(0xE2, r + socket->ReadEeprom(a2, b(p, 2)));
         for (unsigned i = 0; i < b(p, 2); ++i) {
             auto it = dataEeprom.find(a2 + i);
             r += static_cast<char>(it == dataEeprom.end() ? 0xFF : it->second);

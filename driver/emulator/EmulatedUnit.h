@@ -11,11 +11,13 @@
 #pragma once
 
 #include "Clock.h"
+#include "EmulatedTarget.h"
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,10 @@ public:
     std::array<uint8_t, 3> inputLevels{};  // levels of the pins that are inputs
     std::array<uint8_t, 2> analog{0xBF, 0}; // analog inputs 0 (target supply / 0.026195 V) and 1
     TargetSlot target;
+    // A modelled part in the socket (EmulatedTarget.h); when set it serves commands 0x41-0x46 in place
+    // of the plain maps and the target slot.
+    std::optional<EmulatedTarget> socket;
+    int vppMode = 0;  // payload of the last 0x40: 0 (5 V) or 1 (3 V)
     FaultPlan faults;
 
     // --- what the unit holds and saw ---

@@ -1,0 +1,311 @@
+// The chip model: the driver's picture of one programming target. The part's record and its
+// debugger record, the memory images about to be written or just read back (program memory, data
+// EEPROM, configuration words, debug executive), and the per-family operations that program, read and
+// verify the part through the ZUL command set.
+//
+// In: blocks from a file loader (HEX byte addresses), the session (its ZUL commands, the host's
+// warning callback, the verification collector). Out: the part programmed, verified or read back;
+// every failure an EICDException with the text the exports pass on.
+//
+// Address spaces. Blocks arrive in HEX byte addresses and are translated once per write:
+// - 14-bit parts: program word w at HEX address 2w, the configuration word (0x2007) at 0x400E, data
+//   EEPROM byte k at 0x4200 + 2k. Device addresses are words for program memory, byte offsets for EEPROM.
+// - PIC18: byte addresses; configuration bytes from 0x300000; data EEPROM byte k at 0xF00000 + k.
+#pragma once
+
+#include "DeviceDatabase.h"
+#include "ZulCommands.h"
+
+#include <zul/debugger_api.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zul::drv {
+
+class Session;
+class IFileLoader;
+
+// One block of an image.
+struct StoredMem {
+    int32_t Address = 0;
+    Bytes Data;
+};
+using TImage = std::vector<StoredMem>;
+
+// The progress callback of a loop, with the percent range its caller gives.
+struct Progress {
+    TDbgProgressProc proc = nullptr;
+    // Reports text at percent; false when the host asked to cancel.
+    bool Report(int percent, bool cancelAllowed, const std::string& text) const;
+};
+
+// --- configuration-word facts from the part record ---
+int ConfigWordCount(const DEVICE_RECORD& record);
+// The keyword names of the slots (of fuse word `fuseWord` on PIC18) whose value the word holds, each
+// after a blank.
+std::string FuseKeywordsText(const DEVICE_RECORD& record, const DeviceDatabase& devices, int fuseWord, unsigned word);
+bool FuseReservedMask(const DEVICE_RECORD& record, const DeviceDatabase& devices, uint16_t& mask);
+
+class TVirtualChip {
+public:
+    TVirtualChip() = default;
+    explicit TVirtualChip(DEVICE_RECORD record) { SetDeviceRecord(record); }
+    virtual ~TVirtualChip() = default;
+
+    std::string Label;
+
+    // The part record: its name when one is loaded, else empty.
+    void SetDeviceRecord(const DEVICE_RECORD& record);
+    const DEVICE_RECORD& Record() const { return record_; }
+    bool HasPartRecord() const { return recordLoaded_; }
+    std::string PartName() const { return recordLoaded_ ? record_.name() : std::string(); }
+    // Through a file loader; message: the loader's text, empty on success.
+    void LoadFile(IFileLoader* loader, std::string& message);
+    // The session whose unit the chip is programmed through (set by the factory).
+    void Attach(Session* session) { session_ = session; }
+
+    // --- the operations every target kind fills in ---
+    virtual bool IsDebugEnabled() { return false; }
+    virtual void DisableDebug() {}
+    virtual bool VerifyAfterWrite() { return false; }
+    virtual void BeginConfigWrite() {}
+    virtual void BeginProgramming() {}
+    virtual void BeginPartialWrite() {}
+    virtual void EraseBeforeWrite() {}
+    virtual void PreparePartialWrite() {}
+    virtual bool StoreBlock(const memdata&, IFileLoader*) { return true; }
+    virtual void ClearDataImage() {}
+    virtual void ClearProgramImage() {}
+    virtual void ClearImage() {}
+    virtual void BeginProgramWrite(int32_t) {}
+    virtual void BeginProgramRead(int32_t) {}
+    virtual void BeginPartialProgramWrite(int32_t) {}
+    virtual void WriteProgramBlock(const StoredMem&) {}
+    virtual void WriteDataBlock(const StoredMem&) {}
+    virtual void ReadProgramBlock(int32_t, int, StoredMem&) {}
+    virtual void ReadDataBlock(int32_t, int, StoredMem&) {}
+    virtual void EndProgramWrite() {}
+    virtual void EndDataWrite() {}
+    virtual void EndProgramRead() {}
+    virtual void EndDataRead() {}
+    virtual void BeginDataWrite(int32_t) {}
+    virtual void BeginDataRead(int32_t) {}
+    virtual void EndProgramming() {}
+    virtual void MergeFileConfig() {}
+    virtual void AdjustHexAddress(int32_t&) {}
+
+protected:
+    Session& session() const;
+    DEVICE_RECORD record_;
+    bool recordLoaded_ = false;
+    Session* session_ = nullptr;
+};
+
+class TFPIC : public TVirtualChip {
+public:
+    using TVirtualChip::TVirtualChip;
+
+    uint8_t EraseMode = 0;
+    uint8_t ProgramMode = 1;
+    uint16_t CalibrationWord = 0;
+    DEBUGGER_RECORD IcdRecord;
+    bool IcdRecordLoaded = false;
+    TImage DataImage, ProgramImage, ProgramCopy, DebugExecImage;
+    StoredMem ConfigImage;
+    TImage ConfigBlocks;
+    bool BlocksPrepared = false, ConfigAddressTranslated = false;
+    StoredMem ProgramPatch, DataPatch;
+
+    // --- the operations of every PIC ---
+    virtual void WriteAll(const Progress& progress, bool cancelAllowed, int verifyHigh, int verifyLow, int writeHigh,
+                          int writeLow, bool verifyCancelAllowed);
+    virtual void ApplyProgramPatch() {}
+    virtual void SetIcdRecord(const DEBUGGER_RECORD& record);
+    virtual void KeepFactoryConfigBits() {}
+    virtual void MaskConfigWord() {}
+    virtual void EnterProgramMode() {}
+    virtual int32_t HexToDeviceAddress(int32_t address) { return address; }
+    virtual int32_t DeviceToHexAddress(int32_t address) { return address; }
+    virtual void ReadConfigBits() { ConfigImage = {}; }
+    virtual void RecordMismatches(const StoredMem&, const StoredMem&, int) {}
+    virtual void LoadBlankImage() {}
+    virtual void LoadBlankProgramImage() {}
+    virtual void LoadBlankDataImage() {}
+    virtual uint16_t CalcChecksum() { return 0; }
+    virtual void ToHexBlock(const StoredMem& block, StoredMem& out) { out = block; }
+    virtual bool VerifyDataBlock(const StoredMem& block, StoredMem& read);
+    virtual bool VerifyProgramBlock(const StoredMem& block, StoredMem& read);
+    virtual bool VerifyConfigBlock(const StoredMem&, StoredMem&, uint16_t) { return false; }
+
+    void ClearDataImage() override { DataImage.clear(); }
+    void ClearProgramImage() override {
+        ProgramImage.clear();
+        ProgramCopy.clear();
+    }
+    void ClearImage() override;
+    void MergeFileConfig() override { ConfigBlocks.clear(); }
+
+    // --- loops (the same for every family) ---
+    bool LoadHexFile(const std::string& fileName, std::string& information, std::string& message);
+    void ProgramAll(const Progress& progress, bool cancelAllowed, bool verifyCancelAllowed) {
+        WriteAll(progress, cancelAllowed, 100, 0, 100, 0, verifyCancelAllowed);
+    }
+    void VerifyAll(const Progress& progress, bool cancelAllowed, bool beginReads, bool verifyConfig) {
+        VerifyImage(progress, cancelAllowed, beginReads, verifyConfig, 100, 0);
+    }
+    // False when the host cancelled.
+    bool VerifyImage(const Progress& progress, bool cancelAllowed, bool beginReads, bool verifyConfig, int high, int low);
+    void WriteConfig();
+    void VerifyConfig();
+    int ReadProgramBytes(int32_t address, int count, Bytes& out);
+    int ReadDataBytes(int32_t address, int count, Bytes& out);
+    int WriteProgramBytes(const Progress& progress, const std::string& text, const Bytes& bytes, int32_t address);
+    int WriteDataBytes(const Progress& progress, const std::string& text, const Bytes& bytes, int32_t address);
+    int SetProgramPatch(int32_t address, const Bytes& bytes);
+    int SetDataPatch(int32_t address, const Bytes& bytes);
+    void ApplyDataPatch();
+    void PrepareBlocks(int size);
+    void TranslateAddresses();
+    void ReadAll(const Progress& progress, bool cancelAllowed, bool includeData);
+    bool SaveHexFile(const std::string& fileName);
+    void SaveCalibrationWord();
+    void RestoreCalibrationWord();
+    size_t DataByteCount() const;
+    size_t ProgramByteCount() const;
+    StoredMem GetConfigImage() const { return ConfigImage; }
+    // The block size of the write loops: the unit's largest packet less its overhead.
+    int WriteBlockSize();
+
+protected:
+    // Replaces the image bytes from the patch's address; a patch beyond every block becomes a block.
+    static void ApplyPatch(TImage& image, StoredMem& patch, int bytesPerAddress);
+    void addProgramBlock(const memdata& block);
+};
+
+class TDebugCapable : public TFPIC {
+public:
+    using TFPIC::TFPIC;
+    bool Running = false;
+    uint32_t LastStopAddress = 0;
+    bool ResumeOverBreak = false;
+    uint8_t BreakStyle = 0;
+
+    // Debugging (the run-control issue fills these in).
+    virtual bool Go(uint32_t& stopAddress, bool userStream);
+    virtual void RequestStop() { Running = false; }
+    virtual int MaxBreakpoints() { return 1; }
+    virtual void Calibrate(uint16_t& word, double& mhz);
+    virtual bool AddBreakpoint(uint32_t) { return false; }
+    virtual bool RemoveBreakpoint(uint32_t) { return false; }
+    virtual void SetBreakStyle(uint8_t style) { BreakStyle = style; }
+    virtual void CopyProgramImage() {}
+};
+
+class TFPIC16 : public TDebugCapable {
+public:
+    using TDebugCapable::TDebugCapable;
+    bool IsDebugEnabled() override;
+    void DisableDebug() override;
+    bool VerifyAfterWrite() override { return true; }
+    void BeginConfigWrite() override;
+    void BeginProgramming() override { EnterProgramMode(); }
+    void BeginPartialWrite() override { EnterProgramMode(); }
+    void EraseBeforeWrite() override;
+    bool StoreBlock(const memdata& block, IFileLoader* loader) override;
+    void BeginProgramWrite(int32_t) override;
+    void BeginProgramRead(int32_t) override { EnterProgramMode(); }
+    void WriteProgramBlock(const StoredMem& block) override;
+    void WriteDataBlock(const StoredMem& block) override;
+    void ReadProgramBlock(int32_t address, int count, StoredMem& out) override;
+    void ReadDataBlock(int32_t address, int count, StoredMem& out) override;
+    void BeginDataWrite(int32_t) override;
+    void BeginDataRead(int32_t) override { EnterProgramMode(); }
+    void EndProgramming() override;
+    void MergeFileConfig() override;
+    void AdjustHexAddress(int32_t& address) override;
+    void ApplyProgramPatch() override { ApplyPatch(ProgramImage, ProgramPatch, 2); }
+    void KeepFactoryConfigBits() override;
+    void MaskConfigWord() override;
+    void EnterProgramMode() override;
+    int32_t HexToDeviceAddress(int32_t address) override { return address >> 1; }
+    int32_t DeviceToHexAddress(int32_t address) override {
+        return (address & 0x4200) != 0 ? address : address * 2;
+    }
+    void ReadConfigBits() override;
+    void RecordMismatches(const StoredMem& expected, const StoredMem& read, int kind) override;
+    void LoadBlankImage() override;
+    void LoadBlankProgramImage() override;
+    void LoadBlankDataImage() override;
+    uint16_t CalcChecksum() override;
+    void ToHexBlock(const StoredMem& block, StoredMem& out) override;
+    bool VerifyConfigBlock(const StoredMem& block, StoredMem& read, uint16_t mask) override;
+    // The unit's ROM-access index for this part and program mode; -1 for none.
+    int RomAccessIndex() const;
+};
+
+class TFPIC18 : public TDebugCapable {
+public:
+    using TDebugCapable::TDebugCapable;
+    bool IsDebugEnabled() override;
+    void DisableDebug() override;
+    bool VerifyAfterWrite() override { return true; }
+    void BeginPartialWrite() override { EnterProgramMode(); }
+    void EraseBeforeWrite() override;
+    bool StoreBlock(const memdata& block, IFileLoader* loader) override;
+    void BeginProgramWrite(int32_t) override;
+    void BeginProgramRead(int32_t) override { EnterProgramMode(); }
+    void WriteProgramBlock(const StoredMem& block) override;
+    void WriteDataBlock(const StoredMem& block) override;
+    void ReadProgramBlock(int32_t address, int count, StoredMem& out) override;
+    void ReadDataBlock(int32_t address, int count, StoredMem& out) override;
+    void BeginDataWrite(int32_t) override;
+    void BeginDataRead(int32_t) override { EnterProgramMode(); }
+    void EndProgramming() override;
+    void MergeFileConfig() override;
+    void ApplyProgramPatch() override { ApplyPatch(ProgramImage, ProgramPatch, 1); }
+    void EnterProgramMode() override;
+    void ReadConfigBits() override;
+    void RecordMismatches(const StoredMem& expected, const StoredMem& read, int kind) override;
+    void LoadBlankImage() override;
+    void LoadBlankProgramImage() override;
+    void LoadBlankDataImage() override;
+    uint16_t CalcChecksum() override;
+    void ToHexBlock(const StoredMem& block, StoredMem& out) override;
+    void CopyProgramImage() override { ProgramCopy = ProgramImage; }
+    int RomAccessIndex() const;
+
+private:
+    void processorModeWarning();
+};
+
+// The debugger unit's own ZUL firmware as a programming target.
+class TFZULICD : public TFPIC {
+public:
+    bool Pic18Image = false;
+    void SetPic18Image(bool flag) { Pic18Image = flag; }
+    bool VerifyAfterWrite() override { return false; }
+    bool StoreBlock(const memdata& block, IFileLoader* loader) override;
+    int32_t HexToDeviceAddress(int32_t address) override { return Pic18Image ? address : address >> 1; }
+    void WriteAll(const Progress& progress, bool cancelAllowed, int verifyHigh, int verifyLow, int writeHigh,
+                  int writeLow, bool verifyCancelAllowed) override;
+};
+
+// A unit running ICD-1 firmware, and a target programmed through one (the ICD-1 protocol issue
+// fills these in).
+class TFMCICD : public TFPIC {
+public:
+    int32_t SwitchCodeStart = 0, SwitchCodeLength = 0;
+    bool VerifyAfterWrite() override { return false; }
+};
+class TFMCTARGET : public TFPIC {
+public:
+    bool VerifyAfterWrite() override { return false; }
+};
+
+// The class of a part record by its programming-algorithm byte; none for an unknown algorithm.
+std::shared_ptr<TFPIC> MakeChipForRecord(const DEVICE_RECORD& record);
+
+}  // namespace zul::drv

@@ -1,0 +1,176 @@
+#include "FileLoaders.h"
+
+#include "Chip.h"
+#include "CoffFormat.h"
+#include "HexFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+
+namespace zul::drv {
+
+namespace {
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+}  // namespace
+
+void THexFileLoader::Load(TVirtualChip& chip, std::string& message) {
+    message.clear();
+    const std::string& name = GetFileName();
+    THEXLoader loader;
+    if (!loader.Open(name)) {
+        message = "Could not open file: " + name;
+        return;
+    }
+    chip.ClearImage();
+    try {
+        memdata block;
+        while (loader.NextBlock(block) && !block.Data.empty()) {
+            chip.AdjustHexAddress(block.Address);
+            chip.StoreBlock(block, this);
+        }
+    } catch (const std::exception&) {
+        message = "Bad file format or checksum";
+        return;
+    }
+    chip.Label = std::filesystem::path(name).filename().string();
+    chip.MergeFileConfig();
+}
+
+std::shared_ptr<IFileLoader> THexFileLoader::NewInstance() const {
+    auto loader = std::make_shared<THexFileLoader>();
+    loader->SetFileName(GetFileName());
+    return loader;
+}
+
+void TCoffFileLoader::Load(TVirtualChip& chip, std::string& message) {
+    message.clear();
+    const std::string& name = GetFileName();
+    TCoff2 coff(devices_);
+    bool read = false;
+    try {
+        coff.Open(name);
+        if (!coff.loaded()) {
+            message = "Error loading the COF file: " + name;
+            return;
+        }
+        read = true;
+        chip.ClearImage();
+        const bool words = coff.ProcessorKind() == 1;
+        for (uint32_t i = 0; i < coff.SectionCount(); ++i) {
+            const coff::tSectionInfo& section = coff.GetSection(i);
+            if ((section.header.s_flags & 0x20) == 0 || section.header.s_size == 0) continue;
+            memdata block;
+            block.Address = static_cast<int32_t>(section.header.s_paddr) * (words ? 2 : 1);
+            block.Data.assign(section.data.begin(), section.data.end());
+            block.Kind = 0;
+            chip.StoreBlock(block, nullptr);
+        }
+        chip.Label = std::filesystem::path(name).filename().string();
+    } catch (const std::exception&) {
+        message = "Error loading the COF file: " + name;
+    }
+    if (read) chip.MergeFileConfig();
+}
+
+std::shared_ptr<IFileLoader> TCoffFileLoader::NewInstance() const {
+    auto loader = std::make_shared<TCoffFileLoader>(devices_);
+    loader->SetFileName(GetFileName());
+    return loader;
+}
+
+bool TCoffFileLoader::ProcessorName(const std::string& fileName, DeviceDatabase* devices, std::string& name) {
+    try {
+        TCoff2 coff(devices);
+        coff.Open(fileName);
+        if (!coff.loaded()) return false;
+        name = coff.partName();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+TGetFileLoader::TGetFileLoader() {
+    Register(std::make_shared<TCoffFileLoader>());
+    Register(std::make_shared<THexFileLoader>());
+}
+
+std::shared_ptr<IFileLoader> TGetFileLoader::FindLoader(const std::string& fileName) {
+    const std::string extension = upper(std::filesystem::path(fileName).extension().string());
+    if (extension.empty()) return nullptr;
+    for (const auto& loader : loaders_)
+        for (const std::string& e : loader->GetExtensions())
+            if (e == extension) {
+                loader->SetFileName(fileName);
+                return loader;
+            }
+    return nullptr;
+}
+
+TGetFileLoader& GetFileLoader() {
+    static TGetFileLoader registry;
+    return registry;
+}
+
+// --- TCoff2 ---
+
+int TCoff2::ProcessorKind() const {
+    if (!partFound()) return 0;
+    switch (partRecord().get(device_field::family)) {
+    case Family14Bit: return 1;
+    case FamilyPic18: return 3;
+    default: return 0;
+    }
+}
+
+namespace {
+
+// PIC18 instructions of two words: MOVFF, CALL, LFSR, GOTO (and MOVSF/MOVSS of the extended set).
+bool pic18TwoWord(uint16_t word) {
+    return (word & 0xF000) == 0xC000 || (word & 0xFE00) == 0xEC00 || (word & 0xFFC0) == 0xEE00 ||
+           (word & 0xFF00) == 0xEF00 || (word & 0xFF80) == 0xEB00;
+}
+
+std::string hex4(unsigned v) {
+    char t[8];
+    std::snprintf(t, sizeof t, "%.4X", v & 0xFFFF);
+    return t;
+}
+
+}  // namespace
+
+void TCoff2::DumpCode(std::ostream& out, uint32_t address, uint32_t size, const std::vector<uint8_t>& data) const {
+    const int kind = ProcessorKind();
+    if (!loaded() || (kind != 1 && kind != 3)) return;
+    out << "vadr[padr]:  " << (kind == 1 ? "mem " : "mem      ") << "   " << "opcode" << "\n";
+    auto word = [&](size_t i) -> uint16_t {
+        return i + 1 < data.size() && i + 1 < size ? static_cast<uint16_t>(data[i] | data[i + 1] << 8) : 0;
+    };
+    const size_t bytes = std::min<size_t>(size, data.size());
+    for (size_t i = 0; i + 1 < bytes;) {
+        const uint16_t first = word(i);
+        const uint32_t offset = static_cast<uint32_t>(i / 2);
+        const uint32_t where = kind == 1 ? address + offset : address + static_cast<uint32_t>(i);
+        out << hex4(offset) << "[" << hex4(where) << "]:  " << hex4(first);
+        size_t length = 2;
+        if (kind == 3) {
+            // the second word is the one that follows in this section, never a word left over from
+            // another section or another dump
+            if (pic18TwoWord(first) && i + 3 < bytes) {
+                out << " " << hex4(word(i + 2));
+                length = 4;
+            } else {
+                out << "     ";
+            }
+        }
+        out << "\n";
+        i += length;
+    }
+}
+
+}  // namespace zul::drv

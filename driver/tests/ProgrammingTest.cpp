@@ -1,0 +1,540 @@
+// Programming the emulated target through the DBG_* entries: the chip factory over the real
+// devices.dat, downloads of gpasm HEX files and gplink COFF files read back by upload and compared
+// byte by byte and through gpdasm, the verification report, erase modes, code protection, the
+// calibration word, configuration text and checksum, and the loops' faults.
+#include "Chip.h"
+#include "FileLoaders.h"
+#include "HexFile.h"
+#include "IcdExceptions.h"
+#include "SessionRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace zul::drv::testing {
+namespace {
+
+const std::string kDevicesDat = std::string(ZUL_STAGE_DIR) + "/utils/devices.dat";
+
+std::string text(const uint8_t* s) { return ReadShortString(s); }
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// Every byte of a HEX file by its address.
+std::map<uint32_t, uint8_t> hexImage(const std::string& file) {
+    std::map<uint32_t, uint8_t> image;
+    THEXLoader loader;
+    EXPECT_TRUE(loader.Open(file)) << file;
+    memdata block;
+    while (loader.NextBlock(block) && !block.Data.empty())
+        for (size_t i = 0; i < block.Data.size(); ++i) image[block.Address + static_cast<uint32_t>(i)] = static_cast<uint8_t>(block.Data[i]);
+    return image;
+}
+
+// A session over the emulated unit with a modelled part in its socket, records from the staged devices.dat.
+struct ProgramRig {
+    SessionRig rig{false};
+    DeviceDatabase db{kDevicesDat};
+    DEVICE_RECORD record;
+
+    explicit ProgramRig(const std::string& part, uint8_t revision = 3, bool establish = true) {
+        SessionRig::setDirectory(kDevicesDat);
+        if (!part.empty()) {
+            EXPECT_TRUE(db.FindDeviceRecord(part, record)) << part;
+            rig.unit->socket.emplace(emu::TargetPart::FromRecord(record, db, revision));
+        } else {
+            rig.unit->socket.emplace(emu::TargetPart{});
+        }
+        if (establish) {
+            std::string msg;
+            EXPECT_TRUE(rig.establish(msg)) << msg;
+        }
+    }
+    emu::EmulatedTarget& target() { return *rig.unit->socket; }
+    Session& session() { return rig.session(); }
+    std::string path(const std::string& name) { return rig.folder / name; }
+
+    // gpasm (and gplink for a relocatable source, writing the COFF format the driver reads) over
+    // source; the path of the HEX or COFF file.
+    std::string assemble(const std::string& name, const std::string& source, bool coff = false) {
+        const std::string asmFile = rig.folder.writeFile(name + ".asm", source);
+        const std::string dir = rig.folder.path();
+        if (!coff) {
+            run("cd '" + dir + "' && gpasm -q " + name + ".asm 2>&1");
+            return dir + name + ".hex";
+        }
+        run("cd '" + dir + "' && gpasm -q -C -c " + name + ".asm 2>&1 && gplink -q -c -o " + name + ".hex " + name + ".o 2>&1");
+        return dir + name + ".cof";
+    }
+
+    bool download(const std::string& file, std::string& err, uint8_t debugMode = 0, TDbgProgressProc progress = nullptr) {
+        TDbgShortString name{}, e{};
+        WriteShortString(name, file, 255);
+        const bool ok = DBG_DOWNLOAD_TO_TARGET(name, &debugMode, progress, e, 255) != 0;
+        err = text(e);
+        return ok;
+    }
+    bool verifyFile(const std::string& file, std::string& err, TDbgProgressProc progress = nullptr) {
+        TDbgShortString name{}, e{};
+        WriteShortString(name, file, 255);
+        const bool ok = DBG_VERIFY_HEX_FILE(name, progress, e, 255) != 0;
+        err = text(e);
+        return ok;
+    }
+    bool blank(int area, std::string& err) {
+        TDbgShortString e{};
+        const bool ok = DBG_VERIFY_BLANK(area, 1, nullptr, e, 255) != 0;
+        err = text(e);
+        return ok;
+    }
+    bool erase(uint8_t mode) {
+        TDbgShortString e{};
+        const bool ok = DBG_ERASE_CHIP(mode, e, 255) != 0;
+        EXPECT_TRUE(ok) << text(e);
+        return ok;
+    }
+    bool upload(const std::string& file) {
+        TDbgShortString name{}, e{};
+        WriteShortString(name, file, 255);
+        const bool ok = DBG_UPLOAD_FROM_TARGET(name, nullptr, e, 255) != 0;
+        EXPECT_TRUE(ok) << text(e);
+        return ok;
+    }
+    std::string report() {
+        uint32_t length = 0;
+        EXPECT_TRUE(DBG_GET_VERIFICATION_RESULTS(nullptr, 0, &length, nullptr));
+        std::string buffer(length, '\0');
+        EXPECT_TRUE(DBG_GET_VERIFICATION_RESULTS(buffer.data(), length, &length, nullptr));
+        return length ? buffer.substr(0, length - 1) : std::string();
+    }
+};
+
+const char k877A[] = R"( list p=16f877a
+ __config 0x3F3A
+ org 0
+ goto start
+ org 0x100
+start: movlw 0x55
+ goto start
+ org 0x2100
+ de 1,2,3
+ end
+)";
+
+const char k877ACodeOnly[] = R"( list p=16f877a
+ __config 0x3F3A
+ org 0
+ goto 0
+ end
+)";
+
+struct PartCase {
+    const char* part;
+    const char* source;       // absolute source for gpasm
+    const char* relocatable;  // the same for gpasm -c and gplink
+};
+
+const PartCase kParts[] = {
+    {"PIC16F877A", k877A,
+     " list p=16f877a\nRST code 0\n goto start\nMAIN code 0x100\nstart: movlw 0x55\n goto start\n end\n"},
+    {"PIC16F628A",
+     " list p=16f628a\n __config 0x3F30\n org 0\n goto start\n org 0x80\nstart: movlw 0x12\n goto start\n org 0x2100\n de 9,8\n end\n",
+     " list p=16f628a\nRST code 0\n goto start\nMAIN code 0x80\nstart: movlw 0x12\n goto start\n end\n"},
+    {"PIC12F675",
+     " list p=12f675\n __config 0x31C4\n org 0\n goto start\n org 0x40\nstart: movlw 0x34\n goto start\n org 0x2100\n de 7\n end\n",
+     " list p=12f675\nRST code 0\n goto start\nMAIN code 0x40\nstart: movlw 0x34\n goto start\n end\n"},
+    {"PIC18F452",
+     " list p=18f452\n CONFIG OSC=HS, LVP=OFF, WDT=OFF\n org 0\n goto start\n org 0x100\nstart: movlw 0x55\n movff 0x10, 0x20\n goto start\n org 0xF00000\n de 1,2,3\n end\n",
+     " list p=18f452\nRST code 0\n goto start\nMAIN code 0x100\nstart: movlw 0x55\n movff 0x10, 0x20\n goto start\n end\n"},
+    {"PIC18F4520",
+     " list p=18f4520\n CONFIG OSC=HS, LVP=OFF, WDT=OFF\n org 0\n goto start\n org 0x2000\nstart: lfsr 0, 0x123\n call start\n bra start\n org 0xF00000\n de 4,5\n end\n",
+     " list p=18f4520\nRST code 0\n goto start\nMAIN code 0x2000\nstart: lfsr 0, 0x123\n call start\n bra start\n end\n"},
+};
+
+// --- the factory over the real records ---
+
+TEST(ChipFactory, EveryServedPartIsDetectedAsItsClassWhateverItsRevision) {
+    const std::vector<std::pair<std::string, bool>> parts = {
+        {"PIC16F877A", false}, {"PIC16F876A", false}, {"PIC16F628A", false}, {"PIC12F675", false}, {"PIC16F84A", false},
+        {"PIC18F452", true},   {"PIC18F252", true},   {"PIC18F4520", true},  {"PIC18F2520", true}};
+    for (const auto& [part, pic18] : parts)
+        for (uint8_t revision : {0, 7}) {
+            SCOPED_TRACE(part + " rev " + std::to_string(revision));
+            ProgramRig r(part, revision);
+            TDbgShortString name{}, e{};
+            ASSERT_TRUE(DBG_GET_TARGET_NAME(name, 255, 0, e, 255)) << text(e);
+            EXPECT_EQ(text(name), part);
+            auto chip = r.session().chips.CurrentChip();
+            EXPECT_EQ(dynamic_cast<TFPIC18*>(chip.get()) != nullptr, pic18);
+            EXPECT_EQ(dynamic_cast<TFPIC16*>(chip.get()) != nullptr, !pic18);
+        }
+}
+
+TEST(ChipFactory, KeepsTheChipOfTheSamePartAndCopiesTheModesIntoIt) {
+    ProgramRig r("PIC16F877A");
+    Session& s = r.session();
+    std::string text;
+    auto first = s.DetectTargetChip(false, text);
+    auto pic = std::dynamic_pointer_cast<TFPIC>(first);
+    ASSERT_TRUE(pic);
+    pic->ProgramImage.push_back({0, "ab"});
+    s.chips.SetEraseMode(1);
+    s.chips.SetProgramMode(0);
+    auto second = std::dynamic_pointer_cast<TFPIC>(s.DetectTargetChip(false, text));
+    EXPECT_EQ(second, pic);
+    EXPECT_EQ(second->ProgramImage.size(), 1u);
+    EXPECT_EQ(second->EraseMode, 1);
+    EXPECT_EQ(second->ProgramMode, 0);
+    EXPECT_TRUE(second->IcdRecordLoaded);  // the 16F877A has a debugger style
+}
+
+TEST(ChipFactory, AnAlgorithmNoClassServesGivesNoChipAndNoCurrentChip) {
+    ProgramRig r("PIC16F877A");
+    TGetPic& chips = r.session().chips;
+    ASSERT_TRUE(chips.GetChip(0x0E23, familyBit(Family14Bit)));
+    // A 12-bit part has no ID and no algorithm: never matched, and by name no chip.
+    EXPECT_FALSE(chips.GetChipByName("PIC10F200"));
+    EXPECT_FALSE(chips.CurrentChip());
+    EXPECT_FALSE(chips.GetChip(0x0000, 0xFF));
+    auto icd = chips.GetIcdChip(2);
+    EXPECT_EQ(chips.GetIcdChip(1), icd);
+    EXPECT_TRUE(std::dynamic_pointer_cast<TFMCICD>(chips.GetIcdChip(0)));
+    EXPECT_FALSE(chips.GetIcdChip(3));
+}
+
+TEST(ChipFactory, ForcedChipAndTestTarget) {
+    ProgramRig r("PIC18F452");
+    TDbgShortString name{}, e{};
+    WriteShortString(name, "PIC18F452", 255);
+    EXPECT_TRUE(DBG_FORCE_CHIP(name, e, 255)) << text(e);
+    TDbgShortString part{};
+    EXPECT_TRUE(DBG_TEST_TARGET(part, 255, e, 255)) << text(e);
+    EXPECT_EQ(text(part), "PIC18F452");
+    WriteShortString(name, "PIC10F200", 255);  // a part no chip class serves
+    EXPECT_FALSE(DBG_FORCE_CHIP(name, e, 255));
+}
+
+// --- downloads read back ---
+
+TEST(Programming, GpasmAndGplinkFilesDownloadAndUploadGivesTheirImage) {
+    for (const PartCase& c : kParts)
+        for (bool coff : {false, true}) {
+            SCOPED_TRACE(std::string(c.part) + (coff ? " COFF" : " HEX"));
+            ProgramRig r(c.part);
+            const std::string file = r.assemble("in", coff ? c.relocatable : c.source, coff);
+            std::string err;
+            ASSERT_TRUE(r.download(file, err)) << err << run("ls -l '" + r.rig.folder.path() + "'");
+            EXPECT_EQ(r.report(), "");
+            const std::string out = r.path("out.hex");
+            ASSERT_TRUE(r.upload(out));
+            const auto expected = hexImage(coff ? r.path("in.hex") : file);
+            const auto uploaded = hexImage(out);
+            ASSERT_FALSE(expected.empty());
+            for (const auto& [address, byte] : expected) {
+                const bool factoryConfig = std::string(c.part) == "PIC12F675" && address == 0x400F;
+                auto it = uploaded.find(address);
+                ASSERT_NE(it, uploaded.end()) << std::hex << address;
+                if (!factoryConfig) EXPECT_EQ(it->second, byte) << std::hex << address;
+            }
+            // gpdasm reads the instructions of the input the same in the uploaded file
+            const std::string processor = std::string(c.part).substr(3);
+            const std::string in = run("gpdasm -p p" + processor + " '" + (coff ? r.path("in.hex") : file) + "' 2>&1");
+            const std::string back = run("gpdasm -p p" + processor + " '" + out + "' 2>&1");
+            std::istringstream lines(in);
+            int checked = 0;
+            for (std::string line; std::getline(lines, line);)
+                if (line.find(':') != std::string::npos && line.find("goto") != std::string::npos) {
+                    EXPECT_NE(back.find(line), std::string::npos) << line << "\n" << back.substr(0, 600);
+                    ++checked;
+                }
+            EXPECT_GT(checked, 0) << in;
+            // the trailing comment names the part
+            std::string comment;
+            THEXLoader::GetTrailingComment(out, comment);
+            EXPECT_EQ(comment, c.part);
+        }
+}
+
+TEST(Programming, ZulcPic18HexWithCommentLinesDownloads) {
+    ProgramRig r("PIC18F452");
+    const std::string file = r.rig.folder.writeFile(
+        "z.hex", ":020000040000FA\r\n:0400000080EF00F09D\r\n:020000040030CA\r\n:0100010022DC\r\n:00000001FF\r\n;PIC18F452\r\n");
+    std::string err;
+    ASSERT_TRUE(r.download(file, err)) << err;
+    EXPECT_EQ(r.target().Byte(0), 0x80);
+    EXPECT_EQ(r.target().Byte(0x300001), 0x22);
+}
+
+// --- verification and its report ---
+
+TEST(Programming, StuckBitGivesTheReportRows) {
+    ProgramRig r("PIC16F877A");
+    r.target().stuckBits[0x100] = {0x0001, 0x0000};  // bit 0 of word 0x100 reads 0
+    const std::string file = r.assemble("in", k877A);
+    std::string err;
+    EXPECT_TRUE(r.download(file, err)) << err;
+    // 0x3055 expected; 0x3054 read
+    EXPECT_EQ(r.report(), "0100\t3054\t3055\t\r\n\r\n\r\n");
+    EXPECT_EQ(r.report(), "");  // the copy emptied the collector
+
+    ProgramRig p("PIC18F452");
+    p.target().stuckBits[0x100] = {0x01, 0x00};
+    ASSERT_TRUE(p.download(p.assemble("in", kParts[3].source), err)) << err;
+    EXPECT_EQ(p.report(), "00000100\t54\t55\t\r\n\r\n\r\n");  // the low byte of movlw 0x55
+}
+
+TEST(Programming, ConfigurationMismatchAddsPairsWithKeywordNames) {
+    ProgramRig r("PIC16F877A");
+    Session& s = r.session();
+    std::string msg;
+    auto chip = std::dynamic_pointer_cast<TFPIC>(s.DetectTargetChip(true, msg));
+    ASSERT_TRUE(chip);
+    r.target().SetConfigWord(0x3F3A);
+    chip->ReadConfigBits();
+    chip->ConfigImage.Data = std::string("\x3B\x3F", 2);  // RC instead of HS
+    chip->VerifyConfig();
+    const std::string report = s.verification.GetReport(s.devices);
+    EXPECT_EQ(report,
+              "\r\n\r\n00002007\t3A\t3B\t\r\n00002008\t3F\t3F\t\r\n"
+              "HS\tNOWDT\tNOPUT\tNOBROWNOUT\tNOLVP\tNOCPD\tNOWRT\tNODEBUG\tNOPROTECT\r\n"
+              "RC\tNOWDT\tNOPUT\tNOBROWNOUT\tNOLVP\tNOCPD\tNOWRT\tNODEBUG\tNOPROTECT\r\n");
+}
+
+TEST(Programming, FastModeOverAProgrammedWordReportsAMismatch) {
+    ProgramRig r("PIC16F877A");
+    std::string err;
+    const std::string file = r.assemble("in", k877A);
+    ASSERT_TRUE(r.download(file, err)) << err;
+    // program mode 0 ("program only") and erase mode 3 (no erase): bits only go from 1 to 0
+    TDbgShortString e{};
+    ASSERT_TRUE(DBG_SET_ERASE_MODE(3, 0, e, 255)) << text(e);
+    const std::string other = r.assemble("other", " list p=16f877a\n __config 0x3F3A\n org 0x100\n movlw 0xAA\n end\n");
+    EXPECT_TRUE(r.download(other, err)) << err;
+    EXPECT_EQ(r.report(), "0100\t3000\t30AA\t\r\n\r\n\r\n");
+}
+
+TEST(Programming, TheReportHoldsOnlyTheLastOperationsRows) {
+    ProgramRig r("PIC16F877A");
+    r.target().stuckBits[0x100] = {0x0001, 0x0000};
+    std::string err;
+    EXPECT_TRUE(r.download(r.assemble("in", k877A), err)) << err;
+    r.target().stuckBits.clear();
+    EXPECT_TRUE(r.verifyFile(r.path("in.hex"), err)) << err;
+    EXPECT_EQ(r.report(), "");  // the download's row is gone
+}
+
+TEST(Programming, GetVerificationResultsTwoStepCopy) {
+    ProgramRig r("PIC16F877A");
+    r.target().stuckBits[0x100] = {0x0001, 0x0000};
+    std::string err;
+    EXPECT_TRUE(r.download(r.assemble("in", k877A), err)) << err;
+    uint32_t length = 0;
+    ASSERT_TRUE(DBG_GET_VERIFICATION_RESULTS(nullptr, 0, &length, nullptr));
+    EXPECT_EQ(length, std::string("0100\t3054\t3055\t\r\n\r\n\r\n").size() + 1);
+    std::string small(length - 1, '\0');
+    TDbgShortString e{};
+    EXPECT_FALSE(DBG_GET_VERIFICATION_RESULTS(small.data(), length - 1, &length, e));
+    EXPECT_EQ(text(e), "Internal memory error in function: GetVerificationResultsZUL");
+    std::string buffer(length, 'x');
+    ASSERT_TRUE(DBG_GET_VERIFICATION_RESULTS(buffer.data(), length, &length, nullptr));
+    EXPECT_EQ(buffer.back(), '\0');
+    EXPECT_TRUE(DBG_GET_VERIFICATION_RESULTS(nullptr, 0, &length, nullptr));
+    EXPECT_EQ(length, 0u);
+}
+
+uint8_t cancelAtVerify(int32_t, uint8_t, const uint8_t* t) { return ReadShortString(t).starts_with("Verify") ? 0 : 1; }
+
+TEST(Programming, ACancelledVerificationIsAFailure) {
+    ProgramRig r("PIC16F877A");
+    std::string err;
+    const std::string file = r.assemble("in", k877A);
+    EXPECT_FALSE(r.verifyFile(file, err, cancelAtVerify));
+    EXPECT_EQ(err, "Canceled by the user");
+    EXPECT_FALSE(r.download(file, err, 0, cancelAtVerify));
+    EXPECT_EQ(err, "Canceled by the user");
+}
+
+// --- erase, protection, calibration ---
+
+TEST(Programming, EraseChipLeavesEveryAreaBlank) {
+    ProgramRig r("PIC16F877A");
+    std::string err;
+    ASSERT_TRUE(r.download(r.assemble("in", k877A), err)) << err;
+    ASSERT_TRUE(r.erase(2));
+    for (int area : {1, 2, 3}) {
+        EXPECT_TRUE(r.blank(area, err)) << area << err;
+        EXPECT_EQ(r.report(), "") << area;
+    }
+    // and the blank check finds a programmed part
+    ASSERT_TRUE(r.download(r.assemble("in", k877A), err)) << err;
+    EXPECT_TRUE(r.blank(2, err)) << err;
+    EXPECT_NE(r.report().find("0000\t2900\t3FFF\t"), std::string::npos);
+}
+
+TEST(Programming, EraseModeOneWithCodeOnlyFileKeepsDataEeprom) {
+    ProgramRig r("PIC16F877A");
+    std::string err;
+    ASSERT_TRUE(r.download(r.assemble("in", k877A), err)) << err;
+    TDbgShortString e{};
+    ASSERT_TRUE(DBG_SET_ERASE_MODE(1, 1, e, 255)) << text(e);
+    ASSERT_TRUE(r.download(r.assemble("code", k877ACodeOnly), err)) << err;
+    EXPECT_EQ(r.target().EepromByte(0), 1);
+    EXPECT_EQ(r.target().EepromByte(2), 3);
+    EXPECT_EQ(r.target().Word(0x100), 0x3FFF);  // program memory was erased
+    EXPECT_EQ(r.target().Word(0), 0x2800);
+}
+
+TEST(Programming, ACodeProtectedPartIsBulkErasedInEraseModeOne) {
+    ProgramRig r("PIC16F877A");
+    r.target().SetConfigWord(0x0F3A);  // bits 12-13 clear: protected
+    r.target().WriteEeprom(0, "\x42");
+    std::string err;
+    TDbgShortString e{};
+    // reads of the protected program memory give 0
+    Bytes read;
+    ASSERT_TRUE(DBG_SET_ERASE_MODE(1, 1, e, 255));  // no chip yet: nothing stored, True
+    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().DetectTargetChip(true, err));
+    ASSERT_TRUE(chip);
+    chip->ReadProgramBytes(0x10, 2, read);
+    EXPECT_EQ(read, Bytes(2, '\0'));
+    ASSERT_TRUE(DBG_SET_ERASE_MODE(1, 1, e, 255)) << text(e);
+    ASSERT_TRUE(r.download(r.assemble("code", k877ACodeOnly), err)) << err;
+    EXPECT_FALSE(r.target().CodeProtected());
+    EXPECT_EQ(r.target().EepromByte(0), 0xFF);  // the bulk erase took the EEPROM too
+    EXPECT_EQ(r.report(), "");
+}
+
+TEST(Programming, The12F675CalibrationWordAndBandGapBitsSurviveADownload) {
+    ProgramRig r("PIC12F675");
+    const uint16_t calibration = r.target().Word(0x3FF);
+    ASSERT_EQ(calibration, 0x3480);
+    std::string err;
+    ASSERT_TRUE(r.download(r.assemble("in", kParts[2].source), err)) << err;
+    EXPECT_EQ(r.target().Word(0x3FF), calibration);
+    EXPECT_EQ(r.target().Word(0x2007) & 0x3000, 0x2000);  // the factory band-gap bits
+    EXPECT_EQ(r.target().Word(0x2007) & 0x0FFF, 0x01C4);
+    ASSERT_TRUE(r.erase(2));
+    EXPECT_EQ(r.target().Word(0x3FF), calibration);
+    EXPECT_EQ(r.target().Word(0x2007) & 0x3000, 0x2000);
+}
+
+// --- configuration text and checksum ---
+
+TEST(Programming, ReadConfigurationGivesBytesAndKeywords) {
+    ProgramRig r("PIC16F877A");
+    r.target().SetConfigWord(0x3F31);  // 0x31 0x3F: XT, no watchdog ...
+    TDbgShortString config{}, fuses{}, e{};
+    ASSERT_TRUE(DBG_READ_CONFIGURATION(config, 255, fuses, 255, e, 255)) << text(e);
+    EXPECT_EQ(text(config), "31\t3F");
+    EXPECT_EQ(text(fuses), "XT\tNOWDT\tPUT\tNOBROWNOUT\tNOLVP\tNOCPD\tNOWRT\tNODEBUG\tNOPROTECT");
+}
+
+TEST(Programming, ChecksumIsTheSumOfTheImage) {
+    for (const char* part : {"PIC16F877A", "PIC18F452"}) {
+        SCOPED_TRACE(part);
+        ProgramRig r(part);
+        std::string err;
+        const PartCase& c = std::string(part) == "PIC18F452" ? kParts[3] : kParts[0];
+        ASSERT_TRUE(r.download(r.assemble("in", c.source), err)) << err;
+        uint16_t checksum = 0;
+        TDbgShortString e{};
+        ASSERT_TRUE(DBG_CALC_CHECKSUM(&checksum, nullptr, e, 255)) << text(e);
+        // the same sum over the uploaded file: program words (PIC18: byte pairs), configuration bytes AND 3
+        ASSERT_TRUE(r.upload(r.path("out.hex")));
+        unsigned sum = 0;
+        const bool pic18 = r.record.isPic18();
+        for (const auto& [address, byte] : hexImage(r.path("out.hex"))) {
+            const bool config = pic18 ? address >= 0x300000 && address < 0xF00000 : address >= 0x400E && address < 0x4010;
+            const bool program = pic18 ? address < 0x200000 : address < 0x4000;
+            if (config) sum += byte & 3;
+            else if (program) sum += (address & 1) ? byte * 256u : byte;
+        }
+        EXPECT_EQ(checksum, static_cast<uint16_t>(sum));
+    }
+}
+
+// --- faults of the loops ---
+
+TEST(Programming, APacketSizeTooSmallStopsTheWrite) {
+    for (uint8_t size : {1, 4, 7}) {
+        ProgramRig r("PIC16F877A");
+        r.rig.unit->maxPacketSize = size;
+        std::string err;
+        EXPECT_FALSE(r.download(r.assemble("in", k877A), err));
+        EXPECT_EQ(err, "The ICD reported a packet size too small to program");
+    }
+    ProgramRig r("PIC16F877A");
+    r.rig.unit->maxPacketSize = 63;
+    std::string msg;
+    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().DetectTargetChip(true, msg));
+    EXPECT_EQ(chip->WriteBlockSize(), 56);
+    r.rig.unit->maxPacketSize = 0;
+    EXPECT_EQ(chip->WriteBlockSize(), 64);
+}
+
+TEST(Programming, AProgramPatchOutsideTheImageReachesThePart) {
+    ProgramRig r("PIC16F877A");
+    std::string err, msg;
+    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().DetectTargetChip(true, msg));
+    ASSERT_TRUE(chip);
+    chip->SetProgramPatch(0x2000, std::string("\x12\x00\x34\x00", 4));  // ID locations, not in the file
+    chip->SetDataPatch(0x20, "\x77");
+    ASSERT_TRUE(r.download(r.assemble("in", k877A), err)) << err;
+    EXPECT_EQ(r.target().Word(0x2000), 0x12);
+    EXPECT_EQ(r.target().Word(0x2001), 0x34);
+    EXPECT_EQ(r.target().EepromByte(0x20), 0x77);
+    EXPECT_TRUE(chip->ProgramPatch.Data.empty());
+}
+
+TEST(Programming, NoTargetAndUnknownFileTexts) {
+    ProgramRig r("");  // an empty socket
+    std::string err;
+    const std::string file = r.rig.folder.writeFile("p.hex", ":00000001FF\r\n;PIC18F452\r\n");
+    r.rig.unit->families = 1;
+    EXPECT_FALSE(r.download(file, err));
+    EXPECT_TRUE(err.starts_with("The ICD cannot detect the target.")) << err;
+    EXPECT_TRUE(err.ends_with("PIC18 target chips.")) << err;
+    r.rig.unit->families = 3;
+    EXPECT_FALSE(r.download(file, err));
+    EXPECT_EQ(err, "Could not detect the target chip");
+
+    ProgramRig p("PIC16F877A");
+    EXPECT_FALSE(p.download(p.rig.folder.writeFile("x.cod", "x"), err));
+    EXPECT_EQ(err, "Unrecognized file format for file: " + p.path("x.cod"));
+}
+
+TEST(Programming, SetEraseModeChecks) {
+    ProgramRig r("PIC16F628A");
+    TDbgShortString e{};
+    EXPECT_FALSE(DBG_SET_ERASE_MODE(0, 1, e, 255));  // algorithm 12
+    EXPECT_EQ(text(e), "This program mode is not supported for this chip");
+    EXPECT_FALSE(DBG_SET_ERASE_MODE(2, 0, e, 255));
+    EXPECT_EQ(text(e), "This erase mode cannot be used with the programming mode selected");
+    EXPECT_TRUE(DBG_SET_ERASE_MODE(1, 0, e, 255)) << text(e);
+    EXPECT_EQ(r.session().chips.EraseMode(), 1);
+}
+
+TEST(Programming, EraseChipModeTwoSendsBulkProgramData) {
+    ProgramRig r("PIC16F877A");
+    r.rig.unit->framesRun.clear();
+    ASSERT_TRUE(r.erase(2));
+    std::vector<int> kinds;
+    for (const Bytes& f : r.rig.unit->framesRun)
+        if (static_cast<uint8_t>(f[0]) == 0x43) kinds.push_back(static_cast<uint8_t>(f[1]));
+    EXPECT_EQ(kinds, (std::vector<int>{2, 0, 1}));
+}
+
+}  // namespace
+}  // namespace zul::drv::testing
