@@ -538,3 +538,256 @@ TEST(Programming, EraseChipModeTwoSendsBulkProgramData) {
 
 }  // namespace
 }  // namespace zul::drv::testing
+
+namespace zul::drv::testing {
+namespace {
+
+// --- HEX loader and writer ---
+
+std::vector<memdata> blocksOf(const std::string& file, THEXLoader& loader) {
+    std::vector<memdata> blocks;
+    EXPECT_TRUE(loader.Open(file));
+    memdata block;
+    while (loader.NextBlock(block)) blocks.push_back(block);
+    return blocks;
+}
+
+TEST(HexFile, LoaderEdgeCases) {
+    zul::testing::TempFolder folder;
+    struct Case {
+        const char* name;
+        const char* content;
+        std::vector<std::pair<int32_t, Bytes>> blocks;  // address, data (the end record included)
+        int32_t switchStart;
+    };
+    const Case cases[] = {
+        {"extended address 0x0030 then data at 0", ":020000040030CA\n:0100000022DD\n:00000001FF\n", {{0x300000, "\x22"}, {0x300000, ""}}, 0},
+        {"no end record", ":0100000022DD\n:0100010033CB\n", {{0, "\x22"}, {1, "\x33"}}, 0},
+        {"odd byte count, lower-case digits", ":03001000aabbccbc\n", {{0x10, "\xAA\xBB\xCC"}}, 0},
+        {"SWITCH_CODE_START = 0x1F00", "; SWITCH_CODE_START = 0x1F00\n:00000001FF\n", {{0, ""}}, 0x1F00},
+        {"SWITCH_CODE_START=1F00 skips three digits", ";SWITCH_CODE_START=1F00\n:00000001FF\n", {{0, ""}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        THEXLoader loader;
+        const auto blocks = blocksOf(folder.writeFile("f.hex", c.content), loader);
+        ASSERT_EQ(blocks.size(), c.blocks.size());
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            EXPECT_EQ(blocks[i].Address, c.blocks[i].first);
+            EXPECT_EQ(blocks[i].Data, c.blocks[i].second);
+        }
+        EXPECT_EQ(loader.SwitchCodeStart(), c.switchStart);
+    }
+    THEXLoader bad;
+    ASSERT_TRUE(bad.Open(folder.writeFile("bad.hex", ":0100000022DE\n")));
+    memdata block;
+    EXPECT_THROW(bad.NextBlock(block), EICDException);
+    EXPECT_FALSE(bad.Open(folder / "missing.hex"));
+}
+
+TEST(HexFile, TrailingComment) {
+    zul::testing::TempFolder folder;
+    const std::pair<const char*, const char*> cases[] = {
+        {"; head\n:00000001FF\n;PIC18F452\n", "PIC18F452"},
+        {":00000001FF\n;;;\n", ""},
+        {":00000001FF\n", ""},
+        {":00000001FF\n; a ;b\n", " a b"},
+    };
+    for (const auto& [content, comment] : cases) {
+        std::string text = "x";
+        THEXLoader::GetTrailingComment(folder.writeFile("c.hex", content), text);
+        EXPECT_EQ(text, comment) << content;
+        EXPECT_EQ(THEXLoader::HasTrailingComment(folder / "c.hex"), *comment != 0);
+    }
+    std::string text = "x";
+    THEXLoader::GetTrailingComment(folder / "none.hex", text);
+    EXPECT_EQ(text, "");
+}
+
+TEST(HexFile, WriterSplitsLongBlocksAndEndsWithTheComment) {
+    zul::testing::TempFolder folder;
+    THEXWriter writer;
+    Bytes data;
+    for (int i = 0; i < 300; ++i) data += static_cast<char>(i);
+    writer.Add(memdata{0x0100, data, 0});
+    writer.Add(memdata{0x300000, "\x22", 0});
+    writer.Add(memdata{0x400, "", 0});
+    ASSERT_TRUE(writer.Save(folder / "w.hex", ";PIC18F452", true));
+    std::ifstream in(folder / "w.hex", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(text.starts_with(":020000040000FA\r\n:FF010000"));
+    EXPECT_TRUE(text.ends_with(":020000040030CA\r\n:0100000022DD\r\n:00000001FF\r\n;PIC18F452"));
+    // read back: the 300 bytes in two records, the configuration byte, nothing for the empty block
+    THEXLoader loader;
+    auto blocks = blocksOf(folder / "w.hex", loader);
+    ASSERT_EQ(blocks.size(), 4u);
+    EXPECT_EQ(blocks[0].Data + blocks[1].Data, data);
+    EXPECT_EQ(blocks[1].Address, 0x01FF);
+    EXPECT_EQ(blocks[2].Address, 0x300000);
+    std::string comment;
+    THEXLoader::GetTrailingComment(folder / "w.hex", comment);
+    EXPECT_EQ(comment, "PIC18F452");
+}
+
+// --- file loaders ---
+
+TEST(FileLoaders, FoundByExtension) {
+    TGetFileLoader& registry = GetFileLoader();
+    EXPECT_TRUE(dynamic_cast<THexFileLoader*>(registry.FindLoader("/a/b.hex").get()));
+    EXPECT_TRUE(dynamic_cast<THexFileLoader*>(registry.FindLoader("B.HEX").get()));
+    EXPECT_TRUE(dynamic_cast<TCoffFileLoader*>(registry.FindLoader("x.cof").get()));
+    EXPECT_TRUE(dynamic_cast<TCoffFileLoader*>(registry.FindLoader("x.O").get()));
+    EXPECT_TRUE(dynamic_cast<TCoffFileLoader*>(registry.FindLoader("x.out").get()));
+    EXPECT_FALSE(registry.FindLoader("x.cod"));
+    EXPECT_FALSE(registry.FindLoader("hex"));
+    EXPECT_EQ(registry.FindLoader("/a/b.hex")->GetFileName(), "/a/b.hex");
+}
+
+TEST(FileLoaders, CoffLoadsCodeSectionsAtHexAddresses) {
+    ProgramRig r("PIC16F877A");
+    const std::string file = r.assemble(
+        "c", " list p=16f877a\nMAIN code 0x100\n movlw 1\n movlw 2\nVARS udata 0x20\nv res 2\nEE code 0x2100\n de 5\n end\n", true);
+    std::string msg;
+    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().DetectTargetChip(true, msg));
+    ASSERT_TRUE(chip);
+    TCoffFileLoader loader(&r.session().devices);
+    loader.SetFileName(file);
+    chip->LoadFile(&loader, msg);
+    EXPECT_EQ(msg, "");
+    ASSERT_EQ(chip->ProgramImage.size(), 1u);  // the udata section is no code
+    EXPECT_EQ(chip->ProgramImage[0].Address, 0x200);
+    EXPECT_EQ(chip->ProgramImage[0].Data, std::string("\x01\x30\x02\x30", 4));
+    ASSERT_EQ(chip->DataImage.size(), 1u);
+    EXPECT_EQ(chip->DataImage[0].Data, "\x05");
+    EXPECT_EQ(chip->Label, "c.cof");
+
+    TCoffFileLoader broken(&r.session().devices);
+    broken.SetFileName(r.rig.folder.writeFile("broken.cof", "not a coff file"));
+    chip->LoadFile(&broken, msg);
+    EXPECT_EQ(msg, "Error loading the COF file: " + r.path("broken.cof"));
+    chip->LoadFile(nullptr, msg);
+    EXPECT_EQ(msg, "Internal error in TVirtualChip.LoadFile");
+}
+
+TEST(FileLoaders, CoffDumpTakesTheSecondWordFromTheSameSection) {
+    ProgramRig r("PIC18F452");
+    const std::string file = r.assemble(
+        "d", " list p=18f452\nA code 0\n movff 0x10, 0x20\n nop\nB code 0x100\n goto 0x40\n end\n", true);
+    TCoff2 coff(&r.session().devices);
+    coff.Open(file);
+    ASSERT_TRUE(coff.loaded());
+    EXPECT_EQ(coff.ProcessorKind(), 3);
+    std::ostringstream out;
+    coff.Dump(out);
+    const std::string dump = out.str();
+    EXPECT_NE(dump.find("0000[0000]:  C010 F020"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("0002[0004]:  0000     "), std::string::npos) << dump;
+    EXPECT_NE(dump.find("0000[0100]:  EF20 F000"), std::string::npos) << dump;
+    // a dump of a section that ends inside a two-word instruction shows the first word alone
+    std::ostringstream cut;
+    coff.DumpCode(cut, 0x200, 2, {0x10, 0xC0, 0x20, 0xF0});
+    EXPECT_NE(cut.str().find("0000[0200]:  C010     \n"), std::string::npos) << cut.str();
+}
+
+// --- image handling ---
+
+TEST(Images, StoreBlockSortsByAddress) {
+    ProgramRig r("PIC16F877A");
+    std::string msg;
+    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().DetectTargetChip(true, msg));
+    ASSERT_TRUE(chip);
+    chip->ClearImage();
+    EXPECT_TRUE(chip->StoreBlock(memdata{0x4210, std::string("\x12\x00\x34\x00", 4), 0}, nullptr));
+    ASSERT_EQ(chip->DataImage.size(), 1u);
+    EXPECT_EQ(chip->DataImage[0].Address, 8);
+    EXPECT_EQ(chip->DataImage[0].Data, "\x12\x34");
+    EXPECT_FALSE(chip->StoreBlock(memdata{0, "ab", 3}, nullptr));
+    EXPECT_TRUE(chip->ProgramImage.empty());
+    chip->StoreBlock(memdata{0x4000, "ab", 0}, nullptr);  // ID locations go with program memory
+    EXPECT_EQ(chip->ProgramImage.size(), 1u);
+
+    chip->ConfigImage.Data = std::string("\x3F\x3F", 2);
+    EXPECT_FALSE(chip->IsDebugEnabled());
+    chip->ConfigImage.Data = std::string("\x3F\x37", 2);
+    EXPECT_TRUE(chip->IsDebugEnabled());
+}
+
+TEST(Images, ConfigurationOutsideTheImageIsABadFile) {
+    ProgramRig r("PIC16F877A");
+    std::string msg;
+    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().DetectTargetChip(true, msg));
+    ASSERT_TRUE(chip);
+    // bytes past the configuration word are not stored
+    std::string info;
+    EXPECT_TRUE(chip->LoadHexFile(r.rig.folder.writeFile("c.hex", ":04400E003A3FFF3FF7\n:00000001FF\n"), info, msg)) << msg;
+    EXPECT_EQ(chip->ConfigImage.Data, std::string("\x3A\x3F", 2));
+    chip->ConfigBlocks.push_back({0x4010, "\x01"});
+    try {
+        chip->MergeFileConfig();
+        ADD_FAILURE() << "no error";
+    } catch (const EICDZULInvalidCheckSum& e) {
+        EXPECT_EQ(e.Message(), "Bad HEX file config bits");
+    }
+}
+
+TEST(Images, PrepareBlocksJoinsAndSplitsOnce) {
+    TFPIC16 chip;
+    chip.ProgramImage = {{0, Bytes(10, 'a')}, {10, Bytes(100, 'b')}, {200, Bytes(4, 'c')}};
+    chip.PrepareBlocks(56);
+    std::vector<std::pair<int32_t, size_t>> got;
+    for (const auto& b : chip.ProgramImage) got.push_back({b.Address, b.Data.size()});
+    EXPECT_EQ(got, (std::vector<std::pair<int32_t, size_t>>{{0, 56}, {56, 54}, {200, 4}}));
+    chip.TranslateAddresses();
+    EXPECT_EQ(chip.ProgramImage[1].Address, 28);
+    chip.PrepareBlocks(8);  // prepared: neither regrouped nor translated again
+    chip.TranslateAddresses();
+    EXPECT_EQ(chip.ProgramImage[1].Address, 28);
+    EXPECT_EQ(chip.ProgramImage.size(), 3u);
+}
+
+TEST(Images, PartialReadsGoInChunksOfSixteenBytes) {
+    ProgramRig r("PIC16F877A");
+    std::string msg;
+    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().DetectTargetChip(true, msg));
+    ASSERT_TRUE(chip);
+    r.rig.unit->framesRun.clear();
+    Bytes out;
+    chip->ReadProgramBytes(0x100, 32, out);
+    std::vector<std::pair<unsigned, unsigned>> reads;
+    for (const Bytes& f : r.rig.unit->framesRun)
+        if (static_cast<uint8_t>(f[0]) == 0x44)
+            reads.push_back({static_cast<uint8_t>(f[1]) | static_cast<uint8_t>(f[2]) << 8, static_cast<uint8_t>(f[4])});
+    EXPECT_EQ(reads, (std::vector<std::pair<unsigned, unsigned>>{{0x100, 16}, {0x108, 16}}));
+}
+
+TEST(Images, AnEmptyImageWritesAndVerifiesNothing) {
+    ProgramRig r("PIC16F877A");
+    std::string msg;
+    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().DetectTargetChip(true, msg));
+    ASSERT_TRUE(chip);
+    chip->ClearImage();
+    chip->EraseMode = 3;
+    r.rig.unit->framesRun.clear();
+    chip->ProgramAll(Progress{}, true, true);
+    for (const Bytes& f : r.rig.unit->framesRun) {
+        const uint8_t cmd = static_cast<uint8_t>(f[0]);
+        EXPECT_TRUE(cmd != 0x42 && cmd != 0x45 && cmd != 0x43 && cmd != 0x46) << std::hex << int(cmd);
+    }
+}
+
+TEST(Images, ACalibrationWordThatIsNotErasedIsLeftAlone) {
+    ProgramRig r("PIC12F675");
+    std::string msg;
+    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().DetectTargetChip(true, msg));
+    ASSERT_TRUE(chip);
+    chip->SaveCalibrationWord();
+    EXPECT_EQ(chip->CalibrationWord, 0x3480);
+    r.target().Erase(2);
+    r.target().SetAccess(0x17);
+    r.target().WriteProgram(0x3FF, std::string("\x11\x34", 2));  // the program put its own word there
+    chip->RestoreCalibrationWord();
+    EXPECT_EQ(r.target().Word(0x3FF), 0x3411);
+}
+
+}  // namespace
+}  // namespace zul::drv::testing
