@@ -190,7 +190,7 @@ void EmulatedUnit::frameComplete() {
 
 Bytes EmulatedUnit::readTargetRom(uint32_t address, uint8_t count) {
     Bytes data;
-    const bool pic18Access = romAccess >= 0x28;
+    const bool pic18Access = EmulatedTarget::IsPic18Code(romAccess);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t a = address + i;
         uint8_t v = 0xFF;

@@ -791,3 +791,50 @@ TEST(Images, ACalibrationWordThatIsNotErasedIsLeftAlone) {
 
 }  // namespace
 }  // namespace zul::drv::testing
+
+namespace zul::drv::testing {
+namespace {
+
+TEST(Programming, DebugModeOfADownload) {
+    // 16F628A: the debug request stands whatever the file says; 16F877A: a file with DEBUG off gives 0
+    const std::pair<const char*, uint8_t> cases[] = {{"PIC16F628A", 1}, {"PIC16F877A", 0}};
+    for (const auto& [part, expected] : cases) {
+        SCOPED_TRACE(part);
+        ProgramRig r(part);
+        const std::string file = std::string(part) == "PIC16F628A" ? r.assemble("in", kParts[1].source) : r.assemble("in", k877A);
+        TDbgShortString name{}, e{};
+        WriteShortString(name, file, 255);
+        uint8_t debugMode = 1;
+        ASSERT_TRUE(DBG_DOWNLOAD_TO_TARGET(name, &debugMode, nullptr, e, 255)) << text(e);
+        EXPECT_EQ(debugMode, expected);
+    }
+    // DebugMode 0 on a part with a debugger style: the file's DEBUG on is switched off
+    ProgramRig r("PIC16F877A");
+    std::string err;
+    ASSERT_TRUE(r.download(r.assemble("dbg", " list p=16f877a\n __config 0x373A\n org 0\n goto 0\n end\n"), err)) << err;
+    EXPECT_EQ(r.target().Word(0x2007), 0x3F3A);
+}
+
+TEST(Programming, ALowTargetSupplyProgramsAtThreeVolts) {
+    for (const auto& [level, mode] : std::vector<std::pair<uint8_t, int>>{{0xBF, 0}, {0x7F, 1}}) {
+        ProgramRig r("PIC16F877A");
+        r.rig.unit->analog[0] = level;  // 0xBF x 0.026195 = 5.0 V, 0x7F = 3.3 V
+        std::string err;
+        ASSERT_TRUE(r.download(r.assemble("in", k877A), err)) << err;
+        EXPECT_EQ(r.rig.unit->vppMode, mode);
+    }
+}
+
+TEST(Programming, ReadsInTheOtherFamilysModeGiveItsErasedValue) {
+    ProgramRig r("PIC18F452");
+    r.target().SetAccess(0x28);
+    r.target().WriteProgram(0, "\x12\x34");
+    r.target().SetAccess(0x11);
+    EXPECT_EQ(r.target().ReadProgram(0, 4), std::string("\xFF\x3F\xFF\x3F", 4));
+    r.target().SetAccess(0x20);  // a PIC18 code below 0x28
+    EXPECT_EQ(r.target().ReadProgram(0, 2), "\x12\x34");
+    EXPECT_EQ(r.target().ReadProgram(0x3FFFFE, 2), "\x23\x04");  // 0x0420 with revision 3
+}
+
+}  // namespace
+}  // namespace zul::drv::testing
