@@ -838,3 +838,50 @@ TEST(Programming, ReadsInTheOtherFamilysModeGiveItsErasedValue) {
 
 }  // namespace
 }  // namespace zul::drv::testing
+
+namespace zul::drv::testing {
+namespace {
+
+std::vector<std::string> warnings;
+uint8_t warningAnswer = 0;
+uint8_t recordWarning(const uint8_t* t, const uint8_t* caption) {
+    warnings.push_back(ReadShortString(caption) + ": " + ReadShortString(t));
+    return warningAnswer;
+}
+
+TEST(Programming, MicroprocessorModeFileWritesOnlyDataAndConfiguration) {
+    // a part of algorithm 4, forced by name; configuration byte 4 low bits 2: microprocessor mode
+    for (uint8_t answer : {0, 1}) {
+        SCOPED_TRACE(int(answer));
+        ProgramRig r("PIC18F1220");
+        TDbgShortString name{}, e{};
+        WriteShortString(name, "PIC18F1220", 255);
+        ASSERT_TRUE(DBG_FORCE_CHIP(name, e, 255)) << text(e);
+        ASSERT_TRUE(DBG_SET_WARNING_CALLBACK(recordWarning, e, 255));
+        r.target().SetAccess(0x28);
+        r.target().WriteProgram(0x10, std::string(1, 0));
+        warnings.clear();
+        warningAnswer = answer;
+        const std::string file = r.rig.folder.writeFile(
+            "mp.hex", ":020000001234B8\r\n:020000040030CA\r\n:0100040002F9\r\n:0200000400F00A\r\n:0100000055AA\r\n:00000001FF\r\n");
+        std::string err;
+        const bool ok = r.download(file, err);
+        ASSERT_EQ(warnings.size(), 1u) << err;
+        EXPECT_EQ(warnings[0], "ICD Warning: The file being downloaded is for Microprocessor mode. Only the data EEPROM "
+                               "and the fuses will be written.");
+        if (answer == 1) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(err, "Canceled by the user");
+            EXPECT_EQ(r.target().Byte(0x10), 0x00);  // nothing was erased
+        } else {
+            EXPECT_TRUE(ok) << err;
+            EXPECT_EQ(r.target().Byte(0), 0xFF);      // no program memory written
+            EXPECT_EQ(r.target().EepromByte(0), 0x55);
+            EXPECT_EQ(r.target().Byte(0x300004) & 3, 2);
+        }
+        DBG_SET_WARNING_CALLBACK(nullptr, e, 255);
+    }
+}
+
+}  // namespace
+}  // namespace zul::drv::testing
