@@ -145,6 +145,13 @@ void TFPIC::PrepareBlocks(int size) {
         }
     }
     ProgramImage = std::move(out);
+    // Data blocks keep their grouping, but one longer than a packet (a COFF EEPROM section) would not
+    // fit the frame of one write or read: it is cut into blocks of at most size bytes.
+    TImage data;
+    for (const StoredMem& block : DataImage)
+        for (size_t offset = 0; offset < block.Data.size(); offset += static_cast<size_t>(size))
+            data.push_back({block.Address + static_cast<int32_t>(offset), block.Data.substr(offset, static_cast<size_t>(size))});
+    DataImage = std::move(data);
 }
 
 void TFPIC::TranslateAddresses() {
@@ -273,7 +280,7 @@ bool TFPIC::VerifyImage(const Progress& progress, bool cancelAllowed, bool begin
     // The blocks of a file or a blank image are in HEX addresses and as long as a file record or
     // section: regroup and translate them (once per load) so that every read asks for device
     // addresses and at most one packet.
-    if (!BlocksPrepared && !ProgramImage.empty()) PrepareBlocks(WriteBlockSize());
+    if (!BlocksPrepared && (!ProgramImage.empty() || !DataImage.empty())) PrepareBlocks(WriteBlockSize());
     TranslateAddresses();
     if (beginReads && !ProgramImage.empty()) BeginProgramRead(ProgramImage.front().Address);
     const std::string text = "Verify Data: " + Label;

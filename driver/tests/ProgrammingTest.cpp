@@ -733,7 +733,11 @@ TEST(Images, ConfigurationOutsideTheImageIsABadFile) {
 TEST(Images, PrepareBlocksJoinsAndSplitsOnce) {
     TFPIC16 chip;
     chip.ProgramImage = {{0, Bytes(10, 'a')}, {10, Bytes(100, 'b')}, {200, Bytes(4, 'c')}};
+    chip.DataImage = {{0, Bytes(4, 'd')}, {4, Bytes(4, 'e')}, {16, Bytes(256, 'f')}};
     chip.PrepareBlocks(56);
+    std::vector<std::pair<int32_t, size_t>> data;
+    for (const auto& b : chip.DataImage) data.push_back({b.Address, b.Data.size()});
+    EXPECT_EQ(data, (std::vector<std::pair<int32_t, size_t>>{{0, 4}, {4, 4}, {16, 56}, {72, 56}, {128, 56}, {184, 56}, {240, 32}}));
     std::vector<std::pair<int32_t, size_t>> got;
     for (const auto& b : chip.ProgramImage) got.push_back({b.Address, b.Data.size()});
     EXPECT_EQ(got, (std::vector<std::pair<int32_t, size_t>>{{0, 56}, {56, 54}, {200, 4}}));
@@ -881,6 +885,26 @@ TEST(Programming, MicroprocessorModeFileWritesOnlyDataAndConfiguration) {
         }
         DBG_SET_WARNING_CALLBACK(nullptr, e, 255);
     }
+}
+
+}  // namespace
+}  // namespace zul::drv::testing
+
+namespace zul::drv::testing {
+namespace {
+
+TEST(Programming, ACoffEepromSectionLongerThanAPacketIsWrittenWhole) {
+    ProgramRig r("PIC16F877A");
+    std::string source = " list p=16f877a, r=dec\nRST code 0\n goto 0\nEE code 0x2100\n";
+    for (int line = 0; line < 32; ++line) {
+        source += " de ";
+        for (int i = 0; i < 8; ++i) source += std::to_string(line * 8 + i) + (i < 7 ? "," : "\n");
+    }
+    source += " end\n";
+    std::string err;
+    ASSERT_TRUE(r.download(r.assemble("ee", source, true), err)) << err;
+    for (uint32_t k = 0; k < 256; ++k) EXPECT_EQ(r.target().EepromByte(k), k) << k;
+    EXPECT_EQ(r.report(), "");
 }
 
 }  // namespace
