@@ -267,14 +267,21 @@ TEST(Programming, GpasmAndGplinkFilesDownloadAndUploadGivesTheirImage) {
         }
 }
 
-TEST(Programming, ZulcPic18HexWithCommentLinesDownloads) {
+// data/zulc-blink-18f452.hex: zulc's output for data/zulc-blink-18f452.c, its part name in the trailing comment.
+TEST(Programming, ZulcPic18HexDownloadsAndReadsBack) {
     ProgramRig r("PIC18F452");
-    const std::string file = r.rig.folder.writeFile(
-        "z.hex", ":020000040000FA\r\n:0400000080EF00F09D\r\n:020000040030CA\r\n:0100010022DC\r\n:00000001FF\r\n;PIC18F452\r\n");
+    const std::string file = std::string(ZUL_SOURCE_DIR) + "/driver/tests/data/zulc-blink-18f452.hex";
     std::string err;
     ASSERT_TRUE(r.download(file, err)) << err;
-    EXPECT_EQ(r.target().Byte(0), 0x80);
-    EXPECT_EQ(r.target().Byte(0x300001), 0x22);
+    EXPECT_EQ(r.report(), "");
+    ASSERT_TRUE(r.upload(r.path("out.hex")));
+    const auto uploaded = hexImage(r.path("out.hex"));
+    for (const auto& [address, byte] : hexImage(file)) {
+        auto it = uploaded.find(address);
+        ASSERT_NE(it, uploaded.end()) << std::hex << address;
+        // the driver switches DEBUG off (bit 7 of configuration byte 6) on a part with a debugger style
+        EXPECT_EQ(it->second, address == 0x300006 ? (byte | 0x80) : byte) << std::hex << address;
+    }
 }
 
 // --- verification and its report ---
