@@ -22,9 +22,11 @@ Session::Session(std::unique_ptr<Clock> clock, TransportFactory factory, DriverF
       zul(link, FirmwareType),
       flavour(std::move(flavourIn)),
       transportFactory(std::move(factory)),
+      build(MakeUsbBuild()),
       clock_(std::move(clock)) {}
 
 Session::~Session() {
+    ParkedTransport.reset();
     if (Transport) {
         Transport->Close();
         Transport.reset();
