@@ -55,7 +55,7 @@ struct Options {
     enum { None, Pty, Usb } mode = None;
     std::string socketPath, part, faults;
     bool pace = false;
-    int unplugAfter = 0;  // frames run before the USB unit is unplugged (once)
+    int unplugOn = 0;  // the USB unit is unplugged once, right after running a frame of this command
 };
 
 // The fault file: "name value" lines; '#' starts a comment.
@@ -103,7 +103,7 @@ bool readFaults(const std::string& path, emu::FaultPlan& plan, Options& options,
         else if (name == "droptail") plan.dropReplyTail = static_cast<int>(value);
         else if (name == "status") plan.forceStatus = static_cast<int>(value);
         else if (name == "refuserate") plan.refuseRate = static_cast<int>(value);
-        else if (name == "unplug") options.unplugAfter = static_cast<int>(value);
+        else if (name == "unplug") options.unplugOn = static_cast<int>(value);
         else {
             error = path + ":" + std::to_string(number) + ": unknown fault " + name;
             return false;
@@ -356,11 +356,11 @@ int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options)
             }
             if (!us::SendMessage(c.fd, status, answer)) gone.push_back(c.fd);
             watcher.check(unit);
-            if (options.unplugAfter > 0 && static_cast<int>(unit.framesRun.size()) >= options.unplugAfter &&
-                c.opened) {
+            if (options.unplugOn != 0 && c.opened && !unit.framesRun.empty() &&
+                static_cast<uint8_t>(unit.framesRun.back()[0]) == options.unplugOn) {
                 // Unplugged: the device goes away with everything it had not sent yet.
                 event("unplug");
-                const_cast<Options&>(options).unplugAfter = 0;
+                const_cast<Options&>(options).unplugOn = 0;
                 unplugged = true;
                 unit.SetDtr(false);
                 gone.push_back(c.fd);
