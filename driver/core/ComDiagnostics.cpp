@@ -124,7 +124,11 @@ void TComDiagnostics::Restore() {
             if (parkedAny_) s_.build->Restore(s_, std::move(parked_));
             parkedAny_ = false;
         }
-        if (s_.Transport) s_.RecoverIcdLink();
+        if (s_.Transport) {
+            s_.RecoverIcdLink();
+            // The baud test leaves a working link at its last rate: back to the session's.
+            if (s_.Transport->BaudRate() != s_.PcBaudRate) s_.zul.ChangeBaudRate(s_.PcBaudRate, 1000);
+        }
     } catch (const std::exception& e) {
         s_.log.LogText("ERROR: the link was not restored after the link test: " + std::string(e.what()));
     }
