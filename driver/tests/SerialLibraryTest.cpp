@@ -96,10 +96,6 @@ struct SerialRig {
     }
 };
 
-bool contains(const std::vector<std::string>& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 }  // namespace
 
 TEST(SerialLibrary, EstablishesOptionsTestsTheLinkAndKnowsItsPorts) {
@@ -148,7 +144,9 @@ TEST(SerialLibrary, EstablishesOptionsTestsTheLinkAndKnowsItsPorts) {
     EXPECT_EQ(revision, 0x40);
     const std::vector<std::string> after = unit.events();
     EXPECT_FALSE(after.empty());
-    if (!after.empty()) EXPECT_EQ(after.back(), "rate 115200");
+    if (!after.empty()) {
+        EXPECT_EQ(after.back(), "rate 115200");
+    }
 
     // Held by another process: not available.
     int ready[2];

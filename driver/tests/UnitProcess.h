@@ -18,16 +18,16 @@ public:
     explicit UnitProcess(const std::vector<std::string>& arguments) {
         int out[2];
         if (pipe(out) != 0) throw std::runtime_error("pipe");
-        const std::string program = std::string(ZUL_STAGE_DIR) + "/utils/zulunit";
+        static const char* const program = ZUL_STAGE_DIR "/utils/zulunit";
         pid_ = fork();
         if (pid_ == 0) {
             dup2(out[1], 1);
             close(out[0]);
             close(out[1]);
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            std::vector<char*> argv{const_cast<char*>(program)};
             for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
+            execv(program, argv.data());
             _exit(127);
         }
         close(out[1]);
