@@ -180,6 +180,8 @@ TEST(SerialLibrary, LowLevelCommandsOverThePty) {
     EXPECT_TRUE(rig.ll(7, "", reply, error)) << error;
     ASSERT_GE(reply.size(), 5u);
     EXPECT_EQ(static_cast<uint8_t>(reply[2]), 0x91);
+    EXPECT_TRUE(rig.ll(5, std::string("\x10", 1), reply, error)) << error;
+    EXPECT_NE(reply, "\x06") << "sent at 19200 to a unit at 115200: corrupted, not acknowledged";
     EXPECT_TRUE(rig.ll(2, "Port=3\n\rBaud=115200", reply, error)) << error;
     EXPECT_TRUE(rig.ll(5, std::string("\x10", 1), reply, error)) << error;
     EXPECT_EQ(reply, "\x06") << "the unit answers at its new rate";
