@@ -4,9 +4,23 @@
 #include "IcdExceptions.h"
 #include "Session.h"
 
+#include <cxxabi.h>
+#include <cstdlib>
 #include <typeinfo>
 
 namespace zul::drv {
+
+namespace {
+// The class name of an exception, without its namespace ("EICDZULNoRsp").
+std::string className(const std::exception& e) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+    std::string text = status == 0 && name ? name : typeid(e).name();
+    std::free(name);
+    const size_t colon = text.rfind("::");
+    return colon == std::string::npos ? text : text.substr(colon + 2);
+}
+}  // namespace
 
 void TComDiagnostics::Park() {
     if (s_.build->TestsOnOwnPorts()) {
@@ -169,7 +183,7 @@ std::vector<std::string> TComDiagnostics::Run(Session& s, int port, bool& allOk)
     } catch (const std::exception& e) {
         d.CleanUp();
         d.Restore();
-        lines.push_back("Interrupted by exception: " + std::string(typeid(e).name()));
+        lines.push_back("Interrupted by exception: " + className(e));
         allOk = false;
     }
     return lines;
