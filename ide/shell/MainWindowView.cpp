@@ -52,7 +52,10 @@ int MainWindow::doDebugFileOpen(const QString& path) {
     const QString listing = cod.suffix().isEmpty() && !path.endsWith(QLatin1Char('.'))
                                 ? path + QStringLiteral(".lst")
                                 : cod.path() + QLatin1Char('/') + cod.completeBaseName() + QStringLiteral(".lst");
-    const QString dump = path + QStringLiteral(".txt");
+    // The dump is only for showing: it goes to the scratch folder, not beside the COD file.
+    const QString scratch = scratchFolder();
+    if (scratch.isEmpty()) return -1;
+    const QString dump = scratch + QLatin1Char('/') + cod.fileName() + QStringLiteral(".txt");
     if (!hooks_.dumpCodFile || !hooks_.dumpCodFile(path, listing, dump)) return -1;
     if (const int open = FindPageByFile(dump); open >= 0) {
         reloadPage(open, dump);
