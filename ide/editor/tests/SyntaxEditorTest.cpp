@@ -616,3 +616,22 @@ TEST(SyntaxEditor, BackspaceAndShiftBackspaceDeleteBeforeTheCaretAndASelection) 
     EXPECT_EQ(w.editor.lineText(1), QStringLiteral("int co = 10;x = y;"));
     SaveGrab(w.editor, QStringLiteral("editor-after-backspace"));
 }
+
+// Up and Down keep the column the caret came from across a shorter line; the page keys move the
+// caret by the rows on screen and scroll with it.
+TEST(SyntaxEditor, UpDownKeepTheColumnAndPageKeysScrollWithTheCaret) {
+    EditorWindow w(QStringLiteral("abcdef\nab\nabcdef\n") + numberedText());
+    w.editor.setCaretPosition({1, 6});
+    QTest::keyClick(&w.editor, Qt::Key_Down);
+    EXPECT_EQ(w.editor.caretPosition(), (TextPosition{2, 3}));
+    QTest::keyClick(&w.editor, Qt::Key_Down);
+    EXPECT_EQ(w.editor.caretPosition(), (TextPosition{3, 6}));
+    const int rows = w.editor.visibleRows();
+    ASSERT_GT(rows, 3);
+    QTest::keyClick(&w.editor, Qt::Key_PageDown);
+    EXPECT_EQ(w.editor.caretPosition().line, 3 + rows - 1);
+    EXPECT_EQ(w.editor.topLine(), rows);
+    QTest::keyClick(&w.editor, Qt::Key_PageUp, Qt::ShiftModifier);
+    EXPECT_EQ(w.editor.caretPosition().line, 3);
+    EXPECT_EQ(w.editor.textCursor().selectedText().count(QChar::ParagraphSeparator), rows - 1);
+}
