@@ -98,8 +98,9 @@ TEST_F(ShellTest, CodFilesOpenAsTheirDump) {
     EXPECT_EQ(w.notebook()->PageKind(index), pkEditor | pkReadOnly);
     EXPECT_TRUE(w.notebook()->EditorAt(index)->toPlainText().contains(QStringLiteral("Processor:    16F877A")));
     // the dump is written to the window's temporary folder, not beside the COD file
-    const QString dump = w.scratchFolder() + QStringLiteral("/prog.cod.txt");
-    EXPECT_EQ(w.notebook()->FileNameAt(index), dump);
+    const QString dump = w.notebook()->FileNameAt(index);
+    EXPECT_TRUE(dump.startsWith(w.scratchFolder() + QLatin1Char('/')) && dump.endsWith(QStringLiteral("/prog.cod.txt")))
+        << dump.toStdString();
     EXPECT_FALSE(fileExists(path + ".txt"));
     SaveGrab(w, QStringLiteral("main-window-cod-dump"));
 
@@ -107,6 +108,15 @@ TEST_F(ShellTest, CodFilesOpenAsTheirDump) {
     file("prog.cod", cod);
     EXPECT_EQ(w.OpenFileByType(Q(path), false), index);
     EXPECT_TRUE(w.notebook()->EditorAt(index)->toPlainText().contains(QStringLiteral("Processor:    16F628A")));
+
+    // a COD file of the same name in another folder gets a page of its own
+    cod.replace(454, 7, "12F675 ");
+    const int second = w.OpenFileByType(Q(file("other/prog.cod", cod)), false);
+    ASSERT_GE(second, 0);
+    EXPECT_NE(second, index);
+    EXPECT_TRUE(w.notebook()->EditorAt(second)->toPlainText().contains(QStringLiteral("Processor:    12F675")));
+    EXPECT_TRUE(w.notebook()->EditorAt(index)->toPlainText().contains(QStringLiteral("Processor:    16F628A")));
+    w.doclosefile(second);
 
     // a COD file that cannot be read shows why and opens nothing
     EXPECT_EQ(w.doDebugFileOpen(Q(folder / "gone.cod")), -1);
