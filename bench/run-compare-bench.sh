@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs the file-compare benchmark: two 50,000-line listings compared as text and in
-# listing mode.
+# Builds and runs the file-compare benchmark: two 50,000-line listings compared as text, as text
+# ignoring case and in listing mode, each the best of three runs; the goal is under 300 ms each.
+# ZUL_BENCH_KEEP=1 keeps the listings and the outputs in $TMPDIR/zul-compare-bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"

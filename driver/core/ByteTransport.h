@@ -34,6 +34,12 @@ public:
     virtual std::vector<TransportDevice> ListDevices() = 0;
     virtual bool OpenByIndex(int32_t index) = 0;  // applies every remembered setting on success
     virtual void Close() = 0;
+    // Closes the device and opens the same one again, applying every remembered setting; false when it
+    // does not open. Back ends that open anything but index 0 override it.
+    virtual bool Reopen() {
+        Close();
+        return OpenByIndex(0);
+    }
     virtual bool IsOpen() const = 0;
     virtual std::string LastErrorText() const = 0;
 

@@ -100,7 +100,8 @@ bool Session::EstablishZulSession(std::string& text) {
 
 void Session::RecoverIcdLink() {
     if (!Transport) throw EICDException("No communication has been established");
-    const int32_t baud = Transport->BaudRate();
+    // Every recovery brings the link back to the session's rate, also after an earlier one failed half-way.
+    const int32_t baud = PcBaudRate;
     auto ping = [this] {
         ZULPacket packet;
         BuildPacket(packet, 0x10, {});

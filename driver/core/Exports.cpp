@@ -115,7 +115,8 @@ uint8_t DBG_DISCONNECT(uint8_t* errMsg, int32_t maxLen) {
     } catch (...) {
         return 0;
     }
-    return guarded("DBG_DISCONNECT", kBusy, errMsg, maxLen, [&](Session&, std::string&) { return true; });
+    return guarded("DBG_DISCONNECT", kBusy, errMsg, maxLen,
+                   [&](Session& s, std::string& text) { return !s.Transport || s.build->Disconnect(s, text); });
 }
 
 uint8_t DBG_ESTABLISH_COMMUNICATION(const uint8_t* settings, uint8_t* errMsg, int32_t maxLen) {
@@ -125,41 +126,22 @@ uint8_t DBG_ESTABLISH_COMMUNICATION(const uint8_t* settings, uint8_t* errMsg, in
     } catch (...) {
     }
     return guarded("DBG_ESTABLISH_COMMUNICATION", kBusy, errMsg, maxLen,
-                   [&](Session& s, std::string& text) { return s.EstablishCommunication(saved, text); });
+                   [&](Session& s, std::string& text) { return s.build->Establish(s, saved, text); });
 }
 
 uint8_t DBG_GET_OPTIONS(TDbgOptionList* options, int32_t* count) {
     try {
         Session& s = CurrentSession();
-        if (!s.Transport || !options || !count) return 0;
+        if (!options || !count) return 0;
+        std::vector<std::string> lines;
+        try {
+            if (!s.build->Options(s, lines)) return 0;
+        } catch (const std::exception&) {
+            return 0;
+        }
         int32_t n = 0;
-        auto add = [&](const std::string& line) {
+        for (const std::string& line : lines)
             if (n < ZUL_DBG_OPTION_SLOTS) WriteShortString(options->slots[n++], line, 255);
-        };
-        // While a guarded entry runs, the link belongs to it: answer from what the session knows.
-        const bool busy = s.BusyFlag != 0;
-        if (!busy) {
-            try {
-                s.RecoverIcdLink();
-            } catch (const std::exception&) {
-                return 0;
-            }
-        }
-        add("ICD F/W;SR;;" + s.FirmwareText + ";The version of the firmware in the ICD unit");
-        add("Processor;SR;;" + s.ProcessorText + ";The target microcontroller part number");
-        if (!busy) {
-            if (s.Transport->IsOpen()) s.Transport->Close();
-            s.OpenFirstDevice();
-            s.Transport->SetBaudRate(s.PcBaudRate);
-        }
-        if (!s.PortText.empty()) add("Port;SR;;" + s.PortText + ";PC USB communications device to be used for the ICD");
-        add("Baud Rate;IR;;" + std::to_string(s.PcBaudRate) +
-            ";Speed for the serial communications from the PC to the ICD");
-        add("Break Style;LR;Hardware,Flash;Hardware;Specifies the method for setting breakpoint, either using "
-            "hardware or by writting a break into flash");
-        add("Breakpoints;IR;;1;The maximum number of breakpoints that can be set at one time");
-        add("CPU Fuse Warning;B;;True;Warns when the CCP2MX is set to Microprocessor mode");
-        add("Low Voltage Warning;B;;True;Warns when the current settings are not compatible with 3V programming");
         *count = n;
         return 1;
     } catch (...) {

@@ -260,6 +260,7 @@ void ZulLink::SendUserStreamByte(uint8_t b) {
 }
 
 void ZulLink::ResetIcdLink() {
+    if (resetProcedure) return resetProcedure();
     ByteTransport& t = transport();
     t.SetBaudRate(19200);
     t.PurgeOutput();

@@ -18,6 +18,7 @@
 #include "IcdExceptions.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace zul::drv {
@@ -67,6 +68,8 @@ public:
     void ReadStartupPacket();
     void SendUserStreamByte(uint8_t b);
     void ResetIcdLink();
+    // The build's reset of the unit, when it is not the DTR pulse above (the serial build reopens the port).
+    std::function<void()> resetProcedure;
 
     // An EICDZULNoRsp whose message quotes the receive history and what is still arriving.
     EICDZULNoRsp MakeNoRsp(const std::string& message);

@@ -22,11 +22,13 @@ Session::Session(std::unique_ptr<Clock> clock, TransportFactory factory, DriverF
       zul(link, FirmwareType),
       flavour(std::move(flavourIn)),
       transportFactory(std::move(factory)),
+      build(MakeUsbBuild()),
       clock_(std::move(clock)) {
     chips.session = this;
 }
 
 Session::~Session() {
+    ParkedTransport.reset();
     if (Transport) {
         Transport->Close();
         Transport.reset();

@@ -15,6 +15,7 @@
 #include "Clock.h"
 #include "DebugLog.h"
 #include "DeviceDatabase.h"
+#include "DriverBuild.h"
 #include "LinkLayer.h"
 #include "VerificationResults.h"
 #include "ZulCommands.h"
@@ -73,6 +74,15 @@ public:
     TVerificationResults verification;
     DriverFlavour flavour;
     TransportFactory transportFactory;
+    // What the build does differently (DriverBuild.h): the USB build's unless another is installed.
+    std::unique_ptr<DriverBuild> build;
+    // The transport the low-level commands took out of use (op 0), until they give it back (op 1).
+    std::unique_ptr<ByteTransport> ParkedTransport;
+    // Makes t the session's transport (none: nullptr) and the link's.
+    void UseTransport(std::unique_ptr<ByteTransport> t) {
+        Transport = std::move(t);
+        link.SetTransport(Transport.get());
+    }
 
     // --- guards ---
     bool SetBusy(const std::string& name);

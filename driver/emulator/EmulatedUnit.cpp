@@ -234,6 +234,7 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
                                      static_cast<char>(hardwareType)});
     case 0x11: {
         if (p.size() != 1 || rateOfCode(b(p, 0)) == 0) return refuse();
+        if (faults.refuseRate != 0 && faults.refuseRate == rateOfCode(b(p, 0))) return refuse();
         sendReply(0x91, p);
         baud = rateOfCode(b(p, 0));  // the reply went out at the old rate
         return;

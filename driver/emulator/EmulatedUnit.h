@@ -50,6 +50,7 @@ struct FaultPlan {
     int dropAfterAck = 0;          // the next n frames are acknowledged but get no reply
     int forceStatus = -1;          // 0 or 1: every target-status reply carries this status
     Bytes garbageAfterReset;       // sent before the start-up packet
+    int refuseRate = 0;            // a rate command (0x11) for this rate gets 0xFF
 };
 
 class EmulatedUnit {

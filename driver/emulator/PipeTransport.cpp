@@ -4,11 +4,16 @@ namespace zul::emu {
 
 std::vector<drv::TransportDevice> PipeTransport::ListDevices() {
     if (listNothing) return {};
-    return {{"ZUL TVK-U emulated unit", "EMU00001", 0}};
+    return {{"ZUL TVK-U emulated unit", "EMU00001", deviceIndex}};
+}
+
+bool PipeTransport::Reopen() {
+    Close();
+    return OpenByIndex(deviceIndex);
 }
 
 bool PipeTransport::OpenByIndex(int32_t index) {
-    if (failOpen || index != 0) {
+    if (failOpen || index != deviceIndex) {
         lastError_ = "Unable to open";
         return false;
     }

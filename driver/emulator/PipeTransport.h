@@ -16,6 +16,7 @@ public:
 
     std::vector<drv::TransportDevice> ListDevices() override;
     bool OpenByIndex(int32_t index) override;
+    bool Reopen() override;
     void Close() override;
     bool IsOpen() const override { return open_; }
     std::string LastErrorText() const override { return lastError_; }
@@ -37,6 +38,7 @@ public:
     int opens = 0, closes = 0;
     bool failOpen = false;  // the next opens fail with "Unable to open"
     bool listNothing = false;  // ListDevices finds no unit (the pipe still opens on index 0)
+    int32_t deviceIndex = 0;   // the index the pipe opens on (a COM port number in the serial build's tests)
 
 private:
     EmulatedUnit& unit_;

@@ -651,43 +651,53 @@ void SyntaxEditor::keyPressEvent(QKeyEvent* event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
-void SyntaxEditor::sendStandardKey(QKeySequence::StandardKey key) {
-    const QList<QKeySequence> bindings = QKeySequence::keyBindings(key);
-    if (bindings.isEmpty()) return;
-    const QKeyCombination combination = bindings.first()[0];
-    QKeyEvent event(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
-    QPlainTextEdit::keyPressEvent(&event);
-}
-
 void SyntaxEditor::runAction(const EditorAction& action, Qt::KeyboardModifiers modifiers) {
+    // Every command works on the text cursor itself: none goes through the platform's key bindings,
+    // which differ between platforms (Backspace has none under X11 and the offscreen platform).
     using C = EditorCommand;
-    using K = QKeySequence;
+    using Op = QTextCursor::MoveOperation;
     struct Move {
         C command;
-        K::StandardKey key;
+        Op operation;  // NoMove: a page up (-1) or down (+1)
+        int page;
+        QTextCursor::MoveMode mode;
     };
+    constexpr auto kMove = QTextCursor::MoveAnchor;
+    constexpr auto kExtend = QTextCursor::KeepAnchor;
     static const Move moves[] = {
-        {C::Left, K::MoveToPreviousChar},         {C::Right, K::MoveToNextChar},
-        {C::Up, K::MoveToPreviousLine},           {C::Down, K::MoveToNextLine},
-        {C::WordLeft, K::MoveToPreviousWord},     {C::WordRight, K::MoveToNextWord},
-        {C::Home, K::MoveToStartOfLine},          {C::End, K::MoveToEndOfLine},
-        {C::PrevPage, K::MoveToPreviousPage},     {C::NextPage, K::MoveToNextPage},
-        {C::FirstPage, K::MoveToStartOfDocument}, {C::LastPage, K::MoveToEndOfDocument},
-        {C::ExtendLeft, K::SelectPreviousChar},   {C::ExtendRight, K::SelectNextChar},
-        {C::ExtendUp, K::SelectPreviousLine},     {C::ExtendDown, K::SelectNextLine},
-        {C::ExtendWordLeft, K::SelectPreviousWord}, {C::ExtendWordRight, K::SelectNextWord},
-        {C::ExtendHome, K::SelectStartOfLine},    {C::ExtendEnd, K::SelectEndOfLine},
-        {C::ExtendPrevPage, K::SelectPreviousPage}, {C::ExtendNextPage, K::SelectNextPage},
-        {C::ExtendFirstPage, K::SelectStartOfDocument}, {C::ExtendLastPage, K::SelectEndOfDocument},
+        {C::Left, Op::Left, 0, kMove},            {C::Right, Op::Right, 0, kMove},
+        {C::Up, Op::Up, 0, kMove},                {C::Down, Op::Down, 0, kMove},
+        {C::WordLeft, Op::WordLeft, 0, kMove},    {C::WordRight, Op::WordRight, 0, kMove},
+        {C::Home, Op::StartOfLine, 0, kMove},     {C::End, Op::EndOfLine, 0, kMove},
+        {C::PrevPage, Op::NoMove, -1, kMove},     {C::NextPage, Op::NoMove, 1, kMove},
+        {C::FirstPage, Op::Start, 0, kMove},      {C::LastPage, Op::End, 0, kMove},
+        {C::ExtendLeft, Op::Left, 0, kExtend},    {C::ExtendRight, Op::Right, 0, kExtend},
+        {C::ExtendUp, Op::Up, 0, kExtend},        {C::ExtendDown, Op::Down, 0, kExtend},
+        {C::ExtendWordLeft, Op::WordLeft, 0, kExtend}, {C::ExtendWordRight, Op::WordRight, 0, kExtend},
+        {C::ExtendHome, Op::StartOfLine, 0, kExtend},  {C::ExtendEnd, Op::EndOfLine, 0, kExtend},
+        {C::ExtendPrevPage, Op::NoMove, -1, kExtend},  {C::ExtendNextPage, Op::NoMove, 1, kExtend},
+        {C::ExtendFirstPage, Op::Start, 0, kExtend},   {C::ExtendLastPage, Op::End, 0, kExtend},
     };
-    for (const Move& m : moves) {
-        if (m.command == action.command) {
-            sendStandardKey(m.key);
-            flashAfterCaretMove();
-            return;
-        }
-    }
     QTextCursor cursor = textCursor();
+    for (const Move& m : moves) {
+        if (m.command != action.command) continue;
+        if (m.page != 0) {
+            // A page is the rows on screen less one; the text scrolls with the caret.
+            const int rows = std::max(1, visibleRows() - 1);
+            cursor.movePosition(m.page < 0 ? Op::Up : Op::Down, m.mode, rows);
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + m.page * rows);
+        } else {
+            cursor.movePosition(m.operation, m.mode);
+        }
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        flashAfterCaretMove();
+        return;
+    }
+    const auto edited = [this](QTextCursor& c) {
+        setTextCursor(c);
+        ensureCursorVisible();
+    };
     switch (action.command) {
         case C::TopOfPage:
         case C::BotOfPage: {
@@ -699,9 +709,22 @@ void SyntaxEditor::runAction(const EditorAction& action, Qt::KeyboardModifiers m
         }
         case C::ScrollUp: verticalScrollBar()->setValue(verticalScrollBar()->value() - 1); return;
         case C::ScrollDown: verticalScrollBar()->setValue(verticalScrollBar()->value() + 1); return;
-        case C::Back: sendStandardKey(K::Backspace); return;
-        case C::Del: sendStandardKey(K::Delete); return;
-        case C::DelWord: sendStandardKey(K::DeleteEndOfWord); return;
+        case C::Back:  // the character before the caret, or the selection
+            if (!canEdit()) return;
+            cursor.deletePreviousChar();
+            edited(cursor);
+            return;
+        case C::Del:  // the character at the caret, or the selection
+            if (!canEdit()) return;
+            cursor.deleteChar();
+            edited(cursor);
+            return;
+        case C::DelWord:  // up to the start of the next word, or the selection
+            if (!canEdit()) return;
+            if (!cursor.hasSelection()) cursor.movePosition(Op::NextWord, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            edited(cursor);
+            return;
         case C::DelBol:
         case C::DelEol:
         case C::DelLine:

@@ -193,7 +193,6 @@ private:
     void flashAfterCaretMove(bool click = false);
     void refreshFlashLines();
     bool canEdit() const;
-    void sendStandardKey(QKeySequence::StandardKey key);
     void insertTab();
     void insertNewLine();
     void typeCharacter(QKeyEvent* event);

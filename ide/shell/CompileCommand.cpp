@@ -6,9 +6,11 @@
 #include "ErrorList.h"
 #include "FileViewer.h"
 #include "IniFile.h"
+#include "MainStatusBar.h"
 #include "MainWindow.h"
 #include "Messages.h"
 #include "OpenPolicy.h"
+#include "OutputLines.h"
 #include "OutputWindow.h"
 #include "QevNotebook.h"
 #include "SyntaxEditor.h"
@@ -110,6 +112,10 @@ void CompileCommand::run() {
 
     ErrorList& list = *main_.outputForm()->errorList();
     QComboBox& compilerBox = *main_.compilerBox();
+    // F9 compiles the main file, whatever page is in front: the status bar names it while it compiles
+    // (the status window's first row does too).
+    MainStatusBar& statusBar = *main_.mainStatusBar();
+    statusBar.showMessage(QStringLiteral("Compiling ") + QString::fromStdString(state.mainFilePath()));
     int chosen = std::clamp(compilerBox.currentIndex(), 0, int(kCompilerTable.size()) - 1);
     bool switched = false;  // the "- Try" switch happens once at most: never back, never on and on
     CompileResult result;
@@ -138,6 +144,7 @@ void CompileCommand::run() {
         compilerBox.setCurrentIndex(chosen);
     }
 
+    statusBar.clearMessage();
     for (const QPointer<QWidget>& page : released)
         if (page) reopen(notebook, page);
 
@@ -150,8 +157,12 @@ void CompileCommand::run() {
     }
     const std::optional<size_t> firstError = FirstErrorLine(lines);
     if (firstError) list.setCurrentRow(int(*firstError));
-    // Warnings shown: the Output window opens after every compile. A multi-line error file (0x4000 and
-    // above) is followed in the Output window; the others open the first error in the editor.
+    if (!result.firstErrorFile.empty())
+        list.setFirstError({QString::fromStdString(result.firstErrorFile), result.line, result.column, result.lastColumn,
+                            QString::fromStdString(result.firstErrorText)});
+    // Warnings shown: the Output window opens after every compile; after a failed one it opens with
+    // every format, so that every line of the error file is in view. A multi-line error file (0x4000
+    // and above) is followed in the Output window; the others open the first error in the editor.
     const bool showOutput = request.errorFormat & 0x4000;
     const bool multiLine = request.errorFormat >= 0x4000;
     const auto showOutputWindow = [this] {
@@ -163,11 +174,13 @@ void CompileCommand::run() {
     state.lastCompileFailed = failed;
 
     if (failed && !multiLine) {
+        showOutputWindow();
         const int page = main_.OpenFileByType(QString::fromStdString(result.firstErrorFile), false);
         if (!result.firstErrorText.empty() && result.firstErrorText[0] == ' ')
             ShowErrorMessage(presenter_, FirstErrorBoxText(result.firstErrorText, lines));
         if (page >= 0)
-            main_.ShowSourcePosition(page, result.line, result.column, result.lastColumn, ColumnCount::Compiler);
+            main_.ShowSourcePosition(page, result.line, result.column, result.lastColumn, ColumnCount::Compiler,
+                                     ErrorMessageName(QString::fromStdString(result.firstErrorText)));
         QCoreApplication::processEvents();
         main_.ShowCompileError(QString::fromStdString(result.firstErrorText));
     } else if (failed) {

@@ -6,7 +6,9 @@
 // files saved; the pages showing the outputs of the main file reread after the compile (a page of the
 // ".$$$" scratch file closed); the error file in the Output window's error list; one more compile with
 // the compiler the error file names ("- Try"), at most once per command and never back to one tried;
-// the first error opened, selected and shown in red in the status bar, or the Output window shown;
+// the main file named in the status bar while it compiles; after a failed compile the Output window
+// shown and the first error opened, selected (the name its message ends with, where the line has it)
+// and shown in red in the status bar, or followed from the Output window;
 // after a clean compile the project file's Processor written, the project added to the recent
 // projects and the debugger told; the last-compile-failed flag. A compile that did not run (no
 // library, no COMPILE entry, a text too long, no error file) is a failure: the driver's message is

@@ -28,17 +28,28 @@ ErrorList::ErrorList(const OutputNavigator& navigator, QWidget* parent) : QListW
 
 void ErrorList::AddMessage(const QString& line) { addItem(line); }
 
-void ErrorList::ClearMessages() { clear(); }
+void ErrorList::ClearMessages() {
+    clear();
+    firstError_.reset();
+}
+
+void ErrorList::setFirstError(const SourcePosition& position) { firstError_ = position; }
 
 void ErrorList::GotoMessage() {
     if (count() == 0) return;
     if (currentRow() < 0) setCurrentRow(0);
-    const auto position = ErrorLinePosition(currentItem()->text());
+    auto position = ErrorLinePosition(currentItem()->text());
     if (!position) return;
+    // The forms without columns: the first error's columns are known from the compile.
+    if (position->firstColumn < 0 && firstError_ && firstError_->file == position->file &&
+        firstError_->line == position->line) {
+        position->firstColumn = firstError_->firstColumn;
+        position->lastColumn = firstError_->lastColumn;
+    }
     const int page = navigator_.openFile ? navigator_.openFile(position->file) : -1;
     if (page >= 0 && navigator_.showSourcePosition)
         navigator_.showSourcePosition(page, position->line, position->firstColumn, position->lastColumn,
-                                      ColumnCount::Compiler);
+                                      ColumnCount::Compiler, ErrorMessageName(position->message));
     QCoreApplication::processEvents();
 }
 

@@ -237,7 +237,8 @@ void FindInFilesDialog::FindAllBtnClick() {
         main_.outputForm()->SelectTab(OutputWindow::kFindTab);
         list->GotoResult();
     }
-    if (isVisible()) accept();
+    // Nothing found: the dialog stays, so the text can be changed and searched for again.
+    if (isVisible() && found > 0) accept();
 }
 
 }  // namespace zul

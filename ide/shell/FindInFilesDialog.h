@@ -4,7 +4,7 @@
 // In: the text and its history, "Ignore Case", the files to search (the project's, a folder with or
 // without subfolders, the include folders) or the direction on the active page. Out: the history
 // brought up to date; the results in the Output window's find list with the first one shown; "String
-// not found." when there is none; the folders that do not exist and, in one message at the end, the
+// not found." when there is none, the dialog then staying open with its text; the folders that do not exist and, in one message at the end, the
 // files that could not be read.
 #pragma once
 

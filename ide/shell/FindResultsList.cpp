@@ -30,7 +30,7 @@ void FindResultsList::GotoResult() {
     const int page = navigator_.openFile ? navigator_.openFile(files_[currentRow()]) : -1;
     if (page >= 0 && navigator_.showSourcePosition)
         navigator_.showSourcePosition(page, position->line, position->firstColumn, position->lastColumn,
-                                      ColumnCount::Characters);
+                                      ColumnCount::Characters, QString());
     QCoreApplication::processEvents();
 }
 

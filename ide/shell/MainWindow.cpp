@@ -85,8 +85,8 @@ MainWindow::MainWindow(const ShellEnvironment& environment, QWidget* parent)
     outputForm_ = new OutputWindow(outputDock_);
     outputForm_->navigator() = {
         [this](const QString& file) { return doopenfile(file, 'R'); },
-        [this](int page, int line, int first, int last, ColumnCount columns) {
-            ShowSourcePosition(page, line, first, last, columns);
+        [this](int page, int line, int first, int last, ColumnCount columns, const QString& name) {
+            ShowSourcePosition(page, line, first, last, columns, name);
         },
         [this](int number) {
             if (hooks_.showMessageHelp) hooks_.showMessageHelp(number);
@@ -143,7 +143,9 @@ void MainWindow::FormShow() {
     }
     if (!state_.commandLineFile.empty()) {
         const QString file = QString::fromStdString(state_.commandLineFile);
-        if (file.toUpper().contains(QLatin1String(".PJT"))) {
+        if (!QFileInfo::exists(file)) {
+            showError("Cannot open " + state_.commandLineFile + ": the file does not exist");
+        } else if (file.toUpper().contains(QLatin1String(".PJT"))) {
             if (hooks_.openProject) hooks_.openProject(file);
             else OpenFileByType(file, false);
         } else {

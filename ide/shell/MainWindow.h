@@ -25,6 +25,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QTemporaryDir>
 
 #include <array>
 #include <optional>
@@ -114,9 +115,10 @@ public:
     void set_editor_pos(const QString& path, int line, int startColumn, int endColumn);
     // Makes the editor page active and selects columns `firstColumn` to `lastColumn` (one past the
     // last; -1: the line's start or end) of `line`, counted as `columns` says, with `line` − 10 on top.
-    // Nothing for a page that is not an editor.
+    // An error's `name` (the identifier its message ends with) is selected instead where it stands on
+    // the line, at or before the reported token. Nothing for a page that is not an editor.
     void ShowSourcePosition(int page, int line, int firstColumn, int lastColumn,
-                            ColumnCount columns = ColumnCount::Characters);
+                            ColumnCount columns = ColumnCount::Characters, const QString& name = {});
     bool SavePage(int index);
     void SaveOpenFileList();
     void LoadOpenFileList();
@@ -175,6 +177,10 @@ public:
     void ExtractConfigData1Click();
     // The Compare Files dialog; its output is shown in a file-compare page (reloaded when open).
     void FileCompare1Click();
+    // The folder of the files the tools write only to show them (the file compare's "compare.$$$",
+    // the COD dumps): a temporary folder of this window's own, made at its first use and removed
+    // with the window. Empty when it cannot be made.
+    QString scratchFolder();
     void DataSheet1Click();
     void ValidFuses1Click();
     void ValidInterrupts1Click();
@@ -278,6 +284,7 @@ private:
     ProgrammerOptionsDialog* programmerOptions_ = nullptr;
     QHash<QString, QAction*> actions_;
     QString popupWord_, popupIncludeFile_;
+    std::unique_ptr<QTemporaryDir> scratch_;
 
     bool escapeDown_ = false;
     bool checkingFiles_ = false;

@@ -231,7 +231,8 @@ void MainWindow::set_editor_pos(const QString& path, int line, int startColumn, 
     QCoreApplication::processEvents();
 }
 
-void MainWindow::ShowSourcePosition(int page, int line, int firstColumn, int lastColumn, ColumnCount columns) {
+void MainWindow::ShowSourcePosition(int page, int line, int firstColumn, int lastColumn, ColumnCount columns,
+                                    const QString& name) {
     SyntaxEditor* editor = (notebook_->PageKind(page) & pkEditor) ? notebook_->EditorAt(page) : nullptr;
     if (!editor) return;
     notebook_->setCurrentIndex(page);
@@ -246,6 +247,11 @@ void MainWindow::ShowSourcePosition(int page, int line, int firstColumn, int las
                                                      : CharacterColumnOfCompilerColumn(text, lastColumn - 1, utf8) + 1;
         firstColumn = first;
         lastColumn = last;
+        // The compiler reports the token it stopped at, often the one after the name the error is about.
+        if (const auto named = NameColumns(text, name, first < 0 ? int(text.size()) + 1 : first)) {
+            firstColumn = named->first;
+            lastColumn = named->second;
+        }
     }
     editor->SelectInLine(line, firstColumn, lastColumn);
     editor->setTopLine(std::max(line - 10, 1));

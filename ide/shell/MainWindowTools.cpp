@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace zul {
@@ -82,8 +83,23 @@ void MainWindow::ExtractConfigData1Click() {
     if (!include.isEmpty()) doopenfile(include, 'T');
 }
 
+QString MainWindow::scratchFolder() {
+    if (!scratch_) {
+        scratch_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/qev-XXXXXX"));
+        if (!scratch_->isValid()) {
+            showError("Cannot create a temporary folder in " + QDir::tempPath().toStdString() + ": " +
+                      scratch_->errorString().toStdString());
+            scratch_.reset();
+            return {};
+        }
+    }
+    return scratch_->path();
+}
+
 void MainWindow::FileCompare1Click() {
-    CompareFilesDialog dialog(*env_.presenter, this);
+    const QString folder = scratchFolder();
+    if (folder.isEmpty()) return;
+    CompareFilesDialog dialog(*env_.presenter, folder, this);
     if (dialog.exec() != QDialog::Accepted) return;
     const QString output = dialog.outputFile();
     if (const int open = FindPageByFile(output); open >= 0) reloadPage(open, output);

@@ -13,8 +13,10 @@
 #include "SyntaxEditor.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 
 namespace zul {
@@ -52,7 +54,14 @@ int MainWindow::doDebugFileOpen(const QString& path) {
     const QString listing = cod.suffix().isEmpty() && !path.endsWith(QLatin1Char('.'))
                                 ? path + QStringLiteral(".lst")
                                 : cod.path() + QLatin1Char('/') + cod.completeBaseName() + QStringLiteral(".lst");
-    const QString dump = path + QStringLiteral(".txt");
+    // The dump is only for showing: it goes to the scratch folder, not beside the COD file, in a folder
+    // of its COD file's own (two COD files of one name in two folders get two dumps and two pages).
+    const QString scratch = scratchFolder();
+    if (scratch.isEmpty()) return -1;
+    const QString folder = scratch + QStringLiteral("/cod-") +
+                           QString::number(qHash(cod.absoluteFilePath()), 16);
+    QDir().mkpath(folder);
+    const QString dump = folder + QLatin1Char('/') + cod.fileName() + QStringLiteral(".txt");
     if (!hooks_.dumpCodFile || !hooks_.dumpCodFile(path, listing, dump)) return -1;
     if (const int open = FindPageByFile(dump); open >= 0) {
         reloadPage(open, dump);

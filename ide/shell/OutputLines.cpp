@@ -53,9 +53,31 @@ std::optional<QString> fieldBeforeColon(const QString& rest) {
 
 int utf8Bytes(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
+// Error[12]   <file> <line> : <message>, the form of error format 1 for every severity.
+std::optional<SourcePosition> mplabPosition(const QString& line) {
+    const int close = line.indexOf(QLatin1Char(']'));
+    if (close < 0) return std::nullopt;
+    const QString rest = line.mid(close + 1);
+    const int separator = rest.indexOf(QLatin1String(" : "));
+    if (separator < 0) return std::nullopt;
+    const QString head = rest.left(separator).trimmed();
+    const int blank = head.lastIndexOf(QLatin1Char(' '));
+    if (blank < 0) return std::nullopt;
+    const auto number = positionOfField(head.mid(blank + 1));
+    if (!number || number->firstColumn >= 0) return std::nullopt;
+    SourcePosition p = *number;
+    p.file = head.left(blank).trimmed();
+    p.message = rest.mid(separator + 3);
+    if (p.file.isEmpty()) return std::nullopt;
+    return p;
+}
+
+bool isNameCharacter(QChar c) { return c == QLatin1Char('_') || (c.unicode() < 0x80 && c.isLetterOrNumber()); }
+
 }  // namespace
 
 std::optional<SourcePosition> ErrorLinePosition(const QString& line) {
+    if (line.startsWith(QLatin1String("Error["))) return mplabPosition(line);
     if (!followedStart(line)) return std::nullopt;
     const int open = line.indexOf(QLatin1Char('"'));
     const int close = open < 0 ? -1 : line.indexOf(QLatin1Char('"'), open + 1);
@@ -68,8 +90,37 @@ std::optional<SourcePosition> ErrorLinePosition(const QString& line) {
         text.chop(1);
     }
     auto position = positionOfField(text);
-    if (position) position->file = line.mid(open + 1, close - open - 1);
+    if (position) {
+        position->file = line.mid(open + 1, close - open - 1);
+        const QString rest = line.mid(close + 1);
+        position->message = rest.mid(rest.indexOf(QLatin1Char(':')) + 1).trimmed();
+    }
     return position;
+}
+
+QString ErrorMessageName(const QString& message) {
+    int end = int(message.size());
+    while (end > 0 && message[end - 1] == QLatin1Char(' ')) --end;
+    int start = end;
+    while (start > 0 && isNameCharacter(message[start - 1])) --start;
+    if (start == end || start < 2 || message[start].isDigit()) return {};
+    if (message[start - 1] != QLatin1Char(' ') || message[start - 2] != QLatin1Char(' ')) return {};
+    return message.mid(start, end - start);
+}
+
+std::optional<std::pair<int, int>> NameColumns(const QString& lineText, const QString& name, int near) {
+    if (name.isEmpty()) return std::nullopt;
+    std::optional<int> before, after;  // 0-based places of whole-word occurrences
+    for (int at = int(lineText.indexOf(name)); at >= 0; at = int(lineText.indexOf(name, at + 1))) {
+        const int end = at + int(name.size());
+        if ((at > 0 && isNameCharacter(lineText[at - 1])) || (end < lineText.size() && isNameCharacter(lineText[end])))
+            continue;
+        if (at + 1 <= near) before = at;
+        else if (!after) after = at;
+    }
+    const std::optional<int> at = before ? before : after;
+    if (!at) return std::nullopt;
+    return std::pair<int, int>{*at + 1, *at + 1 + int(name.size())};
 }
 
 std::optional<SourcePosition> FindResultPosition(const QString& text) {

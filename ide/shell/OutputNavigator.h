@@ -2,7 +2,8 @@
 //
 // In: nothing. Out: opening a file as a plain source page (its page index, -1 when it cannot be
 // opened), selecting a line and columns on a page (the columns counted as the compiler or the find
-// commands count them), and the help page of a message number.
+// commands count them; for an error, the name its message ends with), and the help page of a
+// message number.
 #pragma once
 
 #include <QString>
@@ -18,7 +19,8 @@ enum class ColumnCount {
 
 struct OutputNavigator {
     std::function<int(const QString& file)> openFile;
-    std::function<void(int page, int line, int firstColumn, int lastColumn, ColumnCount columns)> showSourcePosition;
+    std::function<void(int page, int line, int firstColumn, int lastColumn, ColumnCount columns, const QString& name)>
+        showSourcePosition;
     std::function<void(int number)> showMessageHelp;
 };
 

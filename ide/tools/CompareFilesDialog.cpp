@@ -28,8 +28,8 @@ QCheckBox* checkBox(const char* caption, const char* name, QWidget* parent, QLay
 
 }  // namespace
 
-CompareFilesDialog::CompareFilesDialog(MessagePresenter& presenter, QWidget* parent)
-    : QDialog(parent), presenter_(presenter) {
+CompareFilesDialog::CompareFilesDialog(MessagePresenter& presenter, QString outputFolder, QWidget* parent)
+    : QDialog(parent), presenter_(presenter), outputFolder_(std::move(outputFolder)) {
     setObjectName(QStringLiteral("fqevfcd"));
     setWindowTitle(QStringLiteral("Compare Files"));
     auto* layout = new QGridLayout(this);
@@ -88,7 +88,7 @@ void CompareFilesDialog::CompareClick() {
         reject();
         return;
     }
-    output_ = one.absolutePath() + QStringLiteral("/compare.$$$");
+    output_ = outputFolder_ + QStringLiteral("/compare.$$$");
     CompareOptions options;
     options.ignoreCase = case_->isChecked();
     options.ignoreMovlb = movlb_->isChecked();

@@ -1,7 +1,8 @@
 // The "Compare Files" dialog of the Tools action "&File Compare".
 //
 // In: the two files, the file type (source or text; listing, which offers the ROM, RAM and MOVLB
-// choices) and ignore case. Out: "compare.$$$" in the folder of file 1, written by CompareFiles; the
+// choices) and ignore case, and the folder the output goes to (the main window's temporary folder).
+// Out: "compare.$$$" in that folder, written by CompareFiles; the
 // dialog closes with OK when it was written (the main window then shows it), else with Cancel,
 // the problem shown.
 #pragma once
@@ -22,7 +23,7 @@ class CompareFilesDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit CompareFilesDialog(MessagePresenter& presenter, QWidget* parent = nullptr);
+    CompareFilesDialog(MessagePresenter& presenter, QString outputFolder, QWidget* parent = nullptr);
 
     QLineEdit* file1() const { return file1_; }
     QLineEdit* file2() const { return file2_; }
@@ -34,13 +35,14 @@ public:
     QCheckBox* ignoreMovlb() const { return movlb_; }
     QCheckBox* ignoreCase() const { return case_; }
     QPushButton* compareButton() const { return compare_; }
-    // The output of the last comparison: "<folder of file 1>/compare.$$$".
+    // The output of the last comparison: "<output folder>/compare.$$$".
     const QString& outputFile() const { return output_; }
 
     void CompareClick();
 
 private:
     MessagePresenter& presenter_;
+    QString outputFolder_;
     QLineEdit* file1_;
     QLineEdit* file2_;
     QRadioButton* source_;

@@ -64,31 +64,32 @@ ListingDialect findDialect(const std::vector<std::string>& lines1, const std::ve
     return ListingDialect::None;
 }
 
-// Equal normalised lines get equal keys; the hash finds a line, the text confirms it.
-struct LineHash {
-    size_t operator()(const std::string& s) const { return CompareLineHash(s); }
-};
-
+// Equal normalised lines get equal keys. The table is looked up with the library's string hash:
+// CompareLineHash gives many lines of a listing the same value (it is a weighted sum of the
+// characters), which would make the table's buckets long.
 class LineKeys {
 public:
+    explicit LineKeys(size_t lines) { keys_.reserve(lines); }
     int key(const std::string& normalised) { return keys_.try_emplace(normalised, int(keys_.size())).first->second; }
 
 private:
-    std::unordered_map<std::string, int, LineHash> keys_;
+    std::unordered_map<std::string, int> keys_;
 };
 
 struct KeptLines {
-    std::vector<std::string> lines;  // as read
+    std::vector<const std::string*> lines;  // as read
     std::vector<int> keys;
 };
 
 KeptLines keep(const std::vector<std::string>& lines, const CompareOptions& options, ListingDialect dialect,
                LineKeys& keys) {
     KeptLines kept;
+    kept.lines.reserve(lines.size());
+    kept.keys.reserve(lines.size());
     for (const std::string& line : lines) {
         const std::string normalised = NormaliseCompareLine(line, options, dialect);
         if (options.ignoreMovlb && normalised.find("MOVLB") != std::string::npos) continue;
-        kept.lines.push_back(line);
+        kept.lines.push_back(&line);
         kept.keys.push_back(keys.key(normalised));
     }
     return kept;
@@ -159,23 +160,29 @@ CompareResult CompareFiles(const std::string& file1, const std::string& file2, c
         }
     }
 
-    LineKeys keys;
+    LineKeys keys(lines1.size() + lines2.size());
     const KeptLines a = keep(lines1, options, dialect, keys);
     const KeptLines b = keep(lines2, options, dialect, keys);
     std::string text = "Comparing " + file1 + " and " + file2 + "\n";
+    text.reserve(text.size() + text1->size() + text2->size() + 6 * (lines1.size() + lines2.size()));
+    const auto put = [&text](const char* mark, const std::string& line) {
+        text.append(mark);
+        text.append(line);
+        text.push_back('\n');
+    };
     size_t written = 0;  // lines of file 1 written so far
     const auto copyUpTo = [&](size_t line) {
-        for (; written < line; ++written) text += "  " + a.lines[written] + "\n";
+        for (; written < line; ++written) put("  ", *a.lines[written]);
     };
     for (const EditEntry& entry : IntArrayDiff(a.keys, b.keys)) {
         if (entry.kind == EditEntry::Delete) {
             copyUpTo(entry.a - 1);
-            text += "D <! " + a.lines[entry.a - 1] + "\n";
+            put("D <! ", *a.lines[entry.a - 1]);
             written = entry.a;
             ++result.deleted;
         } else {
             copyUpTo(entry.a);
-            text += "I !> " + b.lines[entry.b - 1] + "\n";
+            put("I !> ", *b.lines[entry.b - 1]);
             ++result.inserted;
         }
     }

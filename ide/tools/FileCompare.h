@@ -5,7 +5,8 @@
 // <file 2>", then every line of file 1 with two blanks in front, a deleted line as "D <! " + the
 // line and an inserted line of file 2 as "I !> " + the line, in their places. Lines compare by
 // their normalised text (upper case with ignore case; listing address columns blanked out or cut
-// away), looked up by a 32-bit hash and confirmed by the text.
+// away); lines with equal normalised texts are equal, whatever their 32-bit hashes. The shortest
+// edit script is found by LineDiff.
 #pragma once
 
 #include <string>

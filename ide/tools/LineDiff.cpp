@@ -1,6 +1,8 @@
 #include "LineDiff.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 
 namespace zul {
 
@@ -119,7 +121,73 @@ private:
 
 }  // namespace
 
-std::vector<CommonRun> CommonRuns(std::span<const int> a, std::span<const int> b) { return LcsSearch(a, b).run(); }
+std::vector<CommonRun> SearchCommonRuns(std::span<const int> a, std::span<const int> b) { return LcsSearch(a, b).run(); }
+
+namespace {
+
+// The lines of A and B whose keys the other array has too, with their 1-based places.
+struct SharedLines {
+    std::vector<int> a, b;
+    std::vector<size_t> placeA, placeB;
+    size_t setAside = 0;  // lines left out of both
+};
+
+SharedLines sharedLines(std::span<const int> a, std::span<const int> b) {
+    SharedLines shared;
+    if (a.empty() || b.empty()) {
+        shared.setAside = a.size() + b.size();
+        return shared;
+    }
+    // Where each key occurs: bit 0 in A, bit 1 in B. Keys are line numbers of a table, so a vector
+    // indexed by key fits; arbitrary keys go through a hash map.
+    const auto [lowA, highA] = std::minmax_element(a.begin(), a.end());
+    const auto [lowB, highB] = std::minmax_element(b.begin(), b.end());
+    const int64_t first = std::min(*lowA, *lowB), last = std::max(*highA, *highB);
+    std::vector<unsigned char> dense;
+    std::unordered_map<int, unsigned char> sparse;
+    const bool useDense = last - first <= int64_t(4 * (a.size() + b.size()) + 1024);
+    if (useDense) dense.assign(size_t(last - first + 1), 0);
+    const auto where = [&](int key) -> unsigned char& { return useDense ? dense[size_t(key - first)] : sparse[key]; };
+    for (int key : a) where(key) |= 1;
+    for (int key : b) where(key) |= 2;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (where(a[i]) == 3) shared.a.push_back(a[i]), shared.placeA.push_back(i + 1);
+    for (size_t j = 0; j < b.size(); ++j)
+        if (where(b[j]) == 3) shared.b.push_back(b[j]), shared.placeB.push_back(j + 1);
+    shared.setAside = a.size() + b.size() - shared.a.size() - shared.b.size();
+    return shared;
+}
+
+std::vector<CommonRun> runsOfShared(const SharedLines& shared) {
+    // A run of the shared lines splits where a line set aside lay between two of its lines.
+    std::vector<CommonRun> runs;
+    for (const CommonRun& kept : SearchCommonRuns(shared.a, shared.b)) {
+        for (size_t k = 0; k < kept.length; ++k) {
+            const size_t x = shared.placeA[kept.a - 1 + k], y = shared.placeB[kept.b - 1 + k];
+            if (k > 0 && runs.back().a + runs.back().length == x && runs.back().b + runs.back().length == y)
+                ++runs.back().length;
+            else
+                runs.push_back({x, y, 1});
+        }
+    }
+    return runs;
+}
+
+}  // namespace
+
+std::vector<CommonRun> SetAsideCommonRuns(std::span<const int> a, std::span<const int> b) {
+    return runsOfShared(sharedLines(a, b));
+}
+
+std::vector<CommonRun> CommonRuns(std::span<const int> a, std::span<const int> b) {
+    // Each line set aside costs the search a pass over the diagonals: where they make it long, the
+    // search runs without them. Otherwise it runs on the whole arrays, so that among equally short
+    // scripts it makes its own choice.
+    constexpr double kLongSearch = double(1 << 26);  // diagonal steps
+    const SharedLines shared = sharedLines(a, b);
+    if (double(shared.setAside) * double(a.size() + b.size()) > kLongSearch) return runsOfShared(shared);
+    return SearchCommonRuns(a, b);
+}
 
 std::vector<EditEntry> IntArrayDiff(std::span<const int> a, std::span<const int> b) {
     std::vector<EditEntry> script;

@@ -24,7 +24,15 @@ struct EditEntry {
     size_t b = 0;  // Insert: the inserted line of B
 };
 
+// The common runs of a shortest edit script. The search costs about (N + M) x D steps; a line whose
+// key the other array lacks can be in no common run but adds to D, so where such lines would make
+// the search long (two listings of one program built at other addresses) they are set aside first
+// and two files that differ in most lines cost little more than their common lines. The script is
+// as short either way.
 std::vector<CommonRun> CommonRuns(std::span<const int> a, std::span<const int> b);
+// The search over the whole arrays, and the search after setting aside every line without partner.
+std::vector<CommonRun> SearchCommonRuns(std::span<const int> a, std::span<const int> b);
+std::vector<CommonRun> SetAsideCommonRuns(std::span<const int> a, std::span<const int> b);
 std::vector<EditEntry> IntArrayDiff(std::span<const int> a, std::span<const int> b);
 
 }  // namespace zul

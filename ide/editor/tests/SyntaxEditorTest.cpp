@@ -402,3 +402,236 @@ TEST(SyntaxEditor, MatchBracketMovesOrSelectsAndWordStarKeysRunUserCommands) {
     QTest::keyClick(&w.editor, Qt::Key_3, Qt::ControlModifier);
     EXPECT_EQ(w.editor.caretPosition(), (TextPosition{4, 4}));
 }
+
+namespace {
+
+// What one editor command must do, seen from the key that runs it: the starting state is line 40,
+// caret before column 7 ("L40 al|pha beta gamma") of 80 such lines, with line 30 at the top.
+constexpr TextPosition kStart{40, 7};
+
+QString numberedLine(int n) { return QStringLiteral("L%1 alpha beta gamma").arg(n, 2, 10, QLatin1Char('0')); }
+
+QString numberedText() {
+    QStringList lines;
+    for (int n = 1; n <= 80; ++n) lines << numberedLine(n);
+    return lines.join(QLatin1Char('\n'));
+}
+
+struct KeyRun {
+    SyntaxEditor& editor;
+    int topBefore = 0;
+    QString line40Before;
+};
+
+// The caret a move command leaves, or nullopt for the page moves (checked by direction).
+std::optional<TextPosition> movedCaret(EditorCommand command) {
+    using C = EditorCommand;
+    switch (command) {
+        case C::Left: case C::ExtendLeft: return TextPosition{40, 6};
+        case C::Right: case C::ExtendRight: return TextPosition{40, 8};
+        case C::Up: case C::ExtendUp: return TextPosition{39, 7};
+        case C::Down: case C::ExtendDown: return TextPosition{41, 7};
+        case C::WordLeft: case C::ExtendWordLeft: return TextPosition{40, 5};
+        case C::WordRight: case C::ExtendWordRight: return TextPosition{40, 11};
+        case C::Home: case C::ExtendHome: return TextPosition{40, 1};
+        case C::End: case C::ExtendEnd: return TextPosition{40, 21};
+        case C::FirstPage: case C::ExtendFirstPage: return TextPosition{1, 1};
+        case C::LastPage: case C::ExtendLastPage: return TextPosition{80, 21};
+        default: return std::nullopt;
+    }
+}
+
+bool isExtend(EditorCommand command) {
+    using C = EditorCommand;
+    switch (command) {
+        case C::ExtendLeft: case C::ExtendRight: case C::ExtendUp: case C::ExtendDown: case C::ExtendWordLeft:
+        case C::ExtendWordRight: case C::ExtendHome: case C::ExtendEnd: case C::ExtendPrevPage: case C::ExtendNextPage:
+        case C::ExtendFirstPage: case C::ExtendLastPage:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Sets up what the command needs before its key is pressed.
+void prepare(SyntaxEditor& editor, const EditorAction& action) {
+    using C = EditorCommand;
+    switch (action.command) {
+        case C::Undo: editor.textCursor().insertText(QStringLiteral("X")); break;
+        case C::Redo:
+            editor.textCursor().insertText(QStringLiteral("X"));
+            editor.undo();
+            break;
+        case C::Cut: case C::Copy: editor.setSelection({40, 5}, {40, 10}); break;
+        case C::Paste: QApplication::clipboard()->setText(QStringLiteral("XYZ")); break;
+        case C::GotoMarker:
+            editor.setCaretPosition({10, 3});
+            editor.ToggleMarker(action.argument);
+            editor.setCaretPosition(kStart);
+            break;
+        default: break;
+    }
+}
+
+// Checks the state after the key against what the command must do.
+void expectDone(const KeyRun& run, const EditorAction& action, Qt::KeyboardModifiers modifiers,
+                const std::vector<int>& userCommands) {
+    using C = EditorCommand;
+    SyntaxEditor& e = run.editor;
+    const TextPosition caret = e.caretPosition();
+    const QString line40 = e.lineText(40);
+    const bool selected = e.textCursor().hasSelection();
+    if (const auto moved = movedCaret(action.command)) {
+        EXPECT_EQ(caret, *moved);
+        EXPECT_EQ(selected, isExtend(action.command));
+        if (isExtend(action.command)) {
+            EXPECT_TRUE(e.selectionStart() == kStart || e.selectionEnd() == kStart);
+        }
+        EXPECT_EQ(e.toPlainText(), numberedText());
+        return;
+    }
+    switch (action.command) {
+        case C::PrevPage: case C::ExtendPrevPage:
+            EXPECT_LT(caret.line, 39);
+            EXPECT_EQ(selected, action.command == C::ExtendPrevPage);
+            break;
+        case C::NextPage: case C::ExtendNextPage:
+            EXPECT_GT(caret.line, 41);
+            EXPECT_EQ(selected, action.command == C::ExtendNextPage);
+            break;
+        case C::TopOfPage: EXPECT_EQ(caret.line, e.topLine()); break;
+        case C::BotOfPage:
+            EXPECT_GT(caret.line, 41);
+            EXPECT_LT(caret.line, e.topLine() + e.visibleRows());
+            break;
+        case C::ScrollUp: EXPECT_EQ(e.topLine(), run.topBefore - 1); EXPECT_EQ(caret, kStart); break;
+        case C::ScrollDown: EXPECT_EQ(e.topLine(), run.topBefore + 1); EXPECT_EQ(caret, kStart); break;
+        case C::Back:
+            EXPECT_EQ(line40, QStringLiteral("L40 apha beta gamma"));
+            EXPECT_EQ(caret, (TextPosition{40, 6}));
+            break;
+        case C::Del:
+            EXPECT_EQ(line40, QStringLiteral("L40 alha beta gamma"));
+            EXPECT_EQ(caret, kStart);
+            break;
+        case C::DelBol: EXPECT_EQ(line40, QStringLiteral("pha beta gamma")); EXPECT_EQ(caret, (TextPosition{40, 1})); break;
+        case C::DelEol: EXPECT_EQ(line40, QStringLiteral("L40 al")); EXPECT_EQ(caret, kStart); break;
+        case C::DelLine: EXPECT_EQ(line40, numberedLine(41)); EXPECT_EQ(e.lineCount(), 79); break;
+        case C::DelWord: EXPECT_EQ(line40, QStringLiteral("L40 albeta gamma")); EXPECT_EQ(caret, kStart); break;
+        case C::NewLine:
+            EXPECT_EQ(line40, QStringLiteral("L40 al"));
+            EXPECT_EQ(e.lineText(41), QStringLiteral("pha beta gamma"));
+            EXPECT_EQ(caret, (TextPosition{41, 1}));
+            break;
+        case C::Tab:
+            if (modifiers & Qt::ShiftModifier) {
+                EXPECT_EQ(line40, run.line40Before);
+                EXPECT_LT(caret.column, kStart.column);
+            } else {
+                EXPECT_TRUE(line40.startsWith(QStringLiteral("L40 al")) && line40.endsWith(QStringLiteral("pha beta gamma")) &&
+                            line40.size() > run.line40Before.size())
+                    << line40.toStdString();
+                EXPECT_GT(caret.column, kStart.column);
+            }
+            break;
+        case C::Undo: EXPECT_EQ(e.toPlainText(), numberedText()); break;
+        case C::Redo: EXPECT_EQ(line40, QStringLiteral("L40 alXpha beta gamma")); break;
+        case C::Cut:
+            EXPECT_EQ(line40, QStringLiteral("L40  beta gamma"));
+            EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("alpha"));
+            break;
+        case C::Copy:
+            EXPECT_EQ(e.toPlainText(), numberedText());
+            EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("alpha"));
+            break;
+        case C::Paste: EXPECT_EQ(line40, QStringLiteral("L40 alXYZpha beta gamma")); break;
+        case C::InsertToggle: EXPECT_TRUE(e.overwriteMode()); break;
+        case C::SetMarker: EXPECT_EQ(e.markerLine(action.argument), 40); break;
+        case C::GotoMarker: EXPECT_EQ(caret, (TextPosition{10, 3})); break;
+        case C::User: EXPECT_EQ(userCommands, std::vector<int>{action.argument}); break;
+        default: ADD_FAILURE() << "no expectation for command " << int(action.command);
+    }
+}
+
+}  // namespace
+
+// Every binding of both key tables, pressed as a person presses it, does its command: none depends on
+// the platform's own key bindings (Backspace has none under X11 and the offscreen platform).
+TEST(SyntaxEditor, EveryKeyOfBothKeyTablesDoesItsCommand) {
+    EditorWindow w(numberedText());
+    QSignalSpy commands(&w.editor, &SyntaxEditor::userCommand);
+    for (const KeyTable& table : {DefaultKeyTable(), WordStarKeyTable()}) {
+        w.editor.keyMap().setWordStarFirst(table.name == QLatin1String("WORDSTAR"));
+        for (const KeyBinding& binding : table.bindings) {
+            const QString keys = QKeySequence(binding.first).toString() +
+                                 (binding.second.key() == Qt::Key_unknown ? QString()
+                                                                          : QLatin1Char(' ') + QKeySequence(binding.second).toString());
+            SCOPED_TRACE(table.name.toStdString() + " " + keys.toStdString());
+            w.editor.setPlainText(numberedText());
+            w.editor.setOverwriteMode(false);
+            for (int n = 0; n < 10; ++n)
+                if (w.editor.markerLine(n) > 0) {
+                    w.editor.setCaretPosition({w.editor.markerLine(n), 1});
+                    w.editor.ToggleMarker(n);
+                }
+            w.editor.setTopLine(30);
+            w.editor.setCaretPosition(kStart);
+            prepare(w.editor, binding.action);
+            commands.clear();
+            KeyRun run{w.editor, w.editor.topLine(), w.editor.lineText(40)};
+            QTest::keyClick(&w.editor, binding.first.key(), binding.first.keyboardModifiers());
+            if (binding.second.key() != Qt::Key_unknown)
+                QTest::keyClick(&w.editor, binding.second.key(), binding.second.keyboardModifiers());
+            std::vector<int> user;
+            for (const QList<QVariant>& c : commands) user.push_back(c[0].toInt());
+            expectDone(run, binding.action, binding.first.keyboardModifiers(), user);
+        }
+    }
+    w.editor.keyMap().setWordStarFirst(false);
+}
+
+// Backspace and Shift+Backspace delete the character before the caret, and a selection as a whole.
+TEST(SyntaxEditor, BackspaceAndShiftBackspaceDeleteBeforeTheCaretAndASelection) {
+    EditorWindow w(QStringLiteral("int count = 10;\nx = y;\n"));
+    w.editor.setCaretPosition({1, 10});
+    QTest::keyClick(&w.editor, Qt::Key_Backspace);
+    QTest::keyClick(&w.editor, Qt::Key_Backspace, Qt::ShiftModifier);
+    EXPECT_EQ(w.editor.lineText(1), QStringLiteral("int cou = 10;"));
+    EXPECT_EQ(w.editor.caretPosition(), (TextPosition{1, 8}));
+    w.editor.setCaretPosition({2, 1});
+    QTest::keyClick(&w.editor, Qt::Key_Backspace);  // joins the lines
+    EXPECT_EQ(w.text(), QStringLiteral("int cou = 10;x = y;\n"));
+    w.editor.setSelection({1, 5}, {1, 8});
+    QTest::keyClick(&w.editor, Qt::Key_Backspace);
+    EXPECT_EQ(w.editor.lineText(1), QStringLiteral("int  = 10;x = y;"));
+    QTest::keyClick(&w.editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.editor.lineText(1), QStringLiteral("int cou = 10;x = y;"));
+    w.editor.setReadOnly(true);
+    w.editor.setCaretPosition({1, 5});
+    QTest::keyClick(&w.editor, Qt::Key_Backspace);
+    EXPECT_EQ(w.editor.lineText(1), QStringLiteral("int cou = 10;x = y;"));
+    w.editor.setReadOnly(false);
+    w.editor.setCaretPosition({1, 8});
+    QTest::keyClick(&w.editor, Qt::Key_Backspace);
+    EXPECT_EQ(w.editor.lineText(1), QStringLiteral("int co = 10;x = y;"));
+    SaveGrab(w.editor, QStringLiteral("editor-after-backspace"));
+}
+
+// Up and Down keep the column the caret came from across a shorter line; the page keys move the
+// caret by the rows on screen and scroll with it.
+TEST(SyntaxEditor, UpDownKeepTheColumnAndPageKeysScrollWithTheCaret) {
+    EditorWindow w(QStringLiteral("abcdef\nab\nabcdef\n") + numberedText());
+    w.editor.setCaretPosition({1, 6});
+    QTest::keyClick(&w.editor, Qt::Key_Down);
+    EXPECT_EQ(w.editor.caretPosition(), (TextPosition{2, 3}));
+    QTest::keyClick(&w.editor, Qt::Key_Down);
+    EXPECT_EQ(w.editor.caretPosition(), (TextPosition{3, 6}));
+    const int rows = w.editor.visibleRows();
+    ASSERT_GT(rows, 3);
+    QTest::keyClick(&w.editor, Qt::Key_PageDown);
+    EXPECT_EQ(w.editor.caretPosition().line, 3 + rows - 1);
+    EXPECT_EQ(w.editor.topLine(), rows);
+    QTest::keyClick(&w.editor, Qt::Key_PageUp, Qt::ShiftModifier);
+    EXPECT_EQ(w.editor.caretPosition().line, 3);
+    EXPECT_EQ(w.editor.textCursor().selectedText().count(QChar::ParagraphSeparator), rows - 1);
+}

@@ -8,6 +8,7 @@
 #include "HelpTopics.h"
 #include "IniFile.h"
 #include "MainStatusBar.h"
+#include "OutputLines.h"
 #include "OutputWindow.h"
 #include "QevWindows.h"
 #include "QevWindowsFixture.h"
@@ -348,4 +349,109 @@ TEST_F(CompileTest, TheStatusWindowKeepsItsPlaceAndItsHelpButtonOpensTheCompiler
     EXPECT_TRUE(main.menuNamed(QStringLiteral("Compile"))->actions().contains(main.action(QStringLiteral("ActionCompile"))));
     EXPECT_TRUE(main.menuNamed(QStringLiteral("Options"))->actions().contains(main.action(QStringLiteral("fileformatsaction"))));
     EXPECT_TRUE(main.menuNamed(QStringLiteral("Options"))->actions().contains(main.action(QStringLiteral("GlobalDefines1"))));
+}
+
+// Every error format the compilers write, from a real compile of a source with an undefined name
+// and a missing operand: after the failed compile the Output window is shown and lists the error
+// file whole; the first error's name is selected, not the "=" the compiler stopped at; a
+// double-click and "Find Source Line" on every error line lead to its file, line and column.
+TEST_F(CompileTest, EveryErrorFormatIsListedShownAndFollowedToTheName) {
+    const std::string source = "#device PIC18F452\nvoid main() {\n   int count;\n   count = 1;\n"
+                               "   undefined_var = 3;\n   count = count + ;\n   while (1) ;\n}\n";
+    struct Format {
+        const char* name;
+        const char* settings;
+        const char* firstLine;  // how the first error line begins
+    };
+    const Format formats[] = {
+        {"original", "error=0\n", "*** \""},
+        {"standard", "error=1\n", "Error[12]   "},
+        {"multi-lines", "error=2\nallerrors=1\nallwarnings=1\n", "*** Error 12 \""},
+    };
+    for (const Format& format : formats) {
+        SCOPED_TRACE(format.name);
+        if (windows) windows->main().close();
+        windows.reset();
+        QevWindows& w = openStaged(std::string("[fileformats]\nforcecoff=0\ndebug=0\nstayupne=0\n") + format.settings +
+                                       "[compiler]\nindex=2\n",
+                                   "main.c", source);
+        MainWindow& main = w.main();
+        main.outputWindow()->hide();
+        compile(w);
+        EXPECT_TRUE(main.state().lastCompileFailed);
+        EXPECT_TRUE(main.outputWindow()->isVisible());
+
+        ErrorList& list = *main.outputForm()->errorList();
+        const auto errorFile = ReadTextFileLines(proj("main.err"));
+        ASSERT_TRUE(errorFile && !errorFile->empty());
+        EXPECT_EQ(ListLines(list), *errorFile);
+        ASSERT_GE(list.currentRow(), 0);
+        EXPECT_TRUE(list.currentItem()->text().startsWith(QLatin1String(format.firstLine)))
+            << list.currentItem()->text().toStdString();
+
+        SyntaxEditor* editor = main.notebook()->ActiveEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->fileName(), Q(mainFile));
+        EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("undefined_var"));
+        EXPECT_EQ(editor->caretPosition(), (TextPosition{5, 17}));
+        SaveGrab(main, QStringLiteral("compile-error-output-%1").arg(QLatin1String(format.name)));
+
+        // Each error line, double-clicked and through "Find Source Line".
+        QAction* findSource = list.popupMenu()->findChild<QAction*>(QStringLiteral("findsourceline1"));
+        ASSERT_NE(findSource, nullptr);
+        int followed = 0;
+        for (int row = 0; row < list.count(); ++row) {
+            const QString text = list.item(row)->text();
+            const auto position = ErrorLinePosition(text);
+            if (!text.contains(QLatin1String("Error")) || text.startsWith(QLatin1Char(' '))) continue;  // not the counts
+            SCOPED_TRACE(text.toStdString());
+            ASSERT_TRUE(position.has_value());
+            const QString expected = position->line == 5 ? QStringLiteral("undefined_var") : QStringLiteral(";");
+            for (int way = 0; way < 2; ++way) {
+                SCOPED_TRACE(way == 0 ? "double-click" : "Find Source Line");
+                editor->setCaretPosition({1, 1});
+                list.setCurrentRow(row);
+                if (way == 0) {
+                    list.scrollToItem(list.item(row));
+                    const QPoint at = list.visualItemRect(list.item(row)).center();
+                    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+                    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+                } else {
+                    findSource->trigger();
+                }
+                EXPECT_EQ(main.notebook()->ActiveEditor(), editor);
+                EXPECT_EQ(editor->caretPosition().line, position->line);
+                EXPECT_EQ(editor->textCursor().selectedText(), expected);
+            }
+            ++followed;
+        }
+        EXPECT_EQ(followed, format.name == std::string("multi-lines") ? 2 : 1);
+    }
+}
+
+// F9 compiles the main file whatever page is in front: the status bar names that file while it
+// compiles, and so does the status window's first row.
+TEST_F(CompileTest, F9NamesTheMainFileItCompiles) {
+    QevWindows& w = openStaged(kNoHold, "main.c", "#device PIC18F452\nvoid main() {\n}\n");
+    MainWindow& main = w.main();
+    const int other = main.OpenFileByType(Q(file("proj/notes.h", "// notes\n")), false);
+    ASSERT_GE(other, 0);
+    main.notebook()->setCurrentIndex(other);
+    struct Watch : CompileStatusObserver {
+        MainWindow* main = nullptr;
+        std::vector<std::string> statusBar, line1;
+        void rowChanged(const CompileStatusState& state, StatusRow row) override {
+            if (row != StatusRow::Line1) return;
+            line1.push_back(state.line1);
+            statusBar.push_back(main->mainStatusBar()->currentMessage().toStdString());
+        }
+    } watch;
+    watch.main = &main;
+    driver->status().addObserver(&watch);
+    compile(w);
+    driver->status().removeObserver(&watch);
+    EXPECT_FALSE(main.state().lastCompileFailed);
+    EXPECT_EQ(watch.statusBar, std::vector<std::string>{"Compiling " + mainFile});
+    EXPECT_EQ(watch.line1, std::vector<std::string>{"Project:  " + mainFile});
+    EXPECT_EQ(main.mainStatusBar()->currentMessage(), QString());
 }

@@ -174,6 +174,7 @@ TEST_F(ShellTest, TheOutputListsLeadToTheSourceAndToHelp) {
     errors.AddMessage(Q(">>> Warning 203 \"" + main + "\" Line 3(1,5): Condition always TRUE"));
     errors.AddMessage(Q("*** \"" + main + "\" Line 2: Error #23: Can not change device type this far into the code"));
     errors.AddMessage(Q("Error[12]   " + main + " 4 : Undefined identifier"));
+    errors.AddMessage(Q("Error[12]   " + main + " 4 : Undefined identifier   nosuch"));
     errors.AddMessage(QStringLiteral("      2 Errors,  1 Warnings."));
     errors.GotoMessage();  // item 0
     SyntaxEditor* editor = w.notebook()->ActiveEditor();
@@ -186,10 +187,14 @@ TEST_F(ShellTest, TheOutputListsLeadToTheSourceAndToHelp) {
     EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("\tint8\tcount;"));
     EXPECT_EQ(editor->topLine(), 1);
 
-    errors.setCurrentRow(3);  // the MPLAB form is not followed
+    errors.setCurrentRow(3);  // the MPLAB form ("Standard") leads to its line
     editor->setCaretPosition({1, 1});
     errors.GotoMessage();
-    EXPECT_FALSE(editor->textCursor().hasSelection());
+    EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("\tcount =\t\tnosuch + 1;"));
+    errors.setCurrentRow(4);  // and to the name its message ends with
+    editor->setCaretPosition({1, 1});
+    errors.GotoMessage();
+    EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("nosuch"));
 
     // Help on this message: errors only.
     errors.setCurrentRow(0);

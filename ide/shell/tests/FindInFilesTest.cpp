@@ -107,6 +107,36 @@ TEST_F(FindTest, OpenEditorsAreSearchedAsShownAndProjectAndIncludeScopesReportWh
     EXPECT_EQ(readFile(mainFile), "void main() {}\n");
 }
 
+// "String not found." leaves Find in files open with its text, so the user can change it and search
+// again; a search that finds something closes it and shows the results.
+TEST_F(FindTest, FindInFilesStaysOpenWhenNothingIsFound) {
+    QevWindows& w = openStaged(kNoHold, "main.c", "int a;\n");
+    const std::string tree = folder.makeFolder("tree");
+    file("tree/a.c", "int counter;\n");
+    FindInFilesDialog& find = w.findInFiles();
+    presenter.messages.clear();
+    bool stayedOpen = false;
+    OnNextModal([&](QWidget* modal) {
+        ASSERT_EQ(modal, &find);
+        find.searchIn()->button(FindInFilesDialog::kGivenDirectory)->click();
+        find.theDirectory()->setText(Q(tree));
+        find.key()->setEditText(QStringLiteral("countr"));
+        QTest::mouseClick(find.findAllButton(), Qt::LeftButton);
+        stayedOpen = find.isVisible();
+        EXPECT_EQ(find.key()->currentText(), QStringLiteral("countr"));
+        SaveGrab(find, QStringLiteral("find-in-files-not-found"));
+        find.key()->setEditText(QStringLiteral("counter"));
+        QTest::mouseClick(find.findAllButton(), Qt::LeftButton);
+        if (find.isVisible()) find.reject();
+    });
+    w.main().action(QStringLiteral("Findtextinproject1"))->trigger();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(presenter.messages, std::vector<std::string>{"Warning: String not found."});
+    EXPECT_EQ(find.result(), QDialog::Accepted);
+    EXPECT_EQ(Items(*w.main().outputForm()->findList()),
+              std::vector<std::string>{"... \"" + tree + "a.c\" Line 1(5,12): int counter;"});
+}
+
 TEST_F(FindTest, SingleFileFindAndTheHistoryOfTen) {
     QevWindows& w = openStaged(kNoHold, "main.c", "int a;\nint b;\n");
     FindInFilesDialog& find = w.findInFiles();

@@ -252,3 +252,16 @@ TEST_F(ShellTest, TheCoffDumpProgramGetsThePathAsOneArgumentAndItsOutputIsShown)
     EXPECT_EQ(w.notebook()->ActiveFileName(), Q(cof + ".txt"));
     EXPECT_EQ(w.notebook()->PageKind(0), pkEditor | pkReadOnly);
 }
+
+// A file named on the command line that does not exist is reported, not passed over in silence.
+TEST_F(ShellTest, AFileOnTheCommandLineThatDoesNotExistIsReported) {
+    for (const std::string& name : {std::string("gone.c"), std::string("gone.pjt")}) {
+        MainWindow& w = make();
+        presenter.messages.clear();
+        w.setCommandLineFile(Q(folder / name));
+        w.FormShow();
+        EXPECT_EQ(w.notebook()->count(), 0);
+        EXPECT_EQ(presenter.messages,
+                  std::vector<std::string>{"Error: Cannot open " + folder / name + ": the file does not exist"});
+    }
+}

@@ -7,6 +7,8 @@
 #include "ShellTestSupport.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -66,7 +68,11 @@ TEST_F(ShellTest, ComparisonOpensAsADiffViewAndIsReloaded) {
     ASSERT_EQ(w.notebook()->count(), 1);
     SyntaxEditor* page = w.notebook()->EditorAt(0);
     EXPECT_EQ(page->editorType(), EditorType::DiffFileViewer);
-    EXPECT_EQ(page->fileName(), Q(folder / "a/compare.$$$"));
+    // "compare.$$$" goes to the window's temporary folder, never beside the files compared
+    const QString scratch = w.scratchFolder();
+    EXPECT_TRUE(scratch.startsWith(QDir::tempPath() + QLatin1Char('/'))) << scratch.toStdString();
+    EXPECT_EQ(page->fileName(), scratch + QStringLiteral("/compare.$$$"));
+    EXPECT_FALSE(fileExists(folder / "a/compare.$$$"));
     EXPECT_TRUE(page->toPlainText().endsWith(QStringLiteral("  a\nD <! b\nI !> c\n")));
     SaveGrab(w, QStringLiteral("main-window-compare"));
 
@@ -74,6 +80,10 @@ TEST_F(ShellTest, ComparisonOpensAsADiffViewAndIsReloaded) {
     compare();
     EXPECT_EQ(w.notebook()->count(), 1);
     EXPECT_TRUE(w.notebook()->EditorAt(0)->toPlainText().endsWith(QStringLiteral("  a\n  b\n")));
+    EXPECT_TRUE(QFileInfo::exists(scratch + QStringLiteral("/compare.$$$")));
+    properties.reset();
+    window.reset();  // the temporary folder goes with the window
+    EXPECT_FALSE(QFileInfo::exists(scratch));
 }
 
 TEST_F(ShellTest, CodFilesOpenAsTheirDump) {
@@ -87,6 +97,11 @@ TEST_F(ShellTest, CodFilesOpenAsTheirDump) {
     EXPECT_EQ(w.notebook()->tabText(index), "prog.cod");
     EXPECT_EQ(w.notebook()->PageKind(index), pkEditor | pkReadOnly);
     EXPECT_TRUE(w.notebook()->EditorAt(index)->toPlainText().contains(QStringLiteral("Processor:    16F877A")));
+    // the dump is written to the window's temporary folder, not beside the COD file
+    const QString dump = w.notebook()->FileNameAt(index);
+    EXPECT_TRUE(dump.startsWith(w.scratchFolder() + QLatin1Char('/')) && dump.endsWith(QStringLiteral("/prog.cod.txt")))
+        << dump.toStdString();
+    EXPECT_FALSE(fileExists(path + ".txt"));
     SaveGrab(w, QStringLiteral("main-window-cod-dump"));
 
     cod.replace(454, 7, "16F628A");
@@ -94,11 +109,23 @@ TEST_F(ShellTest, CodFilesOpenAsTheirDump) {
     EXPECT_EQ(w.OpenFileByType(Q(path), false), index);
     EXPECT_TRUE(w.notebook()->EditorAt(index)->toPlainText().contains(QStringLiteral("Processor:    16F628A")));
 
+    // a COD file of the same name in another folder gets a page of its own
+    cod.replace(454, 7, "12F675 ");
+    const int second = w.OpenFileByType(Q(file("other/prog.cod", cod)), false);
+    ASSERT_GE(second, 0);
+    EXPECT_NE(second, index);
+    EXPECT_TRUE(w.notebook()->EditorAt(second)->toPlainText().contains(QStringLiteral("Processor:    12F675")));
+    EXPECT_TRUE(w.notebook()->EditorAt(index)->toPlainText().contains(QStringLiteral("Processor:    16F628A")));
+    w.doclosefile(second);
+
     // a COD file that cannot be read shows why and opens nothing
     EXPECT_EQ(w.doDebugFileOpen(Q(folder / "gone.cod")), -1);
     ASSERT_FALSE(presenter.messages.empty());
     EXPECT_NE(presenter.messages.back().find("gone.cod"), std::string::npos);
     EXPECT_EQ(w.notebook()->count(), 1);
+    properties.reset();
+    window.reset();
+    EXPECT_FALSE(QFileInfo::exists(dump));
 }
 
 TEST_F(ShellTest, ExternalToolActionsFollowTheProgrammerOptions) {

@@ -22,7 +22,12 @@ TEST(OutputLines, ErrorLinesLeadToTheirFileLineAndColumns) {
         {"--- Info 300 \"/w/main.c\" Line 7(2,2): More info:   disk gone", "/w/main.c 7 2 2"},
         {"*** \"/w/main.c\" Line 3: Error #12: Undefined identifier", "/w/main.c 3 -1 -1"},
         {"... \"main.c\" Line 2(1,4): int x: y;", "main.c 2 1 4"},
-        {"Error[12]   /w/main.c 3 : Undefined identifier", "-"},          // MPLAB form: not followed
+        {"Error[12]   /w/main.c 3 : Undefined identifier", "/w/main.c 3 -1 -1"},  // MPLAB form ("Standard")
+        {"Error[76] /w/a b.c 9 : Expect ;", "/w/a b.c 9 -1 -1"},
+        {"Error[203]   /w/main.c 4 : Condition always TRUE : x", "/w/main.c 4 -1 -1"},
+        {"Error[12]   9 : no file", "-"},
+        {"Error[12]   /w/main.c x9 : not a number", "-"},
+        {"Error[12   /w/main.c 9 : no bracket", "-"},
         {"..........", "-"},                                                 // no quote as fifth character
         {"", "-"},
         {"*** Error 12 \"/w/main.c\" Line x2(5,9): bad field", "-"},         // not a number: ignored
@@ -32,6 +37,33 @@ TEST(OutputLines, ErrorLinesLeadToTheirFileLineAndColumns) {
         {"      18 Errors,  0 Warnings.", "-"},
     };
     for (const Case& c : cases) EXPECT_EQ(shown(ErrorLinePosition(QString::fromLatin1(c.line))), c.position) << c.line;
+}
+
+// The message of an error line and the name it ends with; where that name stands on the source line.
+TEST(OutputLines, TheNameAnErrorIsAboutAndItsColumns) {
+    EXPECT_EQ(ErrorLinePosition(QStringLiteral("*** Error 12 \"/w/m.c\" Line 5(17,18): Undefined identifier   count"))->message,
+              QStringLiteral("Undefined identifier   count"));
+    EXPECT_EQ(ErrorLinePosition(QStringLiteral("Error[12]   /w/m.c 5 : Undefined identifier   count"))->message,
+              QStringLiteral("Undefined identifier   count"));
+    EXPECT_EQ(ErrorLinePosition(QStringLiteral("*** \"/w/m.c\" Line 5: Error #12: Undefined identifier   count"))->message,
+              QStringLiteral("Error #12: Undefined identifier   count"));
+
+    EXPECT_EQ(ErrorMessageName(QStringLiteral("Undefined identifier   undefined_var")), QStringLiteral("undefined_var"));
+    EXPECT_EQ(ErrorMessageName(QStringLiteral("Undefined identifier   x2  ")), QStringLiteral("x2"));
+    EXPECT_EQ(ErrorMessageName(QStringLiteral("Expect ;")), QString());
+    EXPECT_EQ(ErrorMessageName(QStringLiteral("A numeric expression must appear here")), QString());  // one blank
+    EXPECT_EQ(ErrorMessageName(QStringLiteral("Constant out of the valid range   300")), QString());  // a number
+    EXPECT_EQ(ErrorMessageName(QString()), QString());
+
+    using Columns = std::optional<std::pair<int, int>>;
+    // the compiler reports the "=" after the name (0-based 17, editor column 18): the name is before it
+    EXPECT_EQ(NameColumns(QStringLiteral("   undefined_var = 3;"), QStringLiteral("undefined_var"), 18), Columns({4, 17}));
+    // whole words only, the last one at or before the column; else the first after it
+    EXPECT_EQ(NameColumns(QStringLiteral("x = xy + x;"), QStringLiteral("x"), 11), Columns({10, 11}));
+    EXPECT_EQ(NameColumns(QStringLiteral("x = xy + x;"), QStringLiteral("x"), 4), Columns({1, 2}));
+    EXPECT_EQ(NameColumns(QStringLiteral("a = b + count;"), QStringLiteral("count"), 1), Columns({9, 14}));
+    EXPECT_EQ(NameColumns(QStringLiteral("counter = 1;"), QStringLiteral("count"), 9), std::nullopt);
+    EXPECT_EQ(NameColumns(QStringLiteral("count = 1;"), QString(), 1), std::nullopt);
 }
 
 TEST(OutputLines, FindResultsLeadToTheirLineAndColumns) {

@@ -129,6 +129,54 @@ TEST(LineDiff, ShortestScriptsOfSmallRandomArrays) {
     }
 }
 
+// The matched pairs of a list of runs, checked to ascend and to pair equal keys.
+std::vector<std::pair<size_t, size_t>> matchedPairs(const std::vector<CommonRun>& runs, const std::vector<int>& a,
+                                                    const std::vector<int>& b) {
+    std::vector<std::pair<size_t, size_t>> pairs;
+    for (const CommonRun& run : runs)
+        for (size_t k = 0; k < run.length; ++k) {
+            const size_t x = run.a + k, y = run.b + k;
+            EXPECT_TRUE(x >= 1 && x <= a.size() && y >= 1 && y <= b.size() && a[x - 1] == b[y - 1]);
+            if (!pairs.empty()) {
+                EXPECT_TRUE(x > pairs.back().first && y > pairs.back().second);
+            }
+            pairs.emplace_back(x, y);
+        }
+    return pairs;
+}
+
+// Lines without a partner in the other array are set aside before the search: the common lines
+// found are as many as the longest common subsequence has, with keys drawn from small alphabets
+// (most lines have partners) and from large ones (most have none).
+TEST(LineDiff, SettingAsideLinesWithoutPartnerKeepsTheScriptShortest) {
+    std::mt19937 random(91);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<int> a(random() % 40), b(random() % 40);
+        const unsigned alphabet = 1 + random() % (round % 2 ? 6 : 60);
+        for (int& x : a) x = int(random() % alphabet);
+        for (int& x : b) x = int(random() % alphabet) - (round % 3 == 0 ? 1000000 : 0);  // keys far apart
+        ASSERT_EQ(matchedPairs(SetAsideCommonRuns(a, b), a, b).size(), lcsLength(a, b)) << round;
+    }
+}
+
+// Two 6,000-line arrays that share a fifth of their lines: CommonRuns sets the others aside, and
+// finds a script as short as the search over the whole arrays.
+TEST(LineDiff, LongArraysOfMostlyUnmatchedLinesGiveAsShortAScript) {
+    std::mt19937 random(5);
+    std::vector<int> a, b;
+    for (int i = 0; i < 6000; ++i) {
+        const bool common = random() % 5 == 0;
+        a.push_back(common ? int(random() % 50) : 1000 + i);
+        b.push_back(common ? a.back() : 100000 + i);
+    }
+    const auto setAside = matchedPairs(CommonRuns(a, b), a, b);
+    const auto whole = matchedPairs(SearchCommonRuns(a, b), a, b);
+    EXPECT_EQ(setAside.size(), whole.size());
+    const auto script = IntArrayDiff(a, b);
+    EXPECT_EQ(apply(a, b, script), b);
+    EXPECT_EQ(script.size(), a.size() + b.size() - 2 * whole.size());
+}
+
 TEST_F(FileCompareTest, RandomPairsAgreeWithDiffMinimal) {
     std::mt19937 random(4711);
     const char* const words[] = {"alpha", "beta", "gamma", "delta", "  x = 1;", "}", "{", "return 0;"};

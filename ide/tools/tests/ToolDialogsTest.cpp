@@ -117,7 +117,8 @@ TEST(ToolDialogs, CalibrationExtraction) {
 TEST(ToolDialogs, CompareFiles) {
     TempFolder folder;
     FakePresenter presenter;
-    CompareFilesDialog dialog(presenter);
+    CompareFilesDialog dialog(presenter, Q(folder / "scratch"));
+    folder.writeFile("scratch/keep", "");
     show(dialog);
     EXPECT_TRUE(dialog.sourceType()->isChecked());
     EXPECT_TRUE(dialog.ignoreCase()->isChecked());
@@ -132,10 +133,12 @@ TEST(ToolDialogs, CompareFiles) {
     EXPECT_FALSE(dialog.ignoreGroup()->isVisible());  // hidden, its choices still apply
     QTest::mouseClick(dialog.compareButton(), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.outputFile(), Q(folder / "a/compare.$$$"));
-    EXPECT_NE(readFile(folder / "a/compare.$$$").find("\n  ZUL listing\n  0010:  GOTO   020\n"), std::string::npos);
+    // the output goes to the folder the dialog was given, not beside the files compared
+    EXPECT_EQ(dialog.outputFile(), Q(folder / "scratch/compare.$$$"));
+    EXPECT_NE(readFile(folder / "scratch/compare.$$$").find("\n  ZUL listing\n  0010:  GOTO   020\n"), std::string::npos);
+    EXPECT_FALSE(testing::fileExists(folder / "a/compare.$$$"));
 
-    CompareFilesDialog missing(presenter);
+    CompareFilesDialog missing(presenter, Q(folder / "scratch"));
     show(missing);
     missing.file1()->setText(Q(folder / "a/one.lst"));
     missing.file2()->setText(Q(folder / "none.lst"));

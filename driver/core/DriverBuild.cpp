@@ -1,0 +1,233 @@
+// The two builds of the driver: the USB build's roads (the session's own establishment) and the
+// serial build's (a COM port from the settings file, reset by reopening it).
+#include "DriverBuild.h"
+
+#include "ComPort.h"
+#include "IcdExceptions.h"
+#include "IniFile.h"
+#include "Session.h"
+
+#include <cctype>
+
+namespace zul::drv {
+
+const std::vector<std::string>& FixedOptionLines() {
+    static const std::vector<std::string> lines = {
+        "Break Style;LR;Hardware,Flash;Hardware;Specifies the method for setting breakpoint, either using "
+        "hardware or by writting a break into flash",
+        "Breakpoints;IR;;1;The maximum number of breakpoints that can be set at one time",
+        "CPU Fuse Warning;B;;True;Warns when the CCP2MX is set to Microprocessor mode",
+        "Low Voltage Warning;B;;True;Warns when the current settings are not compatible with 3V programming"};
+    return lines;
+}
+
+namespace {
+
+// ------------------------------------------------------------------------------------------ USB build
+
+class UsbBuild final : public DriverBuild {
+public:
+    bool Establish(Session& s, const std::string& settings, std::string& text) override {
+        return s.EstablishCommunication(settings, text);
+    }
+
+    bool Options(Session& s, std::vector<std::string>& lines) override {
+        if (!s.Transport) return false;
+        // While a guarded entry runs, the link belongs to it: answer from what the session knows.
+        const bool busy = s.BusyFlag != 0;
+        if (!busy) s.RecoverIcdLink();
+        lines.push_back("ICD F/W;SR;;" + s.FirmwareText + ";The version of the firmware in the ICD unit");
+        lines.push_back("Processor;SR;;" + s.ProcessorText + ";The target microcontroller part number");
+        if (!busy) {
+            if (s.Transport->IsOpen()) s.Transport->Close();
+            s.OpenFirstDevice();
+            s.Transport->SetBaudRate(s.PcBaudRate);
+        }
+        if (!s.PortText.empty())
+            lines.push_back("Port;SR;;" + s.PortText + ";PC USB communications device to be used for the ICD");
+        lines.push_back("Baud Rate;IR;;" + std::to_string(s.PcBaudRate) +
+                        ";Speed for the serial communications from the PC to the ICD");
+        for (const std::string& line : FixedOptionLines()) lines.push_back(line);
+        return true;
+    }
+
+    bool Disconnect(Session&, std::string&) override { return true; }
+
+    bool ListUnits(Session& s, std::vector<TransportDevice>& units) override {
+        if (s.Transport) {
+            units = s.Transport->ListDevices();
+            return true;
+        }
+        if (!s.transportFactory) return false;
+        std::unique_ptr<ByteTransport> t = s.transportFactory();
+        units = t->ListDevices();
+        return true;
+    }
+
+    bool TestsOnOwnPorts() const override { return false; }
+
+    std::unique_ptr<ByteTransport> Park(Session& s) override {
+        std::unique_ptr<ByteTransport> parked = std::move(s.Transport);
+        s.UseTransport(nullptr);
+        return parked;
+    }
+
+    void Restore(Session& s, std::unique_ptr<ByteTransport> parked) override { s.UseTransport(std::move(parked)); }
+
+    void OpenPort(Session&, int, int) override {}
+};
+
+// --------------------------------------------------------------------------------------- serial build
+
+class SerialBuild final : public DriverBuild {
+public:
+    explicit SerialBuild(std::function<bool(int)> portAvailable) : portAvailable_(std::move(portAvailable)) {}
+
+    bool Establish(Session& s, const std::string& settings, std::string& text) override {
+        if (!s.Transport) {
+            try {
+                if (!s.transportFactory) throw EICDException("No transport back end is available");
+                s.UseTransport(s.transportFactory());
+            } catch (const std::exception& e) {
+                text = e.what();
+                return false;
+            }
+            s.Transport->settingsText = settings;
+        }
+        readSettings(s, settings);
+        s.Transport->Close();
+        const int port = s.ConnectionSettings.Port;
+        if (port < 1 || !portAvailable_(port)) {
+            text = "COMM port does not exist";
+            return false;
+        }
+        s.Transport->Close();
+        s.link.WaitMs(100);
+        s.Transport->SetBaudRate(19200);
+        if (!s.Transport->OpenByIndex(port)) {
+            text = s.Transport->LastErrorText().empty() ? "Could not open COM port" : s.Transport->LastErrorText();
+            return false;
+        }
+        s.FirmwareType = s.ProbeIcdFirmware();
+        s.link.WaitMs(1);
+        switch (s.FirmwareType) {
+        case 1: return s.EstablishZulSession(text);
+        case 2:
+            s.FirmwareText = "Unknown";
+            text = "The ZUL firmware needs to be reloaded";
+            return true;
+        case 3: text = "No response from icd, The firmware loaded is wrong "; return false;
+        case 0: return ProbeMcFirmware(s, text);
+        default: text = "The current ICD firmware is not supported"; return false;
+        }
+    }
+
+    // A unit that does not answer the ZUL probe may run the MC (ICD-1) firmware. Its protocol comes with
+    // the MC firmware support; until then such a unit is reported as not detected, which is what the MC
+    // probe answers when the unit does not answer its baud handshake either.
+    bool ProbeMcFirmware(Session& s, std::string& text) {
+        s.FirmwareText.clear();
+        text = "Cannot detect ICD type";
+        return false;
+    }
+
+    bool Options(Session& s, std::vector<std::string>& lines) override {
+        if ((s.FirmwareType == 1 || s.FirmwareType == 2) && s.Transport && s.BusyFlag == 0) s.RecoverIcdLink();
+        lines.push_back("ICD F/W;SR;;" + s.FirmwareText + ";The version of the firmware in the ICD unit");
+        lines.push_back("Processor;SR;;" + s.ProcessorText + ";The target microcontroller part number");
+        std::string list;
+        for (int n = 1; n <= 9; ++n)
+            if (portAvailable_(n)) list += ",Com" + std::to_string(n);
+        if (!list.empty()) list.erase(0, 1);
+        lines.push_back("Port;L;" + list + ";Com" + std::to_string(s.ConnectionSettings.Port) +
+                        ";PC Serial communications port to be used for the ICD");
+        lines.push_back("Baud Rate;I;;" + std::to_string(s.PcBaudRate) +
+                        ";Speed for the serial communications from the PC to the ICD");
+        for (const std::string& line : FixedOptionLines()) lines.push_back(line);
+        return true;
+    }
+
+    bool Disconnect(Session& s, std::string&) override {
+        s.Transport->Close();
+        while (s.Transport->IsOpen()) s.link.WaitMs(100);
+        s.link.WaitMs(100);
+        s.UseTransport(nullptr);
+        return true;
+    }
+
+    bool ListUnits(Session&, std::vector<TransportDevice>&) override { return false; }
+
+    bool TestsOnOwnPorts() const override { return true; }
+
+    std::unique_ptr<ByteTransport> Park(Session& s) override {
+        std::unique_ptr<ByteTransport> parked = std::move(s.Transport);
+        if (parked) parked->Close();
+        s.UseTransport(nullptr);
+        return parked;
+    }
+
+    void Restore(Session& s, std::unique_ptr<ByteTransport> parked) override {
+        s.UseTransport(std::move(parked));
+        if (s.Transport && !s.Transport->Reopen()) throw EICDException(s.Transport->LastErrorText());
+    }
+
+    void OpenPort(Session& s, int port, int baud) override {
+        if (!s.Transport) {
+            if (!s.transportFactory) throw EICDException("No transport back end is available");
+            s.UseTransport(s.transportFactory());
+        }
+        s.Transport->SetBaudRate(baud);
+        if (s.Transport->IsOpen() && s.Transport->ListDevices().front().index == port) return;
+        s.Transport->Close();
+        if (!s.Transport->OpenByIndex(port)) throw EICDException(s.Transport->LastErrorText());
+    }
+
+    // The reset of the unit: the rate back to 19200, both directions emptied, the port closed and opened
+    // again (which raises DTR), then a 100 ms low pulse on DTR.
+    static void ResetLink(Session& s) {
+        ByteTransport* t = s.link.Transport();
+        if (!t) throw EICDException("No communication has been established");
+        t->SetBaudRate(19200);
+        t->PurgeOutput();
+        t->PurgeInput();
+        if (!t->Reopen()) throw EICDException(t->LastErrorText());
+        s.link.WaitMs(100);
+        t->SetDTR(false);
+        s.link.WaitMs(100);
+        t->PurgeInput();
+        t->SetDTR(true);
+    }
+
+private:
+    // [TVK-SERIAL] of the settings file: PORT ("Com1"), BAUD_RATE (115200).
+    static void readSettings(Session& s, const std::string& settings) {
+        std::string section;
+        for (char c : s.flavour.name) section += c == ' ' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        IniFile ini(settings);
+        if (!settings.empty()) ini.load();
+        s.ConnectionSettings.Port = ParseComPortName(ini.readString(section, "PORT", "Com1"));
+        s.PcBaudRate = static_cast<int32_t>(ini.readInteger(section, "BAUD_RATE", 115200));
+        s.ConnectionSettings.Baud = s.PcBaudRate;
+        s.ConnectionSettings.Flag = 0;
+    }
+
+    std::function<bool(int)> portAvailable_;
+};
+
+}  // namespace
+
+std::unique_ptr<DriverBuild> MakeUsbBuild() { return std::make_unique<UsbBuild>(); }
+
+std::unique_ptr<DriverBuild> MakeSerialBuild(std::function<bool(int)> portAvailable) {
+    return std::make_unique<SerialBuild>(std::move(portAvailable));
+}
+
+void InstallSerialBuild(Session& s, std::function<bool(int)> portAvailable) {
+    s.build = MakeSerialBuild(std::move(portAvailable));
+    s.flavour.name = "TVK-Serial";
+    s.flavour.logFileName = "tvkslog.txt";
+    s.ConnectionSettings.Port = 1;
+    s.link.resetProcedure = [&s] { SerialBuild::ResetLink(s); };
+}
+
+}  // namespace zul::drv

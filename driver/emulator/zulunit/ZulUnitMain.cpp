@@ -1,0 +1,423 @@
+// utils/zulunit: the emulated debugger unit as a program, for the driver's builds and for users who try
+// the programmer without hardware.
+//
+//   zulunit --pty [--part NAME] [--faults FILE] [--pace]
+//       serves the serial build on a pseudo-terminal; prints the slave's path as its first line (map it
+//       to a COM port in [Serial Ports] of qev.ini). The PC's rate is read from the terminal; bytes
+//       sent at another rate than the unit's arrive corrupted. A pty carries no DTR, so the unit
+//       restarts whenever the PC opens the port, 500 ms after the last open.
+//   zulunit --usb PATH [--part NAME] [--faults FILE] [--pace]
+//       serves the USB build's emulator back end (ZULICD_USB_EMULATOR=PATH) on a Unix socket.
+//
+// --part NAME puts that part (from utils/devices.dat) in the target socket; --faults FILE reads a
+// fault plan (one "name value" a line, README.md of the emulator); --pace sends the unit's bytes at
+// the link's byte time (10 bits a byte). Every line after the first on standard output is an event:
+// "restart", "rate N", "unplug", "plug".
+#include "EmulatedUnit.h"
+#include "LineSpeed.h"
+#include "UnitSocket.h"
+
+#include "DeviceDatabase.h"
+#include "InstallDirs.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/inotify.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace zul;
+using emu::Bytes;
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+void onSignal(int) { stopRequested = 1; }
+
+void event(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+struct Options {
+    enum { None, Pty, Usb } mode = None;
+    std::string socketPath, part, faults;
+    bool pace = false;
+    int unplugOn = 0;  // the USB unit is unplugged once, right after running a frame of this command
+};
+
+// The fault file: "name value" lines; '#' starts a comment.
+bool readFaults(const std::string& path, emu::FaultPlan& plan, Options& options, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read the fault file " + path;
+        return false;
+    }
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::string name;
+        if (!(words >> name)) continue;
+        long value = 1, second = 0;
+        std::string text;
+        words >> std::ws;
+        if (!words.eof()) {
+            words >> text;
+            char* end = nullptr;
+            value = std::strtol(text.c_str(), &end, 0);
+            if (end == text.c_str() || *end != 0) {
+                error = path + ":" + std::to_string(number) + ": not a number: " + text;
+                return false;
+            }
+            words >> second;
+        }
+        if (name == "silent") plan.silent = value != 0;
+        else if (name == "only") plan.onlyCommand = static_cast<uint8_t>(value);
+        else if (name == "ignore") plan.ignoreFrames = static_cast<int>(value);
+        else if (name == "nak") plan.nakFrames = static_cast<int>(value);
+        else if (name == "dropafterack") plan.dropAfterAck = static_cast<int>(value);
+        else if (name == "badxor") plan.badXorReplies = static_cast<int>(value);
+        else if (name == "lenzero") plan.lenZeroReplies = static_cast<int>(value);
+        else if (name == "short") {
+            plan.shortPayloadReplies = static_cast<int>(value);
+            if (second > 0) plan.shortBy = static_cast<int>(second);
+        } else if (name == "wrongcode") {
+            plan.wrongCodeReplies = static_cast<int>(value);
+            if (second > 0) plan.wrongCode = static_cast<uint8_t>(second);
+        } else if (name == "wrongaddress") plan.wrongAddressReplies = static_cast<int>(value);
+        else if (name == "droptail") plan.dropReplyTail = static_cast<int>(value);
+        else if (name == "status") plan.forceStatus = static_cast<int>(value);
+        else if (name == "refuserate") plan.refuseRate = static_cast<int>(value);
+        else if (name == "unplug") options.unplugOn = static_cast<int>(value);
+        else {
+            error = path + ":" + std::to_string(number) + ": unknown fault " + name;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool putPart(const std::string& name, emu::EmulatedUnit& unit, std::string& error) {
+    DeviceDatabase devices(GetUtilsDir() + "devices.dat");
+    DEVICE_RECORD record;
+    if (!devices.FindDeviceRecord(name, record)) {
+        error = "no part " + name + " in " + devices.deviceFile();
+        return false;
+    }
+    unit.target.partName = record.name();
+    unit.target.deviceId = static_cast<uint16_t>(record.get(device_field::hw_device_id));
+    unit.target.pic18 = record.isPic18();
+    return true;
+}
+
+// The unit's bytes on their way to the PC: at once, or at the link's byte time with --pace.
+class Outgoing {
+public:
+    explicit Outgoing(bool pace) : pace_(pace) {}
+    void add(const Bytes& bytes, uint64_t nowMs, int baud) {
+        for (char c : bytes) {
+            const double start = std::max(static_cast<double>(nowMs), last_);
+            last_ = pace_ ? start + 10000.0 / std::max(baud, 1) : start;
+            queue_.push_back({last_, c});
+        }
+    }
+    Bytes take(uint64_t nowMs, size_t most = SIZE_MAX) {
+        Bytes out;
+        while (!queue_.empty() && out.size() < most && queue_.front().at <= static_cast<double>(nowMs)) {
+            out += queue_.front().byte;
+            queue_.pop_front();
+        }
+        return out;
+    }
+    size_t due(uint64_t nowMs) const {
+        size_t n = 0;
+        for (const auto& q : queue_)
+            if (q.at <= static_cast<double>(nowMs)) ++n;
+        return n;
+    }
+    void clear() { queue_.clear(); }
+
+private:
+    struct Byte {
+        double at;
+        char byte;
+    };
+    bool pace_;
+    double last_ = 0;
+    std::deque<Byte> queue_;
+};
+
+// Reports rate changes and restarts of the unit on standard output.
+struct Watcher {
+    int baud = 0, resets = 0;
+    void check(const emu::EmulatedUnit& unit) {
+        if (unit.resets != resets) {
+            resets = unit.resets;
+            event("restart");
+            baud = 0;
+        }
+        if (unit.baud != baud) {
+            baud = unit.baud;
+            event("rate " + std::to_string(baud));
+        }
+    }
+};
+
+// ------------------------------------------------------------------------------------------ --pty
+
+int servePty(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        std::fprintf(stderr, "zulunit: cannot create a pseudo-terminal: %s\n", std::strerror(errno));
+        return 1;
+    }
+    const std::string slave = ptsname(master);
+    // The unit holds the slave too, so the master never hangs up while no PC has the port open; raw,
+    // so nothing is echoed back.
+    const int own = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    struct termios t;
+    if (own < 0 || tcgetattr(own, &t) != 0) {
+        std::fprintf(stderr, "zulunit: cannot open %s\n", slave.c_str());
+        return 1;
+    }
+    cfmakeraw(&t);
+    tcsetattr(own, TCSANOW, &t);
+    drv::SetLineSpeed(own, 19200);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, slave.c_str(), IN_OPEN | IN_CLOSE) < 0) {
+        std::fprintf(stderr, "zulunit: cannot watch %s\n", slave.c_str());
+        return 1;
+    }
+    event(slave);
+    unit.SetDtr(false);  // no PC yet: the unit waits for the first open
+    Watcher watcher;
+    Outgoing out(options.pace);
+    uint64_t restartAt = 0;
+    while (!stopRequested) {
+        struct pollfd fds[2] = {{master, POLLIN, 0}, {watch, POLLIN, 0}};
+        ::poll(fds, 2, 2);
+        const uint64_t now = clock.nowMs();
+        if (fds[1].revents & POLLIN) {
+            alignas(struct inotify_event) char buffer[4096];
+            const ssize_t n = ::read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                auto* e = reinterpret_cast<struct inotify_event*>(buffer + at);
+                if (e->mask & IN_OPEN) {
+                    // The PC opened the port: the unit restarts once the driver's purge is past.
+                    unit.SetDtr(false);
+                    out.clear();
+                    restartAt = now + 500;
+                }
+                at += static_cast<ssize_t>(sizeof(struct inotify_event) + e->len);
+            }
+        }
+        if (restartAt != 0 && now >= restartAt) {
+            restartAt = 0;
+            unit.SetDtr(true);
+        }
+        const int pcBaud = drv::GetLineSpeed(master);
+        if (fds[0].revents & POLLIN) {
+            char buffer[4096];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0) unit.FromPc(Bytes(buffer, static_cast<size_t>(n)), pcBaud);
+        }
+        watcher.check(unit);
+        out.add(unit.TakeDue(pcBaud), now, unit.baud);
+        const Bytes ready = out.take(now);
+        if (!ready.empty() && ::write(master, ready.data(), ready.size()) < 0 && errno != EAGAIN) break;
+    }
+    return 0;
+}
+
+// ------------------------------------------------------------------------------------------ --usb
+
+struct Client {
+    int fd;
+    bool opened = false;
+    int baud = 0;
+    Outgoing out;
+    Bytes rx;  // due bytes taken from the unit, waiting for a read
+};
+
+int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options) {
+    namespace us = emu::unitsocket;
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (options.socketPath.size() >= sizeof address.sun_path) {
+        std::fprintf(stderr, "zulunit: socket path too long\n");
+        return 2;
+    }
+    std::strcpy(address.sun_path, options.socketPath.c_str());
+    ::unlink(options.socketPath.c_str());
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 8) != 0) {
+        std::fprintf(stderr, "zulunit: cannot listen on %s: %s\n", options.socketPath.c_str(), std::strerror(errno));
+        return 1;
+    }
+    event(options.socketPath);
+    unit.SetDtr(false);
+    std::vector<Client> clients;
+    Watcher watcher;
+    bool unplugged = false, powered = false;
+    while (!stopRequested) {
+        std::vector<struct pollfd> fds{{listener, POLLIN, 0}};
+        for (const Client& c : clients) fds.push_back({c.fd, POLLIN, 0});
+        ::poll(fds.data(), fds.size(), 2);
+        const uint64_t now = clock.nowMs();
+        if (fds[0].revents & POLLIN) {
+            const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) clients.push_back({fd, false, 0, Outgoing(options.pace), {}});
+        }
+        std::vector<int> gone;
+        for (size_t i = 0; i < clients.size(); ++i) {
+            Client& c = clients[i];
+            auto pump = [&] {
+                if (!c.opened) return;
+                c.out.add(unit.TakeDue(c.baud), now, unit.baud);
+                c.rx += c.out.take(clock.nowMs());
+            };
+            if (!(fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))) {
+                pump();
+                continue;
+            }
+            uint8_t op;
+            std::string p;
+            if (!us::ReceiveMessage(c.fd, op, p)) {
+                gone.push_back(c.fd);
+                continue;
+            }
+            uint8_t status = 0;
+            std::string answer;
+            switch (op) {
+            case us::kList: answer = "ZUL TVK-U emulated unit\tEMU00001\n"; break;
+            case us::kOpen: {
+                bool busy = false;
+                for (const Client& o : clients) busy = busy || o.opened;
+                if (us::FromLe32(p) != 0 || busy) {
+                    status = 3;
+                    break;
+                }
+                c.opened = true;
+                if (unplugged || !powered) {
+                    // powered up, or plugged in again: the unit starts
+                    if (unplugged) event("plug");
+                    unplugged = false;
+                    powered = true;
+                    unit.SetDtr(false);
+                    unit.SetDtr(true);
+                }
+                break;
+            }
+            case us::kWrite:
+                if (c.opened) unit.FromPc(p, c.baud);
+                break;
+            case us::kRead: {
+                pump();
+                const size_t n = std::min<size_t>(us::FromLe32(p), c.rx.size());
+                answer = c.rx.substr(0, n);
+                c.rx.erase(0, n);
+                break;
+            }
+            case us::kQueue:
+                pump();
+                answer = us::Le32(static_cast<uint32_t>(c.rx.size()));
+                break;
+            case us::kStatus: break;
+            case us::kPurge:
+                if (!p.empty() && (p[0] & 1)) {
+                    unit.DiscardDue();
+                    c.out.clear();
+                    c.rx.clear();
+                }
+                break;
+            case us::kBaud: c.baud = static_cast<int>(us::FromLe32(p)); break;
+            case us::kDtr:
+                if (c.opened) unit.SetDtr(!p.empty() && p[0] != 0);
+                break;
+            case us::kRts: break;
+            case us::kModem: answer = std::string(1, static_cast<char>(c.opened ? 0x30 : 0)); break;
+            default: status = 4;
+            }
+            if (!us::SendMessage(c.fd, status, answer)) gone.push_back(c.fd);
+            watcher.check(unit);
+            if (options.unplugOn != 0 && c.opened && !unit.framesRun.empty() &&
+                static_cast<uint8_t>(unit.framesRun.back()[0]) == options.unplugOn) {
+                // Unplugged: the device goes away with everything it had not sent yet.
+                event("unplug");
+                const_cast<Options&>(options).unplugOn = 0;
+                unplugged = true;
+                unit.SetDtr(false);
+                gone.push_back(c.fd);
+            }
+        }
+        for (int fd : gone) {
+            ::close(fd);
+            std::erase_if(clients, [fd](const Client& c) { return c.fd == fd; });
+        }
+        watcher.check(unit);
+    }
+    ::unlink(options.socketPath.c_str());
+    return 0;
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: zulunit --pty | --usb SOCKET [--part NAME] [--faults FILE] [--pace]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&](std::string& into) {
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+        if (a == "--pty") options.mode = Options::Pty;
+        else if (a == "--usb") {
+            options.mode = Options::Usb;
+            if (!next(options.socketPath)) return usage();
+        } else if (a == "--part") {
+            if (!next(options.part)) return usage();
+        } else if (a == "--faults") {
+            if (!next(options.faults)) return usage();
+        } else if (a == "--pace") options.pace = true;
+        else return usage();
+    }
+    if (options.mode == Options::None) return usage();
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+    drv::SteadyClock clock;
+    emu::EmulatedUnit unit(clock);
+    std::string error;
+    if (!options.faults.empty() && !readFaults(options.faults, unit.faults, options, error)) {
+        std::fprintf(stderr, "zulunit: %s\n", error.c_str());
+        return 2;
+    }
+    if (!options.part.empty() && !putPart(options.part, unit, error)) {
+        std::fprintf(stderr, "zulunit: %s\n", error.c_str());
+        return 2;
+    }
+    return options.mode == Options::Pty ? servePty(unit, clock, options) : serveUsb(unit, clock, options);
+}

@@ -1,0 +1,287 @@
+#include "ComPort.h"
+
+#include "IniFile.h"
+#include "InstallDirs.h"
+#include "LineSpeed.h"
+
+#include <cerrno>
+#include <cctype>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace zul::drv {
+
+namespace {
+
+std::string& serialPortsFile() {
+    static std::string path;
+    return path;
+}
+
+const char kNotOpen[] = "The com port is not open";
+
+// Opens path the way a COM port is opened: read and write, no controlling terminal, reads that never
+// block, held by nobody else (flock sees earlier holders; TIOCEXCL keeps later opens out). -1 on failure.
+int openExclusive(const std::string& path) {
+    if (path.empty()) return -1;
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The answers of a device that has no modem lines (pseudo-terminals: ENOTTY).
+bool noModemLines(int error) { return error == ENOTTY || error == EINVAL; }
+
+}  // namespace
+
+void SetSerialPortsFile(const std::string& path) { serialPortsFile() = path; }
+
+std::string ComPortDevicePath(int n) {
+    if (n < 1) return {};
+    try {
+        IniFile ini(serialPortsFile().empty() ? GetIniFilePath() : serialPortsFile());
+        ini.load();
+        std::string path = ini.readString("Serial Ports", "COM" + std::to_string(n));
+        if (!path.empty()) return path;
+    } catch (const std::exception&) {
+        // no settings file: the default device
+    }
+    return "/dev/ttyS" + std::to_string(n - 1);
+}
+
+int ParseComPortName(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (text.size() < i + 4) return 0;
+    for (size_t k = 0; k < 3; ++k)
+        if (std::toupper(static_cast<unsigned char>(text[i + k])) != "COM"[k]) return 0;
+    i += 3;
+    int n = 0;
+    size_t digits = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i, ++digits) {
+        n = n * 10 + (text[i] - '0');
+        if (n > 99) return 0;
+    }
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (digits == 0 || i != text.size() || n < 1) return 0;
+    return n;
+}
+
+TPortTracker& TPortTracker::Instance() {
+    static TPortTracker tracker;
+    return tracker;
+}
+
+bool IsComPortAvailable(int n) {
+    if (TPortTracker::Instance().IsOpen(n)) return true;
+    const int fd = openExclusive(ComPortDevicePath(n));
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+TComPort::~TComPort() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+        TPortTracker::Instance().MarkClosed(number_);
+    }
+}
+
+void TComPort::requireOpen() const {
+    if (fd_ < 0) throw TComException(kNotOpen);
+}
+
+void TComPort::open() {
+    const int fd = openExclusive(name_);
+    if (fd < 0) throw TComException("Could not open device: " + name_);
+    struct termios t;
+    if (::ioctl(fd, TIOCEXCL) != 0 || ::tcgetattr(fd, &t) != 0) {
+        ::close(fd);
+        throw TComException("Could not setup COMM device");
+    }
+    ::cfmakeraw(&t);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS | HUPCL);
+    t.c_cflag |= CS8 | CLOCAL | CREAD;
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    if (::tcsetattr(fd, TCSANOW, &t) != 0 || !SetLineSpeed(fd, baud_)) {
+        ::close(fd);
+        throw TComException("Could not setup COMM device");
+    }
+    fd_ = fd;
+    start_ = 0;
+    count_ = 0;
+    modemLines_ = true;
+    TPortTracker::Instance().MarkOpen(number_);
+    SetDTR(true);
+}
+
+void TComPort::SetActive(bool active) {
+    if (active && fd_ < 0) {
+        open();
+    } else if (!active && fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+        TPortTracker::Instance().MarkClosed(number_);
+    }
+}
+
+void TComPort::SetPortNumber(int n) {
+    if (fd_ >= 0 && n == number_) return;
+    if (n < 1 || !(fd_ >= 0 || IsComPortAvailable(n)))
+        throw TComException("Invalid com port number: " + std::to_string(n));
+    const bool wasOpen = fd_ >= 0;
+    SetActive(false);
+    number_ = n;
+    name_ = ComPortDevicePath(n);
+    if (wasOpen) SetActive(true);
+}
+
+std::vector<TransportDevice> TComPort::ListDevices() { return {{"COM" + std::to_string(number_), "", number_}}; }
+
+bool TComPort::OpenByIndex(int32_t index) {
+    try {
+        SetPortNumber(index);
+        SetActive(true);
+        return true;
+    } catch (const TComException& e) {
+        lastError_ = e.Message();
+        return false;
+    }
+}
+
+bool TComPort::Reopen() {
+    SetActive(false);
+    try {
+        SetActive(true);
+        return true;
+    } catch (const TComException& e) {
+        lastError_ = e.Message();
+        return false;
+    }
+}
+
+void TComPort::Close() { SetActive(false); }
+
+void TComPort::Refill() {
+    requireOpen();
+    while (count_ < kRingSize) {
+        uint8_t chunk[kRingSize];
+        const ssize_t got = ::read(fd_, chunk, kRingSize - count_);
+        if (got <= 0) break;
+        for (ssize_t i = 0; i < got; ++i) {
+            ring_[(start_ + count_) % kRingSize] = chunk[i];
+            ++count_;
+        }
+    }
+}
+
+size_t TComPort::BytesAvailable(size_t n) {
+    if (count_ < n) Refill();
+    return count_;
+}
+
+uint8_t TComPort::ReadByte() {
+    if (count_ == 0) Refill();
+    if (count_ == 0) throw TComException("No data on COM port");
+    const uint8_t b = ring_[start_];
+    start_ = (start_ + 1) % kRingSize;
+    --count_;
+    return b;
+}
+
+Bytes TComPort::ReadBytes(size_t n) {
+    if (count_ < n) Refill();
+    Bytes taken;
+    while (taken.size() < n && count_ > 0) taken += static_cast<char>(ReadByte());
+    return taken;
+}
+
+uint8_t TComPort::PeekByte(size_t n) {
+    if (count_ < n) Refill();
+    if (n == 0 || count_ < n) throw TComException("The COM buffer is too small");
+    return ring_[(start_ + n - 1) % kRingSize];
+}
+
+void TComPort::WriteBytes(const Bytes& bytes) {
+    requireOpen();
+    size_t done = 0;
+    // A non-blocking device takes what fits; the rest follows once the line has drained, within a bound.
+    int waits = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+        struct pollfd p{fd_, POLLOUT, 0};
+        if (++waits > 20 || ::poll(&p, 1, 100) < 0) break;
+    }
+    if (done != bytes.size()) throw TComException("Could not output to " + name_);
+}
+
+void TComPort::WriteComByte(uint8_t b) {
+    requireOpen();
+    if (::write(fd_, &b, 1) != 1) throw TComException("Could not output to COM port");
+}
+
+void TComPort::PurgeInput() {
+    if (fd_ < 0 || ::tcflush(fd_, TCIFLUSH) != 0) throw TComException("Could not purge buffers");
+    count_ = 0;
+}
+
+void TComPort::PurgeOutput() {
+    if (fd_ < 0 || ::tcflush(fd_, TCOFLUSH) != 0) throw TComException("Could not purge buffers");
+}
+
+void TComPort::SetBaudRate(int32_t baud) {
+    baud_ = baud;
+    if (fd_ < 0) return;
+    PurgeOutput();
+    PurgeInput();
+    if (!SetLineSpeed(fd_, baud)) throw TComException("Could not change baud rate");
+    setModemLine(TIOCM_DTR, true);
+    dtr_ = true;
+}
+
+bool TComPort::setModemLine(int line, bool on) {
+    int bits = line;
+    if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits) == 0) return true;
+    if (noModemLines(errno)) {
+        modemLines_ = false;
+        return true;
+    }
+    return false;
+}
+
+void TComPort::SetDTR(bool on) {
+    requireOpen();
+    if (!setModemLine(TIOCM_DTR, on)) throw TComException("Error changing DTR");
+    dtr_ = on;
+}
+
+void TComPort::SetRTS(bool on) {
+    requireOpen();
+    if (!setModemLine(TIOCM_RTS, on)) throw TComException("Error changing RTS");
+    rts_ = on;
+}
+
+bool TComPort::GetCTS() {
+    requireOpen();
+    int bits = 0;
+    if (::ioctl(fd_, TIOCMGET, &bits) != 0) throw TComException("Could not get COM port state");
+    return (bits & TIOCM_CTS) != 0;
+}
+
+}  // namespace zul::drv
