@@ -5,7 +5,11 @@
 
 #include <zul/debugger_api.h>
 
+#include "HexFile.h"
+
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -187,4 +191,40 @@ TEST(SerialLibrary, LowLevelCommandsOverThePty) {
     EXPECT_EQ(reply, "\x06") << "the unit answers at its new rate";
     EXPECT_TRUE(rig.ll(3, "", reply, error)) << error;
     EXPECT_TRUE(rig.ll(1, "", reply, error)) << error;
+}
+
+// A download through the serial build, read back by an upload: the same memory image.
+TEST(SerialLibrary, DownloadsAGpasmHexAndUploadsItsImage) {
+    UnitProcess unit({"--pty", "--part", "PIC16F877A"});
+    SerialRig rig("COM3=" + unit.path() + "\n");
+    std::string message;
+    ASSERT_TRUE(rig.establish(message)) << message;
+    const std::string dir = settingsFolder();
+    writeFile(dir + "s.asm", " list p=16f877a\n __config 0x3F3A\n org 0\n goto 0x100\n org 0x100\n movlw 0x55\n goto 0x100\n"
+                             " org 0x2100\n de 1,2,3\n end\n");
+    ASSERT_EQ(std::system(("cd '" + dir + "' && gpasm -q s.asm").c_str()), 0);
+    TDbgShortString file{}, err{};
+    put(file, dir + "s.hex");
+    uint8_t debugMode = 0;
+    ASSERT_TRUE(rig.lib.entry<decltype(DBG_DOWNLOAD_TO_TARGET)>("DBG_DOWNLOAD_TO_TARGET")(file, &debugMode, nullptr, err, 255))
+        << text(err);
+    put(file, dir + "back.hex");
+    ASSERT_TRUE(rig.lib.entry<decltype(DBG_UPLOAD_FROM_TARGET)>("DBG_UPLOAD_FROM_TARGET")(file, nullptr, err, 255)) << text(err);
+    auto image = [](const std::string& path) {
+        std::map<uint32_t, uint8_t> bytes;
+        zul::drv::THEXLoader loader;
+        EXPECT_TRUE(loader.Open(path));
+        zul::drv::memdata block;
+        while (loader.NextBlock(block) && !block.Data.empty())
+            for (size_t i = 0; i < block.Data.size(); ++i) bytes[block.Address + static_cast<uint32_t>(i)] = static_cast<uint8_t>(block.Data[i]);
+        return bytes;
+    };
+    const auto in = image(dir + "s.hex");
+    const auto back = image(dir + "back.hex");
+    ASSERT_FALSE(in.empty());
+    for (const auto& [address, byte] : in) {
+        auto it = back.find(address);
+        ASSERT_NE(it, back.end()) << std::hex << address;
+        EXPECT_EQ(it->second, byte) << std::hex << address;
+    }
 }

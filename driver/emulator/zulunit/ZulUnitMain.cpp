@@ -122,6 +122,7 @@ bool putPart(const std::string& name, emu::EmulatedUnit& unit, std::string& erro
     unit.target.partName = record.name();
     unit.target.deviceId = static_cast<uint16_t>(record.get(device_field::hw_device_id));
     unit.target.pic18 = record.isPic18();
+    unit.socket.emplace(emu::TargetPart::FromRecord(record, devices));  // a modelled part, programmable
     return true;
 }
 
