@@ -279,13 +279,20 @@ const WriteScheme* writeScheme(uint8_t type)
     return nullptr;
 }
 
+// The programming algorithm also says how a programmer writes a part that cannot reach its own
+// program memory (the 16F84A's is "16f8xa"): such a part has no write scheme.
+const WriteScheme* programWriteScheme(const SelectedPart& part)
+{
+    return part.ReadProgram() != 0 ? writeScheme(part.ProgramWriteType()) : nullptr;
+}
+
 }  // namespace
 
 uint8_t SelectedPart::FlashWriteSize() const
 {
     if (const uint8_t block = record_.get(device_field::flash_write_block))
         return block;
-    const WriteScheme* scheme = writeScheme(ProgramWriteType());
+    const WriteScheme* scheme = programWriteScheme(*this);
     return scheme != nullptr ? scheme->writeBytes : 0;
 }
 
@@ -293,7 +300,7 @@ uint16_t SelectedPart::FlashEraseSize() const
 {
     if (const uint16_t row = record_.get(device_field::flash_erase_block))
         return row;
-    const WriteScheme* scheme = writeScheme(ProgramWriteType());
+    const WriteScheme* scheme = programWriteScheme(*this);
     return scheme != nullptr ? scheme->eraseBytes : 0;
 }
 

@@ -468,6 +468,7 @@ TEST_F(MadeDatabase, RecordBytesOfTheSmallerAccessors)
 {
     DEVICE_RECORD r = partNamed("TBYTES", 0);
     r.set(device_field::programming_algorithm, 3);
+    r.set(device_field::HAS_ROM_ACCESS, 1);
     r.set(device_field::has_motorcon, 1);
     r.set(device_field::device_base, 2431);
     r.set(device_field::ad_kind, 13);
@@ -514,6 +515,16 @@ TEST_F(MadeDatabase, RecordBytesOfTheSmallerAccessors)
     select("TBYTES");
     EXPECT_EQ(part.FlashWriteSize(), 64);
     EXPECT_EQ(part.FlashEraseSize(), 1024);
+    // A part that cannot reach its own program memory has no write scheme, whatever algorithm a
+    // programmer writes it with (the 16F84A's is "16f8xa").
+    r.set(device_field::flash_write_block, 0);
+    r.set(device_field::flash_erase_block, 0);
+    r.set(device_field::programming_algorithm, 11);
+    r.set(device_field::HAS_ROM_ACCESS, 0);
+    write({r});
+    select("TBYTES");
+    EXPECT_EQ(part.FlashWriteSize(), 0);
+    EXPECT_EQ(part.FlashEraseSize(), 0);
 }
 
 TEST_F(MadeDatabase, FuseWordCountIgnoresWord255)
