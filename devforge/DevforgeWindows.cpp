@@ -17,6 +17,14 @@ DevforgeWindows::DevforgeWindows(const std::string& deviceFile, MessagePresenter
     memoryDevice_ = new MemoryDeviceDialog(deviceFile, presenter, main_.get());
     selectionTool_ = new SelectionToolWindow(deviceFile, [this](const std::string& name) { EditPart(name); },
                                              main_.get());
+    // After "Save As..." every window edits the copy.
+    editDevice_->deviceFileChanged = [this](const std::string& path) {
+        editor_.setDeviceFile(path);
+        icdInformation_->setDeviceFile(path);
+        memoryDevice_->setDeviceFile(path);
+        selectionTool_->setDeviceFile(path);
+        main_->setWindowTitle(QStringLiteral("Device Table Editor - %1").arg(QString::fromStdString(path)));
+    };
 }
 
 DevforgeWindows::~DevforgeWindows() = default;

@@ -36,6 +36,7 @@ public:
     DeviceTableEditor(std::string deviceFile, MessagePresenter& presenter, RecordDialogs& dialogs);
 
     const std::string& deviceFile() const { return deviceFile_; }
+    void setDeviceFile(const std::string& path) { deviceFile_ = path; }
 
     // The items of a list mode: part records of the families 12-bit, 14-bit, UC, PIC18 and SX;
     // debugger records without "@"; memory devices. A missing or damaged file is reported, and the

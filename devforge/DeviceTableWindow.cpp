@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace zul {
@@ -73,7 +74,12 @@ void DeviceTableWindow::LoadList() {
 void DeviceTableWindow::EditSelected() {
     QListWidgetItem* item = list_->currentItem();
     if (!item) return;
+    // The list stays where it was: the same item selected, the same items in view.
+    const int row = list_->currentRow();
+    const int scrolled = list_->verticalScrollBar()->value();
     item->setText(QString::fromStdString(editor_.Edit(mode(), item->text().toStdString())));
+    list_->setCurrentRow(row);
+    list_->verticalScrollBar()->setValue(scrolled);
 }
 
 void DeviceTableWindow::DeleteSelected() {

@@ -9,6 +9,9 @@
 #include "InterruptLists.h"
 #include "Messages.h"
 #include "NumericEdit.h"
+#include "ScreenFit.h"
+
+#include "IniFile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -24,9 +27,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace zul {
 
@@ -146,8 +154,10 @@ EditDeviceDialog::EditDeviceDialog(std::string deviceFile, MessagePresenter& pre
         if (PartPlainFields()[i].group == PartGroup::Document) obsolete = buildPlainField(PartPlainFields()[i]);
 
     save_ = new QPushButton(QStringLiteral("Save"), this);
+    saveAs_ = new QPushButton(QStringLiteral("Save &As..."), this);
     quit_ = new QPushButton(QStringLiteral("Quit"), this);
     connect(save_, &QPushButton::clicked, this, [this] { Save(); });
+    connect(saveAs_, &QPushButton::clicked, this, [this] { SaveAs(); });
     connect(quit_, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* column0 = new QVBoxLayout;
@@ -190,11 +200,13 @@ EditDeviceDialog::EditDeviceDialog(std::string deviceFile, MessagePresenter& pre
     bottom->addWidget(obsolete);
     bottom->addStretch(1);
     bottom->addWidget(save_);
+    bottom->addWidget(saveAs_);
     bottom->addWidget(quit_);
 
     auto* whole = new QVBoxLayout(this);
     whole->addWidget(name_);
-    whole->addLayout(columns, 1);
+    // The record's controls scroll where the screen is too small for them; the buttons stay in view.
+    whole->addWidget(ScrollingContent(columns, this), 1);
     whole->addLayout(bottom);
 
     connect(static_cast<HexEdit*>(Field("Scratch_start")), &QLineEdit::textChanged, this,
@@ -294,6 +306,10 @@ void EditDeviceDialog::buildTables() {
 }
 
 void EditDeviceDialog::showEvent(QShowEvent* event) {
+    if (!fitted_) {
+        FitToScreen(*this);
+        fitted_ = true;
+    }
     QDialog::showEvent(event);
     quit_->setFocus();
 }
@@ -478,6 +494,48 @@ bool EditDeviceDialog::Save() {
     form_->values = Collect();
     quit_->setFocus();
     if (!SavePartForm(database_, *form_, presenter_)) return false;
+    accept();
+    return true;
+}
+
+bool EditDeviceDialog::SaveAs() {
+    if (!form_) return false;
+    form_->values = Collect();
+    if (const std::vector<std::string> problems = form_->Problems(); !problems.empty()) {
+        ShowErrorMessage(presenter_, NotSavedText(form_->values.name, problems));
+        return false;
+    }
+    const std::string original = database_.deviceFile();
+    const std::optional<std::string> chosen =
+        files_.askSaveFile("Device database|*.dat|All files|*.*", 1, "", "devices.dat");
+    if (!chosen) return false;
+    std::error_code ec;
+    if (std::filesystem::equivalent(*chosen, original, ec)) return Save();
+    std::ifstream in(original, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    if (!in.good() && !in.eof()) error = "cannot read " + original;
+    if (error.empty() && !writeFileAtomically(*chosen, bytes, &error)) error = error.empty() ? "cannot write " + *chosen : error;
+    if (!error.empty()) {
+        ShowErrorMessage(presenter_, error);
+        return false;
+    }
+    // The copy's record is found again so that the save rewrites it in the copy.
+    database_.SetDeviceFile(*chosen);
+    DEVICE_RECORD record;
+    bool found = false;
+    try {
+        found = database_.FindDeviceRecord(form_->values.name, record);
+    } catch (const DeviceDatabaseError&) {
+    }
+    if (!found || !SavePartForm(database_, *form_, presenter_)) {
+        if (!found) ShowErrorMessage(presenter_, RecordNotFoundText(form_->values.name, *chosen));
+        database_.SetDeviceFile(original);
+        std::filesystem::remove(*chosen, ec);
+        return false;
+    }
+    if (deviceFileChanged) deviceFileChanged(*chosen);
+    quit_->setFocus();
     accept();
     return true;
 }

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,13 @@ public:
     bool Open(const std::string& name);
     // "Save": writes the record when the values can be saved, and closes the dialog with OK.
     bool Save();
+    // "Save As...": asks for a file, copies the database there and saves the record into the copy,
+    // which is the database devforge edits from then on (deviceFileChanged tells the other windows);
+    // the file opened before is left as it was. Nothing is copied when the values cannot be saved.
+    bool SaveAs();
+    std::function<void(const std::string& path)> deviceFileChanged;
+    void setDeviceFile(const std::string& path) { database_.SetDeviceFile(path); }
+    const std::string& deviceFile() const { return database_.deviceFile(); }
     // The values the controls show now.
     PartValues Collect();
 
@@ -68,6 +76,8 @@ public:
     QGroupBox* adGroup() const { return adGroup_; }
     QPushButton* pdfButton() const { return pdfButton_; }
     QPushButton* quitButton() const { return quit_; }
+    QPushButton* saveButton() const { return save_; }
+    QPushButton* saveAsButton() const { return saveAs_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -114,7 +124,9 @@ private:
     QGroupBox* adGroup_ = nullptr;
     QGroupBox* featuresGroup_ = nullptr;
     QPushButton* save_ = nullptr;
+    QPushButton* saveAs_ = nullptr;
     QPushButton* quit_ = nullptr;
+    bool fitted_ = false;  // sized to the screen when first shown
 };
 
 }  // namespace zul

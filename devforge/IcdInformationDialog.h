@@ -31,6 +31,7 @@ class IcdInformationDialog : public QDialog {
 public:
     IcdInformationDialog(std::string deviceFile, MessagePresenter& presenter, FileDialogs& files,
                          QWidget* parent = nullptr);
+    void setDeviceFile(const std::string& path) { database_.SetDeviceFile(path); }
 
     // Runs the dialog on the style ("@ICD" and a letter); returns its name without "@" afterwards.
     std::string Edit(const std::string& name);

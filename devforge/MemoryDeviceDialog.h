@@ -28,6 +28,7 @@ class MemoryDeviceDialog : public QDialog {
 
 public:
     MemoryDeviceDialog(std::string deviceFile, MessagePresenter& presenter, QWidget* parent = nullptr);
+    void setDeviceFile(const std::string& path) { database_.SetDeviceFile(path); }
 
     // Runs the dialog on the record of that name; returns the name.
     std::string Edit(const std::string& name);

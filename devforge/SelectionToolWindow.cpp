@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -184,7 +185,17 @@ std::string SelectionToolWindow::RecordNameOf(int row) const {
 
 void SelectionToolWindow::OpenRow(int row) {
     const std::string name = RecordNameOf(row);
-    if (!name.empty() && editPart_) editPart_(name);
+    if (name.empty() || !editPart_) return;
+    editPart_(name);
+    // The table shows what was saved, and stays where it was: the same record selected, the same rows in view.
+    const int scrolled = table_->verticalScrollBar()->value();
+    Refilter();
+    for (int r = 0; r < int(result_.rows.size()); ++r)
+        if (result_.rows[size_t(r)].recordName == name) {
+            table_->setCurrentCell(r, 0);
+            break;
+        }
+    table_->verticalScrollBar()->setValue(scrolled);
 }
 
 }  // namespace zul

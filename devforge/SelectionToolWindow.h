@@ -29,6 +29,7 @@ public:
     // editPart opens Edit Device on a record name.
     SelectionToolWindow(std::string deviceFile, std::function<void(const std::string&)> editPart,
                         QWidget* parent = nullptr);
+    void setDeviceFile(const std::string& path) { deviceFile_ = path; }
 
     // The filter the controls set now.
     SelectionFilter Filter() const;

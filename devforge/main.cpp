@@ -1,7 +1,8 @@
-// devforge, the device-database editor: edits utils/devices.dat of the install folder.
+// devforge, the device-database editor: edits utils/devices.dat of the install folder, or the copy
+// that Edit Device's "Save As..." made.
 //
 // In: the first argument "+S" (only the Device Selection Tool; closing it ends the program) or
-// "+ICD" (start in the "ICD Styles" list). Out: the edited devices.dat.
+// "+ICD" (start in the "ICD Styles" list). Out: the edited devices.dat (or its copy).
 #include "DevforgeWindows.h"
 #include "FileDialogs.h"
 #include "InstallDirs.h"

@@ -164,6 +164,11 @@ const std::string& InstallDirs::iniFilePath() {
     return *ini_;
 }
 
+SettingsFile InstallDirs::settingsFile() {
+    const std::string& user = userSettingsDir();
+    return SettingsFile::PerUser(iniFilePath(), user.empty() ? std::string() : user + "qev.ini");
+}
+
 std::string InstallDirs::deviceDatabasePath() { return utilsDir() + "devices.dat"; }
 
 void InstallDirs::listDebuggerLibraries(std::vector<std::string>& list) {
@@ -205,10 +210,6 @@ std::string GetIcdDir() { return processInstallDirs().icdDir(); }
 std::string GetIniFilePath() { return processInstallDirs().iniFilePath(); }
 void ListDebuggerDlls(std::vector<std::string>& list) { processInstallDirs().listDebuggerLibraries(list); }
 
-SettingsFile ProcessSettingsFile() {
-    InstallDirs& dirs = processInstallDirs();
-    const std::string& user = dirs.userSettingsDir();
-    return SettingsFile(dirs.iniFilePath(), user.empty() ? std::string() : user + "qev.ini");
-}
+SettingsFile ProcessSettingsFile() { return processInstallDirs().settingsFile(); }
 
 }  // namespace zul

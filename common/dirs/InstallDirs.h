@@ -38,6 +38,11 @@ public:
     const std::string& userSettingsDir();     // $XDG_CONFIG_HOME/ or ~/.config/; empty when neither is known
     const std::string& userDataDir();         // $XDG_DATA_HOME/ or ~/.local/share/; empty when neither is known
 
+    // qev.ini as a program reads and writes it: the per-user file, which the first write creates (until
+    // then the settings are read from iniFilePath()); the compiler folder's file only when no per-user
+    // folder is known.
+    SettingsFile settingsFile();
+
     // The device database every program reads: utilsDir() + "devices.dat".
     std::string deviceDatabasePath();
 

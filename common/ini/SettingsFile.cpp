@@ -8,6 +8,12 @@ namespace zul {
 SettingsFile::SettingsFile(std::string readPath, std::string userPath, Writer writer)
     : path_(std::move(readPath)), userPath_(std::move(userPath)), writer_(std::move(writer)) {}
 
+SettingsFile SettingsFile::PerUser(std::string readPath, std::string userPath, Writer writer) {
+    SettingsFile settings(std::move(readPath), std::move(userPath), std::move(writer));
+    settings.writeUserFile_ = !settings.userPath_.empty();
+    return settings;
+}
+
 IniFile SettingsFile::read() const {
     IniFile ini(path_);
     if (!ini.load()) ini.parse({});
@@ -23,7 +29,8 @@ bool SettingsFile::update(const std::function<void(IniFile&)>& change, std::stri
     change(ini);
     if (!ini.modified()) return true;
     std::string error;
-    if (writer_(path_, ini.text(), &error)) return true;
+    const bool elsewhere = writeUserFile_ && path_ != userPath_;
+    if (!elsewhere && writer_(path_, ini.text(), &error)) return true;
     if (userPath_.empty() || userPath_ == path_) {
         if (errorText) *errorText = error;
         return false;

@@ -5,6 +5,8 @@
 // result written back, so that keys another window or program wrote meanwhile are kept. When the
 // file read lies where it cannot be written (an install folder), the per-user file is written
 // instead, holding the same settings, and is the one read from then on: settings are never lost.
+// A per-user settings file (PerUser) is always the one written: a file read from elsewhere only
+// lends it its first contents.
 #pragma once
 
 #include "IniFile.h"
@@ -21,6 +23,9 @@ public:
 
     // `userPath` may be empty (no per-user folder known): then there is nowhere else to write.
     SettingsFile(std::string readPath, std::string userPath, Writer writer = writeFileAtomically);
+    // Settings of this user: read from `readPath` until the first write, which goes to `userPath`
+    // (when it is known), as every later one does.
+    static SettingsFile PerUser(std::string readPath, std::string userPath, Writer writer = writeFileAtomically);
 
     // The file the settings are read from now.
     const std::string& path() const { return path_; }
@@ -35,6 +40,7 @@ private:
     std::string path_;
     std::string userPath_;
     Writer writer_;
+    bool writeUserFile_ = false;
 };
 
 }  // namespace zul

@@ -13,6 +13,7 @@
 #include "ModalWindows.h"
 #include "NumericEdit.h"
 #include "SelectionToolWindow.h"
+#include "ScreenFit.h"
 #include "WidgetGrabs.h"
 
 #include <QAbstractButton>
@@ -24,6 +25,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -225,6 +229,8 @@ TEST_F(DevforgeWindowsTest, EditDeviceShowsAMidRangePartWithItsScratchCellsAndSa
     EXPECT_EQ(background(scratch + 2), QColor(Qt::yellow));
     EXPECT_EQ(background(scratch + 4), QColor(Qt::yellow));
     EXPECT_NE(background(scratch + 5), QColor(Qt::yellow));
+    // The record's controls scroll on a small screen: the RAM map is brought into view first.
+    if (auto* area = dialog.findChild<QScrollArea*>()) area->ensureWidgetVisible(dialog.ramTable(), 0, 0);
     const QImage grab = SaveGrab(dialog, QStringLiteral("devforge-edit-device-16f877a"));
     const QTableWidget* ram = dialog.ramTable();
     const QPoint redCell = ram->viewport()->mapTo(&dialog, ram->visualItemRect(ram->item(scratch / 16, scratch % 16)).center());
@@ -370,4 +376,138 @@ TEST_F(DevforgeWindowsTest, MemoryDeviceShowsAndSavesAMemoryChip) {
     EXPECT_EQ(saved.bytes[931], 1);
     EXPECT_EQ(saved.get(device_field::programming_algorithm), 16);
     EXPECT_EQ(saved.get(device_field::osccal_location), 0);
+}
+
+// Every window of devforge fits a 1366 x 768 screen: what does not fit scrolls, and the buttons stay
+// in view. The Edit Device dialog is grabbed at the size it takes there.
+TEST_F(DevforgeWindowsTest, EveryWindowFitsASmallScreenAndTheEditDeviceDialogScrolls) {
+    DevforgeWindows& w = make();
+    ASSERT_TRUE(w.icdInformation().Open("@ICDF"));
+    for (QWidget* window : std::initializer_list<QWidget*>{&w.main(), &w.editDevice(), &w.icdInformation(),
+                                                           &w.memoryDevice(), &w.selectionTool()}) {
+        EXPECT_LE(window->minimumSizeHint().width(), 1366) << window->windowTitle().toStdString();
+        EXPECT_LE(window->minimumSizeHint().height(), 768) << window->windowTitle().toStdString();
+    }
+    for (const char* part : {"PIC16F877A", "PIC18F452"}) {
+        EditDeviceDialog& dialog = w.editDevice();
+        ASSERT_TRUE(dialog.Open(part));
+        ShowAndWait(dialog);
+        const QRect screen = dialog.screen()->availableGeometry();
+        EXPECT_LE(dialog.frameGeometry().width(), screen.width()) << part;
+        EXPECT_LE(dialog.frameGeometry().height(), screen.height()) << part;
+        dialog.reject();
+    }
+    // On a 1366 x 768 screen: as large as it may be, its buttons in view, the record scrolled.
+    const QRect small(0, 0, 1366, 768);
+    for (const char* part : {"PIC16F877A", "PIC18F452"}) {
+        EditDeviceDialog& dialog = w.editDevice();
+        ASSERT_TRUE(dialog.Open(part));
+        ShowAndWait(dialog);
+        FitToScreen(dialog, small);
+        QTest::qWait(20);
+        EXPECT_LE(dialog.width(), 1366 - 16) << part;
+        EXPECT_LE(dialog.height(), 768 - 40) << part;
+        for (QPushButton* button : {dialog.saveButton(), dialog.saveAsButton(), dialog.quitButton()}) {
+            const QRect at(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(dialog.rect().contains(at)) << part << " " << button->text().toStdString();
+            EXPECT_TRUE(button->isVisible());
+        }
+        SaveGrab(dialog, QStringLiteral("devforge-edit-device-1366x768-") + QLatin1String(part));
+        dialog.reject();
+    }
+}
+
+// After Save the part list and the selection tool keep the record selected and the same rows in view;
+// the selection tool shows what was saved.
+TEST_F(DevforgeWindowsTest, ThePartListsKeepTheirSelectionAndScrollPositionAfterSave) {
+    DevforgeWindows& w = make();
+    DeviceTableWindow& main = w.main();
+    ShowAndWait(main);
+    QListWidget* list = main.list();
+    const int row = int(list->count() * 0.6);
+    list->setCurrentRow(row);
+    list->scrollToItem(list->item(row), QAbstractItemView::PositionAtCenter);
+    const int scrolled = list->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    OnNextModal([&](QWidget* modal) {
+        ASSERT_EQ(modal, &w.editDevice());
+        QTest::mouseClick(w.editDevice().saveButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(main.editButton(), Qt::LeftButton);
+    EXPECT_TRUE(presenter.messages.empty());
+    EXPECT_EQ(list->currentRow(), row);
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+
+    SelectionToolWindow& tool = w.selectionTool();
+    ShowAndWait(tool);
+    QTableWidget* table = tool.table();
+    ASSERT_GT(table->rowCount(), 100);
+    const int target = int(table->rowCount() * 0.6);
+    const QString part = table->item(target, 0)->text();
+    const QString romBefore = table->item(target, 3)->text();
+    table->scrollToItem(table->item(target, 0), QAbstractItemView::PositionAtCenter);
+    table->setCurrentCell(target, 0);
+    QCoreApplication::processEvents();
+    const int toolScrolled = table->verticalScrollBar()->value();
+    ASSERT_GT(toolScrolled, 0);
+    OnNextModal([&](QWidget* modal) {
+        EditDeviceDialog& dialog = w.editDevice();
+        ASSERT_EQ(modal, &dialog);
+        dialog.maxCodeSizeField()->setFocus();
+        dialog.maxCodeSizeField()->selectAll();
+        QTest::keyClicks(dialog.maxCodeSizeField(), romBefore == QLatin1String("12288") ? QStringLiteral("20480")
+                                                                                       : QStringLiteral("12288"));
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+    });
+    const QRect cell = table->visualItemRect(table->item(target, 0));
+    // The view takes a double-click on the index a press chose.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_TRUE(presenter.messages.empty());
+    ASSERT_GE(table->currentRow(), 0);
+    EXPECT_EQ(table->item(table->currentRow(), 0)->text(), part);
+    EXPECT_NE(table->item(table->currentRow(), 3)->text(), romBefore);  // the saved size
+    EXPECT_EQ(table->verticalScrollBar()->value(), toolScrolled);
+}
+
+// "Save As..." saves the record into a copy of the database that devforge edits from then on; the
+// file opened first (an installed devices.dat) is left as it was.
+TEST_F(DevforgeWindowsTest, SaveAsWritesTheRecordIntoACopyAndLeavesTheOpenedFileAlone) {
+    DevforgeWindows& w = make();
+    EditDeviceDialog& dialog = w.editDevice();
+    ASSERT_TRUE(dialog.Open("PIC16F877A"));
+    ShowAndWait(dialog);
+    dialog.maxCodeSizeField()->setFocus();
+    dialog.maxCodeSizeField()->selectAll();
+    QTest::keyClicks(dialog.maxCodeSizeField(), QStringLiteral("4096"));
+    const std::string copy = folder / "mine/devices.dat";
+    std::filesystem::create_directories(folder / "mine");
+    files.saves = {copy};
+    QTest::mouseClick(dialog.saveAsButton(), Qt::LeftButton);
+    EXPECT_TRUE(presenter.messages.empty()) << presenter.messages.front();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(readFile(path), original);
+    DeviceDatabase saved(copy);
+    DEVICE_RECORD record;
+    ASSERT_TRUE(saved.FindDeviceRecord("PIC16F877A", record));
+    EXPECT_EQ(record.maxCodeSize(), 4096u);
+    EXPECT_EQ(dialog.deviceFile(), copy);
+    EXPECT_TRUE(w.main().windowTitle().contains(QString::fromStdString(copy)));
+
+    // From then on the windows edit the copy: a delete frees the record there, not in the first file.
+    presenter.answers = {MessageAnswer::Yes};
+    w.main().list()->setCurrentRow(0);
+    const QString first = w.main().list()->item(0)->text();
+    QTest::mouseClick(w.main().deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(readFile(path), original);
+    DeviceDatabase after(copy);
+    EXPECT_FALSE(after.FindDeviceRecord(first.toStdString(), record));
+
+    // A copy that cannot be written: said so, nothing changes.
+    ASSERT_TRUE(dialog.Open("PIC18F452"));
+    files.saves = {folder / "no-such-folder/devices.dat"};
+    presenter.messages.clear();
+    EXPECT_FALSE(dialog.SaveAs());
+    EXPECT_EQ(presenter.messages.size(), 1u);
+    EXPECT_EQ(dialog.deviceFile(), copy);
 }

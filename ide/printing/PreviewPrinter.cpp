@@ -81,8 +81,13 @@ bool PreviewPrinter::PrintRange(PrintTarget& target, int first, int last) {
     return true;
 }
 
-bool PreviewPrinter::Print(QWidget* parent) {
-    if (!printer_ || PageCount() == 0) return false;
+bool PreviewPrinter::Print(QWidget* parent, QString* errorText) {
+    const auto fail = [&](const QString& text) {
+        if (errorText) *errorText = text;
+        return false;
+    };
+    if (!printer_) return fail(QStringLiteral("No printer is installed"));
+    if (PageCount() == 0) return fail(QStringLiteral("There are no pages to print"));
     QPrinter& printer = printer_->printer();
     QPrintDialog dialog(&printer, parent);
     dialog.setMinMax(1, PageCount());
@@ -98,7 +103,10 @@ bool PreviewPrinter::Print(QWidget* parent) {
     // Qt's printer makes the copies itself when it can; the rest are printed as further jobs.
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
     for (int copy = 0; copy < copies; ++copy)
-        if (!PrintRange(*printer_, first, last)) return false;
+        if (!PrintRange(*printer_, first, last))
+            return fail(printer_->isPdfFile()
+                            ? QStringLiteral("The PDF file %1 could not be written.").arg(printer.outputFileName())
+                            : QStringLiteral("The printer could not start the print job."));
     return true;
 }
 

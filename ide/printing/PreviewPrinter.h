@@ -72,9 +72,12 @@ public:
     // start (the target's printer refuses to begin).
     bool PrintRange(PrintTarget& target, int first, int last);
     bool PrintAll(PrintTarget& target) { return PrintRange(target, 0, PageCount() - 1); }
-    // The print dialog (range, copies) on the printer, then the pages chosen; false when cancelled
-    // or when there is no printer.
-    bool Print(QWidget* parent);
+    // The print dialog (range, copies; for a PDF printer the file) on the printer, then the pages
+    // chosen. False when cancelled (errorText left empty) or when nothing could be printed (errorText
+    // says why: no printer, or a job that could not start).
+    bool Print(QWidget* parent, QString* errorText = nullptr);
+    // Tells the user why printing failed (the preview's Print button); unset: a message box.
+    std::function<void(const QString&)> showError;
     // Shows the recorded pages in the preview window, modally (through runPreview when it is set:
     // tests look at the window without a modal loop).
     void Preview(QWidget* parent);

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -177,7 +178,12 @@ PreviewWindow::PreviewWindow(PreviewPrinter& printer, QWidget* parent) : QDialog
     layout->addWidget(scrollBox_, 1);
     layout->addLayout(status);
 
-    connect(printBut_, &QPushButton::clicked, this, [this] { printer_.Print(this); });
+    connect(printBut_, &QPushButton::clicked, this, [this] {
+        QString error;
+        if (printer_.Print(this, &error) || error.isEmpty()) return;
+        if (printer_.showError) printer_.showError(error);
+        else QMessageBox::warning(this, windowTitle(), error);
+    });
     connect(closeBut_, &QPushButton::clicked, this, &QDialog::reject);
     connect(nextPageBut_, &QPushButton::clicked, this, &PreviewWindow::NextPage);
     connect(prevPageBut_, &QPushButton::clicked, this, &PreviewWindow::PrevPage);

@@ -9,6 +9,8 @@
 #include "SyntaxEditor.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,7 +34,10 @@ PrintFileDialog::PrintFileDialog(const PrintEnvironment& environment, QWidget* p
     setObjectName(QStringLiteral("FPrintFile"));
     setWindowTitle(QStringLiteral("Print File"));
     target_ = env_.openPrinter ? env_.openPrinter() : PrintTarget::SystemPrinter();
+    // A machine without a printer prints to a PDF file, named in the print dialog.
+    if (!target_) target_ = PrintTarget::PdfPrinter(QString());
     printer_ = std::make_unique<PreviewPrinter>(target_.get());
+    printer_->showError = [this](const QString& text) { showMessage(text); };
     PageSetupDialog(*printer_, *env_.settings, env_.presenter).LoadDefaults();
 
     chkPrintSelected_ = new QCheckBox(QStringLiteral("Print S&elected Lines"), this);
@@ -203,6 +208,9 @@ void PrintFileDialog::showMessage(const QString& text) {
 }
 
 bool PrintFileDialog::BuildPages() {
+    // Without a printer the print dialog proposes a PDF file named after the source.
+    if (target_->standsInForAPrinter() && target_->printer().outputFileName().isEmpty())
+        target_->printer().setOutputFileName(pdfFileName());
     printer_->BeginDoc();
     QString error;
     bool ok = true;
@@ -245,14 +253,29 @@ void PrintFileDialog::btnPreviewClick() {
     printer_->Preview(this);
 }
 
+QString PrintFileDialog::pdfFileName() const {
+    QString source;
+    if (printingList_ && !fileList_.isEmpty()) source = fileList_.first();
+    else if (editor_) source = editor_->fileName();
+    else if (viewer_) source = viewer_->fileName;
+    const QFileInfo info(source);
+    if (source.isEmpty() || !QFileInfo(info.absolutePath()).isWritable())
+        return QDir::home().filePath((source.isEmpty() ? QStringLiteral("print") : info.completeBaseName()) +
+                                     QStringLiteral(".pdf"));
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".pdf");
+}
+
 void PrintFileDialog::btnOKClick() {
-    if (!target_) {
-        showMessage(QStringLiteral("No printer is installed"));
-        return;
-    }
     if (!BuildPages()) return;
     printer_->title = title_;
-    if (printer_->PageCount() > 0 && !printer_->PrintAll(*target_)) {
+    if (target_->standsInForAPrinter()) {
+        // No printer: the print dialog offers the PDF file (and the pages) before anything is written.
+        QString error;
+        if (!printer_->Print(this, &error)) {
+            if (!error.isEmpty()) showMessage(error);
+            return;
+        }
+    } else if (printer_->PageCount() > 0 && !printer_->PrintAll(*target_)) {
         showMessage(QStringLiteral("The printer could not start the print job."));
         return;
     }

@@ -5,8 +5,9 @@
 // margins), the editor font and colour pairs, the lines per page of "PRINTLINES=", the printer (none
 // when the system has none) and the source. Out: the pages recorded by Preview or OK, shown in the
 // preview window or printed; the check boxes written back when the dialog goes, the margins when
-// pages were printed with OK. OK without a printer says "No printer is installed"; margins that
-// leave no room for a line are refused with a message and nothing is printed.
+// pages were printed with OK. Without a printer the pages go to a PDF file: OK then shows the print
+// dialog, which names the file; margins that leave no room for a line are refused with a message
+// and nothing is printed.
 #pragma once
 
 #include "SourcePages.h"
@@ -35,7 +36,8 @@ struct PrintEnvironment {
     std::function<QFont()> editorFont;
     std::function<ColorPairs()> colorPairs;
     int printLinesOverride = 0;  // "PRINTLINES=nn" of the command line, 0 without
-    // Opens the printer the pages go to; nullptr when no printer is installed. Unset: the system's.
+    // Opens the printer the pages go to; nullptr when no printer is installed (the pages then go to a
+    // PDF file). Unset: the system's.
     std::function<std::unique_ptr<PrintTarget>()> openPrinter;
     // Shows a dialog and returns its result; unset: exec(). Tests answer without a modal loop.
     std::function<int(QDialog&)> runDialog;
@@ -80,6 +82,7 @@ public:
     QCheckBox* printColors() const { return chkPrintColors_; }
     NumericEdit* marginEdit(int index) const { return margins_[index]; }  // left, top, right, bottom
     const QString& title() const { return title_; }
+    QPushButton* okButton() const { return btnOK_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -89,6 +92,9 @@ private:
     SourcePrintOptions printOptions(EditorType type) const;
     PrintSource editorSource(const QString& title) const;
     void showMessage(const QString& text);
+    // The PDF file a machine without a printer proposes: the source's name with ".pdf", beside it
+    // when that folder can be written, else in the home folder.
+    QString pdfFileName() const;
 
     PrintEnvironment env_;
     std::unique_ptr<PrintTarget> target_;

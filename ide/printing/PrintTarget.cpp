@@ -27,6 +27,12 @@ std::unique_ptr<PrintTarget> PrintTarget::PdfFile(const QString& path, int dpi) 
     return target;
 }
 
+std::unique_ptr<PrintTarget> PrintTarget::PdfPrinter(const QString& path) {
+    std::unique_ptr<PrintTarget> target = PdfFile(path, 300);
+    target->standIn_ = true;
+    return target;
+}
+
 void PrintTarget::takeSetupOf(const PrintTarget& chosen) {
     const QPrinter& from = chosen.printer_;
     // A printer name turns a PDF target into a printer one: names pass only between printers.

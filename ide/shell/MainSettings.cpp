@@ -41,6 +41,17 @@ void MainSettings::Load(const IniFile& ini, const std::string& installDir) {
     recentProjects.load(ini, "MRUP");
 }
 
+void MainSettings::SetPlacement(bool flaggedMaximized, bool minimized, bool fillsScreen, const Rect& geometry,
+                                const Rect& normalGeometry) {
+    const bool maximized = flaggedMaximized && fillsScreen;
+    windowState = maximized ? 2 : minimized ? 1 : 0;
+    const Rect& kept = flaggedMaximized && !maximized ? geometry : normalGeometry;
+    left = kept.left;
+    top = kept.top;
+    width = kept.width;
+    height = kept.height;
+}
+
 void MainSettings::Save(IniFile& ini) const {
     ini.writeInteger("qevform", "size", windowState);
     if (windowState != 2) {

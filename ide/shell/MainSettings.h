@@ -33,6 +33,15 @@ struct MainSettings {
     RecentList recentFiles;
     RecentList recentProjects;
 
+    // The window's state and normal rectangle as they are kept: a window flagged maximized counts as
+    // maximized only when it fills the screen (no window manager may have maximized it, or the user
+    // sized it since), and then keeps the rectangle it had before; otherwise the rectangle it has.
+    struct Rect {
+        int left = 0, top = 0, width = 0, height = 0;
+    };
+    void SetPlacement(bool flaggedMaximized, bool minimized, bool fillsScreen, const Rect& geometry,
+                      const Rect& normalGeometry);
+
     // A missing key keeps its default; `installDir` ends with "/".
     void Load(const IniFile& ini, const std::string& installDir);
     void Save(IniFile& ini) const;

@@ -28,9 +28,11 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScreen>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 namespace zul {
 
@@ -385,14 +387,20 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+bool MainWindow::fillsScreen() const {
+    const QScreen* screen = this->screen();
+    if (!screen) return false;
+    // The client area of a maximized window leaves room for the frame and the title bar at most.
+    const QRect available = screen->availableGeometry();
+    return geometry().width() >= available.width() - 40 && geometry().height() >= available.height() - 80;
+}
+
 void MainWindow::saveenv() {
     MainSettings s;
-    s.windowState = isMaximized() ? 2 : isMinimized() ? 1 : 0;
-    const QRect normal = normalGeometry();
-    s.top = normal.top();
-    s.left = normal.left();
-    s.height = normal.height();
-    s.width = normal.width();
+    const auto rect = [](const QRect& r) { return MainSettings::Rect{r.left(), r.top(), r.width(), r.height()}; };
+    // A window not on the screen yet has not been maximized by anybody: its flag is taken as it is.
+    const bool onScreen = windowHandle() && windowHandle()->isExposed();
+    s.SetPlacement(isMaximized(), isMinimized(), !onScreen || fillsScreen(), rect(geometry()), rect(normalGeometry()));
     s.lastProjectDir = saveDialogFolder_;
     s.recentFiles = recentFiles_;
     s.recentProjects = recentProjects_;

@@ -96,6 +96,8 @@ public:
     // Status panel 2 shows the text in red until the caret moves.
     void ShowCompileError(const QString& text);
     void saveenv();
+    // True when the window covers the available area of its screen (as a maximized window does).
+    bool fillsScreen() const;
     // The application became active: offers to reload pages whose file changed on disk.
     void qevActivated();
     // Enables the Edit commands by the active page and moves the focus off the notebook.

@@ -322,6 +322,8 @@ void MainWindow::New1Click() {
 
 void MainWindow::SaveOpenFileList() {
     if (!state_.hasMainFile() || notebook_->count() == 0) return;
+    // A main file that is itself named .pjt is no project file: only a project file is written.
+    if (state_.projectFilePath() == state_.mainFilePath()) return;
     std::vector<std::string> names;
     for (int i = 0; i < notebook_->count(); ++i) names.push_back(notebook_->FileNameAt(i).toStdString());
     std::string error;

@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "AboutBox.h"
+#include "CommandIcons.h"
 #include "DebuggerFrontEnd.h"
 #include "EditorPropertiesDialog.h"
 #include "FileDialogs.h"
@@ -44,7 +45,7 @@ QAction* MainWindow::newAction(const char* name, const QString& caption, const Q
     if (!shortcuts.isEmpty()) a->setShortcuts(shortcuts);
     // Commands with an icon of the set get a toolbar button.
     if (const QString icon = QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)); QFile::exists(icon))
-        a->setIcon(QIcon(icon));
+        a->setIcon(CommandIcon(icon));
     registerAction(a);
     return a;
 }

@@ -1,5 +1,6 @@
 #include "ToolbarManager.h"
 
+#include "CommandIcons.h"
 #include "IniFile.h"
 #include "MainWindow.h"
 #include "ToolbarSettings.h"
@@ -138,7 +139,7 @@ void ToolbarManager::BuildToolbars(const IniFile& settings) {
             if (command->menu()) continue;
             if (command->icon().isNull()) {
                 const QString icon = ToolbarIconPath(ToolbarButtonName(name, command->text()));
-                if (QFile::exists(icon)) command->setIcon(QIcon(icon));
+                if (QFile::exists(icon)) command->setIcon(CommandIcon(icon));
             }
             if (command->icon().isNull()) continue;
             QAction* button = ButtonFor(command, bar);

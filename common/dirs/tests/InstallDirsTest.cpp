@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 using zul::InstallDirs;
@@ -107,6 +108,46 @@ TEST(InstallDirs, SettingsFilePrefersThePerUserFile) {
     auto viaHome = dirsFor(tree / "prog", {{"HOME", home.path().substr(0, home.path().size() - 1)}});
     EXPECT_EQ(viaHome.iniFilePath(), home / ".config/qev.ini");
     EXPECT_EQ(viaHome.userSettingsDir(), home / ".config/");
+}
+
+// qev.ini is written to the per-user folder even when the install folder could be written, and the
+// install folder is never written while a per-user folder is known.
+TEST(InstallDirs, SettingsAreWrittenToThePerUserFileNeverToTheInstallFolder) {
+    TempFolder tree, home;
+    tree.makeFolder("dll");
+    tree.makeFolder("mivc");
+    const auto set = [](zul::SettingsFile settings, const char* value) {
+        std::string error;
+        EXPECT_TRUE(settings.update([&](zul::IniFile& ini) { ini.writeString("qevform", "width", value); }, &error))
+            << error;
+    };
+    auto dirs = dirsFor(tree / "prog", {{"XDG_CONFIG_HOME", home / "config"}});
+    set(dirs.settingsFile(), "1500");
+    EXPECT_FALSE(std::filesystem::exists(tree / "mivc/qev.ini"));
+    zul::IniFile written(home / "config/qev.ini");
+    ASSERT_TRUE(written.load());
+    EXPECT_EQ(written.readString("qevform", "width"), "1500");
+
+    // Settings an installation ships are read until the first write, which keeps them in the user's file.
+    TempFolder shipped, user;
+    shipped.makeFolder("dll");
+    shipped.writeFile("mivc/qev.ini", "[default]\nincludes=/opt/zul/devices/\n");
+    auto fresh = dirsFor(shipped / "prog", {{"XDG_CONFIG_HOME", user.path()}});
+    EXPECT_EQ(fresh.settingsFile().read().readString("default", "includes"), "/opt/zul/devices/");
+    set(fresh.settingsFile(), "900");
+    EXPECT_EQ(zul::testing::readFile(shipped / "mivc/qev.ini"), "[default]\nincludes=/opt/zul/devices/\n");
+    zul::IniFile mine(user / "qev.ini");
+    ASSERT_TRUE(mine.load());
+    EXPECT_EQ(mine.readString("default", "includes"), "/opt/zul/devices/");
+    EXPECT_EQ(mine.readString("qevform", "width"), "900");
+    EXPECT_EQ(dirsFor(shipped / "prog", {{"XDG_CONFIG_HOME", user.path()}}).settingsFile().path(), user / "qev.ini");
+
+    // With no per-user folder known the compiler folder stays the last resort.
+    TempFolder lone;
+    lone.makeFolder("dll");
+    lone.makeFolder("mivc");
+    set(dirsFor(lone / "prog").settingsFile(), "800");
+    EXPECT_TRUE(std::filesystem::exists(lone / "mivc/qev.ini"));
 }
 
 TEST(InstallDirs, PerUserDataFolderFollowsXdgDataHome) {

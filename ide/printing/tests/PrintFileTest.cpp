@@ -13,6 +13,9 @@
 #include "WidgetGrabs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QApplication>
 #include <QImage>
@@ -166,18 +169,124 @@ TEST_F(PrintFileTest, NoRoomForALineIsRefusedAndNothingPrints) {
     EXPECT_FALSE(settings_.read().valueExists("printer", "margin_left"));
 }
 
-TEST_F(PrintFileTest, WithoutAPrinterOkSaysSoAndPreviewStillRecords) {
+// Answers the print dialog that opens next: checks that it prints to a PDF file, names `file` and
+// clicks its OK button as a person would (through its checks of the file name).
+void AnswerPdfPrintDialog(const QString& file, const QString& grab, bool* shown) {
+    QTimer::singleShot(0, [=] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        *shown = dialog != nullptr;
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->printer()->outputFormat(), QPrinter::PdfFormat);
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        ASSERT_NE(printers, nullptr);
+        EXPECT_TRUE(printers->currentText().contains(QStringLiteral("PDF"))) << printers->currentText().toStdString();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(name->isEnabled());
+        EXPECT_TRUE(name->text().endsWith(QStringLiteral("demo.pdf"))) << name->text().toStdString();
+        name->setText(file);
+        testing::SaveGrab(*dialog, grab);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+}
+
+// Where no printer is set up the pages go to a PDF file: OK shows the print dialog with Qt's PDF
+// output and the file name, and the file holds the pages as laid out for printing.
+TEST_F(PrintFileTest, WithoutAPrinterOkPrintsToThePdfFileTheDialogNames) {
+    environment_.openPrinter = [] { return std::unique_ptr<PrintTarget>(); };
+    editor_.setPlainText(NumberedSource(120));
+    PrintFileDialog dialog(environment_);
+    dialog.setEditor(&editor_, QString());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseClick(dialog.lineNumbers(), Qt::LeftButton, {}, QPoint(6, dialog.lineNumbers()->height() / 2));
+    ASSERT_TRUE(dialog.lineNumbers()->isChecked());
+    bool shown = false;
+    AnswerPdfPrintDialog(pdf_, QStringLiteral("print-dialog-pdf"), &shown);
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(presenter_.messages.empty()) << presenter_.messages.front();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    QFile::remove(QStringLiteral(ZUL_TEST_BINARY_DIR "/no-printer.pdf"));
+    QFile::copy(pdf_, QStringLiteral(ZUL_TEST_BINARY_DIR "/no-printer.pdf"));
+
+    // The pages: the title and "Page n of m" at the top of each, then the numbered lines.
+    const int pages = PdfPages(pdf_);
+    ASSERT_GE(pages, 2);
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = PdfText(pdf_, page);
+        EXPECT_TRUE(text.contains(QStringLiteral("/work/demo.c"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages))) << text.toStdString();
+    }
+    EXPECT_TRUE(PdfText(pdf_, 1).contains(QRegularExpression(QStringLiteral("1 +: *int value1 = 1;"))));
+    EXPECT_TRUE(PdfText(pdf_, pages).contains(QStringLiteral("120: int value120 = 120;")));
+
+    // The layout on the sheet (8.5 x 11 inches, at 100 dots per inch): ink starts at the left margin
+    // of one inch, the header's rule runs to the right margin and the title sits below the top margin
+    // of half an inch.
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                                     QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                     QStringLiteral("-singlefile"), pdf_, QString::fromStdString(folder_ / "page1")});
+    const QImage page(QString::fromStdString(folder_ / "page1.png"));
+    ASSERT_EQ(page.size(), QSize(850, 1100));
+    page.save(QStringLiteral(ZUL_TEST_BINARY_DIR "/no-printer-page1.png"));
+    int left = page.width(), right = -1, top = page.height(), ruleRow = -1;
+    for (int y = 0; y < page.height(); ++y) {
+        int inkInRow = 0;
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128) {
+                ++inkInRow;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+            }
+        if (ruleRow < 0 && inkInRow > 600) ruleRow = y;
+    }
+    EXPECT_NEAR(left, 100, 3);
+    EXPECT_NEAR(right, 750, 3);
+    EXPECT_GE(top, 50);
+    EXPECT_LT(top, 70);
+    EXPECT_GT(ruleRow, top);
+    EXPECT_LT(ruleRow, 120);
+}
+
+// The preview's Print button never fails silently: with no printer it prints to the PDF file the
+// print dialog names, and a file that cannot be written is reported.
+TEST_F(PrintFileTest, ThePreviewPrintsToAPdfFileOrSaysWhyItCannot) {
     environment_.openPrinter = [] { return std::unique_ptr<PrintTarget>(); };
     editor_.setPlainText(NumberedSource(10));
     PrintFileDialog dialog(environment_);
     dialog.setEditor(&editor_, QString());
     dialog.FormShow();
-    dialog.btnOKClick();
-    ASSERT_EQ(presenter_.messages.size(), 1u);
-    EXPECT_EQ(presenter_.messages[0], "No printer is installed");
-    EXPECT_TRUE(dialog.BuildPages());
-    EXPECT_EQ(dialog.printer().PageCount(), 1);
-    EXPECT_EQ(dialog.printer().metrics(), ScreenSheetMetrics());
+    bool shown = false;
+    dialog.printer().runPreview = [&](PreviewWindow& window) {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        testing::SaveGrab(window, QStringLiteral("preview-no-printer"));
+        AnswerPdfPrintDialog(pdf_, QStringLiteral("preview-print-dialog-pdf"), &shown);
+        QTest::mouseClick(window.printBut(), Qt::LeftButton);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(PdfPages(pdf_), 1);
+        EXPECT_TRUE(PdfText(pdf_, 1).contains(QStringLiteral("int value10 = 10;")));
+        EXPECT_TRUE(presenter_.messages.empty());
+
+        // A file in a folder that does not exist: the dialog's own checks are passed by, the job
+        // cannot start, and the user is told.
+        QTimer::singleShot(0, [] {
+            auto* print = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(print, nullptr);
+            print->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(QStringLiteral("/no-such-folder/x.pdf"));
+            print->accept();
+        });
+        QTest::mouseClick(window.printBut(), Qt::LeftButton);
+        ASSERT_EQ(presenter_.messages.size(), 1u);
+        EXPECT_NE(presenter_.messages[0].find("/no-such-folder/x.pdf could not be written"), std::string::npos)
+            << presenter_.messages[0];
+    };
+    dialog.btnPreviewClick();
+    EXPECT_EQ(dialog.printer().metrics(), PrintTarget::PdfPrinter(QString())->metricsFor(QPageLayout::Portrait));
 }
 
 TEST_F(PrintFileTest, AFileListPrintsEachFileFromANewPage) {

@@ -1,5 +1,6 @@
 // The toolbars built from the main menu, their stored visibility and rows, the key assignments and
 // the customize window, on a real main window.
+#include "CommandIcons.h"
 #include "CustomizeWindow.h"
 #include "ShellTestSupport.h"
 #include "ToolbarManager.h"
@@ -7,11 +8,16 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QKeySequenceEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QToolBar>
 
 namespace zul::testing {
@@ -254,6 +260,70 @@ TEST_F(CustomizeTest, CommandsOfTheDefaultTableGetIconsAndTheirMenusGetToolbars)
     EXPECT_TRUE(toolbars->IsToolbarVisible(QStringLiteral("Tools File Compare")));
     QTest::qWait(50);
     SaveGrab(w, QStringLiteral("toolbars-every-menu"));
+}
+
+// The toolbar buttons show icons, not letters: the desktop theme's icon of a command's freedesktop
+// name where the theme has it, else the bundled drawing (no bundled icon is a letter on a badge).
+TEST_F(CustomizeTest, ToolbarIconsComeFromTheDesktopThemeOrTheBundledDrawings) {
+    // A desktop theme with two of the freedesktop icons, in magenta.
+    TempFolder themes;
+    themes.writeFile("zultest/index.theme", "[Icon Theme]\nName=zultest\nDirectories=16x16/actions\n\n"
+                                            "[16x16/actions]\nSize=16\nContext=Actions\nType=Fixed\n");
+    themes.makeFolder("zultest/16x16/actions");
+    QImage magenta(16, 16, QImage::Format_ARGB32);
+    magenta.fill(QColor(255, 0, 255));
+    for (const char* name : {"document-new", "edit-copy"})
+        ASSERT_TRUE(magenta.save(QString::fromStdString(themes / "zultest/16x16/actions/") + QLatin1String(name) +
+                                 QStringLiteral(".png")));
+    const QStringList paths = QIcon::themeSearchPaths();
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeSearchPaths({QString::fromStdString(themes.path())});
+    QIcon::setThemeName(QStringLiteral("zultest"));
+    MainWindow& w = startWithToolbars();
+    const auto centre = [&](const char* button) {
+        const ToolbarManager::Item* item = toolbars->find(QLatin1String(button));
+        EXPECT_NE(item, nullptr) << button;
+        return item ? QColor(item->button->icon().pixmap(16, 16).toImage().pixel(8, 8)) : QColor();
+    };
+    EXPECT_EQ(centre("General New"), QColor(255, 0, 255));
+    EXPECT_EQ(centre("Edit Copy"), QColor(255, 0, 255));
+    EXPECT_NE(centre("General Save"), QColor(255, 0, 255));  // not in the theme: the bundled drawing
+    EXPECT_EQ(ThemeIconName(QStringLiteral("ActionFileNew")), QStringLiteral("document-new"));
+    SaveGrab(*toolbars->toolbar(QStringLiteral("General")), QStringLiteral("toolbar-general-with-theme"));
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(theme);
+
+    // Without the theme: every button of the default toolbars shows its bundled drawing.
+    customize.reset();
+    toolbars.reset();
+    MainWindow& plain = startWithToolbars();
+    EXPECT_NE(centre("General New"), QColor(255, 0, 255));
+    for (const char* bar : {"General", "Edit", "View"}) SaveGrab(*toolbars->toolbar(QLatin1String(bar)), QStringLiteral("toolbar-") + QLatin1String(bar));
+    SaveGrab(plain, QStringLiteral("toolbars-bundled-icons"));
+    // The bundled set (registered with the main window's commands).
+    int drawings = 0;
+    for (const QString& folder : {QStringLiteral(":/icons"), QStringLiteral(":/icons/toolbar")})
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.svg")}, QDir::Files)) {
+            QFile file(folder + QLatin1Char('/') + name);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+            const QByteArray svg = file.readAll();
+            EXPECT_FALSE(svg.contains("<text")) << name.toStdString() << " is a letter, not a drawing";
+            // Drawn in several colours, and not just a filled square.
+            const QImage image = QIcon(file.fileName()).pixmap(16, 16).toImage();
+            QSet<QRgb> colours;
+            int clear = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    if (qAlpha(image.pixel(x, y)) == 0) ++clear;
+                    else colours.insert(image.pixel(x, y));
+                }
+            EXPECT_GE(colours.size(), 3) << name.toStdString();
+            EXPECT_GT(clear, 0) << name.toStdString();
+            ++drawings;
+        }
+    EXPECT_GE(drawings, 50);
+
+    (void)w;
 }
 
 }  // namespace

@@ -61,3 +61,27 @@ TEST(MainSettings, WritesItsKeysInOrderAndReadsThemBack) {
     EXPECT_FALSE(other.valueExists("qevform", "top"));
     EXPECT_EQ(other.readString("qevform", "size"), "2");
 }
+
+// On an X server without a window manager a maximized window is only flagged so: it keeps the size
+// the user gave it, as a normal window, instead of coming back at the 500 x 400 default.
+TEST(MainSettings, AWindowFlaggedMaximizedThatDoesNotFillTheScreenIsKeptAsSized) {
+    const MainSettings::Rect sized{40, 30, 1500, 950}, before{0, 0, 500, 400};
+    struct Case {
+        bool flagged, minimized, fills;
+        int state;
+        MainSettings::Rect kept;
+    } cases[] = {
+        {true, false, false, 0, sized},   // flagged maximized, sized by the user: as it is
+        {true, false, true, 2, before},   // really maximized: the rectangle before it
+        {false, false, false, 0, before}, // normal: its normal rectangle
+        {false, true, false, 1, before},  // minimized
+    };
+    for (const Case& c : cases) {
+        MainSettings s;
+        s.SetPlacement(c.flagged, c.minimized, c.fills, sized, before);
+        EXPECT_EQ(s.windowState, c.state) << c.flagged << c.fills;
+        EXPECT_EQ(s.width, c.kept.width) << c.flagged << c.fills;
+        EXPECT_EQ(s.height, c.kept.height) << c.flagged << c.fills;
+        EXPECT_EQ(s.left, c.kept.left) << c.flagged << c.fills;
+    }
+}

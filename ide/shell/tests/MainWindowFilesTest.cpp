@@ -91,6 +91,21 @@ TEST_F(ShellTest, CloseAllWithAProjectWritesTheOpenedFilesAndAsksAboutChanges) {
     EXPECT_TRUE(written.valueExists("Opened Files", "4"));
 }
 
+// A C source named w18.pjt (as an old wizard wrote) is no project file: closing the files or
+// switching the project leaves it as it is.
+TEST_F(ShellTest, AMainFileNamedPjtIsNeverWrittenAsTheProjectFile) {
+    const std::string text = "#include \"w18.h\"\nvoid main(void) {}\n";
+    const std::string source = file("w18.pjt", text);
+    const std::string other = file("lcd.c", "int lcd;\n");
+    MainWindow& w = start();
+    w.OpenFileByType(Q(other), false);
+    w.SetMainFile(Q(source));
+    w.action(QStringLiteral("ActionFileCloseAll"))->trigger();
+    EXPECT_EQ(w.notebook()->count(), 0);
+    EXPECT_EQ(readFile(source), text);
+    EXPECT_TRUE(presenter.messages.empty());
+}
+
 TEST_F(ShellTest, ElevenFilesLeaveTenReopenEntriesTheNewestFirst) {
     MainWindow& w = start();
     std::vector<std::string> files;

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPageSetupDialog>
 #include <QProcess>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -126,6 +127,38 @@ TEST_F(ShellTest, SettingsThatCannotBeWrittenWhereTheyWereReadGoToThePerUserFile
     EXPECT_EQ(written.readString("compiler", "index"), "0");
     EXPECT_EQ(written.readString("qevform", "size"), "2");
     EXPECT_TRUE(presenter.messages.empty());
+}
+
+// The main window opens where and as large as it was when the IDE was closed; a maximized one opens
+// maximized with its normal size kept below.
+TEST_F(ShellTest, TheWindowOpensAtTheSizeAndPlaceItWasClosedAt) {
+    writeIni("");
+    MainWindow& first = start();
+    ASSERT_TRUE(first.isMaximized());
+    EXPECT_TRUE(first.fillsScreen());
+    const QRect screen = first.screen()->availableGeometry();
+    const QRect sized(screen.left() + 30, screen.top() + 20, screen.width() - 100, screen.height() - 90);
+    first.showNormal();
+    first.setGeometry(sized);
+    first.close();
+    IniFile written(iniPath());
+    ASSERT_TRUE(written.load());
+    EXPECT_EQ(written.readString("qevform", "size"), "0");
+    EXPECT_EQ(written.readString("qevform", "width"), std::to_string(sized.width()));
+
+    MainWindow& second = start();
+    EXPECT_FALSE(second.isMaximized());
+    EXPECT_EQ(second.geometry(), sized);
+    SaveGrab(second, QStringLiteral("main-window-restored"));
+    second.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.fillsScreen(); }));
+    second.close();
+    ASSERT_TRUE(written.load());
+    EXPECT_EQ(written.readString("qevform", "size"), "2");
+    EXPECT_EQ(written.readString("qevform", "width"), std::to_string(sized.width()));
+    MainWindow& third = start();
+    EXPECT_TRUE(third.isMaximized());
+    EXPECT_TRUE(third.fillsScreen());
 }
 
 TEST_F(ShellTest, ClosingWhileDebuggingWaitsUntilTheSessionHasEnded) {

@@ -2,6 +2,7 @@
 
 #include "DeviceList.h"
 #include "IniFile.h"
+#include "WizardModel.h"
 #include "WizardTimers.h"
 
 #include <algorithm>
@@ -477,7 +478,8 @@ std::string SxProjectSection(const SxWizardModel& model, WizardSection section) 
     return text;
 }
 
-SxFileNames SxWizardNames(const std::string& chosen) {
+SxFileNames SxWizardNames(const std::string& typed) {
+    const std::string chosen = WithoutProjectExtension(typed);
     const size_t slash = chosen.rfind('/');
     const size_t name = slash == std::string::npos ? 0 : slash + 1;
     SxFileNames names;
@@ -497,6 +499,11 @@ bool GenerateSxProject(const SxWizardModel& model, const std::string& source, st
         return false;
     }
     const SxFileNames names = SxWizardNames(source);
+    for (const std::string* file : {&names.source, &names.header})
+        if (IsProjectFileName(*file)) {
+            if (errorText) *errorText = *file + " is a project file name: choose the name of a C source";
+            return false;
+        }
     std::string code = "#include \"" + names.header + "\"" + kCrLf;
     code += WizardTextLines(SxProjectSection(model, WizardSection::BeforeMain));
     code += std::string(kCrLf) + kCrLf + "void main() {" + kCrLf + kCrLf;

@@ -144,7 +144,7 @@ std::string SxPageSection(const SxWizardModel& model, const std::string& page, W
 // since the part was loaded are taken as that page would mark them.
 std::string SxProjectSection(const SxWizardModel& model, WizardSection section);
 
-// The names of a new SX project chosen as `chosen`: ".c" is added when the file name has no ".";
+// The names of a new SX project chosen as `chosen`: a ".pjt" ending is dropped first; ".c" is added when the file name has no ".";
 // the header replaces the file name's extension by ".h".
 struct SxFileNames {
     std::string source, header;

@@ -367,6 +367,9 @@ ProjectWizard::ProjectWizard(const std::string& deviceDatabase, bool sameLineBra
     LoadWizardParts(model_, database_);
 }
 
+// The types the name dialog offers: the project's C source is named, or its project file.
+const char* const kWizardNameFilter = "C Source Files|*.c|Project files|*.pjt|All files|*.*";
+
 std::optional<WizardResult> RunProjectWizard(WizardDialog& dialog, WizardModel& model,
                                              FileDialogs& files, const std::string& folder,
                                              const std::string& compilerFolder, const std::string& includeList,
@@ -375,7 +378,7 @@ std::optional<WizardResult> RunProjectWizard(WizardDialog& dialog, WizardModel& 
     if (!LoadWizardDescriptions(model, compilerFolder, &error)) showError(error);
     StartWizardRun(model);
     dialog.showModel();
-    const std::optional<std::string> chosen = files.askSaveFile("", 1, folder, "");
+    const std::optional<std::string> chosen = files.askSaveFile(kWizardNameFilter, 1, folder, "");
     if (!chosen) return std::nullopt;
     const WizardFileNames names = WizardNames(*chosen);
     if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("MAIN_NAME")))

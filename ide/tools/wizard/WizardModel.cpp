@@ -5,6 +5,7 @@
 #include "ProjectFiles.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 
@@ -328,7 +329,21 @@ std::string ViewCodeText(const std::string& header, const std::string& beforeMai
     return text;
 }
 
-WizardFileNames WizardNames(const std::string& chosen) {
+bool IsProjectFileName(const std::string& path) {
+    const size_t name = fileNameStart(path);
+    if (path.size() < name + 4) return false;
+    std::string ending = path.substr(path.size() - 4);
+    for (char& c : ending) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ending == ".pjt";
+}
+
+std::string WithoutProjectExtension(std::string chosen) {
+    while (IsProjectFileName(chosen)) chosen.resize(chosen.size() - 4);
+    return chosen;
+}
+
+WizardFileNames WizardNames(const std::string& typed) {
+    const std::string chosen = WithoutProjectExtension(typed);
     WizardFileNames names;
     const size_t name = fileNameStart(chosen);
     names.source = chosen;
@@ -352,6 +367,11 @@ bool GenerateProject(const WizardModel& model, const std::string& source, const 
         return false;
     }
     const WizardFileNames names = WizardNames(source);
+    for (const std::string* file : {&names.source, &names.header})
+        if (IsProjectFileName(*file)) {
+            if (errorText) *errorText = *file + " is a project file name: choose the name of a C source";
+            return false;
+        }
 
     std::string code = "#include \"" + names.header + "\"" + kCrLf;
     code += WizardTextLines(ProjectSection(model, WizardSection::BeforeMain));

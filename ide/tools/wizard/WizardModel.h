@@ -152,9 +152,16 @@ void StartWizardRun(WizardModel& model);
 // The text "View Code" shows for one generator: each non-empty section under its heading.
 std::string ViewCodeText(const std::string& header, const std::string& beforeMain, const std::string& inMain);
 
-// The names of a new project chosen as `chosen`. Only the file name counts, never its folder: ".c" is
-// added when the file name has no "."; the header replaces the file name's ".c" extension by ".h" (or
-// adds ".h"); the project's base is the source without that extension.
+// True when the file name of `path` ends in ".pjt" (in any case): a project file, never a C text.
+bool IsProjectFileName(const std::string& path);
+// `chosen` without the ".pjt" endings of its file name: a project name typed with its extension
+// ("w18.pjt") is the project's base name ("w18").
+std::string WithoutProjectExtension(std::string chosen);
+
+// The names of a new project chosen as `chosen`. Only the file name counts, never its folder: a ".pjt"
+// ending is dropped first (the name of the project); ".c" is added when the file name has no "."; the
+// header replaces the file name's ".c" extension by ".h" (or adds ".h"); the project's base is the
+// source without that extension.
 struct WizardFileNames {
     std::string source, header, base, extension;
 };

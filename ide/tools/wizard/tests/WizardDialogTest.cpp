@@ -13,7 +13,12 @@
 #include "WidgetGrabs.h"
 #include "WizardWindowDriver.h"
 
+#include "FileDialogs.h"
+
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QTreeWidget>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -674,6 +679,68 @@ TEST_F(WizardDialogTest, ARunWritesTheFilesOfTheChosenName) {
     EXPECT_NE(errors[0].find("ints.txt"), std::string::npos) << errors[0];
     for (const FuseControl& control : model.fuses.controls)
         if (!control.list) EXPECT_EQ(control.captions.front(), control.entries.front());
+}
+
+// A project name typed with its extension in the real name dialog is the project's base name: the C
+// text goes to x.c, the header to x.h and the project file from the template to x.pjt.
+TEST_F(WizardDialogTest, ANameTypedWithPjtGivesTheCSourceHeaderAndProjectFile) {
+    model.part = "PIC18F452";
+    QtFileDialogs files;
+    QStringList filters;
+    testing::OnNextModal([&](QWidget* modal) {
+        auto* names = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(names, nullptr);
+        filters = names->nameFilters();
+        auto* edit = names->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QStringLiteral("x.pjt"));
+        testing::SaveGrab(*names, "wizard-name-dialog");
+        testing::OnNextModal([&](QWidget* wizard) {
+            EXPECT_EQ(wizard, &dialog);
+            EXPECT_EQ(child<QLabel>("MAIN_NAME")->text().toStdString(), folder / "x.c");
+            QTest::mouseClick(child<QPushButton>("OKBtn"), Qt::LeftButton);
+        });
+        static_cast<QDialog*>(names)->accept();
+    });
+    std::vector<std::string> errors;
+    const auto result = RunProjectWizard(dialog, model, files, folder.path(), kStage + "mivc/", "",
+                                         [&](const std::string& e) { errors.push_back(e); });
+    EXPECT_EQ(filters, (QStringList{"C Source Files (*.c)", "Project files (*.pjt)", "All files (*.*)"}));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(result->source, folder / "x.c");
+    EXPECT_EQ(result->header, folder / "x.h");
+    const std::string source = testing::readFile(folder / "x.c");
+    EXPECT_EQ(source.rfind("#include \"" + folder / "x.h" + "\"\r\n", 0), 0u) << source;
+    EXPECT_EQ(testing::readFile(folder / "x.h").rfind("#include <18F452.h>\r\n", 0), 0u);
+    const std::string project = testing::readFile(folder / "x.pjt");
+    EXPECT_NE(project.find("[PROJECT]"), std::string::npos) << project;
+    EXPECT_EQ(project.find("#include"), std::string::npos) << project;
+    EXPECT_EQ(project.find("main()"), std::string::npos) << project;
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"x.c", "x.h", "x.pjt"}));
+
+    // What the folder holds, for a person to look at: each file with its first lines.
+    QTreeWidget listing;
+    listing.setHeaderLabels({QStringLiteral("File"), QStringLiteral("First lines")});
+    for (const std::string& name : written) {
+        std::string text = testing::readFile(folder / name);
+        QString head;
+        for (int line = 0; line < 3 && !text.empty(); ++line) {
+            const size_t end = text.find('\n');
+            head += QString::fromStdString(text.substr(0, end)).trimmed() + QStringLiteral("  |  ");
+            text = end == std::string::npos ? std::string() : text.substr(end + 1);
+        }
+        listing.addTopLevelItem(new QTreeWidgetItem({QString::fromStdString(name), head}));
+    }
+    listing.resize(900, 140);
+    listing.setColumnWidth(0, 80);
+    listing.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&listing));
+    testing::SaveGrab(listing, "wizard-files-of-x-pjt");
 }
 
 }  // namespace
