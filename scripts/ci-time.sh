@@ -2,8 +2,8 @@
 # How long CI takes, stage by stage, and its slowest tests, from the last run of
 # scripts/build-and-test.sh (build/ci-stages.txt and build/test-times.xml).
 #   scripts/ci-time.sh           print the stages and the 15 slowest tests
-#   scripts/ci-time.sh --costs   also write scripts/test-costs.txt from the last run's test times, so a
-#                                fresh build folder starts its longest tests first
+#   scripts/ci-time.sh --costs   also keep ctest's test times of that run as scripts/test-costs.txt, so
+#                                a fresh build folder starts its longest tests first
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build
@@ -23,11 +23,8 @@ cases.sort(reverse=True)
 print(f"Tests: {len(cases)}, {sum(t for t, _ in cases) / 60:.1f} minutes of test time. The 15 slowest (seconds):")
 for t, name in cases[:15]:
     print(f"  {t:7.1f}  {name}")
-if sys.argv[2] == "--costs":
-    # ctest's cost file: "NAME RUNS COST" a line, then "---" and the names of failed tests.
-    with open("scripts/test-costs.txt", "w") as out:
-        for t, name in sorted(cases, key=lambda c: c[1]):
-            out.write(f"{name} 1 {t:.2f}\n")
-        out.write("---\n")
-    print("scripts/test-costs.txt written.")
 PY
+if [ "${1:-}" = "--costs" ]; then
+  cp "$build/Testing/Temporary/CTestCostData.txt" scripts/test-costs.txt
+  echo "scripts/test-costs.txt written."
+fi
