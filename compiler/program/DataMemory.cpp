@@ -149,13 +149,15 @@ void DataMemory::placeVariable(uint16_t id, uint16_t start, uint8_t& status, uin
         if (status == code::NoErrors) {
             status = placed;
             // The error names the first variable that found no room, as the symbol map names it.
-            const std::string name = e.name == kNoName ? std::string("?")
-                                                       : ids.ScopePrefixOfId(e.scope) +
-                                                             session_.userNames().GetUserIdName(e.name);
-            session_.diagnostics().SetErrorContext(name + " (" +
-                                                   (bits == 1 ? std::string("1 bit")
-                                                              : std::to_string((bits + 7) / 8) + " bytes") +
-                                                   ")");
+            const UserNames& names = session_.userNames();
+            const std::string name =
+                e.name != kNoName      ? ids.ScopePrefixOfId(e.scope) + names.GetUserIdName(e.name)
+                : e.kind == id_kind::Para ? "a parameter of " + names.GetUserIdName(ids.ParameterOwnerName(id))
+                                          : std::string("?");
+            const uint32_t bytes = (bits + 7) / 8;
+            session_.diagnostics().SetErrorContext(
+                name + " (" +
+                (bits == 1 ? std::string("1 bit") : std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes")) + ")");
         }
         return;
     }
