@@ -205,6 +205,9 @@ private:
             case CompileOutcome::SourceErrors:
                 env_.err << result.firstErrorFile << ":" << result.line << ":" << result.column
                          << ": error: " << result.firstErrorText << "\n";
+                // A file that cannot be read or written is a fault of the environment, not of the source.
+                if (result.status == ZUL_STATUS_CANNOT_OPEN || result.status == ZUL_STATUS_CANNOT_WRITE)
+                    return kExitEnvironment;
                 return kExitSourceErrors;
             case CompileOutcome::BadRequest: return kExitUsage;
             case CompileOutcome::LibraryMissing:

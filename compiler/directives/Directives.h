@@ -67,7 +67,8 @@ private:
     // Part and hardware (PartDirectives.cpp).
     void HandleDeviceDirective();
     void applyDeviceOption(const std::string& word);
-    void applyDeviceName(const std::string& word);
+    // False when the name is no part this build compiles (error 19 reported).
+    bool applyDeviceName(const std::string& word);
     void applyForcedFuses();
     void HandleFusesDirective();
     void HandleIdDirective();

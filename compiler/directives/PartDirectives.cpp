@@ -34,11 +34,13 @@ void Directives::HandleDeviceDirective()
         debuggerSuffix_.clear();
         std::istringstream words(zul::UpperCaseAscii(text));
         std::string word;
+        // A part name that is not known ends the line: the error is fatal, and what follows it is
+        // not looked up again word by word.
         while (words >> word) {
             if (word.find('=') != std::string::npos)
                 applyDeviceOption(word);
-            else
-                applyDeviceName(word);
+            else if (!applyDeviceName(word))
+                break;
         }
         session_.scanner().SetLookAhead(token::Nothing);
     }
@@ -67,27 +69,32 @@ void Directives::applyDeviceOption(const std::string& word)
         session_.programMemory().InitCodeImages();
 }
 
-void Directives::applyDeviceName(const std::string& word)
+bool Directives::applyDeviceName(const std::string& word)
 {
     Diagnostics& diagnostics = session_.diagnostics();
     SelectedPart& part = session_.part();
-    if (part.IsDeviceSelected())
-        return reportDirective(code::CannotChangeDevice);
+    if (part.IsDeviceSelected()) {
+        reportDirective(code::CannotChangeDevice);
+        return true;
+    }
     if (!part.SelectDevice(word)) {
         diagnostics.SetErrorContext("\"" + word + "\"");
-        return reportDirective(code::UnknownDeviceType);
+        reportDirective(code::UnknownDeviceType);
+        return false;
     }
     if (part.CoreType() != part.CompilerFamily()) {
         // The IDE reads this hint to switch compilers.
         diagnostics.SetErrorContext("  -- Try " + FamilyProductName(part.CoreType()));
-        return reportDirective(code::UnknownDeviceType);
+        reportDirective(code::UnknownDeviceType);
+        return false;
     }
     if (diagnostics.GetDiagnosticCount(1) != 0)
-        return;
+        return true;
     session_.programMemory().InitCodeImages();
     session_.configurationWords().InitFuseWords();
     session_.builtins().RegisterBuiltins(session_.scanner().CurrentLineIndex());
     session_.preprocessor().SetDeviceText(std::to_string(part.DeviceNumber()));
+    return true;
 }
 
 // In debugger mode the debugger's forced fuses are applied as a #fuses list.

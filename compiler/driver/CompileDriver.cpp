@@ -7,6 +7,7 @@
 #include "CompilerVersion.h"
 #include "CompileSession.h"
 #include "DebugLog.h"
+#include "DeviceRecord.h"
 #include "Diagnostics.h"
 #include "Directives.h"
 #include "Ecerror.h"
@@ -83,6 +84,7 @@ private:
     bool clean() const { return diagnostics_.errorCount() == 0; }
     bool enterPhase(char letter, bool runs);
     void reportEcerror(const Ecerror& error);
+    void reportDamagedDatabase(const DeviceDatabaseError& error);
     void reportUnexpected(const std::string& message, const std::string& where);
     void writing(uint32_t code, const std::string& path) const;
     unsigned elapsedSeconds() const { return ElapsedCompileSeconds(startSeconds_, SecondsOfDay()); }
@@ -118,6 +120,8 @@ CompileOutcome CompileDriver::run()
             CompileTopLevel();
     } catch (const Ecerror& error) {
         reportEcerror(error);
+    } catch (const DeviceDatabaseError& error) {
+        reportDamagedDatabase(error);
     } catch (const std::exception& error) {
         reportUnexpected(error.what(), "COMPILE SOURCE");
     } catch (...) {
@@ -262,6 +266,8 @@ void CompileDriver::GuardedCompileAndWrite()
             throw Ecerror(code::LinkerFunctionNotAvailable);
     } catch (const Ecerror& error) {
         reportEcerror(error);
+    } catch (const DeviceDatabaseError& error) {
+        reportDamagedDatabase(error);
     } catch (const std::exception& error) {
         reportUnexpected(error.what(), std::string("OUTPUT FILE ") + phase_);
     } catch (...) {
@@ -274,6 +280,16 @@ void CompileDriver::reportEcerror(const Ecerror& error)
     status_ = error.code();
     diagnostics_.SetErrorContext(error.what());
     diagnostics_.ReportError(error.code(), report::AtErrorPosition);
+}
+
+// A device database that cannot be read is a fault of the installation, not of the compiler: the
+// file that cannot be read, with the reader's reason, as the error.
+void CompileDriver::reportDamagedDatabase(const DeviceDatabaseError& error)
+{
+    status_ = code::FileCannotBeOpened;
+    diagnostics_.SetRequestText("");
+    diagnostics_.SetErrorContext(error.what());
+    diagnostics_.ReportError(code::FileCannotBeOpened, report::AtErrorPosition);
 }
 
 void CompileDriver::reportUnexpected(const std::string& message, const std::string& where)

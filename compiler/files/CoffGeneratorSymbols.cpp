@@ -128,11 +128,13 @@ std::vector<LINE_MAP_RECORD> TCoffGenerator::ReadLineMap()
         if (!keep)
             continue;
         list.push_back(record);
-        if (endedFile) {
-            if (files.empty())
-                list.back().annotationMark = 'E';
-            else if (record.sourceFile != *endedFile && list.size() > 1)
-                list[list.size() - 2].annotationMark = 'E';
+        // An include's end waits for the first record of another file: the code records of the
+        // ended file's last line still belong to it.
+        if (endedFile && files.empty()) {
+            list.back().annotationMark = 'E';
+            endedFile.reset();
+        } else if (endedFile && record.sourceFile != *endedFile && list.size() > 1) {
+            list[list.size() - 2].annotationMark = 'E';
             endedFile.reset();
         }
         if (files.empty())

@@ -138,7 +138,16 @@ struct OPERAND_RECORD {
     int32_t value = 0;
     int16_t offset = 0;
     uint8_t bit = 0;
-    bool operator==(const OPERAND_RECORD&) const = default;
+    // A constant folded from an expression that names a variable (b >= 0 for an unsigned b, x * 0,
+    // x || 1, and any fold that takes such a constant in): it converts to a narrower type as its
+    // type says, where a constant written in the source must lie in the range of its target type.
+    // It is no part of the operand's identity.
+    bool foldedFromVariable = false;
+    bool operator==(const OPERAND_RECORD& other) const
+    {
+        return kind == other.kind && type == other.type && value == other.value && offset == other.offset &&
+               bit == other.bit;
+    }
 };
 
 struct PR_ITEM {

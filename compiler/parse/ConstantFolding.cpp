@@ -171,6 +171,7 @@ void ConstantFolding::FoldIntegerBinary(EXPR_RECORD& record, const EXPR_RESULT& 
         return;
     }
     right.value = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r)));
+    right.foldedFromVariable = right.foldedFromVariable || left.operand.foldedFromVariable;
     // A constant pointer plus or minus a number is still that pointer: *((int16*)0x300 + 1) names
     // the two bytes at 0x302.
     const bool leftPointer = IsPointerType(left.operand.type);
@@ -213,10 +214,12 @@ void ConstantFolding::FoldFloatBinary(EXPR_RECORD& record, const EXPR_RESULT& le
         status = code::InternalError;
         return;
     }
+    const bool folded = right.foldedFromVariable || left.operand.foldedFromVariable;
     if (compare)
         right = NewConstOperandTyped(truth ? 1 : 0, Byte);
     else
         right = NewConstOperandTyped(static_cast<int32_t>(FloatToPicFloat(static_cast<double>(r))), Float);
+    right.foldedFromVariable = folded;
 }
 
 void ConstantFolding::FoldAddressOffset(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind)
@@ -363,6 +366,8 @@ void ConstantFolding::SimplifyConstantCompare(EXPR_RECORD& record, uint8_t& stat
     item.a = outcome == Outcome::Other ? kept
              : arithmetic              ? NewConstOperandTyped(0, zeroType)
                                        : NewConstOperand(outcome == Outcome::One ? 1 : 0);
+    if (outcome != Outcome::Other)
+        item.a.foldedFromVariable = true;
     item.b = NewNoneOperand();
     item.c = NewNoneOperand();
 }
@@ -456,17 +461,8 @@ void ConstantFolding::FoldCast(EXPR_RECORD& record, uint16_t type, uint16_t reso
         return;
     status = code::NoErrors;
     session_.diagnostics().SetErrorContext("");
-    OPERAND_RECORD& fitted = record.topItem().a;
-    const unsigned s = std::clamp<unsigned>(types.TypeByteSize(resolved), 1, 4);
-    const auto value = static_cast<uint32_t>(fitted.value);
-    const uint32_t masked = s >= 4 ? value : value & ((uint32_t{1} << (8 * s)) - 1);
-    const uint32_t topBit = uint32_t{1} << (8 * s - 1);
-    // An unsigned type holds the low bytes; a signed one their value sign-extended from the type's
-    // top bit (constants are read in their own type): (signed int8)-200 is 56, as at run time.
-    if (!toSigned || (masked & topBit) == 0)
-        fitted.value = static_cast<int32_t>(masked);
-    else
-        fitted.value = static_cast<int32_t>(masked | ~(topBit - 1));
+    // Constants are read in their own type: (signed int8)-200 is 56, as at run time.
+    OperandForms(session_).FitConstantToType(record.topItem().a, resolved);
 }
 
 void ConstantFolding::FoldLogical(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind, uint8_t& status)
@@ -474,6 +470,7 @@ void ConstantFolding::FoldLogical(EXPR_RECORD& record, const EXPR_RESULT& left, 
     OPERAND_RECORD& right = record.topItem().a;
     const bool a = left.operand.value != 0;
     const bool b = right.value != 0;
+    right.foldedFromVariable = right.foldedFromVariable || left.operand.foldedFromVariable;
     if (kind == pr_kind::LogOr) {
         right.value = a || b ? 1 : 0;
     } else if (kind == pr_kind::LogAnd) {

@@ -16,6 +16,7 @@
 #include "Target.h"
 #include "Types.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -868,8 +869,25 @@ void OperandForms::ConvertToType(EXPR_RECORD& record, uint16_t type, uint16_t fu
         if (status == code::NoErrors)
             widenAndType(record, type, functionPointerType, status);
     }
-    if (status == code::NoErrors && constant)
+    if (status != code::NoErrors || !constant)
+        return;
+    OPERAND_RECORD& converted = record.topItem().a;
+    if (converted.foldedFromVariable && converted.kind == ok::Const && type != Float)
+        FitConstantToType(converted, type);
+    else
         checkConstantRange(record, type, value, status);
+}
+
+void OperandForms::FitConstantToType(OPERAND_RECORD& constant, uint16_t type) const
+{
+    const unsigned s = std::clamp<unsigned>(session_.types().TypeByteSize(type), 1, 4);
+    const auto value = static_cast<uint32_t>(constant.value);
+    const uint32_t masked = s >= 4 ? value : value & ((uint32_t{1} << (8 * s)) - 1);
+    const uint32_t topBit = uint32_t{1} << (8 * s - 1);
+    if (!IsSignedType(type) || (masked & topBit) == 0)
+        constant.value = static_cast<int32_t>(masked);
+    else
+        constant.value = static_cast<int32_t>(masked | ~(topBit - 1));
 }
 
 }  // namespace zul::compiler

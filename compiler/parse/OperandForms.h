@@ -64,8 +64,12 @@ public:
     // once per compile.
     uint16_t MakeGotoPtrRoutine(uint8_t& status);
     // Converts the top value to the type (functionPointerType: the signature a function name must
-    // match, recorded for type 0x800F). Constants out of the type's range are status 90.
+    // match, recorded for type 0x800F). Constants written in the source out of the type's range are
+    // status 90; a constant folded from an expression that names a variable is fitted to the type.
     void ConvertToType(EXPR_RECORD& record, uint16_t type, uint16_t functionPointerType, uint8_t& status);
+    // A constant's value as the integer type holds it: an unsigned type its low bytes, a signed one
+    // their value sign-extended from the type's top bit ((signed int8)-200 is 56, as at run time).
+    void FitConstantToType(OPERAND_RECORD& constant, uint16_t type) const;
 
 private:
     void ConditionToValue(EXPR_RECORD& record);

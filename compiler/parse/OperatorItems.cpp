@@ -530,7 +530,8 @@ void OperatorItems::LogicalOp(EXPR_RECORD& record, const EXPR_RESULT& left, uint
     const bool isOr = kind == pr_kind::LogOr;
     auto decides = [&](bool isConst, int32_t value) { return isConst && (isOr ? value != 0 : value == 0); };
     if (decides(leftConst, left.operand.value) || decides(rightConst, record.topItem().a.value)) {
-        const OPERAND_RECORD outcome = NewConstOperand(isOr ? 1 : 0);
+        OPERAND_RECORD outcome = NewConstOperand(isOr ? 1 : 0);
+        outcome.foldedFromVariable = true;
         if (IsTopPlain(record))
             record.topItem().a = outcome;
         else

@@ -146,8 +146,19 @@ void DataMemory::placeVariable(uint16_t id, uint16_t start, uint8_t& status, uin
     if (placed != code::NoErrors) {
         e.attributes |= AttributeBit(id_attr::NoRoom);
         e.location = 0;
-        if (status == code::NoErrors)
+        if (status == code::NoErrors) {
             status = placed;
+            // The error names the first variable that found no room, as the symbol map names it.
+            const UserNames& names = session_.userNames();
+            const std::string name =
+                e.name != kNoName      ? ids.ScopePrefixOfId(e.scope) + names.GetUserIdName(e.name)
+                : e.kind == id_kind::Para ? "a parameter of " + names.GetUserIdName(ids.ParameterOwnerName(id))
+                                          : std::string("?");
+            const uint32_t bytes = (bits + 7) / 8;
+            session_.diagnostics().SetErrorContext(
+                name + " (" +
+                (bits == 1 ? std::string("1 bit") : std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes")) + ")");
+        }
         return;
     }
     e.location = static_cast<uint16_t>(location);
@@ -292,6 +303,7 @@ void DataMemory::AllocateFunctionLocals(uint16_t function, uint16_t skipCount, u
     }
 
     scratch.assign(n, 0);
+    const bool placedBefore = status == code::NoErrors;
     if (n > 0 && session_.part().LargeScratchUsed()) {
         const uint16_t address = AllocateBytes(start, top_, n, status, skips);
         for (uint8_t k = 0; k < n; ++k)
@@ -302,6 +314,10 @@ void DataMemory::AllocateFunctionLocals(uint16_t function, uint16_t skipCount, u
             scratch[k] = AllocateBytes(start, top_, 1, status, unreported);
         }
     }
+    if (placedBefore && status != code::NoErrors)
+        session_.diagnostics().SetErrorContext(
+            std::to_string(n) + " bytes of temporaries of " +
+            session_.userNames().GetUserIdName(ids.entry(function).name));
     UnionUsedMap();
 }
 

@@ -39,7 +39,7 @@ GpvoDump readCoffWithGpvo(const std::filesystem::path& coffPath)
     dump.output = run.output;
     static const std::regex field("^([A-Za-z ]+?) {2,}(\\S.*)$");
     static const std::regex dataLine("^([0-9a-f]{6}):  ([0-9a-f]{4})\\b.*$");
-    static const std::regex lineNumber("^(\\d+) +(0x[0-9a-f]+|0) +\\S.*$");
+    static const std::regex lineNumber("^(\\d+) +(0x[0-9a-f]+|0) +(\\S.*)$");
     static const std::regex symbol("^(\\d{4}) (\\S+) +(\\S+) +(0x[0-9a-f]+|0) +\\S+ +\\S+ +(\\S+) +(\\d+) *$");
     std::istringstream in(run.output);
     std::string line, block;
@@ -76,6 +76,7 @@ GpvoDump readCoffWithGpvo(const std::filesystem::path& coffPath)
             dump.sections.back().words[number("0x" + m[1].str())] = static_cast<uint16_t>(number("0x" + m[2].str()));
         } else if (block == "Line Number Table" && std::regex_match(line, m, lineNumber)) {
             dump.sections.back().lines.emplace_back(std::stoul(m[1].str()), number(m[2].str()));
+            dump.sections.back().lineFiles.push_back(m[3].str());
         } else if (block == "Symbol Table" && std::regex_match(line, m, symbol)) {
             dump.symbols.push_back({static_cast<unsigned>(std::stoul(m[1].str())), m[2].str(), m[3].str(),
                                     number(m[4].str()), storageClass(m[5].str()),

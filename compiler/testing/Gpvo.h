@@ -24,6 +24,7 @@ struct GpvoSection {
     uint32_t flags = 0;
     std::map<uint32_t, uint16_t> words;                // the data as gpvo lists it, by its address
     std::vector<std::pair<unsigned, uint32_t>> lines;  // (line, address) in table order
+    std::vector<std::string> lineFiles;                // the source file gpvo names for each line
 };
 
 struct GpvoSymbol {

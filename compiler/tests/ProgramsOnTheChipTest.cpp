@@ -354,7 +354,8 @@ int more[600];
 void main() { a = 1; after = 2; big[3] = 1; more[2] = 2; }
 )");
     EXPECT_EQ(reply.status, 63);
-    EXPECT_EQ(reply.firstErrorText, "Not enough RAM for all variables");
+    // The error names the first variable that did not fit, and its size.
+    EXPECT_EQ(reply.firstErrorText, "Not enough RAM for all variables  more (600 bytes)");
     const std::vector<std::string> lines = readLines(folder.file("prog.sym"));
     EXPECT_NE(std::find(lines.begin(), lines.end(), " na     more"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "3EE     after"), lines.end());

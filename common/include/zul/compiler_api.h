@@ -18,6 +18,9 @@ enum {
     ZUL_COMPILE_TEXT_BUFFER = 256,   /* size of the out-text buffers 14 and 15 */
     ZUL_COMPILE_VERSION_BUFFER = 26, /* what callers pass to GET_VERSION32 */
     ZUL_STATUS_NO_ERROR = 147,       /* argument 21 after a clean compile */
+    ZUL_STATUS_CANNOT_OPEN = 13,     /* argument 21: a file the compile reads (source, include, device
+                                        database) is missing, cannot be read or is damaged */
+    ZUL_STATUS_CANNOT_WRITE = 114,   /* argument 21: a file the compile writes cannot be written */
     ZUL_PROGRESS_PROTOCOL = 0x2143   /* argument 18 on entry: progress reports on */
 };
 

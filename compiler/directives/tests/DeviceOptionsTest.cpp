@@ -44,6 +44,26 @@ TEST(DeviceOptions, AcceptedAndRefusedOptionLines)
     }
 }
 
+// An unknown part name ends its line: one error 19 naming it, however many words follow (names,
+// options, a known part); the words after it are not looked up one by one.
+TEST(DeviceOptions, AnUnknownPartEndsItsLineWithOneError)
+{
+    std::string line = "#device NOSUCHPART";
+    for (int k = 0; k < 2000; ++k)
+        line += k % 4 == 0 ? " PIC18F452" : k % 4 == 1 ? " *=16" : k % 4 == 2 ? " ICD=TRUE" : " W" + std::to_string(k);
+    TempFolder folder;
+    CompileRequest request;
+    request.source = folder.write("many.c", line + "\n" + kEmptyMain);
+    request.errorFormat = 2 | kShowWarnings;
+    const CompileReply reply = CompilerLibrary("qoi").compile(request);
+    EXPECT_EQ(reply.status, 19);
+    EXPECT_EQ(reply.firstErrorText, "Unknown device type  \"NOSUCHPART\"");
+    const std::vector<std::string> lines = readLines(folder.file("many.err"));
+    ASSERT_EQ(lines.size(), 2u) << readFile(folder.file("many.err"));
+    EXPECT_NE(lines[0].find("Unknown device type  \"NOSUCHPART\""), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "      1 Errors,  0 Warnings.");
+}
+
 // A database whose part names a debugger style it has no record for: the option is an error, not a
 // debugging build without the debugger's reservations.
 TEST(DeviceOptions, AMissingDebuggerRecordStopsTheCompile)

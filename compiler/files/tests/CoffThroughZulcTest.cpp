@@ -144,6 +144,40 @@ TEST_P(CoffOfCorpusProgram, GpvoReadsItAsOurReaderDoesAndTheCodeIsTheHexImage)
     EXPECT_GT(textBytes, 0u);
 }
 
+// A main file that includes a header with a function and then has functions of its own: every
+// line number of the code names the file its line is in, on both cores, as gpvo reads the table.
+// The header's code lies on its lines 11 to 15, the main file's on line 1 and from line 30 on.
+TEST(CoffOfAProgram, EachLineNumberNamesTheFileOfItsLine)
+{
+    for (const auto& [family, part] : {std::pair{"+FH", "PIC18F452"}, std::pair{"+FM", "PIC16F877A"}}) {
+        SCOPED_TRACE(family);
+        TempFolder folder;
+        std::string header, main = std::string("#device ") + part + "\n#include \"part.h\"\nint8 mx;\n";
+        for (int line = 1; line <= 10; ++line)
+            header += "// header line " + std::to_string(line) + "\n";
+        header += "int8 hx;\nvoid hfunc(void) {\n   hx = hx + 1;\n   hx = hx + 2;\n}\n";
+        for (int line = 4; line <= 29; ++line)
+            main += "// main line " + std::to_string(line) + "\n";
+        main += "void second(void) {\n   mx = mx + 3;\n   mx = mx + 4;\n}\n"
+                "void main() {\n   hfunc();\n   second();\n   mx = 5;\n   while (1) ;\n}\n";
+        folder.write("part.h", header);
+        const std::string source = folder.write("main.c", main);
+        ASSERT_EQ(test::runZulc(source, {"+DF"}, folder.file("zulc.out"), family), 0) << readFile(folder.file("zulc.out"));
+        const testing::GpvoDump gpvo = testing::readCoffWithGpvo(folder.file("main.cof"));
+        std::set<std::string> filesSeen;
+        for (const testing::GpvoSection& s : gpvo.sections) {
+            ASSERT_EQ(s.lineFiles.size(), s.lines.size());
+            for (size_t i = 0; i < s.lines.size(); ++i) {
+                const unsigned line = s.lines[i].first;
+                const std::string expected = line >= 11 && line <= 15 ? folder.file("part.h") : source;
+                EXPECT_EQ(s.lineFiles[i], expected) << "line " << line << " at " << s.lines[i].second;
+                filesSeen.insert(s.lineFiles[i]);
+            }
+        }
+        EXPECT_EQ(filesSeen, (std::set<std::string>{source, folder.file("part.h")})) << gpvo.output;
+    }
+}
+
 // The symbol table of a program with every kind of type, a bit variable, blocks, a label and
 // #defines, read back with our reader.
 TEST(CoffOfAProgram, SymbolsOfTypesBitsBlocksAndDefines)

@@ -89,6 +89,9 @@ TEST(ParseErrors, CallsReferencesAndAssignment)
         {"x = (x + 1).h;", {"9: Expecting a structure/union"}},
         {"x = one;", {"9: Improper use of a function identifier"}},
         {"x = 300;", {"9: Constant out of the valid range  300 is not 0..255"}},
+        // Folded from constants only, a value is held to the range as a constant written so is.
+        {"x = -(3 >= 0);", {"9: Constant out of the valid range  -1 is not 0..255"}},
+        {"x = (2 || 0) * 300;", {"9: Constant out of the valid range  300 is not 0..255"}},
         {"3 = x;", {"9: Expecting LVALUE such as a variable name  or  * expression"}},
     });
 }
