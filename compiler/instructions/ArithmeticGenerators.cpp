@@ -187,6 +187,16 @@ void Translator::GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPend
         }
         return;
     }
+    if (c.isConst() && IsIndirectByte(b) && !a.sameFileAs(b)) {
+        // A constant added to a byte read through the pointer register (the first byte of a sum
+        // whose lower bytes the constant leaves alone): the byte is read with MOVF and the constant
+        // added in W, the same size as MOVLW and ADDWF on the register, which gpsim 0.31 runs on the
+        // wrong byte.
+        AddLiteralToFile(b, c.value & 0xFF);
+        StoreW(a);
+        carryPending = true;
+        return;
+    }
     LoadToW(c);
     if (a.sameFileAs(b)) {
         EmitOnByte(Op::AddWF, Dest::F, b);
