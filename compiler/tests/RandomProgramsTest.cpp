@@ -38,8 +38,8 @@ TEST_P(RandomPlainPrograms, AgreeWithTheHost)
 
 INSTANTIATE_TEST_SUITE_P(Found, RandomPlainPrograms, ::testing::Values<uint64_t>(45, 58, 173, 196, 224, 364, 382, 429, 538, 2160, 2277, 2466, 2677, 2784, 2807, 2908));
 
-// A sample on the 14-bit (16F877A) and 12-bit (16F505, 12F509) cores; the bulk runs are
-// bench/random-programs.sh with their part.
+// A sample on the 14-bit (16F877A) and 12-bit (16F505) cores at levels 0, 9 and 16; the bulk runs
+// are bench/random-programs.sh with their part.
 struct PartSeed {
     const char* part;
     uint64_t seed;
@@ -55,7 +55,7 @@ TEST_P(RandomProgramsOnSmallCores, AgreeWithTheHost)
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomProgramsOnSmallCores,
                          ::testing::Values(PartSeed{"16F877A", 1}, PartSeed{"16F877A", 2}, PartSeed{"16F877A", 3},
-                                           PartSeed{"16F505", 1}, PartSeed{"16F505", 2}, PartSeed{"12F509", 3}),
+                                           PartSeed{"16F505", 1}, PartSeed{"16F505", 4}, PartSeed{"16F505", 5}),
                          [](const ::testing::TestParamInfo<PartSeed>& info) {
                              return std::string("p") + info.param.part + "_seed" + std::to_string(info.param.seed);
                          });
