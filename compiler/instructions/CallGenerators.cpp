@@ -19,6 +19,7 @@
 #include "Types.h"
 #include "UserNames.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -543,7 +544,7 @@ void CallGenerators::GenSwitch(Translator& translator, const ResolvedItem& item,
         if (long32) {
             // The bytes above the lowest first: any that differs leaves for the next case.
             next = session_.labels().NewLabel();
-            for (unsigned n = 3; n >= 1; --n) {
+            for (unsigned n = std::min(size, 4u) - 1; n >= 1; --n) {
                 const uint16_t h = static_cast<uint16_t>((c >> (8 * n)) & 0xFF);
                 if (h != 0) {
                     sink.Emit(Op::MovLW, h);
