@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Differential testing in bulk: runs COUNT random programs (default 2000) from seed FIRST (default
-# 1) at optimization levels 0, 9, 10, 15 and 16 on JOBS cores (default 6), each built for the host
-# and for the PIC18F452 (or PART, e.g. 16F877A or 16F628A with the 14-bit compiler) and run in
-# gpsim, and saves every program that disagrees, with its seed, outcomes and the host's
-# expectations, in OUT (default build/random-disagreements). Prints the outcomes per level; exits 1
-# when any program disagrees.
+# 1) at the optimization levels LEVELS (default 0,9,10,15,16) on JOBS cores (default 6), each built
+# for the host and for the PIC18F452 (or PART: 16F877A or 16F628A with the 14-bit compiler, 16F505
+# or 12F509 with the 12-bit one) and run in gpsim, and saves every program that disagrees, with its
+# seed, outcomes and the host's expectations, in OUT (default build/random-disagreements). Prints
+# the outcomes per level; exits 1 when any program disagrees.
 #   bench/random-programs.sh [COUNT] [FIRST] [OUT] [PART] [SHAPES]
 # SHAPES "optimizer" adds the shapes the size optimizer works on (repeated statements, long
-# branches, more functions) to every program.
+# branches, more functions) to every program; "plain" leaves out the wide shapes (32-bit switches,
+# large arrays, indexes and casts of every width), giving the programs of the earlier generator.
+#   JOBS=4 LEVELS=0,9,16 nice bench/random-programs.sh 3000 1 build/rp-877a 16F877A
 # One saved program runs again with:
 #   build/compiler/tests/random_programs --check OUT/seed-N.c [--part PART]
 set -euo pipefail
@@ -21,5 +23,5 @@ cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "${JOBS:-6}" --target random_programs
 shapes=()
 [ -n "${5:-}" ] && shapes=(--shapes "$5")
-time build/compiler/tests/random_programs --first "$first" --count "$count" --levels 0,9,10,15,16 \
+time build/compiler/tests/random_programs --first "$first" --count "$count" --levels "${LEVELS:-0,9,10,15,16}" \
   --jobs "${JOBS:-6}" --save "$out" ${part:+--part "$part"} "${shapes[@]}"

@@ -127,9 +127,12 @@ void Translator::GenAdd(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c)
 
     const unsigned n = std::min<unsigned>(SizeOf(a), std::max(SizeOf(b), SizeOf(c)));
     // A result byte made in W waits in scratch byte 1, or in byte 2 when a source still to be read
-    // lies there (an address computed from a four-byte index).
+    // lies there (an address computed from a four-byte index, held in a variable or, as a four-byte
+    // W value, in scratch bytes 0 to 3).
     auto readsLater = [&](const OPERAND_RECORD& o, uint16_t address) {
-        return o.kind == ok::Addr && !IsIndirect(o) && address > o.value && address < o.value + SizeOf(o);
+        const bool inScratch = o.kind == ok::W && SizeOf(o) >= 3;
+        const int32_t first = inScratch ? ScratchByte(0).address : o.value;
+        return (inScratch || (o.kind == ok::Addr && !IsIndirect(o))) && address > first && address < first + SizeOf(o);
     };
     const FileRef parking = readsLater(b, ScratchByte(1).address) || readsLater(c, ScratchByte(1).address)
                                 ? ScratchByte(2)
@@ -185,6 +188,16 @@ void Translator::GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPend
             LoadToW(b);
             StoreW(a);
         }
+        return;
+    }
+    if (c.isConst() && IsIndirectByte(b) && !a.sameFileAs(b)) {
+        // A constant added to a byte read through the pointer register (the first byte of a sum
+        // whose lower bytes the constant leaves alone): the byte is read with MOVF and the constant
+        // added in W, the same size as MOVLW and ADDWF on the register, which gpsim 0.31 runs on the
+        // wrong byte.
+        AddLiteralToFile(b, c.value & 0xFF);
+        StoreW(a);
+        carryPending = true;
         return;
     }
     LoadToW(c);

@@ -19,6 +19,7 @@
 #include "Types.h"
 #include "UserNames.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -508,10 +509,17 @@ void CallGenerators::GenSwitch(Translator& translator, const ResolvedItem& item,
     InstructionSink& sink = translator.sink();
     const uint16_t zero = translator.registers().statusZeroBit;
     const OPERAND_RECORD& value = item.b;
-    const bool wide = translator.SizeOf(value) == 2;
+    const unsigned size = translator.SizeOf(value);
+    const bool wide = size == 2;
+    // A value of more than two bytes is compared byte by byte in scratch bytes 0 to 3, where a
+    // 4-byte W value already is.
+    const bool long32 = size > 2;
     const FileRef low = translator.ScratchByte(0);
     const FileRef high = translator.ScratchByte(3);
-    if (wide) {
+    if (long32) {
+        if (value.kind != ok::W)
+            translator.GenMove(pk::Move, NewWOperandTyped(value.type), value, NewNoneOperand());
+    } else if (wide) {
         translator.GenCopyToFile(low, high, value.type, value);
     } else if (value.kind == ok::Const) {
         sink.Emit(Op::MovLW, static_cast<uint16_t>(value.value & 0xFF));
@@ -533,7 +541,27 @@ void CallGenerators::GenSwitch(Translator& translator, const ResolvedItem& item,
         const uint32_t c = static_cast<uint32_t>(entry.a.value);
         const uint16_t l = static_cast<uint16_t>(c & 0xFF);
         uint16_t next = 0;
-        if (wide) {
+        if (long32) {
+            // The bytes above the lowest first: any that differs leaves for the next case.
+            next = session_.labels().NewLabel();
+            for (unsigned n = std::min(size, 4u) - 1; n >= 1; --n) {
+                const uint16_t h = static_cast<uint16_t>((c >> (8 * n)) & 0xFF);
+                if (h != 0) {
+                    sink.Emit(Op::MovLW, h);
+                    sink.EmitFile(Op::SubWF, Dest::W, translator.ScratchByte(n));
+                } else {
+                    sink.EmitFile(Op::MovF, Dest::W, translator.ScratchByte(n));
+                }
+                sink.Emit(Op::BTFSS, zero);
+                sink.EmitJump(next);
+            }
+            if (l == 0) {
+                sink.EmitFile(Op::MovF, Dest::F, low);
+            } else {
+                sink.Emit(Op::MovLW, l);
+                sink.EmitFile(Op::SubWF, Dest::W, low);
+            }
+        } else if (wide) {
             next = session_.labels().NewLabel();
             const uint16_t h = static_cast<uint16_t>((c >> 8) & 0xFF);
             if (h != 0) {
@@ -558,7 +586,7 @@ void CallGenerators::GenSwitch(Translator& translator, const ResolvedItem& item,
         sink.SetCodeGenState(1, 0);
         sink.Emit(Op::BTFSC, zero);
         sink.EmitJump(label);
-        if (wide)
+        if (next != 0)
             sink.StartInsnBlock(next);
     }
 }

@@ -790,13 +790,15 @@ void OperandForms::widenAndType(EXPR_RECORD& record, uint16_t type, uint16_t fun
             // One byte of a value in W: W holds it, and a wider store extends it from there.
             // The move that filled W reads only that byte of a wider variable or register (a
             // run-time routine's result), so an operation that reads the move's source, or widens
-            // the move itself, sees the narrowed value.
+            // the move itself, sees the narrowed value, in the signedness of the cast (a
+            // remainder's low byte read as a signed byte).
             if (record.top > 1 && record.item(record.top - 1).kind == pr_kind::Move &&
                 record.item(record.top - 1).a.kind == ok::W) {
                 PR_ITEM& fill = record.item(record.top - 1);
                 fill.a.type = type;
                 const uint8_t kind = fill.b.kind;
-                if ((kind == ok::Var || kind == ok::Addr || kind == ok::Dyn) && types.TypeByteSize(fill.b.type) > 1)
+                if ((kind == ok::Var || kind == ok::Addr || kind == ok::Dyn) && !types.IsBitType(fill.b.type) &&
+                    fill.b.type != Float && types.TypeByteSize(fill.b.type) >= 1)
                     fill.b.type = type;
             }
             a.type = type;

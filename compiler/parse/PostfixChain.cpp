@@ -274,9 +274,15 @@ void ExpressionParser::ApplySubscript(EXPR_RECORD& record, PostfixChain& chain, 
             chain.mode = BaseMode::Indexed;
         elementSize = dimension.stride;
     }
+    // A signed byte index is widened to the address width before it is scaled: an element offset
+    // of 128 bytes or more is no negative byte.
+    const uint16_t indexType = record.topItem().a.type;
+    const bool widened = !chain.large && elementSize > 1 && types.TypeByteSize(indexType) == 1 && IsSignedType(indexType);
+    if (widened && status == code::NoErrors)
+        forms_.ConvertToType(record, SWord, 0, status);
     EXPR_RESULT index;
     forms_.EvalToSimpleOperand(record, index, status);
-    SetConstOperandSlot(record, 3, static_cast<int32_t>(elementSize), chain.large ? Word : Byte);
+    SetConstOperandSlot(record, 3, static_cast<int32_t>(elementSize), chain.large || widened ? Word : Byte);
     operators_.BinaryOp(record, index, pr_kind::Mul, status);
     if (!chain.large)
         forms_.ConvertToType(record, Word, 0, status);

@@ -131,6 +131,7 @@ private:
     Expr exact(Expr e);
     Expr castTo(Ty t, Expr e);
     Expr expr(unsigned depth);
+    Expr operation(unsigned depth);
     Expr exactExpr(unsigned depth) { return exact(expr(depth)); }
     Expr leaf(unsigned depth);
     Expr binary(unsigned depth);
@@ -167,6 +168,10 @@ private:
 
     // --- program
     void declareTypes();
+    // Large arrays are made while the globals stay within this many bytes of the PIC18F452's 1536.
+    static constexpr unsigned kLargeArrayRam = 1000;
+    bool wideArrays() const { return shapes_.wide && target_.largeArrays; }
+    bool fitsRam(unsigned bytes) const { return ramBytes_ + bytes <= kLargeArrayRam; }
     void declareGlobals();
     std::string declareLocals(const std::string& prefix);
     void defineFunction(size_t index);
@@ -183,6 +188,7 @@ private:
     std::vector<Variable> globals_;
     std::vector<Variable> locals_;  // of the function being written, parameters first
     std::vector<Function> functions_;
+    unsigned ramBytes_ = 0;  // of the arrays declared so far
     Function* current_ = nullptr;   // null in main
     size_t currentIndex_ = 0;       // functions before it may be called
     unsigned loopDepth_ = 0;
@@ -279,6 +285,15 @@ Expr Generator::expr(unsigned depth)
 {
     if (depth >= kMaxExprDepth || rng_.percent(25 + 10 * depth))
         return leaf(depth);
+    Expr e = operation(depth);
+    // A cast of any width around the operator's result (a one-bit result is left as it is).
+    if (shapes_.wide && !e.oneBit && rng_.percent(15))
+        e = castTo(anyType(), e);
+    return e;
+}
+
+Expr Generator::operation(unsigned depth)
+{
     switch (rng_.below(20)) {
     case 0:
     case 1: {
@@ -410,6 +425,11 @@ Expr Generator::compare(unsigned depth)
 {
     static const char* const kOps[] = {" < ", " <= ", " > ", " >= ", " == ", " != "};
     Expr a = exactExpr(depth + 1), b = exactExpr(depth + 1);
+    // An operand cast to another width or signedness first ((s8)(x % d) < 0).
+    if (shapes_.wide && !a.oneBit && rng_.percent(30))
+        a = castTo(anyType(), a);
+    if (shapes_.wide && !b.oneBit && rng_.percent(15))
+        b = castTo(anyType(), b);
     if (isSigned(a.type) != isSigned(b.type) && std::max(bytesOf(a.type), bytesOf(b.type)) == 4) {
         // C would compare them as unsigned: both in one type instead.
         const Ty t = rng_.percent(50) ? a.type : b.type;
@@ -438,7 +458,11 @@ std::string Generator::index(unsigned length, unsigned depth)
     // constant, so indices do not nest without end through the elements they read.
     if (depth >= kMaxExprDepth)
         return std::to_string(rng_.below(length));
-    return expr(depth + 1).text + " & " + std::to_string(length - 1);
+    const std::string masked = expr(depth + 1).text + " & " + std::to_string(length - 1);
+    // The index held in a value of any width, signed or unsigned (the mask keeps it below 128).
+    if (shapes_.wide && rng_.percent(40))
+        return "(" + spell(anyType()) + ")(" + masked + ")";
+    return masked;
 }
 
 std::vector<const Variable*> Generator::visible(bool writing) const
@@ -546,6 +570,16 @@ void Generator::compoundAssignment(unsigned depth)
     const unsigned r = rng_.below(12);
     if (r < 6) {
         static const char* const kOps[] = {" += ", " -= ", " *= ", " &= ", " |= ", " ^= "};
+        if (shapes_.wide && bytesOf(p.type) >= 2 && rng_.percent(30)) {
+            // A constant whose low byte is 0 (0x8000, 0x100): the code starts on a higher byte.
+            int64_t v = valueOf(p.type) & ~int64_t{0xFF};
+            if (v == 0)
+                v = int64_t{1 + rng_.below(255)} << (8 * (1 + rng_.below(bytesOf(p.type) - 1)));
+            if (v > maxOf(p.type))
+                v = 0x100;
+            line(p.text + kOps[r] + castTo(p.type, {literal(v, p.type), p.type, true, false, true}).text + ";");
+            return;
+        }
         line(p.text + kOps[r] + convertedTo(p.type, 1) + ";");
     } else if (r < 8) {
         line(p.text + (r == 6 ? " /= " : " %= ") + divisor(p.type, 1).text + ";");
@@ -633,16 +667,30 @@ void Generator::loop(unsigned depth)
 void Generator::switchStatement(unsigned depth)
 {
     Expr e = exactExpr(1);
-    if (bytesOf(e.type) == 4)
+    const bool whole32 = bytesOf(e.type) == 4 && shapes_.wide && rng_.percent(70);
+    if (whole32 && rng_.percent(30)) {
+        // The 32-bit result of `&` with a small mask: its value is among the small cases.
+        static const char* const kMasks[] = {"1", "3", "7", "15", "0xFF"};
+        e = {"(" + e.text + " & " + kMasks[rng_.below(5)] + ")", e.type, true, false, e.constant};
+    } else if (bytesOf(e.type) == 4 && !whole32) {
         e = castTo(rng_.percent(50) ? U16 : S8, e);
+    }
     line("switch (" + e.text + ") {");
     std::vector<int64_t> used;
-    const unsigned cases = 1 + rng_.below(3);
+    const unsigned cases = 1 + rng_.below(whole32 ? 4 : 3);
     for (unsigned i = 0; i < cases; ++i) {
         int64_t v = valueOf(e.type);
         if (rng_.percent(50))
             v = static_cast<int64_t>(rng_.below(4));
-        if (std::find(used.begin(), used.end(), v) != used.end())
+        if (whole32 && rng_.percent(40)) {
+            // A small value in the low byte and more above it: equal to the value in its low byte
+            // only.
+            const uint32_t above = (1u + rng_.below(255)) << (8 * (1 + rng_.below(3)));
+            const uint32_t pattern = above | rng_.below(4);
+            v = isSigned(e.type) ? static_cast<int64_t>(static_cast<int32_t>(pattern)) : static_cast<int64_t>(pattern);
+        }
+        // The most negative 32-bit value has no literal.
+        if (v == minOf(S32) || std::find(used.begin(), used.end(), v) != used.end())
             continue;
         used.push_back(v);
         line("case " + std::to_string(v) + ":");
@@ -703,7 +751,9 @@ void Generator::declareTypes()
     for (unsigned i = 0; i < count; ++i) {
         StructType s;
         s.name = "st" + std::to_string(i);
-        const unsigned members = 1 + rng_.below(4);
+        // Large structures (up to 14 members): an array of them passes 127 and 255 bytes of offset.
+        const bool large = shapes_.wide && target_.largeArrays && rng_.percent(35);
+        const unsigned members = large ? 6 + rng_.below(9) : 1 + rng_.below(4);
         for (unsigned m = 0; m < members; ++m)
             s.members.push_back({"m" + std::to_string(m), anyType()});
         structs_.push_back(s);
@@ -729,6 +779,15 @@ void Generator::declareGlobals()
             v.kind = Variable::Array;
             v.name = "a" + std::to_string(i);
             v.length = target_.smallRam ? 2 : 2u << rng_.below(3);
+            if (wideArrays() && rng_.percent(35)) {
+                // Up to 256 bytes and 128 elements (an index mask of at most 127 keeps a signed byte
+                // index positive).
+                const unsigned most = std::min(128u, 256u / bytesOf(v.type));
+                v.length = std::max(v.length, most >> rng_.below(3));
+                if (!fitsRam(v.length * bytesOf(v.type)))
+                    v.length = 2u << rng_.below(3);
+            }
+            ramBytes_ += v.length * bytesOf(v.type);
             out_ << spell(v.type) << " " << v.name << "[" << v.length << "] = {";
             for (unsigned k = 0; k < v.length; ++k)
                 out_ << (k ? ", " : "") << initialValue(v.type);
@@ -740,6 +799,14 @@ void Generator::declareGlobals()
             v.kind = array ? Variable::StructArray : Variable::Struct;
             v.name = "v" + std::to_string(i);
             v.length = array ? 2u << rng_.below(2) : 1;
+            if (array && wideArrays() && rng_.percent(50)) {
+                // Up to 16 elements and 640 bytes.
+                unsigned length = 16;
+                while (length > v.length && (length * s.bytes() > 640 || !fitsRam(length * s.bytes())))
+                    length /= 2;
+                v.length = length;
+            }
+            ramBytes_ += v.length * s.bytes();
             auto one = [&] {
                 std::string text = "{";
                 for (size_t m = 0; m < s.members.size(); ++m)

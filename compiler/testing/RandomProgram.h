@@ -3,12 +3,13 @@
 // and that the host's C compiler builds as well (`cc -fwrapv`), with the dialect's integer widths.
 //
 // A program has globals (scalars of 8, 16 and 32 bits, signed and unsigned, arrays, structures,
-// arrays of structures, pointers to scalars and structures), functions with parameters, locals and
-// results, bounded loops, if/else, switch, calls, compound assignments, shifts with in-range counts
-// and casts. It ends by folding every global into the checksum `crc`, then writes 0xA5 to `done`.
-// Built for the host it prints, instead of looping forever, one line per global in the form of
-// the program corpus' expectations ("// expect NAME+OFFSET:BYTES VALUE", offsets as the compiler
-// lays the variables out), which is what the part's RAM must hold once `done` is written.
+// arrays of structures, pointers to scalars and structures; RandomProgramShapes tells the wide
+// shapes), functions with parameters, locals and results, bounded loops, if/else, switch, calls,
+// compound assignments, shifts with in-range counts and casts. It ends by folding every global
+// into the checksum `crc`, then writes 0xA5 to `done`. Built for the host it prints, instead of
+// looping forever, one line per global in the form of the program corpus' expectations
+// ("// expect NAME+OFFSET:BYTES VALUE", offsets as the compiler lays the variables out), which is
+// what the part's RAM must hold once `done` is written.
 //
 // The program has no undefined behaviour and keeps away from the places where the dialect differs
 // from C on purpose, so that both builds must agree:
@@ -41,6 +42,9 @@ struct RandomProgramTarget {
     std::string compilerFamily = "+FH";     // the zulc option of the compiler that builds for the part
     std::string gpsimPart = "p18f452";      // the part gpsim runs
     bool smallRam = false;  // a part of a few dozen bytes: fewer and smaller globals, functions, locals
+    // Arrays and arrays of structures of up to 640 bytes (element offsets past 127 and 255 bytes);
+    // a part whose arrays must fit a bank of 80 or 96 bytes keeps them to 32 bytes.
+    bool largeArrays = true;
 };
 
 // Shapes the size optimizer works on, asked for on top of the usual program (the programs of the
@@ -49,6 +53,13 @@ struct RandomProgramTarget {
 // nest deeper.
 struct RandomProgramShapes {
     bool optimizer = false;
+    // Shapes that reach every byte of wide values: switches on 32-bit values (and on a 32-bit `&`
+    // with a small mask), their cases differing from the value only above the low byte; indexes
+    // cast to every width, signed and unsigned, over large arrays and structures (with
+    // largeArrays); compound assignments of constants whose low byte is 0; casts of every width
+    // around operators and compare operands. Off: the programs of the earlier generator, seed for
+    // seed.
+    bool wide = true;
 };
 
 // The source of the program of this seed; the same seed gives the same program on every host.

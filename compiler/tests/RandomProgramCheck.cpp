@@ -191,6 +191,7 @@ zul::testing::RandomProgramTarget randomProgramTargetOf(const std::string& part)
         target.compilerMacro = "__QOE__";
         target.compilerFamily = "+FM";
         target.gpsimPart = f628a ? "p16f628a" : "p16f877a";
+        target.largeArrays = false;  // an array lies within one bank
     } else if (part == "12F509" || part == "16F505") {
         // The 16F505: the 12-bit part with the most RAM (72 bytes) that gpsim models.
         const bool f505 = part == "16F505";
@@ -200,6 +201,7 @@ zul::testing::RandomProgramTarget randomProgramTargetOf(const std::string& part)
         target.compilerFamily = "+FB";
         target.gpsimPart = f505 ? "p16f505" : "p12f509";
         target.smallRam = true;
+        target.largeArrays = false;
     } else if (!part.empty() && part != "18F452") {
         throw std::invalid_argument("no random-program target for part " + part);
     }
@@ -207,10 +209,9 @@ zul::testing::RandomProgramTarget randomProgramTargetOf(const std::string& part)
 }
 
 RandomProgramCheck checkRandomProgram(uint64_t seed, const std::vector<unsigned>& levels,
-                                      const zul::testing::RandomProgramTarget& target, bool optimizerShapes)
+                                      const zul::testing::RandomProgramTarget& target,
+                                      const zul::testing::RandomProgramShapes& shapes)
 {
-    zul::testing::RandomProgramShapes shapes;
-    shapes.optimizer = optimizerShapes;
     std::string source = zul::testing::generateRandomProgram(seed, target, shapes);
     std::vector<unsigned> leftOut;
     for (;;) {

@@ -47,16 +47,16 @@ struct RandomProgramCheck {
     std::string report() const;
 };
 
-// optimizerShapes: the program of the seed with the shapes the size optimizer works on.
+// shapes: what the program of the seed holds besides the usual (RandomProgramShapes).
 RandomProgramCheck checkRandomProgram(uint64_t seed, const std::vector<unsigned>& levels,
                                       const zul::testing::RandomProgramTarget& target = {},
-                                      bool optimizerShapes = false);
+                                      const zul::testing::RandomProgramShapes& shapes = {});
 // The same for a program of the generator's form written elsewhere (a saved one, cut down by hand).
 RandomProgramCheck checkProgramSource(const std::string& source, const std::vector<unsigned>& levels,
                                       const zul::testing::RandomProgramTarget& target = {});
 // The target of a part named on the command line: "16F877A" and "16F628A" build with the 14-bit
-// compiler, "12F509" and "16F505" with the 12-bit one, "" (or "18F452") is the PIC18F452; any
-// other name throws std::invalid_argument.
+// compiler, "12F509" and "16F505" with the 12-bit one (their arrays kept small), "" (or "18F452")
+// is the PIC18F452; any other name throws std::invalid_argument.
 zul::testing::RandomProgramTarget randomProgramTargetOf(const std::string& part);
 
 }  // namespace zul::compiler::test

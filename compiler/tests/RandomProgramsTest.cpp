@@ -1,13 +1,20 @@
 // Random programs of a fixed set of seeds agree with the host at optimization levels 0, 9, 10, 15 and
 // 16: each is built for the host and for the part and run in gpsim (RandomProgramCheck). A failing
 // seed prints the whole program with its expectations, ready to be cut down into a corpus program;
-// bench/random-programs.sh runs thousands of seeds the same way.
+// bench/random-programs.sh runs thousands of seeds the same way, on each core.
 #include "RandomProgramCheck.h"
 
 #include <gtest/gtest.h>
 
 namespace zul::compiler::test {
 namespace {
+
+zul::testing::RandomProgramShapes plainShapes()
+{
+    zul::testing::RandomProgramShapes shapes;
+    shapes.wide = false;
+    return shapes;
+}
 
 class RandomPrograms : public ::testing::TestWithParam<uint64_t> {};
 
@@ -18,27 +25,61 @@ TEST_P(RandomPrograms, AgreeWithTheHost)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomPrograms, ::testing::Range<uint64_t>(1, 34));
-// Seeds of bulk runs that once disagreed (each a fault of the compiler or of the generator).
-INSTANTIATE_TEST_SUITE_P(Found, RandomPrograms, ::testing::Values<uint64_t>(45, 58, 173, 196, 224, 364, 382, 429, 538, 2160, 2277, 2466, 2677, 2784, 2807, 2908));
+
+// Seeds of bulk runs of the generator without its wide shapes that once disagreed (each a fault of
+// the compiler or of the generator), with the programs they had then.
+class RandomPlainPrograms : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(RandomPlainPrograms, AgreeWithTheHost)
+{
+    const RandomProgramCheck check = checkRandomProgram(GetParam(), {0, 9, 10, 15, 16}, {}, plainShapes());
+    EXPECT_TRUE(check.agrees()) << check.report();
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, RandomPlainPrograms, ::testing::Values<uint64_t>(45, 58, 173, 196, 224, 364, 382, 429, 538, 2160, 2277, 2466, 2677, 2784, 2807, 2908));
+
+// A sample on the 14-bit (16F877A) and 12-bit (16F505) cores at levels 0, 9 and 16; the bulk runs
+// are bench/random-programs.sh with their part.
+struct PartSeed {
+    const char* part;
+    uint64_t seed;
+};
+
+class RandomProgramsOnSmallCores : public ::testing::TestWithParam<PartSeed> {};
+
+TEST_P(RandomProgramsOnSmallCores, AgreeWithTheHost)
+{
+    const RandomProgramCheck check = checkRandomProgram(GetParam().seed, {0, 9, 16}, randomProgramTargetOf(GetParam().part));
+    EXPECT_TRUE(check.agrees()) << GetParam().part << "\n" << check.report();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomProgramsOnSmallCores,
+                         ::testing::Values(PartSeed{"16F877A", 1}, PartSeed{"16F877A", 2}, PartSeed{"16F877A", 3},
+                                           PartSeed{"16F505", 1}, PartSeed{"16F505", 4}, PartSeed{"16F505", 5}),
+                         [](const ::testing::TestParamInfo<PartSeed>& info) {
+                             return std::string("p") + info.param.part + "_seed" + std::to_string(info.param.seed);
+                         });
 
 // A statement whose expression needs more than the dialect's 32 bytes of temporaries (error 50 at
 // every level) is left out, and the rest of its program is checked.
 TEST(RandomProgramsOverTheTemporaryLimit, RunWithoutTheStatement)
 {
     for (const uint64_t seed : {285, 1842}) {
-        const RandomProgramCheck check = checkRandomProgram(seed, {0, 10});
+        const RandomProgramCheck check = checkRandomProgram(seed, {0, 10}, {}, plainShapes());
         EXPECT_EQ(check.overTemporaryLimit.size(), 1u) << seed;
         EXPECT_TRUE(check.agrees()) << check.report();
     }
 }
 
 // Programs with the shapes the size optimizer works on (repeated statements, long branches, more
-// functions) at the levels around it.
+// functions) at the levels around it, without the wide shapes.
 class RandomOptimizerShapes : public ::testing::TestWithParam<uint64_t> {};
 
 TEST_P(RandomOptimizerShapes, AgreeWithTheHost)
 {
-    const RandomProgramCheck check = checkRandomProgram(GetParam(), {0, 10, 15, 16}, {}, true);
+    zul::testing::RandomProgramShapes shapes = plainShapes();
+    shapes.optimizer = true;
+    const RandomProgramCheck check = checkRandomProgram(GetParam(), {0, 10, 15, 16}, {}, shapes);
     EXPECT_TRUE(check.agrees()) << check.report();
 }
 

@@ -3,12 +3,14 @@
 // only gpsim's known ADDWF fault is saved and listed too, but does not count as disagreeing).
 //
 //   random_programs [--first N] [--count N] [--levels 0,9,10] [--jobs N] [--save DIR] [--part 16F877A|16F628A|12F509|16F505]
-//                   [--shapes optimizer]
+//                   [--shapes optimizer|plain]
 //   random_programs --check FILE [--levels 0,9,10] [--part 16F877A]
 //
 // --part 16F877A builds the programs with the 14-bit compiler for a 16F877A (16F628A for a
 // 16F628A), --part 12F509 with the 12-bit compiler for a 12F509 (programs sized to its RAM),
-// --part 16F505 for a 16F505 (default: PIC18F452).
+// --part 16F505 for a 16F505 (default: PIC18F452). --shapes optimizer adds the shapes the size
+// optimizer works on; --shapes plain leaves out the wide shapes (RandomProgramShapes::wide), giving
+// the programs of the earlier generator seed for seed.
 // Prints one line per disagreeing seed, the seeds whose program ran with a statement left out
 // over the 32-byte temporary limit, and a table of outcomes per level; exits 1 when any seed
 // disagrees. --check runs one program of the generator's form (a saved one, cut down by hand) and
@@ -38,7 +40,7 @@ int main(int argc, char** argv)
     unsigned jobs = 6;
     std::string save = "random-disagreements";
     std::string checkFile;
-    bool optimizerShapes = false;
+    zul::testing::RandomProgramShapes shapes;
     std::string part;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i], value = argv[i + 1];
@@ -48,7 +50,8 @@ int main(int argc, char** argv)
         else if (option == "--save") save = value;
         else if (option == "--check") checkFile = value;
         else if (option == "--part") part = value;
-        else if (option == "--shapes" && value == "optimizer") optimizerShapes = true;
+        else if (option == "--shapes" && value == "optimizer") shapes.optimizer = true;
+        else if (option == "--shapes" && value == "plain") shapes.wide = false;
         else if (option == "--levels") {
             levels.clear();
             std::istringstream words(value);
@@ -82,7 +85,7 @@ int main(int argc, char** argv)
     std::vector<uint64_t> trimmed;  // seeds with a statement left out over the temporary limit
     auto worker = [&] {
         for (uint64_t seed; (seed = next++) < first + count;) {
-            const RandomProgramCheck check = checkRandomProgram(seed, levels, target, optimizerShapes);
+            const RandomProgramCheck check = checkRandomProgram(seed, levels, target, shapes);
             std::lock_guard<std::mutex> hold(lock);
             if (!check.overTemporaryLimit.empty())
                 trimmed.push_back(seed);

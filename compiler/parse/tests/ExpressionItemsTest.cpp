@@ -103,6 +103,12 @@ TEST(ExpressionItems, ShiftsMultipliesDividesAndRemainders)
                      "MOVE W:SDWord Addr(4097):SDWord | NOP W:SDWord"},
         {"d32 % d32", "FUNCTION 23/0/32 | NOP Var(d32):DWord | NOP Var(d32):DWord | L1: End Func W:Byte W:Byte | "
                       "MOVE W:DWord Var(33):DWord | NOP W:DWord"},
+        // A cast of a routine's one-byte result reads that byte in the cast's signedness, also where
+        // a compare reads the result scratch byte itself.
+        {"(signed int8)(s16 % s16) < 0", "FUNCTION 23/0/32 | NOP Var(s16):SWord | NOP Var(s16):SWord | L1: End Func W:Byte "
+                                         "W:Byte | < (signed) W:SByte Addr(4097):SByte Const(0):SByte | BIT TEST Lab(L2): Lab(L3):"},
+        {"(unsigned int8)(s8 / b8) > 200", "FUNCTION 23/0/32 | NOP Var(s8):SByte | NOP Var(b8):Byte | L1: End Func W:Byte "
+                                           "W:Byte | < W:Byte Const(200):Byte Addr(4098):Byte | BIT TEST Lab(L2): Lab(L3):"},
     });
 }
 
