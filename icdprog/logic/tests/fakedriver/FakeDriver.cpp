@@ -120,7 +120,7 @@ uint8_t DBG_DOWNLOAD_TO_TARGET(const uint8_t* fileName, uint8_t* debugMode, TDbg
                                int32_t maxLen) {
     ++control.downloadCalls;
     std::snprintf(control.downloadFile, sizeof control.downloadFile, "%s", GetText(fileName).c_str());
-    static const uint8_t text[] = "\x0bDownloading";
+    static const uint8_t text[] = "\x0b" "Downloading";
     for (int percent : {0, 50, 100}) {
         ++control.downloadProgressCalls;
         if (progress && !progress(percent, 1, text)) {
