@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 using zul::THexCommentInfo;
 using zul::testing::TempFolder;
@@ -20,6 +21,13 @@ std::string ReadAll(const std::string& path) {
 }
 
 const char* kData = ":020000040000FA\n:0400000000000000FC\n:00000001FF\n";
+
+// The texts joined (kept out of line: GCC 12 warns wrongly about inlined string concatenation).
+[[gnu::noinline]] std::string Join(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (std::string_view p : parts) text.append(p);
+    return text;
+}
 
 }  // namespace
 
@@ -50,7 +58,7 @@ TEST(HexCommentInfo, HeaderKeysAndTargetLine) {
 TEST(HexCommentInfo, HeaderRunningIntoDataHasNoKeys) {
     TempFolder dir;
     THexCommentInfo info;
-    ASSERT_TRUE(info.LoadFromFile(dir.writeFile("a.hex", std::string(";first\n;second\n") + kData)));
+    ASSERT_TRUE(info.LoadFromFile(dir.writeFile("a.hex", Join({";first\n;second\n", kData}))));
     EXPECT_EQ(info.GetHeaderMessage(), "first\rsecond");
     EXPECT_TRUE(info.Keys.empty());
     EXPECT_EQ(info.GetTargetName(), "");  // the file ends with a data record
@@ -59,8 +67,8 @@ TEST(HexCommentInfo, HeaderRunningIntoDataHasNoKeys) {
 TEST(HexCommentInfo, BurnTimeLineFields) {
     TempFolder dir;
     dir.writeFile("log.txt", "");
-    const std::string file = dir.writeFile("a.hex", std::string(";$\n") + kData +
-        ";BURNTIME  0x1FF0,0x1FF3 binary EEPROM NEXT=100 PROMPT=\"Serial number\" LOG=\"burn log.txt\"\n;PIC18F452\n");
+    const std::string file = dir.writeFile("a.hex", Join({";$\n", kData,
+        ";BURNTIME  0x1FF0,0x1FF3 binary EEPROM NEXT=100 PROMPT=\"Serial number\" LOG=\"burn log.txt\"\n;PIC18F452\n"}));
     THexCommentInfo info;
     ASSERT_TRUE(info.LoadFromFile(file));
     EXPECT_TRUE(info.HasBurnTime);
@@ -96,12 +104,12 @@ TEST(HexCommentInfo, InvalidBurnTimeLinesRefuseTheFile) {
     for (const char* line : lines) {
         TempFolder dir;
         THexCommentInfo info;
-        EXPECT_FALSE(info.LoadFromFile(dir.writeFile("a.hex", std::string(kData) + line + "\n"))) << line;
+        EXPECT_FALSE(info.LoadFromFile(dir.writeFile("a.hex", Join({kData, line, "\n"})))) << line;
         EXPECT_FALSE(info.HasBurnTime) << line;
     }
     TempFolder dir;
     THexCommentInfo info;
-    EXPECT_TRUE(info.LoadFromFile(dir.writeFile("a.hex", std::string(kData) + ";BURNTIME 0,FF STRING NEXT=7\n")));
+    EXPECT_TRUE(info.LoadFromFile(dir.writeFile("a.hex", Join({kData, ";BURNTIME 0,FF STRING NEXT=7\n"}))));
 }
 
 TEST(HexCommentInfo, IdFitsItsRange) {
@@ -116,15 +124,14 @@ TEST(HexCommentInfo, IdFitsItsRange) {
     for (const Case& c : cases) {
         TempFolder dir;
         THexCommentInfo info;
-        ASSERT_TRUE(info.LoadFromFile(dir.writeFile("a.hex", std::string(kData) + ";BURNTIME " + c.range + " " +
-                                                                 c.form + " NEXT=1\n")));
+        ASSERT_TRUE(info.LoadFromFile(dir.writeFile("a.hex", Join({kData, ";BURNTIME ", c.range, " ", c.form, " NEXT=1\n"}))));
         EXPECT_EQ(info.IdFits(c.value), c.fits) << c.range << " " << c.value;
     }
 }
 
 TEST(HexCommentInfo, CommitNextRewritesOnlyTheValue) {
     TempFolder dir;
-    const std::string text = std::string(":020000040000FA\r\n:0400000000000000FC\r\n;BURNTIME 0x1FF0,0x1FF3 BINARY NEXT=100 LOG=l.txt\r\n") +
+    const std::string text = ":020000040000FA\r\n:0400000000000000FC\r\n;BURNTIME 0x1FF0,0x1FF3 BINARY NEXT=100 LOG=l.txt\r\n"
                              ";note NEXT=5\r\n:00000001FF\r\n;PIC16F877";
     const std::string file = dir.writeFile("a.hex", text);
     THexCommentInfo info;
@@ -147,8 +154,8 @@ TEST(HexCommentInfo, CommitCounterAndListFiles) {
     const std::string counter = dir.writeFile("next.txt", " 41 \nkeep\n");
     const std::string list = dir.writeFile("ids.txt", "AB\nCD\n");
     THexCommentInfo next, ids;
-    ASSERT_TRUE(next.LoadFromFile(dir.writeFile("n.hex", std::string(kData) + ";BURNTIME 0,3 BINARY NEXTFILE=next.txt\n")));
-    ASSERT_TRUE(ids.LoadFromFile(dir.writeFile("l.hex", std::string(kData) + ";BURNTIME 0,1 STRING LISTFILE=\"ids.txt\"\n")));
+    ASSERT_TRUE(next.LoadFromFile(dir.writeFile("n.hex", Join({kData, ";BURNTIME 0,3 BINARY NEXTFILE=next.txt\n"}))));
+    ASSERT_TRUE(ids.LoadFromFile(dir.writeFile("l.hex", Join({kData, ";BURNTIME 0,1 STRING LISTFILE=\"ids.txt\"\n"}))));
     ASSERT_TRUE(next.LoadCurrentId());
     EXPECT_EQ(next.CurrentId, "41");
     ASSERT_TRUE(next.CommitId(""));
