@@ -1,5 +1,7 @@
 // The program icd: one copy per user, the switches, the driver libraries, the windows and the mode.
+#include "CoffBase.h"
 #include "Connection.h"
+#include "DeviceDatabase.h"
 #include "Download.h"
 #include "DriverBinding.h"
 #include "FWArchiveAccess.h"
@@ -69,6 +71,13 @@ int main(int argc, char** argv) {
     zul::ProgressWindow progress(views);
     views.onCancel = [&] { progress.RequestCancel(); };
     zul::DownloadRoad road(binding.Dbg(), state, recent, {presenter, views, progress, views});
+    // The part a COFF file was built for, through the device database.
+    road.CoffTarget = [](const std::string& file) {
+        zul::DeviceDatabase database(zul::GetDeviceDatabaseFile(zul::GetUtilsDir(), true));
+        zul::coff::TCoffBase reader(&database);
+        reader.Open(file);
+        return reader.partFound() ? reader.partName() : std::string();
+    };
     std::string partName;
     zul::TFirmwareSelectionSettings firmwareSettings;
     zul::TMainWindowSettings mainSettings(state, zul::GetIcdDir());
