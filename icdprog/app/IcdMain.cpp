@@ -1,0 +1,109 @@
+// The program icd: one copy per user, the switches, the driver libraries, the windows and the mode.
+#include "CoffBase.h"
+#include "Connection.h"
+#include "DeviceDatabase.h"
+#include "Download.h"
+#include "DriverBinding.h"
+#include "FWArchiveAccess.h"
+#include "FirmwareFinder.h"
+#include "IcdWindows.h"
+#include "InstallDirs.h"
+#include "MRUList.h"
+#include "QtMessagePresenter.h"
+#include "SettingsListeners.h"
+#include "SingleInstance.h"
+#include "Startup.h"
+#include "TargetState.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+// The driver's idle procedure: the program's events go on while a driver call waits.
+extern "C" __attribute__((visibility("default"))) void zul_host_idle(void) {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+namespace {
+
+// The warning dialog of the driver's warnings (a question box until its window comes).
+class WarningBox : public zul::IWarningDialog {
+public:
+    explicit WarningBox(zul::MessagePresenter& presenter) : presenter_(presenter) {}
+    bool Ask(const std::string& text, const std::string& caption, bool& showWarnings) override {
+        showWarnings = true;
+        return presenter_.show(text + "\n\nContinue?", caption, zul::MessageKind::Warning, zul::ButtonSet::YesNo) ==
+               zul::MessageAnswer::Yes;
+    }
+
+private:
+    zul::MessagePresenter& presenter_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("ICD Interface Program");
+    zul::QtMessagePresenter presenter;
+
+    zul::SingleInstance instance(zul::kSingleInstanceName, zul::kBringToFrontName);
+    if (!instance.TryAcquire()) {
+        QApplication::beep();
+        presenter.show("A copy of the ICD Interface Program is already running.", "ICD",
+                       zul::MessageKind::Information, zul::ButtonSet::Ok);
+        instance.RequestRaise();
+        return zul::kExitAlreadyRunning;
+    }
+
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    const zul::StartupSwitches switches = zul::ParseCommandLine(args);
+
+    zul::IcdMainWindow mainWindow;
+    presenter.setParent(&mainWindow);
+    instance.ListenForRaise([&] { mainWindow.BringToFront(); });
+    zul::IcdViews views(mainWindow);
+
+    WarningBox warnings(presenter);
+    zul::DriverBinding binding(zul::GetInstallDir(), presenter, &warnings);
+    zul::TTargetState& state = zul::GetTargetState();
+    zul::TMRUList recent;
+    zul::ProgressWindow progress(views);
+    views.onCancel = [&] { progress.RequestCancel(); };
+    zul::DownloadRoad road(binding.Dbg(), state, recent, {presenter, views, progress, views});
+    // The part a COFF file was built for, through the device database.
+    road.CoffTarget = [](const std::string& file) {
+        zul::DeviceDatabase database(zul::GetDeviceDatabaseFile(zul::GetUtilsDir(), true));
+        zul::coff::TCoffBase reader(&database);
+        reader.Open(file);
+        return reader.partFound() ? reader.partName() : std::string();
+    };
+    std::string partName;
+    zul::TFirmwareSelectionSettings firmwareSettings;
+    zul::TMainWindowSettings mainSettings(state, zul::GetIcdDir());
+    zul::TAdvancedSettings advancedSettings(state, binding.Dbg(), presenter, partName);
+    state.AddListener(&firmwareSettings);
+    state.AddListener(&mainSettings);
+    state.AddListener(&advancedSettings);
+
+    zul::Tcntdlg connection(binding, presenter, state, {zul::GetIniFilePath(), zul::GetUtilsDir()}, &views,
+                            switches.serialDriver, switches.usbDriver);
+    auto connect = [&](zul::Tconnectioninfo& record) {
+        connection.FormCreate();
+        connection.PrepareConnection(true, record);
+        partName = record.processor;
+        road.PartName = partName;
+        mainWindow.SetStatus(QString::fromStdString(record.connected ? "Connected: " + record.firmwareText
+                                                                     : "Not connected"));
+    };
+    mainWindow.onDownload = [&] {
+        const QString file = QFileDialog::getOpenFileName(&mainWindow, "Download To Target", QString(),
+                                                          "HEX and COFF files (*.hex *.cof);;All files (*)");
+        if (!file.isEmpty()) road.DownloadFile(file.toStdString());
+    };
+
+    zul::IcdStartup startup({binding, presenter, views, state, road, zul::GetFirmwareFinder(), connect});
+    const int code = startup.Run(switches);
+    zul::GetFWArchiveAccess().DeleteTempFiles();
+    return code;
+}

@@ -1,0 +1,177 @@
+#include "IcdWindows.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zul {
+
+IcdMainWindow::IcdMainWindow() {
+    setWindowTitle("ICD Interface Program");
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    status_ = new QLabel(central);
+    auto* download = new QPushButton("Download To Target", central);
+    layout->addWidget(status_);
+    layout->addWidget(download);
+    setCentralWidget(central);
+    connect(download, &QPushButton::clicked, this, [this] {
+        if (onDownload) onDownload();
+    });
+}
+
+void IcdMainWindow::BringToFront() {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void IcdMainWindow::SetStatus(const QString& text) { status_->setText(text); }
+
+IcdViews::IcdViews(IcdMainWindow& main) : main_(main) {
+    message_ = new QDialog(&main);
+    messageText_ = new QLabel(message_);
+    (new QVBoxLayout(message_))->addWidget(messageText_);
+    progress_ = new QDialog(&main, Qt::WindowStaysOnTopHint);
+    auto* layout = new QVBoxLayout(progress_);
+    percent_ = new QLabel(progress_);
+    bar_ = new QProgressBar(progress_);
+    bar_->setRange(0, 100);
+    cancel_ = new QPushButton("Cancel", progress_);
+    layout->addWidget(percent_);
+    layout->addWidget(bar_);
+    layout->addWidget(cancel_);
+    QObject::connect(cancel_, &QPushButton::clicked, [this] {
+        if (onCancel) onCancel();
+    });
+}
+
+void IcdViews::ShowMessageWindow(const std::string& caption, const std::string& text) {
+    message_->setWindowTitle(QString::fromStdString(caption));
+    messageText_->setText(QString::fromStdString(text));
+    message_->show();
+    QApplication::processEvents();
+}
+
+void IcdViews::HideMessageWindow() { message_->hide(); }
+
+void IcdViews::ShowTroubleshooter() {
+    QDialog dialog(&main_);
+    dialog.setWindowTitle("Serial Communications Troubleshooter");
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    (new QVBoxLayout(&dialog))->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    dialog.exec();
+}
+
+void IcdViews::RunMainWindow() {
+    main_.show();
+    QApplication::exec();
+}
+
+void IcdViews::Linger(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool IcdViews::ShowModal(Tcntdlg& logic) {
+    QDialog dialog(&main_);
+    dialog.setWindowTitle("Start Connection");
+    dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowCloseButtonHint);
+    auto* form = new QFormLayout(&dialog);
+    form->addRow(new QLabel("ICD Connection Settings"));
+    auto* port = new QComboBox(&dialog);
+    auto* baud = new QComboBox(&dialog);
+    form->addRow("COM port", port);
+    form->addRow("Baud Rate", baud);
+    auto* connectButton = new QPushButton("Connect", &dialog);
+    auto* abort = new QPushButton("Abort", &dialog);
+    connectButton->setDefault(true);
+    auto* row = new QHBoxLayout;
+    row->addWidget(connectButton);
+    row->addWidget(abort);
+    form->addRow(row);
+    auto refresh = [&] {
+        port->blockSignals(true);
+        port->clear();
+        for (const std::string& p : logic.PortItems) port->addItem(QString::fromStdString(p));
+        port->setCurrentIndex(logic.PortIndex);
+        port->blockSignals(false);
+        baud->clear();
+        baud->setEditable(logic.BaudEditable);
+        if (!logic.BaudEditable)
+            for (const std::string& b : logic.BaudItems) baud->addItem(QString::fromStdString(b));
+        baud->setCurrentText(QString::fromStdString(logic.BaudText));
+        baud->setEnabled(logic.BaudEnabled);
+    };
+    logic.comportChange();
+    refresh();
+    QObject::connect(port, &QComboBox::currentIndexChanged, &dialog, [&](int index) {
+        logic.PortIndex = index;
+        logic.comportChange();
+        refresh();
+    });
+    QObject::connect(abort, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(connectButton, &QPushButton::clicked, &dialog, [&] {
+        logic.BaudText = baud->currentText().toStdString();
+        if (logic.Button1Click()) dialog.accept();
+    });
+    return dialog.exec() == QDialog::Accepted;
+}
+
+std::string IcdViews::AskBurnCode(const std::string& prompt, const std::string& initial, bool decimalRequired) {
+    for (;;) {
+        QInputDialog dialog(&main_);
+        dialog.setWindowTitle("Download to Taget Prompt");
+        dialog.setLabelText(QString::fromStdString(prompt));
+        dialog.setTextValue(QString::fromStdString(initial));
+        dialog.setOkButtonText("Ok");
+        dialog.setOption(QInputDialog::NoButtons, false);
+        dialog.exec();
+        const std::string text = dialog.textValue().toStdString();
+        if (!decimalRequired || ParseDecimal(text)) return text;
+        QMessageBox::warning(&main_, "Invalid number", "Please enter a decimal number");
+    }
+}
+
+void IcdViews::Show() { progress_->show(); }
+void IcdViews::Hide() { progress_->hide(); }
+void IcdViews::SetCaption(const std::string& text) { progress_->setWindowTitle(QString::fromStdString(text)); }
+void IcdViews::SetPercent(int percent) {
+    percent_->setText(percent < 0 ? QString() : QString::number(percent));
+    if (percent >= 0) bar_->setValue(percent);
+}
+void IcdViews::SetCancelEnabled(bool enabled) { cancel_->setEnabled(enabled); }
+void IcdViews::ProcessEvents() { QApplication::processEvents(); }
+
+void IcdViews::ShowResults(const VerificationReport& report) {
+    QDialog dialog(&main_);
+    dialog.setWindowTitle("Verification");
+    auto* text = new QPlainTextEdit(&dialog);
+    text->setReadOnly(true);
+    QString lines;
+    for (const auto& r : report.program)
+        lines += QString::fromStdString(r.address + "\t" + r.actual + "\t" + r.expected + "\t" + r.note) + "\n";
+    if (!report.data.empty()) lines += "\n";
+    for (const auto& r : report.data)
+        lines += QString::fromStdString(r.address + "\t" + r.actual + "\t" + r.expected + "\t" + r.note) + "\n";
+    for (const auto& f : report.fuses) lines += QString::fromStdString(f.actual + "\t" + f.expected) + "\n";
+    text->setPlainText(lines);
+    (new QVBoxLayout(&dialog))->addWidget(text);
+    dialog.exec();
+}
+
+}  // namespace zul

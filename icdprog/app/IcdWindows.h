@@ -1,0 +1,67 @@
+// The thin windows of icd over its logic: the main window (a first, minimal one), the message
+// window, the connection dialog, the burn-code prompt, the progress window and the verification
+// window. They own no state the logic needs.
+#pragma once
+
+#include "Connection.h"
+#include "Download.h"
+#include "Startup.h"
+
+#include <QDialog>
+#include <QMainWindow>
+
+#include <functional>
+
+class QLabel;
+class QComboBox;
+class QProgressBar;
+class QPushButton;
+
+namespace zul {
+
+class IcdMainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    IcdMainWindow();
+    void BringToFront();
+    std::function<void()> onDownload;  // the Download To Target button
+    void SetStatus(const QString& text);
+
+private:
+    QLabel* status_;
+};
+
+class IcdViews : public IStartupViews,
+                 public IConnectionView,
+                 public IBurnCodeDialog,
+                 public IProgressView,
+                 public IVerificationView {
+public:
+    explicit IcdViews(IcdMainWindow& main);
+    void ShowMessageWindow(const std::string& caption, const std::string& text) override;
+    void HideMessageWindow() override;
+    void ShowTroubleshooter() override;
+    void RunMainWindow() override;
+    void Linger(int milliseconds) override;
+    bool ShowModal(Tcntdlg& dialog) override;
+    std::string AskBurnCode(const std::string& prompt, const std::string& initial, bool decimalRequired) override;
+    void Show() override;
+    void Hide() override;
+    void SetCaption(const std::string& text) override;
+    void SetPercent(int percent) override;
+    void SetCancelEnabled(bool enabled) override;
+    void ProcessEvents() override;
+    void ShowResults(const VerificationReport& report) override;
+    std::function<void()> onCancel;
+
+private:
+    IcdMainWindow& main_;
+    QDialog* message_;
+    QLabel* messageText_;
+    QDialog* progress_;
+    QLabel* percent_;
+    QProgressBar* bar_;
+    QPushButton* cancel_;
+};
+
+}  // namespace zul

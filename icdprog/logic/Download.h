@@ -1,0 +1,114 @@
+// The download road: one HEX or COFF file into the target through the active driver library.
+//
+// In: the file, the bound driver entries, the target state (modes, warnings), the recent-file list,
+// the main window's part name, and the dialogs as interfaces (messages, burn-code prompt, progress
+// window, verification window). Out: the target programmed (or not) and the answer True/False; the
+// burn-time ID written into the image before the download and committed (and logged) only after the
+// download succeeded, so a refused ID write or a failed download leaves the ID unused.
+#pragma once
+
+#include "DriverBinding.h"
+#include "HexCommentInfo.h"
+#include "Verification.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zul {
+
+class MessagePresenter;
+class TMRUList;
+class TTargetState;
+
+// The burn-code prompt ("Download to Taget Prompt"); answers the edit field's text. With a decimal
+// number required the dialog only closes on one.
+class IBurnCodeDialog {
+public:
+    virtual ~IBurnCodeDialog() = default;
+    virtual std::string AskBurnCode(const std::string& prompt, const std::string& initial, bool decimalRequired) = 0;
+};
+
+// The progress window's view.
+class IProgressView {
+public:
+    virtual ~IProgressView() = default;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual void SetCaption(const std::string& text) = 0;
+    virtual void SetPercent(int percent) = 0;  // label and bar; -1 clears the label
+    virtual void SetCancelEnabled(bool enabled) = 0;
+    virtual void ProcessEvents() {}
+};
+
+// Tprogressview's state and the progress callback given to the driver's long operations.
+class ProgressWindow {
+public:
+    explicit ProgressWindow(IProgressView& view);
+    ~ProgressWindow();
+    uint8_t Progress(int32_t percent, bool cancelAllowed, const std::string& text);
+    void RequestCancel() { cancelRequested_ = true; }  // the Cancel button
+    void Finish();  // after the driver returned: inactive and hidden
+    bool Active() const { return active_; }
+    static uint8_t DriverProgressCallback(int32_t percent, uint8_t cancelEnabled, const uint8_t* text);
+
+private:
+    IProgressView& view_;
+    bool active_ = false;
+    bool cancelRequested_ = false;
+    int cancelEnabled_ = -1;
+};
+
+// The bytes of a burn-time ID for its range (size = end - start + 1, doubled for 14-bit program
+// memory, where each word becomes a RETLW of one byte).
+std::vector<uint8_t> BuildIdImage(const std::string& id, bool binary, bool byteWide, size_t size);
+
+// TBurnLog: one line per burned ID, appended.
+class TBurnLog {
+public:
+    void SetFileName(const std::string& name) { fileName_ = name; }
+    bool LogBurn(const std::string& id, const std::string& hexFile);
+
+private:
+    std::string fileName_;
+};
+
+class DownloadRoad {
+public:
+    struct Views {
+        MessagePresenter& presenter;
+        IBurnCodeDialog& burnCode;
+        ProgressWindow& progress;
+        IVerificationView& verification;
+    };
+    DownloadRoad(const DbgEntries& dbg, TTargetState& state, TMRUList& recent, Views views);
+
+    // The part of a COFF file (empty when unknown); the program reads it through the device database.
+    std::function<std::string(const std::string&)> CoffTarget;
+    std::string PartName;  // the main window's current part
+
+    bool DownloadFile(const std::string& file);
+    bool CheckTargetForFile(const std::string& file, bool checkTarget, std::string& detected);
+    bool CheckProgramVoltage();
+    void ShowDownloadComplete();
+
+private:
+    struct PendingId {
+        THexCommentInfo comments;
+        std::string id;
+        std::string commitValue;
+        bool written = false;
+    };
+    // Settles the ID and writes it into the image; nullopt stops the road.
+    bool PrepareBurnTimeId(const std::string& file, std::optional<PendingId>& pending);
+    void CommitBurnTimeId(PendingId& pending, const std::string& file);
+    void Error(const std::string& text);
+
+    const DbgEntries& dbg_;
+    TTargetState& state_;
+    TMRUList& recent_;
+    Views views_;
+};
+
+}  // namespace zul

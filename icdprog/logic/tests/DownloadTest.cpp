@@ -1,0 +1,252 @@
+// The download road against the fake driver: target check, burn-time IDs, voltage warning, progress
+// and the verification report.
+#include "Download.h"
+#include "DriverFixture.h"
+#include "MRUList.h"
+#include "TargetState.h"
+#include "Verification.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <sstream>
+
+using namespace zul;
+using namespace zul::testing;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct ScriptedBurnCode : IBurnCodeDialog {
+    std::string AskBurnCode(const std::string& prompt, const std::string& initial, bool decimal) override {
+        asked.push_back(prompt + "|" + initial + (decimal ? "|decimal" : ""));
+        std::string a = answers.empty() ? initial : answers.front();
+        if (!answers.empty()) answers.pop_front();
+        return a;
+    }
+    std::vector<std::string> asked;
+    std::deque<std::string> answers;
+};
+
+struct RecordingProgress : IProgressView {
+    void Show() override { log.push_back("show"); }
+    void Hide() override { log.push_back("hide"); }
+    void SetCaption(const std::string& t) override { caption = t; }
+    void SetPercent(int p) override { percent = p; }
+    void SetCancelEnabled(bool e) override { log.push_back(e ? "cancel on" : "cancel off"); }
+    std::vector<std::string> log;
+    std::string caption;
+    int percent = -2;
+};
+
+struct RecordingVerification : IVerificationView {
+    void ShowResults(const VerificationReport& r) override { shown.push_back(r); }
+    std::vector<VerificationReport> shown;
+};
+
+struct DownloadFixture : ::testing::Test {
+    DownloadFixture() {
+        binding.LoadDriverDlls();
+        binding.SelectDriver(0);
+        driver = ControlOf(binding, 0);
+        state.SetProgramMode(kProgramNormal);
+    }
+    std::string Hex(const std::string& name, const std::string& burnLine, const std::string& target = ";PIC16F877") {
+        return install.folder.writeFile(name, ":020000040000FA\n:0400000000000000FC\n" + burnLine + "\n:00000001FF\n" + target + "\n");
+    }
+    std::vector<uint8_t> Written() const { return {driver->modifyData, driver->modifyData + driver->modifyCount}; }
+    FakeInstall install;
+    DriverBinding binding{install.folder.path(), install.presenter, &install.warnings};
+    FakeDriverControl* driver = nullptr;
+    TTargetState state;
+    TMRUList recent;
+    ScriptedBurnCode burnCode;
+    RecordingProgress progressView;
+    ProgressWindow progress{progressView};
+    RecordingVerification verification;
+    DownloadRoad road{binding.Dbg(), state, recent, {install.presenter, burnCode, progress, verification}};
+};
+
+}  // namespace
+
+TEST(BurnTimeImage, BytesOfTheIdForEachKindOfRange) {
+    EXPECT_EQ(BuildIdImage("1234", true, false, 8), (std::vector<uint8_t>{0xD2, 0x34, 0x04, 0x34, 0x00, 0x34, 0x00, 0x34}));
+    EXPECT_EQ(BuildIdImage("AB", false, true, 4), (std::vector<uint8_t>{0x30, 0x30, 0x41, 0x42}));
+    EXPECT_EQ(BuildIdImage("305419896", true, true, 6), (std::vector<uint8_t>{0x78, 0x56, 0x34, 0x12, 0, 0}));
+    EXPECT_EQ(BuildIdImage("AB", false, false, 6), (std::vector<uint8_t>{'A', 0x34, 'B', 0x34, 0, 0x34}));
+    EXPECT_EQ(BuildIdImage("65535", true, false, 2), (std::vector<uint8_t>{0xFF, 0x34}));
+}
+
+TEST_F(DownloadFixture, BinaryIdOnA14BitPartIsCommittedAfterTheDownload) {
+    const std::string file = Hex("a.hex", ";BURNTIME 0x1FF0,0x1FF3 BINARY NEXT=1234 LOG=burn.log");
+    ASSERT_TRUE(road.DownloadFile(file));
+    EXPECT_EQ(driver->downloadFile, file);
+    EXPECT_EQ(driver->modifyAddress, 0x1FF0);
+    EXPECT_EQ(Written(), (std::vector<uint8_t>{0xD2, 0x34, 0x04, 0x34, 0x00, 0x34, 0x00, 0x34}));
+    EXPECT_NE(ReadAll(file).find("NEXT=1235 LOG=burn.log"), std::string::npos);
+    EXPECT_NE(ReadAll(install.folder / "burn.log").find("\t" + file + "\tID value: 1234\n"), std::string::npos);
+    EXPECT_TRUE(burnCode.asked.empty());
+    EXPECT_EQ(recent.Count(), 1u);
+    EXPECT_TRUE(install.presenter.messages.empty());
+}
+
+TEST_F(DownloadFixture, FailedDownloadOrRefusedWriteLeavesTheIdUnused) {
+    const std::string file = Hex("a.hex", ";BURNTIME 0x1FF0,0x1FF3 BINARY NEXT=100 LOG=burn.log");
+    driver->downloadOk = 0;
+    EXPECT_FALSE(road.DownloadFile(file));
+    EXPECT_EQ(install.presenter.messages.back(), "ICD Error: fake driver error");
+    EXPECT_NE(ReadAll(file).find("NEXT=100 "), std::string::npos);
+    driver->downloadOk = 1;
+    driver->modifyOk = 0;  // the ID cannot be patched in: the download goes on, the ID stays
+    EXPECT_TRUE(road.DownloadFile(file));
+    EXPECT_NE(ReadAll(file).find("NEXT=100 "), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(install.folder / "burn.log"));
+    driver->modifyOk = 1;
+    EXPECT_TRUE(road.DownloadFile(file));
+    EXPECT_NE(ReadAll(file).find("NEXT=101 "), std::string::npos);
+}
+
+TEST_F(DownloadFixture, StringIdFromAListOnAPic18) {
+    std::strcpy(driver->targetName, "PIC18F452");
+    const std::string list = install.folder.writeFile("ids.txt", "AB\nCDE\n");
+    const std::string file = Hex("b.hex", ";BURNTIME 0x200,0x203 STRING LISTFILE=ids.txt", ";PIC18F452");
+    ASSERT_TRUE(road.DownloadFile(file));
+    EXPECT_EQ(Written(), (std::vector<uint8_t>{0x30, 0x30, 0x41, 0x42}));
+    EXPECT_EQ(ReadAll(list), "CDE\n");
+    driver->downloadOk = 0;
+    EXPECT_FALSE(road.DownloadFile(file));
+    EXPECT_EQ(ReadAll(list), "CDE\n");
+    driver->downloadOk = 1;
+    ASSERT_TRUE(road.DownloadFile(file));
+    EXPECT_EQ(ReadAll(list), "");
+    // The list is used up: the user is asked, and any text will do for a STRING list.
+    burnCode.answers = {"TOOLONG", "XY"};
+    ASSERT_TRUE(road.DownloadFile(file));
+    EXPECT_EQ(burnCode.asked, (std::vector<std::string>{
+                                  "There is a missing or invalid ID code. Please provide one.|",
+                                  "There is a missing or invalid ID code. Please provide one.|"}));
+    EXPECT_EQ(install.presenter.messages.back(), "ICD Error: The ID code is too big for the memory location");
+    EXPECT_EQ(Written(), (std::vector<uint8_t>{0x30, 0x30, 'X', 'Y'}));
+}
+
+TEST_F(DownloadFixture, PromptAsksWithTheCurrentIdAndCommitsTheAnswer) {
+    const std::string file = Hex("c.hex", ";BURNTIME 0,0 BINARY NEXT=7 PROMPT=\"Board number?\"");
+    burnCode.answers = {"41"};
+    ASSERT_TRUE(road.DownloadFile(file));
+    EXPECT_EQ(burnCode.asked, (std::vector<std::string>{"Board number?|7|decimal"}));
+    EXPECT_EQ(Written(), (std::vector<uint8_t>{41, 0x34}));
+    EXPECT_NE(ReadAll(file).find("NEXT=42 "), std::string::npos);
+}
+
+TEST_F(DownloadFixture, TargetMismatchAsksAndNoLeavesTheTargetUntouched) {
+    const std::string same = Hex("same.hex", "");
+    ASSERT_TRUE(road.DownloadFile(same));
+    EXPECT_TRUE(install.presenter.messages.empty());
+    const std::string other = Hex("other.hex", "", ";PIC16F628A");
+    EXPECT_FALSE(road.DownloadFile(other));
+    EXPECT_EQ(install.presenter.messages.back(),
+              "ICD: The detected target name: PIC16F877 does not match the code's target: PIC16F628A. Do you want "
+              "to continue anyway?");
+    EXPECT_EQ(driver->downloadCalls, 1);
+    install.presenter.answers = {MessageAnswer::Yes};
+    EXPECT_TRUE(road.DownloadFile(other));
+    EXPECT_EQ(driver->downloadCalls, 2);
+
+    driver->targetOk = 0;
+    driver->families = 4;
+    EXPECT_FALSE(road.DownloadFile(same));
+    EXPECT_NE(install.presenter.messages.back().find("supports the following targets:\nPIC18 \n"), std::string::npos);
+    const std::string invalid = Hex("bad.hex", ";BURNTIME 0x10,0x0F BINARY NEXT=1");
+    driver->targetOk = 1;
+    EXPECT_FALSE(road.DownloadFile(invalid));
+    EXPECT_EQ(driver->downloadCalls, 2);
+}
+
+TEST_F(DownloadFixture, FastModeAtLowVoltageAsks) {
+    const std::string file = Hex("v.hex", "");
+    state.LowVoltageWarning = true;
+    state.ProgramMode = kProgramFast;
+    driver->vdd = 3.3;
+    EXPECT_FALSE(road.DownloadFile(file));
+    EXPECT_NE(install.presenter.messages.back().find("The current voltage level is: 3.30\n"), std::string::npos);
+    EXPECT_EQ(driver->downloadCalls, 0);
+    state.ProgramMode = kProgramNormal;
+    driver->lastProgram = 9;
+    install.presenter.messages.clear();
+    EXPECT_TRUE(road.DownloadFile(file));
+    EXPECT_TRUE(install.presenter.messages.empty());
+}
+
+TEST_F(DownloadFixture, ProgressWindowAndCancel) {
+    const std::string file = Hex("p.hex", "");
+    ASSERT_TRUE(road.DownloadFile(file));
+    EXPECT_EQ(progressView.log, (std::vector<std::string>{"cancel on", "show", "hide"}));
+    EXPECT_EQ(progressView.caption, "Downloading");
+    EXPECT_EQ(progressView.percent, 100);
+    EXPECT_FALSE(progress.Active());
+    EXPECT_EQ(progress.Progress(10, true, "Writing"), 1);
+    progress.RequestCancel();
+    EXPECT_EQ(progress.Progress(20, true, "Writing"), 0);
+    EXPECT_FALSE(progress.Active());
+}
+
+TEST_F(DownloadFixture, CompletionMessageAndReport) {
+    const std::string file = Hex("r.hex", "");
+    ASSERT_TRUE(road.DownloadFile(file));
+    EXPECT_TRUE(install.presenter.messages.empty());
+    EXPECT_TRUE(verification.shown.empty());
+    state.DownloadCompleteMessage = true;
+    ASSERT_TRUE(road.DownloadFile(file));
+    EXPECT_EQ(install.presenter.messages.back(), "ICD: Download completed. 100% success.");
+    std::strcpy(driver->verification, "0x0010\t0x3FFF\t0x2805\n");
+    ASSERT_TRUE(road.DownloadFile(file));
+    ASSERT_EQ(verification.shown.size(), 1u);
+    EXPECT_EQ(verification.shown[0].program.size(), 1u);
+    driver->verificationOk = 0;
+    EXPECT_FALSE(road.DownloadFile(file));
+}
+
+TEST(VerificationReport, StuckBitShows199RowsAndTheMarker) {
+    std::string report;
+    for (int i = 0; i < 250; ++i) report += "0x" + std::to_string(1000 + i) + "\t0x3FFE\t0x3FFF\n";
+    const VerificationReport r = ParseVerificationReport(report);
+    ASSERT_EQ(r.program.size(), 200u);
+    EXPECT_EQ(r.program[198].address, "0x1198");
+    EXPECT_EQ(r.program[199].address, "****");
+    EXPECT_EQ(r.program[199].actual, "****");
+    EXPECT_EQ(r.program[199].note, "Additional verification errors not shown");
+    EXPECT_TRUE(r.data.empty());
+    EXPECT_EQ(r.page, VerificationReport::ProgramPage);
+}
+
+TEST(VerificationReport, ConfigurationSectionGivesFusePairs) {
+    const std::string report =
+        "\n\nConfig1\t3F\t3A\nConfig2\tFF\tFF\nHS\tWDT\tPUT\nHS\tNOWDT\n"
+        "Config3\t01\t00\nConfig4\t02\t02\nLVP\nNOLVP\tCPD\n";
+    const VerificationReport r = ParseVerificationReport(report);
+    EXPECT_TRUE(r.program.empty() && r.data.empty());
+    EXPECT_EQ(r.page, VerificationReport::ConfigurationPage);
+    EXPECT_EQ(r.actualMemo, "3F FF 01 02 ");
+    EXPECT_EQ(r.expectedMemo, "3A FF 00 02 ");
+    ASSERT_EQ(r.fuses.size(), 5u);
+    EXPECT_FALSE(r.fuses[0].Mismatch());
+    EXPECT_TRUE(r.fuses[1].Mismatch());
+    EXPECT_EQ(r.fuses[1].expected, "NOWDT");
+    EXPECT_FALSE(r.fuses[2].hasExpected);  // drawn normally
+    EXPECT_EQ(r.fuses[3].actual, "LVP");
+    EXPECT_TRUE(r.fuses[3].Mismatch());
+    EXPECT_EQ(r.fuses[4].actual, "");
+    EXPECT_EQ(r.fuses[4].expected, "CPD");
+
+    const VerificationReport data = ParseVerificationReport("\n0x00\t01\t02\n");
+    EXPECT_EQ(data.page, VerificationReport::DataPage);
+    EXPECT_EQ(data.data.size(), 1u);
+}

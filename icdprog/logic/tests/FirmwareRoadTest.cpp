@@ -1,0 +1,171 @@
+// The firmware update road against the fake driver, with firmware archives made here.
+#include "DriverFixture.h"
+#include "FWArchiveAccess.h"
+#include "FirmwareFinder.h"
+#include "FirmwareRoad.h"
+#include "Download.h"
+#include "IniFile.h"
+#include "Registry.h"
+#include "TargetState.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstring>
+#include <filesystem>
+
+using namespace zul;
+using namespace zul::testing;
+
+namespace {
+
+std::string Firmware(const std::string& types, const std::string& major, const std::string& minor) {
+    return ";$\n;FIRMWARE_MAJOR=" + major + "\n;FIRMWARE_MINOR=" + minor + "\n;FIRMWARE_TYPES=" + types +
+           "\n;TARGET_TYPES=3\n:0400000000000000FC\n:00000001FF\n";
+}
+
+void MakeArchive(const std::string& path, const std::string& member, const std::string& data) {
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
+    ASSERT_GE(zip_file_add(z, member.c_str(), src, 0), 0);
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+struct ScriptedIcdSelection : IIcdSelectionDialog {
+    std::optional<int> SelectIcdType() override {
+        ++asked;
+        return item;
+    }
+    int asked = 0;
+    std::optional<int> item;
+};
+
+struct ScriptedFirmwareSelection : IFirmwareSelectionDialog {
+    Choice Select(unsigned o, uint8_t r, const std::vector<std::string>& f, const std::vector<std::string>& d,
+                  const std::vector<int>& l) override {
+        ++shown;
+        offered = o;
+        revision = r;
+        files = f;
+        descriptions = d;
+        latest = l;
+        return choice;
+    }
+    int shown = 0;
+    unsigned offered = 0;
+    uint8_t revision = 0;
+    std::vector<std::string> files, descriptions;
+    std::vector<int> latest;
+    Choice choice;
+};
+
+struct NoProgress : IProgressView {
+    void Show() override {}
+    void Hide() override {}
+    void SetCaption(const std::string&) override {}
+    void SetPercent(int) override {}
+    void SetCancelEnabled(bool) override {}
+};
+
+struct FirmwareRoadFixture : ::testing::Test {
+    FirmwareRoadFixture() {
+        binding.LoadDriverDlls();
+        binding.SelectDriver(1);
+        driver = ControlOf(binding, 1);
+        newest = Firmware("40", "3", "2");
+        install.folder.makeFolder("fw");
+        MakeArchive(install.folder / "fw/units.fw", "tvku32.hex", newest);
+        install.folder.writeFile("fw/tvku31.hex", Firmware("40", "3", "1"));
+        install.presenter.answers = {MessageAnswer::Yes};
+    }
+    bool Run() {
+        FirmwareUpdateRoad road({binding.Dbg(), install.presenter, state, finder, GetFWArchiveAccess(), settings,
+                                 progress, icdSelection, firmwareSelection,
+                                 [&](Tconnectioninfo& r) {
+                                     ++reconnects;
+                                     r.connected = 1;
+                                     r.firmwareType = firmwareType;
+                                     return true;
+                                 },
+                                 [&] { ++saves; }, [&] { ++closes; }});
+        return road.Run();
+    }
+    FakeInstall install;
+    DriverBinding binding{install.folder.path(), install.presenter, &install.warnings};
+    FakeDriverControl* driver = nullptr;
+    TTargetState state;
+    TFirmwareFinder finder{[this] { return install.folder / "fw/"; }};
+    IniFile settings;
+    NoProgress progressView;
+    ProgressWindow progress{progressView};
+    ScriptedIcdSelection icdSelection;
+    ScriptedFirmwareSelection firmwareSelection;
+    std::string newest;
+    int reconnects = 0, saves = 0, closes = 0;
+    uint8_t firmwareType = 1;
+};
+
+}  // namespace
+
+TEST_F(FirmwareRoadFixture, UnknownRevisionAsksTheUnitTypeAndCancelLeavesItUntouched) {
+    driver->revision = 0xC0;
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(icdSelection.asked, 1);
+    EXPECT_EQ(firmwareSelection.shown, 0);
+    EXPECT_EQ(driver->firmwareCalls, 0);
+    EXPECT_EQ(saves, 1);
+    // Choosing TVK-U goes on with its kind.
+    icdSelection.item = 3;
+    firmwareSelection.choice = {kChoseMaker, install.folder / "fw/tvku31.hex"};
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(firmwareSelection.revision, 0x40);
+    EXPECT_EQ(driver->firmwareCalls, 1);
+}
+
+TEST_F(FirmwareRoadFixture, UpdateIndexOneTakesTheNewestArchiveMemberWithoutTheWindow) {
+    state.UpdateIndex = 1;
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(firmwareSelection.shown, 0);
+    EXPECT_EQ(std::string(driver->firmwareImage), newest);  // the unit got the member's image
+    EXPECT_TRUE(GetFWArchiveAccess().Entries().empty());     // its temporary file is gone
+    EXPECT_EQ(install.presenter.messages.back(),
+              "ICD: Are you sure you want to update your firmware to: " + LowerAscii(install.folder / "fw/units.fw") + "?");
+    EXPECT_EQ(reconnects, 3);
+}
+
+TEST_F(FirmwareRoadFixture, WindowListsTheMatchingFilesAndAWrongFileIsRefused) {
+    firmwareSelection.choice = {kChoseOther, install.folder.writeFile("other/zulicd.hex", ":00000001FF\n")};
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(firmwareSelection.offered, unsigned(kOfferMaker | kOfferOther));  // USB unit: no Microchip choice
+    EXPECT_EQ(firmwareSelection.files,
+              (std::vector<std::string>{install.folder / "fw/tvku31.hex", install.folder / "fw/units.fw|tvku32.hex"}));
+    EXPECT_EQ(firmwareSelection.latest, (std::vector<int>{1}));
+    EXPECT_EQ(install.presenter.messages.back(),
+              "ICD Error: The hex file chosen is wrong for the ICD revision, use: zulicd20.hex");
+    EXPECT_EQ(driver->firmwareCalls, 0);
+    firmwareSelection.choice = {kChoseCancel, ""};
+    EXPECT_FALSE(Run());
+}
+
+TEST_F(FirmwareRoadFixture, SerialUnitWithMicrochipFirmwareInstalled) {
+    const std::string mpl = install.folder.writeFile("pf/MPLAB/MPL876.HEX", ":00000001FF\n");
+    WriteRegistryString(settings, "HKEY_LOCAL_MACHINE", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                        "ProgramFilesDir", install.folder / "pf");
+    driver->revision = 0x05;
+    firmwareSelection.choice = {kChoseMicrochip, ""};
+    install.presenter.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(firmwareSelection.offered, unsigned(kOfferMaker | kOfferMicrochip | kOfferOther));
+    EXPECT_NE(install.presenter.messages[0].find("You are about to download MPLAB firmware."), std::string::npos);
+    EXPECT_EQ(driver->firmwareCalls, 1);
+
+    // MC firmware and an unknown revision: revision 0 without asking.
+    firmwareType = 0;
+    driver->revision = 0xC5;
+    firmwareSelection.choice = {kChoseCancel, ""};
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(icdSelection.asked, 0);
+    EXPECT_EQ(firmwareSelection.revision, 0);
+}
