@@ -4,6 +4,7 @@
 // The entries whose work belongs to the chip model, the programming operations, the firmware update
 // and the transports are defined with that work; the header declares all 61.
 #include "IcdExceptions.h"
+#include "ExportGuard.h"
 #include "Session.h"
 
 #include <zul/debugger_api.h>
@@ -14,43 +15,6 @@
 using namespace zul::drv;
 
 namespace {
-
-enum Guard : unsigned { kBusy = 1, kConnected = 2, kType1 = 4 };
-
-const char kNotConnected[] = "No communication has been established";
-const char kWrongType[] = "Current ICD type does not support this operation";
-
-// Runs body(session, text) behind the guards; text goes to errMsg when it is not empty.
-template <typename Body>
-uint8_t guarded(const char* name, unsigned guards, uint8_t* errMsg, int32_t maxLen, Body&& body) {
-    Session* session = nullptr;
-    bool ownsBusy = false;
-    std::string text;
-    uint8_t result = 0;
-    try {
-        session = &CurrentSession();
-        Session& s = *session;
-        if (guards & kBusy) {
-            if (!s.SetBusy(name)) {
-                WriteShortString(errMsg, s.BusyText(), maxLen);
-                return 0;
-            }
-            ownsBusy = true;
-        }
-        if ((guards & kConnected) && !s.Transport) text = kNotConnected;
-        else if ((guards & kType1) && s.FirmwareType != 1) text = kWrongType;
-        else result = body(s, text) ? 1 : 0;
-    } catch (const std::exception& e) {
-        text = e.what();
-        result = 0;
-    } catch (...) {
-        text = "Internal error in the driver";
-        result = 0;
-    }
-    if (ownsBusy) session->ClearBusy();
-    if (!text.empty()) WriteShortString(errMsg, text, maxLen);
-    return result;
-}
 
 std::string hex(unsigned v, int digits) {
     char t[16];

@@ -4,6 +4,7 @@
 #include "ComPort.h"
 #include "IcdExceptions.h"
 #include "LowLevel.h"
+#include "ExportGuard.h"
 #include "Session.h"
 
 #include <zul/debugger_api.h>
@@ -12,32 +13,6 @@ using namespace zul::drv;
 
 namespace {
 
-// The busy guard around body(session, text); text goes to errMsg when it is not empty.
-template <typename Body>
-uint8_t busyGuarded(const char* name, uint8_t* errMsg, int32_t maxLen, Body&& body) {
-    Session* session = nullptr;
-    bool owns = false;
-    std::string text;
-    uint8_t result = 0;
-    try {
-        session = &CurrentSession();
-        if (!session->SetBusy(name)) {
-            WriteShortString(errMsg, session->BusyText(), maxLen);
-            return 0;
-        }
-        owns = true;
-        result = body(*session, text) ? 1 : 0;
-    } catch (const std::exception& e) {
-        text = e.what();
-        result = 0;
-    } catch (...) {
-        text = "Internal error in the driver";
-        result = 0;
-    }
-    if (owns) session->ClearBusy();
-    if (!text.empty()) WriteShortString(errMsg, text, maxLen);
-    return result;
-}
 
 std::string joinLines(const std::vector<std::string>& lines) {
     std::string text;
@@ -52,7 +27,7 @@ extern "C" {
 uint8_t DBG_SEND_LL_COMMAND(int32_t opcode, const uint8_t* arguments, uint8_t* reply, int32_t replyMax,
                             uint8_t* errMsg, int32_t maxLen) {
     const std::string args = ReadShortString(arguments);
-    return busyGuarded("DBG_SEND_LL_COMMAND", errMsg, maxLen, [&](Session& s, std::string& text) {
+    return guarded("DBG_SEND_LL_COMMAND", kBusy, errMsg, maxLen, [&](Session& s, std::string& text) {
         std::string answer;
         bool answered = false;
         TLLProcessor processor(s);
@@ -65,7 +40,7 @@ uint8_t DBG_SEND_LL_COMMAND(int32_t opcode, const uint8_t* arguments, uint8_t* r
 
 uint8_t DBG_TEST_COMM(int32_t port, uint8_t* report, int32_t maxLen) {
     // The guards' texts and the test's lines all go to the report.
-    return busyGuarded("DBG_TEST_COMM", report, maxLen, [&](Session& s, std::string& text) {
+    return guarded("DBG_TEST_COMM", kBusy, report, maxLen, [&](Session& s, std::string& text) {
         if (!s.Transport) {
             text = "No communication has been established";
             return false;
@@ -109,7 +84,7 @@ uint8_t DBG_Get_Device_info(int32_t* count, TDbgUsbDeviceInfo* devices) {
 }
 
 uint8_t DBG_READ_REVISION(uint8_t* revision, uint8_t* errMsg, int32_t maxLen) {
-    return busyGuarded("DBG_READ_REVISION", errMsg, maxLen, [&](Session& s, std::string& text) {
+    return guarded("DBG_READ_REVISION", kBusy, errMsg, maxLen, [&](Session& s, std::string& text) {
         if (!s.Transport) {
             text = "No communication has been established";
             return false;

@@ -5,6 +5,7 @@
 #include "FileLoaders.h"
 #include "HexFile.h"
 #include "IcdExceptions.h"
+#include "ExportGuard.h"
 #include "Session.h"
 
 #include <zul/debugger_api.h>
@@ -19,43 +20,9 @@ namespace device_field = zul::device_field;
 
 namespace {
 
-enum Guard : unsigned { kBusy = 1, kConnected = 2, kType1 = 4 };
-
 const char kNoChip[] = "Could not detect the target chip";
 const char kCanceled[] = "Canceled by the user";
 
-// The guard sequence of the entries (the same as the core's): busy, connected, firmware type 1; then
-// body(session, text); an exception becomes False and its text.
-template <typename Body>
-uint8_t guarded(const char* name, unsigned guards, uint8_t* errMsg, int32_t maxLen, Body&& body) {
-    Session* session = nullptr;
-    bool ownsBusy = false;
-    std::string text;
-    uint8_t result = 0;
-    try {
-        session = &CurrentSession();
-        Session& s = *session;
-        if (guards & kBusy) {
-            if (!s.SetBusy(name)) {
-                WriteShortString(errMsg, s.BusyText(), maxLen);
-                return 0;
-            }
-            ownsBusy = true;
-        }
-        if ((guards & kConnected) && !s.Transport) text = "No communication has been established";
-        else if ((guards & kType1) && s.FirmwareType != 1) text = "Current ICD type does not support this operation";
-        else result = body(s, text) ? 1 : 0;
-    } catch (const std::exception& e) {
-        text = e.what();
-        result = 0;
-    } catch (...) {
-        text = "Internal error in the driver";
-        result = 0;
-    }
-    if (ownsBusy) session->ClearBusy();
-    if (!text.empty()) WriteShortString(errMsg, text, maxLen);
-    return result;
-}
 
 // Recovers the link and detects the target; the chip as a PIC, or none with text set.
 std::shared_ptr<TFPIC> detect(Session& s, bool keepVoltage, std::string& text) {

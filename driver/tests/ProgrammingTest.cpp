@@ -246,7 +246,9 @@ TEST(Programming, GpasmAndGplinkFilesDownloadAndUploadGivesTheirImage) {
                 const bool factoryConfig = std::string(c.part) == "PIC12F675" && address == 0x400F;
                 auto it = uploaded.find(address);
                 ASSERT_NE(it, uploaded.end()) << std::hex << address;
-                if (!factoryConfig) EXPECT_EQ(it->second, byte) << std::hex << address;
+                if (!factoryConfig) {
+                    EXPECT_EQ(it->second, byte) << std::hex << address;
+                }
             }
             // gpdasm reads the instructions of the input the same in the uploaded file
             const std::string processor = std::string(c.part).substr(3);
