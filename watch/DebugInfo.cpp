@@ -352,14 +352,19 @@ const Function* DebugInfo::functionAt(uint32_t address) const
 
 const LineRecord* DebugInfo::lineAt(uint32_t address) const
 {
-    const LineRecord* before = nullptr;
-    for (const LineRecord& r : lines) {
+    for (const LineRecord& r : lines)
         if (r.address == address)
             return &r;
-        if (address >= 2 && r.address == address - 2 && !before)
-            before = &r;
-    }
-    return before;
+    return nullptr;
+}
+
+const LineRecord* DebugInfo::lineBefore(uint32_t address) const
+{
+    const LineRecord* best = nullptr;
+    for (const LineRecord& r : lines)
+        if (r.address < address && (!best || r.address > best->address))
+            best = &r;
+    return best;
 }
 
 bool DebugInfo::addressOfLine(uint16_t file, uint16_t line, uint32_t& address) const

@@ -62,8 +62,10 @@ struct DebugInfo {
     const Identifier* find(uint16_t id) const;
     // The innermost function whose range holds the address.
     const Function* functionAt(uint32_t address) const;
-    // The line record covering a byte address (the record at it, or the one of a two-word instruction).
+    // The line record of the instruction at a byte address.
     const LineRecord* lineAt(uint32_t address) const;
+    // The record of the last instruction before an address: the call that a return address follows.
+    const LineRecord* lineBefore(uint32_t address) const;
     // The first (lowest) address of (file, line).
     bool addressOfLine(uint16_t file, uint16_t line, uint32_t& address) const;
     bool addressOfListLine(uint32_t listLine, uint32_t& address) const;

@@ -838,8 +838,9 @@ private:
         if (pos_ < src_.size() && (std::isalnum(static_cast<unsigned char>(src_[pos_])) || src_[pos_] == '_'))
             throw EvaluationError("a malformed number");
         if (x > 0xFFFFFFFFull) throw EvaluationError("number too large");
-        const unsigned size = x <= 0xFF ? 1 : x <= 0xFFFF ? 2 : 4;
-        return number(int64_t(x), size, false);
+        // A constant is signed, as in C, unless only an unsigned 32-bit number holds it.
+        const unsigned size = x <= 0x7F ? 1 : x <= 0x7FFF ? 2 : 4;
+        return number(int64_t(x), size, x <= 0x7FFFFFFF);
     }
 
     // ---- output ----
@@ -912,8 +913,8 @@ private:
         const Value x = load(v);
         if (x.t->k == Type::Float) {
             const uint32_t raw = EncodeFloat(x.f);
-            if (format == "h")
-                return hex(raw, 8);
+            if (format == "h")  // the four bytes as they lie in memory, the exponent first
+                return hex((raw & 0xFF) << 24 | (raw & 0xFF00) << 8 | (raw >> 8 & 0xFF00) | raw >> 24, 8);
             char text[64];
             if (format.size() > 1 && format[0] == '.')
                 std::snprintf(text, sizeof text, "%.*f", std::min(std::atoi(format.c_str() + 1), 20), x.f);

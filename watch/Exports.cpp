@@ -35,14 +35,9 @@ void put(char* buffer, uint32_t limit, const std::string& text)
 
 const DebugInfo* loaded() { return session().info.get(); }
 
-std::string fileAndLine(const DebugInfo& info, uint32_t address)
+// "file:line" of a record, the file without its folder.
+std::string fileAndLine(const DebugInfo& info, const LineRecord* r)
 {
-    const LineRecord* r = info.lineAt(address);
-    if (!r) {
-        for (const LineRecord& l : info.lines)
-            if (l.address <= address && (!r || l.address > r->address))
-                r = &l;
-    }
     if (!r)
         return "?";
     std::string name = r->file < info.files.size() ? info.files[r->file] : "?";
@@ -52,9 +47,13 @@ std::string fileAndLine(const DebugInfo& info, uint32_t address)
     return name + ":" + std::to_string(r->line);
 }
 
-std::string frameLine(const DebugInfo& info, uint32_t address, RamAccess ram, bool withValues)
+// A frame: the function at the address (the PC, or the call before a return address) and its line.
+std::string frameLine(const DebugInfo& info, uint32_t address, bool isReturn, RamAccess ram, bool withValues)
 {
-    const Function* f = info.functionAt(address);
+    const LineRecord* r = isReturn ? info.lineBefore(address) : info.lineAt(address);
+    if (!r && !isReturn)
+        r = info.lineBefore(address);
+    const Function* f = info.functionAt(r && isReturn ? r->address : address);
     std::string text = f ? f->name : "?";
     text += "(";
     if (f && f->id) {
@@ -72,7 +71,7 @@ std::string frameLine(const DebugInfo& info, uint32_t address, RamAccess ram, bo
                 first = false;
             }
     }
-    return text + ") " + fileAndLine(info, address);
+    return text + ") " + fileAndLine(info, r);
 }
 
 uint16_t interpretStack(uint32_t pc, uint8_t depth, const uint32_t* returns, char* buffer, uint32_t limit,
@@ -83,12 +82,10 @@ uint16_t interpretStack(uint32_t pc, uint8_t depth, const uint32_t* returns, cha
         put(buffer, limit, "");
         return 0;
     }
-    std::string text = frameLine(*info, pc, ram, withValues);
-    // The last return address is the innermost; a return address points after the call.
-    for (int k = int(depth) - 1; k >= 0 && returns; --k) {
-        const uint32_t back = returns[k] >= 2 ? returns[k] - 2 : returns[k];
-        text += "\n" + frameLine(*info, back, ram, withValues);
-    }
+    std::string text = frameLine(*info, pc, false, ram, withValues);
+    // The last return address is the innermost; a return address points after its call.
+    for (int k = int(depth) - 1; k >= 0 && returns; --k)
+        text += "\n" + frameLine(*info, returns[k], true, ram, withValues);
     put(buffer, limit, text);
     return 1;
 }
