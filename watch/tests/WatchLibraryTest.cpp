@@ -13,6 +13,7 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
@@ -490,6 +491,48 @@ TEST_F(EvaluationAfterRun, SymbolLists)
     EXPECT_EQ(std::string(buffer.data()).find("loc2"), std::string::npos);
     library->getSymbolList(-1, 0, 8, buffer.data(), 102400);
     EXPECT_NE(std::string(buffer.data()).find("#define LIMIT 40"), std::string::npos) << buffer.data();
+}
+
+}  // namespace
+
+namespace {
+
+// A program of two files: both debug files number the files alike, and a line of the included file
+// maps to it.
+TEST(WatchLibraryFiles, AnIncludedFileIsNumberedAlikeInBothFiles)
+{
+    TempFolder folder;
+    CompilerLibrary qoi("qoi");
+    const std::string helper = "unsigned int8 seen;\n#separate\nvoid helper(unsigned int8 h) {\n   seen = h + 1;\n}\n";
+    const std::string program = "#device PIC18F452\n#include \"helper.h\"\nvoid main() {\n   helper(1);\n   helper(2);\n}\n";
+    for (const char* sub : {"cod", "cof"}) {
+        folder.write(std::string(sub) + "/helper.h", helper);
+        CompileRequest request;
+        request.source = folder.write(std::string(sub) + "/prog.c", program);
+        request.debugKind = std::string(sub) == "cod" ? 3 : 4;
+        request.listingFormat = 0;
+        ASSERT_EQ(qoi.compile(request).status, 147) << sub;
+    }
+    WatchLibrary library;
+    std::map<std::string, std::vector<std::string>> names;
+    std::map<std::string, std::pair<uint16_t, uint16_t>> helperLine;
+    for (const char* sub : {"cod", "cof"}) {
+        const std::string path = folder.file(std::string(sub) + "/prog." + sub);
+        ASSERT_EQ(std::string(sub) == "cod" ? library.loadCod(2, path.c_str()) : library.loadCoff(path.c_str()), 1);
+        char name[301];
+        for (uint16_t n = 0; library.getFileName(n, name) == 1; ++n)
+            names[sub].push_back(std::filesystem::path(name).filename().string());
+        uint32_t start = 0;
+        ASSERT_EQ(library.getFunctionAddr("helper", &start), 1) << sub;
+        uint16_t file = 0, line = 0, list = 0;
+        uint32_t address = start;
+        ASSERT_EQ(library.findLine(3, &file, &line, &list, &address, nullptr), 1) << sub;
+        ASSERT_LT(file, names[sub].size());
+        EXPECT_EQ(names[sub][file], "helper.h") << sub;
+        helperLine[sub] = {file, line};
+    }
+    EXPECT_EQ(names["cod"], names["cof"]);
+    EXPECT_EQ(helperLine["cod"], helperLine["cof"]);
 }
 
 }  // namespace
