@@ -286,10 +286,12 @@ TEST_F(WatchLibraryTest, LineMapsOfBothFilesAgreeWithTheListingAndTheDumps)
             ASSERT_EQ(library->findLine(3, &f, &line, &list, &a, nullptr), 1) << file << std::hex << " at " << address;
             EXPECT_EQ(list, listLine) << file << " at " << std::hex << address;
             found[file][address] = {line, list};
-            if (gpvcLines.count(address))
+            if (gpvcLines.count(address)) {
                 EXPECT_EQ(line, gpvcLines[address]) << "gpvc at " << std::hex << address;
-            if (gpvoLines.count(address))
+            }
+            if (gpvoLines.count(address)) {
                 EXPECT_EQ(line, gpvoLines[address]) << "gpvo at " << std::hex << address;
+            }
             // Back: the list line gives its address, the C line its first address.
             uint32_t back = 0;
             ASSERT_EQ(library->findLine(2, &f, &line, &list, &back, nullptr), 1);
