@@ -78,9 +78,36 @@ void addDefine(DebugInfo& info, const std::string& text)
         info.defines.emplace_back(name, value);
 }
 
+// The width of a type code of the type settings; 0 for one that names no width.
+unsigned typeCodeWidth(uint8_t code)
+{
+    switch (code) {
+    case 9: case 13: return 8;
+    case 10: case 14: return 16;
+    case 11: return 1;
+    case 15: return 32;
+    default: return 0;
+    }
+}
+
+void takeWidths(DebugInfo& info, unsigned shortBits, unsigned intBits, unsigned longBits)
+{
+    if (shortBits)
+        info.shortBits = shortBits;
+    if (intBits)
+        info.intBits = intBits;
+    if (longBits)
+        info.longBits = longBits;
+}
+
 void takeTypeSettings(DebugInfo& info, const std::string& code)
 {
     info.typeSettings = code;
+    if (code.size() < 5)
+        return;
+    if (code[1] == 8 || code[1] == 16)
+        info.pointerBits = static_cast<uint8_t>(code[1]);
+    takeWidths(info, typeCodeWidth(code[2]), typeCodeWidth(code[3]), typeCodeWidth(code[4]));
 }
 
 void finish(DebugInfo& info)
@@ -263,8 +290,10 @@ DebugInfo ReadCoffDebugInfo(const std::string& fileName)
         throw DebugFileError("the file has no extension records of ours");
     DebugInfo info;
     const TCoffExt& ext = *coff.Extension();
-    if (ext.pointerSize > 0)
+    if (ext.pointerSize == 8 || ext.pointerSize == 16)
         info.pointerBits = static_cast<unsigned>(ext.pointerSize);
+    auto width = [](uint32_t w) { return w == 1 || w == 8 || w == 16 || w == 32 ? w : 0u; };
+    takeWidths(info, width(ext.shortWidth), width(ext.intWidth), width(ext.longWidth));
 
     std::map<uint32_t, uint16_t> fileOfSymbol;  // .file symbol index -> file number
     std::map<std::string, uint16_t> fileNumbers;

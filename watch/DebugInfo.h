@@ -57,7 +57,9 @@ struct DebugInfo {
     std::map<uint16_t, Identifier> identifiers;  // by id
     std::vector<std::pair<std::string, std::string>> defines;
     unsigned pointerBits = 16;
-    std::string typeSettings;
+    std::string typeSettings;  // the compiler's 5-character code: case flag, pointer bits, short, int, long
+    // The widths "short", "int" and "long" stand for (the dialect's defaults: 1, 8 and 16 bits).
+    unsigned shortBits = 1, intBits = 8, longBits = 16;
 
     const Identifier* find(uint16_t id) const;
     // The innermost function whose range holds the address.

@@ -612,9 +612,12 @@ private:
             const std::string word = identifier();
             if (word == "signed") isSigned = true;
             else if (word == "unsigned") isUnsigned = true;
-            else if (word == "int1" || word == "short") t = make(Type::Int, 1), isUnsigned = true, t = bit1();
-            else if (word == "int8" || word == "char" || word == "int" || word == "byte") t = make(Type::Int, 1);
-            else if (word == "int16" || word == "long") t = make(Type::Int, 2);
+            else if (word == "int1") t = bit1();
+            else if (word == "int8" || word == "char" || word == "byte") t = make(Type::Int, 1);
+            else if (word == "short") t = ofWidth(info_.shortBits);
+            else if (word == "int") t = ofWidth(info_.intBits);
+            else if (word == "long") t = ofWidth(info_.longBits);
+            else if (word == "int16") t = make(Type::Int, 2);
             else if (word == "int32") t = make(Type::Int, 4);
             else if (word == "float" || word == "double") t = make(Type::Float, 4);
             else {
@@ -635,6 +638,7 @@ private:
         }
         return t;
     }
+    static TypeP ofWidth(unsigned bits) { return bits == 1 ? bit1() : make(Type::Int, std::max(1u, bits / 8)); }
     static TypeP bit1()
     {
         auto b = make(Type::Int, 1);
