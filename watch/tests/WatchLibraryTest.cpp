@@ -1,0 +1,541 @@
+// zulwatch.so as the IDE's debugger uses it, on one PIC18 program compiled twice by the staged qoi
+// (expanded .cod and .cof): the line maps of both files against the listing and gpvc's and gpvo's
+// dumps, every kind of variable evaluated after a gpsim run to a break, an assignment through the
+// callback, the stack lines of a three-deep call and the multiply routine's name.
+#include "CompileRunner.h"
+#include "Gpsim.h"
+#include "Gpvc.h"
+#include "Gpvo.h"
+
+#include "zul/watch_api.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+
+namespace {
+
+using zul::compiler::test::CompileRequest;
+using zul::compiler::test::CompilerLibrary;
+using zul::compiler::test::TempFolder;
+using zul::compiler::test::readLines;
+
+constexpr const char* kProgram = R"(#device PIC18F452
+#fuses HS,NOWDT,NOLVP
+#define LIMIT 40
+#define TWICE(x) x
+struct pt { signed int8 x; unsigned int16 y; int1 on; };
+union both { unsigned int32 l; unsigned int8 b[4]; };
+unsigned int8 g8;
+signed int8 s8;
+unsigned int16 g16;
+signed int16 s16;
+unsigned int32 g32;
+signed int32 s32;
+float fl;
+int1 flag, other;
+unsigned int8 arr[4];
+unsigned int16 grid[2][3];
+struct pt p;
+union both un;
+unsigned int8 *ptr;
+char text[6];
+unsigned int16 m1, m2, prod;
+unsigned int8 done;
+
+#separate
+void third(unsigned int8 r) {
+   unsigned int8 loc3;
+   loc3 = r + 1;
+   done = 0x5A;
+   while (1) ;
+}
+
+#separate
+void second(signed int16 q) {
+   signed int16 loc2;
+   loc2 = q - 2;
+   if (q == 5) third(5);
+   third((unsigned int8)loc2);
+   done = 1;
+}
+
+#separate
+void first(unsigned int8 a) {
+   unsigned int8 loc1;
+   loc1 = a;
+   if (a == 5) second(5);
+   second(-300);
+   done = 2;
+}
+
+void main() {
+   g8 = 200;
+   s8 = -5;
+   g16 = 51000;
+   s16 = -1234;
+   g32 = 3000000000;
+   s32 = -70000;
+   fl = 3.25;
+   flag = 1;
+   other = 0;
+   arr[0] = 1; arr[1] = 2; arr[2] = 3; arr[3] = 250;
+   grid[1][2] = 777;
+   p.x = -7; p.y = 4660; p.on = 1;
+   un.l = 0x11223344;
+   ptr = &arr[2];
+   text[0] = 'h'; text[1] = 'i'; text[2] = 0;
+   m1 = g16; m2 = 3;
+   prod = m1 * m2;
+   if (g8 == 5) first(5);
+   first(9);
+   done = 3;
+}
+)";
+
+// The library bound by name, as the IDE binds it.
+struct WatchLibrary {
+    void* handle = nullptr;
+    decltype(&ZULWATCH_LOAD_COD) loadCod;
+    decltype(&ZULWATCH_LOAD_COFF) loadCoff;
+    decltype(&ZULWATCH_GET_FILENAME) getFileName;
+    decltype(&ZULWATCH_GET_SYMBOL_LIST) getSymbolList;
+    decltype(&ZULWATCH_EVALUATE) evaluate;
+    decltype(&ZULWATCH_EVALUATE2) evaluate2;
+    decltype(&ZULWATCH_ADD_DEFINE) addDefine;
+    decltype(&ZULWATCH_INTERPRET_STACK) interpretStack;
+    decltype(&ZULWATCH_INTERPRET_STACK2) interpretStack2;
+    decltype(&ZULWATCH_FIND_FUNCTION) findFunction;
+    decltype(&ZULWATCH_DEBUGGER_IO) debuggerIo;
+    decltype(&ZULWATCH_FIND_LINE) findLine;
+    decltype(&ZULWATCH_GET_FUNCTION_ADDR) getFunctionAddr;
+
+    template <typename F>
+    void bind(F& f, const char* name)
+    {
+        f = reinterpret_cast<F>(dlsym(handle, name));
+        if (!f)
+            throw std::runtime_error(std::string("missing ") + name);
+    }
+    WatchLibrary()
+    {
+        const std::string path = std::string(ZUL_STAGE_DIR) + "/watch/zulwatch.so";
+        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            throw std::runtime_error(dlerror());
+        bind(loadCod, "ZULWATCH_LOAD_COD");
+        bind(loadCoff, "ZULWATCH_LOAD_COFF");
+        bind(getFileName, "ZULWATCH_GET_FILENAME");
+        bind(getSymbolList, "ZULWATCH_GET_SYMBOL_LIST");
+        bind(evaluate, "ZULWATCH_EVALUATE");
+        bind(evaluate2, "ZULWATCH_EVALUATE2");
+        bind(addDefine, "ZULWATCH_ADD_DEFINE");
+        bind(interpretStack, "ZULWATCH_INTERPRET_STACK");
+        bind(interpretStack2, "ZULWATCH_INTERPRET_STACK2");
+        bind(findFunction, "ZULWATCH_FIND_FUNCTION");
+        bind(debuggerIo, "ZULWATCH_DEBUGGER_IO");
+        bind(findLine, "ZULWATCH_FIND_LINE");
+        bind(getFunctionAddr, "ZULWATCH_GET_FUNCTION_ADDR");
+    }
+    ~WatchLibrary() { dlclose(handle); }
+};
+
+// Target RAM as gpsim left it; every request is recorded and served from a copy exactly its size.
+struct Ram {
+    std::map<uint16_t, uint8_t> bytes;
+    std::vector<std::pair<uint16_t, uint16_t>> requests;
+    std::vector<uint8_t> window;
+    static uint8_t read(void* context, uint16_t start, uint16_t count, uint8_t** out)
+    {
+        Ram& ram = *static_cast<Ram*>(context);
+        ram.commit();
+        ram.requests.emplace_back(start, count);
+        ram.window.assign(count, 0);
+        for (uint16_t k = 0; k < count; ++k) {
+            auto it = ram.bytes.find(static_cast<uint16_t>(start + k));
+            if (it == ram.bytes.end())
+                return 0;
+            ram.window[k] = it->second;
+        }
+        ram.at = start;
+        *out = ram.window.data();
+        return 1;
+    }
+    // What the last request's window holds now goes back into RAM (the caller's object does so).
+    void commit()
+    {
+        for (size_t k = 0; k < window.size(); ++k)
+            bytes[static_cast<uint16_t>(at + k)] = window[k];
+        window.clear();
+    }
+    uint16_t at = 0;
+};
+
+class WatchLibraryTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new TempFolder;
+        CompilerLibrary qoi("qoi");
+        for (uint32_t kind : {3u, 4u}) {
+            const std::string sub = kind == 3 ? "cod" : "cof";
+            CompileRequest request;
+            request.source = folder->write(sub + "/prog.c", kProgram);
+            request.debugKind = kind;
+            request.listingFormat = 0;
+            request.hexKind = 0;
+            ASSERT_EQ(qoi.compile(request).status, 147) << sub;
+        }
+        library = new WatchLibrary;
+        if (const char* keep = std::getenv("ZUL_WATCH_KEEP"))  // the compiled files, for a look
+            std::system(("rm -rf " + std::string(keep) + "; cp -r " + folder->path().string() + " " + keep).c_str());
+    }
+    static void TearDownTestSuite()
+    {
+        delete library;
+        delete folder;
+    }
+    static std::string cod() { return folder->file("cod/prog.cod"); }
+    static std::string cof() { return folder->file("cof/prog.cof"); }
+
+    std::string eval(const std::string& expression, Ram* ram, uint16_t line = 0, uint32_t limit = 2048)
+    {
+        std::vector<char> buffer(limit + 16, '#');
+        library->evaluate2(line ? 0 : -1, line, expression.c_str(), buffer.data(), limit, 0, &Ram::read, ram);
+        if (ram)
+            ram->commit();
+        return buffer.data();
+    }
+
+    static TempFolder* folder;
+    static WatchLibrary* library;
+};
+TempFolder* WatchLibraryTest::folder = nullptr;
+WatchLibrary* WatchLibraryTest::library = nullptr;
+
+// The source line of the text `marker` in the program.
+uint16_t lineOf(const std::string& marker)
+{
+    std::istringstream in(kProgram);
+    std::string text;
+    for (uint16_t n = 1; std::getline(in, text); ++n)
+        if (text.find(marker) != std::string::npos)
+            return n;
+    throw std::runtime_error("no line holds " + marker);
+}
+
+TEST_F(WatchLibraryTest, LoadAnswersAndFileNames)
+{
+    EXPECT_EQ(library->loadCod(2, (folder->file("none.cod")).c_str()), 0);
+    EXPECT_EQ(library->loadCoff(folder->file("none.cof").c_str()), 0x0205);
+    EXPECT_EQ(library->loadCoff(cod().c_str()), 2);  // not a COFF file
+    EXPECT_EQ(library->loadCod(2, cof().c_str()), 0);
+    EXPECT_EQ(library->debuggerIo(0, nullptr), 0);
+    for (const std::string& file : {cod(), cof()}) {
+        ASSERT_EQ(file == cod() ? library->loadCod(2, file.c_str()) : library->loadCoff(file.c_str()), 1) << file;
+        char name[301];
+        ASSERT_EQ(library->getFileName(0, name), 1);
+        EXPECT_NE(std::string(name).find("prog.c"), std::string::npos) << name;
+    }
+}
+
+// Every code line of the listing maps to its address and back the same from both files, and
+// agrees with gpvc's and gpvo's line tables.
+TEST_F(WatchLibraryTest, LineMapsOfBothFilesAgreeWithTheListingAndTheDumps)
+{
+    const zul::testing::GpvcDump gpvc = zul::testing::readCodWithGpvc(cod());
+    const zul::testing::GpvoDump gpvo = zul::testing::readCoffWithGpvo(cof());
+    std::map<uint32_t, unsigned> gpvcLines, gpvoLines;
+    for (const auto& l : gpvc.lines)
+        if (!(l.flags & 0x02))
+            gpvcLines.emplace(l.address, l.sourceLine);
+    for (const auto& s : gpvo.sections)
+        for (const auto& [line, address] : s.lines)
+            gpvoLines.emplace(address, line);
+    ASSERT_FALSE(gpvoLines.empty());
+
+    // The listing: code lines "0004:  ..." with the listing line they stand on.
+    std::map<uint32_t, uint16_t> listed;  // address -> listing line
+    const std::regex codeLine("^([0-9A-F]{4,5}):  .*$");
+    uint16_t n = 0;
+    for (const std::string& text : readLines(folder->file("cod/prog.lst"))) {
+        ++n;
+        std::smatch m;
+        if (std::regex_match(text, m, codeLine))
+            listed.emplace(static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16)), n);
+    }
+    ASSERT_GT(listed.size(), 20u);
+
+    std::map<std::string, std::map<uint32_t, std::pair<uint16_t, uint16_t>>> found;  // per file
+    std::vector<uint32_t> missingInCof;
+    for (const std::string& file : {cod(), cof()}) {
+        ASSERT_EQ(file == cod() ? library->loadCod(2, file.c_str()) : library->loadCoff(file.c_str()), 1);
+        for (const auto& [address, listLine] : listed) {
+            uint16_t f = 99, line = 0, list = 0;
+            uint32_t a = address;
+            // The .cof carries no line numbers for the code after the main file's end (gpvo shows none).
+            if (file == cof() && !gpvoLines.count(address)) {
+                missingInCof.push_back(address);
+                continue;
+            }
+            ASSERT_EQ(library->findLine(3, &f, &line, &list, &a, nullptr), 1) << file << std::hex << " at " << address;
+            EXPECT_EQ(list, listLine) << file << " at " << std::hex << address;
+            found[file][address] = {line, list};
+            if (gpvcLines.count(address)) {
+                EXPECT_EQ(line, gpvcLines[address]) << "gpvc at " << std::hex << address;
+            }
+            if (gpvoLines.count(address)) {
+                EXPECT_EQ(line, gpvoLines[address]) << "gpvo at " << std::hex << address;
+            }
+            // Back: the list line gives its address, the C line its first address.
+            uint32_t back = 0;
+            ASSERT_EQ(library->findLine(2, &f, &line, &list, &back, nullptr), 1);
+            EXPECT_EQ(back, address);
+            uint16_t f0 = f, l0 = line;
+            uint32_t first = 0;
+            ASSERT_EQ(library->findLine(1, &f0, &l0, &list, &first, nullptr), 1);
+            EXPECT_LE(first, address);
+            uint16_t f1 = 0, l1 = 0, list1 = 0;
+            ASSERT_EQ(library->findLine(3, &f1, &l1, &list1, &first, nullptr), 1);
+            EXPECT_EQ(l1, line);
+        }
+    }
+    for (uint32_t address : missingInCof)
+        found[cod()].erase(address);
+    EXPECT_EQ(found[cod()], found[cof()]);
+    EXPECT_LT(missingInCof.size(), 12u);
+    uint16_t f = 0, line = 60000, list = 0;
+    uint32_t a = 0;
+    EXPECT_EQ(library->findLine(1, &f, &line, &list, &a, nullptr), 0);
+}
+
+class EvaluationAfterRun : public WatchLibraryTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        WatchLibraryTest::SetUpTestSuite();
+        zul::testing::SimOptions options;
+        options.captureUart = false;
+        // done's address from the .cod, through the library.
+        ASSERT_EQ(library->loadCod(2, cod().c_str()), 1);
+        char text[64];
+        ASSERT_EQ(library->evaluate(-1, 0, "&done", text, sizeof text), 1) << text;
+        options.stopRegister = static_cast<uint16_t>(std::stoul(text, nullptr, 16));
+        options.stopValue = 0x5A;
+        const auto run = zul::testing::runCod(cod(), 2000000, options);
+        ram = new Ram;
+        for (uint16_t address = 0; address < 0x600; ++address)
+            if (auto b = run.tryRam(address))
+                ram->bytes[address] = *b;
+    }
+    static void TearDownTestSuite()
+    {
+        delete ram;
+        WatchLibraryTest::TearDownTestSuite();
+    }
+    static Ram* ram;
+};
+Ram* EvaluationAfterRun::ram = nullptr;
+
+TEST_F(EvaluationAfterRun, EveryKindOfVariableInEveryFormatFromBothFiles)
+{
+    struct Case {
+        const char* expression;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"g8", "200"}, {"g8,h", "0xC8"}, {"g8,b", "0b11001000"}, {"s8", "-5"}, {"s8,h", "0xFB"},
+        {"g16", "51000"}, {"s16", "-1234"}, {"s16,h", "0xFB2E"}, {"g32", "3000000000"}, {"s32", "-70000"},
+        {"fl", "3.25"}, {"fl,.3", "3.250"}, {"fl,h", "0x80500000"}, {"flag", "1"}, {"other", "0"},
+        {"arr", "{1, 2, 3, 250}"}, {"arr[3]", "250"}, {"arr,h", "{0x01, 0x02, 0x03, 0xFA}"},
+        {"grid[1][2]", "777"}, {"p", "{x=-7, y=4660, on=1}"}, {"p.y,h", "0x1234"}, {"un.b[0],h", "0x44"},
+        {"un.l,h", "0x11223344"}, {"*ptr", "3"}, {"ptr[1]", "250"}, {"ptr == &arr[2]", "1"},
+        {"text", "\"hi\""}, {"text[0],c", "'h'"}, {"text,s", "\"hi\""}, {"prod", "153000" /* wraps */},
+        {"g8 + 1", "201"}, {"g16 / 1000 * 2", "102"}, {"(signed int8)g8", "-56"}, {"(int16)s8", "65531"}, {"(int)g16", "56"}, {"(long)g32", "24064"},
+        {"(short)g8", "1"}, {"(signed long)s16", "-1234"}, {"(int32)s8", "4294967291"}, {"(signed int32)s8", "-5"},
+        {"s8 < 0 && g8 > 100", "1"}, {"~g8", "55"}, {"!flag", "0"}, {"g8 >> 3", "25"}, {"1 << 4", "16"},
+        {"LIMIT * 2", "80"}, {"p.x - 3", "-10"}, {"(float)g8 / 8", "25"}, {"'A'", "65"},
+        {"nothing", "ERROR: undefined identifier \"nothing\""}, {"g8 +", "ERROR: expression ends too early"},
+        {"arr[4]", "ERROR: index 4 out of range"}, {"g8 / 0", "ERROR: division by zero"},
+    };
+    for (const std::string& file : {cod(), cof()}) {
+        ASSERT_EQ(file == cod() ? library->loadCod(2, file.c_str()) : library->loadCoff(file.c_str()), 1);
+        for (const Case& c : cases) {
+            std::string expected = c.value;
+            if (expected == "153000")
+                expected = std::to_string((51000u * 3u) & 0xFFFF);
+            EXPECT_EQ(eval(c.expression, ram), expected) << file << ": " << c.expression;
+        }
+        // Locals and parameters of the three functions, at a line of each.
+        EXPECT_EQ(eval("r", ram, lineOf("loc3 = r + 1")), "9" == std::string() ? "" : std::to_string(uint8_t(-302)));
+        EXPECT_EQ(eval("loc3", ram, lineOf("loc3 = r + 1")), std::to_string(uint8_t(uint8_t(-302) + 1)));
+        EXPECT_EQ(eval("q", ram, lineOf("loc2 = q - 2")), "-300");
+        EXPECT_EQ(eval("loc2", ram, lineOf("loc2 = q - 2")), "-302");
+        EXPECT_EQ(eval("a", ram, lineOf("loc1 = a;")), "9");
+        EXPECT_EQ(eval("loc1", ram, lineOf("loc1 = a;")), "9");
+        EXPECT_EQ(eval("loc1", ram).rfind("ERROR: ", 0), 0u);  // not in scope at file level
+    }
+}
+
+TEST_F(EvaluationAfterRun, RamIsReadOnlyThroughTheCallbackAndAssignmentsWriteIt)
+{
+    ASSERT_EQ(library->loadCod(2, cod().c_str()), 1);
+    Ram copy = *ram;
+    copy.requests.clear();
+    EXPECT_EQ(eval("g16", &copy), "51000");
+    ASSERT_EQ(copy.requests.size(), 1u);
+    EXPECT_EQ(copy.requests[0].second, 2);
+    char address[32];
+    library->evaluate(-1, 0, "&g16", address, sizeof address);
+    EXPECT_EQ(copy.requests[0].first, std::stoul(address, nullptr, 16));
+
+    EXPECT_EQ(eval("g16 = 0x1234", &copy), "4660");
+    EXPECT_EQ(copy.bytes[copy.requests[0].first], 0x34);
+    EXPECT_EQ(copy.bytes[copy.requests[0].first + 1], 0x12);
+    EXPECT_EQ(eval("p.on = 0", &copy), "0");
+    EXPECT_EQ(eval("p", &copy), "{x=-7, y=4660, on=0}");
+    EXPECT_EQ(eval("fl = -0.5", &copy), "-0.5");
+    EXPECT_EQ(eval("arr[1]++", &copy), "2");
+    EXPECT_EQ(eval("arr[1]", &copy), "3");
+    EXPECT_EQ(eval("3 = 4", &copy), "ERROR: the left side cannot be assigned");
+
+    // The result is cut to the limit, the NUL inside it.
+    std::vector<char> small(40, '#');
+    library->evaluate2(-1, 0, "arr", small.data(), 5, 0, &Ram::read, &copy);
+    EXPECT_EQ(std::string(small.data()), "{1, ");
+    EXPECT_EQ(small[5], '#');
+    // Without RAM: constants and addresses only.
+    char text[64];
+    EXPECT_EQ(library->evaluate(-1, 0, "LIMIT + 2", text, sizeof text), 1);
+    EXPECT_STREQ(text, "42");
+    EXPECT_EQ(library->evaluate(-1, 0, "g8", text, sizeof text), 0);
+    EXPECT_EQ(std::string(text).rfind("ERROR: ", 0), 0u);
+    EXPECT_EQ(library->addDefine("EXTRA (LIMIT+1)"), 1);
+    EXPECT_EQ(library->evaluate(-1, 0, "EXTRA", text, sizeof text), 1);
+    EXPECT_STREQ(text, "41");
+}
+
+TEST_F(EvaluationAfterRun, StackLinesOfAThreeDeepCallAndTheMultiplyRoutine)
+{
+    for (const std::string& file : {cod(), cof()}) {
+        ASSERT_EQ(file == cod() ? library->loadCod(2, file.c_str()) : library->loadCoff(file.c_str()), 1);
+        auto lineAddress = [&](const char* marker) {
+            uint16_t f = 0, line = lineOf(marker), list = 0;
+            uint32_t address = 0;
+            EXPECT_EQ(library->findLine(1, &f, &line, &list, &address, nullptr), 1) << marker;
+            return address;
+        };
+        // A return address lies after its call: the CALL (4 bytes) or RCALL (2) the listing shows
+        // under the line.
+        auto after = [&](const char* marker) {
+            const std::regex codeLine("^([0-9A-F]{4,5}):  (R?CALL).*$");
+            bool seen = false;
+            for (const std::string& text : readLines(folder->file("cod/prog.lst"))) {
+                std::smatch m;
+                if (text.rfind("....", 0) == 0 && text.find(marker) != std::string::npos)
+                    seen = true;
+                else if (seen && std::regex_match(text, m, codeLine))
+                    return static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16) + (m[2].str() == "RCALL" ? 2 : 4));
+            }
+            ADD_FAILURE() << "no call under " << marker;
+            return 0u;
+        };
+        const uint32_t returns[3] = {after("first(9);"), after("second(-300);"), after("third((unsigned")};
+        std::vector<char> buffer(4097);
+        ASSERT_EQ(library->interpretStack2(lineAddress("done = 0x5A"), 3, returns, buffer.data(), 4097, &Ram::read, ram), 1);
+        const std::string expected = "third(r=" + std::to_string(uint8_t(-302)) + ") prog.c:" +
+                                     std::to_string(lineOf("done = 0x5A")) + "\nsecond(q=-300) prog.c:" +
+                                     std::to_string(lineOf("third((unsigned")) + "\nfirst(a=9) prog.c:" +
+                                     std::to_string(lineOf("second(-300);")) + "\nmain() prog.c:" +
+                                     std::to_string(lineOf("first(9);"));
+        EXPECT_EQ(std::string(buffer.data()), expected) << file;
+
+        uint32_t runOver = 1;
+        char name[41], second[46];
+        ASSERT_EQ(library->findFunction(lineAddress("loc2 = q - 2"), &runOver, name, second), 1);
+        EXPECT_STREQ(name, "second");
+        EXPECT_GT(runOver, lineAddress("loc2 = q - 2"));
+        ASSERT_EQ(library->findFunction(lineAddress("m1 = g16;"), &runOver, name, second), 1);
+        EXPECT_STREQ(name, "main");
+        EXPECT_EQ(runOver, 0u);
+        uint32_t start = 0;
+        ASSERT_EQ(library->getFunctionAddr("third", &start), 1);
+        EXPECT_LE(start, lineAddress("loc3 = r + 1"));
+        EXPECT_EQ(library->getFunctionAddr("nowhere", &start), 0);
+        EXPECT_EQ(start, 0xFFFFFFFFu);
+        // The multiply routine, called from the line of the product.
+        bool sawRoutine = false;
+        for (uint32_t x = 0; x < 0x400 && !sawRoutine; x += 2)
+            if (library->findFunction(x, &runOver, name, second) && name[0] == '@') {
+                sawRoutine = true;
+                EXPECT_GT(runOver, x) << name;
+            }
+        EXPECT_TRUE(sawRoutine) << file;
+    }
+}
+
+TEST_F(EvaluationAfterRun, SymbolLists)
+{
+    ASSERT_EQ(library->loadCod(2, cod().c_str()), 1);
+    std::vector<char> buffer(102400);
+    library->getSymbolList(0, lineOf("loc2 = q - 2"), 2, buffer.data(), 102400);
+    const std::string inSecond = buffer.data();
+    EXPECT_NE(inSecond.find("q signed int16\n"), std::string::npos) << inSecond;
+    EXPECT_NE(inSecond.find("loc2 signed int16\n"), std::string::npos) << inSecond;
+    EXPECT_LT(inSecond.find("loc2 "), inSecond.find("g8 "));
+    EXPECT_NE(inSecond.find("p struct pt"), std::string::npos) << inSecond;
+    EXPECT_NE(inSecond.find("arr unsigned int8[4]"), std::string::npos) << inSecond;
+    library->getSymbolList(-1, 0, 4, buffer.data(), 102400);
+    EXPECT_EQ(std::string(buffer.data()).find("loc2"), std::string::npos);
+    library->getSymbolList(-1, 0, 8, buffer.data(), 102400);
+    EXPECT_NE(std::string(buffer.data()).find("#define LIMIT 40"), std::string::npos) << buffer.data();
+}
+
+}  // namespace
+
+namespace {
+
+// A program of two files: both debug files number the files alike, and a line of the included file
+// maps to it.
+TEST(WatchLibraryFiles, AnIncludedFileIsNumberedAlikeInBothFiles)
+{
+    TempFolder folder;
+    CompilerLibrary qoi("qoi");
+    const std::string helper = "unsigned int8 seen;\n#separate\nvoid helper(unsigned int8 h) {\n   seen = h + 1;\n}\n";
+    const std::string program = "#device PIC18F452\n#include \"helper.h\"\nvoid main() {\n   helper(1);\n   helper(2);\n}\n";
+    for (const char* sub : {"cod", "cof"}) {
+        folder.write(std::string(sub) + "/helper.h", helper);
+        CompileRequest request;
+        request.source = folder.write(std::string(sub) + "/prog.c", program);
+        request.debugKind = std::string(sub) == "cod" ? 3 : 4;
+        request.listingFormat = 0;
+        ASSERT_EQ(qoi.compile(request).status, 147) << sub;
+    }
+    WatchLibrary library;
+    std::map<std::string, std::vector<std::string>> names;
+    std::map<std::string, std::pair<uint16_t, uint16_t>> helperLine;
+    for (const char* sub : {"cod", "cof"}) {
+        const std::string path = folder.file(std::string(sub) + "/prog." + sub);
+        ASSERT_EQ(std::string(sub) == "cod" ? library.loadCod(2, path.c_str()) : library.loadCoff(path.c_str()), 1);
+        char name[301];
+        for (uint16_t n = 0; library.getFileName(n, name) == 1; ++n)
+            names[sub].push_back(std::filesystem::path(name).filename().string());
+        uint32_t start = 0;
+        ASSERT_EQ(library.getFunctionAddr("helper", &start), 1) << sub;
+        uint16_t file = 0, line = 0, list = 0;
+        uint32_t address = start;
+        ASSERT_EQ(library.findLine(3, &file, &line, &list, &address, nullptr), 1) << sub;
+        ASSERT_LT(file, names[sub].size());
+        EXPECT_EQ(names[sub][file], "helper.h") << sub;
+        helperLine[sub] = {file, line};
+    }
+    EXPECT_EQ(names["cod"], names["cof"]);
+    EXPECT_EQ(helperLine["cod"], helperLine["cof"]);
+}
+
+}  // namespace
