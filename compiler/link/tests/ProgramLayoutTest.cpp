@@ -231,7 +231,8 @@ TEST(ProgramLayout, SwitchChainsReachTheirCases)
             labels.push_back(p.session.labels().NewLabel());
         const uint16_t done = p.session.labels().NewLabel();
         ProcedureBuilder body(p, name);
-        body.Statement([&](EXPR_RECORD& r) {
+        // Captured by name: clang before 16 cannot capture a structured binding.
+        body.Statement([&, &cases = cases, variable = variable](EXPR_RECORD& r) {
             PushOp3(r, pk::Switch, NewNoneOperand(), p.var(variable), NewNoneOperand());
             for (size_t k = 0; k < cases.size(); ++k)
                 PushOp3(r, pk::Case, Constant(cases[k], Word), NewLabelOperand(labels[k]), NewNoneOperand());
