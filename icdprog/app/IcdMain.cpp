@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QFileDialog>
 
+#include <iostream>
+
 // The driver's idle procedure: the program's events go on while a driver call waits.
 extern "C" __attribute__((visibility("default"))) void zul_host_idle(void) {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
@@ -39,12 +41,41 @@ private:
     zul::MessagePresenter& presenter_;
 };
 
+// The program's messages: boxes, except on the unattended road (-T) on a platform with no screen
+// (offscreen, minimal), where nobody could answer a box: there a message is printed (errors to stderr)
+// and a question takes the answer that does nothing, so the road ends with its exit code.
+class ProgramPresenter : public zul::MessagePresenter {
+public:
+    explicit ProgramPresenter(bool unattended) : unattended_(unattended) {}
+    void setParent(QWidget* parent) { boxes_.setParent(parent); }
+    zul::MessageAnswer show(const std::string& text, const std::string& caption, zul::MessageKind kind,
+                            zul::ButtonSet buttons) override {
+        return unattended_ ? console_.show(text, caption, kind, buttons) : boxes_.show(text, caption, kind, buttons);
+    }
+    std::optional<std::string> askText(const std::string& caption, const std::string& prompt) override {
+        return unattended_ ? console_.askText(caption, prompt) : boxes_.askText(caption, prompt);
+    }
+
+private:
+    bool unattended_;
+    zul::QtMessagePresenter boxes_;
+    zul::ConsolePresenter console_{std::cout, std::cerr};
+};
+
+bool NoScreen() {
+    const QString platform = QGuiApplication::platformName();
+    return platform == "offscreen" || platform == "minimal";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("ICD Interface Program");
-    zul::QtMessagePresenter presenter;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    const zul::StartupSwitches switches = zul::ParseCommandLine(args);
+    ProgramPresenter presenter(!switches.downloadFile.empty() && NoScreen());
 
     zul::SingleInstance instance(zul::kSingleInstanceName, zul::kBringToFrontName);
     if (!instance.TryAcquire()) {
@@ -54,10 +85,6 @@ int main(int argc, char** argv) {
         instance.RequestRaise();
         return zul::kExitAlreadyRunning;
     }
-
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    const zul::StartupSwitches switches = zul::ParseCommandLine(args);
 
     zul::IcdMainWindow mainWindow;
     presenter.setParent(&mainWindow);

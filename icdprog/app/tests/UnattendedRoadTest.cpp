@@ -1,0 +1,123 @@
+// The unattended road `icd -T file` as a script runs it, with no screen (QT_QPA_PLATFORM=offscreen):
+// the staged program against the emulated unit utils/zulunit --usb. No message box may wait for an
+// answer there; the exit code tells the result.
+#include "HexImage.h"
+#include "TempFolder.h"
+#include "UnitProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <dlfcn.h>
+#include <poll.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using zul::drv::testing::UnitProcess;
+
+namespace {
+
+struct IcdRun {
+    int exitCode = -1;  // -1: still running at the time limit (killed)
+    std::string output;  // stdout and stderr together
+};
+
+// Runs the staged icd with `args` in a private settings and runtime folder; at most `limitMs`.
+IcdRun RunIcd(const std::vector<std::string>& args, const std::string& home, const std::string& usbSocket, int limitMs) {
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("pipe");
+    static const char* const program = ZUL_STAGE_DIR "/icd";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        close(out[0]);
+        close(out[1]);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+        if (usbSocket.empty()) unsetenv("ZULICD_USB_EMULATOR");
+        else setenv("ZULICD_USB_EMULATOR", usbSocket.c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>(program)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    IcdRun run;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        struct pollfd p{out[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            close(out[0]);
+            return run;
+        }
+        char b[512];
+        const ssize_t n = read(out[0], b, sizeof b);
+        if (n <= 0) break;
+        run.output.append(b, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// The entry the staged USB build does not export yet, or "" when it exports every entry icd binds.
+std::string MissingDriverEntry() {
+    void* handle = dlopen(ZUL_STAGE_DIR "/dll/zultvku.so", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return dlerror();
+    std::string missing;
+    for (const char* name : {"DBG_RESET", "DBG_RUN", "DBG_HALT", "DBG_STEP", "DBG_GO", "DBG_READ_RAM", "DBG_READ_ROM",
+                             "DBG_MODIFY_ROM", "DBG_MODIFY_EEPROM", "DBG_UPDATE_FIRMWARE", "DBG_READ_VDD"})
+        if (!dlsym(handle, name) && missing.empty()) missing = name;
+    dlclose(handle);
+    return missing;
+}
+
+const char* const kProgram = " list p=16f877a\n __config 0x3F3A\n org 0\n goto 0x100\n org 0x100\n movlw 0x55\n"
+                             " goto 0x100\n org 0x2100\n de 1,2,3\n end\n";
+
+}  // namespace
+
+// Whatever ends the road (here: no unit, or a driver that cannot be bound), it ends with exit code 1
+// and its message printed, not with a box waiting for an answer.
+TEST(UnattendedRoad, ANoScreenRunNeverWaitsOnABox) {
+    zul::testing::TempFolder home;
+    chmod(home.path().c_str(), 0700);
+    const std::string hex = zul::drv::testing::gpasmHex(home.path(), "p", kProgram);
+    ASSERT_FALSE(hex.empty());
+    const IcdRun run = RunIcd({"+U", "-T" + hex}, home.path(), home / "no-unit.sock", 30000);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_FALSE(run.output.empty()) << "the reason is printed";
+}
+
+// Through the USB build and the emulated unit: exit 0 and the part holds the image; with an empty
+// socket exit 1 after the detection message.
+TEST(UnattendedRoad, DownloadsThroughTheUsbBuildToTheEmulatedPart) {
+    if (const std::string missing = MissingDriverEntry(); !missing.empty())
+        GTEST_SKIP() << "the USB build does not export " << missing << " yet, and icd binds every entry";
+    zul::testing::TempFolder home;
+    chmod(home.path().c_str(), 0700);
+    const std::string hex = zul::drv::testing::gpasmHex(home.path(), "p", kProgram);
+    ASSERT_FALSE(hex.empty());
+    {
+        UnitProcess unit({"--usb", home / "unit.sock", "--part", "PIC16F877A"});
+        const IcdRun run = RunIcd({"+U", "-T" + hex}, home.path(), unit.path(), 60000);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+    }
+    {
+        UnitProcess unit({"--usb", home / "empty.sock"});
+        const IcdRun run = RunIcd({"+U", "-T" + hex}, home.path(), unit.path(), 60000);
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find("Could not detect the target chip"), std::string::npos) << run.output;
+    }
+}
