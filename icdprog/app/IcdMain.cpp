@@ -62,6 +62,18 @@ private:
     zul::ConsolePresenter console_{std::cout, std::cerr};
 };
 
+// The windows of the unattended road with no screen: the connection window is not shown (the failed
+// automatic connection stands, so the road ends with exit code 1) and the verification rows are printed.
+class UnattendedViews : public zul::IConnectionView, public zul::IVerificationView {
+public:
+    bool ShowModal(zul::Tcntdlg&) override { return false; }
+    void ShowResults(const zul::VerificationReport& report) override {
+        for (const auto& r : report.program) std::cerr << r.address << "\t" << r.actual << "\t" << r.expected << "\t" << r.note << "\n";
+        for (const auto& r : report.data) std::cerr << r.address << "\t" << r.actual << "\t" << r.expected << "\t" << r.note << "\n";
+        for (const auto& f : report.fuses) std::cerr << f.actual << "\t" << f.expected << "\n";
+    }
+};
+
 bool NoScreen() {
     const QString platform = QGuiApplication::platformName();
     return platform == "offscreen" || platform == "minimal";
@@ -75,7 +87,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     const zul::StartupSwitches switches = zul::ParseCommandLine(args);
-    ProgramPresenter presenter(!switches.downloadFile.empty() && NoScreen());
+    const bool unattended = !switches.downloadFile.empty() && NoScreen();
+    ProgramPresenter presenter(unattended);
+    UnattendedViews unattendedViews;
 
     zul::SingleInstance instance(zul::kSingleInstanceName, zul::kBringToFrontName);
     if (!instance.TryAcquire()) {
@@ -97,7 +111,8 @@ int main(int argc, char** argv) {
     zul::TMRUList recent;
     zul::ProgressWindow progress(views);
     views.onCancel = [&] { progress.RequestCancel(); };
-    zul::DownloadRoad road(binding.Dbg(), state, recent, {presenter, views, progress, views});
+    zul::DownloadRoad road(binding.Dbg(), state, recent, {presenter, views, progress,
+                            unattended ? static_cast<zul::IVerificationView&>(unattendedViews) : views});
     // The part a COFF file was built for, through the device database.
     road.CoffTarget = [](const std::string& file) {
         zul::DeviceDatabase database(zul::GetDeviceDatabaseFile(zul::GetUtilsDir(), true));
@@ -113,7 +128,8 @@ int main(int argc, char** argv) {
     state.AddListener(&mainSettings);
     state.AddListener(&advancedSettings);
 
-    zul::Tcntdlg connection(binding, presenter, state, {zul::GetIniFilePath(), zul::GetUtilsDir()}, &views,
+    zul::Tcntdlg connection(binding, presenter, state, {zul::GetIniFilePath(), zul::GetUtilsDir()},
+                            unattended ? static_cast<zul::IConnectionView*>(&unattendedViews) : &views,
                             switches.serialDriver, switches.usbDriver);
     auto connect = [&](zul::Tconnectioninfo& record) {
         connection.FormCreate();

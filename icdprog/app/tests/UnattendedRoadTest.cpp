@@ -5,7 +5,11 @@
 #include "TempFolder.h"
 #include "UnitProcess.h"
 
+#include <zul/debugger_api.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <chrono>
 #include <dlfcn.h>
@@ -20,6 +24,20 @@ using zul::drv::testing::UnitProcess;
 
 namespace {
 
+const std::string kStage = ZUL_STAGE_DIR;
+
+void put(uint8_t* b, const std::string& t) {
+    b[0] = static_cast<uint8_t>(t.size());
+    std::copy(t.begin(), t.end(), b + 1);
+}
+
+template <typename F>
+F* entry(void* lib, const char* name) {
+    auto* f = reinterpret_cast<F*>(dlsym(lib, name));
+    if (!f) throw std::runtime_error(std::string("missing ") + name);
+    return f;
+}
+
 struct IcdRun {
     int exitCode = -1;  // -1: still running at the time limit (killed)
     std::string output;  // stdout and stderr together
@@ -29,7 +47,7 @@ struct IcdRun {
 IcdRun RunIcd(const std::vector<std::string>& args, const std::string& home, const std::string& usbSocket, int limitMs) {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");
-    static const char* const program = ZUL_STAGE_DIR "/icd";
+    const std::string program = kStage + "/icd";
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
@@ -41,10 +59,10 @@ IcdRun RunIcd(const std::vector<std::string>& args, const std::string& home, con
         setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
         if (usbSocket.empty()) unsetenv("ZULICD_USB_EMULATOR");
         else setenv("ZULICD_USB_EMULATOR", usbSocket.c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(program)};
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(program, argv.data());
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     close(out[1]);
@@ -73,7 +91,7 @@ IcdRun RunIcd(const std::vector<std::string>& args, const std::string& home, con
 
 // The entry the staged USB build does not export yet, or "" when it exports every entry icd binds.
 std::string MissingDriverEntry() {
-    void* handle = dlopen(ZUL_STAGE_DIR "/dll/zultvku.so", RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen((kStage + "/dll/zultvku.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) return dlerror();
     std::string missing;
     for (const char* name : {"DBG_RESET", "DBG_RUN", "DBG_HALT", "DBG_STEP", "DBG_GO", "DBG_READ_RAM", "DBG_READ_ROM",
@@ -113,11 +131,27 @@ TEST(UnattendedRoad, DownloadsThroughTheUsbBuildToTheEmulatedPart) {
         UnitProcess unit({"--usb", home / "unit.sock", "--part", "PIC16F877A"});
         const IcdRun run = RunIcd({"+U", "-T" + hex}, home.path(), unit.path(), 60000);
         EXPECT_EQ(run.exitCode, 0) << run.output;
+        // What the part holds, read back through a private copy of the USB build.
+        setenv("ZULICD_USB_EMULATOR", unit.path().c_str(), 1);
+        std::filesystem::copy_file(kStage + "/dll/zultvku.so", home / "reader.so");
+        void* lib = dlopen((home / "reader.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(lib, nullptr) << dlerror();
+        TDbgShortString s{}, err{};
+        put(s, kStage + "/utils/devices.dat");
+        entry<decltype(DBG_SET_DIRECTORY)>(lib, "DBG_SET_DIRECTORY")(s);
+        put(s, "");
+        ASSERT_TRUE(entry<decltype(DBG_ESTABLISH_COMMUNICATION)>(lib, "DBG_ESTABLISH_COMMUNICATION")(s, err, 255));
+        put(s, home / "back.hex");
+        EXPECT_TRUE(entry<decltype(DBG_UPLOAD_FROM_TARGET)>(lib, "DBG_UPLOAD_FROM_TARGET")(s, nullptr, err, 255));
+        entry<decltype(DBG_DISCONNECT)>(lib, "DBG_DISCONNECT")(err, 255);
+        unsetenv("ZULICD_USB_EMULATOR");
+        zul::drv::testing::expectImageHeld(zul::drv::testing::hexImage(hex),
+                                           zul::drv::testing::hexImage(home / "back.hex"));
     }
     {
         UnitProcess unit({"--usb", home / "empty.sock"});
         const IcdRun run = RunIcd({"+U", "-T" + hex}, home.path(), unit.path(), 60000);
         EXPECT_EQ(run.exitCode, 1) << run.output;
-        EXPECT_NE(run.output.find("Could not detect the target chip"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("Could not detect target chip"), std::string::npos) << run.output;
     }
 }
