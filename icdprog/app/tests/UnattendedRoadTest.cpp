@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <chrono>
 #include <dlfcn.h>
@@ -118,9 +119,24 @@ TEST(UnattendedRoad, ANoScreenRunNeverWaitsOnABox) {
     EXPECT_FALSE(run.output.empty()) << "the reason is printed";
 }
 
-// Through the USB build and the emulated unit: exit 0 and the part holds the image; with an empty
-// socket exit 1 after the detection message.
-TEST(UnattendedRoad, DownloadsThroughTheUsbBuildToTheEmulatedPart) {
+// What the emulated part holds, uploaded through a private copy of a driver build into `back`.
+void Upload(const std::string& library, const std::string& settings, const std::string& copy, const std::string& back) {
+    std::filesystem::copy_file(kStage + library, copy);
+    void* lib = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    TDbgShortString s{}, err{};
+    put(s, kStage + "/utils/devices.dat");
+    entry<decltype(DBG_SET_DIRECTORY)>(lib, "DBG_SET_DIRECTORY")(s);
+    put(s, settings);
+    ASSERT_TRUE(entry<decltype(DBG_ESTABLISH_COMMUNICATION)>(lib, "DBG_ESTABLISH_COMMUNICATION")(s, err, 255));
+    put(s, back);
+    EXPECT_TRUE(entry<decltype(DBG_UPLOAD_FROM_TARGET)>(lib, "DBG_UPLOAD_FROM_TARGET")(s, nullptr, err, 255));
+    entry<decltype(DBG_DISCONNECT)>(lib, "DBG_DISCONNECT")(err, 255);
+}
+
+// Through the USB build (+U, zulunit --usb) and the serial build (+S, COM1 mapped to zulunit --pty):
+// exit 0 and the part holds the image; with an empty socket exit 1 after the detection message.
+TEST(UnattendedRoad, DownloadsThroughEitherBuildToTheEmulatedPart) {
     if (const std::string missing = MissingDriverEntry(); !missing.empty())
         GTEST_SKIP() << "the USB build does not export " << missing << " yet, and icd binds every entry";
     zul::testing::TempFolder home;
@@ -128,27 +144,29 @@ TEST(UnattendedRoad, DownloadsThroughTheUsbBuildToTheEmulatedPart) {
     const std::string hex = zul::drv::testing::gpasmHex(home.path(), "p", kProgram);
     ASSERT_FALSE(hex.empty());
     {
+        SCOPED_TRACE("USB");
         UnitProcess unit({"--usb", home / "unit.sock", "--part", "PIC16F877A"});
         const IcdRun run = RunIcd({"+U", "-T" + hex}, home.path(), unit.path(), 60000);
         EXPECT_EQ(run.exitCode, 0) << run.output;
-        // What the part holds, read back through a private copy of the USB build.
         setenv("ZULICD_USB_EMULATOR", unit.path().c_str(), 1);
-        std::filesystem::copy_file(kStage + "/dll/zultvku.so", home / "reader.so");
-        void* lib = dlopen((home / "reader.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(lib, nullptr) << dlerror();
-        TDbgShortString s{}, err{};
-        put(s, kStage + "/utils/devices.dat");
-        entry<decltype(DBG_SET_DIRECTORY)>(lib, "DBG_SET_DIRECTORY")(s);
-        put(s, "");
-        ASSERT_TRUE(entry<decltype(DBG_ESTABLISH_COMMUNICATION)>(lib, "DBG_ESTABLISH_COMMUNICATION")(s, err, 255));
-        put(s, home / "back.hex");
-        EXPECT_TRUE(entry<decltype(DBG_UPLOAD_FROM_TARGET)>(lib, "DBG_UPLOAD_FROM_TARGET")(s, nullptr, err, 255));
-        entry<decltype(DBG_DISCONNECT)>(lib, "DBG_DISCONNECT")(err, 255);
+        Upload("/dll/zultvku.so", "", home / "usb.so", home / "usb.hex");
         unsetenv("ZULICD_USB_EMULATOR");
-        zul::drv::testing::expectImageHeld(zul::drv::testing::hexImage(hex),
-                                           zul::drv::testing::hexImage(home / "back.hex"));
+        zul::drv::testing::expectImageHeld(zul::drv::testing::hexImage(hex), zul::drv::testing::hexImage(home / "usb.hex"));
     }
     {
+        SCOPED_TRACE("serial");
+        UnitProcess unit({"--pty", "--part", "PIC16F877A"});
+        std::ofstream(home / "qev.ini") << "[Serial Ports]\nCOM1=" << unit.path() << "\n";
+        const IcdRun run = RunIcd({"+S", "-T" + hex}, home.path(), "", 60000);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+        std::ofstream(home / "debugger.ini") << "[TVK-SERIAL]\nPORT=Com1\nBAUD_RATE=115200\n";
+        Upload("/debuggers/ZULICD/zulicd.so", home / "debugger.ini", home / "serial.so", home / "serial.hex");
+        zul::drv::testing::expectImageHeld(zul::drv::testing::hexImage(hex),
+                                           zul::drv::testing::hexImage(home / "serial.hex"));
+    }
+    {
+        SCOPED_TRACE("no target");
         UnitProcess unit({"--usb", home / "empty.sock"});
         const IcdRun run = RunIcd({"+U", "-T" + hex}, home.path(), unit.path(), 60000);
         EXPECT_EQ(run.exitCode, 1) << run.output;
