@@ -1,11 +1,10 @@
 // The serial build zulicd as a host loads it, against utils/zulunit on pseudo-terminals mapped to COM
 // ports in qev.ini: establishment, the option lines, the link test, port availability and the
 // low-level commands, in real time.
+#include "HexImage.h"
 #include "UnitProcess.h"
 
 #include <zul/debugger_api.h>
-
-#include "HexFile.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +17,9 @@
 #include <sys/file.h>
 
 using zul::drv::testing::UnitProcess;
+using zul::drv::testing::expectImageHeld;
+using zul::drv::testing::gpasmHex;
+using zul::drv::testing::hexImage;
 
 namespace {
 
@@ -200,31 +202,15 @@ TEST(SerialLibrary, DownloadsAGpasmHexAndUploadsItsImage) {
     std::string message;
     ASSERT_TRUE(rig.establish(message)) << message;
     const std::string dir = settingsFolder();
-    writeFile(dir + "s.asm", " list p=16f877a\n __config 0x3F3A\n org 0\n goto 0x100\n org 0x100\n movlw 0x55\n goto 0x100\n"
-                             " org 0x2100\n de 1,2,3\n end\n");
-    ASSERT_EQ(std::system(("cd '" + dir + "' && gpasm -q s.asm").c_str()), 0);
+    const std::string hex = gpasmHex(dir, "s", " list p=16f877a\n __config 0x3F3A\n org 0\n goto 0x100\n org 0x100\n movlw 0x55\n"
+                                                " goto 0x100\n org 0x2100\n de 1,2,3\n end\n");
+    ASSERT_FALSE(hex.empty());
     TDbgShortString file{}, err{};
-    put(file, dir + "s.hex");
+    put(file, hex);
     uint8_t debugMode = 0;
     ASSERT_TRUE(rig.lib.entry<decltype(DBG_DOWNLOAD_TO_TARGET)>("DBG_DOWNLOAD_TO_TARGET")(file, &debugMode, nullptr, err, 255))
         << text(err);
     put(file, dir + "back.hex");
     ASSERT_TRUE(rig.lib.entry<decltype(DBG_UPLOAD_FROM_TARGET)>("DBG_UPLOAD_FROM_TARGET")(file, nullptr, err, 255)) << text(err);
-    auto image = [](const std::string& path) {
-        std::map<uint32_t, uint8_t> bytes;
-        zul::drv::THEXLoader loader;
-        EXPECT_TRUE(loader.Open(path));
-        zul::drv::memdata block;
-        while (loader.NextBlock(block) && !block.Data.empty())
-            for (size_t i = 0; i < block.Data.size(); ++i) bytes[block.Address + static_cast<uint32_t>(i)] = static_cast<uint8_t>(block.Data[i]);
-        return bytes;
-    };
-    const auto in = image(dir + "s.hex");
-    const auto back = image(dir + "back.hex");
-    ASSERT_FALSE(in.empty());
-    for (const auto& [address, byte] : in) {
-        auto it = back.find(address);
-        ASSERT_NE(it, back.end()) << std::hex << address;
-        EXPECT_EQ(it->second, byte) << std::hex << address;
-    }
+    expectImageHeld(hexImage(hex), hexImage(dir + "back.hex"));
 }

@@ -1,6 +1,7 @@
 // The USB build zultvku as a host loads it: against utils/zulunit --usb through ZULICD_USB_EMULATOR
 // (the unit list, establishment at 250000, an unplugged unit repaired by reopening it), and on
 // libftdi1 with no unit attached.
+#include "HexImage.h"
 #include "UnitProcess.h"
 #include "TempFolder.h"
 
@@ -13,10 +14,17 @@
 #include <fstream>
 
 using zul::drv::testing::UnitProcess;
+using zul::drv::testing::expectImageHeld;
+using zul::drv::testing::gpasmHex;
+using zul::drv::testing::hexImage;
 
 namespace {
 
 std::string text(const uint8_t* b) { return std::string(reinterpret_cast<const char*>(b + 1), b[0]); }
+void put(uint8_t* b, const std::string& t) {
+    b[0] = static_cast<uint8_t>(t.size());
+    std::copy(t.begin(), t.end(), b + 1);
+}
 
 // A private copy of the USB build, so each test loads a library of its own (the transport back end is
 // chosen when the library first creates its transport).
@@ -102,4 +110,48 @@ TEST(UsbLibrary, LibftdiWithoutAUnit) {
     ASSERT_GT(message.size(), lead.size()) << message;
     EXPECT_EQ(message.substr(0, lead.size()), lead);
     EXPECT_NE(message.find("device not found"), std::string::npos) << "libftdi's own text: " << message;
+}
+
+// A gpasm HEX downloaded through the USB build to a modelled part and read back by an upload: the same
+// memory image, on a 14-bit part and on a PIC18 (code, configuration, data EEPROM; an upload holds no ID
+// locations).
+TEST(UsbLibrary, DownloadsAGpasmHexAndUploadsItsImage) {
+    struct Case {
+        const char* part;
+        const char* source;
+    };
+    const Case cases[] = {
+        {"PIC16F877A",
+         " list p=16f877a\n __config 0x3F3A\n org 0\n goto 0x100\n org 0x100\n movlw 0x55\n"
+         " goto 0x100\n org 0x2100\n de 1,2,3\n end\n"},
+        {"PIC18F452",
+         " list p=18f452\n config OSC=HS, WDT=OFF, LVP=OFF\n org 0\n goto 0x200\n org 0x200\n movlw 0x55\n"
+         " movwf 0x8A, a\n bra 0x200\n org 0xF00000\n de 5,6,7\n end\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        zul::testing::TempFolder folder;
+        UnitProcess unit({"--usb", folder / "unit.sock", "--part", c.part});
+        setenv("ZULICD_USB_EMULATOR", unit.path().c_str(), 1);
+        UsbLibrary lib(std::string("zultvku_") + c.part + ".so");
+        TDbgShortString dat{};
+        put(dat, ZUL_STAGE_DIR "/utils/devices.dat");
+        lib.entry<decltype(DBG_SET_DIRECTORY)>("DBG_SET_DIRECTORY")(dat);
+        std::string message;
+        ASSERT_TRUE(lib.establish(message)) << message;
+
+        const std::string hex = gpasmHex(folder.path(), "p", c.source);
+        ASSERT_FALSE(hex.empty());
+        TDbgShortString file{}, err{};
+        put(file, hex);
+        uint8_t debugMode = 0;
+        EXPECT_TRUE(lib.entry<decltype(DBG_DOWNLOAD_TO_TARGET)>("DBG_DOWNLOAD_TO_TARGET")(file, &debugMode, nullptr, err, 255))
+            << text(err);
+        const std::string back = folder / "back.hex";
+        put(file, back);
+        EXPECT_TRUE(lib.entry<decltype(DBG_UPLOAD_FROM_TARGET)>("DBG_UPLOAD_FROM_TARGET")(file, nullptr, err, 255)) << text(err);
+        expectImageHeld(hexImage(hex), hexImage(back));
+        lib.entry<decltype(DBG_DISCONNECT)>("DBG_DISCONNECT")(err, 255);
+        unsetenv("ZULICD_USB_EMULATOR");
+    }
 }

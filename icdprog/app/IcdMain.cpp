@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QFileDialog>
 
+#include <iostream>
+
 // The driver's idle procedure: the program's events go on while a driver call waits.
 extern "C" __attribute__((visibility("default"))) void zul_host_idle(void) {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
@@ -39,12 +41,55 @@ private:
     zul::MessagePresenter& presenter_;
 };
 
+// The program's messages: boxes, except on the unattended road (-T) on a platform with no screen
+// (offscreen, minimal), where nobody could answer a box: there a message is printed (errors to stderr)
+// and a question takes the answer that does nothing, so the road ends with its exit code.
+class ProgramPresenter : public zul::MessagePresenter {
+public:
+    explicit ProgramPresenter(bool unattended) : unattended_(unattended) {}
+    void setParent(QWidget* parent) { boxes_.setParent(parent); }
+    zul::MessageAnswer show(const std::string& text, const std::string& caption, zul::MessageKind kind,
+                            zul::ButtonSet buttons) override {
+        return unattended_ ? console_.show(text, caption, kind, buttons) : boxes_.show(text, caption, kind, buttons);
+    }
+    std::optional<std::string> askText(const std::string& caption, const std::string& prompt) override {
+        return unattended_ ? console_.askText(caption, prompt) : boxes_.askText(caption, prompt);
+    }
+
+private:
+    bool unattended_;
+    zul::QtMessagePresenter boxes_;
+    zul::ConsolePresenter console_{std::cout, std::cerr};
+};
+
+// The windows of the unattended road with no screen: the connection window is not shown (the failed
+// automatic connection stands, so the road ends with exit code 1) and the verification rows are printed.
+class UnattendedViews : public zul::IConnectionView, public zul::IVerificationView {
+public:
+    bool ShowModal(zul::Tcntdlg&) override { return false; }
+    void ShowResults(const zul::VerificationReport& report) override {
+        for (const auto& r : report.program) std::cerr << r.address << "\t" << r.actual << "\t" << r.expected << "\t" << r.note << "\n";
+        for (const auto& r : report.data) std::cerr << r.address << "\t" << r.actual << "\t" << r.expected << "\t" << r.note << "\n";
+        for (const auto& f : report.fuses) std::cerr << f.actual << "\t" << f.expected << "\n";
+    }
+};
+
+bool NoScreen() {
+    const QString platform = QGuiApplication::platformName();
+    return platform == "offscreen" || platform == "minimal";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("ICD Interface Program");
-    zul::QtMessagePresenter presenter;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    const zul::StartupSwitches switches = zul::ParseCommandLine(args);
+    const bool unattended = !switches.downloadFile.empty() && NoScreen();
+    ProgramPresenter presenter(unattended);
+    UnattendedViews unattendedViews;
 
     zul::SingleInstance instance(zul::kSingleInstanceName, zul::kBringToFrontName);
     if (!instance.TryAcquire()) {
@@ -54,10 +99,6 @@ int main(int argc, char** argv) {
         instance.RequestRaise();
         return zul::kExitAlreadyRunning;
     }
-
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    const zul::StartupSwitches switches = zul::ParseCommandLine(args);
 
     zul::IcdMainWindow mainWindow;
     presenter.setParent(&mainWindow);
@@ -70,7 +111,8 @@ int main(int argc, char** argv) {
     zul::TMRUList recent;
     zul::ProgressWindow progress(views);
     views.onCancel = [&] { progress.RequestCancel(); };
-    zul::DownloadRoad road(binding.Dbg(), state, recent, {presenter, views, progress, views});
+    zul::DownloadRoad road(binding.Dbg(), state, recent, {presenter, views, progress,
+                            unattended ? static_cast<zul::IVerificationView&>(unattendedViews) : views});
     // The part a COFF file was built for, through the device database.
     road.CoffTarget = [](const std::string& file) {
         zul::DeviceDatabase database(zul::GetDeviceDatabaseFile(zul::GetUtilsDir(), true));
@@ -86,7 +128,8 @@ int main(int argc, char** argv) {
     state.AddListener(&mainSettings);
     state.AddListener(&advancedSettings);
 
-    zul::Tcntdlg connection(binding, presenter, state, {zul::GetIniFilePath(), zul::GetUtilsDir()}, &views,
+    zul::Tcntdlg connection(binding, presenter, state, {zul::GetIniFilePath(), zul::GetUtilsDir()},
+                            unattended ? static_cast<zul::IConnectionView*>(&unattendedViews) : &views,
                             switches.serialDriver, switches.usbDriver);
     auto connect = [&](zul::Tconnectioninfo& record) {
         connection.FormCreate();

@@ -20,7 +20,9 @@
 #include "DeviceDatabase.h"
 #include "InstallDirs.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -127,17 +129,22 @@ bool putPart(const std::string& name, emu::EmulatedUnit& unit, std::string& erro
 }
 
 // The unit's bytes on their way to the PC: at once, or at the link's byte time with --pace.
+// Milliseconds with their fraction, for the byte times of a paced link.
+double exactMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 class Outgoing {
 public:
     explicit Outgoing(bool pace) : pace_(pace) {}
-    void add(const Bytes& bytes, uint64_t nowMs, int baud) {
+    void add(const Bytes& bytes, double nowMs, int baud) {
         for (char c : bytes) {
             const double start = std::max(static_cast<double>(nowMs), last_);
             last_ = pace_ ? start + 10000.0 / std::max(baud, 1) : start;
             queue_.push_back({last_, c});
         }
     }
-    Bytes take(uint64_t nowMs, size_t most = SIZE_MAX) {
+    Bytes take(double nowMs, size_t most = SIZE_MAX) {
         Bytes out;
         while (!queue_.empty() && out.size() < most && queue_.front().at <= static_cast<double>(nowMs)) {
             out += queue_.front().byte;
@@ -145,7 +152,9 @@ public:
         }
         return out;
     }
-    size_t due(uint64_t nowMs) const {
+    // When the next byte is due, or a negative time when nothing waits.
+    double nextAt() const { return queue_.empty() ? -1.0 : queue_.front().at; }
+    size_t due(double nowMs) const {
         size_t n = 0;
         for (const auto& q : queue_)
             if (q.at <= static_cast<double>(nowMs)) ++n;
@@ -211,7 +220,11 @@ int servePty(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options)
     uint64_t restartAt = 0;
     while (!stopRequested) {
         struct pollfd fds[2] = {{master, POLLIN, 0}, {watch, POLLIN, 0}};
-        ::poll(fds, 2, 2);
+        // Paced bytes leave when they are due, not at the next 2 ms turn of the loop.
+        double wait = 2.0;
+        if (const double next = out.nextAt(); next >= 0) wait = std::clamp(next - exactMs(), 0.0, 2.0);
+        const struct timespec timeout{0, static_cast<long>(wait * 1e6)};
+        ::ppoll(fds, 2, &timeout, nullptr);
         const uint64_t now = clock.nowMs();
         if (fds[1].revents & POLLIN) {
             alignas(struct inotify_event) char buffer[4096];
@@ -238,8 +251,8 @@ int servePty(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options)
             if (n > 0) unit.FromPc(Bytes(buffer, static_cast<size_t>(n)), pcBaud);
         }
         watcher.check(unit);
-        out.add(unit.TakeDue(pcBaud), now, unit.baud);
-        const Bytes ready = out.take(now);
+        out.add(unit.TakeDue(pcBaud), exactMs(), unit.baud);
+        const Bytes ready = out.take(exactMs());
         if (!ready.empty() && ::write(master, ready.data(), ready.size()) < 0 && errno != EAGAIN) break;
     }
     return 0;
