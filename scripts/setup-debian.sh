@@ -11,7 +11,7 @@ packages=(
   # test oracles: assembler, disassembler, COFF/COD readers and the simulator
   gputils gpsim
   # the fuzz target of the compiler (libFuzzer and the sanitizers' run-time)
-  clang libclang-rt-14-dev
+  clang-16 libclang-rt-16-dev
   # printed pages: page count, text and pixels of the PDF files the printing tests write
   poppler-utils
   # programs: GUI, firmware archives, USB debugger units
