@@ -306,7 +306,8 @@ int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options)
                 c.out.add(unit.TakeDue(c.baud), now, unit.baud);
                 c.rx += c.out.take(clock.nowMs());
             };
-            if (!(fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            // A client accepted in this round was not polled yet.
+            if (i + 1 >= fds.size() || !(fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))) {
                 pump();
                 continue;
             }
