@@ -765,7 +765,7 @@ TEST_F(DevicesDat, DeviceIdTableIsWhatTheRecordsHold) {
         if (!(words >> part)) continue;
         ASSERT_TRUE(words >> id >> mask >> algorithm) << line;
         std::getline(words, source);
-        EXPECT_NE(source.find("Programming Specification"), std::string::npos) << part << ": no source named";
+        EXPECT_NE(source.find("programming document"), std::string::npos) << part << ": no source named";
         table[part] = {static_cast<uint16_t>(std::stoul(id, nullptr, 0)), static_cast<uint16_t>(std::stoul(mask, nullptr, 0)),
                        algorithm};
     }
