@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev
   # test oracles: assembler, disassembler, COFF/COD readers and the simulator
   gputils gpsim
+  # the emulated debugger unit runs its target chip in gpsim's library
+  gpsim-dev libglib2.0-dev
   # the fuzz target of the compiler (libFuzzer and the sanitizers' run-time)
   clang-16 libclang-rt-16-dev
   # printed pages: page count, text and pixels of the PDF files the printing tests write
