@@ -10,6 +10,9 @@
 #include "SourceReader.h"
 #include "UserNames.h"
 
+#include <map>
+#include <utility>
+
 namespace zul::compiler {
 
 using namespace coff;
@@ -80,7 +83,7 @@ std::string TCoffGenerator::UserName(uint16_t id) const
 }
 
 // The line map with the include ends moved to the last record of the ended file and the records
-// of prototypes dropped; reading stops where the main file ends.
+// of prototypes dropped; after the main file's end only program words follow.
 std::vector<LINE_MAP_RECORD> TCoffGenerator::ReadLineMap()
 {
     std::vector<LINE_MAP_RECORD> list;
@@ -114,15 +117,25 @@ std::vector<LINE_MAP_RECORD> TCoffGenerator::ReadLineMap()
             endedFile = record.sourceFile;
             record.annotationMark = ' ';
             break;
-        case 'P':
+        case 'P': {
+            // The prototype's records go; a program word listed under it stays, without a mark.
+            std::optional<LINE_MAP_RECORD> code;
             while (!list.empty()) {
                 const char mark = list.back().annotationMark;
+                if (list.back().codeFlag)
+                    code = list.back();
                 list.pop_back();
                 if (mark == 'f')
                     break;
             }
+            if (code) {
+                code->annotationMark = ' ';
+                code->annotationNumber = 0;
+                list.push_back(*code);
+            }
             keep = false;
             break;
+        }
         default: break;
         }
         if (!keep)
@@ -140,7 +153,14 @@ std::vector<LINE_MAP_RECORD> TCoffGenerator::ReadLineMap()
         if (files.empty())
             break;
     }
+    // The program words listed after the main file's end (the end of main, the code of functions
+    // placed there) keep their lines; nothing else there counts.
     while (session_.lineMap().NextLineMapRecord(record)) {
+        if (!record.codeFlag)
+            continue;
+        record.annotationMark = ' ';
+        record.annotationNumber = 0;
+        list.push_back(record);
     }
     return list;
 }
@@ -149,26 +169,27 @@ void TCoffGenerator::BuildSymbols()
 {
     const SourceReader& reader = session_.reader();
     std::vector<uint32_t> files{0, AddFile(reader.fileName(0), 0)};
+    // A program word's line number names the .file entry of the source file the word comes from
+    // (its latest entry), whichever file the symbol table is in at that record.
+    std::vector<uint8_t> fileNumbers{0, 0};
+    std::map<uint8_t, uint32_t> fileEntry{{0, files.back()}};
     AddGeneratedProcedures();
     std::optional<uint32_t> function;
     unsigned blockDepth = 0;
+    std::optional<std::pair<uint32_t, uint32_t>> lastWord;  // (address, listing line)
     for (const LINE_MAP_RECORD& r : ReadLineMap()) {
-        if (r.codeFlag) {
-            const uint32_t b = CoffAddress(r.codeAddress);
-            if (const int16_t n = FindSectionNumber(b, section_flag::Code))
-                sections_[n - 1].lines.push_back({.l_srcndx = files.back(), .l_lnno = r.sourceLine, .l_paddr = b});
-            if (r.listedFlag)
-                listLines_.push_back({r.listingLine, b});
-        }
         const uint16_t number = r.annotationNumber;
         switch (r.annotationMark) {
         case 'I':
             if (files.size() > 1)
                 AddEndOfFile();
             files.push_back(AddFile(reader.fileName(static_cast<uint8_t>(number)), r.sourceLine));
+            fileNumbers.push_back(static_cast<uint8_t>(number));
+            fileEntry[static_cast<uint8_t>(number)] = files.back();
             break;
         case 'E':
             files.pop_back();
+            fileNumbers.pop_back();
             if (files.size() == 1)
                 ResolveBitVariables();
             AddEndOfFile();
@@ -176,6 +197,7 @@ void TCoffGenerator::BuildSymbols()
                 const uint32_t current = files.back();
                 files.back() = AddEntry(symbols_[current]);
                 AddEntry(symbols_[current + 1]);
+                fileEntry[fileNumbers.back()] = files.back();
             }
             break;
         case 'L': AddLabel(number); break;
@@ -202,6 +224,17 @@ void TCoffGenerator::BuildSymbols()
             }
             break;
         default: break;
+        }
+        // A word that several marked records repeat counts once.
+        if (r.codeFlag && lastWord != std::pair(r.codeAddress, r.listingLine)) {
+            lastWord = std::pair(r.codeAddress, r.listingLine);
+            const uint32_t b = CoffAddress(r.codeAddress);
+            const auto entry = fileEntry.find(r.sourceFile);
+            const uint32_t source = entry != fileEntry.end() ? entry->second : files.back();
+            if (const int16_t n = FindSectionNumber(b, section_flag::Code))
+                sections_[n - 1].lines.push_back({.l_srcndx = source, .l_lnno = r.sourceLine, .l_paddr = b});
+            if (r.listedFlag)
+                listLines_.push_back({r.listingLine, b});
         }
     }
     if (files.size() > 1)

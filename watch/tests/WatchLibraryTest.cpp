@@ -272,17 +272,13 @@ TEST_F(WatchLibraryTest, LineMapsOfBothFilesAgreeWithTheListingAndTheDumps)
     ASSERT_GT(listed.size(), 20u);
 
     std::map<std::string, std::map<uint32_t, std::pair<uint16_t, uint16_t>>> found;  // per file
-    std::vector<uint32_t> missingInCof;
     for (const std::string& file : {cod(), cof()}) {
         ASSERT_EQ(file == cod() ? library->loadCod(2, file.c_str()) : library->loadCoff(file.c_str()), 1);
         for (const auto& [address, listLine] : listed) {
             uint16_t f = 99, line = 0, list = 0;
             uint32_t a = address;
-            // The .cof carries no line numbers for the code after the main file's end (gpvo shows none).
-            if (file == cof() && !gpvoLines.count(address)) {
-                missingInCof.push_back(address);
-                continue;
-            }
+            // The .cof has a line number for every listed word, the last lines of main too.
+            EXPECT_TRUE(gpvoLines.count(address)) << "gpvo shows no line at " << std::hex << address;
             ASSERT_EQ(library->findLine(3, &f, &line, &list, &a, nullptr), 1) << file << std::hex << " at " << address;
             EXPECT_EQ(list, listLine) << file << " at " << std::hex << address;
             found[file][address] = {line, list};
@@ -305,10 +301,7 @@ TEST_F(WatchLibraryTest, LineMapsOfBothFilesAgreeWithTheListingAndTheDumps)
             EXPECT_EQ(l1, line);
         }
     }
-    for (uint32_t address : missingInCof)
-        found[cod()].erase(address);
     EXPECT_EQ(found[cod()], found[cof()]);
-    EXPECT_LT(missingInCof.size(), 12u);
     uint16_t f = 0, line = 60000, list = 0;
     uint32_t a = 0;
     EXPECT_EQ(library->findLine(1, &f, &line, &list, &a, nullptr), 0);

@@ -8,6 +8,7 @@
 #include "CompileRunner.h"
 #include "GplinkObjects.h"
 #include "Gpsim.h"
+#include "Gpvc.h"
 #include "Gpvo.h"
 #include "ToolRun.h"
 
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -175,6 +177,57 @@ TEST(CoffOfAProgram, EachLineNumberNamesTheFileOfItsLine)
             }
         }
         EXPECT_EQ(filesSeen, (std::set<std::string>{source, folder.file("part.h")})) << gpvo.output;
+    }
+}
+
+// Every program word the listing shows has a line number in the .cof, and the line and file gpvo
+// reads for it are those gpvc reads from the .cod of the same program: the code under a prototype
+// that follows an included function, the code of a file included at the end of the main file (it
+// is listed after the main file's end) and the last lines of main, on each core.
+TEST(CoffOfAProgram, EveryListedWordHasTheLineTheCodGives)
+{
+    const std::string head = "unsigned int8 seen;\n#separate\nvoid helper(unsigned int8 h) {\n   seen = h + 1;\n}\n";
+    const std::string tail = "#separate\nvoid late(unsigned int8 h) {\n   seen = h + 2;\n}\n";
+    const std::string body = "#include \"head.h\"\n#separate\nvoid late(unsigned int8 h);\nvoid main() {\n"
+                             "   helper(1);\n   helper(2);\n   late(3);\n   seen = 9;\n}\n#include \"tail.h\"\n";
+    for (const auto& [family, part] : {std::pair{"+FH", "PIC18F452"}, std::pair{"+FM", "PIC16F877A"},
+                                       std::pair{"+FB", "PIC12F509"}}) {
+        SCOPED_TRACE(family);
+        TempFolder folder;
+        folder.write("head.h", head);
+        folder.write("tail.h", tail);
+        const std::string source = folder.write("prog.c", std::string("#device ") + part + "\n" + body);
+        ASSERT_EQ(test::runZulc(source, {"+DC"}, folder.file("zulc.out"), family), 0) << readFile(folder.file("zulc.out"));
+        const testing::GpvcDump gpvc = testing::readCodWithGpvc(folder.file("prog.cod"));
+        ASSERT_EQ(test::runZulc(source, {"+DF"}, folder.file("zulc.out"), family), 0) << readFile(folder.file("zulc.out"));
+        const testing::GpvoDump gpvo = testing::readCoffWithGpvo(folder.file("prog.cof"));
+
+        std::map<uint32_t, std::pair<std::string, unsigned>> fromCod, fromCof;  // address -> (file, line)
+        for (const testing::GpvcLine& l : gpvc.lines)
+            if (!(l.flags & 0x02))
+                fromCod.emplace(l.address, std::pair(fs::path(l.file).filename().string(), l.sourceLine));
+        for (const testing::GpvoSection& s : gpvo.sections)
+            for (size_t i = 0; i < s.lines.size(); ++i) {
+                const auto [at, added] = fromCof.emplace(
+                    s.lines[i].second, std::pair(fs::path(s.lineFiles[i]).filename().string(), s.lines[i].first));
+                EXPECT_TRUE(added) << "two line numbers at " << s.lines[i].second;
+            }
+        static const std::regex codeLine("^([0-9A-F]{3,5}):  .*$");
+        std::set<std::string> files;
+        unsigned words = 0;
+        for (const std::string& text : test::readLines(folder.file("prog.lst"))) {
+            std::smatch m;
+            if (!std::regex_match(text, m, codeLine))
+                continue;
+            const auto address = static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16));
+            ++words;
+            ASSERT_TRUE(fromCod.count(address)) << "the .cod has no line at " << address;
+            ASSERT_TRUE(fromCof.count(address)) << "the .cof has no line at " << address << " (" << text << ")";
+            EXPECT_EQ(fromCof[address], fromCod[address]) << "at " << address << " (" << text << ")";
+            files.insert(fromCof[address].first);
+        }
+        EXPECT_GT(words, 15u);
+        EXPECT_EQ(files, (std::set<std::string>{"prog.c", "head.h", "tail.h"}));
     }
 }
 
