@@ -7,6 +7,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "${JOBS:-4}" --target watch_test zulwatch qoi device_database >/dev/null
+cmake --build build -j "${JOBS:-4}" --target watch_test zulwatch qoi qoe qoa device_database >/dev/null
 export ZUL_WATCH_FUZZ_SECONDS="${1:-1800}"
 time build/watch/tests/watch_test --gtest_filter='WatchLoaderFuzz.*'

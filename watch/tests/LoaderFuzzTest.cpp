@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,6 +30,14 @@ float f; int1 bit; unsigned int16 w[3];
 unsigned int16 mul(unsigned int16 x) { return x * w[1]; }
 void main() { v.a = K; w[1] = 7; f = 1.5; bit = 1; v.b = mul(v.a); }
 )";
+
+// The same program for a 14-bit part (banked RAM, word addresses).
+std::string midRangeSource()
+{
+    std::string s = kSource;
+    s.replace(s.find("PIC18F452"), 9, "PIC16F877A");
+    return s;
+}
 
 std::string mutate(std::string bytes, std::mt19937& random)
 {
@@ -58,24 +68,27 @@ std::string mutate(std::string bytes, std::mt19937& random)
 TEST(WatchLoaderFuzz, DamagedFilesAreLoadErrorsNeverCrashes)
 {
     TempFolder folder;
-    CompilerLibrary qoi("qoi");
-    std::map<std::string, std::string> originals;
-    for (uint32_t kind : {3u, 4u}) {
-        CompileRequest request;
-        request.source = folder.write(kind == 3 ? "a/p.c" : "b/p.c", kSource);
-        request.debugKind = kind;
-        request.listingFormat = 0;
-        ASSERT_EQ(qoi.compile(request).status, 147);
-        originals[kind == 3 ? "cod" : "cof"] = readFile(folder.file(kind == 3 ? "a/p.cod" : "b/p.cof"));
+    std::vector<std::pair<bool, std::string>> originals;  // (is .cod, bytes)
+    for (const char* library : {"qoi", "qoe"}) {
+        CompilerLibrary compiler(library);
+        for (uint32_t kind : {3u, 4u}) {
+            const std::string stem = std::string(library) + (kind == 3 ? "a" : "b");
+            CompileRequest request;
+            request.source = folder.write(stem + "/p.c", library == std::string("qoi") ? kSource : midRangeSource());
+            request.debugKind = kind;
+            request.listingFormat = 0;
+            ASSERT_EQ(compiler.compile(request).status, 147) << library;
+            originals.emplace_back(kind == 3, readFile(folder.file(stem + (kind == 3 ? "/p.cod" : "/p.cof"))));
+        }
     }
     const char* seconds = std::getenv("ZUL_WATCH_FUZZ_SECONDS");
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds ? std::atoi(seconds) : 0);
     std::mt19937 random(seconds ? std::random_device{}() : 58);
     unsigned loaded = 0, refused = 0;
     for (unsigned round = 0; seconds ? std::chrono::steady_clock::now() < until : round < 3000; ++round) {
-        const bool isCod = round % 2 == 0;
+        const auto& [isCod, original] = originals[round % originals.size()];
         const std::string path = folder.file(isCod ? "m.cod" : "m.cof");
-        const std::string bytes = mutate(originals[isCod ? "cod" : "cof"], random);
+        const std::string bytes = mutate(original, random);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
         try {
             const zul::watch::DebugInfo info = isCod ? zul::watch::ReadCodDebugInfo(path) : zul::watch::ReadCoffDebugInfo(path);
@@ -96,7 +109,7 @@ TEST(WatchLoaderFuzz, DamagedFilesAreLoadErrorsNeverCrashes)
     }
     EXPECT_GT(refused, 0u);
     EXPECT_GT(loaded, 0u);
-    std::printf("loaded %u, refused %u\n", loaded, refused);
+    std::printf("%u files: loaded %u, refused %u\n", loaded + refused, loaded, refused);
 }
 
 }  // namespace
