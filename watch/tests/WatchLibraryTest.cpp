@@ -1,7 +1,8 @@
-// zulwatch.so as the IDE's debugger uses it, on one PIC18 program compiled twice by the staged qoi
-// (expanded .cod and .cof): the line maps of both files against the listing and gpvc's and gpvo's
-// dumps, every kind of variable evaluated after a gpsim run to a break, an assignment through the
-// callback, the stack lines of a three-deep call and the multiply routine's name.
+// zulwatch.so as the IDE's debugger uses it, on one program compiled twice (expanded .cod and
+// .cof) for PIC18 by the staged qoi and for a 14-bit part by qoe: the line maps of both files
+// against the listing and gpvc's and gpvo's dumps, every kind of variable evaluated after a gpsim
+// run to a break (banked RAM on the 14-bit part), an assignment through the callback, the stack
+// lines of a three-deep call and the multiply routine's name.
 #include "CompileRunner.h"
 #include "Gpsim.h"
 #include "Gpvc.h"
@@ -14,6 +15,7 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <memory>
 #include <map>
 #include <regex>
 #include <set>
@@ -29,6 +31,7 @@ constexpr const char* kProgram = R"(#device PIC18F452
 #fuses HS,NOWDT,NOLVP
 #define LIMIT 40
 #define TWICE(x) x
+unsigned int8 filler[72];
 struct pt { signed int8 x; unsigned int16 y; int1 on; };
 union both { unsigned int32 l; unsigned int8 b[4]; };
 unsigned int8 g8;
@@ -176,32 +179,98 @@ struct Ram {
     uint16_t at = 0;
 };
 
-class WatchLibraryTest : public ::testing::Test {
+// The program compiled for one part (its .cod and .cof, each with a listing), run once in gpsim
+// to its break when a test needs RAM.
+struct Build {
+    std::string part;
+    TempFolder folder;
+    std::unique_ptr<Ram> ram;
+    std::string cod() const { return folder.file("cod/prog.cod"); }
+    std::string cof() const { return folder.file("cof/prog.cof"); }
+    // Program addresses count bytes on PIC18 and words on the 14-bit core, in the files, the
+    // listing and the driver alike.
+    uint32_t unit() const { return part.rfind("PIC18", 0) == 0 ? 2 : 1; }
+};
+
+// The program for a part: the same lines, another #device.
+std::string programFor(const std::string& part)
+{
+    std::string text = kProgram;
+    text.replace(text.find("PIC18F452"), 9, part);
+    return text;
+}
+
+// The parts: PIC18 (byte addresses, flat RAM) and a 14-bit part (word addresses, banked RAM: the
+// filler pushes most variables out of bank 0).
+class WatchLibraryTest : public ::testing::TestWithParam<const char*> {
 protected:
-    static void SetUpTestSuite()
-    {
-        folder = new TempFolder;
-        CompilerLibrary qoi("qoi");
-        for (uint32_t kind : {3u, 4u}) {
-            const std::string sub = kind == 3 ? "cod" : "cof";
-            CompileRequest request;
-            request.source = folder->write(sub + "/prog.c", kProgram);
-            request.debugKind = kind;
-            request.listingFormat = 0;
-            request.hexKind = 0;
-            ASSERT_EQ(qoi.compile(request).status, 147) << sub;
-        }
-        library = new WatchLibrary;
-        if (const char* keep = std::getenv("ZUL_WATCH_KEEP"))  // the compiled files, for a look
-            std::system(("rm -rf " + std::string(keep) + "; cp -r " + folder->path().string() + " " + keep).c_str());
-    }
+    static void SetUpTestSuite() { library = new WatchLibrary; }
     static void TearDownTestSuite()
     {
         delete library;
-        delete folder;
+        library = nullptr;
+        builds().clear();
     }
-    static std::string cod() { return folder->file("cod/prog.cod"); }
-    static std::string cof() { return folder->file("cof/prog.cof"); }
+    static std::map<std::string, std::unique_ptr<Build>>& builds()
+    {
+        static std::map<std::string, std::unique_ptr<Build>> all;
+        return all;
+    }
+    Build& build()
+    {
+        std::unique_ptr<Build>& b = builds()[GetParam()];
+        if (b)
+            return *b;
+        b = std::make_unique<Build>();
+        b->part = GetParam();
+        CompilerLibrary compiler(b->unit() == 2 ? "qoi" : "qoe");
+        for (uint32_t kind : {3u, 4u}) {
+            const std::string sub = kind == 3 ? "cod" : "cof";
+            CompileRequest request;
+            request.source = b->folder.write(sub + "/prog.c", programFor(b->part));
+            request.debugKind = kind;
+            request.listingFormat = 0;
+            request.hexKind = 0;
+            const auto reply = compiler.compile(request);
+            if (reply.status != 147)
+                throw std::runtime_error(b->part + " " + sub + ": " + reply.firstErrorText);
+        }
+        if (const char* keep = std::getenv("ZUL_WATCH_KEEP"))  // the compiled files, for a look
+            std::system(("rm -rf " + std::string(keep) + "-" + b->part + "; cp -r " + b->folder.path().string() + " " +
+                         keep + "-" + b->part)
+                            .c_str());
+        return *b;
+    }
+    std::string cod() { return build().cod(); }
+    std::string cof() { return build().cof(); }
+    TempFolder& folderOf() { return build().folder; }
+    uint32_t unit() { return build().unit(); }
+    // RAM as gpsim left it at the break (done = 0x5A in third()), by the addresses the IDE's RAM
+    // window uses: the file registers counted through the banks.
+    Ram& ram()
+    {
+        Build& b = build();
+        if (!b.ram) {
+            zul::testing::SimOptions options;
+            options.captureUart = false;
+            // done's address from the .cod, through the library.
+            if (library->loadCod(2, b.cod().c_str()) != 1)
+                throw std::runtime_error("the .cod does not load");
+            char text[64];
+            if (library->evaluate(-1, 0, "&done", text, sizeof text) != 1)
+                throw std::runtime_error(text);
+            options.stopRegister = static_cast<uint16_t>(std::stoul(text, nullptr, 16));
+            options.stopValue = 0x5A;
+            const auto run = zul::testing::runCod(b.cod(), 2000000, options);
+            if (!run.stoppedOnWrite())
+                throw std::runtime_error("the run did not reach the break");
+            b.ram = std::make_unique<Ram>();
+            for (uint16_t address = 0; address < 0x600; ++address)
+                if (auto v = run.tryRam(address))
+                    b.ram->bytes[address] = *v;
+        }
+        return *b.ram;
+    }
 
     std::string eval(const std::string& expression, Ram* ram, uint16_t line = 0, uint32_t limit = 2048)
     {
@@ -212,10 +281,8 @@ protected:
         return buffer.data();
     }
 
-    static TempFolder* folder;
     static WatchLibrary* library;
 };
-TempFolder* WatchLibraryTest::folder = nullptr;
 WatchLibrary* WatchLibraryTest::library = nullptr;
 
 // The source line of the text `marker` in the program.
@@ -229,10 +296,10 @@ uint16_t lineOf(const std::string& marker)
     throw std::runtime_error("no line holds " + marker);
 }
 
-TEST_F(WatchLibraryTest, LoadAnswersAndFileNames)
+TEST_P(WatchLibraryTest, LoadAnswersAndFileNames)
 {
-    EXPECT_EQ(library->loadCod(2, (folder->file("none.cod")).c_str()), 0);
-    EXPECT_EQ(library->loadCoff(folder->file("none.cof").c_str()), 0x0205);
+    EXPECT_EQ(library->loadCod(2, (folderOf().file("none.cod")).c_str()), 0);
+    EXPECT_EQ(library->loadCoff(folderOf().file("none.cof").c_str()), 0x0205);
     EXPECT_EQ(library->loadCoff(cod().c_str()), 2);  // not a COFF file
     EXPECT_EQ(library->loadCod(2, cof().c_str()), 0);
     EXPECT_EQ(library->debuggerIo(0, nullptr), 0);
@@ -246,7 +313,7 @@ TEST_F(WatchLibraryTest, LoadAnswersAndFileNames)
 
 // Every code line of the listing maps to its address and back the same from both files, and
 // agrees with gpvc's and gpvo's line tables.
-TEST_F(WatchLibraryTest, LineMapsOfBothFilesAgreeWithTheListingAndTheDumps)
+TEST_P(WatchLibraryTest, LineMapsOfBothFilesAgreeWithTheListingAndTheDumps)
 {
     const zul::testing::GpvcDump gpvc = zul::testing::readCodWithGpvc(cod());
     const zul::testing::GpvoDump gpvo = zul::testing::readCoffWithGpvo(cof());
@@ -261,9 +328,9 @@ TEST_F(WatchLibraryTest, LineMapsOfBothFilesAgreeWithTheListingAndTheDumps)
 
     // The listing: code lines "0004:  ..." with the listing line they stand on.
     std::map<uint32_t, uint16_t> listed;  // address -> listing line
-    const std::regex codeLine("^([0-9A-F]{4,5}):  .*$");
+    const std::regex codeLine("^([0-9A-F]{3,5}):  .*$");
     uint16_t n = 0;
-    for (const std::string& text : readLines(folder->file("cod/prog.lst"))) {
+    for (const std::string& text : readLines(folderOf().file("cod/prog.lst"))) {
         ++n;
         std::smatch m;
         if (std::regex_match(text, m, codeLine))
@@ -307,36 +374,11 @@ TEST_F(WatchLibraryTest, LineMapsOfBothFilesAgreeWithTheListingAndTheDumps)
     EXPECT_EQ(library->findLine(1, &f, &line, &list, &a, nullptr), 0);
 }
 
-class EvaluationAfterRun : public WatchLibraryTest {
-protected:
-    static void SetUpTestSuite()
-    {
-        WatchLibraryTest::SetUpTestSuite();
-        zul::testing::SimOptions options;
-        options.captureUart = false;
-        // done's address from the .cod, through the library.
-        ASSERT_EQ(library->loadCod(2, cod().c_str()), 1);
-        char text[64];
-        ASSERT_EQ(library->evaluate(-1, 0, "&done", text, sizeof text), 1) << text;
-        options.stopRegister = static_cast<uint16_t>(std::stoul(text, nullptr, 16));
-        options.stopValue = 0x5A;
-        const auto run = zul::testing::runCod(cod(), 2000000, options);
-        ram = new Ram;
-        for (uint16_t address = 0; address < 0x600; ++address)
-            if (auto b = run.tryRam(address))
-                ram->bytes[address] = *b;
-    }
-    static void TearDownTestSuite()
-    {
-        delete ram;
-        WatchLibraryTest::TearDownTestSuite();
-    }
-    static Ram* ram;
-};
-Ram* EvaluationAfterRun::ram = nullptr;
+using EvaluationAfterRun = WatchLibraryTest;
 
-TEST_F(EvaluationAfterRun, EveryKindOfVariableInEveryFormatFromBothFiles)
+TEST_P(EvaluationAfterRun, EveryKindOfVariableInEveryFormatFromBothFiles)
 {
+    Ram* const dump = &ram();
     struct Case {
         const char* expression;
         const char* value;
@@ -362,23 +404,23 @@ TEST_F(EvaluationAfterRun, EveryKindOfVariableInEveryFormatFromBothFiles)
             std::string expected = c.value;
             if (expected == "153000")
                 expected = std::to_string((51000u * 3u) & 0xFFFF);
-            EXPECT_EQ(eval(c.expression, ram), expected) << file << ": " << c.expression;
+            EXPECT_EQ(eval(c.expression, dump), expected) << file << ": " << c.expression;
         }
         // Locals and parameters of the three functions, at a line of each.
-        EXPECT_EQ(eval("r", ram, lineOf("loc3 = r + 1")), "9" == std::string() ? "" : std::to_string(uint8_t(-302)));
-        EXPECT_EQ(eval("loc3", ram, lineOf("loc3 = r + 1")), std::to_string(uint8_t(uint8_t(-302) + 1)));
-        EXPECT_EQ(eval("q", ram, lineOf("loc2 = q - 2")), "-300");
-        EXPECT_EQ(eval("loc2", ram, lineOf("loc2 = q - 2")), "-302");
-        EXPECT_EQ(eval("a", ram, lineOf("loc1 = a;")), "9");
-        EXPECT_EQ(eval("loc1", ram, lineOf("loc1 = a;")), "9");
-        EXPECT_EQ(eval("loc1", ram).rfind("ERROR: ", 0), 0u);  // not in scope at file level
+        EXPECT_EQ(eval("r", dump, lineOf("loc3 = r + 1")), "9" == std::string() ? "" : std::to_string(uint8_t(-302)));
+        EXPECT_EQ(eval("loc3", dump, lineOf("loc3 = r + 1")), std::to_string(uint8_t(uint8_t(-302) + 1)));
+        EXPECT_EQ(eval("q", dump, lineOf("loc2 = q - 2")), "-300");
+        EXPECT_EQ(eval("loc2", dump, lineOf("loc2 = q - 2")), "-302");
+        EXPECT_EQ(eval("a", dump, lineOf("loc1 = a;")), "9");
+        EXPECT_EQ(eval("loc1", dump, lineOf("loc1 = a;")), "9");
+        EXPECT_EQ(eval("loc1", dump).rfind("ERROR: ", 0), 0u);  // not in scope at file level
     }
 }
 
-TEST_F(EvaluationAfterRun, RamIsReadOnlyThroughTheCallbackAndAssignmentsWriteIt)
+TEST_P(EvaluationAfterRun, RamIsReadOnlyThroughTheCallbackAndAssignmentsWriteIt)
 {
     ASSERT_EQ(library->loadCod(2, cod().c_str()), 1);
-    Ram copy = *ram;
+    Ram copy = ram();
     copy.requests.clear();
     EXPECT_EQ(eval("g16", &copy), "51000");
     ASSERT_EQ(copy.requests.size(), 1u);
@@ -413,7 +455,7 @@ TEST_F(EvaluationAfterRun, RamIsReadOnlyThroughTheCallbackAndAssignmentsWriteIt)
     EXPECT_STREQ(text, "41");
 }
 
-TEST_F(EvaluationAfterRun, StackLinesOfAThreeDeepCallAndTheMultiplyRoutine)
+TEST_P(EvaluationAfterRun, StackLinesOfAThreeDeepCallAndTheMultiplyRoutine)
 {
     for (const std::string& file : {cod(), cof()}) {
         ASSERT_EQ(file == cod() ? library->loadCod(2, file.c_str()) : library->loadCoff(file.c_str()), 1);
@@ -423,24 +465,24 @@ TEST_F(EvaluationAfterRun, StackLinesOfAThreeDeepCallAndTheMultiplyRoutine)
             EXPECT_EQ(library->findLine(1, &f, &line, &list, &address, nullptr), 1) << marker;
             return address;
         };
-        // A return address lies after its call: the CALL (4 bytes) or RCALL (2) the listing shows
-        // under the line.
+        // A return address lies after its call: the CALL (4 bytes on PIC18, one word on the 14-bit
+        // core) or RCALL (2) the listing shows under the line.
         auto after = [&](const char* marker) {
-            const std::regex codeLine("^([0-9A-F]{4,5}):  (R?CALL).*$");
+            const std::regex codeLine("^([0-9A-F]{3,5}):  (R?CALL).*$");
             bool seen = false;
-            for (const std::string& text : readLines(folder->file("cod/prog.lst"))) {
+            for (const std::string& text : readLines(folderOf().file("cod/prog.lst"))) {
                 std::smatch m;
                 if (text.rfind("....", 0) == 0 && text.find(marker) != std::string::npos)
                     seen = true;
                 else if (seen && std::regex_match(text, m, codeLine))
-                    return static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16) + (m[2].str() == "RCALL" ? 2 : 4));
+                    return static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16) + (m[2].str() == "RCALL" ? 2 : unit() == 2 ? 4 : 1));
             }
             ADD_FAILURE() << "no call under " << marker;
             return 0u;
         };
         const uint32_t returns[3] = {after("first(9);"), after("second(-300);"), after("third((unsigned")};
         std::vector<char> buffer(4097);
-        ASSERT_EQ(library->interpretStack2(lineAddress("done = 0x5A"), 3, returns, buffer.data(), 4097, &Ram::read, ram), 1);
+        ASSERT_EQ(library->interpretStack2(lineAddress("done = 0x5A"), 3, returns, buffer.data(), 4097, &Ram::read, &ram()), 1);
         const std::string expected = "third(r=" + std::to_string(uint8_t(-302)) + ") prog.c:" +
                                      std::to_string(lineOf("done = 0x5A")) + "\nsecond(q=-300) prog.c:" +
                                      std::to_string(lineOf("third((unsigned")) + "\nfirst(a=9) prog.c:" +
@@ -463,7 +505,7 @@ TEST_F(EvaluationAfterRun, StackLinesOfAThreeDeepCallAndTheMultiplyRoutine)
         EXPECT_EQ(start, 0xFFFFFFFFu);
         // The multiply routine, called from the line of the product.
         bool sawRoutine = false;
-        for (uint32_t x = 0; x < 0x400 && !sawRoutine; x += 2)
+        for (uint32_t x = 0; x < 0x400 && !sawRoutine; x += unit())
             if (library->findFunction(x, &runOver, name, second) && name[0] == '@') {
                 sawRoutine = true;
                 EXPECT_GT(runOver, x) << name;
@@ -472,7 +514,7 @@ TEST_F(EvaluationAfterRun, StackLinesOfAThreeDeepCallAndTheMultiplyRoutine)
     }
 }
 
-TEST_F(EvaluationAfterRun, SymbolLists)
+TEST_P(EvaluationAfterRun, SymbolLists)
 {
     ASSERT_EQ(library->loadCod(2, cod().c_str()), 1);
     std::vector<char> buffer(102400);
@@ -488,6 +530,9 @@ TEST_F(EvaluationAfterRun, SymbolLists)
     library->getSymbolList(-1, 0, 8, buffer.data(), 102400);
     EXPECT_NE(std::string(buffer.data()).find("#define LIMIT 40"), std::string::npos) << buffer.data();
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, WatchLibraryTest, ::testing::Values("PIC18F452", "PIC16F877A"));
+INSTANTIATE_TEST_SUITE_P(Parts, EvaluationAfterRun, ::testing::Values("PIC18F452", "PIC16F877A"));
 
 }  // namespace
 
