@@ -179,6 +179,69 @@ struct Ram {
     uint16_t at = 0;
 };
 
+// Every code line of the listing maps to its address and back the same from both files, and
+// agrees with gpvc's and gpvo's line tables (addresses as the listing counts them).
+void expectLineMapsAgree(WatchLibrary& library, const std::string& cod, const std::string& cof, const std::string& listing)
+{
+    const zul::testing::GpvcDump gpvc = zul::testing::readCodWithGpvc(cod);
+    const zul::testing::GpvoDump gpvo = zul::testing::readCoffWithGpvo(cof);
+    std::map<uint32_t, unsigned> gpvcLines, gpvoLines;
+    for (const auto& l : gpvc.lines)
+        if (!(l.flags & 0x02))
+            gpvcLines.emplace(l.address, l.sourceLine);
+    for (const auto& s : gpvo.sections)
+        for (const auto& [line, address] : s.lines)
+            gpvoLines.emplace(address, line);
+    ASSERT_FALSE(gpvoLines.empty());
+
+    // The listing: code lines "0004:  ..." with the listing line they stand on.
+    std::map<uint32_t, uint16_t> listed;  // address -> listing line
+    const std::regex codeLine("^([0-9A-F]{3,5}):  .*$");
+    uint16_t n = 0;
+    for (const std::string& text : readLines(listing)) {
+        ++n;
+        std::smatch m;
+        if (std::regex_match(text, m, codeLine))
+            listed.emplace(static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16)), n);
+    }
+    ASSERT_GT(listed.size(), 20u);
+
+    std::map<std::string, std::map<uint32_t, std::pair<uint16_t, uint16_t>>> found;  // per file
+    for (const std::string& file : {cod, cof}) {
+        ASSERT_EQ(file == cod ? library.loadCod(2, file.c_str()) : library.loadCoff(file.c_str()), 1);
+        for (const auto& [address, listLine] : listed) {
+            uint16_t f = 99, line = 0, list = 0;
+            uint32_t a = address;
+            // The .cof has a line number for every listed word, the last lines of main too.
+            EXPECT_TRUE(gpvoLines.count(address)) << "gpvo shows no line at " << std::hex << address;
+            ASSERT_EQ(library.findLine(3, &f, &line, &list, &a, nullptr), 1) << file << std::hex << " at " << address;
+            EXPECT_EQ(list, listLine) << file << " at " << std::hex << address;
+            found[file][address] = {line, list};
+            if (gpvcLines.count(address)) {
+                EXPECT_EQ(line, gpvcLines[address]) << "gpvc at " << std::hex << address;
+            }
+            if (gpvoLines.count(address)) {
+                EXPECT_EQ(line, gpvoLines[address]) << "gpvo at " << std::hex << address;
+            }
+            // Back: the list line gives its address, the C line its first address.
+            uint32_t back = 0;
+            ASSERT_EQ(library.findLine(2, &f, &line, &list, &back, nullptr), 1);
+            EXPECT_EQ(back, address);
+            uint16_t f0 = f, l0 = line;
+            uint32_t first = 0;
+            ASSERT_EQ(library.findLine(1, &f0, &l0, &list, &first, nullptr), 1);
+            EXPECT_LE(first, address);
+            uint16_t f1 = 0, l1 = 0, list1 = 0;
+            ASSERT_EQ(library.findLine(3, &f1, &l1, &list1, &first, nullptr), 1);
+            EXPECT_EQ(l1, line);
+        }
+    }
+    EXPECT_EQ(found[cod], found[cof]);
+    uint16_t f = 0, line = 60000, list = 0;
+    uint32_t a = 0;
+    EXPECT_EQ(library.findLine(1, &f, &line, &list, &a, nullptr), 0);
+}
+
 // The program compiled for one part (its .cod and .cof, each with a listing), run once in gpsim
 // to its break when a test needs RAM.
 struct Build {
@@ -315,63 +378,7 @@ TEST_P(WatchLibraryTest, LoadAnswersAndFileNames)
 // agrees with gpvc's and gpvo's line tables.
 TEST_P(WatchLibraryTest, LineMapsOfBothFilesAgreeWithTheListingAndTheDumps)
 {
-    const zul::testing::GpvcDump gpvc = zul::testing::readCodWithGpvc(cod());
-    const zul::testing::GpvoDump gpvo = zul::testing::readCoffWithGpvo(cof());
-    std::map<uint32_t, unsigned> gpvcLines, gpvoLines;
-    for (const auto& l : gpvc.lines)
-        if (!(l.flags & 0x02))
-            gpvcLines.emplace(l.address, l.sourceLine);
-    for (const auto& s : gpvo.sections)
-        for (const auto& [line, address] : s.lines)
-            gpvoLines.emplace(address, line);
-    ASSERT_FALSE(gpvoLines.empty());
-
-    // The listing: code lines "0004:  ..." with the listing line they stand on.
-    std::map<uint32_t, uint16_t> listed;  // address -> listing line
-    const std::regex codeLine("^([0-9A-F]{3,5}):  .*$");
-    uint16_t n = 0;
-    for (const std::string& text : readLines(folderOf().file("cod/prog.lst"))) {
-        ++n;
-        std::smatch m;
-        if (std::regex_match(text, m, codeLine))
-            listed.emplace(static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16)), n);
-    }
-    ASSERT_GT(listed.size(), 20u);
-
-    std::map<std::string, std::map<uint32_t, std::pair<uint16_t, uint16_t>>> found;  // per file
-    for (const std::string& file : {cod(), cof()}) {
-        ASSERT_EQ(file == cod() ? library->loadCod(2, file.c_str()) : library->loadCoff(file.c_str()), 1);
-        for (const auto& [address, listLine] : listed) {
-            uint16_t f = 99, line = 0, list = 0;
-            uint32_t a = address;
-            // The .cof has a line number for every listed word, the last lines of main too.
-            EXPECT_TRUE(gpvoLines.count(address)) << "gpvo shows no line at " << std::hex << address;
-            ASSERT_EQ(library->findLine(3, &f, &line, &list, &a, nullptr), 1) << file << std::hex << " at " << address;
-            EXPECT_EQ(list, listLine) << file << " at " << std::hex << address;
-            found[file][address] = {line, list};
-            if (gpvcLines.count(address)) {
-                EXPECT_EQ(line, gpvcLines[address]) << "gpvc at " << std::hex << address;
-            }
-            if (gpvoLines.count(address)) {
-                EXPECT_EQ(line, gpvoLines[address]) << "gpvo at " << std::hex << address;
-            }
-            // Back: the list line gives its address, the C line its first address.
-            uint32_t back = 0;
-            ASSERT_EQ(library->findLine(2, &f, &line, &list, &back, nullptr), 1);
-            EXPECT_EQ(back, address);
-            uint16_t f0 = f, l0 = line;
-            uint32_t first = 0;
-            ASSERT_EQ(library->findLine(1, &f0, &l0, &list, &first, nullptr), 1);
-            EXPECT_LE(first, address);
-            uint16_t f1 = 0, l1 = 0, list1 = 0;
-            ASSERT_EQ(library->findLine(3, &f1, &l1, &list1, &first, nullptr), 1);
-            EXPECT_EQ(l1, line);
-        }
-    }
-    EXPECT_EQ(found[cod()], found[cof()]);
-    uint16_t f = 0, line = 60000, list = 0;
-    uint32_t a = 0;
-    EXPECT_EQ(library->findLine(1, &f, &line, &list, &a, nullptr), 0);
+    expectLineMapsAgree(*library, cod(), cof(), folderOf().file("cod/prog.lst"));
 }
 
 using EvaluationAfterRun = WatchLibraryTest;
@@ -529,6 +536,108 @@ TEST_P(EvaluationAfterRun, SymbolLists)
     EXPECT_EQ(std::string(buffer.data()).find("loc2"), std::string::npos);
     library->getSymbolList(-1, 0, 8, buffer.data(), 102400);
     EXPECT_NE(std::string(buffer.data()).find("#define LIMIT 40"), std::string::npos) << buffer.data();
+}
+
+// A 12-bit part (word addresses, a two-level stack, little RAM): the line maps of both files, the
+// variables after a gpsim run to a break, an assignment, and the multiply routine's name.
+TEST(WatchLibraryTwelveBit, LineMapsVariablesAndTheMultiplyRoutine)
+{
+    const std::string program = R"(#device PIC16F505
+#fuses NOWDT
+unsigned int8 g8;
+signed int8 s8;
+unsigned int16 g16, m2, prod;
+int1 flag;
+unsigned int8 arr[3];
+unsigned int8 done;
+
+#separate
+void leaf(unsigned int8 r) {
+   unsigned int8 loc;
+   loc = r + 1;
+   arr[2] = loc;
+   done = 0x5A;
+   while (1) ;
+}
+
+void main() {
+   g8 = 200;
+   s8 = -5;
+   g16 = 51000;
+   flag = 1;
+   arr[0] = 1; arr[1] = 2;
+   m2 = 3;
+   prod = g16 * m2;
+   leaf(9);
+}
+)";
+    TempFolder folder;
+    CompilerLibrary qoa("qoa");
+    for (uint32_t kind : {3u, 4u}) {
+        const std::string sub = kind == 3 ? "cod" : "cof";
+        CompileRequest request;
+        request.source = folder.write(sub + "/prog.c", program);
+        request.debugKind = kind;
+        request.listingFormat = 0;
+        request.hexKind = 0;
+        ASSERT_EQ(qoa.compile(request).status, 147) << sub;
+    }
+    const std::string cod = folder.file("cod/prog.cod"), cof = folder.file("cof/prog.cof");
+    WatchLibrary library;
+    expectLineMapsAgree(library, cod, cof, folder.file("cod/prog.lst"));
+
+    ASSERT_EQ(library.loadCod(2, cod.c_str()), 1);
+    char text[64];
+    ASSERT_EQ(library.evaluate(-1, 0, "&done", text, sizeof text), 1) << text;
+    zul::testing::SimOptions options;
+    options.captureUart = false;
+    options.stopRegister = static_cast<uint16_t>(std::stoul(text, nullptr, 16));
+    options.stopValue = 0x5A;
+    const auto run = zul::testing::runCod(cod, 200000, options);
+    ASSERT_TRUE(run.stoppedOnWrite());
+    Ram ram;
+    for (uint16_t address = 0; address < 0x80; ++address)
+        if (auto b = run.tryRam(address))
+            ram.bytes[address] = *b;
+    auto lineOfText = [&](const std::string& marker) {
+        std::istringstream in(program);
+        std::string line;
+        for (uint16_t n = 1; std::getline(in, line); ++n)
+            if (line.find(marker) != std::string::npos)
+                return n;
+        throw std::runtime_error("no line holds " + marker);
+    };
+    auto eval = [&](const char* expression, uint16_t line = 0) {
+        std::vector<char> buffer(256, '#');
+        library.evaluate2(line ? 0 : -1, line, expression, buffer.data(), 255, 0, &Ram::read, &ram);
+        ram.commit();
+        return std::string(buffer.data());
+    };
+    for (const std::string& file : {cod, cof}) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(file == cod ? library.loadCod(2, file.c_str()) : library.loadCoff(file.c_str()), 1);
+        EXPECT_EQ(eval("g8"), "200");
+        EXPECT_EQ(eval("s8,h"), "0xFB");
+        EXPECT_EQ(eval("g16"), "51000");
+        EXPECT_EQ(eval("prod"), std::to_string((51000u * 3u) & 0xFFFF));
+        EXPECT_EQ(eval("flag"), "1");
+        EXPECT_EQ(eval("arr"), "{1, 2, 10}");
+        EXPECT_EQ(eval("r", lineOfText("loc = r + 1")), "9");
+        EXPECT_EQ(eval("loc", lineOfText("loc = r + 1")), "10");
+        uint32_t runOver = 0;
+        char name[41], second[46];
+        bool sawRoutine = false;
+        for (uint32_t x = 0; x < 0x100 && !sawRoutine; ++x)
+            if (library.findFunction(x, &runOver, name, second) && name[0] == '@') {
+                sawRoutine = true;
+                EXPECT_GT(runOver, x) << name;
+            }
+        EXPECT_TRUE(sawRoutine);
+    }
+    ASSERT_EQ(library.evaluate(-1, 0, "&g16", text, sizeof text), 1) << text;
+    EXPECT_EQ(eval("g16 = 0x1234"), "4660");
+    EXPECT_EQ(ram.bytes.at(static_cast<uint16_t>(std::stoul(text, nullptr, 16))), 0x34);
+    EXPECT_EQ(ram.bytes.at(static_cast<uint16_t>(std::stoul(text, nullptr, 16) + 1)), 0x12);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, WatchLibraryTest, ::testing::Values("PIC18F452", "PIC16F877A"));
