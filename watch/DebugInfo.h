@@ -1,6 +1,6 @@
 // DebugInfo: what the watch library knows of one compiled program, read from its expanded .cod
 // (ReadCodDebugInfo) or its .cof (ReadCoffDebugInfo): source files, the line table (file, C line,
-// listing line <-> byte address), functions with their code ranges, the identifier table with
+// listing line <-> program address: bytes on PIC18, words on the other cores), functions with their code ranges, the identifier table with
 // names, the #defines and the type settings.
 //
 // A damaged or truncated file is a DebugFileError (the reason as text), never a read past its end.
@@ -41,13 +41,13 @@ struct LineRecord {
     uint16_t file = 0;
     uint16_t line = 0;
     uint32_t listLine = 0;  // 0: not listed
-    uint32_t address = 0;   // byte address
+    uint32_t address = 0;   // program address (bytes on PIC18, words on the other cores)
 };
 
 struct Function {
     uint16_t id = 0;  // 0 when the file names no identifier for it
     std::string name;
-    uint32_t start = 0, end = 0;  // byte addresses, end the last byte
+    uint32_t start = 0, end = 0;  // program addresses, end the last one of the range
 };
 
 struct DebugInfo {
@@ -64,7 +64,7 @@ struct DebugInfo {
     const Identifier* find(uint16_t id) const;
     // The innermost function whose range holds the address.
     const Function* functionAt(uint32_t address) const;
-    // The line record of the instruction at a byte address.
+    // The line record of the instruction at a program address.
     const LineRecord* lineAt(uint32_t address) const;
     // The record of the last instruction before an address: the call that a return address follows.
     const LineRecord* lineBefore(uint32_t address) const;

@@ -487,15 +487,30 @@ TEST_P(EvaluationAfterRun, StackLinesOfAThreeDeepCallAndTheMultiplyRoutine)
             ADD_FAILURE() << "no call under " << marker;
             return 0u;
         };
-        const uint32_t returns[3] = {after("first(9);"), after("second(-300);"), after("third((unsigned")};
+        // The return addresses as the driver's DBG_READ_STACK gives them: a count, then that many
+        // 32-bit entries, the oldest first.
+        const int16_t count = 3;
+        const std::vector<uint32_t> returns = {after("first(9);"), after("second(-300);"), after("third((unsigned")};
         std::vector<char> buffer(4097);
-        ASSERT_EQ(library->interpretStack2(lineAddress("done = 0x5A"), 3, returns, buffer.data(), 4097, &Ram::read, &ram()), 1);
+        ASSERT_EQ(library->interpretStack2(lineAddress("done = 0x5A"), static_cast<uint8_t>(count), returns.data(),
+                                           buffer.data(), 4097, &Ram::read, &ram()),
+                  1);
         const std::string expected = "third(r=" + std::to_string(uint8_t(-302)) + ") prog.c:" +
                                      std::to_string(lineOf("done = 0x5A")) + "\nsecond(q=-300) prog.c:" +
                                      std::to_string(lineOf("third((unsigned")) + "\nfirst(a=9) prog.c:" +
                                      std::to_string(lineOf("second(-300);")) + "\nmain() prog.c:" +
                                      std::to_string(lineOf("first(9);"));
         EXPECT_EQ(std::string(buffer.data()), expected) << file;
+        // An empty stack: the PC's frame alone; without RAM: the names alone; a short buffer: cut.
+        ASSERT_EQ(library->interpretStack2(lineAddress("done = 0x5A"), 0, nullptr, buffer.data(), 4097, &Ram::read, &ram()), 1);
+        EXPECT_EQ(std::string(buffer.data()), expected.substr(0, expected.find('\n')));
+        ASSERT_EQ(library->interpretStack(lineAddress("done = 0x5A"), 3, returns.data(), buffer.data(), 4097), 1);
+        EXPECT_EQ(std::string(buffer.data()).substr(0, std::string(buffer.data()).find('\n')),
+                  "third(r) prog.c:" + std::to_string(lineOf("done = 0x5A")));
+        std::fill(buffer.begin(), buffer.end(), '#');
+        ASSERT_EQ(library->interpretStack2(lineAddress("done = 0x5A"), 3, returns.data(), buffer.data(), 8, &Ram::read, &ram()), 1);
+        EXPECT_EQ(std::string(buffer.data()), expected.substr(0, 7));
+        EXPECT_EQ(buffer[8], '#');
 
         uint32_t runOver = 1;
         char name[41], second[46];
