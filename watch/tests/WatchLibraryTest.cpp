@@ -655,8 +655,9 @@ void main() {
     EXPECT_EQ(ram.bytes.at(static_cast<uint16_t>(std::stoul(text, nullptr, 16) + 1)), 0x12);
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, WatchLibraryTest, ::testing::Values("PIC18F452", "PIC16F877A"));
-INSTANTIATE_TEST_SUITE_P(Parts, EvaluationAfterRun, ::testing::Values("PIC18F452", "PIC16F877A"));
+std::string partName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
+INSTANTIATE_TEST_SUITE_P(Parts, WatchLibraryTest, ::testing::Values("PIC18F452", "PIC16F877A"), partName);
+INSTANTIATE_TEST_SUITE_P(Parts, EvaluationAfterRun, ::testing::Values("PIC18F452", "PIC16F877A"), partName);
 
 }  // namespace
 
