@@ -63,10 +63,14 @@ private:
 };
 
 // The windows of the unattended road with no screen: the connection window is not shown (the failed
-// automatic connection stands, so the road ends with exit code 1) and the verification rows are printed.
-class UnattendedViews : public zul::IConnectionView, public zul::IVerificationView {
+// automatic connection stands, so the road ends with exit code 1), the burn-code prompt has no answer
+// (the download stops with its reason, exit code 1) and the verification rows are printed.
+class UnattendedViews : public zul::IConnectionView, public zul::IVerificationView, public zul::IBurnCodeDialog {
 public:
     bool ShowModal(zul::Tcntdlg&) override { return false; }
+    std::optional<std::string> AskBurnCode(const std::string&, const std::string&, bool) override {
+        return std::nullopt;
+    }
     void ShowResults(const zul::VerificationReport& report) override {
         for (const auto& r : report.program) std::cerr << r.address << "\t" << r.actual << "\t" << r.expected << "\t" << r.note << "\n";
         for (const auto& r : report.data) std::cerr << r.address << "\t" << r.actual << "\t" << r.expected << "\t" << r.note << "\n";
@@ -111,7 +115,8 @@ int main(int argc, char** argv) {
     zul::TMRUList recent;
     zul::ProgressWindow progress(views);
     views.onCancel = [&] { progress.RequestCancel(); };
-    zul::DownloadRoad road(binding.Dbg(), state, recent, {presenter, views, progress,
+    zul::DownloadRoad road(binding.Dbg(), state, recent, {presenter,
+                            unattended ? static_cast<zul::IBurnCodeDialog&>(unattendedViews) : views, progress,
                             unattended ? static_cast<zul::IVerificationView&>(unattendedViews) : views});
     // The part a COFF file was built for, through the device database.
     road.CoffTarget = [](const std::string& file) {

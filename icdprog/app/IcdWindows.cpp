@@ -132,7 +132,7 @@ bool IcdViews::ShowModal(Tcntdlg& logic) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-std::string IcdViews::AskBurnCode(const std::string& prompt, const std::string& initial, bool decimalRequired) {
+std::optional<std::string> IcdViews::AskBurnCode(const std::string& prompt, const std::string& initial, bool decimalRequired) {
     for (;;) {
         QInputDialog dialog(&main_);
         dialog.setWindowTitle("Download to Taget Prompt");
