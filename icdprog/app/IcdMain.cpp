@@ -1,5 +1,8 @@
 // The program icd: one copy per user, the switches, the driver libraries, the windows and the mode.
 #include "CoffBase.h"
+#include "ControlWindow.h"
+#include "FileDialogs.h"
+#include "HelpTopics.h"
 #include "Connection.h"
 #include "DeviceDatabase.h"
 #include "Download.h"
@@ -9,6 +12,7 @@
 #include "IcdWindows.h"
 #include "InstallDirs.h"
 #include "MRUList.h"
+#include "MainWindow.h"
 #include "QtMessagePresenter.h"
 #include "SettingsListeners.h"
 #include "SingleInstance.h"
@@ -16,7 +20,6 @@
 #include "TargetState.h"
 
 #include <QApplication>
-#include <QFileDialog>
 
 #include <iostream>
 
@@ -104,7 +107,9 @@ int main(int argc, char** argv) {
         return zul::kExitAlreadyRunning;
     }
 
-    zul::IcdMainWindow mainWindow;
+    zul::QtFileDialogs fileDialogs;
+    zul::IcdMainWindow mainWindow(fileDialogs);
+    fileDialogs.setParent(&mainWindow);
     presenter.setParent(&mainWindow);
     instance.ListenForRaise([&] { mainWindow.BringToFront(); });
     zul::IcdViews views(mainWindow);
@@ -129,25 +134,31 @@ int main(int argc, char** argv) {
     zul::TFirmwareSelectionSettings firmwareSettings;
     zul::TMainWindowSettings mainSettings(state, zul::GetIcdDir());
     zul::TAdvancedSettings advancedSettings(state, binding.Dbg(), presenter, partName);
-    state.AddListener(&firmwareSettings);
-    state.AddListener(&mainSettings);
-    state.AddListener(&advancedSettings);
 
     zul::Tcntdlg connection(binding, presenter, state, {zul::GetIniFilePath(), zul::GetUtilsDir()},
                             unattended ? static_cast<zul::IConnectionView*>(&unattendedViews) : &views,
                             switches.serialDriver, switches.usbDriver);
+    zul::TControlWindow control({connection, binding.Dbg(), state, road, recent, presenter, zul::GetIniFilePath(),
+                                 zul::GetInstallDir(), zul::GetCompilerDir(), {}},
+                                mainWindow);
+    mainWindow.SetLogic(&control);
+    // Notified in this order: the firmware selection, the main window, the advanced window.
+    state.AddListener(&firmwareSettings);
+    state.AddListener(&mainSettings);
+    state.AddListener(&control);
+    state.AddListener(&advancedSettings);
+    mainWindow.onHelp = [&](const std::string& compilerDir) {
+        zul::HelpTopics help(compilerDir, zul::OpenUrlWithDesktop, &presenter);
+        help.SetHelpFile("icd");
+        help.ShowHelpContents();
+    };
+    views.onRunMainWindow = [&] { control.EnableControls(true); };
     auto connect = [&](zul::Tconnectioninfo& record) {
         connection.FormCreate();
-        connection.PrepareConnection(true, record);
+        control.Connect(true);
+        record = control.Record();
         partName = record.processor;
         road.PartName = partName;
-        mainWindow.SetStatus(QString::fromStdString(record.connected ? "Connected: " + record.firmwareText
-                                                                     : "Not connected"));
-    };
-    mainWindow.onDownload = [&] {
-        const QString file = QFileDialog::getOpenFileName(&mainWindow, "Download To Target", QString(),
-                                                          "HEX and COFF files (*.hex *.cof);;All files (*)");
-        if (!file.isEmpty()) road.DownloadFile(file.toStdString());
     };
 
     zul::IcdStartup startup({binding, presenter, views, state, road, zul::GetFirmwareFinder(), connect});

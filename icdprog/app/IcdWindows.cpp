@@ -17,30 +17,7 @@
 
 namespace zul {
 
-IcdMainWindow::IcdMainWindow() {
-    setWindowTitle("ICD Interface Program");
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    status_ = new QLabel(central);
-    auto* download = new QPushButton("Download To Target", central);
-    layout->addWidget(status_);
-    layout->addWidget(download);
-    setCentralWidget(central);
-    connect(download, &QPushButton::clicked, this, [this] {
-        if (onDownload) onDownload();
-    });
-}
-
-void IcdMainWindow::BringToFront() {
-    if (isMinimized()) showNormal();
-    show();
-    raise();
-    activateWindow();
-}
-
-void IcdMainWindow::SetStatus(const QString& text) { status_->setText(text); }
-
-IcdViews::IcdViews(IcdMainWindow& main) : main_(main) {
+IcdViews::IcdViews(QWidget& main) : main_(main) {
     message_ = new QDialog(&main);
     messageText_ = new QLabel(message_);
     (new QVBoxLayout(message_))->addWidget(messageText_);
@@ -68,15 +45,15 @@ void IcdViews::ShowMessageWindow(const std::string& caption, const std::string& 
 void IcdViews::HideMessageWindow() { message_->hide(); }
 
 void IcdViews::ShowTroubleshooter() {
-    QDialog dialog(&main_);
-    dialog.setWindowTitle("Serial Communications Troubleshooter");
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
-    (new QVBoxLayout(&dialog))->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    dialog.exec();
+    if (onTroubleshooter) onTroubleshooter();
+}
+
+void IcdViews::ShowSplitFirmwareNotice() {
+    if (onSplitFirmwareNotice) onSplitFirmwareNotice();
 }
 
 void IcdViews::RunMainWindow() {
+    if (onRunMainWindow) onRunMainWindow();
     main_.show();
     QApplication::exec();
 }

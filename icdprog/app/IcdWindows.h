@@ -1,4 +1,4 @@
-// The thin windows of icd over its logic: the main window (a first, minimal one), the message
+// The thin windows of icd over its logic that start-up and the download road ask for: the message
 // window, the connection dialog, the burn-code prompt, the progress window and the verification
 // window. They own no state the logic needs.
 #pragma once
@@ -8,7 +8,7 @@
 #include "Startup.h"
 
 #include <QDialog>
-#include <QMainWindow>
+#include <QWidget>
 
 #include <functional>
 
@@ -19,28 +19,20 @@ class QPushButton;
 
 namespace zul {
 
-class IcdMainWindow : public QMainWindow {
-    Q_OBJECT
-public:
-    IcdMainWindow();
-    void BringToFront();
-    std::function<void()> onDownload;  // the Download To Target button
-    void SetStatus(const QString& text);
-
-private:
-    QLabel* status_;
-};
-
 class IcdViews : public IStartupViews,
                  public IConnectionView,
                  public IBurnCodeDialog,
                  public IProgressView,
                  public IVerificationView {
 public:
-    explicit IcdViews(IcdMainWindow& main);
+    explicit IcdViews(QWidget& main);
+    std::function<void()> onRunMainWindow;  // enables the main window
+    std::function<void()> onTroubleshooter;
+    std::function<void()> onSplitFirmwareNotice;
     void ShowMessageWindow(const std::string& caption, const std::string& text) override;
     void HideMessageWindow() override;
     void ShowTroubleshooter() override;
+    void ShowSplitFirmwareNotice() override;
     void RunMainWindow() override;
     void Linger(int milliseconds) override;
     bool ShowModal(Tcntdlg& dialog) override;
@@ -55,7 +47,7 @@ public:
     std::function<void()> onCancel;
 
 private:
-    IcdMainWindow& main_;
+    QWidget& main_;
     QDialog* message_;
     QLabel* messageText_;
     QDialog* progress_;
