@@ -1,5 +1,7 @@
 #include "IcdWindows.h"
 
+#include "VerificationWindow.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -135,20 +137,8 @@ void IcdViews::SetCancelEnabled(bool enabled) { cancel_->setEnabled(enabled); }
 void IcdViews::ProcessEvents() { QApplication::processEvents(); }
 
 void IcdViews::ShowResults(const VerificationReport& report) {
-    QDialog dialog(&main_);
-    dialog.setWindowTitle("Verification");
-    auto* text = new QPlainTextEdit(&dialog);
-    text->setReadOnly(true);
-    QString lines;
-    for (const auto& r : report.program)
-        lines += QString::fromStdString(r.address + "\t" + r.actual + "\t" + r.expected + "\t" + r.note) + "\n";
-    if (!report.data.empty()) lines += "\n";
-    for (const auto& r : report.data)
-        lines += QString::fromStdString(r.address + "\t" + r.actual + "\t" + r.expected + "\t" + r.note) + "\n";
-    for (const auto& f : report.fuses) lines += QString::fromStdString(f.actual + "\t" + f.expected) + "\n";
-    text->setPlainText(lines);
-    (new QVBoxLayout(&dialog))->addWidget(text);
-    dialog.exec();
+    VerificationWindow window(&main_);
+    window.ShowResults(report);
 }
 
 }  // namespace zul
