@@ -1,4 +1,6 @@
 // The program icd: one copy per user, the switches, the driver libraries, the windows and the mode.
+#include "AdvancedControl.h"
+#include "AdvancedWindow.h"
 #include "CoffBase.h"
 #include "ControlWindow.h"
 #include "FileDialogs.h"
@@ -16,6 +18,8 @@
 #include "QtMessagePresenter.h"
 #include "SettingsListeners.h"
 #include "SingleInstance.h"
+#include "SmallWindows.h"
+#include "WriteOneWord.h"
 #include "Startup.h"
 #include "TargetState.h"
 
@@ -30,10 +34,10 @@ extern "C" __attribute__((visibility("default"))) void zul_host_idle(void) {
 
 namespace {
 
-// The warning dialog of the driver's warnings (a question box until its window comes).
-class WarningBox : public zul::IWarningDialog {
+// The driver's warnings on a run with no screen: printed, and the answer that does nothing (Stop).
+class PrintedWarnings : public zul::IWarningDialog {
 public:
-    explicit WarningBox(zul::MessagePresenter& presenter) : presenter_(presenter) {}
+    explicit PrintedWarnings(zul::MessagePresenter& presenter) : presenter_(presenter) {}
     bool Ask(const std::string& text, const std::string& caption, bool& showWarnings) override {
         showWarnings = true;
         return presenter_.show(text + "\n\nContinue?", caption, zul::MessageKind::Warning, zul::ButtonSet::YesNo) ==
@@ -114,8 +118,10 @@ int main(int argc, char** argv) {
     instance.ListenForRaise([&] { mainWindow.BringToFront(); });
     zul::IcdViews views(mainWindow);
 
-    WarningBox warnings(presenter);
-    zul::DriverBinding binding(zul::GetInstallDir(), presenter, &warnings);
+    zul::WarningDialog warningDialog(&mainWindow, presenter);
+    PrintedWarnings printedWarnings(presenter);
+    zul::DriverBinding binding(zul::GetInstallDir(), presenter,
+                               unattended ? static_cast<zul::IWarningDialog*>(&printedWarnings) : &warningDialog);
     zul::TTargetState& state = zul::GetTargetState();
     zul::TMRUList recent;
     zul::ProgressWindow progress(views);
@@ -146,13 +152,59 @@ int main(int argc, char** argv) {
     state.AddListener(&firmwareSettings);
     state.AddListener(&mainSettings);
     state.AddListener(&control);
-    state.AddListener(&advancedSettings);
+    state.AddListener(&advancedSettings);  // the advanced window's keys; the window itself follows
     mainWindow.onHelp = [&](const std::string& compilerDir) {
         zul::HelpTopics help(compilerDir, zul::OpenUrlWithDesktop, &presenter);
         help.SetHelpFile("icd");
         help.ShowHelpContents();
     };
     views.onRunMainWindow = [&] { control.EnableControls(true); };
+
+    // The advanced window with its small windows; the part list from the device database.
+    std::vector<std::string> partNames;
+    zul::DeviceDatabase database(zul::GetDeviceDatabaseFile(zul::GetUtilsDir(), true));
+    try {
+        database.ForEachDeviceRecord([&](const zul::DEVICE_RECORD& r) {
+            partNames.push_back(r.name());
+            return true;
+        }, 0xFF);
+    } catch (const std::exception&) {
+    }
+    zul::AdvancedWindow advancedWindow(&mainWindow, fileDialogs, partNames);
+    zul::TAdvancedCtrl advanced({binding.Dbg(), state, road, progress, presenter, views,
+                                 [&](const std::string& typed) -> std::optional<std::string> {
+                                     std::optional<std::string> found;
+                                     try {
+                                         database.ForEachDeviceRecord([&](const zul::DEVICE_RECORD& r) {
+                                             if (zul::equalsNoCase(r.name(), typed)) found = r.name();
+                                             return !found;
+                                         }, 0x7F);
+                                     } catch (const std::exception&) {
+                                     }
+                                     return found;
+                                 }},
+                                advancedWindow);
+    advancedWindow.SetLogic(&advanced, &binding.Dbg());
+    state.AddListener(&advanced);
+    zul::TWriteOne writeOne(binding.Dbg(), state, presenter, [&](bool on) { on ? advanced.EnableAll() : advanced.DisableAll(); });
+    zul::WriteOneWindow writeOneWindow(&advancedWindow, writeOne);
+    zul::ConfigFusesWindow fusesWindow(&advancedWindow);
+    advancedWindow.onWriteOneWord = [&] { writeOneWindow.exec(); };
+    advancedWindow.onHideWriteOneWord = [&] { writeOneWindow.hide(); };
+    advancedWindow.onConfiguration = [&](const std::string& raw, const std::string& fuses) {
+        fusesWindow.ShowConfiguration(raw, fuses);
+    };
+    mainWindow.onAdvanced = [&] {
+        advanced.SetPartName(control.PartName());
+        advancedWindow.exec();
+    };
+    zul::ImageConfigureDialog imageConfigure(&mainWindow, state, presenter);
+    imageConfigure.onBrowse = [&]() -> std::optional<std::string> {
+        const auto choice = fileDialogs.askOpenFile("Pictures|*.bmp;*.png;*.jpg", 1, zul::GetIcdDir());
+        if (!choice) return std::nullopt;
+        return choice->path;
+    };
+    mainWindow.onConfigurePicture = [&] { imageConfigure.Execute(); };
     auto connect = [&](zul::Tconnectioninfo& record) {
         connection.FormCreate();
         control.Connect(true);
