@@ -93,7 +93,7 @@ AdvancedWindow::AdvancedWindow(QWidget* parent, FileDialogs& dialogs, const std:
         frameButtons_[frames[i].second] = b;
         const ToolFrame f = frames[i].second;
         on(b, [f](TAdvancedCtrl& l) { l.ShowFrame(f); });
-        if (i == 1) {
+        if (i == 2) {
             AddButton(otherGroup_->layout(), "Pic16 Osc");
             AddButton(otherGroup_->layout(), "Pic18 Osc");
             AddButton(otherGroup_->layout(), "dsPic Osc");

@@ -12,7 +12,9 @@
 #include "TargetState.h"
 #include "Verification.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -75,7 +77,15 @@ inline void SetUnit(FakeDriverControl* c, const char* processor, const char* fir
     std::snprintf(c->options[1], 256, "Baud Rate;I;;115200;");
     std::snprintf(c->options[2], 256, "Processor;SR;;%s;", processor);
     std::snprintf(c->options[3], 256, "ICD F/W;SR;;%s;", firmware);
+    std::snprintf(c->targetName, sizeof c->targetName, "%s", processor);
     c->portsAvailable = 1;
+}
+
+// A click where a person clicks a button: on its indicator and text at the left (a check box or radio
+// button stretched by its layout takes no click in its empty right part).
+inline void Press(QAbstractButton* button) {
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
 }
 
 // Saves the widget's picture as /tmp/icdshots/<name>.png.
