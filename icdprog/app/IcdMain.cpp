@@ -15,6 +15,7 @@
 #include "InstallDirs.h"
 #include "MRUList.h"
 #include "MainWindow.h"
+#include "ProductionTestWindow.h"
 #include "QtMessagePresenter.h"
 #include "SettingsListeners.h"
 #include "SingleInstance.h"
@@ -205,6 +206,8 @@ int main(int argc, char** argv) {
         return choice->path;
     };
     mainWindow.onConfigurePicture = [&] { imageConfigure.Execute(); };
+    zul::ProductionTestWindow productionTest(&mainWindow, binding.Dbg());
+    mainWindow.onProductionTest = [&] { productionTest.exec(); };
     auto connect = [&](zul::Tconnectioninfo& record) {
         connection.FormCreate();
         control.Connect(true);
