@@ -4,6 +4,10 @@
 #include "CoffBase.h"
 #include "ControlWindow.h"
 #include "FileDialogs.h"
+#include "FirmwareRoad.h"
+#include "FirmwareSelection.h"
+#include "FirmwareWindows.h"
+#include "IniFile.h"
 #include "HelpTopics.h"
 #include "Connection.h"
 #include "DeviceDatabase.h"
@@ -25,6 +29,7 @@
 #include "TargetState.h"
 
 #include <QApplication>
+#include <QInputDialog>
 
 #include <iostream>
 
@@ -47,6 +52,22 @@ public:
 
 private:
     zul::MessagePresenter& presenter_;
+};
+
+// The debugger-type selection of the firmware road: the unit's kind when the unit cannot tell.
+class IcdTypeSelection : public zul::IIcdSelectionDialog {
+public:
+    explicit IcdTypeSelection(QWidget& parent) : parent_(parent) {}
+    std::optional<int> SelectIcdType() override {
+        const QStringList items{"Microchip MPLAB ICD1", "TVK-S", "TVK-S20", "TVK-U", "TVK-U40", "TVK-S40"};
+        bool ok = false;
+        const QString item = QInputDialog::getItem(&parent_, "ICD Selection", "ICD Type", items, 1, false, &ok);
+        if (!ok) return std::nullopt;
+        return static_cast<int>(items.indexOf(item));
+    }
+
+private:
+    QWidget& parent_;
 };
 
 // The program's messages: boxes, except on the unattended road (-T) on a platform with no screen
@@ -206,6 +227,31 @@ int main(int argc, char** argv) {
         return choice->path;
     };
     mainWindow.onConfigurePicture = [&] { imageConfigure.Execute(); };
+    // The firmware road with its windows; the split-firmware notice after a connection.
+    zul::FirmwareSelectionWindow firmwareWindow(&mainWindow, fileDialogs);
+    zul::TFirmwareSelection firmwareSelection(state, zul::GetFirmwareFinder(), zul::GetFWArchiveAccess(), presenter,
+                                              zul::GetInstallDir(), firmwareWindow);
+    firmwareWindow.SetLogic(&firmwareSelection);
+    IcdTypeSelection icdTypes(mainWindow);
+    zul::IniFile firmwareIni(zul::GetIniFilePath());
+    control.SetUpdateFirmware([&] {
+        firmwareIni.load();
+        zul::FirmwareUpdateRoad firmwareRoad({binding.Dbg(), presenter, state, zul::GetFirmwareFinder(),
+                                              zul::GetFWArchiveAccess(), firmwareIni, progress, icdTypes,
+                                              firmwareSelection,
+                                              [&](zul::Tconnectioninfo& record) {
+                                                  const bool ok = control.Connect(true);
+                                                  record = control.Record();
+                                                  return ok;
+                                              },
+                                              [&] { control.SaveTargetSettings(); }, [&] { mainWindow.close(); }});
+        firmwareRoad.Run();
+    });
+    zul::TSplitFirmwareNotice splitNotice(presenter);
+    zul::SplitFirmwareWindow splitWindow(&mainWindow, splitNotice);
+    views.onSplitFirmwareNotice = [&] {
+        if (!unattended) splitNotice.ShowIfNeeded(binding.Dbg(), zul::GetIniFilePath(), splitWindow);
+    };
     zul::ProductionTestWindow productionTest(&mainWindow, binding.Dbg());
     mainWindow.onProductionTest = [&] { productionTest.exec(); };
     auto connect = [&](zul::Tconnectioninfo& record) {

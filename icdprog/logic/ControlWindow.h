@@ -65,6 +65,7 @@ public:
     bool DownloadFile(const std::string& file);
     void SaveTargetSettings();
     void SetTargetsSupported(const std::string& text);
+    void SetUpdateFirmware(std::function<void()> road) { p_.updateFirmware = std::move(road); }
 
     // Commands of the buttons and keys.
     void DownloadCommand();
