@@ -27,6 +27,7 @@
 #include "WriteOneWord.h"
 #include "Startup.h"
 #include "TargetState.h"
+#include "TroubleshooterWindow.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -253,6 +254,16 @@ int main(int argc, char** argv) {
         if (!unattended) splitNotice.ShowIfNeeded(binding.Dbg(), zul::GetIniFilePath(), splitWindow);
     };
     zul::ProductionTestWindow productionTest(&mainWindow, binding.Dbg());
+    zul::TroubleshooterWindow troubleshooter(&mainWindow, fileDialogs,
+                                             [&](int32_t op, const std::string& args, std::string& reply, std::string& error) {
+                                                 uint8_t a[256], r[256] = {0}, e[256] = {0};
+                                                 zul::ToShortString(args, a);
+                                                 const bool ok = binding.Dbg().DBG_SEND_LL_COMMAND(op, a, r, 255, e, 255);
+                                                 reply = zul::FromShortString(r);
+                                                 error = zul::FromShortString(e);
+                                                 return ok;
+                                             });
+    views.onTroubleshooter = [&] { troubleshooter.exec(); };
     mainWindow.onProductionTest = [&] { productionTest.exec(); };
     auto connect = [&](zul::Tconnectioninfo& record) {
         connection.FormCreate();
