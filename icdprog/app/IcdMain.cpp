@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     fileDialogs.setParent(&mainWindow);
     presenter.setParent(&mainWindow);
     instance.ListenForRaise([&] { mainWindow.BringToFront(); });
-    zul::IcdViews views(mainWindow);
+    zul::IcdViews views(mainWindow, presenter);
 
     zul::WarningDialog warningDialog(&mainWindow, presenter);
     PrintedWarnings printedWarnings(presenter);
@@ -256,6 +256,10 @@ int main(int argc, char** argv) {
     zul::ProductionTestWindow productionTest(&mainWindow, binding.Dbg());
     zul::TroubleshooterWindow troubleshooter(&mainWindow, fileDialogs,
                                              [&](int32_t op, const std::string& args, std::string& reply, std::string& error) {
+                                                 if (!binding.Dbg().DBG_SEND_LL_COMMAND) {
+                                                     error = "The serial driver library is not active";
+                                                     return false;
+                                                 }
                                                  uint8_t a[256], r[256] = {0}, e[256] = {0};
                                                  zul::ToShortString(args, a);
                                                  const bool ok = binding.Dbg().DBG_SEND_LL_COMMAND(op, a, r, 255, e, 255);

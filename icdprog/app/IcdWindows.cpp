@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -19,8 +20,10 @@
 
 namespace zul {
 
-IcdViews::IcdViews(QWidget& main) : main_(main) {
-    message_ = new QDialog(&main);
+IcdViews::IcdViews(QWidget& main, MessagePresenter& presenter) : main_(main), presenter_(presenter) {
+    // The message window: no buttons and no window icons.
+    message_ = new QDialog(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    message_->setMinimumWidth(260);
     messageText_ = new QLabel(message_);
     (new QVBoxLayout(message_))->addWidget(messageText_);
     progress_ = new QDialog(&main, Qt::WindowStaysOnTopHint);
@@ -111,19 +114,33 @@ bool IcdViews::ShowModal(Tcntdlg& logic) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-std::optional<std::string> IcdViews::AskBurnCode(const std::string& prompt, const std::string& initial, bool decimalRequired) {
-    for (;;) {
-        QInputDialog dialog(&main_);
-        dialog.setWindowTitle("Download to Taget Prompt");
-        dialog.setLabelText(QString::fromStdString(prompt));
-        dialog.setTextValue(QString::fromStdString(initial));
-        dialog.setOkButtonText("Ok");
-        dialog.setOption(QInputDialog::NoButtons, false);
+std::optional<std::string> IcdViews::AskBurnCode(const std::string& prompt, const std::string& initial,
+                                                  bool decimalRequired) {
+    // No close button: the dialog ends with its one "Ok" button only.
+    QDialog dialog(&main_, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog.setWindowTitle("Download to Taget Prompt");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(QString::fromStdString(prompt), &dialog);
+    label->setWordWrap(true);
+    auto* edit = new QLineEdit(QString::fromStdString(initial), &dialog);
+    edit->setObjectName("answer");
+    auto* ok = new QPushButton("Ok", &dialog);
+    ok->setDefault(true);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
+        const std::string text = edit->text().toStdString();
+        if (!decimalRequired || (!text.empty() && ParseDecimal(text))) dialog.accept();
+        else presenter_.show("Please enter a decimal number", "Invalid number", MessageKind::Error, ButtonSet::Ok);
+    });
+    if (onBurnCodeShown) {
+        dialog.show();
+        onBurnCodeShown(dialog);
+    } else {
         dialog.exec();
-        const std::string text = dialog.textValue().toStdString();
-        if (!decimalRequired || ParseDecimal(text)) return text;
-        QMessageBox::warning(&main_, "Invalid number", "Please enter a decimal number");
     }
+    return edit->text().toStdString();
 }
 
 void IcdViews::Show() { progress_->show(); }

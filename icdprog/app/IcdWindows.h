@@ -7,6 +7,8 @@
 #include "Download.h"
 #include "Startup.h"
 
+#include "Messages.h"
+
 #include <QDialog>
 #include <QWidget>
 
@@ -25,7 +27,7 @@ class IcdViews : public IStartupViews,
                  public IProgressView,
                  public IVerificationView {
 public:
-    explicit IcdViews(QWidget& main);
+    IcdViews(QWidget& main, MessagePresenter& presenter);
     std::function<void()> onRunMainWindow;  // enables the main window
     std::function<void()> onTroubleshooter;
     std::function<void()> onSplitFirmwareNotice;
@@ -46,8 +48,15 @@ public:
     void ShowResults(const VerificationReport& report) override;
     std::function<void()> onCancel;
 
+    // The windows, for the tests.
+    QDialog* MessageWindow() const { return message_; }
+    QDialog* ProgressDialog() const { return progress_; }
+    // Called with the burn-code dialog open instead of its loop (the tests answer it).
+    std::function<void(QDialog&)> onBurnCodeShown;
+
 private:
     QWidget& main_;
+    MessagePresenter& presenter_;
     QDialog* message_;
     QLabel* messageText_;
     QDialog* progress_;
