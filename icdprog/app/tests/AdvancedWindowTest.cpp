@@ -285,3 +285,32 @@ TEST(SmallWindows, ConfigurePicture) {
     Press(dialog.Visible());
     EXPECT_FALSE(dialog.Text()->isEnabled());
 }
+
+// Device ID, a blank check with errors (the report goes to the verification window) and without, and
+// hiding the window, which releases a forced part and holds the target.
+TEST_F(AdvancedFixture, DeviceIdVerifyAndHide) {
+    window->show();
+    Click("Device ID");
+    EXPECT_EQ(install.presenter.messages.back(), "ICD: Pic16 Device ID: 0x0D00\n\rPic18 Device ID: 0x0000");
+    Click("Erase/Verify Options");
+    std::strcpy(driver->verification, "0x0000\t3FFF\t0000\n");
+    Click("Chip Blank");
+    EXPECT_EQ(Result(), "There were verification errors");
+    ASSERT_EQ(verification.shown.size(), 1u);
+    EXPECT_EQ(verification.shown[0].program.at(0).address, "0x0000");
+    driver->verification[0] = 0;
+    Click("Program Memory Blank");
+    EXPECT_EQ(Result(), "Verification 100% complete");
+    EXPECT_EQ(verification.shown.size(), 1u);
+
+    window->PartList()->setEditText("PIC18F452");
+    Click("Assign");
+    Click("Run");
+    ASSERT_EQ(state.RunState, 1);
+    const int forced = driver->forceCalls;
+    window->hide();
+    EXPECT_EQ(driver->forceCalls, forced + 1);
+    EXPECT_EQ(std::string(driver->forced), "");
+    EXPECT_EQ(state.RunState, 0);
+    EXPECT_EQ(state.StatusText, "");
+}
