@@ -1,5 +1,14 @@
 // The program icd: one copy per user, the switches, the driver libraries, the windows and the mode.
+#include "AdvancedControl.h"
+#include "AdvancedWindow.h"
 #include "CoffBase.h"
+#include "ControlWindow.h"
+#include "FileDialogs.h"
+#include "FirmwareRoad.h"
+#include "FirmwareSelection.h"
+#include "FirmwareWindows.h"
+#include "IniFile.h"
+#include "HelpTopics.h"
 #include "Connection.h"
 #include "DeviceDatabase.h"
 #include "Download.h"
@@ -9,14 +18,19 @@
 #include "IcdWindows.h"
 #include "InstallDirs.h"
 #include "MRUList.h"
+#include "MainWindow.h"
+#include "ProductionTestWindow.h"
 #include "QtMessagePresenter.h"
 #include "SettingsListeners.h"
 #include "SingleInstance.h"
+#include "SmallWindows.h"
+#include "WriteOneWord.h"
 #include "Startup.h"
 #include "TargetState.h"
+#include "TroubleshooterWindow.h"
 
 #include <QApplication>
-#include <QFileDialog>
+#include <QInputDialog>
 
 #include <iostream>
 
@@ -27,10 +41,10 @@ extern "C" __attribute__((visibility("default"))) void zul_host_idle(void) {
 
 namespace {
 
-// The warning dialog of the driver's warnings (a question box until its window comes).
-class WarningBox : public zul::IWarningDialog {
+// The driver's warnings on a run with no screen: printed, and the answer that does nothing (Stop).
+class PrintedWarnings : public zul::IWarningDialog {
 public:
-    explicit WarningBox(zul::MessagePresenter& presenter) : presenter_(presenter) {}
+    explicit PrintedWarnings(zul::MessagePresenter& presenter) : presenter_(presenter) {}
     bool Ask(const std::string& text, const std::string& caption, bool& showWarnings) override {
         showWarnings = true;
         return presenter_.show(text + "\n\nContinue?", caption, zul::MessageKind::Warning, zul::ButtonSet::YesNo) ==
@@ -39,6 +53,22 @@ public:
 
 private:
     zul::MessagePresenter& presenter_;
+};
+
+// The debugger-type selection of the firmware road: the unit's kind when the unit cannot tell.
+class IcdTypeSelection : public zul::IIcdSelectionDialog {
+public:
+    explicit IcdTypeSelection(QWidget& parent) : parent_(parent) {}
+    std::optional<int> SelectIcdType() override {
+        const QStringList items{"Microchip MPLAB ICD1", "TVK-S", "TVK-S20", "TVK-U", "TVK-U40", "TVK-S40"};
+        bool ok = false;
+        const QString item = QInputDialog::getItem(&parent_, "ICD Selection", "ICD Type", items, 1, false, &ok);
+        if (!ok) return std::nullopt;
+        return static_cast<int>(items.indexOf(item));
+    }
+
+private:
+    QWidget& parent_;
 };
 
 // The program's messages: boxes, except on the unattended road (-T) on a platform with no screen
@@ -63,10 +93,14 @@ private:
 };
 
 // The windows of the unattended road with no screen: the connection window is not shown (the failed
-// automatic connection stands, so the road ends with exit code 1) and the verification rows are printed.
-class UnattendedViews : public zul::IConnectionView, public zul::IVerificationView {
+// automatic connection stands, so the road ends with exit code 1), the burn-code prompt has no answer
+// (the download stops with its reason, exit code 1) and the verification rows are printed.
+class UnattendedViews : public zul::IConnectionView, public zul::IVerificationView, public zul::IBurnCodeDialog {
 public:
     bool ShowModal(zul::Tcntdlg&) override { return false; }
+    std::optional<std::string> AskBurnCode(const std::string&, const std::string&, bool) override {
+        return std::nullopt;
+    }
     void ShowResults(const zul::VerificationReport& report) override {
         for (const auto& r : report.program) std::cerr << r.address << "\t" << r.actual << "\t" << r.expected << "\t" << r.note << "\n";
         for (const auto& r : report.data) std::cerr << r.address << "\t" << r.actual << "\t" << r.expected << "\t" << r.note << "\n";
@@ -100,18 +134,23 @@ int main(int argc, char** argv) {
         return zul::kExitAlreadyRunning;
     }
 
-    zul::IcdMainWindow mainWindow;
+    zul::QtFileDialogs fileDialogs;
+    zul::IcdMainWindow mainWindow(fileDialogs);
+    fileDialogs.setParent(&mainWindow);
     presenter.setParent(&mainWindow);
     instance.ListenForRaise([&] { mainWindow.BringToFront(); });
-    zul::IcdViews views(mainWindow);
+    zul::IcdViews views(mainWindow, presenter);
 
-    WarningBox warnings(presenter);
-    zul::DriverBinding binding(zul::GetInstallDir(), presenter, &warnings);
+    zul::WarningDialog warningDialog(&mainWindow, presenter);
+    PrintedWarnings printedWarnings(presenter);
+    zul::DriverBinding binding(zul::GetInstallDir(), presenter,
+                               unattended ? static_cast<zul::IWarningDialog*>(&printedWarnings) : &warningDialog);
     zul::TTargetState& state = zul::GetTargetState();
     zul::TMRUList recent;
     zul::ProgressWindow progress(views);
     views.onCancel = [&] { progress.RequestCancel(); };
-    zul::DownloadRoad road(binding.Dbg(), state, recent, {presenter, views, progress,
+    zul::DownloadRoad road(binding.Dbg(), state, recent, {presenter,
+                            unattended ? static_cast<zul::IBurnCodeDialog&>(unattendedViews) : views, progress,
                             unattended ? static_cast<zul::IVerificationView&>(unattendedViews) : views});
     // The part a COFF file was built for, through the device database.
     road.CoffTarget = [](const std::string& file) {
@@ -124,25 +163,118 @@ int main(int argc, char** argv) {
     zul::TFirmwareSelectionSettings firmwareSettings;
     zul::TMainWindowSettings mainSettings(state, zul::GetIcdDir());
     zul::TAdvancedSettings advancedSettings(state, binding.Dbg(), presenter, partName);
-    state.AddListener(&firmwareSettings);
-    state.AddListener(&mainSettings);
-    state.AddListener(&advancedSettings);
 
     zul::Tcntdlg connection(binding, presenter, state, {zul::GetIniFilePath(), zul::GetUtilsDir()},
                             unattended ? static_cast<zul::IConnectionView*>(&unattendedViews) : &views,
                             switches.serialDriver, switches.usbDriver);
+    zul::TControlWindow control({connection, binding.Dbg(), state, road, recent, presenter, zul::GetIniFilePath(),
+                                 zul::GetInstallDir(), zul::GetCompilerDir(), {}},
+                                mainWindow);
+    mainWindow.SetLogic(&control);
+    // Notified in this order: the firmware selection, the main window, the advanced window.
+    state.AddListener(&firmwareSettings);
+    state.AddListener(&mainSettings);
+    state.AddListener(&control);
+    state.AddListener(&advancedSettings);  // the advanced window's keys; the window itself follows
+    mainWindow.onHelp = [&](const std::string& compilerDir) {
+        zul::HelpTopics help(compilerDir, zul::OpenUrlWithDesktop, &presenter);
+        help.SetHelpFile("icd");
+        help.ShowHelpContents();
+    };
+    views.onRunMainWindow = [&] { control.EnableControls(true); };
+
+    // The advanced window with its small windows; the part list from the device database.
+    std::vector<std::string> partNames;
+    zul::DeviceDatabase database(zul::GetDeviceDatabaseFile(zul::GetUtilsDir(), true));
+    try {
+        database.ForEachDeviceRecord([&](const zul::DEVICE_RECORD& r) {
+            partNames.push_back(r.name());
+            return true;
+        }, 0xFF);
+    } catch (const std::exception&) {
+    }
+    zul::AdvancedWindow advancedWindow(&mainWindow, fileDialogs, partNames);
+    zul::TAdvancedCtrl advanced({binding.Dbg(), state, road, progress, presenter, views,
+                                 [&](const std::string& typed) -> std::optional<std::string> {
+                                     std::optional<std::string> found;
+                                     try {
+                                         database.ForEachDeviceRecord([&](const zul::DEVICE_RECORD& r) {
+                                             if (zul::equalsNoCase(r.name(), typed)) found = r.name();
+                                             return !found;
+                                         }, 0x7F);
+                                     } catch (const std::exception&) {
+                                     }
+                                     return found;
+                                 }},
+                                advancedWindow);
+    advancedWindow.SetLogic(&advanced, &binding.Dbg());
+    state.AddListener(&advanced);
+    zul::TWriteOne writeOne(binding.Dbg(), state, presenter, [&](bool on) { on ? advanced.EnableAll() : advanced.DisableAll(); });
+    zul::WriteOneWindow writeOneWindow(&advancedWindow, writeOne);
+    zul::ConfigFusesWindow fusesWindow(&advancedWindow);
+    advancedWindow.onWriteOneWord = [&] { writeOneWindow.exec(); };
+    advancedWindow.onHideWriteOneWord = [&] { writeOneWindow.hide(); };
+    advancedWindow.onConfiguration = [&](const std::string& raw, const std::string& fuses) {
+        fusesWindow.ShowConfiguration(raw, fuses);
+    };
+    mainWindow.onAdvanced = [&] {
+        advanced.SetPartName(control.PartName());
+        advancedWindow.exec();
+    };
+    zul::ImageConfigureDialog imageConfigure(&mainWindow, state, presenter);
+    imageConfigure.onBrowse = [&]() -> std::optional<std::string> {
+        const auto choice = fileDialogs.askOpenFile("Pictures|*.bmp;*.png;*.jpg", 1, zul::GetIcdDir());
+        if (!choice) return std::nullopt;
+        return choice->path;
+    };
+    mainWindow.onConfigurePicture = [&] { imageConfigure.Execute(); };
+    // The firmware road with its windows; the split-firmware notice after a connection.
+    zul::FirmwareSelectionWindow firmwareWindow(&mainWindow, fileDialogs);
+    zul::TFirmwareSelection firmwareSelection(state, zul::GetFirmwareFinder(), zul::GetFWArchiveAccess(), presenter,
+                                              zul::GetInstallDir(), firmwareWindow);
+    firmwareWindow.SetLogic(&firmwareSelection);
+    IcdTypeSelection icdTypes(mainWindow);
+    zul::IniFile firmwareIni(zul::GetIniFilePath());
+    control.SetUpdateFirmware([&] {
+        firmwareIni.load();
+        zul::FirmwareUpdateRoad firmwareRoad({binding.Dbg(), presenter, state, zul::GetFirmwareFinder(),
+                                              zul::GetFWArchiveAccess(), firmwareIni, progress, icdTypes,
+                                              firmwareSelection,
+                                              [&](zul::Tconnectioninfo& record) {
+                                                  const bool ok = control.Connect(true);
+                                                  record = control.Record();
+                                                  return ok;
+                                              },
+                                              [&] { control.SaveTargetSettings(); }, [&] { mainWindow.close(); }});
+        firmwareRoad.Run();
+    });
+    zul::TSplitFirmwareNotice splitNotice(presenter);
+    zul::SplitFirmwareWindow splitWindow(&mainWindow, splitNotice);
+    views.onSplitFirmwareNotice = [&] {
+        if (!unattended) splitNotice.ShowIfNeeded(binding.Dbg(), zul::GetIniFilePath(), splitWindow);
+    };
+    zul::ProductionTestWindow productionTest(&mainWindow, binding.Dbg());
+    zul::TroubleshooterWindow troubleshooter(&mainWindow, fileDialogs,
+                                             [&](int32_t op, const std::string& args, std::string& reply, std::string& error) {
+                                                 if (!binding.Dbg().DBG_SEND_LL_COMMAND) {
+                                                     error = "The serial driver library is not active";
+                                                     return false;
+                                                 }
+                                                 uint8_t a[256], r[256] = {0}, e[256] = {0};
+                                                 zul::ToShortString(args, a);
+                                                 const bool ok = binding.Dbg().DBG_SEND_LL_COMMAND(op, a, r, 255, e, 255);
+                                                 reply = zul::FromShortString(r);
+                                                 error = zul::FromShortString(e);
+                                                 return ok;
+                                             });
+    views.onTroubleshooter = [&] { troubleshooter.exec(); };
+    mainWindow.onProductionTest = [&] { productionTest.exec(); };
     auto connect = [&](zul::Tconnectioninfo& record) {
         connection.FormCreate();
-        connection.PrepareConnection(true, record);
+        control.Connect(true);
+        record = control.Record();
         partName = record.processor;
         road.PartName = partName;
-        mainWindow.SetStatus(QString::fromStdString(record.connected ? "Connected: " + record.firmwareText
-                                                                     : "Not connected"));
-    };
-    mainWindow.onDownload = [&] {
-        const QString file = QFileDialog::getOpenFileName(&mainWindow, "Download To Target", QString(),
-                                                          "HEX and COFF files (*.hex *.cof);;All files (*)");
-        if (!file.isEmpty()) road.DownloadFile(file.toStdString());
     };
 
     zul::IcdStartup startup({binding, presenter, views, state, road, zul::GetFirmwareFinder(), connect});

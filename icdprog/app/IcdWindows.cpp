@@ -1,5 +1,7 @@
 #include "IcdWindows.h"
 
+#include "VerificationWindow.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -8,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -17,31 +20,10 @@
 
 namespace zul {
 
-IcdMainWindow::IcdMainWindow() {
-    setWindowTitle("ICD Interface Program");
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    status_ = new QLabel(central);
-    auto* download = new QPushButton("Download To Target", central);
-    layout->addWidget(status_);
-    layout->addWidget(download);
-    setCentralWidget(central);
-    connect(download, &QPushButton::clicked, this, [this] {
-        if (onDownload) onDownload();
-    });
-}
-
-void IcdMainWindow::BringToFront() {
-    if (isMinimized()) showNormal();
-    show();
-    raise();
-    activateWindow();
-}
-
-void IcdMainWindow::SetStatus(const QString& text) { status_->setText(text); }
-
-IcdViews::IcdViews(IcdMainWindow& main) : main_(main) {
-    message_ = new QDialog(&main);
+IcdViews::IcdViews(QWidget& main, MessagePresenter& presenter) : main_(main), presenter_(presenter) {
+    // The message window: no buttons and no window icons.
+    message_ = new QDialog(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    message_->setMinimumWidth(260);
     messageText_ = new QLabel(message_);
     (new QVBoxLayout(message_))->addWidget(messageText_);
     progress_ = new QDialog(&main, Qt::WindowStaysOnTopHint);
@@ -68,15 +50,15 @@ void IcdViews::ShowMessageWindow(const std::string& caption, const std::string& 
 void IcdViews::HideMessageWindow() { message_->hide(); }
 
 void IcdViews::ShowTroubleshooter() {
-    QDialog dialog(&main_);
-    dialog.setWindowTitle("Serial Communications Troubleshooter");
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
-    (new QVBoxLayout(&dialog))->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    dialog.exec();
+    if (onTroubleshooter) onTroubleshooter();
+}
+
+void IcdViews::ShowSplitFirmwareNotice() {
+    if (onSplitFirmwareNotice) onSplitFirmwareNotice();
 }
 
 void IcdViews::RunMainWindow() {
+    if (onRunMainWindow) onRunMainWindow();
     main_.show();
     QApplication::exec();
 }
@@ -132,19 +114,33 @@ bool IcdViews::ShowModal(Tcntdlg& logic) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-std::string IcdViews::AskBurnCode(const std::string& prompt, const std::string& initial, bool decimalRequired) {
-    for (;;) {
-        QInputDialog dialog(&main_);
-        dialog.setWindowTitle("Download to Taget Prompt");
-        dialog.setLabelText(QString::fromStdString(prompt));
-        dialog.setTextValue(QString::fromStdString(initial));
-        dialog.setOkButtonText("Ok");
-        dialog.setOption(QInputDialog::NoButtons, false);
+std::optional<std::string> IcdViews::AskBurnCode(const std::string& prompt, const std::string& initial,
+                                                  bool decimalRequired) {
+    // No close button: the dialog ends with its one "Ok" button only.
+    QDialog dialog(&main_, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog.setWindowTitle("Download to Taget Prompt");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(QString::fromStdString(prompt), &dialog);
+    label->setWordWrap(true);
+    auto* edit = new QLineEdit(QString::fromStdString(initial), &dialog);
+    edit->setObjectName("answer");
+    auto* ok = new QPushButton("Ok", &dialog);
+    ok->setDefault(true);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
+        const std::string text = edit->text().toStdString();
+        if (!decimalRequired || (!text.empty() && ParseDecimal(text))) dialog.accept();
+        else presenter_.show("Please enter a decimal number", "Invalid number", MessageKind::Error, ButtonSet::Ok);
+    });
+    if (onBurnCodeShown) {
+        dialog.show();
+        onBurnCodeShown(dialog);
+    } else {
         dialog.exec();
-        const std::string text = dialog.textValue().toStdString();
-        if (!decimalRequired || ParseDecimal(text)) return text;
-        QMessageBox::warning(&main_, "Invalid number", "Please enter a decimal number");
     }
+    return edit->text().toStdString();
 }
 
 void IcdViews::Show() { progress_->show(); }
@@ -158,20 +154,8 @@ void IcdViews::SetCancelEnabled(bool enabled) { cancel_->setEnabled(enabled); }
 void IcdViews::ProcessEvents() { QApplication::processEvents(); }
 
 void IcdViews::ShowResults(const VerificationReport& report) {
-    QDialog dialog(&main_);
-    dialog.setWindowTitle("Verification");
-    auto* text = new QPlainTextEdit(&dialog);
-    text->setReadOnly(true);
-    QString lines;
-    for (const auto& r : report.program)
-        lines += QString::fromStdString(r.address + "\t" + r.actual + "\t" + r.expected + "\t" + r.note) + "\n";
-    if (!report.data.empty()) lines += "\n";
-    for (const auto& r : report.data)
-        lines += QString::fromStdString(r.address + "\t" + r.actual + "\t" + r.expected + "\t" + r.note) + "\n";
-    for (const auto& f : report.fuses) lines += QString::fromStdString(f.actual + "\t" + f.expected) + "\n";
-    text->setPlainText(lines);
-    (new QVBoxLayout(&dialog))->addWidget(text);
-    dialog.exec();
+    VerificationWindow window(&main_);
+    window.ShowResults(report);
 }
 
 }  // namespace zul

@@ -26,6 +26,8 @@ std::string Fixed2(double v) {
 
 }  // namespace
 
+const char* const kNoBurnCodeAnswer = "The burn-time ID must be entered, and no one can enter it on this run; nothing was downloaded.";
+
 ProgressWindow::ProgressWindow(IProgressView& view) : view_(view) { g_progress = this; }
 
 ProgressWindow::~ProgressWindow() {
@@ -173,13 +175,17 @@ bool DownloadRoad::PrepareBurnTimeId(const std::string& file, std::optional<Pend
         std::string prompt = !p.id.empty() ? c.BurnPrompt : "There is a missing or invalid ID code. Please provide one.";
         if (!fits && prompt.empty()) prompt = "There is a problem with the ID please enter a new one";
         const bool decimal = !(c.BurnSourceKind == kBurnListFile && !c.BurnBinary);
-        std::string answer = views_.burnCode.AskBurnCode(prompt, p.id, decimal);
-        while (!c.IdFits(answer)) {
+        std::optional<std::string> answer = views_.burnCode.AskBurnCode(prompt, p.id, decimal);
+        while (answer && !c.IdFits(*answer)) {
             Error("The ID code is too big for the memory location");
             answer = views_.burnCode.AskBurnCode(prompt, p.id, decimal);
         }
-        p.commitValue = answer;
-        p.id = answer;
+        if (!answer) {
+            Error(std::string(kNoBurnCodeAnswer) + " (" + prompt + ")");
+            return false;
+        }
+        p.commitValue = *answer;
+        p.id = *answer;
     }
     size_t size = size_t(c.BurnEnd) - c.BurnStart + 1;
     if (!pic18 && !c.BurnEeprom) size *= 2;

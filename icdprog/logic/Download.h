@@ -23,12 +23,17 @@ class TMRUList;
 class TTargetState;
 
 // The burn-code prompt ("Download to Taget Prompt"); answers the edit field's text. With a decimal
-// number required the dialog only closes on one.
+// number required the dialog only closes on one. nullopt: nobody can answer (a run with no screen),
+// and the download stops.
 class IBurnCodeDialog {
 public:
     virtual ~IBurnCodeDialog() = default;
-    virtual std::string AskBurnCode(const std::string& prompt, const std::string& initial, bool decimalRequired) = 0;
+    virtual std::optional<std::string> AskBurnCode(const std::string& prompt, const std::string& initial,
+                                                   bool decimalRequired) = 0;
 };
+
+// The text shown when the burn-code prompt could not be answered.
+extern const char* const kNoBurnCodeAnswer;
 
 // The progress window's view.
 class IProgressView {

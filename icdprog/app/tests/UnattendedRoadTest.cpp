@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <cerrno>
 #include <chrono>
 #include <dlfcn.h>
 #include <poll.h>
@@ -45,10 +46,10 @@ struct IcdRun {
 };
 
 // Runs the staged icd with `args` in a private settings and runtime folder; at most `limitMs`.
-IcdRun RunIcd(const std::vector<std::string>& args, const std::string& home, const std::string& usbSocket, int limitMs) {
+IcdRun RunIcd(const std::vector<std::string>& args, const std::string& home, const std::string& usbSocket, int limitMs,
+              const std::string& program = kStage + "/icd") {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");
-    const std::string program = kStage + "/icd";
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
@@ -72,7 +73,12 @@ IcdRun RunIcd(const std::vector<std::string>& args, const std::string& home, con
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         struct pollfd p{out[0], POLLIN, 0};
-        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+        int ready = 0;
+        if (left.count() > 0) {
+            do ready = poll(&p, 1, static_cast<int>(left.count()));
+            while (ready < 0 && errno == EINTR);
+        }
+        if (ready <= 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
             close(out[0]);
@@ -117,6 +123,27 @@ TEST(UnattendedRoad, ANoScreenRunNeverWaitsOnABox) {
     const IcdRun run = RunIcd({"+U", "-T" + hex}, home.path(), home / "no-unit.sock", 30000);
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_FALSE(run.output.empty()) << "the reason is printed";
+}
+
+// A burn-time ID that asks for its value: with no screen nobody can answer the prompt, so the road
+// stops with its reason printed and exit code 1 instead of waiting on the dialog; the ID stays unused.
+// The staged program runs from a private install folder whose USB driver is the tests' fake library.
+TEST(UnattendedRoad, ABurnTimePromptEndsTheRunInsteadOfWaiting) {
+    zul::testing::TempFolder home;
+    chmod(home.path().c_str(), 0700);
+    std::filesystem::create_directories(home / "install/dll");
+    std::filesystem::copy_file(kStage + "/icd", home / "install/icd");
+    std::filesystem::copy_file(ZUL_FAKE_DRIVER, home / "install/dll/zultvku.so");
+    const std::string hex = home.writeFile("id.hex", ":020000040000FA\n:0400000000000000FC\n"
+                                                     ";BURNTIME 0,0 BINARY NEXT=7 PROMPT=\"Board number?\"\n"
+                                                     ":00000001FF\n;PIC16F877\n");
+    const IcdRun run = RunIcd({"+U", "-T" + hex}, home.path(), "", 30000, home / "install/icd");
+    ASSERT_NE(run.exitCode, -1) << "icd was stopped at the time limit (waiting on the prompt) or died; output: " << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("burn-time ID must be entered"), std::string::npos) << run.output;
+    std::ifstream in(hex);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("NEXT=7 "), std::string::npos) << "the ID stays unused";
 }
 
 // What the emulated part holds, uploaded through a private copy of a driver build into `back`.

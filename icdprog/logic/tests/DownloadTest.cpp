@@ -26,14 +26,16 @@ std::string ReadAll(const std::string& path) {
 }
 
 struct ScriptedBurnCode : IBurnCodeDialog {
-    std::string AskBurnCode(const std::string& prompt, const std::string& initial, bool decimal) override {
+    std::optional<std::string> AskBurnCode(const std::string& prompt, const std::string& initial, bool decimal) override {
         asked.push_back(prompt + "|" + initial + (decimal ? "|decimal" : ""));
+        if (unanswered) return std::nullopt;
         std::string a = answers.empty() ? initial : answers.front();
         if (!answers.empty()) answers.pop_front();
         return a;
     }
     std::vector<std::string> asked;
     std::deque<std::string> answers;
+    bool unanswered = false;  // nobody to ask
 };
 
 struct RecordingProgress : IProgressView {
@@ -144,6 +146,20 @@ TEST_F(DownloadFixture, PromptAsksWithTheCurrentIdAndCommitsTheAnswer) {
     EXPECT_EQ(burnCode.asked, (std::vector<std::string>{"Board number?|7|decimal"}));
     EXPECT_EQ(Written(), (std::vector<uint8_t>{41, 0x34}));
     EXPECT_NE(ReadAll(file).find("NEXT=42 "), std::string::npos);
+}
+
+// A prompt nobody can answer (a run with no screen) stops the road before anything reaches the part:
+// no ID written, nothing downloaded, the ID unused, and the reason shown.
+TEST_F(DownloadFixture, UnansweredPromptStopsTheDownload) {
+    const std::string file = Hex("d.hex", ";BURNTIME 0,0 BINARY NEXT=7 PROMPT=\"Board number?\"");
+    burnCode.unanswered = true;
+    EXPECT_FALSE(road.DownloadFile(file));
+    EXPECT_EQ(burnCode.asked.size(), 1u);
+    EXPECT_EQ(driver->modifyCalls, 0);
+    EXPECT_EQ(driver->downloadCalls, 0);
+    EXPECT_NE(ReadAll(file).find("NEXT=7 "), std::string::npos);
+    ASSERT_FALSE(install.presenter.messages.empty());
+    EXPECT_NE(install.presenter.messages.back().find(kNoBurnCodeAnswer), std::string::npos);
 }
 
 TEST_F(DownloadFixture, TargetMismatchAsksAndNoLeavesTheTargetUntouched) {

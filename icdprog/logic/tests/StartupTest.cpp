@@ -50,7 +50,9 @@ struct ScriptedViews : IStartupViews {
 };
 
 struct NoBurnCode : IBurnCodeDialog {
-    std::string AskBurnCode(const std::string&, const std::string& initial, bool) override { return initial; }
+    std::optional<std::string> AskBurnCode(const std::string&, const std::string& initial, bool) override {
+        return initial;
+    }
 };
 struct NoProgress : IProgressView {
     void Show() override {}

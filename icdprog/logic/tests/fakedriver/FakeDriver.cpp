@@ -20,6 +20,10 @@ FakeDriverControl control = [] {
     c.rawFamilies = 3;
     c.revision = 0x45;
     std::strcpy(c.error, "fake driver error");
+    c.haltOk = c.writeRomOk = c.deviceIdOk = c.checksumOk = c.forceOk = c.voltageOk = c.writeRevisionOk = 1;
+    for (uint16_t& w : c.rom) w = 0x3FFF;
+    std::strcpy(c.deviceId, "PIC16=0x0D00\nPIC18=0x0000");
+    c.checksum = 0x1234;
     return c;
 }();
 
@@ -189,6 +193,75 @@ uint8_t DBG_TEST_COMM(int32_t port, uint8_t* report, int32_t maxLen) {
 uint8_t DBG_RUN(uint8_t* errMsg, int32_t maxLen) {
     ++control.runCalls;
     return control.runOk ? 1 : Fail(errMsg, maxLen);
+}
+
+uint8_t DBG_HALT(uint8_t* errMsg, int32_t maxLen) {
+    ++control.haltCalls;
+    return control.haltOk ? 1 : Fail(errMsg, maxLen);
+}
+
+uint8_t DBG_TEST_TARGET(uint8_t* partName, int32_t nameMax, uint8_t* errMsg, int32_t maxLen) {
+    ++control.testTargetCalls;
+    if (!control.targetOk) return Fail(errMsg, maxLen);
+    PutText(partName, nameMax, control.targetName);
+    return 1;
+}
+
+uint8_t DBG_READ_ROM(uint8_t, int32_t address, int32_t count, void* buffer, uint8_t* errMsg, int32_t maxLen) {
+    if (address < 0 || address + count > 0x4000) return Fail(errMsg, maxLen);
+    std::memcpy(buffer, control.rom + address, static_cast<size_t>(count) * 2);
+    return 1;
+}
+
+uint8_t DBG_WRITE_ROM(uint8_t, int32_t address, int32_t count, const void* data, uint8_t* errMsg, int32_t maxLen) {
+    ++control.writeRomCalls;
+    if (!control.writeRomOk || address < 0 || address + count > 0x4000) return Fail(errMsg, maxLen);
+    if (!control.romStuck) std::memcpy(control.rom + address, data, static_cast<size_t>(count) * 2);
+    return 1;
+}
+
+uint8_t DBG_GET_DEVICE_ID(uint8_t, uint8_t* idText, int32_t idMax, uint8_t* errMsg, int32_t maxLen) {
+    ++control.deviceIdCalls;
+    if (!control.deviceIdOk) return Fail(errMsg, maxLen);
+    PutText(idText, idMax, control.deviceId);
+    return 1;
+}
+
+uint8_t DBG_CALC_CHECKSUM(uint16_t* checksum, TDbgProgressProc, uint8_t* errMsg, int32_t maxLen) {
+    if (!control.checksumOk) return Fail(errMsg, maxLen);
+    *checksum = control.checksum;
+    return 1;
+}
+
+uint8_t DBG_FORCE_CHIP(const uint8_t* partName, uint8_t* errMsg, int32_t maxLen) {
+    ++control.forceCalls;
+    if (!control.forceOk) return Fail(errMsg, maxLen);
+    std::snprintf(control.forced, sizeof control.forced, "%s", GetText(partName).c_str());
+    return 1;
+}
+
+uint8_t DBG_SET_PROGRAMMING_VOLTAGE(uint8_t, uint8_t* errMsg, int32_t maxLen) {
+    ++control.voltageCalls;
+    return control.voltageOk ? 1 : Fail(errMsg, maxLen);
+}
+
+uint8_t DBG_TEST_PRODUCTION(uint8_t testNumber, uint8_t hardwareType, uint8_t* versionText, int32_t versionMax,
+                            uint8_t* current, uint8_t* analogIn0, uint8_t* analogIn1, uint8_t* errMsg, int32_t maxLen) {
+    ++control.productionCalls;
+    control.productionKind = hardwareType;
+    if (control.productionFailAt == testNumber) return Fail(errMsg, maxLen);
+    PutText(versionText, versionMax, "ZUL 1.25");
+    *current = 42;
+    *analogIn0 = 50;
+    *analogIn1 = 130;
+    return 1;
+}
+
+uint8_t DBG_WRITE_REVISION(uint8_t revision, uint8_t* errMsg, int32_t maxLen) {
+    if (!control.writeRevisionOk) return Fail(errMsg, maxLen);
+    control.writtenRevision = revision;
+    control.revision = revision;
+    return 1;
 }
 
 }  // extern "C"

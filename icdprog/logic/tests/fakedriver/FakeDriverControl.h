@@ -45,6 +45,24 @@ struct FakeDriverControl {
     int testCommOk, testCommPort;
     int runOk, runCalls;
     char error[128];
+    // The windows' entries.
+    int haltOk, haltCalls;
+    int testTargetCalls;             // DBG_TEST_TARGET answers targetOk and targetName
+    uint16_t rom[0x4000];            // DBG_READ_ROM / DBG_WRITE_ROM, one word per address
+    int writeRomOk, writeRomCalls;
+    int romStuck;                    // DBG_WRITE_ROM leaves the word as it was
+    int deviceIdOk, deviceIdCalls;
+    char deviceId[128];              // the reply of DBG_GET_DEVICE_ID
+    int checksumOk;
+    uint16_t checksum;
+    int forceOk, forceCalls;
+    char forced[64];
+    int voltageOk, voltageCalls;
+    int productionFailAt, productionCalls;  // the first test number that fails (0: none)
+    uint8_t productionKind;
+    int writeRevisionOk;
+    uint8_t writtenRevision;
+    int llCalls;
 };
 
 extern "C" FakeDriverControl* FAKE_DRIVER_CONTROL();

@@ -1,0 +1,172 @@
+// The main window driven as a person would: buttons, keys and the recent-file menu over the program's
+// logic and the fake driver library.
+#include "MainWindow.h"
+#include "WindowFixture.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+using namespace zul;
+using namespace zul::testing;
+
+namespace {
+
+struct MainWindowFixture : LogicFixture {
+    void Open() {
+        window = std::make_unique<IcdMainWindow>(files);
+        control = std::make_unique<TControlWindow>(
+            TControlWindow::Parts{connection, binding.Dbg(), state, road, recent, install.presenter, ini,
+                                  install.folder.path(), install.folder.path(), {}},
+            *window);
+        window->SetLogic(control.get());
+        state.AddListener(control.get());
+        window->onAdvanced = [this] { ++advancedShown; };
+        window->onProductionTest = [this] { ++productionShown; };
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        connected = control->Connect(true);
+        control->EnableControls(true);
+    }
+    std::string Panel(IControlView::Panel p) { return window->PanelLabel(p)->text().toStdString(); }
+    QAbstractButton* Button(IControlView::Control c) { return window->Button(c); }
+    std::unique_ptr<IcdMainWindow> window;
+    std::unique_ptr<TControlWindow> control;
+    bool connected = false;
+    int advancedShown = 0, productionShown = 0;
+};
+
+}  // namespace
+
+TEST(MainWindowCaption, VersionOfTheProgram) {
+    AnsweredFileDialogs files;
+    IcdMainWindow window(files);
+    EXPECT_TRUE(window.windowTitle().startsWith("ICD Control Program   V"));
+    EXPECT_EQ(window.windowTitle().count('.'), 1) << window.windowTitle().toStdString();
+}
+
+// After the automatic connection: the part, both modes, the unit's firmware with its revision and
+// model, the port; Download To Target through the file dialog; Run Program and Stop Program.
+TEST_F(MainWindowFixture, ConnectsDownloadsAndRuns) {
+    driver->families = 4;
+    driver->revision = 0x65;  // a TVKU-40, revision number 5
+    state.MessageText = "Targets Supported: %t";
+    state.MessageVisible = true;
+    state.MessageX = 120;
+    state.MessageY = 100;
+    Open();
+    EXPECT_EQ(window->TargetMessage()->text(), "Targets Supported: PIC18");
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(Panel(IControlView::StatusPanel), "PIC16F877A");
+    EXPECT_EQ(Panel(IControlView::ProgramModePanel), "Fast (5V only)");
+    EXPECT_EQ(Panel(IControlView::EraseModePanel), "Bulk");
+    EXPECT_EQ(Panel(IControlView::IcdTypePanel), "ZUL 1.25 Rev #101 for PIC18");
+    EXPECT_EQ(Panel(IControlView::CommPanel), "COM1 - 115200");
+    EXPECT_TRUE(Button(IControlView::CheckCommButton)->isEnabled());
+    EXPECT_TRUE(Button(IControlView::RunButton)->isEnabled());
+
+    const std::string hex = install.folder.writeFile("prog.hex", ":0400000000000000FC\n:00000001FF\n");
+    files.opens = {hex};
+    QTest::mouseClick(Button(IControlView::DownloadButton), Qt::LeftButton);
+    EXPECT_EQ(driver->downloadCalls, 1);
+    EXPECT_EQ(std::string(driver->downloadFile), hex);
+    EXPECT_EQ(files.asked.at(0), kDownloadFilter);
+    EXPECT_EQ(recent.Count(), 1u);
+    EXPECT_TRUE(control->ControlsEnabled());
+
+    QTest::mouseClick(Button(IControlView::RunButton), Qt::LeftButton);
+    EXPECT_EQ(driver->runCalls, 1);
+    EXPECT_EQ(Button(IControlView::RunButton)->text(), "Stop Program");
+    QTest::keyClick(window.get(), Qt::Key_F2);  // the key does what the button does
+    EXPECT_EQ(driver->haltCalls, 1);
+    EXPECT_EQ(Button(IControlView::RunButton)->text(), "Run Program");
+    Shot(*window, "main-window");
+}
+
+// A refused run or halt leaves the shown state as it was.
+TEST_F(MainWindowFixture, RefusedRunKeepsTheRunState) {
+    Open();
+    driver->runOk = 0;
+    QTest::mouseClick(Button(IControlView::RunButton), Qt::LeftButton);
+    EXPECT_EQ(state.RunState, 0);
+    EXPECT_EQ(Button(IControlView::RunButton)->text(), "Run Program");
+    EXPECT_EQ(install.presenter.messages.back(), "ICD Error: fake driver error");
+}
+
+// F2 while a download runs (the driver keeps the events going) does nothing; so does the download key.
+TEST_F(MainWindowFixture, KeysDuringADownloadDoNothing) {
+    Open();
+    const std::string hex = install.folder.writeFile("prog.hex", ":0400000000000000FC\n:00000001FF\n");
+    progressView.onShow = [this] {
+        QTest::keyClick(window.get(), Qt::Key_F2);
+        QTest::keyClick(window.get(), Qt::Key_F7);
+        EXPECT_FALSE(Button(IControlView::RunButton)->isEnabled());
+    };
+    files.opens = {hex};
+    QTest::keyClick(window.get(), Qt::Key_F7);
+    EXPECT_EQ(driver->downloadCalls, 1);
+    EXPECT_EQ(driver->runCalls, 0);
+    EXPECT_EQ(files.asked.size(), 1u);
+    EXPECT_EQ(Button(IControlView::RunButton)->text(), "Run Program");
+    // The hidden key of the production test.
+    QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(productionShown, 1);
+}
+
+TEST_F(MainWindowFixture, Mcp250xxKeepsRunDisabled) {
+    SetUnit(driver, "MCP250XX", "ZUL 1.25");
+    Open();
+    EXPECT_FALSE(Button(IControlView::RunButton)->isEnabled());
+    EXPECT_TRUE(Button(IControlView::TestTargetButton)->isEnabled());
+    EXPECT_EQ(state.ProgramMode, 0);
+    EXPECT_EQ(state.EraseMode, 2);
+}
+
+// A unit whose firmware needs a reload: "ZUL", "Reload firmware", only port and firmware update, and
+// the notice after each command.
+TEST_F(MainWindowFixture, UnitNeedingAReload) {
+    SetUnit(driver, "", "");
+    Open();
+    EXPECT_EQ(Panel(IControlView::IcdTypePanel), "ZUL");
+    EXPECT_EQ(Panel(IControlView::StatusPanel), "Reload firmware");
+    EXPECT_EQ(install.presenter.messages.back(), "ICD: Current ZUL firmware needs reloading");
+    EXPECT_TRUE(Button(IControlView::UpdateFirmwareButton)->isEnabled());
+    EXPECT_TRUE(Button(IControlView::ConfigurePortButton)->isEnabled());
+    EXPECT_TRUE(Button(IControlView::HelpButton)->isEnabled());
+    for (auto c : {IControlView::DownloadButton, IControlView::RunButton, IControlView::TestTargetButton,
+                   IControlView::AdvancedButton, IControlView::CheckCommButton})
+        EXPECT_FALSE(Button(c)->isEnabled()) << c;
+    Shot(*window, "main-window-reload");
+}
+
+// The recent-file menu downloads the chosen file, also one whose name holds "&".
+TEST_F(MainWindowFixture, RecentFileMenu) {
+    Open();
+    const std::string a = install.folder.writeFile("a&b.hex", ":00000001FF\n");
+    const std::string b = install.folder.writeFile("c.hex", ":00000001FF\n");
+    recent.Add(a);
+    recent.Add(b);
+    auto* button = static_cast<QToolButton*>(Button(IControlView::RecentButton));
+    emit button->menu()->aboutToShow();
+    const auto actions = button->menu()->actions();
+    ASSERT_EQ(actions.size(), 2);
+    actions[1]->trigger();
+    EXPECT_EQ(std::string(driver->downloadFile), a);
+}
+
+// Closing: refused while busy; otherwise the list and the folder are kept and the unit disconnected.
+TEST_F(MainWindowFixture, CloseKeepsTheListAndDisconnects) {
+    Open();
+    control->DisableControls();
+    EXPECT_FALSE(window->close());
+    control->EnableControls(false);
+    recent.Add(install.folder / "x.hex");
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(driver->disconnectCalls, 1);
+    IniFile f(ini);
+    f.load();
+    EXPECT_EQ(f.readString("ICDMRU", "Item0"), install.folder / "x.hex");
+}
