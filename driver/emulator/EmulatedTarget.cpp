@@ -141,6 +141,21 @@ Bytes EmulatedTarget::ReadProgram(uint32_t address, unsigned count) const {
     return out;
 }
 
+void EmulatedTarget::PatchProgram(uint32_t address, const Bytes& data) {
+    const uint8_t saved = access_;
+    access_ = part.pic18 ? 0x2B : 0x10;
+    WriteProgram(address, data);
+    access_ = saved;
+}
+
+Bytes EmulatedTarget::ReadProgramOfPart(uint32_t address, unsigned count) {
+    const uint8_t saved = access_;
+    access_ = part.pic18 ? 0x2B : 0x10;
+    Bytes out = ReadProgram(address, count);
+    access_ = saved;
+    return out;
+}
+
 void EmulatedTarget::WriteEeprom(uint32_t address, const Bytes& data) {
     if (part.name.empty()) return;
     for (size_t i = 0; i < data.size(); ++i)

@@ -57,6 +57,10 @@ public:
 
     void WriteProgram(uint32_t address, const Bytes& data);
     Bytes ReadProgram(uint32_t address, unsigned count) const;
+    // Program memory as the running debugger reads and writes it (commands 0x64, 0x65): in the part's
+    // own family whatever the access code, each word erased before it is written.
+    void PatchProgram(uint32_t address, const Bytes& data);
+    Bytes ReadProgramOfPart(uint32_t address, unsigned count);
     void WriteEeprom(uint32_t address, const Bytes& data);
     Bytes ReadEeprom(uint32_t address, unsigned count) const;
     void Erase(int kind);
