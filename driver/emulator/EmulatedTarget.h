@@ -38,9 +38,12 @@ struct TargetPart {
     bool calibration = false;     // the last program word holds a factory calibration word
     uint16_t calibrationWord = 0x3480;
     uint16_t factoryConfig = 0x3FFF;  // configuration word as shipped (12F675 band-gap bits 12-13)
+    // Where the part's debug executive keeps W (its debugger record's W-save address; none 0xFFFF):
+    // a RAM read there while the target is halted gives W.
+    uint16_t wSaveAddress = 0xFFFF;
 
     // The part of a devices.dat record (IDs, sizes, configuration, PROTECT keyword, calibration).
-    static TargetPart FromRecord(const DEVICE_RECORD& record, const DeviceDatabase& devices, uint8_t revision = 1);
+    static TargetPart FromRecord(const DEVICE_RECORD& record, DeviceDatabase& devices, uint8_t revision = 1);
 };
 
 class EmulatedTarget {
@@ -65,6 +68,8 @@ public:
     Bytes ReadEeprom(uint32_t address, unsigned count) const;
     void Erase(int kind);
     bool CodeProtected() const;
+    // A jump to a debug executive is at the debug vector (14-bit word 0x2004, PIC18 0x200028).
+    bool DebugVectorWritten() const;
 
     // Direct views for tests.
     uint16_t Word(uint32_t address) const;           // 14-bit program or configuration word
@@ -85,6 +90,8 @@ private:
     std::vector<uint8_t> config_;
     std::vector<uint16_t> id14_;
     std::vector<uint8_t> id18_;
+    uint16_t debugVector14_ = 0x3FFF;
+    std::vector<uint8_t> debugVector18_ = std::vector<uint8_t>(4, 0xFF);
 };
 
 }  // namespace zul::emu

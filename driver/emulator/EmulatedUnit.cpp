@@ -374,7 +374,9 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
         running = false;
         streamMode_ = false;
         if (socket) {
-            loadSimulation();
+            // A debug executive must have been written; gpsim must model the part.
+            if (socket->DebugVectorWritten()) loadSimulation();
+            else sim_.reset();
             if (!sim_) {
                 debugMode = false;  // gpsim does not model the part: the target never halts
                 pc = 0;
@@ -426,7 +428,8 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
         Bytes r{p[0], p[1]};
         for (unsigned i = 0; i < b(p, 2); ++i) {
             if (sim_) {
-                r += static_cast<char>(sim_->ReadRam(a2 + i));
+                const bool w = socket && a2 + i == socket->part.wSaveAddress && !running;
+                r += static_cast<char>(w ? sim_->W() : sim_->ReadRam(a2 + i));
                 continue;
             }
             auto it = ram.find(a2 + i);
@@ -479,7 +482,7 @@ void EmulatedUnit::loadSimulation() {
         sim_->SetConfigWord(0x2007, socket->Word(0x2007));
     }
     for (uint32_t k = 0; k < part.eepromBytes; ++k) sim_->SetEepromByte(k, socket->EepromByte(k));
-    sim_->Reset();
+    // A fresh processor is in its power-on state, as gpsim run on its own starts the part.
 }
 
 // 0x64 while debugging: the socket's flash takes the bytes; a break word there is remembered with the

@@ -66,6 +66,10 @@ public:
     // Bytes due by now, taken in order; corrupted when the reader's rate differs from the sender's.
     Bytes TakeDue(int pcBaud);
     void DiscardDue();
+    // Bytes the unit sends that become readable at dueMs on the clock (tests of split frames).
+    void SendAt(const Bytes& bytes, uint64_t dueMs) {
+        for (char c : bytes) out_.push_back({dueMs, baud, static_cast<uint8_t>(c)});
+    }
 
     // --- settings a test or the emulator program makes ---
     uint8_t major = 1, minor = 0x25;
