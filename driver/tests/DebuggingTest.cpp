@@ -189,5 +189,240 @@ TEST(Debugging, StepsAndRamFollowGpsimRunOnItsOwn) {
     }
 }
 
+// --- breakpoints, run and stop ---
+
+struct RunCase {
+    const char* name;
+    const char* part;
+    std::string hex;
+    int32_t breakAt;        // an instruction of inner(), called from outer(), called from main()
+    int32_t next;           // the instruction after it
+    int32_t innerEntry, outerEntry;
+    int32_t otherBreak;
+};
+
+const RunCase kRunCases[] = {
+    {"zulc 16F877A", "PIC16F877A", kData + "zulc-debug-16f877a.hex", 0x005, 0x006, 0x004, 0x008, 0x020},
+    {"zulc 18F452", "PIC18F452", kData + "zulc-debug-18f452.hex", 0x0006, 0x0008, 0x0004, 0x000C, 0x0038},
+};
+
+std::vector<uint32_t> readStack(std::string& err, bool& ok) {
+    TDbgShortString e{};
+    int16_t count = -1;
+    uint32_t entries[32];
+    std::fill(std::begin(entries), std::end(entries), 0xDEADBEEF);
+    ok = DBG_READ_STACK(&count, entries, e, 255) != 0;
+    err = text(e);
+    if (!ok || count < 0 || count > 32) return {};
+    return std::vector<uint32_t>(entries, entries + count);
+}
+
+TEST(Debugging, HardwareBreakHaltsAfterTheInstructionAndStopEndsARun) {
+    for (const RunCase& c : kRunCases) {
+        SCOPED_TRACE(c.name);
+        DebugRig r(c.part);
+        r.start(c.hex);
+        std::string err;
+        ASSERT_TRUE(r.setBreak(c.breakAt, err)) << err;
+        EXPECT_FALSE(r.setBreak(c.otherBreak, err));
+        EXPECT_EQ(err, "The target chip does not support more than 1 breakpoints");
+        for (uint8_t stream : {1, 0, 1}) {
+            SCOPED_TRACE(int(stream));
+            TDbgShortString e{};
+            int32_t pc = -1;
+            uint8_t w = 0, reason = 9;
+            ASSERT_TRUE(DBG_GO1(&pc, &w, &reason, e, 255, stream)) << text(e);
+            EXPECT_EQ(reason, 1);
+            EXPECT_EQ(pc, c.next);
+            EXPECT_EQ(w, r.unit().Simulated()->W());
+            // inside inner(), called from outer(): the return addresses gpsim's stack holds
+            bool ok = false;
+            const std::vector<uint32_t> stack = readStack(err, ok);
+            ASSERT_TRUE(ok) << err;
+            if (stream == 1) {
+                EXPECT_EQ(stack, r.unit().Simulated()->ReturnStack());
+                EXPECT_EQ(stack.size(), 2u);
+            }
+        }
+        ASSERT_TRUE(r.clearBreak(c.breakAt, err)) << err;
+        EXPECT_FALSE(r.clearBreak(c.breakAt, err));
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%.8X", static_cast<unsigned>(c.breakAt));
+        EXPECT_EQ(err, std::string("Could not remove, breakpoint address: ") + hex + " was not set");
+
+        // The host stops a run from its idle procedure; the stack may be read meanwhile, from the
+        // mirror and without a link check.
+        for (uint8_t stream : {1, 0}) {
+            SCOPED_TRACE(int(stream));
+            int idles = 0;
+            bool stackOk = false;
+            onIdle = [&] {
+                if (++idles == 200) {
+                    std::string e2;
+                    readStack(e2, stackOk);
+                    TDbgShortString e{};
+                    EXPECT_TRUE(DBG_STOP(e, 255)) << text(e);
+                }
+            };
+            r.unit().framesRun.clear();
+            TDbgShortString e{};
+            int32_t pc = -1;
+            uint8_t w = 0, reason = 9;
+            ASSERT_TRUE(DBG_GO1(&pc, &w, &reason, e, 255, stream)) << text(e);
+            onIdle = nullptr;
+            EXPECT_EQ(reason, 0);
+            EXPECT_EQ(static_cast<uint32_t>(pc), r.unit().Simulated()->Pc());
+            EXPECT_TRUE(stackOk);
+            size_t run = 0;
+            for (size_t i = 0; i < r.unit().framesRun.size(); ++i)
+                if (static_cast<uint8_t>(r.unit().framesRun[i][0]) == 0x54) run = i;
+            for (size_t i = run; i < r.unit().framesRun.size(); ++i)
+                EXPECT_NE(static_cast<uint8_t>(r.unit().framesRun[i][0]), 0x10) << "a link check during the run";
+        }
+    }
+}
+
+TEST(Debugging, FlashBreaksTakeManyHaltAtTheWordAndLeaveTheImageWhenRemoved) {
+    for (const RunCase& c : kRunCases) {
+        SCOPED_TRACE(c.name);
+        DebugRig r(c.part);
+        r.start(c.hex);
+        TDbgShortString e{};
+        ASSERT_TRUE(DBG_SET_BREAK_MODE(1, e, 255)) << text(e);
+        std::string err;
+        for (int32_t a : {c.outerEntry, c.innerEntry, c.otherBreak}) ASSERT_TRUE(r.setBreak(a, err)) << err;
+        EXPECT_FALSE(r.setBreak(c.innerEntry, err));
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%.8x", static_cast<unsigned>(c.innerEntry));
+        EXPECT_EQ(err, std::string("Could not add breakpoint address: ") + hex + " it is already set");
+        ASSERT_TRUE(DBG_RESET(e, 255)) << text(e);
+        // main's start, then outer, then inner twice, then outer's second call: the PC at the break
+        // word each time
+        const int32_t expected[] = {c.otherBreak, c.outerEntry, c.innerEntry, c.innerEntry, c.outerEntry};
+        for (int32_t want : expected) {
+            const auto [reason, pc] = r.go();
+            EXPECT_EQ(reason, 1);
+            EXPECT_EQ(pc, want);
+        }
+        const bool pic18 = std::string(c.part) == "PIC18F452";
+        // The part's memory holds the break words while they are set, the program's words after.
+        auto romWord = [&](int32_t address) {
+            uint8_t b[2] = {0, 0};
+            EXPECT_TRUE(DBG_READ_ROM(0, address, 1, b, e, 255)) << text(e);
+            return static_cast<uint16_t>(b[0] | b[1] << 8);
+        };
+        EXPECT_EQ(romWord(c.innerEntry), pic18 ? 0x00E0 : 0x0061);
+        ASSERT_TRUE(r.clearBreak(-1, err)) << err;
+        EXPECT_TRUE(r.chip()->Breakpoints.Items.empty());
+        EXPECT_EQ(r.chip()->BreakStyle, 0);
+        THEXLoader loader;
+        ASSERT_TRUE(loader.Open(c.hex));
+        memdata block;
+        int compared = 0;
+        while (loader.NextBlock(block) && !block.Data.empty()) {
+            if (block.Address >= (pic18 ? 0x200000 : 0x4000)) continue;
+            Bytes back(block.Data.size(), '\0');
+            ASSERT_TRUE(DBG_READ_ROM(0, pic18 ? block.Address : block.Address / 2, static_cast<int32_t>(block.Data.size() / 2),
+                                     back.data(), e, 255)) << text(e);
+            EXPECT_EQ(back, block.Data) << std::hex << block.Address;
+            ++compared;
+        }
+        EXPECT_GT(compared, 2);
+    }
+}
+
+TEST(Debugging, RamWritesChangeWhatTheProgramComputesNext) {
+    DebugRig r("PIC16F877A");
+    r.start(r.assemble(kLoop877A));
+    for (int i = 0; i < 4; ++i) r.step();  // at loop: 0x30 = 7, 0x31 = 0
+    TDbgShortString e{};
+    const uint8_t value = 0x23;
+    ASSERT_TRUE(DBG_WRITE_RAM(0x30, 1, &value, e, 255)) << text(e);
+    EXPECT_EQ(r.step().second, 0x23);  // movf 0x30,w
+    r.step();                            // addwf 0x31,f
+    EXPECT_EQ(r.readRam(0x30, 3), (Bytes{0x23, 0x23, 0x00}));
+    // a block longer than one write
+    Bytes block(40, '\0');
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i + 1);
+    ASSERT_TRUE(DBG_WRITE_RAM(0xA0, 40, block.data(), e, 255)) << text(e);
+    EXPECT_EQ(r.readRam(0xA0, 40), block);
+    // EEPROM through the running executive
+    const uint8_t ee[3] = {9, 8, 7};
+    ASSERT_TRUE(DBG_WRITE_EEPROM(1, 0x10, 3, ee, e, 255)) << text(e);
+    uint8_t back[3] = {};
+    ASSERT_TRUE(DBG_READ_EEPROM(1, 0x10, 3, back, e, 255)) << text(e);
+    EXPECT_EQ(Bytes(reinterpret_cast<char*>(back), 3), Bytes("\x09\x08\x07"));
+}
+
+TEST(Debugging, ValidRamFlagsStayInsideTheCallersBuffer) {
+    DebugRig r("PIC16F877A");
+    r.start(r.assemble(kLoop877A));
+    TDbgShortString e{};
+    std::vector<uint8_t> flags(16, 0x55);
+    ASSERT_TRUE(DBG_VALID_RAM(0x1E8, 8, flags.data(), e, 255)) << text(e);
+    // 0x1E8-0x1EA are registers, 0x1EB-0x1EF the executive's; nothing past the 8 flags is written
+    EXPECT_EQ(flags, (std::vector<uint8_t>{1, 1, 1, 0, 0, 0, 0, 0, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}));
+}
+
+TEST(Debugging, ClockSpeedIsTheConfiguredClock) {
+    for (double mhz : {20.0, 4.0}) {
+        DebugRig r("PIC16F877A");
+        r.unit().targetMhz = mhz;
+        r.start(r.assemble(kLoop877A));
+        for (uint8_t mode : {0, 1}) {
+            TDbgShortString e{};
+            double measured = 0;
+            ASSERT_TRUE(DBG_GET_CLOCK_SPEED(mode, &measured, e, 255)) << text(e);
+            EXPECT_NEAR(measured, mhz, mhz * 0.001);
+        }
+    }
+}
+
+TEST(Debugging, WithoutADetectedChipTheEntriesSaySo) {
+    SessionRig rig;
+    TDbgShortString e{};
+    EXPECT_FALSE(DBG_STOP(e, 255));
+    EXPECT_EQ(text(e), "No communication has been established");
+    std::string msg;
+    ASSERT_TRUE(rig.establish(msg)) << msg;
+    rig.session().chips.Forget();
+    EXPECT_FALSE(DBG_STOP(e, 255));
+    EXPECT_EQ(text(e), "Could not detect target chip");
+    EXPECT_FALSE(DBG_SET_TARGET_OUTPUT(nullptr));
+}
+
+// --- the run loop's frames ---
+
+TEST(Debugging, RunLoopReadsASplitFrameWholeAndKeepsStreamFramesBehindABadOne) {
+    LinkRig rig;
+    const uint64_t now = rig.clock.nowMs();
+    // D0 {0, 0x000123}: its start byte now, the rest 30 ms later
+    const Bytes frame{0x03, 0x05, static_cast<char>(0xD0), 0x00, 0x23, 0x01, 0x00};
+    Bytes whole = frame;
+    uint8_t x = 0;
+    for (size_t i = 1; i < frame.size(); ++i) x ^= static_cast<uint8_t>(frame[i]);
+    whole += static_cast<char>(x);
+    rig.unit.SendAt(whole.substr(0, 1), now);
+    rig.unit.SendAt(whole.substr(1), now + 30);
+    ZULPacket p;
+    EXPECT_EQ(rig.link.PollFrame(p, 1000), ZulLink::Poll::Packet);
+    EXPECT_EQ(p.Data, frame.substr(1));
+    // nothing there: at once
+    const uint64_t before = rig.clock.nowMs();
+    EXPECT_EQ(rig.link.PollFrame(p, 1000), ZulLink::Poll::Nothing);
+    EXPECT_LE(rig.clock.nowMs() - before, 1u);
+    // a frame with a wrong checksum, then two user-stream frames right behind it
+    Bytes bad = whole;
+    bad.back() = static_cast<char>(bad.back() ^ 0x5A);
+    rig.unit.SendAt(bad + Bytes{0x08, 0x41} + Bytes{0x08, 0x02, 0x08, 0x07}, rig.clock.nowMs());
+    rig.pipe.written.clear();
+    EXPECT_EQ(rig.link.PollFrame(p, 1000), ZulLink::Poll::Bad);
+    EXPECT_EQ(rig.pipe.written, Bytes(1, 0x05));
+    EXPECT_EQ(rig.link.PollFrame(p, 1000), ZulLink::Poll::Stream);
+    EXPECT_EQ(p.Data, Bytes(1, 0x41));
+    EXPECT_EQ(rig.link.PollFrame(p, 1000), ZulLink::Poll::Stream);
+    EXPECT_EQ(p.Data, (Bytes{0x02, 0x08, 0x07}));
+}
+
 }  // namespace
 }  // namespace zul::drv::testing
