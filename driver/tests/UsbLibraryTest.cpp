@@ -12,6 +12,8 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
 using zul::drv::testing::UnitProcess;
 using zul::drv::testing::expectImageHeld;
@@ -154,4 +156,37 @@ TEST(UsbLibrary, DownloadsAGpasmHexAndUploadsItsImage) {
         lib.entry<decltype(DBG_DISCONNECT)>("DBG_DISCONNECT")(err, 255);
         unsetenv("ZULICD_USB_EMULATOR");
     }
+}
+
+// Both builds export the same DBG_* entries, every one of them declared in the interface header, and
+// the run-control and memory entries among them.
+TEST(DriverLibraries, BothBuildsExportTheSameDeclaredEntries) {
+    std::ifstream header(ZUL_SOURCE_DIR "/common/include/zul/debugger_api.h");
+    ASSERT_TRUE(header);
+    std::set<std::string> declared;
+    for (std::string line; std::getline(header, line);) {
+        const size_t at = line.find(" DBG_");
+        const size_t paren = line.find('(', at == std::string::npos ? 0 : at);
+        if (line.rfind("ZUL_DBG_EXPORT", 0) == 0 && at != std::string::npos && paren != std::string::npos)
+            declared.insert(line.substr(at + 1, paren - at - 1));
+    }
+    ASSERT_EQ(declared.size(), 61u);
+    zul::testing::TempFolder folder;
+    std::map<std::string, std::set<std::string>> exported;
+    for (const char* build : {"zulicd", "zultvku"}) {
+        const std::string path = folder / (std::string(build) + ".so");
+        std::filesystem::copy_file(std::string(ZUL_STAGE_DIR "/debuggers/ZULICD/") + build + ".so", path);
+        void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+        ASSERT_TRUE(handle) << dlerror();
+        for (const std::string& name : declared)
+            if (dlsym(handle, name.c_str())) exported[build].insert(name);
+        dlclose(handle);
+    }
+    EXPECT_EQ(exported["zulicd"], exported["zultvku"]);
+    for (const char* name : {"DBG_READ_RAM", "DBG_WRITE_RAM", "DBG_VALID_RAM", "DBG_READ_ROM", "DBG_WRITE_ROM",
+                             "DBG_READ_EEPROM", "DBG_WRITE_EEPROM", "DBG_MODIFY_ROM", "DBG_MODIFY_EEPROM", "DBG_SET_BREAK",
+                             "DBG_CLEAR_BREAK", "DBG_STEP", "DBG_GO1", "DBG_GO", "DBG_STOP", "DBG_RESET", "DBG_RUN",
+                             "DBG_HALT", "DBG_SET_BREAK_MODE", "DBG_GET_CLOCK_SPEED", "DBG_READ_STACK",
+                             "DBG_SEND_TARGET_INPUT", "DBG_SET_TARGET_OUTPUT"})
+        EXPECT_TRUE(exported["zulicd"].count(name)) << name;
 }
