@@ -482,6 +482,7 @@ void EmulatedUnit::loadSimulation() {
         sim_->SetConfigWord(0x2007, socket->Word(0x2007));
     }
     for (uint32_t k = 0; k < part.eepromBytes; ++k) sim_->SetEepromByte(k, socket->EepromByte(k));
+    uart_ = {};
     // A fresh processor is in its power-on state, as gpsim run on its own starts the part.
 }
 
@@ -541,7 +542,61 @@ void EmulatedUnit::Advance() {
         if (!firstStep_ && replaced_.count(at) != 0) return haltSimulation();  // a flash break word
         firstStep_ = false;
         sim_->Step();
+        serviceUserStream();
         if (at == hardwareBreak_) return haltSimulation();  // halted after the instruction
+    }
+}
+
+// The DEBUGGER stream: RB3 sampled against the cycle count while it is an output (a falling edge
+// starts a byte; 8 data bits, low first, sampled in the middle of each bit), and driven with the
+// PC's input bytes (start bit, 8 data bits, stop bit; high between bytes). A byte 1 from the program
+// asks for input; from then on the unit holds the line.
+void EmulatedUnit::serviceUserStream() {
+    const bool pic18 = socket->part.pic18;
+    const uint32_t port = pic18 ? 0xF81 : 0x06, tris = pic18 ? 0xF93 : 0x86;
+    const double bitCycles = targetMhz * 1e6 / 4.0 / 2400.0;
+    const uint64_t now = sim_->Cycles();
+    Uart& u = uart_;
+    const bool output = ((sim_->ReadRam(tris) >> 3) & 1) == 0;
+    if (output) {
+        const bool level = sim_->PortBit(port, 3);
+        if (!u.receiving && u.lastLevel && !level) {
+            u.receiving = true;
+            u.start = now;
+            u.bit = 0;
+            u.value = 0;
+        } else if (u.receiving && now >= u.start + static_cast<uint64_t>((1.5 + u.bit) * bitCycles)) {
+            if (u.bit < 8) {
+                if (level) u.value = static_cast<uint8_t>(u.value | 1 << u.bit);
+                ++u.bit;
+            } else {
+                u.receiving = false;  // the stop bit
+                if (streamMode_) {
+                    if (u.value == 0x01) {
+                        sendStream(Bytes{static_cast<char>(kStream), 0x01});
+                        sim_->DrivePortBit(port, 3, true);  // the unit takes the line, idle high
+                    } else sendStream(Bytes{static_cast<char>(kStream), static_cast<char>(u.value)});
+                }
+            }
+        }
+        u.lastLevel = level;
+    } else {
+        u.receiving = false;
+        u.lastLevel = true;
+    }
+    if (!u.driving && !userInput_.empty()) {
+        u.driving = true;
+        u.driveStart = now;
+        u.driveValue = userInput_.front();
+        userInput_.pop_front();
+    }
+    if (u.driving) {
+        const int bit = static_cast<int>((now - u.driveStart) / bitCycles);
+        bool level = true;
+        if (bit == 0) level = false;
+        else if (bit <= 8) level = (u.driveValue >> (bit - 1)) & 1;
+        else if (bit >= 10) u.driving = false;
+        sim_->DrivePortBit(port, 3, level);
     }
 }
 

@@ -146,6 +146,18 @@ private:
     uint64_t lastAdvanceMs_ = 0;
     size_t stackBytesReported_ = 0;          // bytes of return addresses the PC's mirror holds
     std::deque<uint8_t> userInput_;          // bytes the PC sent for the target program
+    // The user stream: the DEBUGGER stream's 2400-baud software UART on RB3.
+    void serviceUserStream();
+    struct Uart {
+        bool lastLevel = true;
+        bool receiving = false;   // a byte the program sends, being decoded
+        uint64_t start = 0;
+        int bit = 0;
+        uint8_t value = 0;
+        bool driving = false;     // a byte for the program, being driven onto the pin
+        uint64_t driveStart = 0;
+        uint8_t driveValue = 0;
+    } uart_;
 };
 
 }  // namespace zul::emu

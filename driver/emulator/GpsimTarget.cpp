@@ -117,7 +117,7 @@ bool GpsimTarget::PortBit(uint32_t portAddress, int bit) const {
 
 void GpsimTarget::DrivePortBit(uint32_t portAddress, int bit, bool level) {
     if (auto* port = dynamic_cast<PortRegister*>(impl_->cpu->rma.get_register(portAddress))) {
-        if (IOPIN* pin = port->getPin(static_cast<unsigned>(bit))) pin->set_nodeVoltage(level ? 5.0 : 0.0);
+        if (PinModule* pin = port->getIOpins(static_cast<unsigned>(bit))) pin->setDrivenState(level ? '1' : '0');
     }
 }
 

@@ -391,6 +391,30 @@ TEST(Debugging, WithoutADetectedChipTheEntriesSaySo) {
     EXPECT_FALSE(DBG_SET_TARGET_OUTPUT(nullptr));
 }
 
+// --- the user stream ---
+
+std::string streamOutput;
+void collectOutput(uint8_t c) { streamOutput += static_cast<char>(c); }
+
+// data/zulc-stream-16f877a.c prints "hello" through its DEBUGGER stream, asks for a byte (a byte 1),
+// reads it with getch and prints it plus one, then loops at 0x169.
+TEST(Debugging, TheDebuggerStreamPrintsAndReceivesThroughTheUserStream) {
+    DebugRig r("PIC16F877A");
+    r.start(kData + "zulc-stream-16f877a.hex");
+    streamOutput.clear();
+    ASSERT_TRUE(DBG_SET_TARGET_OUTPUT(collectOutput));
+    TDbgShortString e{};
+    ASSERT_TRUE(DBG_SEND_TARGET_INPUT('A', e, 255)) << text(e);
+    std::string err;
+    ASSERT_TRUE(r.setBreak(0x169, err)) << err;
+    const auto [reason, pc] = r.go(1);
+    EXPECT_EQ(reason, 1);
+    EXPECT_EQ(pc, 0x169);
+    EXPECT_EQ(streamOutput, "helloB");
+    EXPECT_EQ(r.readRam(0x20, 1), Bytes("A"));
+    ASSERT_TRUE(DBG_SET_TARGET_OUTPUT(nullptr));
+}
+
 // --- the run loop's frames ---
 
 TEST(Debugging, RunLoopReadsASplitFrameWholeAndKeepsStreamFramesBehindABadOne) {
