@@ -23,6 +23,7 @@ TargetPart TargetPart::FromRecord(const DEVICE_RECORD& record, DeviceDatabase& d
     }
     p.configBytes = p.pic18 ? static_cast<unsigned>(2 * words) : 2;
     p.calibration = !p.pic18 && record.get(device_field::osccal_location) != 0;
+    if (p.calibration) p.osccalAddress = record.get(device_field::osccal_location);
     if (p.calibration) p.factoryConfig = 0x2FFF;  // band-gap bits 12-13 as shipped: 10
     DEBUGGER_RECORD icd;
     if (record.get(device_field::icd_type) != 0 && devices.FindDebuggerRecord(record.get(device_field::icd_type), icd))

@@ -36,6 +36,7 @@ struct TargetPart {
     uint16_t protectMask = 0, protectValue = 0;  // PROTECT keyword: code-protected when (config AND mask) = value
     int protectWord = 1;          // its configuration word (PIC18: bytes 2(w-1), 2(w-1)+1)
     bool calibration = false;     // the last program word holds a factory calibration word
+    uint16_t osccalAddress = 0;   // the internal oscillator's calibration register (0: none)
     uint16_t calibrationWord = 0x3480;
     uint16_t factoryConfig = 0x3FFF;  // configuration word as shipped (12F675 band-gap bits 12-13)
     // Where the part's debug executive keeps W (its debugger record's W-save address; none 0xFFFF):

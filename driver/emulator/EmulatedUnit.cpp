@@ -448,7 +448,14 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
         // The count that 32 / count x base gives the target's clock for this unit's hardware type.
         const uint8_t type = hardwareType & 0xE0;
         const double base = (type == 0x20 || type == 0x40) ? 20 : (type == 0x60 || type == 0xA0) ? 40 : 3.68;
-        const long count = std::lround(32.0 * base / targetMhz);
+        // On a part with an internal oscillator the clock follows its calibration register: 4 MHz at
+        // the factory value, 0.1 % more for each step above it.
+        double mhz = targetMhz;
+        if (socket && socket->part.osccalAddress != 0) {
+            const int factory = socket->part.calibrationWord & 0xFF;
+            mhz = 4.0 * (1.0 + (sim_->ReadRam(socket->part.osccalAddress) - factory) / 1000.0);
+        }
+        const long count = std::lround(32.0 * base / mhz);
         const uint16_t c = static_cast<uint16_t>(std::clamp<long>(count, 1, 0xFFFF));
         return sendReply(0x97, Bytes{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)});
     }

@@ -378,6 +378,38 @@ TEST(Debugging, ClockSpeedIsTheConfiguredClock) {
     }
 }
 
+// The 12F675's internal oscillator runs at 4 MHz at its factory calibration value (0x80 here):
+// the calibration search writes the register until the clock reads 4 MHz, and the word is the RETLW
+// of that value.
+TEST(Debugging, CalibrationFindsTheValueOfFourMegahertz) {
+    DebugRig r("PIC12F675");
+    r.start(r.assemble(" list p=12f675\n __config 0x31C4\n org 0\nloop: goto loop\n end\n"));
+    auto chip = r.chip();
+    ASSERT_TRUE(chip);
+    uint16_t word = 0;
+    double mhz = 0;
+    // the oscillator runs slow at 0x40
+    TDbgShortString e{};
+    const uint8_t slow = 0x40;
+    ASSERT_TRUE(DBG_WRITE_RAM(0x90, 1, &slow, e, 255)) << text(e);
+    chip->Calibrate(word, mhz);
+    EXPECT_EQ(mhz, 4.0);
+    EXPECT_EQ(word, 0x3480);
+    EXPECT_EQ(chip->CalibrationWord, 0x3480);
+    const uint8_t osccal = r.unit().Simulated()->ReadRam(0x90);
+    EXPECT_GE(osccal, 0x7D);
+    EXPECT_LE(osccal, 0x83);
+    // a part without a calibration register refuses
+    DebugRig other("PIC16F877A");
+    other.start(other.assemble(kLoop877A));
+    try {
+        other.chip()->Calibrate(word, mhz);
+        ADD_FAILURE() << "calibrated";
+    } catch (const EICDException& e) {
+        EXPECT_EQ(e.Message(), "Cannot calibrate target, the device does not support this functionality.");
+    }
+}
+
 TEST(Debugging, WithoutADetectedChipTheEntriesSaySo) {
     SessionRig rig;
     TDbgShortString e{};
