@@ -369,6 +369,10 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
         return targetStatus(0);
     case 0x51:
         running = true;
+        streamMode_ = false;
+        hardwareBreak_ = 0xFFFFFFFF;  // released: the program runs on its own
+        firstStep_ = true;
+        lastAdvanceMs_ = clock_.nowMs();
         return targetStatus(1);
     case 0x52:
         running = false;

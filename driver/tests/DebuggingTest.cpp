@@ -447,6 +447,26 @@ TEST(Debugging, TheDebuggerStreamPrintsAndReceivesThroughTheUserStream) {
     ASSERT_TRUE(DBG_SET_TARGET_OUTPUT(nullptr));
 }
 
+// The host's input reaches the target in the order it was sent; the stack pops what it pushed last.
+TEST(Debugging, UserInputIsFirstInFirstOut) {
+    TUserStream stream;
+    for (char c : std::string("abc")) stream.AddInput(static_cast<uint8_t>(c));
+    std::string order;
+    while (stream.Count() > 0) order += static_cast<char>(stream.Pop());
+    EXPECT_EQ(order, "abc");
+    TByteStack stack;
+    stack.Push(1);
+    stack.Push(2);
+    EXPECT_EQ(stack.Pop(), 2);
+    EXPECT_EQ(stack.Pop(), 1);
+    try {
+        stack.Pop();
+        ADD_FAILURE() << "popped an empty stack";
+    } catch (const EBSStructEmpty& e) {
+        EXPECT_EQ(e.Message(), "The TByteStack was empty");
+    }
+}
+
 // --- the run loop's frames ---
 
 TEST(Debugging, RunLoopReadsASplitFrameWholeAndKeepsStreamFramesBehindABadOne) {
