@@ -410,6 +410,22 @@ TEST(Debugging, CalibrationFindsTheValueOfFourMegahertz) {
     }
 }
 
+// Without a debug executive (a download for programming only) the unit never halts the target.
+TEST(Debugging, ResetWithoutAnExecutiveFails) {
+    DebugRig r("PIC16F877A");
+    TDbgShortString name{}, e{};
+    WriteShortString(name, r.assemble(kLoop877A), 255);
+    uint8_t mode = 0;
+    ASSERT_TRUE(DBG_DOWNLOAD_TO_TARGET(name, &mode, nullptr, e, 255)) << text(e);
+    EXPECT_FALSE(DBG_RESET(e, 255));
+    EXPECT_EQ(text(e), "Could not start target: The target was not halted after reset Check the target oscillator and MCLR.");
+    EXPECT_EQ(r.unit().Simulated(), nullptr);
+    int32_t pc = 0;
+    uint8_t w = 0;
+    EXPECT_FALSE(DBG_STEP(&pc, &w, 0, e, 255));
+    EXPECT_EQ(text(e), "Could not single step: Unit in wrong mode or command not supported");
+}
+
 TEST(Debugging, WithoutADetectedChipTheEntriesSaySo) {
     SessionRig rig;
     TDbgShortString e{};
