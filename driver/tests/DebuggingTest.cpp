@@ -426,6 +426,24 @@ TEST(Debugging, ResetWithoutAnExecutiveFails) {
     EXPECT_EQ(text(e), "Could not single step: Unit in wrong mode or command not supported");
 }
 
+TEST(Debugging, HoldReleaseModesAndPatches) {
+    DebugRig r("PIC16F877A");
+    r.start(r.assemble(kLoop877A));
+    TDbgShortString e{};
+    uint8_t untouched[4] = {0xAA, 0xAA, 0xAA, 0xAA};
+    EXPECT_TRUE(DBG_READ_ROM(1, 0, 2, untouched, e, 255)) << text(e);
+    EXPECT_EQ(untouched[0], 0xAA);
+    EXPECT_TRUE(DBG_HALT(e, 255)) << text(e);
+    EXPECT_TRUE(DBG_RUN(e, 255)) << text(e);
+    EXPECT_TRUE(r.unit().running);
+    ASSERT_TRUE(DBG_RESET(e, 255)) << text(e);
+    EXPECT_EQ(r.step().first, 1);
+    // a patch waits for the next download
+    const uint8_t word[2] = {0x34, 0x12};
+    EXPECT_TRUE(DBG_MODIFY_ROM(0x20, 2, word, e, 255)) << text(e);
+    EXPECT_EQ(r.chip()->ProgramPatch.Data, Bytes("\x34\x12"));
+}
+
 TEST(Debugging, WithoutADetectedChipTheEntriesSaySo) {
     SessionRig rig;
     TDbgShortString e{};
@@ -437,6 +455,9 @@ TEST(Debugging, WithoutADetectedChipTheEntriesSaySo) {
     EXPECT_FALSE(DBG_STOP(e, 255));
     EXPECT_EQ(text(e), "Could not detect target chip");
     EXPECT_FALSE(DBG_SET_TARGET_OUTPUT(nullptr));
+    rig.unit->target = {};
+    EXPECT_FALSE(DBG_RUN(e, 255));
+    EXPECT_EQ(text(e), "Could not release reset: Could not detect target chip");
 }
 
 // --- the user stream ---
