@@ -1,6 +1,7 @@
 // The text form of records: every record prints into text that builds back the same 1024 bytes, the
 // named fields land in their bytes, and a bad line is reported with its file and line.
 #include "RecordText.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,39 @@ TEST(RecordText, DebuggerFieldsLandInTheirBytes) {
     EXPECT_EQ(d.reservedRam(31), DEBUGGER_RECORD::kNoAddress);
     EXPECT_EQ(d.forcedFuse(0), 7);
     EXPECT_EQ(d.forcedFuse(1), 0);
+}
+
+// The read-algorithm table fills entries 1, 2, ... in order; an executive HEX file next to the source
+// becomes the image bytes and debug_size; the text of the record gives the table back.
+TEST(RecordText, ReadAlgorithmAndExecutiveLandInTheirBytes) {
+    zul::testing::TempFolder folder;
+    folder.writeFile("exec.hex", ":020000040000FA\n:063E0000EB000000022FA0\n:00000001FF\n");
+    const std::string source = folder / "ICDC.icd";
+    DEBUGGER_RECORD d(recordFromText("name = @ICDC\nwaddress = 0x1EB\nexecutive = exec.hex\n"
+                                     "read_algorithm = 0x002 1 5\nread_algorithm = 0x0F0 16 2\n",
+                                     kKeywords, source));
+    EXPECT_EQ(d.get(debugger_field::waddress), 0x1EB);
+    EXPECT_EQ(d.readAlgorithm(1), (ReadAlgorithmEntry{0x002, 1, 5}));
+    EXPECT_EQ(d.readAlgorithm(2), (ReadAlgorithmEntry{0x0F0, 16, 2}));
+    EXPECT_EQ(d.readAlgorithm(3), ReadAlgorithmEntry{});
+    EXPECT_EQ(d.bytes[608], 0x02);  // entry 1 at offset 604 + 4
+    EXPECT_EQ(d.get(debugger_field::debug_size), 6);
+    const uint8_t image[] = {0xEB, 0x00, 0x00, 0x00, 0x02, 0x2F};
+    for (size_t k = 0; k < 6; ++k) EXPECT_EQ(d.executiveByte(k), image[k]) << k;
+    const std::string text = recordToText(d, kKeywords);
+    EXPECT_NE(text.find("read_algorithm = 0x0F0 16 2\n"), std::string::npos) << text;
+    EXPECT_EQ(recordFromText(text, kKeywords, "again").bytes, d.bytes);
+    for (const auto& [line, message] : std::vector<std::pair<std::string, std::string>>{
+             {"read_algorithm = 0x10 1\n", "a read_algorithm line is: address count how"},
+             {"read_algorithm = 0x10 1 7\n", "7 is larger than 6"},
+             {"executive = missing.hex\n", "cannot read the executive image"}}) {
+        try {
+            recordFromText("name = @ICDC\n" + line, kKeywords, source);
+            ADD_FAILURE() << line;
+        } catch (const DeviceDatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST(RecordText, BadLinesAreReportedWithTheirFileAndLine) {

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <sstream>
 
 namespace zul::devices {
@@ -240,8 +243,56 @@ void applyPartLine(DEVICE_RECORD& r, const Line& line, const std::vector<std::st
     }
 }
 
-void applyDebuggerLine(DEBUGGER_RECORD& r, const Line& line, const std::vector<std::string>& keywords) {
-    if (line.key == "reserved_ram") {
+// The bytes of an Intel HEX file from its lowest address on (gaps read 0xFF); the file is named
+// relative to the folder of the record's source.
+std::vector<uint8_t> executiveImage(const Line& line, const std::string& source) {
+    const std::filesystem::path path = std::filesystem::path(source).parent_path() / line.value;
+    std::ifstream in(path);
+    if (!in) fail(line, "cannot read the executive image " + path.string());
+    std::map<uint32_t, uint8_t> bytes;
+    uint32_t upper = 0;
+    for (std::string text; std::getline(in, text);) {
+        while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
+        if (text.empty()) continue;
+        if (text[0] != ':' || text.size() < 11 || text.size() % 2 == 0) fail(line, "bad HEX line in " + path.string());
+        std::vector<uint8_t> v;
+        for (size_t k = 1; k + 1 < text.size(); k += 2) {
+            unsigned byte = 0;
+            if (std::sscanf(text.substr(k, 2).c_str(), "%2x", &byte) != 1) fail(line, "bad HEX digits in " + path.string());
+            v.push_back(static_cast<uint8_t>(byte));
+        }
+        uint8_t sum = 0;
+        for (uint8_t b : v) sum = static_cast<uint8_t>(sum + b);
+        if (sum != 0 || v.size() != v[0] + 5u) fail(line, "bad HEX checksum or length in " + path.string());
+        const uint32_t address = upper | static_cast<uint32_t>(v[1] << 8 | v[2]);
+        if (v[3] == 0)
+            for (size_t k = 0; k < v[0]; ++k) bytes[address + static_cast<uint32_t>(k)] = v[4 + k];
+        else if (v[3] == 4 && v[0] == 2) upper = static_cast<uint32_t>(v[4] << 8 | v[5]) << 16;
+        else if (v[3] == 1) break;
+    }
+    if (bytes.empty()) return {};
+    const uint32_t first = bytes.begin()->first, last = bytes.rbegin()->first;
+    if (last - first + 1 > DEBUGGER_RECORD::kExecutiveSize)
+        fail(line, "the executive image is longer than " + std::to_string(DEBUGGER_RECORD::kExecutiveSize) + " bytes");
+    std::vector<uint8_t> image(last - first + 1, 0xFF);
+    for (auto [a, b] : bytes) image[a - first] = b;
+    return image;
+}
+
+void applyDebuggerLine(DEBUGGER_RECORD& r, const Line& line, const std::vector<std::string>& keywords, int& entry,
+                       const std::string& source) {
+    if (line.key == "read_algorithm") {
+        std::vector<std::string> v = words(line.value);
+        if (v.size() != 3) fail(line, "a read_algorithm line is: address count how");
+        if (++entry > DEBUGGER_RECORD::kReadAlgorithmEntries) fail(line, "more than 48 read_algorithm entries");
+        r.setReadAlgorithm(entry, ReadAlgorithmEntry{static_cast<uint16_t>(number(line, v[0], 0xFFFF)),
+                                                     static_cast<uint8_t>(number(line, v[1], 0xFF)),
+                                                     static_cast<uint8_t>(number(line, v[2], 6))});
+    } else if (line.key == "executive") {
+        const std::vector<uint8_t> image = executiveImage(line, source);
+        for (size_t k = 0; k < image.size(); ++k) r.setExecutiveByte(k, image[k]);
+        r.set(debugger_field::debug_size, static_cast<uint16_t>(image.size()));
+    } else if (line.key == "reserved_ram") {
         std::vector<std::string> v = words(line.value);
         if (v.size() > DEBUGGER_RECORD::kReservedRamCount) fail(line, "more than 32 reserved RAM addresses");
         for (size_t j = 0; j < v.size(); ++j) r.setReservedRam(static_cast<int>(j), static_cast<uint16_t>(number(line, v[j], 0xFFFF)));
@@ -287,8 +338,9 @@ DeviceFileRecord recordFromText(const std::string& text, const std::vector<std::
     } else if (kind == Kind::Debugger) {
         DEBUGGER_RECORD debugger;
         for (int j = 0; j < DEBUGGER_RECORD::kReservedRamCount; ++j) debugger.setReservedRam(j, DEBUGGER_RECORD::kNoAddress);
+        int entry = 0;
         for (const Line& line : lines)
-            if (line.key != "name" && !line.key.starts_with("bytes")) applyDebuggerLine(debugger, line, keywords);
+            if (line.key != "name" && !line.key.starts_with("bytes")) applyDebuggerLine(debugger, line, keywords, entry, source);
         record = debugger;
     } else {
         for (const Line& line : lines)
@@ -357,6 +409,14 @@ void printDebugger(std::ostringstream& out, const DEBUGGER_RECORD& r, const std:
         fuses += " " + name;
     }
     if (!fuses.empty()) out << "forced_fuses =" << fuses << "\n";
+    // The read-algorithm table up to its last used entry; the executive image comes back as bytes.
+    int used = 0;
+    for (int e = 1; e <= DEBUGGER_RECORD::kReadAlgorithmEntries; ++e)
+        if (!(r.readAlgorithm(e) == ReadAlgorithmEntry{})) used = e;
+    for (int e = 1; e <= used; ++e) {
+        const ReadAlgorithmEntry a = r.readAlgorithm(e);
+        out << "read_algorithm = " << hex(a.address, 3) << " " << int(a.count) << " " << int(a.how) << "\n";
+    }
 }
 
 // A name that reads back as itself from a "name = " line.

@@ -476,11 +476,7 @@ void TFPIC::RestoreCalibrationWord() {
 
 // --- TDebugCapable ---
 
-bool TDebugCapable::Go(uint32_t&, bool) { throw EICDException("Debugging is not available for this chip"); }
-
-void TDebugCapable::Calibrate(uint16_t&, double&) {
-    throw EICDException("Cannot calibrate target, the device does not support this functionality.");
-}
+// The debugging operations are in DebugCapable.cpp.
 
 // --- the factory's choice of class ---
 

@@ -13,6 +13,7 @@
 // - PIC18: byte addresses; configuration bytes from 0x300000; data EEPROM byte k at 0xF00000 + k.
 #pragma once
 
+#include "DebugStructures.h"
 #include "DeviceDatabase.h"
 #include "ZulCommands.h"
 
@@ -192,16 +193,58 @@ public:
     uint32_t LastStopAddress = 0;
     bool ResumeOverBreak = false;
     uint8_t BreakStyle = 0;
+    TBreakPointList Breakpoints;
+    TAliasList Aliases;
+    TUserStream UserStream;
+    TByteStack ByteStack;
 
-    // Debugging (the run-control issue fills these in).
+    void SetIcdRecord(const DEBUGGER_RECORD& record) override;
+    bool Pic18() const { return record_.isPic18(); }
+
+    // --- the debug executive and the target's state ---
+    void DownloadDebugExecutive(const Progress& progress, bool cancelAllowed, bool pic18, int verifyHigh, int verifyLow,
+                                int writeHigh, int writeLow, bool verifyCancelAllowed);
+    void ResetTarget();
+    uint32_t Step();
+    void ReadWRegister(Bytes& out);
+    // The mirrored call stack: return addresses, oldest first (three bytes each, low first, on the
+    // byte stack).
+    std::vector<uint32_t> ReadStack() const;
+    // Data memory through the read-algorithm table.
+    void ReadRam(int32_t address, int count, Bytes& out);
+    void WriteRam(const StoredMem& block);
+    // flags[i] for address start + i: 1 when the address reads a register of the part, else 0.
+    void ValidRamMap(int32_t start, int count, uint8_t* flags) const;
+    void ReadDebugEeprom(int32_t address, int count, StoredMem& out);
+    void WriteDebugEeprom(const StoredMem& block);
+    double MeasureClock();
+    void AddInput(uint8_t b) { UserStream.AddInput(b); }
+    void SetOutputCallback(TDbgTargetOutputProc callback) { UserStream.Output = callback; }
+    // One frame of a running target, without waiting for it: true for a packet (in packet), false for
+    // a user-stream frame handled here or nothing at all.
+    bool PollPacket(ZULPacket& packet);
+    void PrepareCalibrationProgram();
+    void SetCalibrationConfig();
+
+    // --- run control and breakpoints ---
     virtual bool Go(uint32_t& stopAddress, bool userStream);
     virtual void RequestStop() { Running = false; }
-    virtual int MaxBreakpoints() { return 1; }
+    virtual int MaxBreakpoints() { return BreakStyle == 1 ? -1 : BreakStyle == 0 ? 1 : 0; }
     virtual void Calibrate(uint16_t& word, double& mhz);
-    virtual bool AddBreakpoint(uint32_t) { return false; }
-    virtual bool RemoveBreakpoint(uint32_t) { return false; }
-    virtual void SetBreakStyle(uint8_t style) { BreakStyle = style; }
+    virtual bool AddBreakpoint(uint32_t address);
+    virtual bool RemoveBreakpoint(uint32_t address);
+    virtual void SetBreakStyle(uint8_t style);
+    // The style a new chip starts with (no breakpoints to convert, no reset).
+    void InitBreakStyle(uint8_t style) { BreakStyle = Breakpoints.Style = style; }
     virtual void CopyProgramImage() {}
+
+protected:
+    uint32_t executiveStart() const;
+    uint16_t breakWord() const { return Pic18() ? 0x00E0 : 0x0061; }
+    void writeFlashBreak(TBreakPoint& bp);
+    void restoreFlashBreak(const TBreakPoint& bp);
+    void handleStreamFrame(const ZULPacket& frame);
+    bool gotPacket_ = false;
 };
 
 class TFPIC16 : public TDebugCapable {

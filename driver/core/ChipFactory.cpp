@@ -1,4 +1,5 @@
 #include "ChipFactory.h"
+#include "Session.h"
 
 namespace zul::drv {
 
@@ -23,7 +24,10 @@ void TGetPic::copySettings(TVirtualChip& chip) {
         pic->EraseMode = eraseMode_;
         pic->ProgramMode = programMode_;
     }
-    if (auto* debug = dynamic_cast<TDebugCapable*>(&chip)) debug->SetBreakStyle(breakStyle_);
+    if (auto* debug = dynamic_cast<TDebugCapable*>(&chip)) {
+        debug->InitBreakStyle(breakStyle_);
+        if (session) debug->SetOutputCallback(session->TargetOutputCallback);
+    }
 }
 
 std::shared_ptr<TVirtualChip> TGetPic::chipFor(const DEVICE_RECORD& record) {

@@ -229,6 +229,67 @@ bool ZulLink::ReceivePacketOrStream(ZULPacket& packet, uint8_t& firstByte, uint3
     return result;
 }
 
+ZulLink::Poll ZulLink::PollFrame(ZULPacket& packet, uint32_t byteTimeoutMs) {
+    ClearRxHistory();
+    app_.Idle();
+    ByteTransport& t = transport();
+    if (t.BytesAvailable(1) < 1) return Poll::Nothing;
+    Bytes taken = ReadBytesTimeout(1, byteTimeoutMs);
+    if (taken.empty()) return Poll::Nothing;
+    const uint8_t start = static_cast<uint8_t>(taken[0]);
+    auto more = [&](size_t n) {
+        Bytes b = ReadBytesTimeout(n, byteTimeoutMs);
+        taken += b;
+        return b;
+    };
+    auto bad = [&] {
+        log_.LogReceived(taken);
+        write(Bytes(1, kNak));
+        log_.LogSent(Bytes(1, kNak));
+        return Poll::Bad;
+    };
+    if (start == kStream) {
+        Bytes code = more(1);
+        if (code.empty()) return bad();
+        if (static_cast<uint8_t>(code[0]) == 2) {
+            Bytes mark = more(1);
+            if (mark.empty() || static_cast<uint8_t>(mark[0]) != kStream) return bad();
+            Bytes value = more(1);
+            if (value.empty()) return bad();
+            packet.Data = Bytes{0x02, 0x08} + value;
+        } else {
+            packet.Data = code;
+        }
+        log_.LogReceived(taken);
+        return Poll::Stream;
+    }
+    if (start == kDone) {
+        log_.LogReceived(taken);
+        packet.Data = Bytes{0x01, 0x07};
+        packet.Checksum = 0x06;
+        return Poll::Packet;
+    }
+    if (start != 0x03 && start != 0x04) {
+        log_.LogReceived(taken);
+        return Poll::Bad;  // a stray byte: dropped alone
+    }
+    Bytes len = more(1);
+    if (len.empty() || len[0] == 0) return bad();
+    Bytes body = more(static_cast<uint8_t>(len[0]));
+    if (body.empty()) return bad();
+    Bytes xorByte = more(1);
+    if (xorByte.empty()) return bad();
+    ZULPacket p;
+    p.Data = len + body;
+    p.Checksum = static_cast<uint8_t>(xorByte[0]);
+    if (PacketChecksum(p) != p.Checksum) return bad();
+    log_.LogReceived(taken);
+    write(Bytes(1, kAck));
+    log_.LogSent(Bytes(1, kAck));
+    packet = p;
+    return Poll::Packet;
+}
+
 void ZulLink::ReceiveExpected(uint8_t expected, uint32_t timeoutMs, ZULPacket& packet) {
     if (!ReceivePacket(packet, timeoutMs)) throw MakeNoRsp("No response from the ICD");
     uint8_t cmd;
@@ -255,6 +316,12 @@ void ZulLink::ReadStartupPacket() {
 
 void ZulLink::SendUserStreamByte(uint8_t b) {
     const Bytes bytes{static_cast<char>(kStream), static_cast<char>(b)};
+    log_.LogSent(bytes);
+    write(bytes);
+}
+
+void ZulLink::SendRawByte(uint8_t b) {
+    const Bytes bytes(1, static_cast<char>(b));
     log_.LogSent(bytes);
     write(bytes);
 }

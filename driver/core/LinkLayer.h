@@ -65,8 +65,15 @@ public:
     bool ReceivePacket(ZULPacket& packet, uint32_t timeoutMs);
     bool ReceivePacketOrStream(ZULPacket& packet, uint8_t& firstByte, uint32_t timeoutMs);
     void ReceiveExpected(uint8_t expectedCmd, uint32_t timeoutMs, ZULPacket& packet);
+    // One frame of a running target, without waiting for its first byte; once a frame has begun its
+    // other bytes are read with byteTimeoutMs. A bad frame is answered 05 and nothing behind it is
+    // drained, so user-stream frames that follow it still arrive.
+    enum class Poll { Nothing, Packet, Stream, Bad };
+    Poll PollFrame(ZULPacket& packet, uint32_t byteTimeoutMs);
     void ReadStartupPacket();
     void SendUserStreamByte(uint8_t b);
+    // One byte alone, outside any frame (0x02 interrupts a running target).
+    void SendRawByte(uint8_t b);
     void ResetIcdLink();
     // The build's reset of the unit, when it is not the DTR pulse above (the serial build reopens the port).
     std::function<void()> resetProcedure;

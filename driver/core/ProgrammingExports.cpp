@@ -123,9 +123,15 @@ uint8_t DBG_DOWNLOAD_TO_TARGET(const uint8_t* fileName, uint8_t* debugMode, TDbg
                 mode = chip->IsDebugEnabled() ? 1 : 0;
             chip->KeepFactoryConfigBits();
             chip->SaveCalibrationWord();
-            // The debug executive download belongs to the debugging support; until it exists a debug
-            // download programs the image the same way.
             chip->ProgramAll(progress, true, true);
+            // A debug download adds the debug executive and the jump to it at the debug vector.
+            if (mode == 1) {
+                if (auto debug = std::dynamic_pointer_cast<TDebugCapable>(chip)) {
+                    const uint8_t family = chip->Record().get(device_field::family);
+                    if (family == 3 || family == 1)
+                        debug->DownloadDebugExecutive(progress, true, family == 3, 100, 99, 100, 99, true);
+                }
+            }
             if (debugMode) *debugMode = mode;
             chip->WriteConfig();
             chip->RestoreCalibrationWord();

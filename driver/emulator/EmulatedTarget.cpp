@@ -2,7 +2,7 @@
 
 namespace zul::emu {
 
-TargetPart TargetPart::FromRecord(const DEVICE_RECORD& record, const DeviceDatabase& devices, uint8_t revision) {
+TargetPart TargetPart::FromRecord(const DEVICE_RECORD& record, DeviceDatabase& devices, uint8_t revision) {
     TargetPart p;
     p.name = record.name();
     p.pic18 = record.isPic18();
@@ -23,7 +23,11 @@ TargetPart TargetPart::FromRecord(const DEVICE_RECORD& record, const DeviceDatab
     }
     p.configBytes = p.pic18 ? static_cast<unsigned>(2 * words) : 2;
     p.calibration = !p.pic18 && record.get(device_field::osccal_location) != 0;
+    if (p.calibration) p.osccalAddress = record.get(device_field::osccal_location);
     if (p.calibration) p.factoryConfig = 0x2FFF;  // band-gap bits 12-13 as shipped: 10
+    DEBUGGER_RECORD icd;
+    if (record.get(device_field::icd_type) != 0 && devices.FindDebuggerRecord(record.get(device_field::icd_type), icd))
+        p.wSaveAddress = icd.get(debugger_field::waddress);
     return p;
 }
 
@@ -49,6 +53,11 @@ bool EmulatedTarget::IsProgramEraseCode(uint8_t code) {
     }
 }
 
+bool EmulatedTarget::DebugVectorWritten() const {
+    if (part.pic18) return (debugVector18_[1] & 0xFF) == 0xEF;  // GOTO, first word high byte
+    return (debugVector14_ & 0x3800) == 0x2800;                  // GOTO
+}
+
 bool EmulatedTarget::CodeProtected() const {
     if (part.protectMask == 0) return false;
     const size_t at = 2 * static_cast<size_t>(part.protectWord - 1);
@@ -64,6 +73,7 @@ uint16_t EmulatedTarget::readWord14(uint32_t a) const {
     uint16_t w = 0x3FFF;
     if (a < flash14_.size()) w = flash14_[a];
     else if (a >= 0x2000 && a <= 0x2003) w = id14_[a - 0x2000];
+    else if (a == 0x2004) w = debugVector14_;
     else if (a == 0x2006) w = part.deviceId;
     else if (a == 0x2007) w = static_cast<uint16_t>((config_[0] | config_[1] << 8) & 0x3FFF);
     if (a < flash14_.size()) {
@@ -78,6 +88,7 @@ void EmulatedTarget::writeWord14(uint32_t a, uint16_t word, bool erase) {
     auto put = [&](uint16_t& cell) { cell = erase ? word : static_cast<uint16_t>(cell & word); };
     if (a < flash14_.size()) put(flash14_[a]);
     else if (a >= 0x2000 && a <= 0x2003) put(id14_[a - 0x2000]);
+    else if (a == 0x2004) put(debugVector14_);
     else if (a == 0x2007) {
         uint16_t cell = static_cast<uint16_t>(config_[0] | config_[1] << 8);
         put(cell);
@@ -92,6 +103,7 @@ uint8_t EmulatedTarget::readByte18(uint32_t a) const {
         auto s = stuckBits.find(a);
         if (s != stuckBits.end()) v = static_cast<uint8_t>((v & ~s->second.first) | (s->second.second & s->second.first));
     } else if (a >= 0x200000 && a < 0x200008) v = id18_[a - 0x200000];
+    else if (a >= 0x200028 && a < 0x20002C) v = debugVector18_[a - 0x200028];
     else if (a >= 0x300000 && a < 0x300000 + config_.size()) v = config_[a - 0x300000];
     else if (a == 0x3FFFFE) v = static_cast<uint8_t>(part.deviceId & 0xFF);
     else if (a == 0x3FFFFF) v = static_cast<uint8_t>(part.deviceId >> 8);
@@ -101,6 +113,7 @@ uint8_t EmulatedTarget::readByte18(uint32_t a) const {
 void EmulatedTarget::writeByte18(uint32_t a, uint8_t byte, bool erase) {
     if (a < flash18_.size()) flash18_[a] = erase ? byte : static_cast<uint8_t>(flash18_[a] & byte);
     else if (a >= 0x200000 && a < 0x200008) id18_[a - 0x200000] = erase ? byte : static_cast<uint8_t>(id18_[a - 0x200000] & byte);
+    else if (a >= 0x200028 && a < 0x20002C) debugVector18_[a - 0x200028] = byte;
     else if (a >= 0x300000 && a < 0x300000 + config_.size()) config_[a - 0x300000] = byte;  // written as a whole
 }
 
@@ -141,6 +154,21 @@ Bytes EmulatedTarget::ReadProgram(uint32_t address, unsigned count) const {
     return out;
 }
 
+void EmulatedTarget::PatchProgram(uint32_t address, const Bytes& data) {
+    const uint8_t saved = access_;
+    access_ = part.pic18 ? 0x2B : 0x10;
+    WriteProgram(address, data);
+    access_ = saved;
+}
+
+Bytes EmulatedTarget::ReadProgramOfPart(uint32_t address, unsigned count) {
+    const uint8_t saved = access_;
+    access_ = part.pic18 ? 0x2B : 0x10;
+    Bytes out = ReadProgram(address, count);
+    access_ = saved;
+    return out;
+}
+
 void EmulatedTarget::WriteEeprom(uint32_t address, const Bytes& data) {
     if (part.name.empty()) return;
     for (size_t i = 0; i < data.size(); ++i)
@@ -161,6 +189,8 @@ void EmulatedTarget::Erase(int kind) {
         std::fill(flash18_.begin(), flash18_.end(), 0xFF);
         std::fill(id14_.begin(), id14_.end(), 0x3FFF);
         std::fill(id18_.begin(), id18_.end(), 0xFF);
+        debugVector14_ = 0x3FFF;
+        std::fill(debugVector18_.begin(), debugVector18_.end(), 0xFF);
     }
     if (kind == 1 || kind == 2) std::fill(eeprom_.begin(), eeprom_.end(), 0xFF);
     if (kind == 2) {

@@ -36,11 +36,15 @@ struct TargetPart {
     uint16_t protectMask = 0, protectValue = 0;  // PROTECT keyword: code-protected when (config AND mask) = value
     int protectWord = 1;          // its configuration word (PIC18: bytes 2(w-1), 2(w-1)+1)
     bool calibration = false;     // the last program word holds a factory calibration word
+    uint16_t osccalAddress = 0;   // the internal oscillator's calibration register (0: none)
     uint16_t calibrationWord = 0x3480;
     uint16_t factoryConfig = 0x3FFF;  // configuration word as shipped (12F675 band-gap bits 12-13)
+    // Where the part's debug executive keeps W (its debugger record's W-save address; none 0xFFFF):
+    // a RAM read there while the target is halted gives W.
+    uint16_t wSaveAddress = 0xFFFF;
 
     // The part of a devices.dat record (IDs, sizes, configuration, PROTECT keyword, calibration).
-    static TargetPart FromRecord(const DEVICE_RECORD& record, const DeviceDatabase& devices, uint8_t revision = 1);
+    static TargetPart FromRecord(const DEVICE_RECORD& record, DeviceDatabase& devices, uint8_t revision = 1);
 };
 
 class EmulatedTarget {
@@ -57,10 +61,16 @@ public:
 
     void WriteProgram(uint32_t address, const Bytes& data);
     Bytes ReadProgram(uint32_t address, unsigned count) const;
+    // Program memory as the running debugger reads and writes it (commands 0x64, 0x65): in the part's
+    // own family whatever the access code, each word erased before it is written.
+    void PatchProgram(uint32_t address, const Bytes& data);
+    Bytes ReadProgramOfPart(uint32_t address, unsigned count);
     void WriteEeprom(uint32_t address, const Bytes& data);
     Bytes ReadEeprom(uint32_t address, unsigned count) const;
     void Erase(int kind);
     bool CodeProtected() const;
+    // A jump to a debug executive is at the debug vector (14-bit word 0x2004, PIC18 0x200028).
+    bool DebugVectorWritten() const;
 
     // Direct views for tests.
     uint16_t Word(uint32_t address) const;           // 14-bit program or configuration word
@@ -81,6 +91,8 @@ private:
     std::vector<uint8_t> config_;
     std::vector<uint16_t> id14_;
     std::vector<uint8_t> id18_;
+    uint16_t debugVector14_ = 0x3FFF;
+    std::vector<uint8_t> debugVector18_ = std::vector<uint8_t>(4, 0xFF);
 };
 
 }  // namespace zul::emu

@@ -1,6 +1,7 @@
 #include "EmulatedUnit.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zul::emu {
 
@@ -40,6 +41,7 @@ void EmulatedUnit::send(const Bytes& bytes) {
 }
 
 Bytes EmulatedUnit::TakeDue(int pcBaud) {
+    Advance();
     Bytes taken;
     const uint64_t now = clock_.nowMs();
     while (!out_.empty() && out_.front().due <= now) {
@@ -69,6 +71,8 @@ void EmulatedUnit::restart() {
     rx_ = Rx::Idle;
     frame_.clear();
     debugMode = bootMode = running = false;
+    streamMode_ = false;
+    userInput_.clear();
     vppOn = false;
     lastReply_.clear();
     currentCmd_ = 0;
@@ -135,11 +139,18 @@ void EmulatedUnit::FromPc(const Bytes& bytes, int pcBaud) {
             } else if (v == kStream) {
                 rx_ = Rx::Stream;
             } else if (v == 0x02) {
-                running = false;  // interrupt a running target
+                if (!sim_) {
+                    running = false;  // interrupt a running target
+                } else if (streamMode_) {
+                    streamMode_ = false;  // the run goes on, without its stream
+                    pc = 0xFFFFFF;
+                    targetStatus(1);
+                }
             }
             break;
         case Rx::Stream:
-            rx_ = Rx::Idle;  // one input byte for the target program; the slot has no program
+            rx_ = Rx::Idle;  // one input byte for the target program
+            userInput_.push_back(v);
             break;
         case Rx::Len:
             frame_ += static_cast<char>(v);
@@ -291,9 +302,15 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
         romAccess = b(p, 0);
         if (socket) socket->SetAccess(romAccess);
         return done();
-    case 0x42:
     case 0x64:
+        if (socket && sim_) {
+            writeDebugRom(a3, p.size() > 3 ? p.substr(3) : Bytes());
+            return done();
+        }
+        [[fallthrough]];
+    case 0x42:
         if (socket && cmd == 0x42) {
+            replaced_.clear();
             socket->WriteProgram(a3, p.size() > 3 ? p.substr(3) : Bytes());
             return done();
         }
@@ -302,6 +319,7 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
     case 0x43:
         if (socket) {
             if (!p.empty()) socket->Erase(b(p, 0));
+            if (!p.empty() && b(p, 0) != 1) replaced_.clear();
             return done();
         }
         if (p.empty() || b(p, 0) == 0 || b(p, 0) == 2) rom.clear();
@@ -312,10 +330,17 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
         if (p.size() != 4 || b(p, 3) > 250) return refuse();
         uint32_t at = addrMaybeWrong(a3);
         Bytes r{static_cast<char>(at & 0xFF), static_cast<char>((at >> 8) & 0xFF), static_cast<char>(at >> 16)};
+        if (socket && cmd == 0x65 && sim_) return sendReply(0xC4, r + socket->ReadProgramOfPart(a3, b(p, 3)));
         return sendReply(0xC4, r + (socket && cmd == 0x44 ? socket->ReadProgram(a3, b(p, 3)) : readTargetRom(a3, b(p, 3))));
     }
-    case 0x45:
     case 0x63:
+        if (sim_) {
+            for (size_t i = 2; i < p.size(); ++i) sim_->SetEepromByte(a2 + static_cast<uint32_t>(i - 2), b(p, i));
+            if (socket) socket->WriteEeprom(a2, p.size() > 2 ? p.substr(2) : Bytes());
+            return done();
+        }
+        [[fallthrough]];
+    case 0x45:
         if (socket && cmd == 0x45) {
             socket->WriteEeprom(a2, p.size() > 2 ? p.substr(2) : Bytes());
             return done();
@@ -327,6 +352,10 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
         if (p.size() != 3 || b(p, 2) > 250) return refuse();
         uint32_t at = addrMaybeWrong(a2);
         Bytes r{static_cast<char>(at & 0xFF), static_cast<char>((at >> 8) & 0xFF)};
+        if (sim_ && cmd == 0x62) {
+            for (unsigned i = 0; i < b(p, 2); ++i) r += static_cast<char>(sim_->EepromByte(a2 + i));
+            return sendReply(0xE2, r);
+        }
         if (socket && cmd == 0x46) return sendReply(0xE2, r + socket->ReadEeprom(a2, b(p, 2)));
         for (unsigned i = 0; i < b(p, 2); ++i) {
             auto it = dataEeprom.find(a2 + i);
@@ -336,43 +365,249 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
     }
     case 0x50:
         running = false;
+        streamMode_ = false;
         return targetStatus(0);
     case 0x51:
         running = true;
+        streamMode_ = false;
+        hardwareBreak_ = 0xFFFFFFFF;  // released: the program runs on its own
+        firstStep_ = true;
+        lastAdvanceMs_ = clock_.nowMs();
         return targetStatus(1);
     case 0x52:
-        debugMode = true;
         running = false;
+        streamMode_ = false;
+        if (socket) {
+            // A debug executive must have been written; gpsim must model the part.
+            if (socket->DebugVectorWritten()) loadSimulation();
+            else sim_.reset();
+            if (!sim_) {
+                debugMode = false;  // gpsim does not model the part: the target never halts
+                pc = 0;
+                return targetStatus(1);
+            }
+        }
+        debugMode = true;
         pc = 0;
         return targetStatus(0);
     case 0x53:
+        if (sim_) haltSimulation();
         running = false;
+        streamMode_ = false;
         return targetStatus(0);
     case 0x54:
-        pc = a3;
+        if (!sim_) {
+            pc = a3;
+            running = true;
+            return;  // no reply
+        }
+        hardwareBreak_ = a3;
+        streamMode_ = b(p, 3) == 1;
         running = true;
+        firstStep_ = true;
+        lastAdvanceMs_ = clock_.nowMs();
+        if (!streamMode_) {
+            pc = 0xFFFFFF;
+            targetStatus(1);  // running; the PC asks with 0x56 from now on
+        }
         return;  // no reply
     case 0x55:
+        if (sim_) {
+            running = false;
+            streamMode_ = false;
+            sim_->Step();
+            pc = sim_->Pc();
+            return targetStatus(0);
+        }
         pc += 1;
         return targetStatus(0);
     case 0x56:
+        if (sim_) {
+            if (running) pc = 0xFFFFFF;
+            return targetStatus(running ? 1 : 0);
+        }
         return targetStatus(running ? 1 : 0);
     case 0x60: {
         if (p.size() != 3 || b(p, 2) > 250) return refuse();
         Bytes r{p[0], p[1]};
         for (unsigned i = 0; i < b(p, 2); ++i) {
+            if (sim_) {
+                const bool w = socket && a2 + i == socket->part.wSaveAddress && !running;
+                r += static_cast<char>(w ? sim_->W() : sim_->ReadRam(a2 + i));
+                continue;
+            }
             auto it = ram.find(a2 + i);
             r += static_cast<char>(it == ram.end() ? 0 : it->second);
         }
         return sendReply(0xE0, r);
     }
     case 0x61:
-        for (size_t i = 2; i < p.size(); ++i) ram[a2 + static_cast<uint32_t>(i - 2)] = b(p, i);
+        for (size_t i = 2; i < p.size(); ++i) {
+            if (sim_) sim_->WriteRam(a2 + static_cast<uint32_t>(i - 2), b(p, i));
+            else ram[a2 + static_cast<uint32_t>(i - 2)] = b(p, i);
+        }
         return done();
-    case 0x66:
-        return sendReply(0x97, Bytes{0x10, 0x00});
+    case 0x66: {
+        if (!sim_) return sendReply(0x97, Bytes{0x10, 0x00});
+        // The count that 32 / count x base gives the target's clock for this unit's hardware type.
+        const uint8_t type = hardwareType & 0xE0;
+        const double base = (type == 0x20 || type == 0x40) ? 20 : (type == 0x60 || type == 0xA0) ? 40 : 3.68;
+        // On a part with an internal oscillator the clock follows its calibration register: 4 MHz at
+        // the factory value, 0.1 % more for each step above it.
+        double mhz = targetMhz;
+        if (socket && socket->part.osccalAddress != 0) {
+            const int factory = socket->part.calibrationWord & 0xFF;
+            mhz = 4.0 * (1.0 + (sim_->ReadRam(socket->part.osccalAddress) - factory) / 1000.0);
+        }
+        const long count = std::lround(32.0 * base / mhz);
+        const uint16_t c = static_cast<uint16_t>(std::clamp<long>(count, 1, 0xFFFF));
+        return sendReply(0x97, Bytes{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)});
+    }
     default:
         return refuse();
+    }
+}
+
+uint16_t EmulatedUnit::breakWord() const { return socket && socket->part.pic18 ? 0x00E0 : 0x0061; }
+
+void EmulatedUnit::loadSimulation() {
+    sim_ = GpsimTarget::Create(socket->part.name);
+    if (!sim_) return;
+    const TargetPart& part = socket->part;
+    if (part.pic18) {
+        for (uint32_t w = 0; w < part.programWords && w < sim_->ProgramWords(); ++w) {
+            auto it = replaced_.find(2 * w);
+            const uint16_t word = it != replaced_.end() ? it->second
+                                                        : static_cast<uint16_t>(socket->Byte(2 * w) | socket->Byte(2 * w + 1) << 8);
+            if (word != 0xFFFF) sim_->SetProgramWord(w, word);
+        }
+        for (unsigned k = 0; 2 * k < part.configBytes; ++k)
+            sim_->SetConfigWord(0x300000 + 2 * k, static_cast<uint16_t>(socket->Byte(0x300000 + 2 * k) |
+                                                                         socket->Byte(0x300000 + 2 * k + 1) << 8));
+    } else {
+        for (uint32_t w = 0; w < part.programWords && w < sim_->ProgramWords(); ++w) {
+            auto it = replaced_.find(w);
+            const uint16_t word = it != replaced_.end() ? it->second : socket->Word(w);
+            if (word != 0x3FFF) sim_->SetProgramWord(w, word);
+        }
+        sim_->SetConfigWord(0x2007, socket->Word(0x2007));
+    }
+    for (uint32_t k = 0; k < part.eepromBytes; ++k) sim_->SetEepromByte(k, socket->EepromByte(k));
+    uart_ = {};
+    // A fresh processor is in its power-on state, as gpsim run on its own starts the part.
+}
+
+// 0x64 while debugging: the socket's flash takes the bytes; a break word there is remembered with the
+// word it replaced, which the simulated program keeps executing.
+void EmulatedUnit::writeDebugRom(uint32_t address, const Bytes& data) {
+    const bool pic18 = socket->part.pic18;
+    const uint32_t first = pic18 ? address & ~1u : address;
+    const uint32_t end = pic18 ? address + static_cast<uint32_t>(data.size()) : address + static_cast<uint32_t>(data.size() / 2);
+    std::map<uint32_t, uint16_t> before;
+    for (uint32_t a = first; a < end; a += pic18 ? 2 : 1)
+        before[a] = pic18 ? static_cast<uint16_t>(socket->Byte(a) | socket->Byte(a + 1) << 8) : socket->Word(a);
+    socket->PatchProgram(address, data);
+    for (auto [a, old] : before) {
+        const uint16_t now = pic18 ? static_cast<uint16_t>(socket->Byte(a) | socket->Byte(a + 1) << 8) : socket->Word(a);
+        const uint32_t index = pic18 ? a / 2 : a;
+        if (now == breakWord()) {
+            if (old != breakWord()) replaced_[a] = old;
+        } else {
+            replaced_.erase(a);
+            sim_->SetProgramWord(index, now);
+        }
+    }
+}
+
+void EmulatedUnit::sendStream(const Bytes& bytes) { send(bytes); }
+
+// A halt of a run: in stream mode the PC's stack mirror is brought up to date (what was reported last
+// popped, every return address pushed as three bytes, low first) and the halt report sent.
+void EmulatedUnit::haltSimulation() {
+    running = false;
+    pc = sim_->Pc();
+    if (!streamMode_) return;
+    streamMode_ = false;
+    for (size_t i = 0; i < stackBytesReported_; ++i) sendStream(Bytes{static_cast<char>(kStream), 0x03});
+    stackBytesReported_ = 0;
+    for (uint32_t r : sim_->ReturnStack()) {
+        for (int k = 0; k < 3; ++k)
+            sendStream(Bytes{static_cast<char>(kStream), 0x02, static_cast<char>(kStream), static_cast<char>((r >> (8 * k)) & 0xFF)});
+        stackBytesReported_ += 3;
+    }
+    targetStatus(0);
+}
+
+void EmulatedUnit::Advance() {
+    const uint64_t now = clock_.nowMs();
+    if (!sim_ || !running) {
+        lastAdvanceMs_ = now;
+        return;
+    }
+    const uint64_t elapsed = std::min<uint64_t>(now - lastAdvanceMs_, 50);
+    lastAdvanceMs_ = now;
+    const uint64_t budget = static_cast<uint64_t>(elapsed * targetMhz * 1000.0 / 4.0);
+    const uint64_t start = sim_->Cycles();
+    while (running && sim_->Cycles() - start < budget) {
+        const uint32_t at = sim_->Pc();
+        if (!firstStep_ && replaced_.count(at) != 0) return haltSimulation();  // a flash break word
+        firstStep_ = false;
+        sim_->Step();
+        serviceUserStream();
+        if (at == hardwareBreak_) return haltSimulation();  // halted after the instruction
+    }
+}
+
+// The DEBUGGER stream: RB3 sampled against the cycle count while it is an output (a falling edge
+// starts a byte; 8 data bits, low first, sampled in the middle of each bit), and driven with the
+// PC's input bytes (start bit, 8 data bits, stop bit; high between bytes). A byte 1 from the program
+// asks for input; from then on the unit holds the line.
+void EmulatedUnit::serviceUserStream() {
+    const bool pic18 = socket->part.pic18;
+    const uint32_t port = pic18 ? 0xF81 : 0x06, tris = pic18 ? 0xF93 : 0x86;
+    const double bitCycles = targetMhz * 1e6 / 4.0 / 2400.0;
+    const uint64_t now = sim_->Cycles();
+    Uart& u = uart_;
+    const bool output = ((sim_->ReadRam(tris) >> 3) & 1) == 0;
+    if (output) {
+        const bool level = sim_->PortBit(port, 3);
+        if (!u.receiving && u.lastLevel && !level) {
+            u.receiving = true;
+            u.start = now;
+            u.bit = 0;
+            u.value = 0;
+        } else if (u.receiving && now >= u.start + static_cast<uint64_t>((1.5 + u.bit) * bitCycles)) {
+            if (u.bit < 8) {
+                if (level) u.value = static_cast<uint8_t>(u.value | 1 << u.bit);
+                ++u.bit;
+            } else {
+                u.receiving = false;  // the stop bit
+                if (streamMode_) {
+                    if (u.value == 0x01) {
+                        sendStream(Bytes{static_cast<char>(kStream), 0x01});
+                        sim_->DrivePortBit(port, 3, true);  // the unit takes the line, idle high
+                    } else sendStream(Bytes{static_cast<char>(kStream), static_cast<char>(u.value)});
+                }
+            }
+        }
+        u.lastLevel = level;
+    } else {
+        u.receiving = false;
+        u.lastLevel = true;
+    }
+    if (!u.driving && !userInput_.empty()) {
+        u.driving = true;
+        u.driveStart = now;
+        u.driveValue = userInput_.front();
+        userInput_.pop_front();
+    }
+    if (u.driving) {
+        const int bit = static_cast<int>((now - u.driveStart) / bitCycles);
+        bool level = true;
+        if (bit == 0) level = false;
+        else if (bit <= 8) level = (u.driveValue >> (bit - 1)) & 1;
+        else if (bit >= 10) u.driving = false;
+        sim_->DrivePortBit(port, 3, level);
     }
 }
 

@@ -12,11 +12,14 @@
 
 #include "Clock.h"
 #include "EmulatedTarget.h"
+#include "GpsimTarget.h"
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +66,10 @@ public:
     // Bytes due by now, taken in order; corrupted when the reader's rate differs from the sender's.
     Bytes TakeDue(int pcBaud);
     void DiscardDue();
+    // Bytes the unit sends that become readable at dueMs on the clock (tests of split frames).
+    void SendAt(const Bytes& bytes, uint64_t dueMs) {
+        for (char c : bytes) out_.push_back({dueMs, baud, static_cast<uint8_t>(c)});
+    }
 
     // --- settings a test or the emulator program makes ---
     uint8_t major = 1, minor = 0x25;
@@ -78,6 +85,14 @@ public:
     std::optional<EmulatedTarget> socket;
     int vppMode = 0;  // payload of the last 0x40: 0 (5 V) or 1 (3 V)
     FaultPlan faults;
+    // The clock of the target program (what 0x66 reports and how many cycles run per millisecond).
+    double targetMhz = 20.0;
+
+    // --- the debug side: the socket part's program run by gpsim after 0x52 ---
+    // The simulated target of the last 0x52; none before, and for parts gpsim does not model.
+    GpsimTarget* Simulated() const { return sim_.get(); }
+    // Runs a running target for the time passed since the last call (TakeDue calls it).
+    void Advance();
 
     // --- what the unit holds and saw ---
     std::array<uint8_t, 256> eeprom{};
@@ -106,6 +121,11 @@ private:
     bool faultApplies() const;
     Bytes readTargetRom(uint32_t address, uint8_t count);
     void targetStatus(uint8_t status);
+    void loadSimulation();
+    void haltSimulation();
+    void writeDebugRom(uint32_t address, const Bytes& data);
+    uint16_t breakWord() const;
+    void sendStream(const Bytes& bytes);
 
     drv::Clock& clock_;
     std::deque<Out> out_;
@@ -117,6 +137,27 @@ private:
     Bytes lastReply_;  // the last reply frame, for a resend after 0x05
     uint8_t currentCmd_ = 0;
     std::array<uint8_t, 6> signalBlock_{0xFF, 0xFF, 0xFF, 0, 0, 0};  // directions, then data
+
+    std::unique_ptr<GpsimTarget> sim_;
+    std::map<uint32_t, uint16_t> replaced_;  // flash break words: the word each one replaced
+    uint32_t hardwareBreak_ = 0;             // the address of the last 0x54
+    bool streamMode_ = false;                // a run with the user stream on (0x54 flag 1)
+    bool firstStep_ = false;                 // the run's first instruction ignores a flash break under it
+    uint64_t lastAdvanceMs_ = 0;
+    size_t stackBytesReported_ = 0;          // bytes of return addresses the PC's mirror holds
+    std::deque<uint8_t> userInput_;          // bytes the PC sent for the target program
+    // The user stream: the DEBUGGER stream's 2400-baud software UART on RB3.
+    void serviceUserStream();
+    struct Uart {
+        bool lastLevel = true;
+        bool receiving = false;   // a byte the program sends, being decoded
+        uint64_t start = 0;
+        int bit = 0;
+        uint8_t value = 0;
+        bool driving = false;     // a byte for the program, being driven onto the pin
+        uint64_t driveStart = 0;
+        uint8_t driveValue = 0;
+    } uart_;
 };
 
 }  // namespace zul::emu

@@ -12,6 +12,8 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
 using zul::drv::testing::UnitProcess;
 using zul::drv::testing::expectImageHeld;
@@ -154,4 +156,80 @@ TEST(UsbLibrary, DownloadsAGpasmHexAndUploadsItsImage) {
         lib.entry<decltype(DBG_DISCONNECT)>("DBG_DISCONNECT")(err, 255);
         unsetenv("ZULICD_USB_EMULATOR");
     }
+}
+
+// A debug session through the USB build and the unit program, on the real clock: the zulc program of
+// data/zulc-debug-16f877a.c downloaded for debugging, reset, stepped, and run to a break in inner(),
+// where the mirrored stack holds the return addresses into outer() and main().
+TEST(UsbLibrary, DebugsAZulcProgramThroughTheUnitProgram) {
+    zul::testing::TempFolder folder;
+    UnitProcess unit({"--usb", folder / "unit.sock", "--part", "PIC16F877A"});
+    setenv("ZULICD_USB_EMULATOR", unit.path().c_str(), 1);
+    UsbLibrary lib("zultvku_debug.so");
+    TDbgShortString dat{}, file{}, err{};
+    put(dat, ZUL_STAGE_DIR "/utils/devices.dat");
+    lib.entry<decltype(DBG_SET_DIRECTORY)>("DBG_SET_DIRECTORY")(dat);
+    std::string message;
+    ASSERT_TRUE(lib.establish(message)) << message;
+    put(file, ZUL_SOURCE_DIR "/driver/tests/data/zulc-debug-16f877a.hex");
+    uint8_t debugMode = 1;
+    ASSERT_TRUE(lib.entry<decltype(DBG_DOWNLOAD_TO_TARGET)>("DBG_DOWNLOAD_TO_TARGET")(file, &debugMode, nullptr, err, 255))
+        << text(err);
+    EXPECT_EQ(debugMode, 1);
+    ASSERT_TRUE(lib.entry<decltype(DBG_RESET)>("DBG_RESET")(err, 255)) << text(err);
+    std::vector<int32_t> pcs;
+    for (int i = 0; i < 5; ++i) {
+        int32_t pc = -1;
+        uint8_t w = 0;
+        ASSERT_TRUE(lib.entry<decltype(DBG_STEP)>("DBG_STEP")(&pc, &w, 0, err, 255)) << text(err);
+        pcs.push_back(pc);
+    }
+    EXPECT_EQ(pcs, (std::vector<int32_t>{1, 2, 3, 0x14, 0x15}));
+    ASSERT_TRUE(lib.entry<decltype(DBG_SET_BREAK)>("DBG_SET_BREAK")(0x005, err, 255)) << text(err);
+    int32_t pc = -1;
+    uint8_t w = 0, reason = 9;
+    ASSERT_TRUE(lib.entry<decltype(DBG_GO1)>("DBG_GO1")(&pc, &w, &reason, err, 255, 1)) << text(err);
+    EXPECT_EQ(reason, 1);
+    EXPECT_EQ(pc, 0x006);
+    int16_t count = -1;
+    uint32_t stack[32] = {};
+    ASSERT_TRUE(lib.entry<decltype(DBG_READ_STACK)>("DBG_READ_STACK")(&count, stack, err, 255)) << text(err);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(stack[0], 0x24u);  // after main's CALL 008
+    EXPECT_EQ(stack[1], 0x0Bu);  // after outer's CALL 004
+    lib.entry<decltype(DBG_DISCONNECT)>("DBG_DISCONNECT")(err, 255);
+    unsetenv("ZULICD_USB_EMULATOR");
+}
+
+// Both builds export the same DBG_* entries, every one of them declared in the interface header, and
+// the run-control and memory entries among them.
+TEST(DriverLibraries, BothBuildsExportTheSameDeclaredEntries) {
+    std::ifstream header(ZUL_SOURCE_DIR "/common/include/zul/debugger_api.h");
+    ASSERT_TRUE(header);
+    std::set<std::string> declared;
+    for (std::string line; std::getline(header, line);) {
+        const size_t at = line.find(" DBG_");
+        const size_t paren = line.find('(', at == std::string::npos ? 0 : at);
+        if (line.rfind("ZUL_DBG_EXPORT", 0) == 0 && at != std::string::npos && paren != std::string::npos)
+            declared.insert(line.substr(at + 1, paren - at - 1));
+    }
+    ASSERT_EQ(declared.size(), 61u);
+    zul::testing::TempFolder folder;
+    std::map<std::string, std::set<std::string>> exported;
+    for (const char* build : {"zulicd", "zultvku"}) {
+        const std::string path = folder / (std::string(build) + ".so");
+        std::filesystem::copy_file(std::string(ZUL_STAGE_DIR "/debuggers/ZULICD/") + build + ".so", path);
+        void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+        ASSERT_TRUE(handle) << dlerror();
+        for (const std::string& name : declared)
+            if (dlsym(handle, name.c_str())) exported[build].insert(name);
+        dlclose(handle);
+    }
+    EXPECT_EQ(exported["zulicd"], exported["zultvku"]);
+    for (const char* name : {"DBG_READ_RAM", "DBG_WRITE_RAM", "DBG_VALID_RAM", "DBG_READ_ROM", "DBG_WRITE_ROM",
+                             "DBG_READ_EEPROM", "DBG_WRITE_EEPROM", "DBG_MODIFY_ROM", "DBG_MODIFY_EEPROM", "DBG_SET_BREAK",
+                             "DBG_CLEAR_BREAK", "DBG_STEP", "DBG_GO1", "DBG_GO", "DBG_STOP", "DBG_RESET", "DBG_RUN",
+                             "DBG_HALT", "DBG_SET_BREAK_MODE", "DBG_GET_CLOCK_SPEED", "DBG_READ_STACK",
+                             "DBG_SEND_TARGET_INPUT", "DBG_SET_TARGET_OUTPUT"})
+        EXPECT_TRUE(exported["zulicd"].count(name)) << name;
 }

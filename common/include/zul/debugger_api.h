@@ -99,9 +99,13 @@ ZUL_DBG_EXPORT uint8_t DBG_Get_Device_info(int32_t* count, TDbgUsbDeviceInfo* de
 ZUL_DBG_EXPORT uint8_t DBG_FINISHLOG(uint8_t* errMsg, int32_t maxLen);
 ZUL_DBG_EXPORT uint8_t DBG_STARTLOG(uint8_t* errMsg, int32_t maxLen);
 ZUL_DBG_EXPORT uint8_t DBG_LAUNCH_CONFIGURATION(const uint8_t* directory, TDbgLaunchResult* settings, uint8_t* errMsg, int32_t maxLen);
+/* DBG_VALID_RAM: flags takes count bytes, the first for address: 1 where the part has a register the
+ * debugger can read, else 0. */
 ZUL_DBG_EXPORT uint8_t DBG_VALID_RAM(uint16_t address, uint16_t count, void* flags, uint8_t* errMsg, int32_t maxLen);
 ZUL_DBG_EXPORT uint8_t DBG_STOP(uint8_t* errMsg, int32_t maxLen);
 ZUL_DBG_EXPORT uint8_t DBG_ICD_RESET(uint8_t* errMsg, int32_t maxLen);
+/* DBG_READ_STACK: count := the return addresses of the mirrored call stack; buffer (or NULL) takes
+ * them oldest first as 32-bit numbers and has room for 32 of them (the deepest stack holds 31). */
 ZUL_DBG_EXPORT uint8_t DBG_READ_STACK(int16_t* count, void* buffer, uint8_t* errMsg, int32_t maxLen);
 ZUL_DBG_EXPORT uint8_t DBG_WRITE_EEPROM(uint8_t mode, uint16_t address, uint16_t count, const void* data, uint8_t* errMsg, int32_t maxLen);
 ZUL_DBG_EXPORT uint8_t DBG_WRITE_ROM(uint8_t mode, int32_t address, int32_t count, const void* data, uint8_t* errMsg, int32_t maxLen);

@@ -1,18 +1,18 @@
 // utils/zulunit: the emulated debugger unit as a program, for the driver's builds and for users who try
 // the programmer without hardware.
 //
-//   zulunit --pty [--part NAME] [--faults FILE] [--pace]
+//   zulunit --pty [--part NAME] [--faults FILE] [--pace] [--clock MHZ]
 //       serves the serial build on a pseudo-terminal; prints the slave's path as its first line (map it
 //       to a COM port in [Serial Ports] of qev.ini). The PC's rate is read from the terminal; bytes
 //       sent at another rate than the unit's arrive corrupted. A pty carries no DTR, so the unit
 //       restarts whenever the PC opens the port, 500 ms after the last open.
-//   zulunit --usb PATH [--part NAME] [--faults FILE] [--pace]
+//   zulunit --usb PATH [--part NAME] [--faults FILE] [--pace] [--clock MHZ]
 //       serves the USB build's emulator back end (ZULICD_USB_EMULATOR=PATH) on a Unix socket.
 //
 // --part NAME puts that part (from utils/devices.dat) in the target socket; --faults FILE reads a
 // fault plan (one "name value" a line, README.md of the emulator); --pace sends the unit's bytes at
 // the link's byte time (10 bits a byte). Every line after the first on standard output is an event:
-// "restart", "rate N", "unplug", "plug".
+// "restart", "rate N", "unplug", "plug". --clock MHZ is the target program's clock on the debug side (20).
 #include "EmulatedUnit.h"
 #include "LineSpeed.h"
 #include "UnitSocket.h"
@@ -48,15 +48,20 @@ namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }
 
+// The events' stream: the standard output the program was started with. The simulator library of
+// the debug side prints on standard output, so main moves that to standard error first.
+FILE* events = stdout;
+
 void event(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    std::fprintf(events, "%s\n", line.c_str());
+    std::fflush(events);
 }
 
 struct Options {
     enum { None, Pty, Usb } mode = None;
     std::string socketPath, part, faults;
     bool pace = false;
+    double clockMhz = 20.0;
     int unplugOn = 0;  // the USB unit is unplugged once, right after running a frame of this command
 };
 
@@ -393,7 +398,7 @@ int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options)
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: zulunit --pty | --usb SOCKET [--part NAME] [--faults FILE] [--pace]\n");
+                 "usage: zulunit --pty | --usb SOCKET [--part NAME] [--faults FILE] [--pace] [--clock MHZ]\n");
     return 2;
 }
 
@@ -416,8 +421,24 @@ int main(int argc, char** argv) {
             if (!next(options.part)) return usage();
         } else if (a == "--faults") {
             if (!next(options.faults)) return usage();
+        } else if (a == "--clock") {
+            std::string mhz;
+            if (!next(mhz)) return usage();
+            char* end = nullptr;
+            options.clockMhz = std::strtod(mhz.c_str(), &end);
+            if (end == mhz.c_str() || *end != 0 || !(options.clockMhz > 0)) return usage();
         } else if (a == "--pace") options.pace = true;
         else return usage();
+    }
+    // Events keep the original standard output; the library's prints go to standard error.
+    std::fflush(stdout);
+    if (const int fd = dup(STDOUT_FILENO); fd >= 0) {
+        if (FILE* f = fdopen(fd, "w")) {
+            events = f;
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+        } else {
+            close(fd);
+        }
     }
     if (options.mode == Options::None) return usage();
     std::signal(SIGINT, onSignal);
@@ -425,6 +446,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     drv::SteadyClock clock;
     emu::EmulatedUnit unit(clock);
+    unit.targetMhz = options.clockMhz;
     std::string error;
     if (!options.faults.empty() && !readFaults(options.faults, unit.faults, options, error)) {
         std::fprintf(stderr, "zulunit: %s\n", error.c_str());
