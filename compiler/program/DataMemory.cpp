@@ -4,11 +4,11 @@
 
 #include "CompileSession.h"
 #include "Diagnostics.h"
-#include "Types.h"
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
 #include "SelectedPart.h"
 #include "Target.h"
+#include "Types.h"
 #include "UserNames.h"
 
 #include <algorithm>

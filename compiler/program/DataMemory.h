@@ -11,6 +11,10 @@
 // variables (each set bit one variable). A byte holding bits is never free for a byte variable, and
 // a byte variable's byte never takes a bit.
 //
+// Where the part has banks that one-byte pointers do not reach (a 14-bit part under *=8), those banks
+// take the variables, parameters and temporaries that the code only reaches directly and that find
+// no room below them; arrays, structures and whatever has its address taken stay within the reach.
+//
 // A variable that does not fit gets the "NoRoom" attribute and LOCATION 0 and the caller's status
 // becomes 63; the variables before and after it that do fit keep their addresses.
 #pragma once
