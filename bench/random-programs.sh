@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Differential testing in bulk: runs COUNT random programs (default 2000) from seed FIRST (default
 # 1) at the optimization levels LEVELS (default 0,9,10,15,16) on JOBS cores (default 6), each built
-# for the host and for the PIC18F452 (or PART: 16F877A or 16F628A with the 14-bit compiler, 16F505
+# for the host and for the PIC18F452 (or PART: 16F877A, 16F877A*=16 or 16F628A with the 14-bit compiler, 16F505
 # or 12F509 with the 12-bit one) and run in gpsim, and saves every program that disagrees, with its
 # seed, outcomes and the host's expectations, in OUT (default build/random-disagreements). Prints
 # the outcomes per level; exits 1 when any program disagrees.

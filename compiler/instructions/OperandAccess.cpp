@@ -85,6 +85,8 @@ OPERAND_RECORD Translator::ScratchSlotOperand(uint16_t procedure, OPERAND_RECORD
     if (kind == ok::Dyn) {
         operand.kind = ok::Addr;
     } else {
+        if (regs_.pointerHigh == kNoRegister && session_.part().BeyondBytePointerReach(address))
+            InternalError("SCRATCH SCR=" + std::to_string(line_), "temporary beyond the pointer's reach");
         operand.kind = ok::Const;
         operand.type = session_.part().PointerSize() <= 1 ? type_code::Byte : type_code::Word;
     }
@@ -163,6 +165,11 @@ OPERAND_RECORD Translator::ResolveOperand(uint16_t procedure, OPERAND_RECORD ope
             session_.diagnostics().SetErrorContext(ToHex3(value) + " is out of the RAM range of 8-bit pointers");
             throw Ecerror(code::ConstantOutOfRange, "array address beyond the pointer's reach");
         }
+        // The allocator keeps every variable whose address is taken where the pointers reach.
+        if (regs_.pointerHigh == kNoRegister && session_.part().BeyondBytePointerReach(address) &&
+            !session_.identifiers().IdHasAttribute(id_attr::All, id) &&
+            !session_.identifiers().IdHasAttribute(id_attr::Al, id))
+            InternalError("ADDRESS SCR=" + std::to_string(line), "variable beyond the pointer's reach");
         const bool wide = session_.part().PointerSize() > 1 || value > 255;
         operand.value = static_cast<int32_t>(operand.bit == kHighByteOfAddress ? value / 256 : value);
         operand.type = wide ? type_code::Word : type_code::Byte;

@@ -14,6 +14,7 @@
 #include "ProcedureStore.h"
 #include "ProgramMemory.h"
 #include "SelectedPart.h"
+#include "StartupCode.h"
 #include "Target.h"
 #include "TargetLayout.h"
 #include "Types.h"
@@ -25,6 +26,41 @@
 namespace zul::compiler {
 
 namespace {
+
+// Tells the allocator which variables the program reaches through their address (in code, in
+// constant tables and in initial values; an alias's target with the alias) and whether the address
+// of a temporary is taken: those stay where one-byte pointers reach.
+void markPointerReached(CompileSession& session)
+{
+    IdentifierTable& ids = session.identifiers();
+    std::vector<bool> reached(static_cast<size_t>(ids.count()) + 1, false);
+    bool scratchAddressTaken = false;
+    auto mark = [&](const OPERAND_RECORD& o) {
+        if (o.kind == operand_kind::DynAddress)
+            scratchAddressTaken = true;
+        if (o.kind != operand_kind::VarAddress || o.value < 0 || !ids.IsDeclaredId(static_cast<uint16_t>(o.value)))
+            return;
+        const auto id = static_cast<uint16_t>(o.value);
+        reached[id] = true;
+        const ID_ENTRY& e = ids.entry(id);
+        if ((e.attributes & AttributeBit(id_attr::Al)) != 0 && ids.IsDeclaredId(e.location))
+            reached[e.location] = true;
+    };
+    auto markItem = [&](const PR_ITEM& item) {
+        mark(item.a);
+        mark(item.b);
+        mark(item.c);
+    };
+    const PR_TYPE& store = session.procedures().store();
+    for (uint32_t i = 1; i <= store.count(); ++i)
+        markItem(store.at(i));
+    const StartupCode& startup = session.startup();
+    for (const EXPR_RECORD* record :
+         {&startup.globalInitRecord(), &startup.localInitRecord(), &startup.collectedStartupCode()})
+        for (uint16_t i = 1; i <= record->top; ++i)
+            markItem(record->item(i));
+    session.dataMemory().SetPointerReached(std::move(reached), scratchAddressTaken);
+}
 
 // Attribute bit of a constant array whose elements are code addresses.
 constexpr int kCodeAddressArrayAttribute = 19;
@@ -686,6 +722,7 @@ void CallTree::AllocateProcedureRam()
     // access bank.
     const bool entryCode = session_.interrupts().AnyInterruptHandler(true, false, true);
     const uint16_t size = entryCode && target != nullptr ? target->InterruptSaveAreaSize(session_, shared) : 0;
+    markPointerReached(session_);
     interruptSaveArea_ = memory.AllocateGlobalVariables(size, status);
     memory.CommitRamMap();
     if (size != 0 && status == code::NoErrors && interruptSaveArea_ + size - 1 > target->InterruptSaveAreaLimit(session_)) {

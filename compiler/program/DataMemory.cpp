@@ -8,6 +8,7 @@
 #include "IdentifierTable.h"
 #include "SelectedPart.h"
 #include "Target.h"
+#include "Types.h"
 #include "UserNames.h"
 
 #include <algorithm>
@@ -50,6 +51,11 @@ void DataMemory::Reset()
     savedMark_ = 0;
     interruptAddress_ = 0;
     interruptSize_ = 0;
+    banked_.clear();
+    pointerReachEnd_ = 0;
+    pointerReached_.clear();
+    scratchAddressTaken_ = false;
+    pointerReachKnown_ = false;
 }
 
 uint16_t DataMemory::UsedRamExtent() const { return session_.target().constants().dataAddressLimit; }
@@ -58,9 +64,11 @@ uint16_t DataMemory::bank1Start() const { return session_.target().constants().b
 
 // --- first fit -------------------------------------------------------------------------------------
 
+// Bytes beyond the pointers' reach never raise it either: the locals start where the pointers still
+// reach, and their first-fit search comes to those banks after the free bytes below.
 void DataMemory::raiseHighMark(uint16_t address, uint16_t start)
 {
-    if (start != kNoMarkStart && address > highMark_)
+    if (start != kNoMarkStart && address > highMark_ && !isBanked(address))
         highMark_ = address;
 }
 
@@ -79,7 +87,7 @@ uint32_t DataMemory::AllocateBit(uint16_t start, uint16_t end, uint8_t& status)
     while ((byte >> bit & 1) != 0)
         ++bit;
     byte = static_cast<uint8_t>(byte | 1u << bit);
-    if (address > highMark_)
+    if (address > highMark_ && !isBanked(address))
         highMark_ = static_cast<uint16_t>(address);
     return address * 8 + static_cast<uint32_t>(bit);
 }
@@ -131,16 +139,17 @@ void DataMemory::UnionUsedMap()
 // One variable at the first place from start: a bit when it is one bit wide, else whole bytes.
 // A variable without room is marked so; the status keeps the failure, but the variables after it
 // are placed on their own merits.
-void DataMemory::placeVariable(uint16_t id, uint16_t start, uint8_t& status, uint16_t& skips)
+void DataMemory::placeVariable(uint16_t id, uint16_t start, uint8_t& status, uint16_t& skips, bool report)
 {
     IdentifierTable& ids = session_.identifiers();
     const uint32_t bits = ids.GetIdBitSize(id);
+    const uint16_t end = lastAddressFor(mustStayInPointerReach(id));
     uint8_t placed = code::NoErrors;
     uint32_t location;
     if (bits == 1)
-        location = AllocateBit(start, top_, placed);
+        location = AllocateBit(start, end, placed);
     else
-        location = AllocateBytes(start, top_, static_cast<uint16_t>(std::min<uint32_t>((bits + 7) / 8, 0xFFFF)), placed,
+        location = AllocateBytes(start, end, static_cast<uint16_t>(std::min<uint32_t>((bits + 7) / 8, 0xFFFF)), placed,
                                  skips);
     ID_ENTRY& e = ids.entry(id);
     if (placed != code::NoErrors) {
@@ -148,6 +157,8 @@ void DataMemory::placeVariable(uint16_t id, uint16_t start, uint8_t& status, uin
         e.location = 0;
         if (status == code::NoErrors) {
             status = placed;
+            if (!report)
+                return;
             // The error names the first variable that found no room, as the symbol map names it.
             const UserNames& names = session_.userNames();
             const std::string name =
@@ -162,6 +173,35 @@ void DataMemory::placeVariable(uint16_t id, uint16_t start, uint8_t& status, uin
         return;
     }
     e.location = static_cast<uint16_t>(location);
+}
+
+// The variables in id order, each at the first place from its start. Where banks lie beyond the
+// pointers' reach and that order leaves some variable without room, the variables start over: first
+// those the pointers must reach, where they reach, then the rest wherever there is room.
+void DataMemory::placeAll(const std::vector<Placement>& list, uint8_t& status, uint16_t& skips)
+{
+    if (banked_.empty() || !pointerReachKnown_) {
+        for (const Placement& p : list)
+            placeVariable(p.id, p.start, status, skips);
+        return;
+    }
+    const std::vector<uint8_t> before = working_;
+    const uint16_t markBefore = highMark_, skipsBefore = skips;
+    uint8_t trial = code::NoErrors;
+    for (const Placement& p : list)
+        placeVariable(p.id, p.start, trial, skips, false);
+    if (trial == code::NoErrors)
+        return;
+    working_ = before;
+    highMark_ = markBefore;
+    skips = skipsBefore;
+    IdentifierTable& ids = session_.identifiers();
+    for (const Placement& p : list)
+        ids.entry(p.id).attributes &= ~AttributeBit(id_attr::NoRoom);
+    for (const bool reached : {true, false})
+        for (const Placement& p : list)
+            if (mustStayInPointerReach(p.id) == reached)
+                placeVariable(p.id, p.start, status, skips);
 }
 
 // --- the file-level pass ---------------------------------------------------------------------------
@@ -185,6 +225,23 @@ uint16_t DataMemory::AllocateGlobalVariables(uint16_t interruptSize, uint8_t& st
     interruptSize_ = 0;
     working_ = part.RamMap();
     working_.resize(UsedRamExtent(), kUsedByte);
+    // The banks beyond the pointers' reach hold what the code only reaches directly: they come
+    // after the banks the pointers reach in every first-fit search, so a program that fits below
+    // them is placed as if they were not there.
+    banked_.clear();
+    const std::vector<uint8_t>& banked = part.BankedRamMap();
+    for (uint32_t a = 0; a < working_.size() && a < banked.size(); ++a) {
+        if (working_[a] != kUsedByte || banked[a] != kFree || !part.BeyondBytePointerReach(a))
+            continue;
+        if (banked_.empty()) {
+            banked_.assign(working_.size(), false);
+            pointerReachEnd_ = static_cast<uint16_t>(a - 1);
+            while (pointerReachEnd_ > 0 && part.BeyondBytePointerReach(pointerReachEnd_))
+                --pointerReachEnd_;
+        }
+        banked_[a] = true;
+        working_[a] = kFree;
+    }
 
     top_ = static_cast<uint16_t>(working_.size() - 1);
     while (top_ > 0 && working_[top_] == kUsedByte)
@@ -214,7 +271,7 @@ uint16_t DataMemory::AllocateGlobalVariables(uint16_t interruptSize, uint8_t& st
     if (interruptSize > 0) {
         uint16_t skips = 0;
         uint8_t placed = code::NoErrors;
-        result = AllocateBytes(0, top_, interruptSize, placed, skips);
+        result = AllocateBytes(0, lastAddressFor(true), interruptSize, placed, skips);
         if (placed == code::NoErrors) {
             interruptAddress_ = result;
             interruptSize_ = interruptSize;
@@ -226,12 +283,12 @@ uint16_t DataMemory::AllocateGlobalVariables(uint16_t interruptSize, uint8_t& st
     savedMark_ = highMark_;
 
     IdentifierTable& ids = session_.identifiers();
-    for (uint16_t id = kFirstId; id <= ids.count(); ++id) {
-        if (!allocatedByGlobals(id))
-            continue;
-        uint16_t skips = 0;
-        placeVariable(id, ids.IdHasAttribute(id_attr::Bank1, id) ? bank1Start() : 0, status, skips);
-    }
+    std::vector<Placement> globals;
+    for (uint16_t id = kFirstId; id <= ids.count(); ++id)
+        if (allocatedByGlobals(id))
+            globals.push_back({id, ids.IdHasAttribute(id_attr::Bank1, id) ? bank1Start() : uint16_t{0}});
+    uint16_t skips = 0;
+    placeAll(globals, status, skips);
 
     CommitRamMap();
     return result;
@@ -289,11 +346,12 @@ void DataMemory::AllocateFunctionLocals(uint16_t function, uint16_t skipCount, u
 
     IdentifierTable& ids = session_.identifiers();
     const bool clean = status == code::NoErrors;
+    std::vector<Placement> locals;
     for (uint16_t id = kFirstId; id <= ids.count(); ++id) {
         if (!allocatedWithLocals(id, function))
             continue;
         if (clean) {
-            placeVariable(id, start, status, skips);
+            locals.push_back({id, start});
         } else {
             // No frame for this procedure: its locals have no memory, and the map says so.
             ID_ENTRY& e = ids.entry(id);
@@ -302,23 +360,84 @@ void DataMemory::AllocateFunctionLocals(uint16_t function, uint16_t skipCount, u
         }
     }
 
+    placeAll(locals, status, skips);
+
     scratch.assign(n, 0);
     const bool placedBefore = status == code::NoErrors;
+    // Temporaries go beyond the pointers' reach only where their addresses are never taken, and
+    // then as one block, since a wide temporary takes the bytes after its first.
+    const uint16_t scratchEnd = lastAddressFor(scratchAddressTaken_ || !pointerReachKnown_);
     if (n > 0 && session_.part().LargeScratchUsed()) {
-        const uint16_t address = AllocateBytes(start, top_, n, status, skips);
+        const uint16_t address = AllocateBytes(start, scratchEnd, n, status, skips);
         for (uint8_t k = 0; k < n; ++k)
             scratch[k] = static_cast<uint16_t>(address + k);
     } else {
+        uint8_t placed = code::NoErrors;
+        std::vector<uint16_t> taken;
         for (uint8_t k = 0; k < n; ++k) {
             uint16_t unreported = 0;
-            scratch[k] = AllocateBytes(start, top_, 1, status, unreported);
+            scratch[k] = AllocateBytes(start, lastAddressFor(true), 1, placed, unreported);
+            if (placed == code::NoErrors)
+                taken.push_back(scratch[k]);
         }
+        if (placed != code::NoErrors && scratchEnd != lastAddressFor(true)) {
+            for (uint16_t address : taken)
+                working_[address] = kFree;
+            placed = code::NoErrors;
+            const uint16_t address = AllocateBytes(start, scratchEnd, n, placed, skips);
+            for (uint8_t k = 0; k < n; ++k)
+                scratch[k] = placed == code::NoErrors ? static_cast<uint16_t>(address + k) : 0;
+        }
+        if (placed != code::NoErrors)
+            status = placed;
     }
     if (placedBefore && status != code::NoErrors)
         session_.diagnostics().SetErrorContext(
             std::to_string(n) + " bytes of temporaries of " +
             session_.userNames().GetUserIdName(ids.entry(function).name));
     UnionUsedMap();
+}
+
+// --- banks beyond the pointers' reach -------------------------------------------------------------
+
+void DataMemory::SetPointerReached(std::vector<bool> reached, bool scratchAddressTaken)
+{
+    pointerReached_ = std::move(reached);
+    scratchAddressTaken_ = scratchAddressTaken;
+    pointerReachKnown_ = true;
+}
+
+// What a pointer or an index may reach: arrays, structures and unions (copied and indexed through
+// the pointer register), anything wider than four bytes, and every variable whose address is taken.
+bool DataMemory::mustStayInPointerReach(uint16_t id) const
+{
+    if (banked_.empty() || !pointerReachKnown_)
+        return true;
+    const IdentifierTable& ids = session_.identifiers();
+    const ID_ENTRY& e = ids.entry(id);
+    const Types& types = session_.types();
+    return has(e, id_attr::Array) || has(e, id_attr::Bank1) || has(e, id_attr::Refs) ||
+           ids.GetIdBitSize(id) > 32 || types.IsArrayType(e.type) || types.IsStructOrUnionType(e.type) ||
+           (id < pointerReached_.size() && pointerReached_[id]);
+}
+
+uint16_t DataMemory::lastAddressFor(bool reachedThroughPointer) const
+{
+    return reachedThroughPointer && !banked_.empty() ? std::min(top_, pointerReachEnd_) : top_;
+}
+
+void DataMemory::hideFreeBanked(std::vector<uint8_t>& map) const
+{
+    for (size_t a = 0; a < banked_.size() && a < map.size(); ++a)
+        if (banked_[a] && map[a] == kFree)
+            map[a] = kUsedByte;
+}
+
+std::vector<uint8_t> DataMemory::everUsedMap() const
+{
+    std::vector<uint8_t> map = everUsed_;
+    hideFreeBanked(map);
+    return map;
 }
 
 // --- fixed addresses and aliases -------------------------------------------------------------------
@@ -445,8 +564,12 @@ void DataMemory::PlaceReturnAndAliases()
 
 void DataMemory::PlaceImportedRam(bool absolute)
 {
-    if (importedRamPlacer_)
-        importedRamPlacer_(absolute, working_);
+    if (!importedRamPlacer_)
+        return;
+    // Relocatable imported data may be reached through pointers.
+    if (!absolute)
+        hideFreeBanked(working_);
+    importedRamPlacer_(absolute, working_);
 }
 
 void DataMemory::SetImportedSymbolAddress(uint16_t id, uint16_t address)
@@ -556,9 +679,15 @@ RamUsageCounts DataMemory::GetRamUsageCounts() const
 {
     const SelectedPart& part = session_.part();
     RamUsageCounts counts;
-    counts.freeAfterGlobals = countFree(committed_);
-    counts.neverUsed = countFree(everUsed_);
-    counts.total = part.UsedRamCount() + countFree(part.RamMap());
+    // Banks beyond the pointers' reach count as far as they were used.
+    std::vector<uint8_t> committed = committed_;
+    hideFreeBanked(committed);
+    unsigned bankedUsed = 0;
+    for (size_t a = 0; a < banked_.size() && a < everUsed_.size(); ++a)
+        bankedUsed += banked_[a] && everUsed_[a] != kFree ? 1 : 0;
+    counts.freeAfterGlobals = countFree(committed);
+    counts.neverUsed = countFree(everUsedMap());
+    counts.total = part.UsedRamCount() + countFree(part.RamMap()) + bankedUsed;
     return counts;
 }
 

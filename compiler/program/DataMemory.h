@@ -11,6 +11,10 @@
 // variables (each set bit one variable). A byte holding bits is never free for a byte variable, and
 // a byte variable's byte never takes a bit.
 //
+// Where the part has banks that one-byte pointers do not reach (a 14-bit part under *=8), those banks
+// take the variables, parameters and temporaries that the code only reaches directly and that find
+// no room below them; arrays, structures and whatever has its address taken stay within the reach.
+//
 // A variable that does not fit gets the "NoRoom" attribute and LOCATION 0 and the caller's status
 // becomes 63; the variables before and after it that do fit keep their addresses.
 #pragma once
@@ -64,6 +68,9 @@ public:
     // over; scratch receives the n scratch addresses.
     void AllocateFunctionLocals(uint16_t function, uint16_t skipCount, uint8_t& status, uint16_t& skips,
                                 std::vector<uint16_t>& scratch, uint8_t n);
+    // Before AllocateGlobalVariables: by id, the variables whose address the program takes (those
+    // stay where one-byte pointers reach), and whether the address of some temporary is taken.
+    void SetPointerReached(std::vector<bool> reached, bool scratchAddressTaken);
     uint32_t AllocateBit(uint16_t start, uint16_t end, uint8_t& status);
     uint16_t AllocateBytes(uint16_t start, uint16_t end, uint16_t count, uint8_t& status, uint16_t& skips);
     void CommitRamMap();
@@ -82,18 +89,34 @@ public:
     RamUsageCounts GetRamUsageCounts() const;
     uint16_t UsedRamExtent() const;
     const std::vector<uint8_t>& workingMap() const { return working_; }
-    const std::vector<uint8_t>& everUsedMap() const { return everUsed_; }
+    // What no allocation of this compile ever used is 0 (the start-up code's heap is made of it).
+    std::vector<uint8_t> everUsedMap() const;
     uint16_t interruptAreaAddress() const { return interruptAddress_; }
     uint16_t interruptAreaSize() const { return interruptSize_; }
     uint16_t top() const { return top_; }
     uint16_t highMark() const { return highMark_; }
 
 private:
+    // Where the part has banks beyond the reach of its one-byte pointers: what must stay within it
+    // (arrays, structures, anything whose address is taken), and whether temporaries may leave it.
+    bool mustStayInPointerReach(uint16_t id) const;
+    // The last address a variable may take: top, or the last one the pointers reach.
+    uint16_t lastAddressFor(bool reachedThroughPointer) const;
+    // Free addresses beyond the pointers' reach are left out of what the counts and the heap see.
+    void hideFreeBanked(std::vector<uint8_t>& map) const;
+    bool isBanked(uint32_t address) const { return address < banked_.size() && banked_[address]; }
+
     // Where Bank1 variables start in this build.
     uint16_t bank1Start() const;
     bool allocatedByGlobals(uint16_t id) const;
     bool allocatedWithLocals(uint16_t id, uint16_t function) const;
-    void placeVariable(uint16_t id, uint16_t start, uint8_t& status, uint16_t& skips);
+    struct Placement {
+        uint16_t id;
+        uint16_t start;
+    };
+    // report: a variable without room names itself in the error.
+    void placeVariable(uint16_t id, uint16_t start, uint8_t& status, uint16_t& skips, bool report = true);
+    void placeAll(const std::vector<Placement>& list, uint8_t& status, uint16_t& skips);
     uint16_t aliasLocation(uint16_t id, unsigned depth) const;
     void raiseHighMark(uint16_t address, uint16_t start);
 
@@ -108,6 +131,12 @@ private:
     uint16_t savedMark_ = 0;
     uint16_t interruptAddress_ = 0;
     uint16_t interruptSize_ = 0;
+    // Addresses beyond the pointers' reach that only direct accesses use (empty: no such banks).
+    std::vector<bool> banked_;
+    uint16_t pointerReachEnd_ = 0;        // the last address a one-byte pointer reaches
+    std::vector<bool> pointerReached_;    // by id: the address is taken somewhere
+    bool scratchAddressTaken_ = false;    // some temporary's address is taken (a #TYPEMOD read)
+    bool pointerReachKnown_ = false;      // SetPointerReached ran: without it everything stays within
     ImportedRamPlacer importedRamPlacer_;
 };
 

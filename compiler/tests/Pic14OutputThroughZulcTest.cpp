@@ -249,6 +249,65 @@ TEST_F(Pic14Output, LocatedVariablesOutOfTheReachOfBytePointers)
     EXPECT_EQ(run.ramValue(0x122, 1), 7u);
 }
 
+// With one-byte pointers what the pointers may reach (arrays, structures, a variable whose address
+// is taken) stays below 0x100; plain variables, parameters and temporaries that
+// find no room there go to banks 2 and 3 (the corpus program pic14_ram_beyond_byte_pointers runs
+// such a program). What does not fit is named in the error with its size: a variable, a local
+// array that the pointers must reach while banks 2 and 3 have room, or a function's temporaries.
+TEST_F(Pic14Output, VariablesBeyondTheReachOfBytePointersAndWhatDoesNotFit)
+{
+    const std::string base = compile(R"(#device PIC16F877A
+unsigned int8 fill0[76], fill1[60];
+struct pair { unsigned int8 lo; unsigned int16 hi; } pr;
+unsigned int32 s1, s2, s3, s4, s5, s6, s7, s8;
+unsigned int8 target, *p;
+unsigned int32 f(unsigned int32 a, unsigned int32 b) { return a * b + a / b; }
+void main() { p = &target; *p = 1; pr.hi = 2; s8 = f(s6, s7) + s1 + s2 + s3 + s4 + s5; while (1) ; }
+)");
+    const std::map<std::string, uint16_t> at = readSymbolAddresses(base + ".sym");
+    for (const char* name : {"fill0", "fill1", "pr", "target"}) {
+        ASSERT_TRUE(at.contains(name)) << name;
+        EXPECT_LT(at.at(name), 0x100) << name;
+    }
+    for (const char* name : {"s8", "f.a", "f.b"}) {
+        ASSERT_TRUE(at.contains(name)) << name;
+        EXPECT_GE(at.at(name), 0x110) << name;
+    }
+
+    auto manyLongs = [](int count, const std::string& more, const std::string& call) {
+        std::string source = "#device PIC16F877A\n";
+        for (int k = 0; k < count; ++k)
+            source += "unsigned int32 v" + std::to_string(k) + ";\n";
+        source += more + "void main() {\n";
+        for (int k = 1; k < count; ++k)
+            source += "v" + std::to_string(k) + " = v" + std::to_string(k - 1) + " + 1;\n";
+        return source + call + "while (1) ;\n}\n";
+    };
+    struct Case {
+        std::string source;
+        const char* error;
+    } const cases[] = {
+        // 90 longs fill banks 0 to 3 (360 of their 362 bytes).
+        {manyLongs(92, "", ""), "v90 (4 bytes)"},
+        {manyLongs(88,
+                   "unsigned int32 f(unsigned int32 a, unsigned int32 b) { return (a * b) / (a - b) + (a % b) * (b / 3); }\n",
+                   "v0 = f(v1, v2);\n"),
+         "12 bytes of temporaries of f"},
+        {"#device PIC16F877A\nunsigned int8 fill0[80], fill1[80], x;\n"
+         "unsigned int8 g(unsigned int8 n) { unsigned int8 buf[12]; buf[n & 3] = n; return buf[1]; }\n"
+         "void main() { x = g(x); while (1) ; }\n",
+         "g.buf (12 bytes)"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder.write("prog.c", c.source);
+        const int status = runZulc(path, {"-D"}, folder.file("zulc.out"), "+FM");
+        const std::string errors = readFile(folder.file("prog.err"));
+        EXPECT_NE(status, 0) << errors;
+        EXPECT_NE(errors.find(std::string("Not enough RAM for all variables  ") + c.error), std::string::npos)
+            << c.error << "\n" << errors;
+    }
+}
+
 // A constant sum beyond the reach of one-byte pointers kept, passed, compared or its address taken
 // is refused at the line of its statement, whether the parser finds it or the code generator does
 // (the scanner has long left the statement then), in the main source or an include; so is the

@@ -184,10 +184,11 @@ std::string RandomProgramCheck::report() const
 zul::testing::RandomProgramTarget randomProgramTargetOf(const std::string& part)
 {
     zul::testing::RandomProgramTarget target;
-    if (part == "16F877A" || part == "16F628A") {
-        // The 16F628A: two pages of code and RAM in three banks, the third of 48 bytes.
+    if (part == "16F877A" || part == "16F877A*=16" || part == "16F628A") {
+        // The 16F628A: two pages of code and RAM in three banks, the third of 48 bytes. The 16F877A
+        // with *=16 has 2-byte pointers that reach all four banks.
         const bool f628a = part == "16F628A";
-        target.device = f628a ? "PIC16F628A" : "PIC16F877A";
+        target.device = f628a ? "PIC16F628A" : part == "16F877A*=16" ? "PIC16F877A *=16" : "PIC16F877A";
         target.compilerMacro = "__QOE__";
         target.compilerFamily = "+FM";
         target.gpsimPart = f628a ? "p16f628a" : "p16f877a";

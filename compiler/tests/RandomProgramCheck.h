@@ -54,8 +54,8 @@ RandomProgramCheck checkRandomProgram(uint64_t seed, const std::vector<unsigned>
 // The same for a program of the generator's form written elsewhere (a saved one, cut down by hand).
 RandomProgramCheck checkProgramSource(const std::string& source, const std::vector<unsigned>& levels,
                                       const zul::testing::RandomProgramTarget& target = {});
-// The target of a part named on the command line: "16F877A" and "16F628A" build with the 14-bit
-// compiler, "12F509" and "16F505" with the 12-bit one (their arrays kept small), "" (or "18F452")
+// The target of a part named on the command line: "16F877A" (one-byte pointers), "16F877A*=16"
+// (two-byte pointers) and "16F628A" build with the 14-bit compiler, "12F509" and "16F505" with the 12-bit one (their arrays kept small), "" (or "18F452")
 // is the PIC18F452; any other name throws std::invalid_argument.
 zul::testing::RandomProgramTarget randomProgramTargetOf(const std::string& part);
 

@@ -2,12 +2,12 @@
 // that disagrees with the host, with its seed and outcomes, as DIR/seed-N.c (a program that meets
 // only gpsim's known ADDWF fault is saved and listed too, but does not count as disagreeing).
 //
-//   random_programs [--first N] [--count N] [--levels 0,9,10] [--jobs N] [--save DIR] [--part 16F877A|16F628A|12F509|16F505]
+//   random_programs [--first N] [--count N] [--levels 0,9,10] [--jobs N] [--save DIR] [--part 16F877A|16F877A*=16|16F628A|12F509|16F505]
 //                   [--shapes optimizer|plain]
 //   random_programs --check FILE [--levels 0,9,10] [--part 16F877A]
 //
-// --part 16F877A builds the programs with the 14-bit compiler for a 16F877A (16F628A for a
-// 16F628A), --part 12F509 with the 12-bit compiler for a 12F509 (programs sized to its RAM),
+// --part 16F877A builds the programs with the 14-bit compiler for a 16F877A (16F877A*=16 the same
+// with 2-byte pointers, 16F628A for a 16F628A), --part 12F509 with the 12-bit compiler for a 12F509 (programs sized to its RAM),
 // --part 16F505 for a 16F505 (default: PIC18F452). --shapes optimizer adds the shapes the size
 // optimizer works on; --shapes plain leaves out the wide shapes (RandomProgramShapes::wide), giving
 // the programs of the earlier generator seed for seed.
