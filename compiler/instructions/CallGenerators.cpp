@@ -599,6 +599,8 @@ void CallGenerators::GenMachCode(Translator& translator, const ResolvedItem& ite
     const uint8_t code = static_cast<uint8_t>(item.b.value);
     if (code == session_.target().constants().emptyWordCode)
         return;
+    if (item.a.kind == operand_kind::Const && item.a.value == kInterruptGuardMark && !layout_.AnyInterruptHandler())
+        return;
     OPERAND_RECORD operand = item.c;
     operand.value = target_.MachCodeOperand(code, operand.value);
     if (target_.GenCoreMachCode(translator, code, operand, index))

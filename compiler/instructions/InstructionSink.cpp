@@ -366,6 +366,87 @@ void InstructionSink::SetPendingSkipFix(uint32_t testIndex, uint32_t jumpEntries
     list_.pendingSkipFix = {true, testIndex, jumpEntries, label};
 }
 
+uint32_t InstructionSink::FoldTestedLoads()
+{
+    const auto opAt = [&](uint32_t i) {
+        return i >= 1 && i <= list_.count() ? FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}).op : Op::EmptySlot;
+    };
+    // The entries of a jump to a label starting at i (0 when there is none).
+    const auto jumpWidth = [&](uint32_t i) -> uint32_t {
+        const Op op = opAt(i);
+        if (op != Op::JumpLabel && op != Op::GotoLabel) return 0;
+        if (!isa_.isTwoWord(list_.entry(i).code)) return 1;
+        return opAt(i + 1) == Op::SecondWord ? 2 : 0;
+    };
+    const auto labelsAt = [&](uint32_t i) {
+        unsigned n = 0;
+        for (const InsnList::LabelPlace& place : list_.labels())
+            if (place.index == i) ++n;
+        return n;
+    };
+    const auto placesOf = [&](uint16_t label) {
+        unsigned n = 0;
+        for (const InsnList::LabelPlace& place : list_.labels())
+            if (place.label == label) ++n;
+        return n;
+    };
+    const auto jumpsTo = [&](uint16_t label) {
+        unsigned n = 0;
+        for (uint32_t k = 1; k <= list_.count(); ++k) {
+            const isa::InsnEntry& e = list_.entry(k);
+            const Op op = FormOf(e.code).value_or(OpForm{Op::EmptySlot}).op;
+            const bool labelForm = op == Op::CallLabel || op == Op::GotoLabel || op == Op::JumpLabel ||
+                                   op == Op::RelJumpLabel || op == Op::PagedGotoLabel || op == Op::MovPHW ||
+                                   op == Op::MovPLW || op == Op::MovPUW || op == Op::DataLabel;
+            if (((e.flags & flag::LabelOperand) != 0 || labelForm) && (e.operand == label || e.fileAddress == label)) ++n;
+        }
+        return n;
+    };
+    uint32_t saved = 0;
+    for (uint32_t i = 1; i <= list_.count(); ++i) {
+        const Op test = opAt(i);
+        if (test != Op::BTFSC && test != Op::BTFSS) continue;
+        if (i > 1 && op_class::IsSkip(FormOf(list_.entry(i - 1).code).value_or(OpForm{Op::EmptySlot}))) continue;
+        if (registers_.wreg != kNoRegister && list_.entry(i).operand / 8 == registers_.wreg) continue;
+        const uint32_t w1 = jumpWidth(i + 1);
+        if (w1 == 0) continue;
+        const uint32_t load0 = i + 1 + w1;
+        if (opAt(load0) != Op::MovLW) continue;
+        const uint32_t w2 = jumpWidth(load0 + 1);
+        if (w2 == 0) continue;
+        const uint32_t load1 = load0 + 1 + w2;
+        if (opAt(load1) != Op::MovLW) continue;
+        const uint16_t first = list_.entry(i + 1).operand;
+        const uint16_t join = list_.entry(load0 + 1).operand;
+        if (first == join || list_.LabelInsnIndex(first) != load1 || list_.LabelInsnIndex(join) != load1 + 1) continue;
+        if (placesOf(first) != 1 || placesOf(join) != 1 || labelsAt(load1) != 1 || jumpsTo(first) != 1) continue;
+        // Nothing jumps into the sequence: the labels inside it (the false way's, at the first load)
+        // are named by no jump.
+        bool plain = true;
+        for (uint32_t k = i; k <= load1 && plain; ++k)
+            plain = (list_.entry(k).flags & (flag::ModeWord | flag::DataWord)) == 0;
+        for (const InsnList::LabelPlace& place : list_.labels())
+            if (place.index > i && place.index < load1 && (place.index != load0 || jumpsTo(place.label) != 0))
+                plain = false;
+        if (!plain) continue;
+        const isa::InsnEntry bitTest = list_.entry(i);
+        isa::InsnEntry zero = list_.entry(load0);
+        isa::InsnEntry one = list_.entry(load1);
+        zero.flags = static_cast<uint16_t>((zero.flags & ~flag::BlockStart) | (bitTest.flags & flag::BlockStart));
+        zero.bank = bitTest.bank;
+        one.flags = static_cast<uint16_t>(one.flags & ~flag::BlockStart);
+        one.bank = bitTest.bank;
+        isa::InsnEntry skip = bitTest;
+        skip.flags = static_cast<uint16_t>(skip.flags & ~flag::BlockStart);
+        list_.entry(i) = zero;
+        list_.entry(i + 1) = skip;
+        list_.entry(i + 2) = one;
+        saved += load1 - (i + 2);
+        list_.DeleteInsnRange(i + 3, load1);
+    }
+    return saved;
+}
+
 void InstructionSink::ClearInsnList()
 {
     list_.Clear();

@@ -130,6 +130,11 @@ public:
     // Start of a procedure: no entries, labels or label banks; bank 0 in force.
     void ClearInsnList();
 
+    // A value chosen by a bit test, once the procedure is complete (every jump to its labels known):
+    // BTFSx b; GOTO L1; MOVLW k0; GOTO L2; L1: MOVLW k1; L2: becomes MOVLW k0; BTFSx b; MOVLW k1
+    // where nothing else jumps to L1 or into the sequence. Answers the words saved.
+    uint32_t FoldTestedLoads();
+
 protected:
     // The core's part: bank selection in front of the instruction, then AppendInsnTrackingW.
     virtual void AppendInstruction(SinkInsn insn) = 0;

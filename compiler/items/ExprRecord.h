@@ -253,6 +253,9 @@ void PushWorkingItem(EXPR_RECORD& record, uint16_t type);
 // Mach Code: B the instruction code, C an operand of kind mode; a bit number passed with bit 7 set
 // goes into C.offset with C.bit 255.
 uint16_t PushPrInsn(EXPR_RECORD& record, uint8_t code, uint8_t mode, uint8_t bit, int32_t value);
+// A Mach Code item whose A is the constant kInterruptGuardMark holds interrupts off around a table
+// read: code generation leaves it out of a program that has no interrupt handler.
+inline constexpr int32_t kInterruptGuardMark = 0x4749;
 uint16_t PushPrInsnEx(EXPR_RECORD& record, uint8_t code, uint8_t mode, uint8_t flag, uint8_t bit, int32_t value);
 void PushPrInsnOp(EXPR_RECORD& record, uint8_t code, const OPERAND_RECORD& operand);
 void PushPrBitInsn(EXPR_RECORD& record, uint8_t code, const OPERAND_RECORD& operand, uint8_t bit);

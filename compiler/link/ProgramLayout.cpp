@@ -487,6 +487,9 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
     }
     if (status == code::NoErrors)
         target_.EmitProcedureEnding(*this, n);
+    // Every jump of the procedure is known now: a value chosen by a bit test takes the short form.
+    if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && sink_.settings().optimization >= 1)
+        sink_.FoldTestedLoads();
     if (status == code::NoErrors && !IsConstTable(p) && sink_.settings().optimization >= 10)
         optimizer_->OptimizeProcedureCode(start, p.ownsTables != 0);
 }

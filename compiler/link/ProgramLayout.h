@@ -72,7 +72,7 @@ public:
     uint16_t ProcedureBeingGenerated() const { return generating_; }
     bool InterruptsHandledByGlobalRoutine() const override;
     uint32_t CurrentPage() const override { return memory_.pageOf(procedureStart_); }
-    bool AnyInterruptHandler() const;
+    bool AnyInterruptHandler() const override;
 
 private:
     void GenerateStartupCode(uint8_t& status);

@@ -81,9 +81,15 @@ void Pic18Sequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& r
         PushPrInsnOp(record, code(Op::MovFF), from);
         PushPrInsnOp(record, code(Op::SecondWord), to);
     };
+    // The guard's items are marked: a program without interrupt handlers does without them.
+    auto markGuard = [&](unsigned items) {
+        for (unsigned k = 0; k < items; ++k)
+            record.item(static_cast<uint16_t>(record.top - k)).a = NewConstOperand(kInterruptGuardMark);
+    };
     if (interruptsOff) {
         moveFileToFile(NewRegOperand(sfr::Intcon), NewScratchOperand(saved));
         PushPrBitInsn(record, code(Op::BCF), NewRegOperand(sfr::Intcon), kGlobalInterruptBit);
+        markGuard(3);
     }
     if (element.large)
         PushAssign(record, NewRegOperand(sfr::Tblptrh), NewRegOperand(pseudo_register::ScratchByte3));
@@ -112,6 +118,7 @@ void Pic18Sequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& r
     if (interruptsOff) {
         PushPrBitInsn(record, code(Op::BTFSC), NewScratchOperand(saved), kGlobalInterruptBit);
         PushPrBitInsn(record, code(Op::BSF), NewRegOperand(sfr::Intcon), kGlobalInterruptBit);
+        markGuard(2);
         FreeScratch(record, types, saved, Byte);
     }
     if (size >= 2) {

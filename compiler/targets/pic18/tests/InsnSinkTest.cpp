@@ -228,6 +228,78 @@ TEST_F(InsnSink, APendingSkipFixInvertsTheTestWhenTheJumpOnlyHopsOneInstruction)
     EXPECT_EQ(listing(), (Lines{"BTFSS 0x20,3", "INCF 0x21,F", "L1:"}));
 }
 
+// BTFSx b; GOTO T; [F:] MOVLW k0; GOTO J; T: MOVLW k1; J: — the value a bit test chooses.
+class TestedLoads : public InsnSink {
+protected:
+    struct Labels {
+        uint16_t whenTrue, whenFalse, join;
+    };
+    Labels EmitChoice(Op test, uint16_t bit, uint8_t whenFalse = 0, uint8_t whenTrue = 1)
+    {
+        Labels l{harness.NewLabel(), harness.NewLabel(), harness.NewLabel()};
+        sink().Emit(test, bit);
+        sink().EmitJump(l.whenTrue);
+        sink().StartInsnBlock(l.whenFalse);
+        sink().Emit(Op::MovLW, whenFalse);
+        sink().EmitJump(l.join);
+        sink().StartInsnBlock(l.whenTrue);
+        sink().Emit(Op::MovLW, whenTrue);
+        sink().StartInsnBlock(l.join);
+        return l;
+    }
+};
+
+TEST_F(TestedLoads, AValueChosenByABitTestTakesThreeWords)
+{
+    sink().Emit(Op::MovF, Dest::W, 0x21);
+    EmitChoice(Op::BTFSS, 0xFD8 * 8 + 0, 0, 1);
+    sink().Emit(Op::MovWF, 0x22);
+    EXPECT_EQ(sink().FoldTestedLoads(), 4u);  // two jumps of two words each
+    const Lines folded = listing();
+    ASSERT_GE(folded.size(), 5u);
+    EXPECT_EQ(folded[0], "MOVF 0x21,W");
+    EXPECT_EQ(folded[1], "MOVLW 0x00");
+    EXPECT_EQ(folded[2], "BTFSS STATUS,C");
+    EXPECT_EQ(folded[3], "MOVLW 0x01");
+    EXPECT_EQ(folded.back(), "MOVWF 0x22");
+
+    sink().ClearInsnList();
+    EmitChoice(Op::BTFSC, kZero, 200, 7);
+    sink().Emit(Op::MovWF, 0x22);
+    EXPECT_EQ(sink().FoldTestedLoads(), 4u);
+    EXPECT_EQ(listing()[0], "MOVLW 0xC8");
+    EXPECT_EQ(listing()[1], "BTFSC STATUS,Z");
+    EXPECT_EQ(listing()[2], "MOVLW 0x07");
+}
+
+TEST_F(TestedLoads, LeftAloneWhereAnotherWayLeadsInOrTheTestReadsW)
+{
+    // The true way is also reached from elsewhere (a || before it).
+    Labels l = EmitChoice(Op::BTFSS, 0xFD8 * 8 + 0);
+    sink().Emit(Op::MovWF, 0x22);
+    sink().EmitJump(l.whenTrue);
+    const Lines before = listing();
+    EXPECT_EQ(sink().FoldTestedLoads(), 0u);
+    EXPECT_EQ(listing(), before);
+
+    // The false way's label is jumped to.
+    sink().ClearInsnList();
+    l = EmitChoice(Op::BTFSS, 0xFD8 * 8 + 0);
+    sink().EmitJump(l.whenFalse);
+    EXPECT_EQ(sink().FoldTestedLoads(), 0u);
+
+    // A bit of W itself: the first load would change what is tested.
+    sink().ClearInsnList();
+    EmitChoice(Op::BTFSC, 0xFE8 * 8 + 7);
+    EXPECT_EQ(sink().FoldTestedLoads(), 0u);
+
+    // The test is itself skipped by the instruction before it.
+    sink().ClearInsnList();
+    sink().Emit(Op::BTFSC, 0x20 * 8 + 1);
+    EmitChoice(Op::BTFSS, 0xFD8 * 8 + 0);
+    EXPECT_EQ(sink().FoldTestedLoads(), 0u);
+}
+
 TEST(InsnListEdits, DeletionsAndMovesKeepLabelsOnTheirEntries)
 {
     InsnList list;
