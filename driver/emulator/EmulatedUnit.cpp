@@ -280,15 +280,20 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
     case 0x1A: return sendReply(0xE5, Bytes(1, static_cast<char>(families)));
     case 0x1B: return sendReply(0xE7, Bytes(1, static_cast<char>(maxPacketSize)));
     case 0x31:
+        // The boot loader takes over: the old firmware is gone until a reload completes.
         bootMode = true;
+        needsReload = true;
+        firmwareBlocks.clear();
         return sendReply(0xB1, {});
     case 0x32:
-        if (!bootMode) return refuse();
+        if (!bootMode || p.size() < 2) return refuse();
+        firmwareBlocks.push_back({a2, p.substr(2)});
         return done();
     case 0x33:
         if (!bootMode) return refuse();
         done();
         bootMode = false;
+        needsReload = false;
         return restart();
     case 0x40:
         vppOn = true;

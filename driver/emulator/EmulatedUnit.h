@@ -103,6 +103,9 @@ public:
     bool vppOn = false;
     uint8_t romAccess = 0;
     bool debugMode = false, bootMode = false, running = false;
+    // The firmware image the boot loader received since the last 0x31: each 0x32 block as it came
+    // (its address, then its data).
+    std::vector<std::pair<uint32_t, Bytes>> firmwareBlocks;
     uint32_t pc = 0;
 
 private:
