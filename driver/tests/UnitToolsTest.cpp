@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 
 using namespace zul::drv;
 using zul::drv::testing::SessionRig;
@@ -162,4 +163,149 @@ TEST(UnitTools, LaunchConfigurationBeforeAnyEstablishmentOnlyRunsTheProgram) {
     EXPECT_EQ(settings.Port, 1);
     EXPECT_EQ(settings.Baud, 19200);
     EXPECT_FALSE(rig.session().Transport);
+}
+
+namespace {
+
+// An Intel HEX data record.
+std::string hexRecord(uint16_t address, const std::string& data) {
+    char head[16];
+    std::snprintf(head, sizeof head, ":%02X%04X00", static_cast<unsigned>(data.size()), address);
+    std::string line = head;
+    unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF);
+    for (char c : data) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02X", static_cast<uint8_t>(c));
+        line += two;
+        sum += static_cast<uint8_t>(c);
+    }
+    char tail[4];
+    std::snprintf(tail, sizeof tail, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
+    return line + tail + "\n";
+}
+
+// A firmware file of `count` bytes from byte address 0 in 16-byte records, with an optional last line.
+std::map<uint32_t, uint8_t> writeFirmware(const std::string& path, int count, const std::string& lastLine) {
+    std::map<uint32_t, uint8_t> image;
+    std::string text;
+    for (int a = 0; a < count; a += 16) {
+        std::string data;
+        for (int i = a; i < std::min(count, a + 16); ++i) {
+            data += static_cast<char>((i * 7 + 3) & 0xFF);
+            image[static_cast<uint32_t>(i)] = static_cast<uint8_t>((i * 7 + 3) & 0xFF);
+        }
+        text += hexRecord(static_cast<uint16_t>(a), data);
+    }
+    text += ":00000001FF\n";
+    if (!lastLine.empty()) text += lastLine + "\n";
+    std::ofstream(path) << text;
+    return image;
+}
+
+bool update(const std::string& file, TDbgProgressProc progress, std::string& err) {
+    TDbgShortString name{}, e{};
+    WriteShortString(name, file, 255);
+    const bool ok = DBG_UPDATE_FIRMWARE(name, progress, e, 255) != 0;
+    err = text(e);
+    return ok;
+}
+
+int progressCalls = 0, cancelAtCall = -1;
+uint8_t countingProgress(int32_t, uint8_t, const uint8_t*) { return ++progressCalls == cancelAtCall ? 0 : 1; }
+
+}  // namespace
+
+// The unit receives the file's bytes in 64-byte blocks at its own addresses: word addresses for its
+// PIC16 firmware, byte addresses when the file's last line names a PIC18 part (in any case).
+TEST(UnitFirmware, AFileGoesIntoTheUnitFromTheZulAndFromTheBootLoader) {
+    const struct {
+        const char* lastLine;
+        bool pic18;
+        bool fromBootLoader;
+    } cases[] = {{"", false, false}, {"; zul firmware for the PIC16F876A", false, false},
+                 {"; zul firmware for the pic18f252", true, false}, {"", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastLine);
+        SessionRig rig;
+        rig.unit->needsReload = c.fromBootLoader;
+        std::string msg;
+        ASSERT_TRUE(rig.establish(msg)) << msg;
+        EXPECT_EQ(rig.session().FirmwareType, c.fromBootLoader ? 2 : 1);
+        const auto image = writeFirmware(rig.folder / "fw.hex", 200, c.lastLine);
+        ASSERT_TRUE(update(rig.folder / "fw.hex", nullptr, msg)) << msg;
+        EXPECT_FALSE(rig.unit->needsReload);
+        EXPECT_FALSE(rig.unit->bootMode);
+        std::map<uint32_t, uint8_t> received;
+        for (const auto& [address, data] : rig.unit->firmwareBlocks) {
+            EXPECT_LE(data.size(), 64u);
+            const uint32_t byteAddress = c.pic18 ? address : address * 2;
+            for (size_t i = 0; i < data.size(); ++i)
+                received[byteAddress + static_cast<uint32_t>(i)] = static_cast<uint8_t>(data[i]);
+        }
+        for (const auto& [address, byte] : image) {
+            auto it = received.find(address);
+            ASSERT_NE(it, received.end()) << address;
+            EXPECT_EQ(it->second, byte) << address;
+        }
+        EXPECT_EQ(rig.unit->firmwareBlocks.size(), 4u);  // 200 bytes: 64 + 64 + 64 + 8
+        // The restarted unit runs its firmware again.
+        ASSERT_TRUE(rig.establish(msg)) << msg;
+        EXPECT_EQ(rig.session().FirmwareType, 1);
+    }
+}
+
+TEST(UnitFirmware, CancelledBeforeTheFirstBlockOrBrokenOff) {
+    SessionRig rig;
+    std::string msg;
+    ASSERT_TRUE(rig.establish(msg)) << msg;
+    writeFirmware(rig.folder / "fw.hex", 200, "");
+
+    // A cancel at the first report: the unit never left its firmware.
+    progressCalls = 0;
+    cancelAtCall = 1;
+    EXPECT_FALSE(update(rig.folder / "fw.hex", countingProgress, msg));
+    EXPECT_EQ(msg, "Canceled by the user");
+    EXPECT_FALSE(rig.unit->bootMode);
+    EXPECT_FALSE(rig.unit->needsReload);
+    EXPECT_TRUE(rig.unit->firmwareBlocks.empty());
+    for (const auto& frame : rig.unit->framesRun) EXPECT_NE(static_cast<uint8_t>(frame[0]), 0x31);
+
+    // A cancel after the first block: the unit is left with half a firmware and says so.
+    progressCalls = 0;
+    cancelAtCall = 2;
+    EXPECT_FALSE(update(rig.folder / "fw.hex", countingProgress, msg));
+    EXPECT_EQ(msg, "Canceled by the user");
+    EXPECT_EQ(rig.unit->firmwareBlocks.size(), 1u);
+    cancelAtCall = -1;
+    EXPECT_TRUE(rig.establish(msg));
+    EXPECT_EQ(msg, "The ZUL firmware needs to be reloaded");
+    EXPECT_EQ(rig.session().FirmwareType, 2);
+
+    // The update can be repeated from there.
+    ASSERT_TRUE(update(rig.folder / "fw.hex", nullptr, msg)) << msg;
+    EXPECT_EQ(rig.unit->firmwareBlocks.size(), 4u);
+    ASSERT_TRUE(rig.establish(msg)) << msg;
+    EXPECT_EQ(rig.session().FirmwareType, 1);
+}
+
+TEST(UnitFirmware, UpdateErrors) {
+    SessionRig rig;
+    std::string msg;
+    EXPECT_FALSE(update(rig.folder / "fw.hex", nullptr, msg));
+    EXPECT_EQ(msg, "No communication has been established");
+    ASSERT_TRUE(rig.establish(msg)) << msg;
+    EXPECT_FALSE(update(rig.folder / "missing.hex", nullptr, msg));
+    EXPECT_EQ(msg, "Could not open file: " + (rig.folder / "missing.hex"));
+    std::ofstream(rig.folder / "bad.hex") << ":10000000ZZ\n";
+    EXPECT_FALSE(update(rig.folder / "bad.hex", nullptr, msg));
+    EXPECT_EQ(msg, "Bad file format or checksum");
+    EXPECT_TRUE(rig.unit->firmwareBlocks.empty());
+    EXPECT_FALSE(rig.unit->needsReload);
+    // The boot loader's own file is never cancelled.
+    writeFirmware(rig.folder / "BooLoad.HEX", 64, "");
+    progressCalls = 0;
+    cancelAtCall = 1;
+    EXPECT_TRUE(update(rig.folder / "BooLoad.HEX", countingProgress, msg)) << msg;
+    cancelAtCall = -1;
+    EXPECT_EQ(rig.unit->firmwareBlocks.size(), 1u);
 }
