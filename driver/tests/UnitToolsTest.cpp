@@ -1,12 +1,17 @@
 // On the virtual clock, against the emulated unit: the entries that look after the unit itself (its
 // self-test, the target supply, the families it programs, the revision byte, the reload of its own
 // firmware) and the launch of the set-up program.
+#include "ComPort.h"
 #include "IcdExceptions.h"
+#include "PtyPair.h"
 #include "SessionRig.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -308,4 +313,190 @@ TEST(UnitFirmware, UpdateErrors) {
     EXPECT_TRUE(update(rig.folder / "BooLoad.HEX", countingProgress, msg)) << msg;
     cancelAtCall = -1;
     EXPECT_EQ(rig.unit->firmwareBlocks.size(), 1u);
+}
+
+// --- the production tests ---
+
+namespace {
+
+struct Production {
+    uint8_t current = 0xEE, analog0 = 0xEE, analog1 = 0xEE;
+    TDbgShortString version{}, err{};
+    bool ok = false;
+    std::string error;
+};
+Production production(uint8_t test, uint8_t hardwareType, int32_t versionMax = 255) {
+    Production p;
+    p.ok = DBG_TEST_PRODUCTION(test, hardwareType, p.version, versionMax, &p.current, &p.analog0, &p.analog1, p.err, 255) != 0;
+    p.error = text(p.err);
+    return p;
+}
+
+// The test fixture on COM2 (the port the fixture has without a TVKS.INI): answers a digit with the
+// letters its table holds for the unit's last signal-state block, and "C" with `currentAnswer`.
+struct Fixture {
+    zul::drv::testing::PtyPair pty;
+    zul::testing::TempFolder folder;
+    int slave = -1;
+    zul::emu::EmulatedUnit* unit = nullptr;
+    std::string currentAnswer = "250\r\n";
+    bool silent = false;
+    std::map<Bytes, std::string> letters;
+    std::string heard;
+
+    explicit Fixture(zul::emu::EmulatedUnit& u) : unit(&u) {
+        SetSerialPortsFile(folder.writeFile("qev.ini", "[Serial Ports]\nCOM2=" + pty.slavePath + "\n"));
+        slave = open(pty.slavePath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        const char* group0[][2] = {{"\x2F\x00\x81\x00\x06\x30", "*HLUL"}, {"\x2F\x00\x81\x00\x04\x0A", "*LHDP"},
+                                   {"\x0B\x02\x98\x04\x04\x01", "*DUHH"}, {"\x2F\x02\x80\x00\x04\x1B", "*HHHP"},
+                                   {"\x0B\x02\x98\x20\x04\x20", "*UDLL"}, {"\x0B\x00\x99\x24\x06\x02", "*UUUP"},
+                                   {"\x0F\x00\x91\x20\x06\x20", "*ULUL"}, {"\x2B\x02\x88\x04\x04\x00", "*LULH"},
+                                   {"\x2F\x02\x80\x00\x04\x20", "*LLLL"}};
+        for (auto& v : group0) letters[Bytes(v[0], 6)] = v[1];
+        zul::drv::testing::onIdle = [this] { serve(); };
+    }
+    ~Fixture() {
+        zul::drv::testing::onIdle = nullptr;
+        if (slave >= 0) close(slave);
+        SetSerialPortsFile({});
+    }
+    Bytes lastSignalStates() const {
+        for (auto it = unit->framesRun.rbegin(); it != unit->framesRun.rend(); ++it)
+            if (!it->empty() && static_cast<uint8_t>((*it)[0]) == 0x14) return it->substr(1);
+        return {};
+    }
+    void serve() {
+        struct pollfd p{pty.master, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return;
+        char b[64];
+        const ssize_t k = read(pty.master, b, sizeof b);
+        if (k <= 0) return;
+        for (ssize_t i = 0; i < k; ++i) {
+            heard += b[i];
+            if (silent) continue;
+            std::string answer;
+            if (b[i] == 'C') answer = currentAnswer;
+            else if (b[i] >= '0' && b[i] <= '7') {
+                auto it = letters.find(lastSignalStates());
+                answer = it == letters.end() ? "*????" : it->second;
+            }
+            if (answer.empty()) continue;
+            pty.send(answer);
+            // the answer is the driver's to read before the driver's next look
+            struct pollfd q{slave, POLLIN, 0};
+            poll(&q, 1, 2000);
+        }
+    }
+};
+
+}  // namespace
+
+TEST(ProductionTests, TheUnitsOwnTests) {
+    SessionRig rig;
+    std::string msg;
+    ASSERT_TRUE(rig.establish(msg)) << msg;
+    for (uint8_t n : {0, 9, 255}) {
+        const size_t frames = rig.unit->framesRun.size();
+        Production p = production(n, 0x40);
+        EXPECT_FALSE(p.ok);
+        EXPECT_EQ(p.error, "This test is not supported in this DLL");
+        EXPECT_EQ(rig.unit->framesRun.size(), frames) << "nothing sent";
+    }
+    EXPECT_TRUE(production(1, 0x40).ok);
+
+    rig.unit->minor = 0x05;
+    Production p = production(2, 0x40, 3);
+    EXPECT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(text(p.version), "1.0");
+    p = production(2, 0x40);
+    EXPECT_EQ(text(p.version), "1.05");
+
+    const struct {
+        uint8_t test, level;
+        bool ok;
+        const char* error;
+    } analog[] = {{6, 163, false, "Analog input 0 (163) was not in range"}, {6, 164, true, ""},
+                  {7, 89, false, "Analog input 1 (89) was not in range"}, {7, 90, true, ""}};
+    for (const auto& c : analog) {
+        rig.unit->analog = {0, 0};
+        rig.unit->analog[c.test == 6 ? 0 : 1] = c.level;
+        p = production(c.test, 0x40);
+        EXPECT_EQ(p.ok, c.ok) << p.error;
+        EXPECT_EQ(p.error, c.error);
+        EXPECT_EQ(c.test == 6 ? p.analog0 : p.analog1, c.level);
+        EXPECT_FALSE(rig.unit->vppOn);
+    }
+    // Test 7 turns the programming voltage off when the reading fails too.
+    rig.unit->faults.onlyCommand = 0x15;
+    rig.unit->faults.dropAfterAck = 100;
+    p = production(7, 0x40);
+    EXPECT_FALSE(p.ok);
+    EXPECT_FALSE(p.error.empty());
+    EXPECT_FALSE(rig.unit->vppOn);
+    rig.unit->faults = {};
+
+    // Hardware groups 6 and 7 have no vectors.
+    for (uint8_t type : {0xC0, 0xE0}) {
+        p = production(5, type);
+        EXPECT_FALSE(p.ok);
+        EXPECT_EQ(p.error, "No test vectors for hardware group " + std::to_string(type >> 5));
+        EXPECT_FALSE(rig.unit->vppOn);
+    }
+
+    rig.session().FirmwareType = 2;
+    p = production(1, 0x40);
+    EXPECT_EQ(p.error, "Current ICD type does not support this operation");
+}
+
+TEST(ProductionTests, FixturePinsAndSupplyCurrent) {
+    SessionRig rig;
+    std::string msg;
+    ASSERT_TRUE(rig.establish(msg)) << msg;
+    Fixture fixture(*rig.unit);
+
+    for (uint8_t type : {0x00, 0x40, 0x60, 0xA0}) {
+        fixture.heard.clear();
+        Production p = production(5, type);
+        EXPECT_TRUE(p.ok) << int(type) << " " << p.error;
+        const size_t vectors = (type >> 5) == 3 || (type >> 5) == 5 ? 4 : 5;
+        EXPECT_EQ(fixture.heard, std::string(vectors, static_cast<char>('0' + (type >> 5))));
+        EXPECT_FALSE(rig.unit->vppOn);
+    }
+
+    // A wrong answer on the first vector of a group-3 unit.
+    fixture.letters[Bytes("\x0B\x00\x99\x24\x06\x02", 6)] = "*UUUL";
+    Production p = production(5, 0x60);
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.error, "The test fixture provided an incorrect response: *UUUL for test #0 the response should have been *UUUP rev3");
+    EXPECT_FALSE(rig.unit->vppOn);
+
+    // A silent fixture: ten seconds on the clock, then the message.
+    fixture.silent = true;
+    const uint64_t before = rig.clock->nowMs();
+    p = production(5, 0x00);
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.error, "The test fixture did not provide enough data for test #0 the response should have been *HLUL rev0");
+    EXPECT_GE(rig.clock->nowMs() - before, 10000u);
+    EXPECT_FALSE(rig.unit->vppOn);
+
+    p = production(8, 0x40);
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.error, "The test fixture did not respond to command \"C\"");
+    fixture.silent = false;
+
+    const struct {
+        const char* answer;
+        bool ok;
+        uint8_t current;
+        const char* error;
+    } currents[] = {{"250\r\n", true, 58, ""},
+                    {"128\r\n", false, 0xD6, "The current(C=128 1238 ma) is not in range"},
+                    {"12x\r\n", false, 0xEE, "The test fixture's answer to command \"C\" is no number: 12x"}};
+    for (const auto& c : currents) {
+        fixture.currentAnswer = c.answer;
+        p = production(8, 0x40);
+        EXPECT_EQ(p.ok, c.ok) << p.error;
+        EXPECT_EQ(p.current, c.current);
+        EXPECT_EQ(p.error, c.error);
+    }
 }
