@@ -260,8 +260,7 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
             for (size_t i = 0; i < 6; ++i) block[i] = b(p, i);
         }
         Bytes r;
-        for (size_t i = 0; i < 3; ++i)
-            r += static_cast<char>((block[3 + i] & ~block[i]) | (inputLevels[i] & block[i]));
+        for (size_t i = 0; i < 3; ++i) r += static_cast<char>(portLevel(i));
         r += static_cast<char>(analog[0]);
         r += static_cast<char>(analog[1]);
         return sendReply(0x95, r);

@@ -500,3 +500,32 @@ TEST(ProductionTests, FixturePinsAndSupplyCurrent) {
         EXPECT_EQ(p.error, c.error);
     }
 }
+
+// Tests 3 and 4: the modem lines between the USB interface and the unit's port B.
+TEST(ProductionTests, ModemLinesToPortB) {
+    SessionRig rig;
+    std::string msg;
+    ASSERT_TRUE(rig.establish(msg)) << msg;
+    Production p = production(3, 0x40);
+    EXPECT_TRUE(p.ok) << p.error;
+    p = production(4, 0x40);
+    EXPECT_TRUE(p.ok) << p.error;
+    // Lines that do not carry the signal, each found by the step that checks it.
+    const struct {
+        int cut;
+        uint8_t levelB, test;
+        const char* error;
+    } cases[] = {{1, 0x00, 3, "B4 did not reflect RTS when set high"},
+                 {1, 0x10, 3, "B4 did not reflect RTS when set low"},
+                 {1, 0x00, 4, "CTS did not reflect B5 when set to high"},
+                 {2, 0x00, 4, "CTS did not reflect B5 when set to low"}};
+    for (const auto& c : cases) {
+        SessionRig broken;
+        ASSERT_TRUE(broken.establish(msg)) << msg;
+        broken.unit->faults.cutModemLines = c.cut;
+        broken.unit->inputLevels[1] = c.levelB;
+        p = production(c.test, 0x40);
+        EXPECT_FALSE(p.ok);
+        EXPECT_EQ(p.error, c.error);
+    }
+}
