@@ -103,8 +103,10 @@ uint8_t DBG_READ_REVISION(uint8_t* revision, uint8_t* errMsg, int32_t maxLen) {
         if (recovered) {
             try {
                 s.zul.ReadIcdEeprom(0, 1, m);
-            } catch (const EICDException&) {
-                m.Data.clear();
+            } catch (const EICDException& e) {
+                // A byte that was never read is no revision: 255 would pass for a unit kind.
+                text = "Could not read the revision number: " + e.Message();
+                return false;
             }
         } else {
             try {
@@ -118,7 +120,11 @@ uint8_t DBG_READ_REVISION(uint8_t* revision, uint8_t* errMsg, int32_t maxLen) {
                 return false;
             }
         }
-        if (revision) *revision = m.Data.empty() ? 255 : static_cast<uint8_t>(m.Data[0]);
+        if (m.Data.empty()) {
+            text = "Could not read the revision number: The ICD returned too little data";
+            return false;
+        }
+        if (revision) *revision = static_cast<uint8_t>(m.Data[0]);
         return true;
     });
 }

@@ -260,8 +260,7 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
             for (size_t i = 0; i < 6; ++i) block[i] = b(p, i);
         }
         Bytes r;
-        for (size_t i = 0; i < 3; ++i)
-            r += static_cast<char>((block[3 + i] & ~block[i]) | (inputLevels[i] & block[i]));
+        for (size_t i = 0; i < 3; ++i) r += static_cast<char>(portLevel(i));
         r += static_cast<char>(analog[0]);
         r += static_cast<char>(analog[1]);
         return sendReply(0x95, r);
@@ -280,15 +279,20 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
     case 0x1A: return sendReply(0xE5, Bytes(1, static_cast<char>(families)));
     case 0x1B: return sendReply(0xE7, Bytes(1, static_cast<char>(maxPacketSize)));
     case 0x31:
+        // The boot loader takes over: the old firmware is gone until a reload completes.
         bootMode = true;
+        needsReload = true;
+        firmwareBlocks.clear();
         return sendReply(0xB1, {});
     case 0x32:
-        if (!bootMode) return refuse();
+        if (!bootMode || p.size() < 2) return refuse();
+        firmwareBlocks.push_back({a2, p.substr(2)});
         return done();
     case 0x33:
         if (!bootMode) return refuse();
         done();
         bootMode = false;
+        needsReload = false;
         return restart();
     case 0x40:
         vppOn = true;

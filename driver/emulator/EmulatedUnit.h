@@ -54,6 +54,7 @@ struct FaultPlan {
     int forceStatus = -1;          // 0 or 1: every target-status reply carries this status
     Bytes garbageAfterReset;       // sent before the start-up packet
     int refuseRate = 0;            // a rate command (0x11) for this rate gets 0xFF
+    int cutModemLines = 0;         // 1: RTS does not reach port B and CTS stays off; 2: CTS stays on
 };
 
 class EmulatedUnit {
@@ -63,6 +64,13 @@ public:
     // --- the line, as the PC side's transport sees it ---
     void FromPc(const Bytes& bytes, int pcBaud);
     void SetDtr(bool on);  // off holds the unit in reset; the rising edge restarts it
+    // The modem lines the unit's controller shares with its USB interface: RTS drives port B bit 4
+    // (high while RTS is off; the outside level until RTS is first set), CTS follows port B bit 5 (on
+    // while the pin is low).
+    void SetRts(bool on) {
+        if (faults.cutModemLines == 0) rts_ = on;
+    }
+    bool Cts() const { return faults.cutModemLines == 0 ? (portLevel(1) & 0x20) == 0 : faults.cutModemLines == 2; }
     // Bytes due by now, taken in order; corrupted when the reader's rate differs from the sender's.
     Bytes TakeDue(int pcBaud);
     void DiscardDue();
@@ -103,6 +111,9 @@ public:
     bool vppOn = false;
     uint8_t romAccess = 0;
     bool debugMode = false, bootMode = false, running = false;
+    // The firmware image the boot loader received since the last 0x31: each 0x32 block as it came
+    // (its address, then its data).
+    std::vector<std::pair<uint32_t, Bytes>> firmwareBlocks;
     uint32_t pc = 0;
 
 private:
@@ -136,6 +147,13 @@ private:
     bool dtr_ = true;
     Bytes lastReply_;  // the last reply frame, for a resend after 0x05
     uint8_t currentCmd_ = 0;
+    std::optional<bool> rts_;  // not driven until the PC first sets it
+    // The level of port i's pins: outputs as driven, inputs as the outside holds them.
+    uint8_t portLevel(size_t i) const {
+        uint8_t in = inputLevels[i];
+        if (i == 1 && rts_) in = static_cast<uint8_t>(*rts_ ? in & ~0x10 : in | 0x10);
+        return static_cast<uint8_t>((signalBlock_[3 + i] & ~signalBlock_[i]) | (in & signalBlock_[i]));
+    }
     std::array<uint8_t, 6> signalBlock_{0xFF, 0xFF, 0xFF, 0, 0, 0};  // directions, then data
 
     std::unique_ptr<GpsimTarget> sim_;

@@ -30,8 +30,11 @@ public:
     void SetBaudRate(int32_t baud) override { baud_ = baud; }
     int32_t BaudRate() const override { return baud_; }
     void SetDTR(bool on) override;
-    void SetRTS(bool on) override { rts_ = on; }
-    bool GetCTS() override { return open_; }
+    void SetRTS(bool on) override {
+        rts_ = on;
+        unit_.SetRts(on);
+    }
+    bool GetCTS() override { return open_ && unit_.Cts(); }
 
     // What tests look at: every byte written, and how often the pipe was opened and closed.
     drv::Bytes written;

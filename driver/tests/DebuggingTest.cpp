@@ -410,6 +410,25 @@ TEST(Debugging, CalibrationFindsTheValueOfFourMegahertz) {
     }
 }
 
+// The calibration entry refuses parts it has no calibration program for and parts the unit cannot
+// debug.
+TEST(Debugging, CalibrationEntryWithoutACalibrationProgram) {
+    DebugRig r("PIC16F877A");
+    uint16_t word = 0;
+    double mhz = 0;
+    TDbgShortString e{};
+    EXPECT_FALSE(DBG_CALIBRATE_TARGET(&word, &mhz, e, 255, 0));
+    EXPECT_EQ(text(e), "Invalid file format. This format is not supported.");
+    // every mode other than 0 and 1 takes the program road without a program
+    EXPECT_FALSE(DBG_CALIBRATE_TARGET(&word, &mhz, e, 255, 2));
+    EXPECT_EQ(text(e), "Invalid file format. This format is not supported.");
+    // an empty socket
+    r.unit().socket.reset();
+    r.unit().target = {};
+    EXPECT_FALSE(DBG_CALIBRATE_TARGET(&word, &mhz, e, 255, 0));
+    EXPECT_EQ(text(e), "Could not detect target");
+}
+
 // Without a debug executive (a download for programming only) the unit never halts the target.
 TEST(Debugging, ResetWithoutAnExecutiveFails) {
     DebugRig r("PIC16F877A");

@@ -85,9 +85,10 @@ TEST(UsbLibrary, TheEmulatedUnitOverTheSocketSurvivesAnUnplug) {
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), "rate 250000");
 
+    // The reply went with the unplugged unit: no byte was read, so there is no revision to report.
     uint8_t revision = 0;
-    EXPECT_TRUE(lib.revision(revision, message)) << message;
-    EXPECT_EQ(revision, 255) << "the reply went with the unplugged unit";
+    EXPECT_FALSE(lib.revision(revision, message));
+    EXPECT_EQ(message.rfind("Could not read the revision number: ", 0), 0u) << message;
     events = unit.events();
     EXPECT_NE(std::find(events.begin(), events.end(), "unplug"), events.end());
     EXPECT_NE(std::find(events.begin(), events.end(), "plug"), events.end());

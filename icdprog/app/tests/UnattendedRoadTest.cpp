@@ -96,18 +96,6 @@ IcdRun RunIcd(const std::vector<std::string>& args, const std::string& home, con
     return run;
 }
 
-// The entry the staged USB build does not export yet, or "" when it exports every entry icd binds.
-std::string MissingDriverEntry() {
-    void* handle = dlopen((kStage + "/dll/zultvku.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return dlerror();
-    std::string missing;
-    for (const char* name : {"DBG_RESET", "DBG_RUN", "DBG_HALT", "DBG_STEP", "DBG_GO", "DBG_READ_RAM", "DBG_READ_ROM",
-                             "DBG_MODIFY_ROM", "DBG_MODIFY_EEPROM", "DBG_UPDATE_FIRMWARE", "DBG_READ_VDD"})
-        if (!dlsym(handle, name) && missing.empty()) missing = name;
-    dlclose(handle);
-    return missing;
-}
-
 const char* const kProgram = " list p=16f877a\n __config 0x3F3A\n org 0\n goto 0x100\n org 0x100\n movlw 0x55\n"
                              " goto 0x100\n org 0x2100\n de 1,2,3\n end\n";
 
@@ -164,8 +152,6 @@ void Upload(const std::string& library, const std::string& settings, const std::
 // Through the USB build (+U, zulunit --usb) and the serial build (+S, COM1 mapped to zulunit --pty):
 // exit 0 and the part holds the image; with an empty socket exit 1 after the detection message.
 TEST(UnattendedRoad, DownloadsThroughEitherBuildToTheEmulatedPart) {
-    if (const std::string missing = MissingDriverEntry(); !missing.empty())
-        GTEST_SKIP() << "the USB build does not export " << missing << " yet, and icd binds every entry";
     zul::testing::TempFolder home;
     chmod(home.path().c_str(), 0700);
     const std::string hex = zul::drv::testing::gpasmHex(home.path(), "p", kProgram);
