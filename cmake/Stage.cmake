@@ -22,18 +22,29 @@ function(zul_stage_files folder)
   endforeach()
 endfunction()
 
-# zul_add_test(<name> [ON_THE_CHIP] SOURCES ... LIBS ... [DEPENDS ...]): one GoogleTest executable
-# registered with ctest, built after the DEPENDS targets. Tests run with ZUL_STAGE_DIR in their environment so they can find the staged tree.
+# zul_add_test(<name> [ON_THE_CHIP|PARTLY_ON_THE_CHIP] SOURCES ... [ALONE ...] LIBS ... [DEPENDS ...]):
+# one GoogleTest executable registered with ctest, built after the DEPENDS targets. Tests run with
+# ZUL_STAGE_DIR in their environment so they can find the staged tree.
 # ON_THE_CHIP marks a program whose every test runs compiled programs in gpsim: the sanitizer build
-# (ZUL_CHIP_TESTS=OFF) leaves it out, since gpsim, not the compiler, spends its time.
+# (ZUL_CHIP_TESTS=OFF) leaves it out, since gpsim, not the compiler, spends its time. PARTLY_ON_THE_CHIP
+# marks a program of host tests with some such runs (the sanitizer run leaves those runs out by name).
 # GoogleTest's header is precompiled once (zul_gtest_pch) and every test program reuses it.
 option(ZUL_CHIP_TESTS "Build the test programs whose every test runs in gpsim" ON)
+# The sanitizer build builds and runs the host tests of the folders it has (ZUL_SANITIZED_FOLDER is ON
+# there: the compiler, zulc, the driver, the watch library and the common code they use). A build
+# configured with ZUL_HOST_TESTS_SANITIZED leaves those programs unbuilt and unregistered, so that CI
+# builds and runs each of them once; it keeps the programs with runs in gpsim.
+option(ZUL_HOST_TESTS_SANITIZED "Leave the host tests that the sanitizer build runs to it" OFF)
 set(ZUL_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options of the test programs (the CI build lowers their optimization)")
+# A test program's sources compile in batches, each batch one translation unit: GoogleTest's and the
+# project's headers are then read once a batch instead of once a file.
+option(ZUL_UNITY_TESTS "Compile each test program's sources in batches of ZUL_UNITY_BATCH files" OFF)
+set(ZUL_UNITY_BATCH 8 CACHE STRING "Files in a batch of a test program's sources")
 function(zul_add_test name)
   if(NOT ZUL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "ON_THE_CHIP" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "ON_THE_CHIP;PARTLY_ON_THE_CHIP" "" "SOURCES;ALONE;LIBS;DEPENDS" ${ARGN})
   if(T_ON_THE_CHIP AND NOT ZUL_CHIP_TESTS)
     return()
   endif()
@@ -44,7 +55,16 @@ function(zul_add_test name)
     target_compile_options(zul_gtest_pch PRIVATE ${ZUL_TEST_COMPILE_OPTIONS})
     target_precompile_headers(zul_gtest_pch PRIVATE <gtest/gtest.h>)
   endif()
-  add_executable(${name} ${T_SOURCES})
+  set(left_to_sanitizer OFF)
+  if(ZUL_HOST_TESTS_SANITIZED AND ZUL_SANITIZED_FOLDER AND NOT T_ON_THE_CHIP AND NOT T_PARTLY_ON_THE_CHIP)
+    set(left_to_sanitizer ON)
+  endif()
+  if(left_to_sanitizer)
+    # Still a target, so that the folder's settings of it apply; built only when asked for by name.
+    add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
+  else()
+    add_executable(${name} ${T_SOURCES})
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
@@ -56,6 +76,15 @@ function(zul_add_test name)
   # -fPIC as the Qt tests need it, so that every test program can use the one precompiled header.
   target_compile_options(${name} PRIVATE ${ZUL_TEST_COMPILE_OPTIONS} -fPIC)
   target_precompile_headers(${name} REUSE_FROM zul_gtest_pch)
+  if(ZUL_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZUL_UNITY_BATCH})
+    # ALONE: sources (also listed in SOURCES) whose file-local names clash with another file's, or
+    # that must not see the Qt keywords a widget test's headers define.
+    set_source_files_properties(${T_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+  if(left_to_sanitizer)
+    return()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ZUL_STAGE_DIR=${ZUL_STAGE_DIR};QT_QPA_PLATFORM=offscreen")
