@@ -178,16 +178,25 @@ void TControlWindow::RunCommand() {
     EnableControls(true);
 }
 
+bool TControlWindow::DetectTarget(std::string& error) {
+    uint8_t name[256] = {0}, reason[256] = {0};
+    if (!p_.dbg.DBG_TEST_TARGET(name, 255, reason, 255)) {
+        error = FromShortString(reason);
+        return false;
+    }
+    partName_ = FromShortString(name);
+    SetPanel(IControlView::StatusPanel, partName_);
+    ApplyModeRuleForPart();
+    return true;
+}
+
 void TControlWindow::TestTargetCommand() {
     DisableControls();
-    uint8_t name[256] = {0}, error[256] = {0};
-    if (p_.dbg.DBG_TEST_TARGET(name, 255, error, 255)) {
-        partName_ = FromShortString(name);
-        SetPanel(IControlView::StatusPanel, partName_);
-        ApplyModeRuleForPart();
+    std::string error;
+    if (DetectTarget(error)) {
         p_.presenter.show("Target test passed", "ICD", MessageKind::Information, ButtonSet::Ok);
     } else {
-        Error(FromShortString(error));
+        Error(error);
         SetPanel(IControlView::StatusPanel, "Not Detected");
     }
     EnableControls(true);
@@ -225,12 +234,8 @@ void TControlWindow::AdvancedCommand() {
     DisableControls();
     view_.ShowAdvancedWindow();
     DisableControls();
-    uint8_t name[256] = {0}, error[256] = {0};
-    if (p_.dbg.DBG_TEST_TARGET(name, 255, error, 255)) {
-        partName_ = FromShortString(name);
-        SetPanel(IControlView::StatusPanel, partName_);
-        ApplyModeRuleForPart();
-    }
+    std::string error;
+    DetectTarget(error);
     EnableControls(true);
     busy_ = false;
 }

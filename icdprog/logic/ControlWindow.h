@@ -102,6 +102,8 @@ private:
     void SetPanel(IControlView::Panel p, const std::string& text);
     void DisableAll();
     void ApplyModeRuleForPart();
+    // Asks the driver for the target; on success shows its part and applies the part's mode rule.
+    bool DetectTarget(std::string& error);
     void Error(const std::string& text);
 
     Parts p_;
