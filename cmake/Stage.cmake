@@ -78,6 +78,9 @@ function(zul_add_test name)
   target_precompile_headers(${name} REUSE_FROM zul_gtest_pch)
   if(ZUL_UNITY_TESTS)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZUL_UNITY_BATCH})
+    # In a batch the test files are included files, and GCC warns of every test class whose fixture
+    # lives in the file's anonymous namespace.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     # ALONE: sources (also listed in SOURCES) whose file-local names clash with another file's, or
     # that must not see the Qt keywords a widget test's headers define.
     set_source_files_properties(${T_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

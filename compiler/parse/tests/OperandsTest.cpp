@@ -302,13 +302,16 @@ TEST(References, ConstantTables)
               "MOVE W:Word Var(i):Byte | NOP W:Word | FUNCTION " + byteTable + "/0 | End Func W:Byte W:Byte | NOP W:Byte | "
               "MOVE Addr(4098):Byte W:Byte | MOVE Var(x):Byte Addr(4098):Byte | "
               // Wider elements read the rest with TBLRD*+, interrupts off meanwhile and turned on again
-              // only when they were on.
+              // only when they were on; the guard's items carry the mark (18249) by which a program
+              // without an interrupt handler drops them.
               "<< W:Byte Var(i):Byte Const(1):Byte | MOVE W:Word W:Byte | NOP W:Word | "
-              "Mach Code Const(28):Byte Addr(4082):Byte | Mach Code Const(104):Byte Dyn(1):Byte | "
-              "Mach Code Const(53):Byte Addr(4082.7):Byte | FUNCTION " + wordTable + "/0 | End Func W:Byte W:Byte | "
+              "Mach Code Const(18249):Byte Const(28):Byte Addr(4082):Byte | "
+              "Mach Code Const(18249):Byte Const(104):Byte Dyn(1):Byte | "
+              "Mach Code Const(18249):Byte Const(53):Byte Addr(4082.7):Byte | FUNCTION " + wordTable +
+                  "/0 | End Func W:Byte W:Byte | "
               "NOP W:Byte | Mach Code Const(89):Byte | Mach Code Const(28):Byte Addr(4085):Byte | "
-              "Mach Code Const(104):Byte Addr(4100):Byte | Mach Code Const(55):Byte Dyn(1.7):Byte | "
-              "Mach Code Const(54):Byte Addr(4082.7):Byte | MOVE Var(w):Word W:Word");
+              "Mach Code Const(104):Byte Addr(4100):Byte | Mach Code Const(18249):Byte Const(55):Byte Dyn(1.7):Byte | "
+              "Mach Code Const(18249):Byte Const(54):Byte Addr(4082.7):Byte | MOVE Var(w):Word W:Word");
 }
 
 TEST(Assignment, StoresAndCompoundOperators)
