@@ -11,7 +11,7 @@
 namespace zul {
 
 // The freedesktop icon-naming name of a command's icon ("ActionFileNew" -> "document-new"); empty
-// for commands the naming specification has no icon for.
+// for commands the icon naming scheme has no icon for.
 QString ThemeIconName(const QString& iconName);
 
 // The icon of the command whose bundled icon is `bundledPath`.
