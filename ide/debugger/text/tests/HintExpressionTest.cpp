@@ -45,7 +45,8 @@ TEST(HintExpressionTest, ExpressionAtEachColumn) {
 TEST(HintExpressionTest, ColumnBeyondTheLineOrItsReadPart) {
     EXPECT_EQ(ExtractHintExpression("abc", 3), "");
     EXPECT_EQ(ExtractHintExpression("", 0), "");
-    const std::string longLine = std::string(254, ' ') + "ab";
+    std::string longLine(254, ' ');
+    longLine.append("ab");
     EXPECT_EQ(ExtractHintExpression(longLine, 254), "a");  // the line is read to its 255th character
     EXPECT_EQ(ExtractHintExpression(longLine, 255), "");
 }
