@@ -77,7 +77,7 @@ std::string ConfigureLogic::DebuggerFile() const {
 
 bool ConfigureLogic::IsSimulator() const { return equalsNoCase(DebuggerName(), "Simulator"); }
 
-void ConfigureLogic::RebuildRows(const std::vector<std::string>& driverRows, const IniFile& ini) {
+std::string ConfigureLogic::RebuildRows(const std::vector<std::string>& driverRows, const IniFile& ini) {
     rows_ = IdeRows();
     rows_.insert(rows_.end(), driverRows.begin(), driverRows.end());
     const std::string section = Section();
@@ -88,10 +88,10 @@ void ConfigureLogic::RebuildRows(const std::vector<std::string>& driverRows, con
         if (f[1].find('R') != std::string::npos) continue;
         row = Join(f, ini.readString(section, IniKeyOf(f[0]), f[3]));
     }
-    ApplyIdeOptions();
+    return ApplyIdeOptions();
 }
 
-void ConfigureLogic::Apply(const std::vector<std::string>& shownValues, IniFile& ini) {
+std::string ConfigureLogic::Apply(const std::vector<std::string>& shownValues, IniFile& ini) {
     const std::string section = Section();
     for (size_t i = 0; i < rows_.size() && i < shownValues.size(); ++i) {
         std::vector<std::string> f = Fields(rows_[i]);
@@ -99,7 +99,7 @@ void ConfigureLogic::Apply(const std::vector<std::string>& shownValues, IniFile&
         ini.writeString(section, IniKeyOf(f[0]), shownValues[i]);
         rows_[i] = Join(f, shownValues[i]);
     }
-    ApplyIdeOptions();
+    return ApplyIdeOptions();
 }
 
 std::string ConfigureLogic::ApplyIdeOptions() {

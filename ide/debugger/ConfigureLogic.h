@@ -45,9 +45,11 @@ public:
     // --- Rows ----------------------------------------------------------------------------------
     // The IDE's rows, then the driver's, each editable value taken from qev.ini (read-only rows keep
     // the driver's value); then the IDE options are applied.
-    void RebuildRows(const std::vector<std::string>& driverRows, const IniFile& ini);
-    // Stores the shown values (one per row; read-only rows are skipped) and applies the IDE options.
-    void Apply(const std::vector<std::string>& shownValues, IniFile& ini);
+    // Answers ApplyIdeOptions's message.
+    std::string RebuildRows(const std::vector<std::string>& driverRows, const IniFile& ini);
+    // Stores the shown values (one per row; read-only rows are skipped) and applies the IDE options;
+    // answers ApplyIdeOptions's message.
+    std::string Apply(const std::vector<std::string>& shownValues, IniFile& ini);
     // Parses the IDE options; a "Monitor Font Size" that is no number keeps the previous size and
     // answers a message saying so (empty when all went well).
     std::string ApplyIdeOptions();

@@ -192,7 +192,9 @@ void DebugController::Connect(bool reraise) {
         driver_->GetOptions(rows);
         IniFile ini(seams_.iniPath);
         ini.load();
-        configure_.RebuildRows(rows, ini);
+        const std::string optionMessage = configure_.RebuildRows(rows, ini);
+        host_.OptionRowsRebuilt();
+        if (!optionMessage.empty()) ShowError(optionMessage);
         if (!configure_.IsSimulator()) {
             const std::string firmware = configure_.GetRowValue("ICD F/W");
             if (firmware.empty() || firmware[0] != 'Z') {

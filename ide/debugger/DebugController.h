@@ -57,6 +57,7 @@ public:
     virtual void HideSessionWindows() = 0;  // save visibility, window actions off, close the debug windows
     virtual void SetWindowActionsEnabled(bool on) = 0;
     virtual void SetDebugActions(bool enableOn, bool disableOn) = 0;  // "Enable Debugger" / "Disable Debugger"
+    virtual void OptionRowsRebuilt() {}  // the Configure window shows the new rows
 };
 
 // What the controller asks of the editors and the main window.

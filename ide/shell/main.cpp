@@ -22,6 +22,12 @@
 
 #include <iostream>
 
+// The debugger driver calls this while it waits for the unit, so the IDE's windows stay live (and
+// Halt or Disable Debugger can run) during a blocking driver call.
+extern "C" __attribute__((visibility("default"))) void zul_host_idle(void) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 int main(int argc, char** argv) {
     using namespace zul;
     const QevCommandLine commandLine = ParseQevCommandLine(std::vector<std::string>(argv + 1, argv + argc));
