@@ -4,6 +4,7 @@
 #include "DebugFormConfigure.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -139,6 +140,20 @@ void TDbgForm::StartStopTimer() {
 }
 
 void TDbgForm::StopStopTimer() { stopTimer_.stop(); }
+
+// Inside the main window the Debug window is the page of the shell's "Debug" dock window.
+void TDbgForm::ShowController() {
+    show();
+    if (auto* dock = qobject_cast<QDockWidget*>(parentWidget())) {
+        dock->show();
+        dock->raise();
+    }
+}
+
+void TDbgForm::CloseController() {
+    if (auto* dock = qobject_cast<QDockWidget*>(parentWidget())) dock->hide();
+    else hide();
+}
 
 void TDbgForm::LoadVisibility() {
     for (int i = 0; i < pageControl_->count(); ++i) pageControl_->widget(i)->show();

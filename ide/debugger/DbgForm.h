@@ -42,8 +42,8 @@ public:
     void StartStopTimer() override;
     void StopStopTimer() override;
     bool IsControllerVisible() override { return isVisible(); }
-    void ShowController() override { show(); }
-    void CloseController() override { hide(); }
+    void ShowController() override;
+    void CloseController() override;
     void LoadVisibility() override;
     void HideSessionWindows() override;
     void SetWindowActionsEnabled(bool) override {}

@@ -8,7 +8,11 @@
 // which tells the driver to stop once an unload was asked for.
 #pragma once
 
+// The option list has a field named like Qt's "slots" macro: read the header without the macro.
+#pragma push_macro("slots")
+#undef slots
 #include "zul/debugger_api.h"
+#pragma pop_macro("slots")
 
 #include <cstdint>
 #include <functional>

@@ -10,6 +10,7 @@
 #include "HelpTopics.h"
 #include "InstallDirs.h"
 #include "MainWindow.h"
+#include "QtDebugger.h"
 #include "ProgramVersion.h"
 #include "QevWindows.h"
 #include "QtMessagePresenter.h"
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
     SettingsFile settings = ProcessSettingsFile();
     QtMessagePresenter presenter;
     QtFileDialogs dialogs;
-    NoDebugger debugger;
+    QtDebugger debugger;
     CompileDriver compileDriver(GetDllDir(), presenter);
     HelpTopics help(GetCompilerDir(), OpenUrlWithDesktop, &presenter);
     // File associations: the desktop file, our MIME types and mimeapps.list of this user; the MIME
