@@ -11,6 +11,7 @@
 #include "IniFile.h"
 #include "InstallDirs.h"
 #include "MainWindow.h"
+#include "PartLookup.h"
 #include "QevNotebook.h"
 #include "SyntaxEditor.h"
 #include "TraceLog.h"
@@ -108,7 +109,10 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
         target = info.GetTargetName();
         return true;
     };
-    // TODO(lead): the COFF reader's part name and devices.dat's part record (family, RAM map).
+    s.partRecord = [devices = s.devicesFile](const std::string& part, int& family, std::vector<uint8_t>& map) {
+        return LookUpDebugPart(devices, part, family, map);
+    };
+    s.coffTarget = [devices = s.devicesFile](const std::string& file) { return CoffTargetName(devices, file); };
     SetWarningHost(GetIniFilePath(), [this](const std::string& text, const std::string& caption, bool& show) {
         return AskDriverWarning(form_, text, caption, show);
     });
