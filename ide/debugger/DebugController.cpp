@@ -437,12 +437,22 @@ void DebugController::RestoreSessionWindows() {
     UpdateCurrentLine(true);
 }
 
-void DebugController::SaveSessionWindows() {
-    IniFile ini(editors_.MainFileBase() + ".pjt");
+void DebugController::SaveSessionWindows() { SaveSettingsTo(editors_.MainFileBase() + ".pjt"); }
+
+void DebugController::SaveSettingsTo(const std::string& file) {
+    IniFile ini(file);
     ini.load();
     for (DebugWindowLogic* window : windows_)
         if (window) window->SaveSettings(ini);
-    ini.save();
+    std::string error;
+    if (!ini.save(&error)) ShowError(error.empty() ? "Cannot write " + file : error);
+}
+
+void DebugController::LoadSettingsFrom(const std::string& file) {
+    IniFile ini(file);
+    ini.load();
+    for (DebugWindowLogic* window : windows_)
+        if (window) window->LoadSettings(ini);
 }
 
 void DebugController::EndSessionWindows() {

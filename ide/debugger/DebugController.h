@@ -144,6 +144,9 @@ public:
     TDbgProxy* GetDriverProxy() { return driver_.get(); }
     TWatchProxy* GetWatchProxy() { return watch_.get(); }
     void RefreshVisibleWindows();
+    // The eleven windows' settings in an INI file (the project's ".pjt" or a ".dbg" debug profile).
+    void SaveSettingsTo(const std::string& file);
+    void LoadSettingsFrom(const std::string& file);
     void LaunchConfiguration(const std::string& icdDir);  // "ICD Program"
 
     // --- Run control ---------------------------------------------------------------------------

@@ -2,8 +2,10 @@
 
 #include "DebuggerPlugins.h"
 #include "IniFile.h"
+#include "InstallDirs.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -89,6 +91,19 @@ TDebugFormConfigure::TDebugFormConfigure(DebugController* controller, ConfigureL
             [this](int row, int, int, int) { cfhint_->setPlainText(QString::fromStdString(logic_.GetRowField(row, 5))); });
     connect(cfapply_, &QPushButton::clicked, this, [this] { Apply(); });
     connect(cfabort_, &QPushButton::clicked, this, [this] { Abort(); });
+    // Debug profiles: every debug window's settings in a ".dbg" file.
+    connect(loadbtn_, &QToolButton::clicked, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(GetDebuggerProfilesDir()),
+                                                          QStringLiteral("Debug Profiles (*.dbg)"));
+        if (!file.isEmpty() && controller_) controller_->LoadSettingsFrom(file.toStdString());
+    });
+    connect(saveprbtn_, &QToolButton::clicked, this, [this] {
+        QString file = QFileDialog::getSaveFileName(this, QString(), QString::fromStdString(GetDebuggerProfilesDir()),
+                                                    QStringLiteral("Debug Profiles (*.dbg)"));
+        if (file.isEmpty() || !controller_) return;
+        if (!file.endsWith(QStringLiteral(".dbg"), Qt::CaseInsensitive)) file += QStringLiteral(".dbg");
+        controller_->SaveSettingsTo(file.toStdString());
+    });
     connect(reloadbut_, &QToolButton::clicked, this, [this] {
         if (controller_) controller_->ReloadTarget();
     });

@@ -183,4 +183,29 @@ TEST_F(DebuggerWindowsTest, MonitorSendsTypedKeysOnlyWhileTheTargetRuns) {
     Grab(form, QStringLiteral("monitor"));
 }
 
+// A debug window that counts its refreshes.
+class CountingWindow : public TDebugDockForm {
+public:
+    using TDebugDockForm::TDebugDockForm;
+    int refreshes = 0;
+    void Refresh() override { ++refreshes; }
+};
+
+TEST_F(DebuggerWindowsTest, RefreshRequestsRunOnlyWhileHalted) {
+    CountingWindow window(QStringLiteral("Count"), controller.get());
+    window.RequestRefresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.refreshes, 0) << "no session";
+    controller->StartSession();
+    window.RequestRefresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.refreshes, 1);
+    window.RequestRefresh();
+    controller->SetState(4);  // the request arrives while the target runs
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.refreshes, 1);
+    window.RequestRefresh();
+    EXPECT_EQ(window.refreshes, 1) << "posted, not run at once";
+}
+
 }  // namespace
