@@ -6,6 +6,7 @@
 #include "DebugFormConfigure.h"
 #include "DebugFormMonitor.h"
 #include "DebuggerPlugins.h"
+#include "FormEditHint.h"
 #include "FileFormats.h"
 #include "HexCommentInfo.h"
 #include "IniFile.h"
@@ -17,7 +18,9 @@
 #include "TraceLog.h"
 #include "WarningDialog.h"
 
+#include <QCursor>
 #include <QTabWidget>
+#include <QTextBlock>
 
 #include <cstring>
 
@@ -87,8 +90,26 @@ public:
 QtDebugger::QtDebugger() : configure_(std::make_unique<ConfigureLogic>()), editors_(std::make_unique<ShellEditors>()) {
     hintTimer_.setSingleShot(true);
     hintTimer_.setInterval(300);
-    // TODO(lead): on the timer, take the expression under the pointer with the extraction function of
-    // ide/debugger/text/ and show controller_->EvaluateForHint's value in the hint window.
+    QObject::connect(&hintTimer_, &QTimer::timeout, [this] { HintTimerTimeout(); });
+    // TODO(lead): set HintExpression to the hint's extraction function of ide/debugger/text/.
+}
+
+void QtDebugger::HintTimerTimeout() {
+    hintTimer_.stop();
+    MainWindow* main = editors_->main;
+    if (!main || !controller_ || !HintExpression || !hint_) return;
+    SyntaxEditor* editor = main->notebook()->ActiveEditor();
+    if (!editor || controller_->FileNumberOf(editor->fileName().toStdString()) < 0) return;
+    const QPoint pointer = QCursor::pos();
+    const QTextCursor at = editor->cursorForPosition(editor->viewport()->mapFromGlobal(pointer));
+    const std::string line = at.block().text().left(255).toStdString();
+    const int column = at.positionInBlock();
+    if (static_cast<int>(line.size()) <= column) return;
+    const std::string expression = HintExpression(line, column);
+    std::string value;
+    if (expression.empty() || !controller_->EvaluateForHint(expression, value) || value.empty()) return;
+    hint_->TimeoutOn = configure_->Options().HintTimeout;
+    hint_->ShowHintAt(QString::fromStdString(HintText(expression, value)), pointer.x(), pointer.y());
 }
 
 QtDebugger::~QtDebugger() = default;
@@ -129,6 +150,7 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
     configureWindow_->OnMessage = [this](const std::string& text) { controller_->ShowError(text); };
     configureWindow_->OnDebuggerChanged = [this] { StopSession(false, [this] { StartSession(); }); };
     configureWindow_->OnLaunchConfiguration = [this] { controller_->LaunchConfiguration(GetIcdDir()); };
+    hint_ = new TFormEditHint(form_);
     std::vector<std::string> candidates;
     ListDebuggerDlls(candidates);
     configureWindow_->RefreshDebuggerList(candidates);
@@ -144,6 +166,7 @@ void QtDebugger::ToggleBreakAt(const QString& fileName, int line) {
 void QtDebugger::EditorMouseMove(int x, int y) {
     if (IsDebugging() && !configure_->Options().MouseOverEval) return;
     if (mouse_.Move(x, y)) {
+        if (hint_) hint_->CloseHint();
         hintTimer_.stop();
         hintTimer_.start();
     }

@@ -23,6 +23,7 @@ class ShellEditors;
 class TDbgForm;
 class TDebugFormConfigure;
 class TDebugFormMonitor;
+class TFormEditHint;
 
 class QtDebugger : public DebuggerFrontEnd {
 public:
@@ -53,6 +54,9 @@ public:
 
     DebugController* controller() const { return controller_.get(); }
 
+    // The expression under the pointer in a source line at a column (0-based); empty: none.
+    std::function<std::string(const std::string& line, int column)> HintExpression;
+
 private:
     std::unique_ptr<ConfigureLogic> configure_;
     std::unique_ptr<ShellEditors> editors_;
@@ -60,7 +64,9 @@ private:
     TDbgForm* form_ = nullptr;
     TDebugFormConfigure* configureWindow_ = nullptr;
     TDebugFormMonitor* monitor_ = nullptr;
+    TFormEditHint* hint_ = nullptr;
     HintMouseTracker mouse_;
+    void HintTimerTimeout();
     QTimer hintTimer_;
 };
 

@@ -4,6 +4,7 @@
 #include "DebugFormConfigure.h"
 #include "DebugFormMonitor.h"
 #include "FakeLibraries.h"
+#include "FormEditHint.h"
 #include "IniFile.h"
 
 #include "TempFolder.h"
@@ -181,6 +182,24 @@ TEST_F(DebuggerWindowsTest, MonitorSendsTypedKeysOnlyWhileTheTargetRuns) {
     EXPECT_EQ(fake::D().calls, std::vector<std::string>(3, "SEND_TARGET_INPUT"));
     EXPECT_EQ(monitor->editor()->toPlainText(), QStringLiteral("Hix ")) << "letters not echoed, the blank is";
     Grab(form, QStringLiteral("monitor"));
+}
+
+TEST(FormEditHintTest, ShowsBesideThePointerAndClosesByShrinking) {
+    TFormEditHint hint;
+    hint.TimeoutOn = false;
+    hint.ShowHintAt(QStringLiteral("s.b[2]=\t7"), 100, 100);
+    EXPECT_EQ(hint.memo()->toPlainText(), QStringLiteral("s.b[2]=  7"));
+    EXPECT_EQ(hint.x(), 100);
+    EXPECT_GT(hint.y(), 100);
+    EXPECT_GT(hint.width(), 20);
+    EXPECT_FALSE(hint.closeTimerActive());
+    Grab(hint, QStringLiteral("hint"));
+    hint.TimeoutOn = true;
+    hint.ShowHintAt(QStringLiteral("(a+b)=3"), 100, 100);
+    EXPECT_TRUE(hint.closeTimerActive());
+    hint.CloseHint();
+    EXPECT_EQ(hint.width(), 0);
+    EXPECT_FALSE(hint.isVisible());
 }
 
 // A debug window that counts its refreshes.
