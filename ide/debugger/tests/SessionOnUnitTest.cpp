@@ -197,6 +197,15 @@ void Session(int debugChoice, const char* debugOption) {
     c.ToggleBreakAt(source, 23);
     EXPECT_TRUE(editors.breaks[source].empty());
 
+    // Halt while the target runs: the run ends where the target was, inside the program's loop.
+    QTimer::singleShot(300, [&] { c.Halt(); });
+    c.Run();
+    EXPECT_EQ(c.State(), 3);
+    EXPECT_GE(c.PC(), 0x04);
+    EXPECT_LT(c.PC(), 0x56);
+    EXPECT_NE(c.CurrentLine(), 0);
+    EXPECT_EQ(editors.lines[source], c.CurrentLine());
+
     // Disabled while the target runs: the run call returns, then the library is freed.
     bool ended = false;
     QTimer::singleShot(300, [&] { c.StopSession(true, [&] { ended = true; }); });
