@@ -542,8 +542,8 @@ void DebugController::EndSession() {
 // --- Run control -----------------------------------------------------------------------------
 
 void DebugController::Halt() {
+    if (!driver_ || state_ != 4) return;
     haltRequested_ = true;
-    if (!driver_) return;
     try {
         uint8_t err[256] = {};
         if (!driver_->Stop(err)) ShowError(ShortToString(err));
@@ -552,7 +552,7 @@ void DebugController::Halt() {
 }
 
 void DebugController::Reset() {
-    if (!driver_) return;
+    if (!driver_ || (state_ != 1 && state_ != 3 && state_ != 6)) return;
     if (state_ == 3) {
         ClearCurrentLines();
         ResetTarget(false);
@@ -577,7 +577,7 @@ void DebugController::AfterHalt() {
 }
 
 void DebugController::Run() {
-    if (!driver_) return;
+    if (!driver_ || state_ != 3) return;
     try {
         haltRequested_ = false;
         SetState(4);
@@ -613,7 +613,7 @@ bool DebugController::IsListFileActive() {
 }
 
 void DebugController::Step() {
-    if (!driver_) return;
+    if (!driver_ || state_ != 3) return;
     try {
         haltRequested_ = false;
         SetState(4);
@@ -631,7 +631,7 @@ void DebugController::Step() {
 }
 
 void DebugController::StepOver() {
-    if (!driver_) return;
+    if (!driver_ || state_ != 3) return;
     try {
         haltRequested_ = false;
         SetState(4);
@@ -703,7 +703,7 @@ void DebugController::StepCLine(bool stayInFile) {
 }
 
 void DebugController::RunToCursor() {
-    if (!driver_) return;
+    if (!driver_ || state_ != 3) return;
     std::string fileName;
     int caretLine = 0;
     if (!editors_.ActivePosition(fileName, caretLine)) return;

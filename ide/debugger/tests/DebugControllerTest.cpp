@@ -260,6 +260,21 @@ TEST_F(DebugControllerTest, DisablingWhileTheTargetRunsStopsOnceAndFreesTheLibra
     EXPECT_FALSE(host.busy);
 }
 
+TEST_F(DebugControllerTest, RunCommandsOutsideTheirStatesDoNothing) {
+    DebugController& c = Start();
+    c.SetState(1);
+    fake::D().calls.clear();
+    c.Run();
+    c.Step();
+    c.StepOver();
+    c.RunToCursor();
+    c.Halt();
+    EXPECT_TRUE(fake::D().calls.empty());
+    EXPECT_EQ(c.State(), 1);
+    c.Reset();  // enabled in state 1: connects and loads again
+    EXPECT_EQ(c.State(), 3);
+}
+
 TEST_F(DebugControllerTest, StepRunsOverACompilerRoutineAndStopsOnTheNextLine) {
     DebugController& c = Start();
     editors.active = folder / "main.c";
