@@ -7,7 +7,9 @@
 #include "DebugFormMonitor.h"
 #include "DebuggerPlugins.h"
 #include "FormEditHint.h"
+#include "FWArchiveAccess.h"
 #include "FileFormats.h"
+#include "FirmwareFinder.h"
 #include "HexCommentInfo.h"
 #include "IniFile.h"
 #include "InstallDirs.h"
@@ -133,6 +135,11 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
     s.partRecord = [devices = s.devicesFile](const std::string& part, int& family, std::vector<uint8_t>& map) {
         return LookUpDebugPart(devices, part, family, map);
     };
+    s.newerFirmware = [](uint8_t revision, const std::string& version) {
+        return GetFirmwareFinder().IsNewerFirmware(revision, 0xFFFF, version);
+    };
+    s.deleteFirmwareTempFiles = [] { GetFWArchiveAccess().DeleteTempFiles(); };
+    // TODO(lead): s.showVerification through the shared verification window once the IDE shows it.
     s.coffTarget = [devices = s.devicesFile](const std::string& file) { return CoffTargetName(devices, file); };
     SetWarningHost(GetIniFilePath(), [this](const std::string& text, const std::string& caption, bool& show) {
         return AskDriverWarning(form_, text, caption, show);

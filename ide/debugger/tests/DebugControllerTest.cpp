@@ -217,6 +217,19 @@ TEST_F(DebugControllerTest, AnotherPartAsksAndNoLeavesNotReadyWithoutDownloading
     for (const std::string& call : fake::D().calls) EXPECT_EQ(call.rfind("DOWNLOAD", 0), std::string::npos);
 }
 
+TEST_F(DebugControllerTest, TheSimulatorIsGivenTheProgramsPartAndSkipsTheFirmwareChecks) {
+    IniFile ini(folder / "qev.ini");
+    configure.SetDebuggers({"sim.so"}, {"simulator"}, ini);
+    fake::D().options = {"Processor;SR;;PIC18F452;Part"};
+    DebugController& c = Start();
+    EXPECT_EQ(c.State(), 3) << (host.errors.empty() ? "" : host.errors.back());
+    EXPECT_EQ(c.DetectedTarget(), "PIC18F452");
+    const auto& calls = fake::D().calls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "FORCE_CHIP"), calls.end());
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "GET_TARGET_NAME"), calls.end());
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "READ_REVISION"), calls.end());
+}
+
 TEST_F(DebugControllerTest, FirmwareThatIsNotOursStopsInAttaching) {
     fake::D().options[0] = "ICD F/W;SR;;Unknown;Firmware";
     DebugController& c = Start();
