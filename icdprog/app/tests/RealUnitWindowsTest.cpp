@@ -1,0 +1,288 @@
+// The main window and the advanced window over the real driver builds and the emulated unit
+// utils/zulunit, driven as a person would: the USB build against `zulunit --usb`, the serial build with
+// COM1 mapped to `zulunit --pty`. A C program compiled by the staged zulc goes to the emulated part,
+// is verified there and read back into a HEX file.
+#include "AdvancedWindow.h"
+#include "HexImage.h"
+#include "MainWindow.h"
+#include "UnitProcess.h"
+#include "WindowFixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace zul;
+using namespace zul::testing;
+using zul::drv::testing::UnitProcess;
+
+namespace {
+
+const char* const kProgram = "#device PIC16F877A\n#fuses HS,NOWDT,NOLVP\n"
+                             "unsigned int8 count;\n"
+                             "void main() {\n  for (;;) {\n    count++;\n    output_b(count);\n  }\n}\n";
+
+// Compiles `source` with the staged zulc (14-bit compiler); the HEX file's path, or "" on failure.
+std::string ZulcHex(const TempFolder& folder, const std::string& name, const std::string& source) {
+    const std::string c = folder.writeFile(name + ".c", source);
+    const std::string command = "'" ZUL_STAGE_DIR "/zulc/zulc' +FM '" + c + "' >'" + (folder / (name + ".out")) + "' 2>&1";
+    if (std::system(command.c_str()) != 0) return {};
+    const std::string hex = folder / (name + ".hex");
+    return std::filesystem::exists(hex) ? hex : std::string();
+}
+
+// The connection window answered by the test: OK runs Connect, Cancel (no answer queued) aborts.
+struct AnsweredConnectionView : IConnectionView {
+    bool ShowModal(Tcntdlg& dialog) override {
+        ++shown;
+        if (answers.empty() || !answers.front()) {
+            if (!answers.empty()) answers.pop_front();
+            return false;
+        }
+        answers.pop_front();
+        return dialog.Button1Click();
+    }
+    std::deque<bool> answers;
+    int shown = 0;
+};
+
+// A private install folder with copies of the staged driver builds and device database, the settings
+// in the same folder, and one emulated unit with a PIC16F877A in its socket.
+struct RealUnitFixture : ::testing::Test {
+    enum class Build { Usb, Serial };
+
+    void Start(Build build) {
+        chmod(home.path().c_str(), 0700);
+        setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+        std::filesystem::create_directories(home / "debuggers/ZULICD");
+        std::filesystem::create_directories(home / "dll");
+        std::filesystem::create_directories(home / "utils");
+        std::filesystem::copy_file(ZUL_STAGE_DIR "/debuggers/ZULICD/zulicd.so", home / "debuggers/ZULICD/zulicd.so");
+        std::filesystem::copy_file(ZUL_STAGE_DIR "/dll/zultvku.so", home / "dll/zultvku.so");
+        std::filesystem::copy_file(ZUL_STAGE_DIR "/utils/devices.dat", home / "utils/devices.dat");
+        if (build == Build::Usb) {
+            unit = std::make_unique<UnitProcess>(std::vector<std::string>{"--usb", home / "unit.sock", "--part", "PIC16F877A"});
+            setenv("ZULICD_USB_EMULATOR", unit->path().c_str(), 1);
+        } else {
+            unit = std::make_unique<UnitProcess>(std::vector<std::string>{"--pty", "--part", "PIC16F877A"});
+            std::ofstream(ini) << "[Serial Ports]\nCOM1=" << unit->path() << "\n[TVK-SERIAL]\nPORT=COM1\nBAUD_RATE=115200\n";
+        }
+        binding = std::make_unique<DriverBinding>(home.path(), presenter, &warnings);
+        binding->LoadDriverDlls();
+        road = std::make_unique<DownloadRoad>(binding->Dbg(), state, recent,
+                                              DownloadRoad::Views{presenter, burnCode, progress, verification});
+        connection = std::make_unique<Tcntdlg>(*binding, presenter, state, Tcntdlg::Paths{ini, home / "utils/"},
+                                               &connectionView, build == Build::Serial, build == Build::Usb);
+        window = std::make_unique<IcdMainWindow>(files);
+        control = std::make_unique<TControlWindow>(
+            TControlWindow::Parts{*connection, binding->Dbg(), state, *road, recent, presenter, ini, home.path(),
+                                  home.path(), {}},
+            *window);
+        window->SetLogic(control.get());
+        state.AddListener(control.get());
+        window->onAdvanced = [this] { OpenAdvanced(); };
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        connection->FormCreate();
+        connected = control->Connect(true);
+        control->EnableControls(true);
+    }
+    ~RealUnitFixture() override {
+        if (window && window->isVisible()) window->close();
+        state.ClearListeners();
+        advanced.reset();
+        advancedLogic.reset();
+        control.reset();
+        window.reset();
+        connection.reset();
+        road.reset();
+        binding.reset();
+        unit.reset();
+        unsetenv("ZULICD_USB_EMULATOR");
+        unsetenv("XDG_CONFIG_HOME");
+    }
+
+    // The advanced window as the main window's "Advanced..." shows it; `whileShown` runs in it.
+    void OpenAdvanced() {
+        advanced = std::make_unique<AdvancedWindow>(window.get(), files, std::vector<std::string>{"PIC16F877A", "PIC18F452"});
+        advancedLogic = std::make_unique<TAdvancedCtrl>(
+            TAdvancedCtrl::Parts{binding->Dbg(), state, *road, progress, presenter, verification,
+                                 [](const std::string& typed) -> std::optional<std::string> {
+                                     for (const char* p : {"PIC16F877A", "PIC18F452"})
+                                         if (equalsNoCase(p, typed)) return std::string(p);
+                                     return std::nullopt;
+                                 }},
+            *advanced);
+        advanced->SetLogic(advancedLogic.get(), &binding->Dbg());
+        advancedLogic->SetPartName(control->PartName());
+        state.AddListener(advancedLogic.get());
+        advanced->show();
+        if (whileShown) whileShown();
+        advanced->hide();
+    }
+    void ClickAdvanced(const char* caption) {
+        QAbstractButton* b = advanced->Control(caption);
+        ASSERT_NE(b, nullptr) << caption;
+        ASSERT_TRUE(b->isEnabled()) << caption;
+        Press(b);
+    }
+    std::string Result() const { return advanced->Result()->toPlainText().toStdString(); }
+    std::string Panel(IControlView::Panel p) { return window->PanelLabel(p)->text().toStdString(); }
+    QAbstractButton* Button(IControlView::Control c) { return window->Button(c); }
+    void Click(IControlView::Control c) {
+        ASSERT_TRUE(Button(c)->isEnabled()) << c;
+        QTest::mouseClick(Button(c), Qt::LeftButton);
+    }
+    std::string LastMessage() const { return presenter.messages.empty() ? std::string() : presenter.messages.back(); }
+
+    TempFolder home;
+    std::string ini = home / "qev.ini";
+    std::unique_ptr<UnitProcess> unit;
+    FakePresenter presenter;
+    ScriptedWarningDialog warnings;
+    std::unique_ptr<DriverBinding> binding;
+    TTargetState state;
+    TMRUList recent;
+    NoBurnCodeAnswer burnCode;
+    HookedProgress progressView;
+    ProgressWindow progress{progressView};
+    RecordedVerification verification;
+    AnsweredConnectionView connectionView;
+    AnsweredFileDialogs files;
+    std::unique_ptr<DownloadRoad> road;
+    std::unique_ptr<Tcntdlg> connection;
+    std::unique_ptr<IcdMainWindow> window;
+    std::unique_ptr<TControlWindow> control;
+    std::unique_ptr<AdvancedWindow> advanced;
+    std::unique_ptr<TAdvancedCtrl> advancedLogic;
+    std::function<void()> whileShown;
+    bool connected = false;
+};
+
+}  // namespace
+
+// USB: the automatic connection finds the part; Download To Target programs the zulc program; the
+// advanced window verifies the part against the file, reads it back into a HEX file that holds the
+// image, reads the device ID and holds and releases the target; Test Target and Test ICD pass.
+TEST_F(RealUnitFixture, UsbDownloadVerifyAndReadBack) {
+    const std::string hex = ZulcHex(home, "prog", kProgram);
+    ASSERT_FALSE(hex.empty()) << "zulc failed";
+    Start(Build::Usb);
+    ASSERT_TRUE(connected) << (presenter.messages.empty() ? "" : presenter.messages.back());
+    EXPECT_EQ(Panel(IControlView::StatusPanel), "PIC16F877A");
+    EXPECT_EQ(Panel(IControlView::ProgramModePanel), "Fast (5V only)");
+    EXPECT_EQ(Panel(IControlView::EraseModePanel), "Bulk");
+    EXPECT_EQ(Panel(IControlView::IcdTypePanel).rfind("ZUL 1.25 Rev #", 0), 0u) << Panel(IControlView::IcdTypePanel);
+    EXPECT_EQ(Panel(IControlView::CommPanel).rfind("USB - ", 0), 0u) << Panel(IControlView::CommPanel);
+    EXPECT_FALSE(Button(IControlView::CheckCommButton)->isEnabled()) << "a USB unit has no COMM check";
+
+    files.opens = {hex};
+    Click(IControlView::DownloadButton);
+    EXPECT_EQ(progressView.shown, 1) << LastMessage();
+    EXPECT_EQ(recent.Count(), 1u) << LastMessage();
+    EXPECT_TRUE(control->ControlsEnabled());
+    Shot(*window, "main-window-usb-unit");
+
+    Click(IControlView::TestTargetButton);
+    EXPECT_EQ(LastMessage(), "ICD: Target test passed");
+    Click(IControlView::TestIcdButton);
+    EXPECT_EQ(LastMessage(), "ICD: ICD test passed");
+
+    Click(IControlView::RunButton);
+    EXPECT_EQ(Button(IControlView::RunButton)->text(), "Stop Program") << LastMessage();
+    QTest::keyClick(window.get(), Qt::Key_F2);
+    EXPECT_EQ(Button(IControlView::RunButton)->text(), "Run Program") << LastMessage();
+
+    const std::string back = home / "back.hex";
+    whileShown = [&] {
+        EXPECT_EQ(Result(), "PIC16F877A detected.");
+        EXPECT_TRUE(advanced->Control("Halt")->isChecked());
+        ClickAdvanced("Run");
+        EXPECT_EQ(Result(), "The target has been released from reset");
+        EXPECT_EQ(state.RunState, 1);
+        ClickAdvanced("Halt");
+        EXPECT_EQ(Result(), "Target halted");
+        EXPECT_EQ(state.RunState, 0);
+
+        ClickAdvanced("Erase/Verify Options");
+        files.opens = {hex};
+        ClickAdvanced("Verify Against File");
+        EXPECT_EQ(Result(), "Verification 100% complete") << LastMessage();
+
+        files.saves = {back};
+        ClickAdvanced("To Hexfile");
+        EXPECT_EQ(Result(), "Target device memory was saved at: " + back) << LastMessage();
+
+        ClickAdvanced("Device ID");
+        EXPECT_NE(Result().find("Pic16 Device ID: "), std::string::npos) << Result();
+        Shot(*advanced, "advanced-window-usb-unit");
+        ClickAdvanced("Erase/Verify Options");  // the frame goes again
+    };
+    Click(IControlView::AdvancedButton);
+    ASSERT_TRUE(std::filesystem::exists(back));
+    zul::drv::testing::expectImageHeld(zul::drv::testing::hexImage(hex), zul::drv::testing::hexImage(back));
+    EXPECT_EQ(Panel(IControlView::StatusPanel), "PIC16F877A") << "the detection after the advanced window";
+    EXPECT_TRUE(control->ControlsEnabled());
+}
+
+// A changed word on the part: the verification against the file reports errors.
+TEST_F(RealUnitFixture, VerifyFindsAChangedPart) {
+    const std::string hex = ZulcHex(home, "prog", kProgram);
+    ASSERT_FALSE(hex.empty()) << "zulc failed";
+    const std::string other = ZulcHex(home, "other", std::string(kProgram).replace(std::string(kProgram).find("count++"), 7, "count += 3"));
+    ASSERT_FALSE(other.empty()) << "zulc failed";
+    Start(Build::Usb);
+    ASSERT_TRUE(connected);
+    files.opens = {other};
+    Click(IControlView::DownloadButton);
+    whileShown = [&] {
+        ClickAdvanced("Erase/Verify Options");
+        files.opens = {hex};
+        ClickAdvanced("Verify Against File");
+        EXPECT_EQ(Result(), "There were verification errors") << LastMessage();
+        ASSERT_FALSE(verification.shown.empty());
+        EXPECT_FALSE(verification.shown.back().program.empty());
+        ClickAdvanced("Erase/Verify Options");
+    };
+    Click(IControlView::AdvancedButton);
+}
+
+// Serial build on a pty: the connection through COM1, Check COMM over every rate, and Configure Port:
+// OK reconnects, Cancel closes the program's window.
+TEST_F(RealUnitFixture, SerialCheckCommAndConfigurePort) {
+    const std::string hex = ZulcHex(home, "prog", kProgram);
+    ASSERT_FALSE(hex.empty()) << "zulc failed";
+    Start(Build::Serial);
+    ASSERT_TRUE(connected) << LastMessage();
+    EXPECT_EQ(Panel(IControlView::StatusPanel), "PIC16F877A");
+    EXPECT_TRUE(window->PanelLabel(IControlView::CommPanel)->text().startsWith("COM1 - ", Qt::CaseInsensitive))
+        << Panel(IControlView::CommPanel);
+    files.opens = {hex};
+    Click(IControlView::DownloadButton);
+    EXPECT_EQ(recent.Count(), 1u) << LastMessage();
+
+    Click(IControlView::CheckCommButton);
+    EXPECT_EQ(LastMessage(), "ICD: COMM test passed for all baud rates");
+    Click(IControlView::TestIcdButton);
+    EXPECT_EQ(LastMessage(), "ICD: ICD test passed");
+
+    connectionView.answers = {true};
+    Click(IControlView::ConfigurePortButton);
+    EXPECT_EQ(connectionView.shown, 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Panel(IControlView::StatusPanel), "PIC16F877A") << LastMessage();
+    EXPECT_TRUE(control->ControlsEnabled());
+
+    connectionView.answers = {false};
+    Click(IControlView::ConfigurePortButton);
+    EXPECT_EQ(connectionView.shown, 2);
+    EXPECT_FALSE(window->isVisible()) << "aborting the connection window ends the program";
+    IniFile f(ini);
+    f.load();
+    EXPECT_EQ(f.readString("ICDMRU", "Item0"), hex) << "the closing window kept its list";
+}
