@@ -91,6 +91,13 @@ AdvancedWindow::AdvancedWindow(QWidget* parent, FileDialogs& dialogs, const std:
     for (int i = 0; i < 4; ++i) {
         QPushButton* b = AddButton(otherGroup_->layout(), frames[i].first);
         frameButtons_[frames[i].second] = b;
+        // Wide enough for the caption in bold, as it is drawn while its frame is shown.
+        const QFont normal = b->font();
+        QFont bold = normal;
+        bold.setBold(true);
+        b->setFont(bold);
+        b->setMinimumWidth(b->sizeHint().width());
+        b->setFont(normal);
         const ToolFrame f = frames[i].second;
         on(b, [f](TAdvancedCtrl& l) { l.ShowFrame(f); });
         if (i == 2) {

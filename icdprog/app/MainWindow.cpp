@@ -152,7 +152,10 @@ void IcdMainWindow::SetControlEnabled(Control control, bool enabled) {
     buttons_[control]->setEnabled(enabled);
 }
 
-void IcdMainWindow::SetPanel(Panel panel, const std::string& text) { panels_[panel]->setText(QString::fromStdString(text)); }
+void IcdMainWindow::SetPanel(Panel panel, const std::string& text) {
+    panels_[panel]->setText(QString::fromStdString(text));
+    panels_[panel]->setToolTip(QString::fromStdString(text));  // the whole text where the panel cuts it
+}
 
 void IcdMainWindow::SetRunCaption(const std::string& text) { buttons_[RunButton]->setText(QString::fromStdString(text)); }
 
