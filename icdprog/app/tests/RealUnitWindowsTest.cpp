@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 using namespace zul;
 using namespace zul::testing;
@@ -26,10 +27,11 @@ const char* const kProgram = "#device PIC16F877A\n#fuses HS,NOWDT,NOLVP\n"
                              "unsigned int8 count;\n"
                              "void main() {\n  for (;;) {\n    count++;\n    output_b(count);\n  }\n}\n";
 
-// Compiles `source` with the staged zulc (14-bit compiler); the HEX file's path, or "" on failure.
-std::string ZulcHex(const TempFolder& folder, const std::string& name, const std::string& source) {
+// Compiles `source` with the staged zulc (the 14-bit compiler unless told); the HEX file's path, or "" on failure.
+std::string ZulcHex(const TempFolder& folder, const std::string& name, const std::string& source,
+                    const std::string& compiler = "+FM") {
     const std::string c = folder.writeFile(name + ".c", source);
-    const std::string command = "'" ZUL_STAGE_DIR "/zulc/zulc' +FM '" + c + "' >'" + (folder / (name + ".out")) + "' 2>&1";
+    const std::string command = "'" ZUL_STAGE_DIR "/zulc/zulc' " + compiler + " '" + c + "' >'" + (folder / (name + ".out")) + "' 2>&1";
     if (std::system(command.c_str()) != 0) return {};
     const std::string hex = folder / (name + ".hex");
     return std::filesystem::exists(hex) ? hex : std::string();
@@ -55,7 +57,7 @@ struct AnsweredConnectionView : IConnectionView {
 struct RealUnitFixture : ::testing::Test {
     enum class Build { Usb, Serial };
 
-    void Start(Build build) {
+    void Start(Build build, const std::string& part = "PIC16F877A") {
         chmod(home.path().c_str(), 0700);
         setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
         std::filesystem::create_directories(home / "debuggers/ZULICD");
@@ -65,10 +67,10 @@ struct RealUnitFixture : ::testing::Test {
         std::filesystem::copy_file(ZUL_STAGE_DIR "/dll/zultvku.so", home / "dll/zultvku.so");
         std::filesystem::copy_file(ZUL_STAGE_DIR "/utils/devices.dat", home / "utils/devices.dat");
         if (build == Build::Usb) {
-            unit = std::make_unique<UnitProcess>(std::vector<std::string>{"--usb", home / "unit.sock", "--part", "PIC16F877A"});
+            unit = std::make_unique<UnitProcess>(std::vector<std::string>{"--usb", home / "unit.sock", "--part", part});
             setenv("ZULICD_USB_EMULATOR", unit->path().c_str(), 1);
         } else {
-            unit = std::make_unique<UnitProcess>(std::vector<std::string>{"--pty", "--part", "PIC16F877A"});
+            unit = std::make_unique<UnitProcess>(std::vector<std::string>{"--pty", "--part", part});
             std::ofstream(ini) << "[Serial Ports]\nCOM1=" << unit->path() << "\n[TVK-SERIAL]\nPORT=COM1\nBAUD_RATE=115200\n";
         }
         binding = std::make_unique<DriverBinding>(home.path(), presenter, &warnings);
@@ -137,6 +139,18 @@ struct RealUnitFixture : ::testing::Test {
     void Click(IControlView::Control c) {
         ASSERT_TRUE(Button(c)->isEnabled()) << c;
         QTest::mouseClick(Button(c), Qt::LeftButton);
+    }
+    // What the part holds, read through the active driver build into `file`.
+    std::map<uint32_t, uint8_t> ReadBack(const std::string& file) {
+        uint8_t name[256], error[256] = {0};
+        ToShortString(file, name);
+        EXPECT_TRUE(binding->Dbg().DBG_UPLOAD_FROM_TARGET(name, nullptr, error, 255)) << FromShortString(error);
+        return zul::drv::testing::hexImage(file);
+    }
+    static std::vector<uint8_t> Bytes(const std::map<uint32_t, uint8_t>& image, uint32_t from, size_t count) {
+        std::vector<uint8_t> bytes;
+        for (uint32_t a = from; a < from + count; ++a) bytes.push_back(image.count(a) ? image.at(a) : 0xEE);
+        return bytes;
     }
     std::string LastMessage() const { return presenter.messages.empty() ? std::string() : presenter.messages.back(); }
 
@@ -287,4 +301,58 @@ TEST_F(RealUnitFixture, SerialCheckCommAndConfigurePort) {
     IniFile f(ini);
     f.load();
     EXPECT_EQ(f.readString("ICDMRU", "Item0"), hex) << "the closing window kept its list";
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Burn-time IDs reach the emulated part at their range: a BINARY ID on a 14-bit part as RETLW words
+// (word address 0x1FF0 is byte 0x3FE0 of the HEX image); the next ID is taken only after a good
+// download; a download that fails (the unit is gone) leaves it unused.
+TEST_F(RealUnitFixture, BinaryBurnTimeIdOnA14BitPart) {
+    const std::string hex = ZulcHex(home, "prog", kProgram);
+    ASSERT_FALSE(hex.empty()) << "zulc failed";
+    std::ofstream(hex, std::ios::app) << ";BURNTIME 0x1FF0,0x1FF3 BINARY NEXT=1234 LOG=burn.log\n";
+    Start(Build::Usb);
+    ASSERT_TRUE(connected);
+    files.opens = {hex};
+    Click(IControlView::DownloadButton);
+    EXPECT_EQ(recent.Count(), 1u) << LastMessage();
+    EXPECT_NE(ReadAll(hex).find("NEXT=1235 LOG=burn.log"), std::string::npos) << ReadAll(hex);
+    EXPECT_NE(ReadAll(home / "burn.log").find("\tID value: 1234\n"), std::string::npos);
+    const auto image = ReadBack(home / "back.hex");
+    EXPECT_EQ(Bytes(image, 0x3FE0, 8), (std::vector<uint8_t>{0xD2, 0x34, 0x04, 0x34, 0x00, 0x34, 0x00, 0x34}));
+    zul::drv::testing::expectImageHeld(zul::drv::testing::hexImage(home / "prog.hex"), image);
+
+    unit.reset();  // the unit is gone: the download fails and the ID stays unused
+    presenter.messages.clear();
+    files.opens = {hex};
+    Click(IControlView::DownloadButton);
+    EXPECT_FALSE(presenter.messages.empty());
+    EXPECT_NE(ReadAll(hex).find("NEXT=1235 LOG=burn.log"), std::string::npos);
+}
+
+// A STRING ID from a list on a PIC18: its last character at the range's last byte, "0" before it; the
+// list loses one line per good download.
+TEST_F(RealUnitFixture, StringBurnTimeIdFromAListOnAPic18) {
+    const std::string source = "#device PIC18F452\n#fuses HS,NOWDT,NOLVP\nunsigned int8 count;\n"
+                               "void main() {\n  for (;;) {\n    count++;\n    output_b(count);\n  }\n}\n";
+    const std::string hex = ZulcHex(home, "prog18", source, "+FH");
+    ASSERT_FALSE(hex.empty()) << "zulc failed: " << ReadAll(home / "prog18.out");
+    std::ofstream(hex, std::ios::app) << ";BURNTIME 0x7F00,0x7F03 STRING LISTFILE=ids.txt\n";
+    home.writeFile("ids.txt", "AB\nCDE\n");
+    Start(Build::Usb, "PIC18F452");
+    ASSERT_TRUE(connected) << LastMessage();
+    EXPECT_EQ(Panel(IControlView::StatusPanel), "PIC18F452");
+    files.opens = {hex};
+    Click(IControlView::DownloadButton);
+    EXPECT_EQ(recent.Count(), 1u) << LastMessage();
+    EXPECT_EQ(ReadAll(home / "ids.txt"), "CDE\n");
+    EXPECT_EQ(Bytes(ReadBack(home / "back.hex"), 0x7F00, 4), (std::vector<uint8_t>{0x30, 0x30, 0x41, 0x42}));
+    files.opens = {hex};
+    Click(IControlView::DownloadButton);
+    EXPECT_EQ(ReadAll(home / "ids.txt"), "");
+    EXPECT_EQ(Bytes(ReadBack(home / "back.hex"), 0x7F00, 4), (std::vector<uint8_t>{0x30, 0x43, 0x44, 0x45}));
 }
