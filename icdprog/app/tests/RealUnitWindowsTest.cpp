@@ -3,6 +3,11 @@
 // COM1 mapped to `zulunit --pty`. A C program compiled by the staged zulc goes to the emulated part,
 // is verified there and read back into a HEX file.
 #include "AdvancedWindow.h"
+#include "FWArchiveAccess.h"
+#include "FirmwareFinder.h"
+#include "FirmwareRoad.h"
+#include "FirmwareSelection.h"
+#include "FirmwareWindows.h"
 #include "HexImage.h"
 #include "MainWindow.h"
 #include "UnitProcess.h"
@@ -12,6 +17,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
+
+#include <zip.h>
 
 #include <filesystem>
 #include <fstream>
@@ -67,7 +75,9 @@ struct RealUnitFixture : ::testing::Test {
         std::filesystem::copy_file(ZUL_STAGE_DIR "/dll/zultvku.so", home / "dll/zultvku.so");
         std::filesystem::copy_file(ZUL_STAGE_DIR "/utils/devices.dat", home / "utils/devices.dat");
         if (build == Build::Usb) {
-            unit = std::make_unique<UnitProcess>(std::vector<std::string>{"--usb", home / "unit.sock", "--part", part});
+            std::vector<std::string> arguments{"--usb", home / "unit.sock", "--part", part};
+            if (!unitType.empty()) arguments.insert(arguments.end(), {"--type", unitType});
+            unit = std::make_unique<UnitProcess>(arguments);
             setenv("ZULICD_USB_EMULATOR", unit->path().c_str(), 1);
         } else {
             unit = std::make_unique<UnitProcess>(std::vector<std::string>{"--pty", "--part", part});
@@ -175,6 +185,7 @@ struct RealUnitFixture : ::testing::Test {
     std::unique_ptr<AdvancedWindow> advanced;
     std::unique_ptr<TAdvancedCtrl> advancedLogic;
     std::function<void()> whileShown;
+    std::string unitType;  // the unit's hardware type and revision byte, when not the default
     bool connected = false;
 };
 
@@ -355,4 +366,168 @@ TEST_F(RealUnitFixture, StringBurnTimeIdFromAListOnAPic18) {
     Click(IControlView::DownloadButton);
     EXPECT_EQ(ReadAll(home / "ids.txt"), "");
     EXPECT_EQ(Bytes(ReadBack(home / "back.hex"), 0x7F00, 4), (std::vector<uint8_t>{0x30, 0x43, 0x44, 0x45}));
+}
+
+namespace {
+
+// A firmware file of the maker for a TVK-U unit (kind 0x40): its comments and `data` from address 0.
+std::string FirmwareHex(const std::string& minor, const std::vector<uint8_t>& data) {
+    std::string text = ";$\n;FIRMWARE_MAJOR=3\n;FIRMWARE_MINOR=" + minor + "\n;FIRMWARE_TYPES=40\n;TARGET_TYPES=3\n";
+    for (size_t at = 0; at < data.size(); at += 16) {
+        const size_t n = std::min<size_t>(16, data.size() - at);
+        char line[64];
+        unsigned sum = static_cast<unsigned>(n) + ((at >> 8) & 0xFF) + (at & 0xFF);
+        std::snprintf(line, sizeof line, ":%02X%04X00", static_cast<unsigned>(n), static_cast<unsigned>(at));
+        text += line;
+        for (size_t i = 0; i < n; ++i) {
+            std::snprintf(line, sizeof line, "%02X", data[at + i]);
+            text += line;
+            sum += data[at + i];
+        }
+        std::snprintf(line, sizeof line, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+        text += line;
+    }
+    return text + ":00000001FF\n";
+}
+
+std::vector<uint8_t> FirmwareData(uint8_t seed) {
+    std::vector<uint8_t> data(200);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(seed + i * 7);
+    return data;
+}
+
+void MakeArchive(const std::string& path, const std::string& member, const std::string& data) {
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
+    ASSERT_GE(zip_file_add(z, member.c_str(), src, 0), 0);
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+struct AnsweredIcdSelection : IIcdSelectionDialog {
+    std::optional<int> SelectIcdType() override {
+        ++asked;
+        return item;
+    }
+    int asked = 0;
+    std::optional<int> item;
+};
+
+// The firmware update road of the main window with the firmware selection window, against the unit.
+struct FirmwareRoadOnUnit : RealUnitFixture {
+    void SetUp() override {
+        std::filesystem::create_directories(home / "fw");
+        MakeArchive(home / "fw/units.fw", "tvku32.hex", FirmwareHex("2", FirmwareData(1)));
+        home.writeFile("fw/tvku31.hex", FirmwareHex("1", FirmwareData(2)));
+        selectionWindow.SetLogic(&selection);
+    }
+    // Runs the road; the selection window, should it show, is cancelled and counted.
+    bool Run() {
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [this] {
+            if (selectionWindow.isVisible()) {
+                ++windowShown;
+                selectionWindow.reject();
+            }
+        });
+        guard.start(50);
+        unit->events();  // what came before
+        FirmwareUpdateRoad road({binding->Dbg(), presenter, state, finder, archives, settings, progress, icdSelection,
+                                 selection,
+                                 [this](Tconnectioninfo& record) {
+                                     const bool ok = control->Connect(true);
+                                     record = control->Record();
+                                     return ok;
+                                 },
+                                 [this] { control->SaveTargetSettings(); }, [this] { window->close(); }});
+        return road.Run();
+    }
+    // The firmware the unit received, by byte address (a 14-bit unit counts words).
+    std::map<uint32_t, uint8_t> Received() {
+        std::map<uint32_t, uint8_t> bytes;
+        for (const std::string& line : unit->events()) {
+            if (line.rfind("firmware ", 0) != 0) continue;
+            const uint32_t address = static_cast<uint32_t>(std::stoul(line.substr(9, 4), nullptr, 16)) * 2;
+            const std::string data = line.substr(14);
+            for (size_t i = 0; i + 1 < data.size(); i += 2)
+                bytes[address + static_cast<uint32_t>(i / 2)] = static_cast<uint8_t>(std::stoul(data.substr(i, 2), nullptr, 16));
+        }
+        return bytes;
+    }
+    static std::map<uint32_t, uint8_t> Image(const std::vector<uint8_t>& data) {
+        std::map<uint32_t, uint8_t> bytes;
+        for (size_t i = 0; i < data.size(); ++i) bytes[static_cast<uint32_t>(i)] = data[i];
+        return bytes;
+    }
+    TFirmwareFinder finder{[this] { return home / "fw/"; }};
+    TFWArchiveAccess archives;
+    IniFile settings;
+    AnsweredIcdSelection icdSelection;
+    FirmwareSelectionWindow selectionWindow{nullptr, files};
+    TFirmwareSelection selection{state, finder, archives, presenter, home.path(), selectionWindow};
+    int windowShown = 0;
+};
+
+}  // namespace
+
+// Update index 1: the newest firmware (the archive's member) goes to the unit without the window; the
+// unit receives exactly the member's image, restarts, and the road connects again.
+TEST_F(FirmwareRoadOnUnit, UpdateIndexOneSendsTheNewestMember) {
+    Start(Build::Usb);
+    ASSERT_TRUE(connected) << LastMessage();
+    state.UpdateIndex = 1;
+    presenter.answers = {MessageAnswer::Yes};
+    EXPECT_TRUE(Run()) << LastMessage();
+    EXPECT_EQ(windowShown, 0);
+    EXPECT_EQ(presenter.messages.back(), "ICD: Are you sure you want to update your firmware to: " +
+                                             LowerAscii(home / "fw/units.fw") + "?");
+    EXPECT_EQ(Received(), Image(FirmwareData(1)));
+    EXPECT_TRUE(archives.Entries().empty()) << "the member's temporary file is gone";
+    EXPECT_TRUE(control->Record().connected) << "connected again after the unit restarted";
+    EXPECT_EQ(Panel(IControlView::StatusPanel), "PIC16F877A");
+}
+
+// Update index 3: the open dialog's HEX file goes to the unit without the window; a firmware archive
+// goes through the archive selection; Cancel in the dialog leaves the unit untouched.
+TEST_F(FirmwareRoadOnUnit, UpdateIndexThreeTakesTheChosenFile) {
+    Start(Build::Usb);
+    ASSERT_TRUE(connected) << LastMessage();
+    state.UpdateIndex = 3;
+    files.opens = {home / "fw/tvku31.hex"};
+    presenter.answers = {MessageAnswer::Yes};
+    EXPECT_TRUE(Run()) << LastMessage();
+    EXPECT_EQ(windowShown, 0);
+    EXPECT_EQ(Received(), Image(FirmwareData(2)));
+
+    files.opens = {home / "fw/units.fw"};
+    int archiveShown = 0;
+    selectionWindow.onArchiveSelection = [&](QDialog&, QComboBox& members) -> std::optional<int> {
+        ++archiveShown;
+        EXPECT_EQ(members.count(), 1);
+        return 0;
+    };
+    presenter.answers = {MessageAnswer::Yes};
+    EXPECT_TRUE(Run()) << LastMessage();
+    EXPECT_EQ(archiveShown, 1);
+    EXPECT_EQ(Received(), Image(FirmwareData(1)));
+    EXPECT_TRUE(archives.Entries().empty());
+
+    files.opens = {std::nullopt};
+    EXPECT_FALSE(Run());
+    EXPECT_TRUE(Received().empty());
+}
+
+// A unit that cannot tell its kind (revision 0xC0): the debugger type is asked; Cancel ends the road
+// with the unit untouched.
+TEST_F(FirmwareRoadOnUnit, UnknownKindAsksAndCancelLeavesTheUnit) {
+    unitType = "0xC0";
+    Start(Build::Usb);
+    ASSERT_TRUE(connected) << LastMessage();
+    state.UpdateIndex = 1;
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(icdSelection.asked, 1);
+    EXPECT_EQ(windowShown, 0);
+    EXPECT_TRUE(Received().empty());
+    EXPECT_TRUE(control->ControlsEnabled());
 }
