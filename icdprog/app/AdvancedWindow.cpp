@@ -150,6 +150,9 @@ AdvancedWindow::AdvancedWindow(QWidget* parent, FileDialogs& dialogs, const std:
     outer->addWidget(framePanel_);
     baseWidth_ = main->sizeHint().width() + 24;
     setFixedWidth(baseWidth_);
+    // The fixed width counts as a size given by the program, so showing no longer fits the height to
+    // the contents: fit it now (a window with a parent starts 30 pixels high).
+    adjustSize();
     for (QAbstractButton* b : findChildren<QAbstractButton*>())
         if (b->text() == "Calibrate icd chip" || b->text() == "Calibrate nonicd chip" || b->text().startsWith("dsPic"))
             b->setEnabled(false);
