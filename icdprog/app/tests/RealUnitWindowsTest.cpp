@@ -204,7 +204,12 @@ TEST_F(RealUnitFixture, UsbDownloadVerifyAndReadBack) {
     EXPECT_EQ(Panel(IControlView::EraseModePanel), "Bulk");
     EXPECT_EQ(Panel(IControlView::IcdTypePanel).rfind("ZUL 1.25 Rev #", 0), 0u) << Panel(IControlView::IcdTypePanel);
     EXPECT_EQ(window->PanelLabel(IControlView::IcdTypePanel)->toolTip().toStdString(), Panel(IControlView::IcdTypePanel))
-        << "the panel is narrower than the firmware text with the model; its tip shows it whole";
+        << "the tip shows the whole text";
+    for (int p = 0; p < IControlView::PanelCount; ++p) {
+        const QLabel* panel = window->PanelLabel(IControlView::Panel(p));
+        EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()))
+            << "the panel shows its whole text: " << panel->text().toStdString();
+    }
     EXPECT_EQ(Panel(IControlView::CommPanel).rfind("USB - ", 0), 0u) << Panel(IControlView::CommPanel);
     EXPECT_FALSE(Button(IControlView::CheckCommButton)->isEnabled()) << "a USB unit has no COMM check";
 
