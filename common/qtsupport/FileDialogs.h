@@ -24,10 +24,15 @@ public:
     // The file must exist.
     virtual std::optional<OpenChoice> askOpenFile(const std::string& filter, int filterIndex,
                                                   const std::string& folder) = 0;
-    // Asks before replacing an existing file; a name without an extension gets ".c" first.
+    // Asks before replacing an existing file; a name without an extension gets the extension of the
+    // filter entry first (DefaultSaveSuffix).
     virtual std::optional<std::string> askSaveFile(const std::string& filter, int filterIndex,
                                                    const std::string& folder, const std::string& proposedName) = 0;
 };
+
+// The extension a save dialog gives a name typed without one: that of the first pattern of the filter
+// entry ("Intel HEX files|*.hex" gives "hex"); "c" when that pattern names no single extension ("*.*").
+std::string DefaultSaveSuffix(const std::string& filter, int filterIndex);
 
 class QtFileDialogs : public FileDialogs {
 public:
