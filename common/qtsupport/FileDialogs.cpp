@@ -46,6 +46,8 @@ std::optional<OpenChoice> QtFileDialogs::askOpenFile(const std::string& filter, 
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     prepare(dialog, filter, filterIndex, folder);
+    if (!nextTitle_.empty()) dialog.setWindowTitle(QString::fromStdString(nextTitle_));
+    nextTitle_.clear();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return OpenChoice{dialog.selectedFiles().first().toStdString(),
                       int(nameFilters(filter).indexOf(dialog.selectedNameFilter())) + 1};
@@ -60,6 +62,8 @@ std::optional<std::string> QtFileDialogs::askSaveFile(const std::string& filter,
     // the dialog asks about replacing a file.
     dialog.setDefaultSuffix(QString::fromStdString(DefaultSaveSuffix(filter, filterIndex)));
     prepare(dialog, filter, filterIndex, folder);
+    if (!nextTitle_.empty()) dialog.setWindowTitle(QString::fromStdString(nextTitle_));
+    nextTitle_.clear();
     if (!proposedName.empty()) dialog.selectFile(QString::fromStdString(proposedName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first().toStdString();

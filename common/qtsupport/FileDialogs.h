@@ -28,6 +28,8 @@ public:
     // filter entry first (DefaultSaveSuffix).
     virtual std::optional<std::string> askSaveFile(const std::string& filter, int filterIndex,
                                                    const std::string& folder, const std::string& proposedName) = 0;
+    // The caption of the next dialog only ("Download To Target"); the dialog's own caption otherwise.
+    virtual void setNextTitle(const std::string& title) { (void)title; }
 };
 
 // The extension a save dialog gives a name typed without one: that of the first pattern of the filter
@@ -38,6 +40,7 @@ class QtFileDialogs : public FileDialogs {
 public:
     explicit QtFileDialogs(QWidget* parent = nullptr) : parent_(parent) {}
     void setParent(QWidget* parent) { parent_ = parent; }
+    void setNextTitle(const std::string& title) override { nextTitle_ = title; }
     std::optional<OpenChoice> askOpenFile(const std::string& filter, int filterIndex,
                                           const std::string& folder) override;
     std::optional<std::string> askSaveFile(const std::string& filter, int filterIndex, const std::string& folder,
@@ -45,6 +48,7 @@ public:
 
 private:
     QWidget* parent_;
+    std::string nextTitle_;
 };
 
 }  // namespace zul

@@ -313,12 +313,13 @@ void AdvancedWindow::ShowFrame(ToolFrame frame, int widthChange) {
 }
 
 std::optional<std::string> AdvancedWindow::AskSaveHexFile() {
+    dialogs_.setNextTitle("Save from Target");
     return dialogs_.askSaveFile("Intel HEX files|*.hex", 1, "", "");
 }
 
 std::optional<std::string> AdvancedWindow::AskOpenFile(const std::string& title) {
+    dialogs_.setNextTitle(title);
     const auto choice = dialogs_.askOpenFile(kDownloadFilter, 1, "");
-    (void)title;
     if (!choice) return std::nullopt;
     return choice->path;
 }

@@ -184,6 +184,7 @@ void IcdMainWindow::SetTargetMessage(const std::string& text, bool visible, int 
 }
 
 std::optional<std::string> IcdMainWindow::AskDownloadFile(const std::string& folder) {
+    dialogs_.setNextTitle("Download To Target");
     const auto choice = dialogs_.askOpenFile(kDownloadFilter, 1, folder);
     if (!choice) return std::nullopt;
     return choice->path;

@@ -126,9 +126,11 @@ TEST(QtFileDialogs, SaveGivesTheFilterEntrysExtension) {
 
     zul::testing::TempFolder folder;
     QtFileDialogs dialogs;
+    dialogs.setNextTitle("Save from Target");
     OnNextModal([](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Save from Target");
         dialog->selectFile("back");
         QMetaObject::invokeMethod(dialog, "accept");
     });

@@ -256,6 +256,7 @@ TEST_F(RealUnitFixture, UsbDownloadVerifyAndReadBack) {
         ClickAdvanced("Erase/Verify Options");  // the frame goes again
     };
     Click(IControlView::AdvancedButton);
+    EXPECT_EQ(files.titles, (std::vector<std::string>{"Download To Target", "Verify Hex file", "Save from Target"}));
     ASSERT_TRUE(std::filesystem::exists(back));
     zul::drv::testing::expectImageHeld(zul::drv::testing::hexImage(hex), zul::drv::testing::hexImage(back));
     EXPECT_EQ(Panel(IControlView::StatusPanel), "PIC16F877A") << "the detection after the advanced window";
