@@ -44,7 +44,8 @@ endfunction()
 # ZUL_STAGE_DIR in their environment so they can find the staged tree.
 # ON_THE_CHIP marks a program whose every test runs compiled programs in gpsim: the sanitizer build
 # (ZUL_CHIP_TESTS=OFF) leaves it out, since gpsim, not the compiler, spends its time. PARTLY_ON_THE_CHIP
-# marks a program of host tests with some such runs (the sanitizer run leaves those runs out by name).
+# marks a program of host tests with some such runs, or runs of the program corpus through gputils'
+# readers: the normal build runs all its tests, the sanitizer run leaves those runs out by name.
 # GoogleTest's header is precompiled once (zul_gtest_pch) and every test program reuses it.
 option(ZUL_CHIP_TESTS "Build the test programs whose every test runs in gpsim" ON)
 # The sanitizer build builds and runs the host tests of the folders it has (ZUL_SANITIZED_FOLDER is ON

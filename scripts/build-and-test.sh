@@ -16,5 +16,10 @@ stage "configure" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUL_
   -DZUL_UNITY_TESTS=ON -DZUL_HOST_TESTS_SANITIZED=ON >/dev/null
 stage "build" cmake --build build
 stage "tests" scripts/run-tests.sh build
-stage "sanitizers and fuzzing" env FUZZ_SECONDS="${FUZZ_SECONDS:-60}" scripts/sanitize-and-fuzz.sh
+# What scripts/sanitize-and-fuzz.sh does, a stage each.
+stage "sanitizer build" scripts/sanitize-build.sh
+stage "sanitized tests" scripts/sanitized-tests.sh
+stage "fuzzing" scripts/fuzz-compile.sh "${FUZZ_SECONDS:-60}"
+stage "driver fuzzing" scripts/fuzz-run.sh build-sanitize/driver/driver_receive_fuzz build-sanitize/driver-fuzz-corpus \
+  "${DRIVER_FUZZ_SECONDS:-15}" -max_len=512
 stages_end

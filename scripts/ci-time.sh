@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # How long CI takes, stage by stage, and its slowest tests, from the last run of
-# scripts/build-and-test.sh (build/ci-stages.txt and build/test-times.xml).
+# scripts/build-and-test.sh (build/ci-stages.txt, build/test-times.xml and the sanitized tests'
+# build-sanitize/test-times*.xml).
 #   scripts/ci-time.sh           print the stages and the 15 slowest tests
 #   scripts/ci-time.sh --costs   also keep ctest's test times of that run as scripts/test-costs.txt, so
 #                                a fresh build folder starts its longest tests first
@@ -13,14 +14,21 @@ if [ -f "$build/ci-stages.txt" ]; then
 else
   echo "No stage times yet: run scripts/build-and-test.sh first."
 fi
-[ -f "$build/test-times.xml" ] || exit 0
-python3 - "$build/test-times.xml" "${1:-}" <<'PY'
+python3 - "$build/test-times.xml" build-sanitize/test-times*.xml <<'PY'
+import os
 import sys
 import xml.etree.ElementTree as ET
 
-cases = [(float(c.get("time", 0)), c.get("name")) for c in ET.parse(sys.argv[1]).iter("testcase")]
+cases = []
+for path in sys.argv[1:]:
+    if not os.path.exists(path):
+        continue
+    run = [(float(c.get("time", 0)), c.get("name")) for c in ET.parse(path).iter("testcase")]
+    print(f"{path}: {len(run)} tests, {sum(t for t, _ in run) / 60:.1f} minutes of test time")
+    tag = "  (sanitized)" if path.startswith("build-sanitize") else ""
+    cases += [(t, name + tag) for t, name in run]
 cases.sort(reverse=True)
-print(f"Tests: {len(cases)}, {sum(t for t, _ in cases) / 60:.1f} minutes of test time. The 15 slowest (seconds):")
+print("The 15 slowest (seconds):")
 for t, name in cases[:15]:
     print(f"  {t:7.1f}  {name}")
 PY

@@ -2,7 +2,8 @@
 # Runs every test of a build folder (default build/) with ctest, as many at once as there are cores,
 # the longest first: ctest orders them by the times of the last run in that folder, and a folder
 # that has not run yet starts from scripts/test-costs.txt (written by scripts/ci-time.sh --costs).
-# Each test's time goes to FOLDER/test-times.xml. More ctest options may follow the folder.
+# Each test's time goes to FOLDER/test-times.xml (or to the file ZUL_TEST_TIMES names). More ctest
+# options may follow the folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -12,4 +13,4 @@ if [ ! -s "$costs" ] && [ -f scripts/test-costs.txt ]; then
   mkdir -p "$(dirname "$costs")"
   cp scripts/test-costs.txt "$costs"
 fi
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --output-junit "$PWD/$build/test-times.xml" "$@"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --output-junit "${ZUL_TEST_TIMES:-$PWD/$build/test-times.xml}" "$@"
