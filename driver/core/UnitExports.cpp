@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -53,6 +54,19 @@ std::string calibrationProgram(const std::string& part) {
     if (part == "PIC12F675" || part == "PIC12F629") return "zuldbgpic12f629_675-calib.hex";
     if (part == "PIC16F630" || part == "PIC16F676") return "zuldbgpic16f630_676-calib.hex";
     return {};
+}
+
+// Where a calibration program is: the utilities folder of the installation the host program runs
+// from, else the folder of the device database the session reads (the same utilities folder when the
+// host gave it through DBG_SET_DIRECTORY, and the only one when the host runs outside an installation).
+std::string calibrationProgramPath(Session& s, const std::string& name) {
+    const std::string installed = zul::GetUtilsDir() + name;
+    if (std::filesystem::exists(installed)) return installed;
+    const std::string& database = s.devices.deviceFile();
+    const size_t slash = database.find_last_of('/');
+    if (slash == std::string::npos) return installed;
+    const std::string beside = database.substr(0, slash + 1) + name;
+    return std::filesystem::exists(beside) ? beside : installed;
 }
 
 // Runs program (no shell) and waits for it, calling idle once a second; false with text when it could
@@ -143,7 +157,7 @@ uint8_t DBG_CALIBRATE_TARGET(uint16_t* calWord, double* mhz, uint8_t* errMsg, in
             std::string program;
             if (mode == 0) {
                 const std::string name = calibrationProgram(chip->PartName());
-                if (!name.empty()) program = zul::GetUtilsDir() + name;
+                if (!name.empty()) program = calibrationProgramPath(s, name);
             }
             auto debug = std::dynamic_pointer_cast<TDebugCapable>(chip);
             if (!debug) throw EICDException("Cannot calibrate target that does not support debugging");

@@ -70,7 +70,7 @@ void EmulatedUnit::restart() {
     baud = 19200;
     rx_ = Rx::Idle;
     frame_.clear();
-    debugMode = bootMode = running = false;
+    debugMode = bootMode = running = calibrating_ = false;
     streamMode_ = false;
     userInput_.clear();
     vppOn = false;
@@ -236,7 +236,8 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
         return a;
     };
     if (bootMode && cmd != 0x32 && cmd != 0x33) return refuse();
-    if (isDebuggerCommand(cmd) && !debugMode) return refuse();
+    if (isDebuggerCommand(cmd) && !debugMode && !(calibrating_ && (cmd == 0x60 || cmd == 0x61 || cmd == 0x66)))
+        return refuse();
     const uint32_t a2 = b(p, 0) | b(p, 1) << 8;
     const uint32_t a3 = a2 | static_cast<uint32_t>(b(p, 2)) << 16;
     switch (cmd) {
@@ -295,6 +296,7 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
         needsReload = false;
         return restart();
     case 0x40:
+        calibrating_ = false;
         vppOn = true;
         vppMode = b(p, 0);
         return done();
@@ -372,6 +374,11 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
         streamMode_ = false;
         return targetStatus(0);
     case 0x51:
+        if (!debugMode && calibrationProgramWritten()) {
+            // A calibration program starts: the unit counts its clock and sets its OSCCAL.
+            loadSimulation();
+            calibrating_ = sim_ != nullptr;
+        }
         running = true;
         streamMode_ = false;
         hardwareBreak_ = 0xFFFFFFFF;  // released: the program runs on its own
@@ -379,6 +386,7 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
         lastAdvanceMs_ = clock_.nowMs();
         return targetStatus(1);
     case 0x52:
+        calibrating_ = false;
         running = false;
         streamMode_ = false;
         if (socket) {
@@ -456,12 +464,11 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
         // The count that 32 / count x base gives the target's clock for this unit's hardware type.
         const uint8_t type = hardwareType & 0xE0;
         const double base = (type == 0x20 || type == 0x40) ? 20 : (type == 0x60 || type == 0xA0) ? 40 : 3.68;
-        // On a part with an internal oscillator the clock follows its calibration register: 4 MHz at
-        // the factory value, 0.1 % more for each step above it.
+        // A part running on its internal oscillator: the clock gpsim gives its calibration register.
         double mhz = targetMhz;
         if (socket && socket->part.osccalAddress != 0) {
-            const int factory = socket->part.calibrationWord & 0xFF;
-            mhz = 4.0 * (1.0 + (sim_->ReadRam(socket->part.osccalAddress) - factory) / 1000.0);
+            const double internal = sim_->InternalClockMhz(socket->part.osccalAddress);
+            if (internal > 0) mhz = internal;
         }
         const long count = std::lround(32.0 * base / mhz);
         const uint16_t c = static_cast<uint16_t>(std::clamp<long>(count, 1, 0xFFFF));
@@ -470,6 +477,12 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
     default:
         return refuse();
     }
+}
+
+// The calibration programs run the internal oscillator with its clock on the CLKOUT pin (oscillator
+// bits 101 of the configuration word) on a part with a calibration register.
+bool EmulatedUnit::calibrationProgramWritten() const {
+    return socket && !socket->part.pic18 && socket->part.osccalAddress != 0 && (socket->Word(0x2007) & 0x7) == 0x5;
 }
 
 uint16_t EmulatedUnit::breakWord() const { return socket && socket->part.pic18 ? 0x00E0 : 0x0061; }

@@ -136,6 +136,7 @@ private:
     void haltSimulation();
     void writeDebugRom(uint32_t address, const Bytes& data);
     uint16_t breakWord() const;
+    bool calibrationProgramWritten() const;
     void sendStream(const Bytes& bytes);
 
     drv::Clock& clock_;
@@ -161,6 +162,7 @@ private:
     uint32_t hardwareBreak_ = 0;             // the address of the last 0x54
     bool streamMode_ = false;                // a run with the user stream on (0x54 flag 1)
     bool firstStep_ = false;                 // the run's first instruction ignores a flash break under it
+    bool calibrating_ = false;               // a calibration program runs: 0x60, 0x61 and 0x66 reach it
     uint64_t lastAdvanceMs_ = 0;
     size_t stackBytesReported_ = 0;          // bytes of return addresses the PC's mirror holds
     std::deque<uint8_t> userInput_;          // bytes the PC sent for the target program
