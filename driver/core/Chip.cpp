@@ -311,6 +311,12 @@ bool TFPIC::VerifyImage(const Progress& progress, bool cancelAllowed, bool begin
 }
 
 void TFPIC::WriteConfig() {
+    if (!ConfigAddressTranslated) {
+        // An image set at its HEX address after the blocks were prepared (the calibration
+        // configuration) goes to the part's configuration word, not to that address.
+        ConfigImage.Address = HexToDeviceAddress(ConfigImage.Address);
+        ConfigAddressTranslated = true;
+    }
     if (!ConfigImage.Data.empty()) {
         BeginConfigWrite();
         WriteProgramBlock(ConfigImage);

@@ -161,6 +161,19 @@ uint8_t DBG_CALIBRATE_TARGET(uint16_t* calWord, double* mhz, uint8_t* errMsg, in
             }
             auto debug = std::dynamic_pointer_cast<TDebugCapable>(chip);
             if (!debug) throw EICDException("Cannot calibrate target that does not support debugging");
+            // The erases on the way clear the part's factory band-gap bits (12-13 of the configuration
+            // word) with the rest; they are read first and carried into each calibration configuration.
+            Bytes factory;
+            chip->ReadProgramBytes(0x2007, 2, factory);
+            const unsigned factoryBits = factory.size() < 2 ? 0x3000
+                                                            : (static_cast<uint8_t>(factory[0]) | static_cast<uint8_t>(factory[1]) << 8) & 0x3000;
+            auto keepFactoryBits = [&] {
+                if (chip->ConfigImage.Data.size() < 2) return;
+                const unsigned image = static_cast<uint8_t>(chip->ConfigImage.Data[0]) | static_cast<uint8_t>(chip->ConfigImage.Data[1]) << 8;
+                const unsigned kept = image & (factoryBits | 0x0FFF);
+                chip->ConfigImage.Data[0] = static_cast<char>(kept & 0xFF);
+                chip->ConfigImage.Data[1] = static_cast<char>(kept >> 8);
+            };
             if (mode != 1) {
                 std::shared_ptr<IFileLoader> loader = program.empty() ? nullptr : GetFileLoader().FindLoader(program);
                 if (!loader) {
@@ -186,6 +199,7 @@ uint8_t DBG_CALIBRATE_TARGET(uint16_t* calWord, double* mhz, uint8_t* errMsg, in
                 debug->SetCalibrationConfig();
                 chip->KeepFactoryConfigBits();
                 debug->PrepareCalibrationProgram();
+                keepFactoryBits();
                 debug->DownloadDebugExecutive(Progress{}, false, chip->PartName().find("PIC18") != std::string::npos,
                                               100, 0, 100, 0, false);
                 chip->WriteConfig();
@@ -195,6 +209,7 @@ uint8_t DBG_CALIBRATE_TARGET(uint16_t* calWord, double* mhz, uint8_t* errMsg, in
             double clock = 0;
             debug->Calibrate(word, clock);
             debug->PrepareCalibrationProgram();
+            keepFactoryBits();
             const Bytes bytes{static_cast<char>(word & 0xFF), static_cast<char>(word >> 8)};
             chip->WriteProgramBytes(Progress{}, "", bytes, 1023);
             Bytes back;
