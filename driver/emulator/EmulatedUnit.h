@@ -99,6 +99,8 @@ public:
     // --- the debug side: the socket part's program run by gpsim after 0x52 ---
     // The simulated target of the last 0x52; none before, and for parts gpsim does not model.
     GpsimTarget* Simulated() const { return sim_.get(); }
+    // The last signal-state block (0x14): port A, B, C directions, then their data.
+    const std::array<uint8_t, 6>& SignalStates() const { return signalBlock_; }
     // Runs a running target for the time passed since the last call (TakeDue calls it).
     void Advance();
 

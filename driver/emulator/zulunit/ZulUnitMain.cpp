@@ -13,7 +13,12 @@
 // fault plan (one "name value" a line, README.md of the emulator); --pace sends the unit's bytes at
 // the link's byte time (10 bits a byte). Every line after the first on standard output is an event:
 // "restart", "rate N", "unplug", "plug". --clock MHZ is the target program's clock on the debug side (20).
+// --fixture adds the production-test fixture on a pseudo-terminal of its own (9600 baud; map it to the
+// fixture's COM port): its path is the event "fixture PATH" right after the first line. The fault file's
+// "fixturesilent", "fixturewrong" and "fixturecurrent N" make it silent, answer wrong letters, or read
+// N for the supply current (250 unless given).
 #include "EmulatedUnit.h"
+#include "TestFixture.h"
 #include "LineSpeed.h"
 #include "UnitSocket.h"
 
@@ -30,6 +35,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <poll.h>
 #include <sstream>
 #include <string>
@@ -63,6 +69,9 @@ struct Options {
     bool pace = false;
     double clockMhz = 20.0;
     int unplugOn = 0;  // the USB unit is unplugged once, right after running a frame of this command
+    bool fixture = false;
+    bool fixtureSilent = false, fixtureWrong = false;
+    long fixtureCurrent = 250;
 };
 
 // The fault file: "name value" lines; '#' starts a comment.
@@ -111,6 +120,9 @@ bool readFaults(const std::string& path, emu::FaultPlan& plan, Options& options,
         else if (name == "status") plan.forceStatus = static_cast<int>(value);
         else if (name == "refuserate") plan.refuseRate = static_cast<int>(value);
         else if (name == "unplug") options.unplugOn = static_cast<int>(value);
+        else if (name == "fixturesilent") options.fixtureSilent = value != 0;
+        else if (name == "fixturewrong") options.fixtureWrong = value != 0;
+        else if (name == "fixturecurrent") options.fixtureCurrent = value;
         else {
             error = path + ":" + std::to_string(number) + ": unknown fault " + name;
             return false;
@@ -193,9 +205,48 @@ struct Watcher {
     }
 };
 
+// The production-test fixture on a pseudo-terminal of its own; served on every turn of the loops.
+class FixturePty {
+public:
+    FixturePty(const emu::EmulatedUnit& unit, const Options& options) : fixture_(unit) {
+        fixture_.silent = options.fixtureSilent;
+        fixture_.wrongLetters = options.fixtureWrong;
+        fixture_.currentReading = std::to_string(options.fixtureCurrent);
+    }
+    ~FixturePty() {
+        if (own_ >= 0) ::close(own_);
+        if (master_ >= 0) ::close(master_);
+    }
+    bool open() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return false;
+        path_ = ptsname(master_);
+        own_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        struct termios t;
+        if (own_ < 0 || tcgetattr(own_, &t) != 0) return false;
+        cfmakeraw(&t);
+        tcsetattr(own_, TCSANOW, &t);
+        drv::SetLineSpeed(own_, 9600);
+        return true;
+    }
+    const std::string& path() const { return path_; }
+    void serve() {
+        char buffer[256];
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n <= 0) return;
+        const Bytes answer = fixture_.FromPc(Bytes(buffer, static_cast<size_t>(n)));
+        if (!answer.empty() && ::write(master_, answer.data(), answer.size()) < 0) return;
+    }
+
+private:
+    emu::TestFixture fixture_;
+    int master_ = -1, own_ = -1;
+    std::string path_;
+};
+
 // ------------------------------------------------------------------------------------------ --pty
 
-int servePty(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options) {
+int servePty(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options, FixturePty* fixture) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
         std::fprintf(stderr, "zulunit: cannot create a pseudo-terminal: %s\n", std::strerror(errno));
@@ -219,6 +270,7 @@ int servePty(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options)
         return 1;
     }
     event(slave);
+    if (fixture) event("fixture " + fixture->path());
     unit.SetDtr(false);  // no PC yet: the unit waits for the first open
     Watcher watcher;
     Outgoing out(options.pace);
@@ -256,6 +308,7 @@ int servePty(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options)
             if (n > 0) unit.FromPc(Bytes(buffer, static_cast<size_t>(n)), pcBaud);
         }
         watcher.check(unit);
+        if (fixture) fixture->serve();
         out.add(unit.TakeDue(pcBaud), exactMs(), unit.baud);
         const Bytes ready = out.take(exactMs());
         if (!ready.empty() && ::write(master, ready.data(), ready.size()) < 0 && errno != EAGAIN) break;
@@ -273,7 +326,7 @@ struct Client {
     Bytes rx;  // due bytes taken from the unit, waiting for a read
 };
 
-int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options) {
+int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options, FixturePty* fixture) {
     namespace us = emu::unitsocket;
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     struct sockaddr_un address{};
@@ -290,6 +343,7 @@ int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options)
         return 1;
     }
     event(options.socketPath);
+    if (fixture) event("fixture " + fixture->path());
     unit.SetDtr(false);
     std::vector<Client> clients;
     Watcher watcher;
@@ -298,6 +352,7 @@ int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options)
         std::vector<struct pollfd> fds{{listener, POLLIN, 0}};
         for (const Client& c : clients) fds.push_back({c.fd, POLLIN, 0});
         ::poll(fds.data(), fds.size(), 2);
+        if (fixture) fixture->serve();
         const uint64_t now = clock.nowMs();
         if (fds[0].revents & POLLIN) {
             const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -398,7 +453,7 @@ int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options)
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: zulunit --pty | --usb SOCKET [--part NAME] [--faults FILE] [--pace] [--clock MHZ]\n");
+                 "usage: zulunit --pty | --usb SOCKET [--part NAME] [--faults FILE] [--pace] [--clock MHZ] [--fixture]\n");
     return 2;
 }
 
@@ -428,6 +483,7 @@ int main(int argc, char** argv) {
             options.clockMhz = std::strtod(mhz.c_str(), &end);
             if (end == mhz.c_str() || *end != 0 || !(options.clockMhz > 0)) return usage();
         } else if (a == "--pace") options.pace = true;
+        else if (a == "--fixture") options.fixture = true;
         else return usage();
     }
     // Events keep the original standard output; the library's prints go to standard error.
@@ -456,5 +512,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zulunit: %s\n", error.c_str());
         return 2;
     }
-    return options.mode == Options::Pty ? servePty(unit, clock, options) : serveUsb(unit, clock, options);
+    std::unique_ptr<FixturePty> fixture;
+    if (options.fixture) {
+        fixture = std::make_unique<FixturePty>(unit, options);
+        if (!fixture->open()) {
+            std::fprintf(stderr, "zulunit: cannot create the fixture's pseudo-terminal\n");
+            return 1;
+        }
+    }
+    return options.mode == Options::Pty ? servePty(unit, clock, options, fixture.get())
+                                        : serveUsb(unit, clock, options, fixture.get());
 }
