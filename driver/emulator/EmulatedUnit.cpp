@@ -1,6 +1,7 @@
 #include "EmulatedUnit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace zul::emu {
@@ -76,6 +77,9 @@ void EmulatedUnit::restart() {
     vppOn = false;
     lastReply_.clear();
     currentCmd_ = 0;
+    mcLine_.clear();
+    mcMode_ = McMode::None;
+    if (mcFirmware) return;  // the MC firmware sends no start-up packet
     send(faults.garbageAfterReset);
     sendReply(needsReload ? 0xB1 : 0x90, Bytes{static_cast<char>(major), static_cast<char>(minor),
                                              static_cast<char>(hardwareType)});
@@ -125,6 +129,10 @@ void EmulatedUnit::transmitLastReply() {
 void EmulatedUnit::FromPc(const Bytes& bytes, int pcBaud) {
     for (char c : bytes) {
         if (inReset_) return;
+        if (mcFirmware) {
+            mcFromPc(static_cast<uint8_t>(c), pcBaud);
+            continue;
+        }
         uint8_t v = static_cast<uint8_t>(c);
         if (pcBaud != baud) v = garble(v);
         switch (rx_) {
@@ -483,6 +491,64 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
 // bits 101 of the configuration word) on a part with a calibration register.
 bool EmulatedUnit::calibrationProgramWritten() const {
     return socket && !socket->part.pic18 && socket->part.osccalAddress != 0 && (socket->Word(0x2007) & 0x7) == 0x5;
+}
+
+// --- MC firmware ---
+
+void EmulatedUnit::mcFromPc(uint8_t v, int pcBaud) {
+    if (v == 'U' && (pcBaud == 19200 || pcBaud == 57600)) {
+        baud = pcBaud;  // the MC firmware takes the rate of the "U" it hears
+        send(Bytes(1, 'u'));
+        return;
+    }
+    if (pcBaud != baud) v = garble(v);
+    if (v == '$') {
+        mcLine_ = "$";
+    } else if (v == '\r') {
+        if (mcLine_.size() == 5) mcCommand(static_cast<uint16_t>(std::stoul(mcLine_.substr(1), nullptr, 16)));
+        mcLine_.clear();
+    } else if (!mcLine_.empty() && std::isxdigit(v)) {
+        mcLine_ += static_cast<char>(v);
+    } else {
+        mcLine_.clear();
+    }
+}
+
+void EmulatedUnit::mcCommand(uint16_t w) {
+    mcCommands.push_back(w);
+    auto answer = [this](uint16_t r) { send(Bytes{static_cast<char>(r >> 8), static_cast<char>(r & 0xFF)}); };
+    if (mcMode_ == McMode::Unit && w < 0x4000) {
+        mcUnitMemory[mcAddress_++] = w;
+        return answer(w);
+    }
+    switch (w) {
+    case 0x6300: case 0x6356: case 0x6365: return answer(w);
+    case 0x6308:
+    case 0x7001: mcMode_ = McMode::None; return answer(w);
+    case 0x7005: case 0x7006: mcSelect_ = w; return answer(w);
+    case 0x7000: case 0x7020: return answer(w);
+    case 0x7F00: return answer(mcVersion);
+    default: break;
+    }
+    if ((w & 0xE000) == 0x2000) {
+        mcAddress_ = w & 0x1FFF;
+        mcMode_ = mcSelect_ == 0x7006 ? McMode::Data : McMode::Program;
+        return answer(w);
+    }
+    if ((w & 0xE000) == 0x4000) {
+        mcAddress_ = w & 0x1FFF;
+        mcMode_ = McMode::Unit;
+        return answer(w);
+    }
+    if ((w & 0x8000) && mcMode_ == McMode::Program) {
+        mcTargetProgram[mcAddress_++] = w & 0x3FFF;
+        return answer(w & 0x3FFF);
+    }
+    if ((w & 0x8000) && mcMode_ == McMode::Data) {
+        mcTargetData[mcAddress_++] = static_cast<uint8_t>(w & 0xFF);
+        return answer(static_cast<uint16_t>(0x3F00 + (w & 0xFF)));
+    }
+    answer(0xFFFF);  // a word the firmware does not take
 }
 
 uint16_t EmulatedUnit::breakWord() const { return socket && socket->part.pic18 ? 0x00E0 : 0x0061; }

@@ -116,6 +116,19 @@ public:
     // The firmware image the boot loader received since the last 0x31: each 0x32 block as it came
     // (its address, then its data).
     std::vector<std::pair<uint32_t, Bytes>> firmwareBlocks;
+
+    // MC (ICD-1) firmware in place of the ZUL firmware: "U" is answered "u" at 19200 and 57600 baud;
+    // commands are "$", four hexadecimal digits and CR, answered with a word (high byte first). The
+    // echo commands (0x6300, 0x6308, 0x6356, 0x6365, 0x7001, 0x7005, 0x7006) echo; 0x7000, 0x7020 and
+    // the address commands (0x2000 | a: target, 0x4000 | a: unit memory) answer their own word; 0x7F00
+    // answers mcVersion. After 0x7005 (program) or 0x7006 (data EEPROM) and an address, 0x8000 | w
+    // writes the target and answers w (data: byte b answered 0x3F00 + b); after 0x4000 | a, every word
+    // below 0x4000 is a word of the unit's own memory, echoed. No start-up packet.
+    bool mcFirmware = false;
+    uint16_t mcVersion = 0x0205;
+    std::map<uint32_t, uint16_t> mcTargetProgram, mcUnitMemory;
+    std::map<uint32_t, uint8_t> mcTargetData;
+    std::vector<uint16_t> mcCommands;  // every command word received
     uint32_t pc = 0;
 
 private:
@@ -131,6 +144,12 @@ private:
     void transmitLastReply();
     void frameComplete();
     void run(uint8_t cmd, const Bytes& p);
+    void mcFromPc(uint8_t byte, int pcBaud);
+    void mcCommand(uint16_t word);
+    std::string mcLine_;
+    enum class McMode { None, Program, Data, Unit } mcMode_ = McMode::None;
+    uint16_t mcSelect_ = 0;  // 0x7005 or 0x7006: what the next address command starts
+    uint32_t mcAddress_ = 0;
     bool faultApplies() const;
     Bytes readTargetRom(uint32_t address, uint8_t count);
     void targetStatus(uint8_t status);
