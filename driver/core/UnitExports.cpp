@@ -260,12 +260,36 @@ uint8_t DBG_UPDATE_FIRMWARE(const uint8_t* fileName, TDbgProgressProc progressPr
     return guarded("DBG_UPDATE_FIRMWARE", kBusy | kConnected, errMsg, maxLen, [&](Session& s, std::string& text) {
         try {
             if (s.FirmwareType == 0) {
-                // The units still running the ICD-1 firmware are reloaded over their own protocol,
-                // which this driver does not speak.
-                text = "The current device does not support this operation";
-                return false;
+                s.mc.ResetIcd();
+                if (THEXLoader::HasTrailingComment(file) && lower(fileNamePart(file)) != "booload.hex") {
+                    // A maker's firmware file: the boot loader first, over the MC protocol; the unit then
+                    // runs it and takes the file over the ZUL road.
+                    TDbgShortString boot{}, settings{}, err{};
+                    WriteShortString(boot, s.app.ExeFolder() + "booload.hex", 255);
+                    s.ClearBusy();
+                    const bool loaded = DBG_UPDATE_FIRMWARE(boot, progressProc, err, 255) != 0;
+                    s.SetBusy("DBG_UPDATE_FIRMWARE");
+                    if (!loaded) {
+                        text = ReadShortString(err);
+                        return false;
+                    }
+                    WriteShortString(settings, s.SavedSettings, 255);
+                    s.ClearBusy();
+                    const bool established = DBG_ESTABLISH_COMMUNICATION(settings, err, 255) != 0;
+                    s.SetBusy("DBG_UPDATE_FIRMWARE");
+                    if (!established) {
+                        text = ReadShortString(err);
+                        return false;
+                    }
+                    s.ClearBusy();
+                    const bool updated = DBG_UPDATE_FIRMWARE(fileName, progressProc, err, 255) != 0;
+                    s.SetBusy("DBG_UPDATE_FIRMWARE");
+                    if (!updated) text = ReadShortString(err);
+                    return updated;
+                }
+            } else {
+                s.RecoverIcdLink();
             }
-            s.RecoverIcdLink();
             auto chip = s.chips.GetIcdChip(s.FirmwareType);
             auto zulIcd = std::dynamic_pointer_cast<TFZULICD>(chip);
             if (zulIcd) {

@@ -79,6 +79,11 @@ void EmulatedUnit::restart() {
     currentCmd_ = 0;
     mcLine_.clear();
     mcMode_ = McMode::None;
+    if (mcFirmware && mcImageWritten) {
+        // The reloaded image is the ZUL boot loader: it starts asking for its firmware.
+        mcFirmware = false;
+        needsReload = true;
+    }
     if (mcFirmware) return;  // the MC firmware sends no start-up packet
     send(faults.garbageAfterReset);
     sendReply(needsReload ? 0xB1 : 0x90, Bytes{static_cast<char>(major), static_cast<char>(minor),
@@ -524,6 +529,8 @@ void EmulatedUnit::mcCommand(uint16_t w) {
     switch (w) {
     case 0x6300: case 0x6356: case 0x6365: return answer(w);
     case 0x6308:
+        if (mcMode_ == McMode::Unit) mcImageWritten = true;
+        [[fallthrough]];
     case 0x7001: mcMode_ = McMode::None; return answer(w);
     case 0x7005: case 0x7006: mcSelect_ = w; return answer(w);
     case 0x7000: case 0x7020: return answer(w);

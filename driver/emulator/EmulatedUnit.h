@@ -129,6 +129,7 @@ public:
     std::map<uint32_t, uint16_t> mcTargetProgram, mcUnitMemory;
     std::map<uint32_t, uint8_t> mcTargetData;
     std::vector<uint16_t> mcCommands;  // every command word received
+    bool mcImageWritten = false;       // a unit-memory write ended: the next start runs the ZUL boot loader
     uint32_t pc = 0;
 
 private:

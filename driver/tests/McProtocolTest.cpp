@@ -4,12 +4,14 @@
 // firmware reload into the unit's memory with the switch code last; a file without its switch code is
 // an error, not a success that wrote nothing.
 #include "Chip.h"
+#include "DriverBuild.h"
 #include "HexImage.h"
 #include "IcdExceptions.h"
 #include "SessionRig.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace zul::drv::testing {
@@ -121,6 +123,77 @@ TEST(McProtocol, FirmwareReloadWritesTheSwitchCodeLast) {
     EXPECT_EQ(r.message([&] { chip->ProgramAll(Progress{}, true, true); }),
               "The firmware file names no switch code (SWITCH_CODE_LENGTH): nothing was written");
     EXPECT_TRUE(r.unit().mcUnitMemory.empty());
+}
+
+// The serial build with a unit that runs MC firmware: establishment finds it, a download programs the
+// target over MC, and a maker's firmware file goes in over the boot loader: "booload.hex" from the host
+// program's folder over MC, an establishment that now finds the boot loader, then the file over ZUL.
+struct McSerialRig {
+    SessionRig rig{false};
+    Session& s = rig.session();
+    std::string hostFolder = rig.folder / "host";
+    McSerialRig() {
+        rig.unit->mcFirmware = true;
+        s.transportFactory = [this] {
+            auto p = std::make_unique<zul::emu::PipeTransport>(*rig.unit);
+            p->deviceIndex = 3;
+            rig.pipe = p.get();
+            return p;
+        };
+        InstallSerialBuild(s, [](int n) { return n == 3; });
+        std::filesystem::create_directories(hostFolder);
+        s.app.SetExeName(hostFolder + "/icd");
+    }
+    bool establish(std::string& message) {
+        const std::string path = rig.folder.writeFile("settings.ini", "[TVK-SERIAL]\nPORT=Com3\nBAUD_RATE=57600\n");
+        TDbgShortString settings{}, err{};
+        WriteShortString(settings, path, 255);
+        const bool ok = DBG_ESTABLISH_COMMUNICATION(settings, err, 255) != 0;
+        message = ReadShortString(err);
+        return ok;
+    }
+    bool update(const std::string& file, std::string& message) {
+        TDbgShortString name{}, err{};
+        WriteShortString(name, file, 255);
+        const bool ok = DBG_UPDATE_FIRMWARE(name, nullptr, err, 255) != 0;
+        message = ReadShortString(err);
+        return ok;
+    }
+};
+
+TEST(McProtocol, SerialBuildEstablishesDownloadsAndReloadsAnMcUnit) {
+    McSerialRig r;
+    std::string message;
+    ASSERT_TRUE(r.establish(message)) << message;
+    EXPECT_EQ(r.s.FirmwareType, 0);
+    EXPECT_EQ(r.s.FirmwareText, "MC 2.05");
+    EXPECT_EQ(r.s.ProcessorText, "");
+
+    const std::string hex = gpasmHex(r.rig.folder.path(), "d", " list p=16f84a\n org 0\n movlw 0x42\n goto 0\n org 0x2100\n de 7\n end\n");
+    TDbgShortString file{}, err{};
+    WriteShortString(file, hex, 255);
+    uint8_t debugMode = 1;
+    ASSERT_TRUE(DBG_DOWNLOAD_TO_TARGET(file, &debugMode, nullptr, err, 255)) << ReadShortString(err);
+    EXPECT_EQ(debugMode, 0) << "no debugging through MC firmware";
+    EXPECT_EQ(r.rig.unit->mcTargetProgram, (std::map<uint32_t, uint16_t>{{0, 0x3042}, {1, 0x2800}}));
+    EXPECT_EQ(r.rig.unit->mcTargetData, (std::map<uint32_t, uint8_t>{{0, 7}}));
+
+    // A maker's file ends with a comment line.
+    const std::string maker = r.rig.folder.writeFile("tvku.hex", ":040000001122334452\n:00000001FF\n; TVK firmware for the PIC16F876A\n");
+    EXPECT_FALSE(r.update(maker, message));
+    EXPECT_EQ(message, "Could not open file: " + r.hostFolder + "/booload.hex");
+    EXPECT_TRUE(r.rig.unit->mcUnitMemory.empty());
+
+    r.rig.folder.writeFile("host/booload.hex",
+                           "; SWITCH_CODE_START = 0x0F00\n; SWITCH_CODE_LENGTH = 0x0010\n:0400000001200230A9\n:00000001FF\n");
+    ASSERT_TRUE(r.update(maker, message)) << message;
+    EXPECT_EQ(r.rig.unit->mcUnitMemory, (std::map<uint32_t, uint16_t>{{0, 0x2001}, {1, 0x3002}})) << "the boot loader";
+    EXPECT_EQ(r.s.FirmwareType, 2) << "the establishment in between found the boot loader";
+    ASSERT_EQ(r.rig.unit->firmwareBlocks.size(), 1u);
+    EXPECT_EQ(r.rig.unit->firmwareBlocks[0], (std::pair<uint32_t, Bytes>{0, Bytes("\x11\x22\x33\x44", 4)}));
+    ASSERT_TRUE(r.establish(message)) << message;
+    EXPECT_EQ(r.s.FirmwareType, 1);
+    EXPECT_EQ(r.s.FirmwareText, "ZUL 1.25");
 }
 
 }  // namespace
