@@ -287,3 +287,17 @@ TEST(SerialLibrary, ProductionTestsAgainstTheUnitAndItsFixture) {
         EXPECT_TRUE(rig.lib.entry<decltype(DBG_READ_REVISION)>("DBG_READ_REVISION")(&revision, err, 255)) << text(err);
     }
 }
+
+// A unit program with MC firmware: the serial build finds it through the MC rate handshake.
+TEST(SerialLibrary, EstablishesAUnitWithMcFirmware) {
+    UnitProcess unit({"--pty", "--mc"});
+    SerialRig rig("COM3=" + unit.path() + "\n");
+    std::string message;
+    ASSERT_TRUE(rig.establish(message)) << message;
+    auto options = std::make_unique<TDbgOptionList>();
+    int32_t count = 0;
+    ASSERT_TRUE(rig.lib.entry<decltype(DBG_GET_OPTIONS)>("DBG_GET_OPTIONS")(options.get(), &count));
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(text(options->slots[0]), "ICD F/W;SR;;MC 2.05;The version of the firmware in the ICD unit");
+    EXPECT_EQ(text(options->slots[1]).substr(0, 15), "Processor;SR;;;");
+}

@@ -16,7 +16,8 @@
 // --fixture adds the production-test fixture on a pseudo-terminal of its own (9600 baud; map it to the
 // fixture's COM port): its path is the event "fixture PATH" right after the first line. The fault file's
 // "fixturesilent", "fixturewrong" and "fixturecurrent N" make it silent, answer wrong letters, or read
-// N for the supply current (250 unless given).
+// N for the supply current (250 unless given). --mc makes the unit run MC (ICD-1) firmware instead of
+// the ZUL firmware (README.md of the emulator).
 #include "EmulatedUnit.h"
 #include "TestFixture.h"
 #include "LineSpeed.h"
@@ -70,6 +71,7 @@ struct Options {
     double clockMhz = 20.0;
     int unplugOn = 0;  // the USB unit is unplugged once, right after running a frame of this command
     bool fixture = false;
+    bool mc = false;
     bool fixtureSilent = false, fixtureWrong = false;
     long fixtureCurrent = 250;
 };
@@ -453,7 +455,7 @@ int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options,
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: zulunit --pty | --usb SOCKET [--part NAME] [--faults FILE] [--pace] [--clock MHZ] [--fixture]\n");
+                 "usage: zulunit --pty | --usb SOCKET [--part NAME] [--faults FILE] [--pace] [--clock MHZ] [--fixture] [--mc]\n");
     return 2;
 }
 
@@ -484,6 +486,7 @@ int main(int argc, char** argv) {
             if (end == mhz.c_str() || *end != 0 || !(options.clockMhz > 0)) return usage();
         } else if (a == "--pace") options.pace = true;
         else if (a == "--fixture") options.fixture = true;
+        else if (a == "--mc") options.mc = true;
         else return usage();
     }
     // Events keep the original standard output; the library's prints go to standard error.
@@ -503,6 +506,7 @@ int main(int argc, char** argv) {
     drv::SteadyClock clock;
     emu::EmulatedUnit unit(clock);
     unit.targetMhz = options.clockMhz;
+    unit.mcFirmware = options.mc;
     std::string error;
     if (!options.faults.empty() && !readFaults(options.faults, unit.faults, options, error)) {
         std::fprintf(stderr, "zulunit: %s\n", error.c_str());
