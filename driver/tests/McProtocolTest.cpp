@@ -196,5 +196,22 @@ TEST(McProtocol, SerialBuildEstablishesDownloadsAndReloadsAnMcUnit) {
     EXPECT_EQ(r.s.FirmwareText, "ZUL 1.25");
 }
 
+// The USB build reports a unit with MC firmware as not answering, keeps the link, and still programs
+// a target over MC.
+TEST(McProtocol, UsbBuildDownloadsOverMcAfterTheProbe) {
+    SessionRig rig(false);
+    rig.unit->mcFirmware = true;
+    std::string message;
+    EXPECT_FALSE(rig.establish(message));
+    EXPECT_EQ(message, "No response from icd");
+    EXPECT_EQ(rig.session().FirmwareType, 0);
+    const std::string hex = gpasmHex(rig.folder.path(), "u", " list p=16f84a\n org 0\n movlw 0x42\n end\n");
+    TDbgShortString file{}, err{};
+    WriteShortString(file, hex, 255);
+    uint8_t debugMode = 0;
+    ASSERT_TRUE(DBG_DOWNLOAD_TO_TARGET(file, &debugMode, nullptr, err, 255)) << ReadShortString(err);
+    EXPECT_EQ(rig.unit->mcTargetProgram, (std::map<uint32_t, uint16_t>{{0, 0x3042}}));
+}
+
 }  // namespace
 }  // namespace zul::drv::testing
