@@ -271,3 +271,32 @@ TEST(UsbLibrary, CalibratesA12F675ThroughTheUnitProgram) {
     lib.entry<decltype(DBG_DISCONNECT)>("DBG_DISCONNECT")(err, 255);
     unsetenv("ZULICD_USB_EMULATOR");
 }
+
+// The production tests through the USB build against the unit program and its fixture (COM2, a
+// pseudo-terminal of the unit program): RTS reaches port B bit 4 and port B bit 5 drives CTS over the
+// USB interface's lines, the fixture reads the pins of each vector and the supply current.
+TEST(UsbLibrary, ProductionTestsAgainstTheUnitAndItsFixture) {
+    zul::testing::TempFolder folder;
+    UnitProcess unit({"--usb", folder / "unit.sock", "--fixture"});
+    std::string fixture;
+    for (const std::string& line : unit.events())
+        if (line.rfind("fixture ", 0) == 0) fixture = line.substr(8);
+    ASSERT_FALSE(fixture.empty());
+    folder.writeFile("qev.ini", "[Serial Ports]\nCOM2=" + fixture + "\n");
+    setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+    setenv("ZULICD_USB_EMULATOR", unit.path().c_str(), 1);
+    UsbLibrary lib("zultvku_production.so");
+    std::string message;
+    ASSERT_TRUE(lib.establish(message)) << message;
+    for (uint8_t test : {3, 4, 5, 8}) {
+        TDbgShortString version{}, err{};
+        uint8_t current = 0, analog0 = 0, analog1 = 0;
+        EXPECT_TRUE(lib.entry<decltype(DBG_TEST_PRODUCTION)>("DBG_TEST_PRODUCTION")(test, 0x40, version, 255, &current,
+                                                                                      &analog0, &analog1, err, 255))
+            << int(test) << ": " << text(err);
+        if (test == 8) EXPECT_EQ(current, 58);
+    }
+    TDbgShortString err{};
+    lib.entry<decltype(DBG_DISCONNECT)>("DBG_DISCONNECT")(err, 255);
+    unsetenv("ZULICD_USB_EMULATOR");
+}

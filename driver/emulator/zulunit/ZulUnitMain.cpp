@@ -427,8 +427,13 @@ int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options,
             case us::kDtr:
                 if (c.opened) unit.SetDtr(!p.empty() && p[0] != 0);
                 break;
-            case us::kRts: break;
-            case us::kModem: answer = std::string(1, static_cast<char>(c.opened ? 0x30 : 0)); break;
+            case us::kRts:
+                if (c.opened) unit.SetRts(!p.empty() && p[0] != 0);
+                break;
+            case us::kModem:
+                // DSR while open; CTS as the unit drives it (port B bit 5)
+                answer = std::string(1, static_cast<char>(c.opened ? 0x20 | (unit.Cts() ? 0x10 : 0) : 0));
+                break;
             default: status = 4;
             }
             if (!us::SendMessage(c.fd, status, answer)) gone.push_back(c.fd);
