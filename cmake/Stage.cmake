@@ -22,6 +22,23 @@ function(zul_stage_files folder)
   endforeach()
 endfunction()
 
+# zul_precompile_qt(<target>...): Qt's headers are most of a widget file's compile, so each widget
+# library reads them once, precompiled (Qt Widgets, and Qt Print Support where the target links it).
+option(ZUL_QT_PCH "Precompile Qt's headers once in each widget library" ON)
+function(zul_precompile_qt)
+  if(NOT ZUL_QT_PCH)
+    return()
+  endif()
+  foreach(target ${ARGN})
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+    set(headers <QtWidgets>)
+    if("Qt6::PrintSupport" IN_LIST libraries)
+      list(APPEND headers <QtPrintSupport>)
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
+  endforeach()
+endfunction()
+
 # zul_add_test(<name> [ON_THE_CHIP|PARTLY_ON_THE_CHIP] SOURCES ... [ALONE ...] LIBS ... [DEPENDS ...]):
 # one GoogleTest executable registered with ctest, built after the DEPENDS targets. Tests run with
 # ZUL_STAGE_DIR in their environment so they can find the staged tree.

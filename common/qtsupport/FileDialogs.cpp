@@ -28,12 +28,26 @@ void prepare(QFileDialog& dialog, const std::string& filter, int filterIndex, co
 
 }  // namespace
 
+std::string DefaultSaveSuffix(const std::string& filter, int filterIndex) {
+    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+    const qsizetype at = 2 * (filterIndex >= 1 ? filterIndex - 1 : 0) + 1;
+    if (at < parts.size()) {
+        const QString first = parts[at].split(QLatin1Char(';')).first().trimmed();
+        const QString extension = first.startsWith(QStringLiteral("*.")) ? first.mid(2) : QString();
+        if (!extension.isEmpty() && !extension.contains(QLatin1Char('*')) && !extension.contains(QLatin1Char('?')))
+            return extension.toStdString();
+    }
+    return "c";
+}
+
 std::optional<OpenChoice> QtFileDialogs::askOpenFile(const std::string& filter, int filterIndex,
                                                      const std::string& folder) {
     QFileDialog dialog(parent_);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     prepare(dialog, filter, filterIndex, folder);
+    if (!nextTitle_.empty()) dialog.setWindowTitle(QString::fromStdString(nextTitle_));
+    nextTitle_.clear();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return OpenChoice{dialog.selectedFiles().first().toStdString(),
                       int(nameFilters(filter).indexOf(dialog.selectedNameFilter())) + 1};
@@ -44,9 +58,12 @@ std::optional<std::string> QtFileDialogs::askSaveFile(const std::string& filter,
     QFileDialog dialog(parent_);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    // A name without extension gets ".c" before the dialog asks about replacing a file.
-    dialog.setDefaultSuffix(QStringLiteral("c"));
+    // A name without extension gets the extension of the filter entry (".c" for source files) before
+    // the dialog asks about replacing a file.
+    dialog.setDefaultSuffix(QString::fromStdString(DefaultSaveSuffix(filter, filterIndex)));
     prepare(dialog, filter, filterIndex, folder);
+    if (!nextTitle_.empty()) dialog.setWindowTitle(QString::fromStdString(nextTitle_));
+    nextTitle_.clear();
     if (!proposedName.empty()) dialog.selectFile(QString::fromStdString(proposedName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first().toStdString();

@@ -91,7 +91,8 @@ SimResult runImage(const ScratchFolder& folder, std::vector<std::string> argv, c
     fs::path uartLog = folder.path() / "uart.log";
     std::ostringstream script;
     if (options.captureUart) {
-        script << "log on " << uartLog.string() << "\nlog w " << options.uartRegister << "\n";
+        script << "log on " << uartLog.string() << "\n";
+        if (!options.uartRegister.empty()) script << "log w " << options.uartRegister << "\n";
         for (const std::string& name : options.loggedRegisters) script << "log w " << name << "\n";
     }
     if (options.stopRegister) {
@@ -248,7 +249,8 @@ SimResult SimResult::parse(const std::string& simulatorOutput, const std::string
         const size_t to = line.find(" to ", wrote);
         const size_t open = line.find('(', to);
         if (to != std::string::npos && open != std::string::npos)
-            result.writes_.push_back({cycle, line.substr(to + 4, open - to - 4), value});
+            result.writes_.push_back({cycle, line.substr(to + 4, open - to - 4), value,
+                                      static_cast<uint16_t>(std::stoul(line.substr(open + 1), nullptr, 16))});
         if (line.find(marker) == std::string::npos) continue;
         result.uart_ += static_cast<char>(value);
     }

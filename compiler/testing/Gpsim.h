@@ -52,7 +52,7 @@ struct I2cEepromModule {
 struct SimOptions {
     std::chrono::milliseconds timeLimit{120000};  // gpsim is killed after this long
     bool captureUart = true;
-    std::string uartRegister = "txreg";  // gpsim's name of the register whose writes are the output
+    std::string uartRegister = "txreg";  // gpsim's name of the register whose writes are the output; empty: none
     // The run ends early, at the first write of `stopValue` to this file register (the cycle
     // count stays the limit).
     std::optional<uint16_t> stopRegister;
@@ -70,11 +70,13 @@ struct SimOptions {
     unsigned watchdogResets = 0;
 };
 
-// A logged write: the cycle of the instruction that made it, the register's gpsim name, the value.
+// A logged write: the cycle of the instruction that made it, the register's gpsim name and address,
+// the value.
 struct RegisterWrite {
     uint64_t cycle = 0;
     std::string name;
     uint8_t value = 0;
+    uint16_t address = 0;
 };
 
 class SimResult {

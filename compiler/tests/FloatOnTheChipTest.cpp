@@ -2,7 +2,9 @@
 // (compiler/testing/PicFloatModel.h), byte for byte.
 //
 // Routine programs: one per run-time routine (and batch), a loop over ROM tables of operands (raw
-// target floats or integers) that stores each result in a RAM array; the pairs cover zeros of both
+// target floats or integers) that copies each result into one variable and then writes the entry's
+// number to another; gpsim logs the writes of both, so a batch is bounded by the chip's ROM rather
+// than its RAM, and each result is the variable's value at the write of its number. The pairs cover zeros of both
 // signs and zeros with stray bytes, equal exponents, exponent differences around the mantissa width,
 // rounding carries into the exponent, overflow, underflow, the extreme values and random values.
 // Expression programs: float arithmetic, the six compares, conversions to and from every integer
@@ -51,17 +53,17 @@ struct Chip {
     const char* device;      // the #device and #fuses lines
     const char* gpsimPart;
     const char* family;      // zulc's compiler option
-    size_t batch;            // routine-program entries per compile (the results fit the chip's RAM)
+    size_t tableBytes;       // the bytes of a routine program's operand table per compile (they fit the chip's ROM)
     size_t functionLines;    // an expression program's statements per function (each fits a page); 0: all in main
 };
 
-constexpr Chip kPic18{"#device PIC18F452\n#fuses HS,NOWDT,NOLVP", "p18f452", "+FH", 120, 0};
+constexpr Chip kPic18{"#device PIC18F452\n#fuses HS,NOWDT,NOLVP", "p18f452", "+FH", 960, 0};
 // Two-byte pointers, so that globals fill banks 2 and 3 as well.
-constexpr Chip kPic14{"#include <16F877A.h>\n#device *=16\n#fuses HS,NOWDT,NOLVP", "p16f877a", "+FM", 16, 12};
+constexpr Chip kPic14{"#include <16F877A.h>\n#device *=16\n#fuses HS,NOWDT,NOLVP", "p16f877a", "+FM", 256, 12};
 // Eight-bit pointers, so that globals fill banks 1 to 3 as well; a bank's 16 bytes hold four float
 // results.
-constexpr Chip kPic12{"#include <16F505.h>\n#device *=8\n#fuses HS,NOWDT,NOMCLR", "p16f505", "+FB", 4, 1};
-constexpr Chip kPic12F509{"#include <12F509.h>\n#device *=8\n#fuses INTRC,NOWDT,NOMCLR", "p12f509", "+FB", 4, 1};
+constexpr Chip kPic12{"#include <16F505.h>\n#device *=8\n#fuses HS,NOWDT,NOMCLR", "p16f505", "+FB", 64, 1};
+constexpr Chip kPic12F509{"#include <12F509.h>\n#device *=8\n#fuses INTRC,NOWDT,NOMCLR", "p12f509", "+FB", 64, 1};
 
 uint32_t pack(uint8_t exponent, bool negative, uint32_t mantissa) { return Pack(exponent, negative, mantissa | 0x800000); }
 
@@ -188,7 +190,7 @@ struct RoutineProgram {
         out << aDeclaration << " a;\n" << (ys.empty() ? "" : bDeclaration + " b;\n") << resultDeclaration << " c;\n";
         out << operandType << " *pa;\n" << (ys.empty() ? "" : operandType + " *pb;\n");
         const char* rawResult = resultBytes == 4 ? "unsigned int32" : resultBytes == 2 ? "unsigned int16" : "unsigned int8";
-        out << rawResult << " *pc;\n" << rawResult << " r[" << count << "];\nunsigned int8 done;\n\n";
+        out << rawResult << " *pc;\n" << rawResult << " r;\nunsigned int8 slot;\nunsigned int8 done;\n\n";
         out << "void main() {\n   unsigned int16 i;\n   done = 0;\n";
         out << "   pa = (" << operandType << "*)&a;\n";
         if (!ys.empty())
@@ -197,16 +199,23 @@ struct RoutineProgram {
         out << "   for (i = 0; i < " << count << "; i++) {\n      *pa = xs[i];\n";
         if (!ys.empty())
             out << "      *pb = ys[i];\n";
-        out << "      " << statement << "\n      r[i] = *pc;\n   }\n   done = 1;\n   while (1) ;\n}\n";
+        out << "      " << statement << "\n      r = *pc;\n      slot = i;\n   }\n   done = 1;\n   while (1) ;\n}\n";
         return out.str();
     }
 };
 
-// Compiles the source as prog.c at the level and runs it in gpsim until it sets "done" to 1. With
-// `doesNotFit`, a program the compiler finds too large for the chip's ROM or RAM sets it and is not
-// run.
+// A variable whose writes gpsim logs: its name and size.
+struct LoggedVariable {
+    const char* name;
+    unsigned bytes;
+};
+
+// Compiles the source as prog.c at the level and runs it in gpsim until it sets "done" to 1, logging
+// the writes of the `logged` variables. With `doesNotFit`, a program the compiler finds too large for
+// the chip's ROM or RAM sets it and is not run.
 void compileAndRun(const Chip& chip, const TempFolder& folder, const std::string& text, const char* level,
-                   std::map<std::string, uint16_t>& addresses, zul::testing::SimResult& run, bool* doesNotFit = nullptr)
+                   std::map<std::string, uint16_t>& addresses, zul::testing::SimResult& run, bool* doesNotFit = nullptr,
+                   const std::vector<LoggedVariable>& logged = {})
 {
     const std::string source = folder.write("prog.c", text);
     const int status = runZulc(source, {level}, folder.file("zulc.out"), chip.family);
@@ -221,6 +230,10 @@ void compileAndRun(const Chip& chip, const TempFolder& folder, const std::string
     zul::testing::SimOptions options;
     options.stopRegister = addresses.at("done");
     options.stopValue = 1;
+    options.uartRegister.clear();  // no UART: only the logged variables
+    for (const LoggedVariable& variable : logged)
+        for (unsigned b = 0; b < variable.bytes; ++b)
+            options.loggedRegisters.push_back(hex(addresses.at(variable.name) + b));
     run = zul::testing::runHex(folder.file("prog.hex"), chip.gpsimPart, 20000000, options);
     ASSERT_TRUE(run.stoppedOnWrite()) << "the program did not finish";
 }
@@ -235,18 +248,37 @@ void runRoutineProgram(const RoutineProgram& program)
     } runs[] = {{kPic18, "+Y9"}, {kPic14, "+Y9"}, {kPic12, "+Y0"}, {kPic12, "+Y9"}, {kPic12, "+Y=10"}};
     for (const auto& [chip, level] : runs) {
         SCOPED_TRACE(std::string(chip.gpsimPart) + " " + level);
-        for (size_t first = 0; first < program.xs.size(); first += chip.batch) {
-            const size_t count = std::min(chip.batch, program.xs.size() - first);
+        const size_t batch = chip.tableBytes / (program.operandType == "unsigned int16" ? 2 : 4);
+        for (size_t first = 0; first < program.xs.size(); first += batch) {
+            const size_t count = std::min(batch, program.xs.size() - first);
             TempFolder folder;
             std::map<std::string, uint16_t> addresses;
             zul::testing::SimResult run;
-            compileAndRun(chip, folder, program.source(chip, first, count), level, addresses, run);
+            compileAndRun(chip, folder, program.source(chip, first, count), level, addresses, run, nullptr,
+                          {{"r", program.resultBytes}, {"slot", 1}});
             if (::testing::Test::HasFatalFailure())
                 return;
+            // The result of an entry: r as it stands at the write of the entry's number.
+            const uint16_t r = addresses.at("r"), slot = addresses.at("slot");
+            std::map<uint16_t, uint8_t> bytes;
+            std::vector<uint32_t> results;
+            for (const zul::testing::RegisterWrite& write : run.writes()) {
+                if (write.address != slot) {
+                    bytes[write.address] = write.value;
+                    continue;
+                }
+                ASSERT_EQ(write.value, static_cast<uint8_t>(results.size())) << "entry numbers out of order";
+                uint32_t value = 0;
+                for (unsigned b = program.resultBytes; b-- > 0;) {
+                    ASSERT_TRUE(bytes.count(static_cast<uint16_t>(r + b))) << "r not written before entry " << results.size();
+                    value = value << 8 | bytes[static_cast<uint16_t>(r + b)];
+                }
+                results.push_back(value);
+            }
+            ASSERT_EQ(results.size(), count) << "entries run";
             unsigned wrong = 0;
             for (size_t k = 0; k < count; ++k) {
-                const uint32_t got = run.ramValue(
-                    static_cast<uint16_t>(addresses.at("r") + k * program.resultBytes), program.resultBytes);
+                const uint32_t got = results[k];
                 EXPECT_EQ(hex(got), hex(program.expected[first + k])) << program.what[first + k];
                 if (got != program.expected[first + k] && ++wrong == 10)
                     FAIL() << "more wrong results not shown";

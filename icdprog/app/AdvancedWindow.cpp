@@ -91,6 +91,13 @@ AdvancedWindow::AdvancedWindow(QWidget* parent, FileDialogs& dialogs, const std:
     for (int i = 0; i < 4; ++i) {
         QPushButton* b = AddButton(otherGroup_->layout(), frames[i].first);
         frameButtons_[frames[i].second] = b;
+        // Wide enough for the caption in bold, as it is drawn while its frame is shown.
+        const QFont normal = b->font();
+        QFont bold = normal;
+        bold.setBold(true);
+        b->setFont(bold);
+        b->setMinimumWidth(b->sizeHint().width());
+        b->setFont(normal);
         const ToolFrame f = frames[i].second;
         on(b, [f](TAdvancedCtrl& l) { l.ShowFrame(f); });
         if (i == 2) {
@@ -143,6 +150,9 @@ AdvancedWindow::AdvancedWindow(QWidget* parent, FileDialogs& dialogs, const std:
     outer->addWidget(framePanel_);
     baseWidth_ = main->sizeHint().width() + 24;
     setFixedWidth(baseWidth_);
+    // The fixed width counts as a size given by the program, so showing no longer fits the height to
+    // the contents: fit it now (a window with a parent starts 30 pixels high).
+    adjustSize();
     for (QAbstractButton* b : findChildren<QAbstractButton*>())
         if (b->text() == "Calibrate icd chip" || b->text() == "Calibrate nonicd chip" || b->text().startsWith("dsPic"))
             b->setEnabled(false);
@@ -303,12 +313,13 @@ void AdvancedWindow::ShowFrame(ToolFrame frame, int widthChange) {
 }
 
 std::optional<std::string> AdvancedWindow::AskSaveHexFile() {
+    dialogs_.setNextTitle("Save from Target");
     return dialogs_.askSaveFile("Intel HEX files|*.hex", 1, "", "");
 }
 
 std::optional<std::string> AdvancedWindow::AskOpenFile(const std::string& title) {
+    dialogs_.setNextTitle(title);
     const auto choice = dialogs_.askOpenFile(kDownloadFilter, 1, "");
-    (void)title;
     if (!choice) return std::nullopt;
     return choice->path;
 }

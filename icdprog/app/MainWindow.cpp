@@ -4,6 +4,8 @@
 #include "HelpTopics.h"
 #include "ProgramVersion.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -115,15 +117,20 @@ IcdMainWindow::IcdMainWindow(FileDialogs& dialogs) : dialogs_(dialogs) {
     key(QKeySequence(Qt::Key_F1), TControlWindow::Key::F1);
     key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), TControlWindow::Key::ProductionTest);
 
-    const int widths[PanelCount] = {110, 90, 90, 200, 140};
     for (int p = 0; p < PanelCount; ++p) {
         panels_[p] = new QLabel(this);
         panels_[p]->setAlignment(Qt::AlignCenter);
-        panels_[p]->setFixedWidth(widths[p]);
+        panels_[p]->setFixedWidth(kPanelWidths[p]);
         panels_[p]->setFrameShape(QFrame::StyledPanel);
         statusBar()->addWidget(panels_[p]);
     }
-    setMinimumWidth(110 + 90 + 90 + 200 + 140 + 40);
+    FitStatusBar();
+}
+
+void IcdMainWindow::FitStatusBar() {
+    int total = 40;
+    for (const QLabel* panel : panels_) total += panel->width();
+    setMinimumWidth(total);
 }
 
 void IcdMainWindow::FillRecentMenu() {
@@ -152,7 +159,18 @@ void IcdMainWindow::SetControlEnabled(Control control, bool enabled) {
     buttons_[control]->setEnabled(enabled);
 }
 
-void IcdMainWindow::SetPanel(Panel panel, const std::string& text) { panels_[panel]->setText(QString::fromStdString(text)); }
+void IcdMainWindow::SetPanel(Panel panel, const std::string& text) {
+    QLabel* label = panels_[panel];
+    label->setText(QString::fromStdString(text));
+    label->setToolTip(QString::fromStdString(text));
+    // The panel's own width, or wider when the text in this font needs more.
+    const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->frameWidth() + 8;
+    const int width = std::max(kPanelWidths[panel], needed);
+    if (width != label->width()) {
+        label->setFixedWidth(width);
+        FitStatusBar();
+    }
+}
 
 void IcdMainWindow::SetRunCaption(const std::string& text) { buttons_[RunButton]->setText(QString::fromStdString(text)); }
 
@@ -166,6 +184,7 @@ void IcdMainWindow::SetTargetMessage(const std::string& text, bool visible, int 
 }
 
 std::optional<std::string> IcdMainWindow::AskDownloadFile(const std::string& folder) {
+    dialogs_.setNextTitle("Download To Target");
     const auto choice = dialogs_.askOpenFile(kDownloadFilter, 1, folder);
     if (!choice) return std::nullopt;
     return choice->path;

@@ -45,6 +45,7 @@ public:
 
     QAbstractButton* Button(Control control) const { return buttons_[control]; }
     QLabel* PanelLabel(Panel panel) const { return panels_[panel]; }
+    static constexpr int kPanelWidths[PanelCount] = {110, 90, 90, 200, 140};
     QLabel* TargetMessage() const { return message_; }
 
 protected:
@@ -61,6 +62,7 @@ private:
     QAbstractButton* buttons_[ControlCount] = {};
     QToolButton* recent_;
     QLabel* panels_[PanelCount] = {};
+    void FitStatusBar();
 };
 
 }  // namespace zul

@@ -10,6 +10,7 @@
 #include "HelpTopics.h"
 #include "InstallDirs.h"
 #include "MainWindow.h"
+#include "QtDebugger.h"
 #include "ProgramVersion.h"
 #include "QevWindows.h"
 #include "QtMessagePresenter.h"
@@ -21,6 +22,12 @@
 #include <QStandardPaths>
 
 #include <iostream>
+
+// The debugger driver calls this while it waits for the unit, so the IDE's windows stay live (and
+// Halt or Disable Debugger can run) during a blocking driver call.
+extern "C" __attribute__((visibility("default"))) void zul_host_idle(void) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 int main(int argc, char** argv) {
     using namespace zul;
@@ -39,7 +46,7 @@ int main(int argc, char** argv) {
     SettingsFile settings = ProcessSettingsFile();
     QtMessagePresenter presenter;
     QtFileDialogs dialogs;
-    NoDebugger debugger;
+    QtDebugger debugger;
     CompileDriver compileDriver(GetDllDir(), presenter);
     HelpTopics help(GetCompilerDir(), OpenUrlWithDesktop, &presenter);
     // File associations: the desktop file, our MIME types and mimeapps.list of this user; the MIME

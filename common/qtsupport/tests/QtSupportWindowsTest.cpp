@@ -1,12 +1,15 @@
 #include "EnterNumber.h"
+#include "FileDialogs.h"
 #include "ModalWindows.h"
 #include "NumericEdit.h"
 #include "QtMessagePresenter.h"
 #include "SupportDialog.h"
+#include "TempFolder.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -111,4 +114,27 @@ TEST(SupportDialog, StartsAMailToSupportAndClosesWithOk) {
               QStringLiteral("ZUL C 3.190 {?}"));
     EXPECT_EQ(QUrlQuery(SupportMailUrl(QStringLiteral("ZUL C"), false)).queryItemValue(QStringLiteral("subject")),
               QStringLiteral("ZUL C"));
+}
+
+// A name typed without an extension in the save dialog gets the extension of the filter entry.
+TEST(QtFileDialogs, SaveGivesTheFilterEntrysExtension) {
+    EXPECT_EQ(DefaultSaveSuffix("Source files|*.c;*.h", 1), "c");
+    EXPECT_EQ(DefaultSaveSuffix("Intel HEX files|*.hex", 1), "hex");
+    EXPECT_EQ(DefaultSaveSuffix("C Source Files|*.c|Project files|*.pjt|All files|*.*", 2), "pjt");
+    EXPECT_EQ(DefaultSaveSuffix("All files|*.*", 1), "c");
+    EXPECT_EQ(DefaultSaveSuffix("", 1), "c");
+
+    zul::testing::TempFolder folder;
+    QtFileDialogs dialogs;
+    dialogs.setNextTitle("Save from Target");
+    OnNextModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Save from Target");
+        dialog->selectFile("back");
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const auto chosen = dialogs.askSaveFile("Intel HEX files|*.hex", 1, folder.path(), "");
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, folder / "back.hex");
 }

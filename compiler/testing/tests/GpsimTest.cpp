@@ -150,6 +150,12 @@ TEST(Gpsim, ParsesRegisterDumpRowsAndTheWriteLog) {
     EXPECT_FALSE(r.tryRam(0xF85));  // "--": not implemented
     EXPECT_FALSE(r.tryRam(0x30));   // not shown
     EXPECT_EQ(r.uartText(), "Hi");
+    ASSERT_EQ(r.writes().size(), 3u);
+    EXPECT_EQ(r.writes()[1].name, "txsta");
+    EXPECT_EQ(r.writes()[1].address, 0xFAC);
+    EXPECT_EQ(r.writes()[1].value, 0x24);
+    EXPECT_EQ(r.writes()[2].cycle, 0x11u);
+    EXPECT_EQ(SimResult::parse(output, log, "").uartText(), "");  // no UART register: only the log
     EXPECT_FALSE(SimResult::parse("no dump here\n", "", "txreg").hasRegisterDump());
 }
 

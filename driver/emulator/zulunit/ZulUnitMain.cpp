@@ -1,18 +1,21 @@
 // utils/zulunit: the emulated debugger unit as a program, for the driver's builds and for users who try
 // the programmer without hardware.
 //
-//   zulunit --pty [--part NAME] [--faults FILE] [--pace] [--clock MHZ]
+//   zulunit --pty [--part NAME] [--faults FILE] [--pace] [--clock MHZ] [--type N] [--fixture] [--mc]
 //       serves the serial build on a pseudo-terminal; prints the slave's path as its first line (map it
 //       to a COM port in [Serial Ports] of qev.ini). The PC's rate is read from the terminal; bytes
 //       sent at another rate than the unit's arrive corrupted. A pty carries no DTR, so the unit
 //       restarts whenever the PC opens the port, 500 ms after the last open.
-//   zulunit --usb PATH [--part NAME] [--faults FILE] [--pace] [--clock MHZ]
+//   zulunit --usb PATH [--part NAME] [--faults FILE] [--pace] [--clock MHZ] [--type N] [--fixture] [--mc]
 //       serves the USB build's emulator back end (ZULICD_USB_EMULATOR=PATH) on a Unix socket.
 //
 // --part NAME puts that part (from utils/devices.dat) in the target socket; --faults FILE reads a
 // fault plan (one "name value" a line, README.md of the emulator); --pace sends the unit's bytes at
 // the link's byte time (10 bits a byte). Every line after the first on standard output is an event:
-// "restart", "rate N", "unplug", "plug". --clock MHZ is the target program's clock on the debug side (20).
+// "restart", "rate N", "unplug", "plug", and "firmware ADDR BYTES" for each firmware block the unit
+// receives during a reload (its address and data in hexadecimal). --clock MHZ is the target program's
+// clock on the debug side (20). --type N is the unit's hardware type and revision byte (0x40 unless given;
+// 0xC0 and above: a unit that cannot tell its kind).
 // --fixture adds the production-test fixture on a pseudo-terminal of its own (9600 baud; map it to the
 // fixture's COM port): its path is the event "fixture PATH" right after the first line. The fault file's
 // "fixturesilent", "fixturewrong" and "fixturecurrent N" make it silent, answer wrong letters, or read
@@ -70,6 +73,7 @@ struct Options {
     bool pace = false;
     double clockMhz = 20.0;
     int unplugOn = 0;  // the USB unit is unplugged once, right after running a frame of this command
+    int hardwareType = -1;  // --type: the unit's hardware type and revision byte, when given
     bool fixture = false;
     bool mc = false;
     bool fixtureSilent = false, fixtureWrong = false;
@@ -191,10 +195,23 @@ private:
     std::deque<Byte> queue_;
 };
 
-// Reports rate changes and restarts of the unit on standard output.
+// Reports rate changes, restarts and received firmware blocks of the unit on standard output.
 struct Watcher {
     int baud = 0, resets = 0;
+    size_t blocks = 0;
     void check(const emu::EmulatedUnit& unit) {
+        if (unit.firmwareBlocks.size() < blocks) blocks = 0;  // a new reload began
+        for (; blocks < unit.firmwareBlocks.size(); ++blocks) {
+            const auto& [address, data] = unit.firmwareBlocks[blocks];
+            char text[16];
+            std::snprintf(text, sizeof text, "%04X ", static_cast<unsigned>(address));
+            std::string line = std::string("firmware ") + text;
+            for (char c : data) {
+                std::snprintf(text, sizeof text, "%02X", static_cast<unsigned>(static_cast<uint8_t>(c)));
+                line += text;
+            }
+            event(line);
+        }
         if (unit.resets != resets) {
             resets = unit.resets;
             event("restart");
@@ -460,7 +477,8 @@ int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options,
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: zulunit --pty | --usb SOCKET [--part NAME] [--faults FILE] [--pace] [--clock MHZ] [--fixture] [--mc]\n");
+                 "usage: zulunit --pty | --usb SOCKET [--part NAME] [--faults FILE] [--pace] [--clock MHZ] [--type N] "
+                 "[--fixture] [--mc]\n");
     return 2;
 }
 
@@ -489,6 +507,13 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             options.clockMhz = std::strtod(mhz.c_str(), &end);
             if (end == mhz.c_str() || *end != 0 || !(options.clockMhz > 0)) return usage();
+        } else if (a == "--type") {
+            std::string type;
+            if (!next(type)) return usage();
+            char* end = nullptr;
+            const unsigned long value = std::strtoul(type.c_str(), &end, 0);
+            if (end == type.c_str() || *end != 0 || value > 0xFF) return usage();
+            options.hardwareType = static_cast<int>(value);
         } else if (a == "--pace") options.pace = true;
         else if (a == "--fixture") options.fixture = true;
         else if (a == "--mc") options.mc = true;
@@ -512,6 +537,10 @@ int main(int argc, char** argv) {
     emu::EmulatedUnit unit(clock);
     unit.targetMhz = options.clockMhz;
     unit.mcFirmware = options.mc;
+    if (options.hardwareType >= 0) {
+        unit.hardwareType = static_cast<uint8_t>(options.hardwareType);
+        unit.eeprom[0] = unit.hardwareType;
+    }
     std::string error;
     if (!options.faults.empty() && !readFaults(options.faults, unit.faults, options, error)) {
         std::fprintf(stderr, "zulunit: %s\n", error.c_str());

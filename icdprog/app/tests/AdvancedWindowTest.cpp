@@ -314,3 +314,17 @@ TEST_F(AdvancedFixture, DeviceIdVerifyAndHide) {
     EXPECT_EQ(state.RunState, 0);
     EXPECT_EQ(state.StatusText, "");
 }
+
+// Opened from the main window (its parent), the window shows all its controls: it has the height of
+// its contents before it is first shown, as the window system makes its window with that size (a
+// parented window starts 30 pixels high, and the fixed width keeps showing from fitting the height).
+TEST(AdvancedWindowSize, FitsItsContentsWhenOpenedFromAParent) {
+    AnsweredFileDialogs files;
+    QWidget parent;
+    parent.resize(670, 300);
+    AdvancedWindow window(&parent, files, {"PIC16F877A"});
+    EXPECT_GE(window.height(), window.minimumSizeHint().height());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_GE(window.height(), window.minimumSizeHint().height());
+}

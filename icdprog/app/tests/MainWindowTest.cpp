@@ -2,12 +2,16 @@
 // logic and the fake driver library.
 #include "MainWindow.h"
 #include "WindowFixture.h"
+// after the driver interface, whose record has a field that Qt names a keyword
+#include "HelpTopics.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
+
+#include <fstream>
 
 using namespace zul;
 using namespace zul::testing;
@@ -169,4 +173,28 @@ TEST_F(MainWindowFixture, CloseKeepsTheListAndDisconnects) {
     IniFile f(ini);
     f.load();
     EXPECT_EQ(f.readString("ICDMRU", "Item0"), install.folder / "x.hex");
+}
+
+// Help opens the program's own help folder "icd" of the compiler folder; its page explains every
+// command button of the window.
+TEST(MainWindowHelp, TheHelpPageCoversEveryButton) {
+    std::vector<QUrl> opened;
+    HelpTopics help(ZUL_STAGE_DIR "/mivc/", [&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    help.SetHelpFile("icd");
+    ASSERT_TRUE(help.HtmlHelpOn()) << help.helpFolder();
+    help.ShowHelpContents();
+    ASSERT_EQ(opened.size(), 1u);
+    std::ifstream in(opened[0].toLocalFile().toStdString());
+    ASSERT_TRUE(in) << opened[0].toString().toStdString();
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    AnsweredFileDialogs files;
+    IcdMainWindow window(files);
+    for (int c = 0; c < IControlView::ControlCount; ++c) {
+        const std::string caption = window.Button(IControlView::Control(c))->text().toStdString();
+        if (caption.empty()) continue;  // the recent-file arrow
+        EXPECT_NE(page.find(caption), std::string::npos) << caption;
+    }
 }

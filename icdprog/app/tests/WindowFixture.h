@@ -44,8 +44,9 @@ struct AnsweredFileDialogs : FileDialogs {
         saves.pop_front();
         return a;
     }
+    void setNextTitle(const std::string& title) override { titles.push_back(title); }
     std::deque<std::optional<std::string>> opens, saves;
-    std::vector<std::string> asked, folders;
+    std::vector<std::string> asked, folders, titles;
 };
 
 struct HookedProgress : IProgressView {

@@ -1,0 +1,539 @@
+// The main window and the advanced window over the real driver builds and the emulated unit
+// utils/zulunit, driven as a person would: the USB build against `zulunit --usb`, the serial build with
+// COM1 mapped to `zulunit --pty`. A C program compiled by the staged zulc goes to the emulated part,
+// is verified there and read back into a HEX file.
+#include "AdvancedWindow.h"
+#include "FWArchiveAccess.h"
+#include "FirmwareFinder.h"
+#include "FirmwareRoad.h"
+#include "FirmwareSelection.h"
+#include "FirmwareWindows.h"
+#include "HexImage.h"
+#include "MainWindow.h"
+#include "UnitProcess.h"
+#include "WindowFixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+using namespace zul;
+using namespace zul::testing;
+using zul::drv::testing::UnitProcess;
+
+namespace {
+
+const char* const kProgram = "#device PIC16F877A\n#fuses HS,NOWDT,NOLVP\n"
+                             "unsigned int8 count;\n"
+                             "void main() {\n  for (;;) {\n    count++;\n    output_b(count);\n  }\n}\n";
+
+// Compiles `source` with the staged zulc (the 14-bit compiler unless told); the HEX file's path, or "" on failure.
+std::string ZulcHex(const TempFolder& folder, const std::string& name, const std::string& source,
+                    const std::string& compiler = "+FM") {
+    const std::string c = folder.writeFile(name + ".c", source);
+    const std::string command = "'" ZUL_STAGE_DIR "/zulc/zulc' " + compiler + " '" + c + "' >'" + (folder / (name + ".out")) + "' 2>&1";
+    if (std::system(command.c_str()) != 0) return {};
+    const std::string hex = folder / (name + ".hex");
+    return std::filesystem::exists(hex) ? hex : std::string();
+}
+
+// The connection window answered by the test: OK runs Connect, Cancel (no answer queued) aborts.
+struct AnsweredConnectionView : IConnectionView {
+    bool ShowModal(Tcntdlg& dialog) override {
+        ++shown;
+        if (answers.empty() || !answers.front()) {
+            if (!answers.empty()) answers.pop_front();
+            return false;
+        }
+        answers.pop_front();
+        return dialog.Button1Click();
+    }
+    std::deque<bool> answers;
+    int shown = 0;
+};
+
+// A private install folder with copies of the staged driver builds and device database, the settings
+// in the same folder, and one emulated unit with a PIC16F877A in its socket.
+struct RealUnitFixture : ::testing::Test {
+    enum class Build { Usb, Serial };
+
+    void Start(Build build, const std::string& part = "PIC16F877A") {
+        chmod(home.path().c_str(), 0700);
+        setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+        std::filesystem::create_directories(home / "debuggers/ZULICD");
+        std::filesystem::create_directories(home / "dll");
+        std::filesystem::create_directories(home / "utils");
+        std::filesystem::copy_file(ZUL_STAGE_DIR "/debuggers/ZULICD/zulicd.so", home / "debuggers/ZULICD/zulicd.so");
+        std::filesystem::copy_file(ZUL_STAGE_DIR "/dll/zultvku.so", home / "dll/zultvku.so");
+        std::filesystem::copy_file(ZUL_STAGE_DIR "/utils/devices.dat", home / "utils/devices.dat");
+        if (build == Build::Usb) {
+            std::vector<std::string> arguments{"--usb", home / "unit.sock", "--part", part};
+            if (!unitType.empty()) arguments.insert(arguments.end(), {"--type", unitType});
+            unit = std::make_unique<UnitProcess>(arguments);
+            setenv("ZULICD_USB_EMULATOR", unit->path().c_str(), 1);
+        } else {
+            unit = std::make_unique<UnitProcess>(std::vector<std::string>{"--pty", "--part", part});
+            std::ofstream(ini) << "[Serial Ports]\nCOM1=" << unit->path() << "\n[TVK-SERIAL]\nPORT=COM1\nBAUD_RATE=115200\n";
+        }
+        binding = std::make_unique<DriverBinding>(home.path(), presenter, &warnings);
+        binding->LoadDriverDlls();
+        road = std::make_unique<DownloadRoad>(binding->Dbg(), state, recent,
+                                              DownloadRoad::Views{presenter, burnCode, progress, verification});
+        connection = std::make_unique<Tcntdlg>(*binding, presenter, state, Tcntdlg::Paths{ini, home / "utils/"},
+                                               &connectionView, build == Build::Serial, build == Build::Usb);
+        window = std::make_unique<IcdMainWindow>(files);
+        control = std::make_unique<TControlWindow>(
+            TControlWindow::Parts{*connection, binding->Dbg(), state, *road, recent, presenter, ini, home.path(),
+                                  home.path(), {}},
+            *window);
+        window->SetLogic(control.get());
+        state.AddListener(control.get());
+        window->onAdvanced = [this] { OpenAdvanced(); };
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        connection->FormCreate();
+        connected = control->Connect(true);
+        control->EnableControls(true);
+    }
+    ~RealUnitFixture() override {
+        if (window && window->isVisible()) window->close();
+        state.ClearListeners();
+        advanced.reset();
+        advancedLogic.reset();
+        control.reset();
+        window.reset();
+        connection.reset();
+        road.reset();
+        binding.reset();
+        unit.reset();
+        unsetenv("ZULICD_USB_EMULATOR");
+        unsetenv("XDG_CONFIG_HOME");
+    }
+
+    // The advanced window as the main window's "Advanced..." shows it; `whileShown` runs in it.
+    void OpenAdvanced() {
+        advanced = std::make_unique<AdvancedWindow>(window.get(), files, std::vector<std::string>{"PIC16F877A", "PIC18F452"});
+        advancedLogic = std::make_unique<TAdvancedCtrl>(
+            TAdvancedCtrl::Parts{binding->Dbg(), state, *road, progress, presenter, verification,
+                                 [](const std::string& typed) -> std::optional<std::string> {
+                                     for (const char* p : {"PIC16F877A", "PIC18F452"})
+                                         if (equalsNoCase(p, typed)) return std::string(p);
+                                     return std::nullopt;
+                                 }},
+            *advanced);
+        advanced->SetLogic(advancedLogic.get(), &binding->Dbg());
+        advancedLogic->SetPartName(control->PartName());
+        state.AddListener(advancedLogic.get());
+        advanced->show();
+        if (whileShown) whileShown();
+        advanced->hide();
+    }
+    void ClickAdvanced(const char* caption) {
+        QAbstractButton* b = advanced->Control(caption);
+        ASSERT_NE(b, nullptr) << caption;
+        ASSERT_TRUE(b->isEnabled()) << caption;
+        Press(b);
+    }
+    std::string Result() const { return advanced->Result()->toPlainText().toStdString(); }
+    std::string Panel(IControlView::Panel p) { return window->PanelLabel(p)->text().toStdString(); }
+    QAbstractButton* Button(IControlView::Control c) { return window->Button(c); }
+    void Click(IControlView::Control c) {
+        ASSERT_TRUE(Button(c)->isEnabled()) << c;
+        QTest::mouseClick(Button(c), Qt::LeftButton);
+    }
+    // What the part holds, read through the active driver build into `file`.
+    std::map<uint32_t, uint8_t> ReadBack(const std::string& file) {
+        uint8_t name[256], error[256] = {0};
+        ToShortString(file, name);
+        EXPECT_TRUE(binding->Dbg().DBG_UPLOAD_FROM_TARGET(name, nullptr, error, 255)) << FromShortString(error);
+        return zul::drv::testing::hexImage(file);
+    }
+    static std::vector<uint8_t> Bytes(const std::map<uint32_t, uint8_t>& image, uint32_t from, size_t count) {
+        std::vector<uint8_t> bytes;
+        for (uint32_t a = from; a < from + count; ++a) bytes.push_back(image.count(a) ? image.at(a) : 0xEE);
+        return bytes;
+    }
+    std::string LastMessage() const { return presenter.messages.empty() ? std::string() : presenter.messages.back(); }
+
+    TempFolder home;
+    std::string ini = home / "qev.ini";
+    std::unique_ptr<UnitProcess> unit;
+    FakePresenter presenter;
+    ScriptedWarningDialog warnings;
+    std::unique_ptr<DriverBinding> binding;
+    TTargetState state;
+    TMRUList recent;
+    NoBurnCodeAnswer burnCode;
+    HookedProgress progressView;
+    ProgressWindow progress{progressView};
+    RecordedVerification verification;
+    AnsweredConnectionView connectionView;
+    AnsweredFileDialogs files;
+    std::unique_ptr<DownloadRoad> road;
+    std::unique_ptr<Tcntdlg> connection;
+    std::unique_ptr<IcdMainWindow> window;
+    std::unique_ptr<TControlWindow> control;
+    std::unique_ptr<AdvancedWindow> advanced;
+    std::unique_ptr<TAdvancedCtrl> advancedLogic;
+    std::function<void()> whileShown;
+    std::string unitType;  // the unit's hardware type and revision byte, when not the default
+    bool connected = false;
+};
+
+}  // namespace
+
+// USB: the automatic connection finds the part; Download To Target programs the zulc program; the
+// advanced window verifies the part against the file, reads it back into a HEX file that holds the
+// image, reads the device ID and holds and releases the target; Test Target and Test ICD pass.
+TEST_F(RealUnitFixture, UsbDownloadVerifyAndReadBack) {
+    const std::string hex = ZulcHex(home, "prog", kProgram);
+    ASSERT_FALSE(hex.empty()) << "zulc failed";
+    Start(Build::Usb);
+    ASSERT_TRUE(connected) << (presenter.messages.empty() ? "" : presenter.messages.back());
+    EXPECT_EQ(Panel(IControlView::StatusPanel), "PIC16F877A");
+    EXPECT_EQ(Panel(IControlView::ProgramModePanel), "Fast (5V only)");
+    EXPECT_EQ(Panel(IControlView::EraseModePanel), "Bulk");
+    EXPECT_EQ(Panel(IControlView::IcdTypePanel).rfind("ZUL 1.25 Rev #", 0), 0u) << Panel(IControlView::IcdTypePanel);
+    EXPECT_EQ(window->PanelLabel(IControlView::IcdTypePanel)->toolTip().toStdString(), Panel(IControlView::IcdTypePanel))
+        << "the tip shows the whole text";
+    for (int p = 0; p < IControlView::PanelCount; ++p) {
+        const QLabel* panel = window->PanelLabel(IControlView::Panel(p));
+        EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()))
+            << "the panel shows its whole text: " << panel->text().toStdString();
+    }
+    EXPECT_EQ(Panel(IControlView::CommPanel).rfind("USB - ", 0), 0u) << Panel(IControlView::CommPanel);
+    EXPECT_FALSE(Button(IControlView::CheckCommButton)->isEnabled()) << "a USB unit has no COMM check";
+
+    files.opens = {hex};
+    Click(IControlView::DownloadButton);
+    EXPECT_EQ(progressView.shown, 1) << LastMessage();
+    EXPECT_EQ(recent.Count(), 1u) << LastMessage();
+    EXPECT_TRUE(control->ControlsEnabled());
+    Shot(*window, "main-window-usb-unit");
+
+    Click(IControlView::TestTargetButton);
+    EXPECT_EQ(LastMessage(), "ICD: Target test passed");
+    Click(IControlView::TestIcdButton);
+    EXPECT_EQ(LastMessage(), "ICD: ICD test passed");
+
+    Click(IControlView::RunButton);
+    EXPECT_EQ(Button(IControlView::RunButton)->text(), "Stop Program") << LastMessage();
+    QTest::keyClick(window.get(), Qt::Key_F2);
+    EXPECT_EQ(Button(IControlView::RunButton)->text(), "Run Program") << LastMessage();
+
+    const std::string back = home / "back.hex";
+    whileShown = [&] {
+        EXPECT_EQ(Result(), "PIC16F877A detected.");
+        EXPECT_TRUE(advanced->Control("Halt")->isChecked());
+        ClickAdvanced("Run");
+        EXPECT_EQ(Result(), "The target has been released from reset");
+        EXPECT_EQ(state.RunState, 1);
+        ClickAdvanced("Halt");
+        EXPECT_EQ(Result(), "Target halted");
+        EXPECT_EQ(state.RunState, 0);
+
+        ClickAdvanced("Erase/Verify Options");
+        files.opens = {hex};
+        ClickAdvanced("Verify Against File");
+        EXPECT_EQ(Result(), "Verification 100% complete") << LastMessage();
+
+        files.saves = {back};
+        ClickAdvanced("To Hexfile");
+        EXPECT_EQ(Result(), "Target device memory was saved at: " + back) << LastMessage();
+
+        ClickAdvanced("Device ID");
+        EXPECT_NE(Result().find("Pic16 Device ID: "), std::string::npos) << Result();
+        Shot(*advanced, "advanced-window-usb-unit");
+        ClickAdvanced("Erase/Verify Options");  // the frame goes again
+    };
+    Click(IControlView::AdvancedButton);
+    EXPECT_EQ(files.titles, (std::vector<std::string>{"Download To Target", "Verify Hex file", "Save from Target"}));
+    ASSERT_TRUE(std::filesystem::exists(back));
+    zul::drv::testing::expectImageHeld(zul::drv::testing::hexImage(hex), zul::drv::testing::hexImage(back));
+    EXPECT_EQ(Panel(IControlView::StatusPanel), "PIC16F877A") << "the detection after the advanced window";
+    EXPECT_TRUE(control->ControlsEnabled());
+}
+
+// A changed word on the part: the verification against the file reports errors.
+TEST_F(RealUnitFixture, VerifyFindsAChangedPart) {
+    const std::string hex = ZulcHex(home, "prog", kProgram);
+    ASSERT_FALSE(hex.empty()) << "zulc failed";
+    const std::string other = ZulcHex(home, "other", std::string(kProgram).replace(std::string(kProgram).find("count++"), 7, "count += 3"));
+    ASSERT_FALSE(other.empty()) << "zulc failed";
+    Start(Build::Usb);
+    ASSERT_TRUE(connected);
+    files.opens = {other};
+    Click(IControlView::DownloadButton);
+    whileShown = [&] {
+        ClickAdvanced("Erase/Verify Options");
+        files.opens = {hex};
+        ClickAdvanced("Verify Against File");
+        EXPECT_EQ(Result(), "There were verification errors") << LastMessage();
+        ASSERT_FALSE(verification.shown.empty());
+        EXPECT_FALSE(verification.shown.back().program.empty());
+        ClickAdvanced("Erase/Verify Options");
+    };
+    Click(IControlView::AdvancedButton);
+}
+
+// Serial build on a pty: the connection through COM1, Check COMM over every rate, and Configure Port:
+// OK reconnects, Cancel closes the program's window.
+TEST_F(RealUnitFixture, SerialCheckCommAndConfigurePort) {
+    const std::string hex = ZulcHex(home, "prog", kProgram);
+    ASSERT_FALSE(hex.empty()) << "zulc failed";
+    Start(Build::Serial);
+    ASSERT_TRUE(connected) << LastMessage();
+    EXPECT_EQ(Panel(IControlView::StatusPanel), "PIC16F877A");
+    EXPECT_TRUE(window->PanelLabel(IControlView::CommPanel)->text().startsWith("COM1 - ", Qt::CaseInsensitive))
+        << Panel(IControlView::CommPanel);
+    files.opens = {hex};
+    Click(IControlView::DownloadButton);
+    EXPECT_EQ(recent.Count(), 1u) << LastMessage();
+
+    Click(IControlView::CheckCommButton);
+    EXPECT_EQ(LastMessage(), "ICD: COMM test passed for all baud rates");
+    Click(IControlView::TestIcdButton);
+    EXPECT_EQ(LastMessage(), "ICD: ICD test passed");
+
+    connectionView.answers = {true};
+    Click(IControlView::ConfigurePortButton);
+    EXPECT_EQ(connectionView.shown, 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Panel(IControlView::StatusPanel), "PIC16F877A") << LastMessage();
+    EXPECT_TRUE(control->ControlsEnabled());
+
+    connectionView.answers = {false};
+    Click(IControlView::ConfigurePortButton);
+    EXPECT_EQ(connectionView.shown, 2);
+    EXPECT_FALSE(window->isVisible()) << "aborting the connection window ends the program";
+    IniFile f(ini);
+    f.load();
+    EXPECT_EQ(f.readString("ICDMRU", "Item0"), hex) << "the closing window kept its list";
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Burn-time IDs reach the emulated part at their range: a BINARY ID on a 14-bit part as RETLW words
+// (word address 0x1FF0 is byte 0x3FE0 of the HEX image); the next ID is taken only after a good
+// download; a download that fails (the unit is gone) leaves it unused.
+TEST_F(RealUnitFixture, BinaryBurnTimeIdOnA14BitPart) {
+    const std::string hex = ZulcHex(home, "prog", kProgram);
+    ASSERT_FALSE(hex.empty()) << "zulc failed";
+    std::ofstream(hex, std::ios::app) << ";BURNTIME 0x1FF0,0x1FF3 BINARY NEXT=1234 LOG=burn.log\n";
+    Start(Build::Usb);
+    ASSERT_TRUE(connected);
+    files.opens = {hex};
+    Click(IControlView::DownloadButton);
+    EXPECT_EQ(recent.Count(), 1u) << LastMessage();
+    EXPECT_NE(ReadAll(hex).find("NEXT=1235 LOG=burn.log"), std::string::npos) << ReadAll(hex);
+    EXPECT_NE(ReadAll(home / "burn.log").find("\tID value: 1234\n"), std::string::npos);
+    const auto image = ReadBack(home / "back.hex");
+    EXPECT_EQ(Bytes(image, 0x3FE0, 8), (std::vector<uint8_t>{0xD2, 0x34, 0x04, 0x34, 0x00, 0x34, 0x00, 0x34}));
+    zul::drv::testing::expectImageHeld(zul::drv::testing::hexImage(home / "prog.hex"), image);
+
+    unit.reset();  // the unit is gone: the download fails and the ID stays unused
+    presenter.messages.clear();
+    files.opens = {hex};
+    Click(IControlView::DownloadButton);
+    EXPECT_FALSE(presenter.messages.empty());
+    EXPECT_NE(ReadAll(hex).find("NEXT=1235 LOG=burn.log"), std::string::npos);
+}
+
+// A STRING ID from a list on a PIC18: its last character at the range's last byte, "0" before it; the
+// list loses one line per good download.
+TEST_F(RealUnitFixture, StringBurnTimeIdFromAListOnAPic18) {
+    const std::string source = "#device PIC18F452\n#fuses HS,NOWDT,NOLVP\nunsigned int8 count;\n"
+                               "void main() {\n  for (;;) {\n    count++;\n    output_b(count);\n  }\n}\n";
+    const std::string hex = ZulcHex(home, "prog18", source, "+FH");
+    ASSERT_FALSE(hex.empty()) << "zulc failed: " << ReadAll(home / "prog18.out");
+    std::ofstream(hex, std::ios::app) << ";BURNTIME 0x7F00,0x7F03 STRING LISTFILE=ids.txt\n";
+    home.writeFile("ids.txt", "AB\nCDE\n");
+    Start(Build::Usb, "PIC18F452");
+    ASSERT_TRUE(connected) << LastMessage();
+    EXPECT_EQ(Panel(IControlView::StatusPanel), "PIC18F452");
+    files.opens = {hex};
+    Click(IControlView::DownloadButton);
+    EXPECT_EQ(recent.Count(), 1u) << LastMessage();
+    EXPECT_EQ(ReadAll(home / "ids.txt"), "CDE\n");
+    EXPECT_EQ(Bytes(ReadBack(home / "back.hex"), 0x7F00, 4), (std::vector<uint8_t>{0x30, 0x30, 0x41, 0x42}));
+    files.opens = {hex};
+    Click(IControlView::DownloadButton);
+    EXPECT_EQ(ReadAll(home / "ids.txt"), "");
+    EXPECT_EQ(Bytes(ReadBack(home / "back.hex"), 0x7F00, 4), (std::vector<uint8_t>{0x30, 0x43, 0x44, 0x45}));
+}
+
+namespace {
+
+// A firmware file of the maker for a TVK-U unit (kind 0x40): its comments and `data` from address 0.
+std::string FirmwareHex(const std::string& minor, const std::vector<uint8_t>& data) {
+    std::string text = ";$\n;FIRMWARE_MAJOR=3\n;FIRMWARE_MINOR=" + minor + "\n;FIRMWARE_TYPES=40\n;TARGET_TYPES=3\n";
+    for (size_t at = 0; at < data.size(); at += 16) {
+        const size_t n = std::min<size_t>(16, data.size() - at);
+        char line[64];
+        unsigned sum = static_cast<unsigned>(n) + ((at >> 8) & 0xFF) + (at & 0xFF);
+        std::snprintf(line, sizeof line, ":%02X%04X00", static_cast<unsigned>(n), static_cast<unsigned>(at));
+        text += line;
+        for (size_t i = 0; i < n; ++i) {
+            std::snprintf(line, sizeof line, "%02X", data[at + i]);
+            text += line;
+            sum += data[at + i];
+        }
+        std::snprintf(line, sizeof line, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+        text += line;
+    }
+    return text + ":00000001FF\n";
+}
+
+std::vector<uint8_t> FirmwareData(uint8_t seed) {
+    std::vector<uint8_t> data(200);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(seed + i * 7);
+    return data;
+}
+
+void MakeArchive(const std::string& path, const std::string& member, const std::string& data) {
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
+    ASSERT_GE(zip_file_add(z, member.c_str(), src, 0), 0);
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+struct AnsweredIcdSelection : IIcdSelectionDialog {
+    std::optional<int> SelectIcdType() override {
+        ++asked;
+        return item;
+    }
+    int asked = 0;
+    std::optional<int> item;
+};
+
+// The firmware update road of the main window with the firmware selection window, against the unit.
+struct FirmwareRoadOnUnit : RealUnitFixture {
+    void SetUp() override {
+        std::filesystem::create_directories(home / "fw");
+        MakeArchive(home / "fw/units.fw", "tvku32.hex", FirmwareHex("2", FirmwareData(1)));
+        home.writeFile("fw/tvku31.hex", FirmwareHex("1", FirmwareData(2)));
+        selectionWindow.SetLogic(&selection);
+    }
+    // Runs the road; the selection window, should it show, is cancelled and counted.
+    bool Run() {
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [this] {
+            if (selectionWindow.isVisible()) {
+                ++windowShown;
+                selectionWindow.reject();
+            }
+        });
+        guard.start(50);
+        unit->events();  // what came before
+        FirmwareUpdateRoad road({binding->Dbg(), presenter, state, finder, archives, settings, progress, icdSelection,
+                                 selection,
+                                 [this](Tconnectioninfo& record) {
+                                     const bool ok = control->Connect(true);
+                                     record = control->Record();
+                                     return ok;
+                                 },
+                                 [this] { control->SaveTargetSettings(); }, [this] { window->close(); }});
+        return road.Run();
+    }
+    // The firmware the unit received, by byte address (a 14-bit unit counts words).
+    std::map<uint32_t, uint8_t> Received() {
+        std::map<uint32_t, uint8_t> bytes;
+        for (const std::string& line : unit->events()) {
+            if (line.rfind("firmware ", 0) != 0) continue;
+            const uint32_t address = static_cast<uint32_t>(std::stoul(line.substr(9, 4), nullptr, 16)) * 2;
+            const std::string data = line.substr(14);
+            for (size_t i = 0; i + 1 < data.size(); i += 2)
+                bytes[address + static_cast<uint32_t>(i / 2)] = static_cast<uint8_t>(std::stoul(data.substr(i, 2), nullptr, 16));
+        }
+        return bytes;
+    }
+    static std::map<uint32_t, uint8_t> Image(const std::vector<uint8_t>& data) {
+        std::map<uint32_t, uint8_t> bytes;
+        for (size_t i = 0; i < data.size(); ++i) bytes[static_cast<uint32_t>(i)] = data[i];
+        return bytes;
+    }
+    TFirmwareFinder finder{[this] { return home / "fw/"; }};
+    TFWArchiveAccess archives;
+    IniFile settings;
+    AnsweredIcdSelection icdSelection;
+    FirmwareSelectionWindow selectionWindow{nullptr, files};
+    TFirmwareSelection selection{state, finder, archives, presenter, home.path(), selectionWindow};
+    int windowShown = 0;
+};
+
+}  // namespace
+
+// Update index 1: the newest firmware (the archive's member) goes to the unit without the window; the
+// unit receives exactly the member's image, restarts, and the road connects again.
+TEST_F(FirmwareRoadOnUnit, UpdateIndexOneSendsTheNewestMember) {
+    Start(Build::Usb);
+    ASSERT_TRUE(connected) << LastMessage();
+    state.UpdateIndex = 1;
+    presenter.answers = {MessageAnswer::Yes};
+    EXPECT_TRUE(Run()) << LastMessage();
+    EXPECT_EQ(windowShown, 0);
+    EXPECT_EQ(presenter.messages.back(), "ICD: Are you sure you want to update your firmware to: " +
+                                             LowerAscii(home / "fw/units.fw") + "?");
+    EXPECT_EQ(Received(), Image(FirmwareData(1)));
+    EXPECT_TRUE(archives.Entries().empty()) << "the member's temporary file is gone";
+    EXPECT_TRUE(control->Record().connected) << "connected again after the unit restarted";
+    EXPECT_EQ(Panel(IControlView::StatusPanel), "PIC16F877A");
+}
+
+// Update index 3: the open dialog's HEX file goes to the unit without the window; a firmware archive
+// goes through the archive selection; Cancel in the dialog leaves the unit untouched.
+TEST_F(FirmwareRoadOnUnit, UpdateIndexThreeTakesTheChosenFile) {
+    Start(Build::Usb);
+    ASSERT_TRUE(connected) << LastMessage();
+    state.UpdateIndex = 3;
+    files.opens = {home / "fw/tvku31.hex"};
+    presenter.answers = {MessageAnswer::Yes};
+    EXPECT_TRUE(Run()) << LastMessage();
+    EXPECT_EQ(windowShown, 0);
+    EXPECT_EQ(Received(), Image(FirmwareData(2)));
+
+    files.opens = {home / "fw/units.fw"};
+    int archiveShown = 0;
+    selectionWindow.onArchiveSelection = [&](QDialog&, QComboBox& members) -> std::optional<int> {
+        ++archiveShown;
+        EXPECT_EQ(members.count(), 1);
+        return 0;
+    };
+    presenter.answers = {MessageAnswer::Yes};
+    EXPECT_TRUE(Run()) << LastMessage();
+    EXPECT_EQ(archiveShown, 1);
+    EXPECT_EQ(Received(), Image(FirmwareData(1)));
+    EXPECT_TRUE(archives.Entries().empty());
+
+    files.opens = {std::nullopt};
+    EXPECT_FALSE(Run());
+    EXPECT_TRUE(Received().empty());
+}
+
+// A unit that cannot tell its kind (revision 0xC0): the debugger type is asked; Cancel ends the road
+// with the unit untouched.
+TEST_F(FirmwareRoadOnUnit, UnknownKindAsksAndCancelLeavesTheUnit) {
+    unitType = "0xC0";
+    Start(Build::Usb);
+    ASSERT_TRUE(connected) << LastMessage();
+    state.UpdateIndex = 1;
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(icdSelection.asked, 1);
+    EXPECT_EQ(windowShown, 0);
+    EXPECT_TRUE(Received().empty());
+    EXPECT_TRUE(control->ControlsEnabled());
+}

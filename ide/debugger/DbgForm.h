@@ -1,0 +1,70 @@
+// The Debug window: the debugger controller's view, a dockable window with a status bar (PC, W and
+// the session's status), the run-control toolbar and a page control that holds the debug windows.
+//
+// In: the controller's display requests (DebugHost) and the user's toolbar presses. Out: the state
+// table shown in colour, the commands handed to the controller, the 200 ms stop timer driving the
+// controller's stop, and message boxes. The window owns no session state: DebugController does.
+#pragma once
+
+#include "DebugController.h"
+#include "DockForm.h"
+
+#include <QTimer>
+
+class QAction;
+class QLabel;
+class QTabWidget;
+class QToolBar;
+
+namespace zul {
+
+class TDebugDockForm;
+class TDebugFormConfigure;
+
+class TDbgForm : public DockForm, public DebugHost {
+    Q_OBJECT
+
+public:
+    explicit TDbgForm(QWidget* parent = nullptr);
+
+    void SetController(DebugController* controller) { controller_ = controller; }
+    void SetConfigureWindow(TDebugFormConfigure* configure) { configure_ = configure; }
+    // Docks a debug window as a page.
+    void AddPage(TDebugDockForm* window);
+
+    // DebugHost
+    void ShowState(const DebugStateView& view) override;
+    void ShowStatusText(const std::string& text) override;
+    void ShowErrorBox(const std::string& text) override;
+    void Inform(const std::string& text) override;
+    bool Ask(const std::string& caption, const std::string& text) override;
+    void SetBusyCursor(bool busy) override;
+    void StartStopTimer() override;
+    void StopStopTimer() override;
+    bool IsControllerVisible() override { return isVisible(); }
+    void ShowController() override;
+    void CloseController() override;
+    void LoadVisibility() override;
+    void HideSessionWindows() override;
+    void SetWindowActionsEnabled(bool) override {}
+    void SetDebugActions(bool, bool) override {}
+    void OptionRowsRebuilt() override;
+
+    QLabel* statusPane(int n) const { return panes_[n]; }
+    QAction* action(const char* name) const;
+    QTabWidget* pages() const { return pageControl_; }
+
+    // When false, message boxes are not shown (tests read the controller's error list instead).
+    bool ShowBoxes = true;
+
+private:
+    DebugController* controller_ = nullptr;
+    TDebugFormConfigure* configure_ = nullptr;
+    QLabel* panes_[3];
+    QToolBar* toolBar_;
+    QTabWidget* pageControl_;
+    QTimer stopTimer_;
+    bool busy_ = false;
+};
+
+}  // namespace zul

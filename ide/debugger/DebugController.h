@@ -1,0 +1,246 @@
+// The debugger controller: the session of the Debug window, without widgets.
+//
+// In: the shell's commands (enable/disable the debugger, run control, breakpoint toggles, a compile
+// done), the chosen debugger library, the watch library, the program's debug files, the editors' state
+// and the user's answers. Out: the session state and its display (status text, colours, PC and W,
+// which commands are enabled), driver calls through TDbgProxy, the editors' current-line and breakpoint
+// markers, error messages and the ended session (library freed only when no driver call is running).
+//
+// The windows (DebugHost), the editors (DebugEditors) and the other debug windows (DebugWindowLogic) are
+// interfaces, so that the whole session runs under test with fakes of them.
+#pragma once
+
+#include "ConfigureLogic.h"
+#include "DbgProxy.h"
+#include "WatchProxy.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zul {
+
+// The row of the state table the view shows.
+struct DebugStateView {
+    int state = 0;
+    bool statusChanged = false;  // false: the status text and colours stay as they are (state 0)
+    std::string statusText;
+    const char* fill = "";       // colour names: "red", "aqua", "buttonface", "yellow"
+    const char* textColour = "";
+    bool showPcW = false;
+    std::string pcText, wText;   // "PC=0012", "W=3F"; empty when cleared
+    bool runVisible = true;      // Run shown (else Halt)
+    bool run = false, halt = false, step = false, stepOver = false, runTo = false, reset = false, snapshot = false;
+    bool reloadButtons = false;  // "Reload target firmware" and "ICD Program"
+    bool profileButtons = false; // the Configure profile buttons and the Watches/Breaks toolbars
+    bool windowActions = true;   // false only in state 0
+};
+
+// What the controller asks of the IDE's windows.
+class DebugHost {
+public:
+    virtual ~DebugHost() = default;
+    virtual void ShowState(const DebugStateView& view) = 0;
+    virtual void ShowStatusText(const std::string& text) = 0;
+    virtual void ShowErrorBox(const std::string& text) = 0;      // caption "Error", error icon
+    virtual void Inform(const std::string& text) = 0;            // information box
+    virtual bool Ask(const std::string& caption, const std::string& text) = 0;  // Yes/No; true for Yes
+    virtual void SetBusyCursor(bool busy) = 0;
+    virtual void StartStopTimer() = 0;   // 200 ms, repeating until stopped
+    virtual void StopStopTimer() = 0;
+    virtual bool IsControllerVisible() = 0;
+    virtual void ShowController() = 0;   // through the docking library
+    virtual void CloseController() = 0;
+    virtual void LoadVisibility() = 0;
+    virtual void HideSessionWindows() = 0;  // save visibility, window actions off, close the debug windows
+    virtual void SetWindowActionsEnabled(bool on) = 0;
+    virtual void SetDebugActions(bool enableOn, bool disableOn) = 0;  // "Enable Debugger" / "Disable Debugger"
+    virtual void OptionRowsRebuilt() {}  // the Configure window shows the new rows
+};
+
+// What the controller asks of the editors and the main window.
+class DebugEditors {
+public:
+    virtual ~DebugEditors() = default;
+    virtual std::string MainFileBase() = 0;        // path without extension
+    virtual int DebugFileChoice() = 0;             // 3 Expanded COD, 4 COFF, other values neither
+    virtual bool ActivePosition(std::string& file, int& line) = 0;
+    virtual std::string ActiveFile() = 0;          // empty when no editor tab is active
+    virtual bool IsOpen(const std::string& file) = 0;
+    virtual bool Open(const std::string& file) = 0;
+    virtual void Activate(const std::string& file) = 0;
+    virtual std::vector<std::string> OpenEditors() = 0;
+    virtual void SetDebug(const std::string& file, bool on) = 0;
+    virtual void SetCurrentLine(const std::string& file, int line) = 0;  // 0 removes the marker
+    virtual void GotoLine(const std::string& file, int line, bool focus) = 0;
+    virtual void SetBreakMarker(const std::string& file, int line, bool on) = 0;
+    virtual void ClearBreakMarkers() = 0;
+};
+
+// A debug window as the session sees it.
+class DebugWindowLogic {
+public:
+    virtual ~DebugWindowLogic() = default;
+    virtual bool SessionStarted() { return true; }
+    virtual bool SessionEnded() { return true; }
+    virtual bool LoadSettings(class IniFile&) { return true; }
+    virtual bool SaveSettings(class IniFile&) { return true; }
+    virtual void Refresh() {}
+    virtual bool IsShowing() { return false; }
+};
+
+// What the controller takes from the neighbouring windows and files; every one may be left empty.
+struct DebugSeams {
+    // The part a program was built for: from "<base>.cof" (throws with the reader's message) ...
+    std::function<std::string(const std::string& cofFile)> coffTarget;
+    // ... or from the comment lines of "<base>.hex" (false: unreadable).
+    std::function<bool(const std::string& hexFile, std::string& target)> hexTarget;
+    // A part's family (1 14-bit, 3 PIC18) and RAM map (512 bytes) from devices.dat.
+    std::function<bool(const std::string& part, int& family, std::vector<uint8_t>& ramMap)> partRecord;
+    std::function<void(int ramTop)> setRamTop;
+    // Whether an installed firmware is newer than the unit's.
+    std::function<bool(uint8_t revision, const std::string& version)> newerFirmware;
+    std::function<void()> deleteFirmwareTempFiles;
+    std::function<void()> invalidateRam;
+    std::function<void(const std::string& hexFile)> loadHexImage;
+    std::function<void(const std::string& report)> showVerification;
+    std::function<bool(int32_t pc)> isLogStop;
+    std::function<void()> appendLogLine;
+    std::function<std::string(int code)> systemErrorText;
+    std::string iniPath;       // qev.ini
+    std::string devicesFile;   // <utils>devices.dat
+    std::string watchLibrary;  // <watch>zulwatch.so
+    bool traceLog = false;     // "+DEBUGLOG"
+    // How the libraries are made (tests bind in-process fakes).
+    std::function<std::unique_ptr<TDbgProxy>(const std::string& file)> makeDriver;
+    std::function<std::unique_ptr<TWatchProxy>(const std::string& file)> makeWatch;
+};
+
+class DebugController {
+public:
+    enum WindowIndex { Configure, Ram, Rom, DataEe, Breaks, Stack, Watches, Peripherals, Eval, Monitor, Log, WindowCount };
+
+    DebugController(DebugHost& host, DebugEditors& editors, ConfigureLogic& configure, DebugSeams seams);
+    ~DebugController();
+
+    // One of the eleven windows (may stay unset).
+    void SetWindow(int index, DebugWindowLogic* window) { windows_[index] = window; }
+
+    // --- Session -------------------------------------------------------------------------------
+    void StartSession();
+    void StopSession(bool closeWindows, std::function<void()> continuation);
+    void StopTimerTick();
+    void ReloadAfterCompile();
+    void ReloadTarget();
+    void ConnectAndLoad();
+    bool IsDebugging() const { return driver_ != nullptr; }
+    bool IsHalted() const { return state_ == 3 || state_ == 7; }
+    int State() const { return state_; }
+    void SetState(int state);
+    void ShowError(const std::string& text);
+    const std::vector<std::string>& ErrorList() const { return errors_; }
+    TDbgProxy* GetDriverProxy() { return driver_.get(); }
+    TWatchProxy* GetWatchProxy() { return watch_.get(); }
+    void RefreshVisibleWindows();
+    // The eleven windows' settings in an INI file (the project's ".pjt" or a ".dbg" debug profile).
+    void SaveSettingsTo(const std::string& file);
+    void LoadSettingsFrom(const std::string& file);
+    void LaunchConfiguration(const std::string& icdDir);  // "ICD Program"
+
+    // --- Run control ---------------------------------------------------------------------------
+    void Reset();
+    void Run();
+    void Halt();
+    void Step();
+    void StepOver();
+    void RunToCursor();
+    void UpdateCurrentLine(bool bringToFront);
+    void ShowCurrentLine(int file, int line, bool bringToFront, int listLine);
+
+    // --- Source positions ----------------------------------------------------------------------
+    int SourceFileCount() const { return static_cast<int>(sourceFiles_.size()); }
+    int FileNumberOf(const std::string& name) const;
+    std::string SourceFileName(int file) const;
+    std::string SourceLineText(int file, int line) const;
+    void ShowSourcePosition(int file, int line, int listLine);
+
+    // --- Breakpoints ---------------------------------------------------------------------------
+    struct Breakpoint {
+        std::string file;
+        int line;
+        int32_t address;
+    };
+    void ToggleBreakAt(const std::string& file, int line);
+    void RefreshBreakMarkers();
+    const std::vector<Breakpoint>& Breakpoints() const { return breaks_; }
+
+    int32_t PC() const { return pc_; }
+    uint8_t W() const { return w_; }
+    int CurrentFile() const { return currentFile_; }
+    int CurrentLine() const { return currentLine_; }
+    double ClockMHz() const { return clockMHz_; }
+    const std::string& CodeTarget() const { return codeTarget_; }
+    const std::string& DetectedTarget() const { return detectedTarget_; }
+    int Family() const { return family_; }
+
+    // The hint's evaluation at the current position (halted only).
+    bool EvaluateForHint(const std::string& expression, std::string& value);
+
+private:
+    bool LoadWatchDll();
+    void CreateDriverProxy();
+    void Connect(bool reraise);
+    bool LoadProgramInfo();
+    void DownloadProgram(bool reraise);
+    bool ConfirmFastModeVoltage();
+    void ResetTarget(bool reraise);
+    void LoadSymbols();
+    void RestoreSessionWindows();
+    void SaveSessionWindows();
+    void EndSessionWindows();
+    void ApplyEraseProgramModes();
+    void EndSession();
+    void AfterHalt();
+    bool RunToAddress(int32_t address, bool reraise);
+    void StepCLine(bool stayInFile);
+    bool StepIntoCheck(bool atAddress, const std::string& previous, bool compilerRoutinesOnly);
+    bool FindFunction(int32_t address, uint32_t& runOver, std::string& name);
+    int FindLine(uint32_t mode, uint16_t& file, uint16_t& line, uint16_t& listLine, uint32_t& address);
+    bool IsListFileActive();
+    void ClearCurrentLines();
+    std::string DriverText() const;
+    void ReArmBreakpoints();
+    static uint8_t ReadRamThunk(void* context, uint16_t start, uint16_t count, uint8_t** bytes);
+
+    DebugHost& host_;
+    DebugEditors& editors_;
+    ConfigureLogic& configure_;
+    DebugSeams seams_;
+    DebugWindowLogic* windows_[WindowCount] = {};
+
+    std::unique_ptr<TWatchProxy> watch_;
+    std::unique_ptr<TDbgProxy> driver_;
+    std::vector<std::string> errors_;
+    std::vector<std::string> sourceFiles_;
+    std::vector<Breakpoint> breaks_;
+    int state_ = 255;
+    bool settingsLoaded_ = false;
+    int eraseMode_ = 0, programMode_ = 1;
+    bool stopStarted_ = false;
+    bool stopTimerActive_ = false;
+    bool stopCloseWindows_ = false;
+    std::function<void()> stopContinuation_;
+    int family_ = 0;
+    std::string codeTarget_, detectedTarget_;
+    int32_t pc_ = 0, lastPc_ = 0;
+    uint8_t w_ = 0;
+    double clockMHz_ = 0;
+    int currentFile_ = 0, currentLine_ = 0;
+    bool haltRequested_ = false;
+    uint8_t err_[256] = {};
+    std::vector<uint8_t> ramBuffer_;
+};
+
+}  // namespace zul

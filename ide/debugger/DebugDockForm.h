@@ -1,0 +1,37 @@
+// The base of the debugger's windows: a dockable window that refreshes itself when the target is
+// halted, switches its controls on and off with the session and keeps per-project settings.
+//
+// In: the controller (whether it is halted), page activations and the session's start and end. Out:
+// Refresh run through a posted event (never inside the activation itself), the controls enabled or
+// disabled, and the window's answers to the session (DebugWindowLogic).
+#pragma once
+
+#include "DebugController.h"
+#include "DockForm.h"
+
+#include <QEvent>
+
+namespace zul {
+
+class TDebugDockForm : public DockForm, public DebugWindowLogic {
+    Q_OBJECT
+
+public:
+    static const QEvent::Type RefreshEvent;
+
+    TDebugDockForm(const QString& caption, DebugController* controller, QWidget* parent = nullptr);
+
+    // Posts the refresh request when the session is halted.
+    void RequestRefresh();
+    void SetControlsEnabled(bool on);
+
+    bool SessionStarted() override;
+    bool SessionEnded() override;
+    bool IsShowing() override { return isVisible(); }
+
+protected:
+    bool event(QEvent* event) override;
+    DebugController* controller_;
+};
+
+}  // namespace zul

@@ -1,0 +1,29 @@
+#include "PartLookup.h"
+
+#include "CoffBase.h"
+#include "DeviceDatabase.h"
+
+namespace zul {
+
+std::string CoffTargetName(const std::string& devicesFile, const std::string& cofFile) {
+    DeviceDatabase database(devicesFile);
+    coff::TCoffBase reader(&database);
+    reader.Open(cofFile);
+    return reader.partName();
+}
+
+bool LookUpDebugPart(const std::string& devicesFile, const std::string& part, int& family, std::vector<uint8_t>& ramMap) {
+    DeviceDatabase database(devicesFile);
+    DEVICE_RECORD record;
+    try {
+        if (!database.FindDeviceRecord(part, record)) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    family = record.family();
+    ramMap.resize(512);
+    for (size_t i = 0; i < ramMap.size(); ++i) ramMap[i] = record.ramMap(i);
+    return true;
+}
+
+}  // namespace zul

@@ -1,0 +1,228 @@
+#include "QtDebugger.h"
+
+#include "ConfigureLogic.h"
+#include "DbgForm.h"
+#include "DebugController.h"
+#include "DebugFormConfigure.h"
+#include "DebugFormMonitor.h"
+#include "DebuggerPlugins.h"
+#include "FormEditHint.h"
+#include "HintExpression.h"
+#include "FWArchiveAccess.h"
+#include "FileFormats.h"
+#include "FirmwareFinder.h"
+#include "HexCommentInfo.h"
+#include "IniFile.h"
+#include "InstallDirs.h"
+#include "MainWindow.h"
+#include "PartLookup.h"
+#include "QevNotebook.h"
+#include "SyntaxEditor.h"
+#include "TraceLog.h"
+#include "WarningDialog.h"
+
+#include <QCursor>
+#include <QTabWidget>
+#include <QTextBlock>
+
+#include <cstring>
+
+namespace zul {
+
+// The editors of the main window's notebook, by file name.
+class ShellEditors : public DebugEditors {
+public:
+    MainWindow* main = nullptr;
+    std::string iniPath;
+
+    SyntaxEditor* EditorOf(const std::string& file) {
+        if (!main) return nullptr;
+        const int page = main->FindPageByFile(QString::fromStdString(file));
+        return page >= 0 ? main->notebook()->EditorAt(page) : nullptr;
+    }
+    std::string MainFileBase() override { return main ? main->state().basePath() : std::string(); }
+    int DebugFileChoice() override {
+        IniFile ini(iniPath);
+        ini.load();
+        FileFormats formats;
+        formats.Load(ini);
+        return formats.debugFormat;
+    }
+    bool ActivePosition(std::string& file, int& line) override {
+        QString name;
+        if (!main || !main->GetActivePosition(&name, &line)) return false;
+        file = name.toStdString();
+        return true;
+    }
+    std::string ActiveFile() override { return main ? main->notebook()->ActiveFileName().toStdString() : std::string(); }
+    bool IsOpen(const std::string& file) override { return EditorOf(file) != nullptr; }
+    bool Open(const std::string& file) override { return main && main->OpenFileByType(QString::fromStdString(file), false) >= 0; }
+    void Activate(const std::string& file) override {
+        if (!main) return;
+        const int page = main->FindPageByFile(QString::fromStdString(file));
+        if (page >= 0) main->notebook()->setCurrentIndex(page);
+    }
+    std::vector<std::string> OpenEditors() override {
+        std::vector<std::string> files;
+        if (!main) return files;
+        for (int i = 0; i < main->notebook()->count(); ++i)
+            if (main->notebook()->EditorAt(i)) files.push_back(main->notebook()->FileNameAt(i).toStdString());
+        return files;
+    }
+    void SetDebug(const std::string& file, bool on) override {
+        if (SyntaxEditor* e = EditorOf(file)) e->SetDebug(on);
+    }
+    void SetCurrentLine(const std::string& file, int line) override {
+        if (SyntaxEditor* e = EditorOf(file)) e->SetCurrentLine(line);
+    }
+    void GotoLine(const std::string& file, int line, bool focus) override {
+        if (SyntaxEditor* e = EditorOf(file)) e->GotoLine(line, focus, false);
+    }
+    void SetBreakMarker(const std::string& file, int line, bool on) override {
+        if (SyntaxEditor* e = EditorOf(file)) {
+            e->SetDebug(true);
+            e->SetLineFlag(line, on);
+        }
+    }
+    void ClearBreakMarkers() override {
+        for (const std::string& file : OpenEditors())
+            if (SyntaxEditor* e = EditorOf(file)) e->ClearLineFlags();
+    }
+};
+
+QtDebugger::QtDebugger() : configure_(std::make_unique<ConfigureLogic>()), editors_(std::make_unique<ShellEditors>()) {
+    hintTimer_.setSingleShot(true);
+    hintTimer_.setInterval(300);
+    QObject::connect(&hintTimer_, &QTimer::timeout, [this] { HintTimerTimeout(); });
+    HintExpression = [](const std::string& line, int column) {
+        return column < 0 ? std::string() : debugger::ExtractHintExpression(line, static_cast<std::size_t>(column));
+    };
+}
+
+void QtDebugger::HintTimerTimeout() {
+    hintTimer_.stop();
+    MainWindow* main = editors_->main;
+    if (!main || !controller_ || !HintExpression || !hint_) return;
+    SyntaxEditor* editor = main->notebook()->ActiveEditor();
+    if (!editor || controller_->FileNumberOf(editor->fileName().toStdString()) < 0) return;
+    const QPoint pointer = QCursor::pos();
+    const QTextCursor at = editor->cursorForPosition(editor->viewport()->mapFromGlobal(pointer));
+    const std::string line = at.block().text().left(255).toStdString();
+    const int column = at.positionInBlock();
+    if (static_cast<int>(line.size()) <= column) return;
+    const std::string expression = HintExpression(line, column);
+    std::string value;
+    if (expression.empty() || !controller_->EvaluateForHint(expression, value) || value.empty()) return;
+    hint_->TimeoutOn = configure_->Options().HintTimeout;
+    hint_->ShowHintAt(QString::fromStdString(HintText(expression, value)), pointer.x(), pointer.y());
+}
+
+QtDebugger::~QtDebugger() = default;
+
+QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
+    editors_->main = qobject_cast<MainWindow*>(parent ? parent->window() : nullptr);
+    editors_->iniPath = GetIniFilePath();
+    form_ = new TDbgForm(parent);
+    form_->setTitleBarWidget(new QWidget(form_));
+    DebugSeams s;
+    s.iniPath = GetIniFilePath();
+    s.devicesFile = GetUtilsDir() + "devices.dat";
+    s.watchLibrary = GetWatchDir() + "zulwatch.so";
+    s.traceLog = IsTraceLevel(3);
+    s.hexTarget = [](const std::string& file, std::string& target) {
+        THexCommentInfo info;
+        if (!info.LoadFromFile(file)) return false;
+        target = info.GetTargetName();
+        return true;
+    };
+    s.partRecord = [devices = s.devicesFile](const std::string& part, int& family, std::vector<uint8_t>& map) {
+        return LookUpDebugPart(devices, part, family, map);
+    };
+    s.newerFirmware = [](uint8_t revision, const std::string& version) {
+        return GetFirmwareFinder().IsNewerFirmware(revision, 0xFFFF, version);
+    };
+    s.deleteFirmwareTempFiles = [] { GetFWArchiveAccess().DeleteTempFiles(); };
+    // TODO(lead): s.showVerification through the shared verification window once the IDE shows it.
+    s.coffTarget = [devices = s.devicesFile](const std::string& file) { return CoffTargetName(devices, file); };
+    SetWarningHost(GetIniFilePath(), [this](const std::string& text, const std::string& caption, bool& show) {
+        return AskDriverWarning(form_, text, caption, show);
+    });
+    controller_ = std::make_unique<DebugController>(*form_, *editors_, *configure_, s);
+    form_->SetController(controller_.get());
+    configureWindow_ = new TDebugFormConfigure(controller_.get(), *configure_, GetIniFilePath(), form_);
+    monitor_ = new TDebugFormMonitor(controller_.get(), configure_.get(), form_);
+    form_->SetConfigureWindow(configureWindow_);
+    form_->AddPage(configureWindow_);
+    form_->AddPage(monitor_);
+    controller_->SetWindow(DebugController::Configure, configureWindow_);
+    controller_->SetWindow(DebugController::Monitor, monitor_);
+    configure_->OnMonitorFontSize = [this](int size) { monitor_->SetFontSize(size); };
+    configureWindow_->OnMessage = [this](const std::string& text) { controller_->ShowError(text); };
+    configureWindow_->OnDebuggerChanged = [this] { StopSession(false, [this] { StartSession(); }); };
+    configureWindow_->OnLaunchConfiguration = [this] { controller_->LaunchConfiguration(GetIcdDir()); };
+    hint_ = new TFormEditHint(form_);
+    std::vector<std::string> candidates;
+    ListDebuggerDlls(candidates);
+    configureWindow_->RefreshDebuggerList(candidates);
+    return form_;
+}
+
+bool QtDebugger::IsDebugging() const { return controller_ && controller_->IsDebugging(); }
+
+void QtDebugger::ToggleBreakAt(const QString& fileName, int line) {
+    if (controller_) controller_->ToggleBreakAt(fileName.toStdString(), line);
+}
+
+void QtDebugger::EditorMouseMove(int x, int y) {
+    if (IsDebugging() && !configure_->Options().MouseOverEval) return;
+    if (mouse_.Move(x, y)) {
+        if (hint_) hint_->CloseHint();
+        hintTimer_.stop();
+        hintTimer_.start();
+    }
+}
+
+void QtDebugger::HideAllWindows() {}
+
+void QtDebugger::ShowDebugWindow(DebugWindow window) {
+    if (!form_) return;
+    if (window == DebugWindow::Configure) form_->pages()->setCurrentWidget(configureWindow_);
+    if (window == DebugWindow::Monitor) form_->pages()->setCurrentWidget(monitor_);
+}
+
+void QtDebugger::RefreshBreakMarkers() {
+    if (controller_) controller_->RefreshBreakMarkers();
+}
+void QtDebugger::ReloadAfterCompile() {
+    if (controller_) controller_->ReloadAfterCompile();
+}
+void QtDebugger::UpdateCurrentLine(bool bringToFront) {
+    if (controller_) controller_->UpdateCurrentLine(bringToFront);
+}
+void QtDebugger::Reset() {
+    if (controller_) controller_->Reset();
+}
+void QtDebugger::Run() {
+    if (controller_) controller_->Run();
+}
+void QtDebugger::Halt() {
+    if (controller_) controller_->Halt();
+}
+void QtDebugger::Step() {
+    if (controller_) controller_->Step();
+}
+void QtDebugger::StepOver() {
+    if (controller_) controller_->StepOver();
+}
+void QtDebugger::RunToCursor() {
+    if (controller_) controller_->RunToCursor();
+}
+void QtDebugger::StartSession() {
+    if (controller_) controller_->StartSession();
+}
+void QtDebugger::StopSession(bool closeWindow, std::function<void()> continuation) {
+    if (controller_) controller_->StopSession(closeWindow, std::move(continuation));
+    else if (continuation) continuation();
+}
+
+}  // namespace zul

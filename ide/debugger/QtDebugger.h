@@ -1,0 +1,73 @@
+// The IDE's debugger front end as the shell sees it: the Debug window with the Configure and Monitor
+// windows, the controller, the editors' markers through the main window's notebook, and the value
+// hint's timer.
+//
+// In: the shell's calls (DebuggerFrontEnd) and the main window found from the Debug window's parent.
+// Out: a debug session driven by DebugController; the install's plug-in folders probed for debugger
+// libraries, qev.ini for the settings.
+#pragma once
+
+#include "DebuggerFrontEnd.h"
+#include "HintLogic.h"
+
+#include <QTimer>
+
+#include <memory>
+
+namespace zul {
+
+class ConfigureLogic;
+class DebugController;
+class MainWindow;
+class ShellEditors;
+class TDbgForm;
+class TDebugFormConfigure;
+class TDebugFormMonitor;
+class TFormEditHint;
+
+class QtDebugger : public DebuggerFrontEnd {
+public:
+    QtDebugger();
+    ~QtDebugger() override;
+
+    QWidget* CreateDebugWindow(QWidget* parent) override;
+    bool IsDebugging() const override;
+    void ToggleBreakAt(const QString& fileName, int line) override;
+    void EditorMouseMove(int x, int y) override;
+    void HideAllWindows() override;
+    void ShowDebugWindow(DebugWindow window) override;
+    void ResetWindows() override {}
+    void LoadLayout(const IniFile&) override {}
+    void SaveLayout(IniFile&) override {}
+    void RefreshBreakMarkers() override;
+    void ReloadAfterCompile() override;
+    void UpdateCurrentLine(bool bringToFront) override;
+    void Reset() override;
+    void Run() override;
+    void Halt() override;
+    void Step() override;
+    void StepOver() override;
+    void RunToCursor() override;
+    void Snapshot() override {}
+    void StartSession() override;
+    void StopSession(bool closeWindow, std::function<void()> continuation) override;
+
+    DebugController* controller() const { return controller_.get(); }
+
+    // The expression under the pointer in a source line at a column (0-based); empty: none.
+    std::function<std::string(const std::string& line, int column)> HintExpression;
+
+private:
+    std::unique_ptr<ConfigureLogic> configure_;
+    std::unique_ptr<ShellEditors> editors_;
+    std::unique_ptr<DebugController> controller_;
+    TDbgForm* form_ = nullptr;
+    TDebugFormConfigure* configureWindow_ = nullptr;
+    TDebugFormMonitor* monitor_ = nullptr;
+    TFormEditHint* hint_ = nullptr;
+    HintMouseTracker mouse_;
+    void HintTimerTimeout();
+    QTimer hintTimer_;
+};
+
+}  // namespace zul

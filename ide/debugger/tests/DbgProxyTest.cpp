@@ -1,0 +1,154 @@
+// The bindings of the debugger and watch libraries, the unload protocol, the download progress gate,
+// plug-in discovery and the warning callback.
+#include "DbgProxy.h"
+#include "DebuggerPlugins.h"
+#include "FakeLibraries.h"
+#include "IniFile.h"
+#include "WatchProxy.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace zul;
+
+namespace {
+
+std::string MessageOf(const std::function<void()>& make) {
+    try {
+        make();
+    } catch (const DebuggerLibraryError& e) {
+        return e.what();
+    }
+    return "(accepted)";
+}
+
+}  // namespace
+
+TEST(DbgProxyTest, BindsAWholeLibraryAndRefusesOneWithoutAnEntryNamingTheFirstMissing) {
+    EXPECT_EQ(MessageOf([] { TDbgProxy p(ZUL_STUB_DEBUGGER); }), "(accepted)");
+    const std::string noClock = ZUL_STUB_DEBUGGER_NOCLOCK;
+    EXPECT_EQ(MessageOf([&] { TDbgProxy p(noClock); }),
+              "The file \"" + noClock + "\" doesn't seem to be a valid ZUL debugging library. "
+              "The function DBG_GET_CLOCK_SPEED coudln't be found");
+    EXPECT_EQ(MessageOf([] { TDbgProxy p("/nowhere/x.so"); }),
+              "Couldn't load the debugging library. The file \"/nowhere/x.so\" couldn't be found.");
+    EXPECT_EQ(MessageOf([] { TDbgProxy p("lib", fake::DriverResolver({"DBG_STOP", "DBG_NAME"})); }),
+              "The file \"lib\" doesn't seem to be a valid ZUL debugging library. The function DBG_NAME coudln't be found");
+    // The stub has no DBG_DISCONNECT nor DBG_ERASE_CHIP: neither is needed.
+    EXPECT_EQ(MessageOf([] { TDbgProxy p("lib", fake::DriverResolver({"DBG_DISCONNECT", "DBG_ERASE_CHIP"})); }), "(accepted)");
+}
+
+TEST(DbgProxyTest, UnloadWithoutACallAnswersAtOnceAndCallsNothing) {
+    fake::D().Reset();
+    TDbgProxy p("lib", fake::DriverResolver());
+    EXPECT_TRUE(p.RequestUnload());
+    EXPECT_TRUE(fake::D().calls.empty());
+    uint8_t err[256] = {};
+    EXPECT_THROW(p.Reset(err), TRequestUnloadException);
+    EXPECT_TRUE(fake::D().calls.empty());
+}
+
+TEST(DbgProxyTest, UnloadWhileGoWaitsStopsOnceAndEndsTheRunCallAfterItReturns) {
+    fake::D().Reset();
+    TDbgProxy p("lib", fake::DriverResolver());
+    std::vector<bool> answers;
+    fake::D().duringGo = [&] {
+        for (int i = 0; i < 3; ++i) answers.push_back(p.RequestUnload());
+    };
+    int32_t pc = 0;
+    uint8_t w = 0, reason = 0, err[256] = {};
+    EXPECT_THROW(p.Go1(pc, w, reason, true, err), TRequestUnloadException);
+    EXPECT_EQ(answers, std::vector<bool>({false, false, false}));
+    EXPECT_EQ(fake::D().stopCount, 1);
+    EXPECT_EQ(p.CallsInProgress(), 0);
+    EXPECT_TRUE(p.RequestUnload());
+    EXPECT_EQ(fake::D().stopCount, 1);
+}
+
+TEST(DbgProxyTest, ProgressGateGoesOnUntilAnUnloadIsRequested) {
+    fake::D().Reset();
+    TDbgProxy p("lib", fake::DriverResolver());
+    uint8_t err[256] = {};
+    EXPECT_TRUE(p.DownloadToTarget("a.hex", nullptr, err));
+    int hostCalls = 0;
+    EXPECT_TRUE(p.DownloadToTarget("a.hex", [&](int32_t percent, uint8_t, const std::string&) {
+        ++hostCalls;
+        return static_cast<uint8_t>(percent == 50 ? 7 : 0);
+    }, err));
+    EXPECT_EQ(fake::D().progressAnswers, std::vector<int>({1, 7}));
+    EXPECT_EQ(hostCalls, 1);
+    p.RequestUnload();
+    uint8_t text[256] = {};
+    EXPECT_EQ(DownloadProgressGate(60, 1, text), 0);
+}
+
+TEST(DbgProxyTest, WatchLibraryIsRefusedWithItsOwnTexts) {
+    EXPECT_EQ(MessageOf([] { TWatchProxy p("/w/zulwatch.so"); }),
+              "Couldn't load the watch library. The file \"/w/zulwatch.so\" couldn't be found.");
+    EXPECT_EQ(MessageOf([] { TWatchProxy p("/w/zulwatch.so", fake::WatchResolver({"ZULWATCH_DEBUGGER_IO"})); }),
+              "The file \"/w/zulwatch.so\" doesn't seem to be a valid watch library.");
+    EXPECT_EQ(MessageOf([] { TWatchProxy p("w", fake::WatchResolver()); }), "(accepted)");
+}
+
+TEST(DbgProxyTest, DiscoveryKeepsOnlyLibrariesThatAnswerANameInParallelLists) {
+    std::vector<std::string> candidates = {ZUL_STUB_DEBUGGER, "/nowhere/none.so", ZUL_STUB_DEBUGGER_NOCLOCK};
+    std::vector<std::string> names;
+    unsetenv("STUB_DEBUGGER_NAME");
+    ProbeDebuggerLibraries(candidates, names);
+    EXPECT_EQ(candidates, std::vector<std::string>({ZUL_STUB_DEBUGGER, ZUL_STUB_DEBUGGER_NOCLOCK}));
+    EXPECT_EQ(names, std::vector<std::string>({"Stub Debugger", "Stub Debugger"}));
+    setenv("STUB_DEBUGGER_NAME", "", 1);
+    ProbeDebuggerLibraries(candidates, names);
+    unsetenv("STUB_DEBUGGER_NAME");
+    EXPECT_TRUE(candidates.empty());
+    EXPECT_TRUE(names.empty());
+}
+
+TEST(DbgProxyTest, WarningCallbackFollowsTheSettingAndStoresTheBox) {
+    zul::testing::TempFolder dir;
+    const std::string ini = dir / "qev.ini";
+    struct Case {
+        const char* setting;  // nullptr: no key
+        bool shown;
+        bool continueAnswer, keepShowing;
+        uint8_t answer;
+        const char* stored;
+    } cases[] = {
+        {nullptr, true, true, true, 0, "on"},
+        {"ON", true, false, true, 1, "on"},
+        {"on", true, true, false, 0, "off"},
+        {"OFF ", false, true, true, 0, "OFF"},
+        {"off", false, false, true, 0, "off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "(none)");
+        {
+            IniFile f(ini);
+            f.eraseSection("ICD-WARNINGS");
+            if (c.setting) f.writeString("ICD-WARNINGS", "warnings", c.setting);
+            f.save();
+        }
+        std::string shownText, shownCaption;
+        SetWarningHost(ini, [&](const std::string& text, const std::string& caption, bool& show) {
+            shownText = text;
+            shownCaption = caption;
+            show = c.keepShowing;
+            return c.continueAnswer;
+        });
+        uint8_t text[256], caption[256];
+        StringToShort("Low voltage", text);
+        StringToShort("ICD Warning", caption);
+        EXPECT_EQ(DebuggerWarningCallback(text, caption), c.answer);
+        EXPECT_EQ(!shownText.empty(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(shownCaption, "ICD Warning");
+        }
+        IniFile after(ini);
+        after.load();
+        EXPECT_EQ(after.readString("ICD-WARNINGS", "warnings", "?"), c.stored);
+    }
+    SetWarningHost("", nullptr);
+}

@@ -1,0 +1,230 @@
+// The Debug window, the Configure window and the Monitor window under the offscreen platform, driven
+// through QTest against the in-process fake driver and watch library.
+#include "DbgForm.h"
+#include "DebugFormConfigure.h"
+#include "DebugFormMonitor.h"
+#include "FakeLibraries.h"
+#include "FormEditHint.h"
+#include "IniFile.h"
+
+#include "TempFolder.h"
+#include "WidgetGrabs.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+using namespace zul;
+
+namespace {
+
+// Lays the windows out (posted layout requests) before grabbing.
+void Grab(QWidget& widget, const QString& name) {
+    QCoreApplication::processEvents();
+    zul::testing::SaveGrab(widget, name);
+}
+
+class Editors : public DebugEditors {
+public:
+    std::string base;
+    std::map<std::string, int> lines;
+    std::string MainFileBase() override { return base; }
+    int DebugFileChoice() override { return 3; }
+    bool ActivePosition(std::string&, int&) override { return false; }
+    std::string ActiveFile() override { return {}; }
+    bool IsOpen(const std::string& f) override { return lines.count(f) != 0; }
+    bool Open(const std::string& f) override { lines[f] = 0; return true; }
+    void Activate(const std::string&) override {}
+    std::vector<std::string> OpenEditors() override {
+        std::vector<std::string> v;
+        for (auto& [f, l] : lines) v.push_back(f);
+        return v;
+    }
+    void SetDebug(const std::string&, bool) override {}
+    void SetCurrentLine(const std::string& f, int l) override { lines[f] = l; }
+    void GotoLine(const std::string&, int, bool) override {}
+    void SetBreakMarker(const std::string&, int, bool) override {}
+    void ClearBreakMarkers() override {}
+};
+
+class DebuggerWindowsTest : public ::testing::Test {
+protected:
+    DebuggerWindowsTest() {
+        fake::D().Reset();
+        fake::W().Reset();
+        fake::W().files = {folder / "main.c"};
+        fake::W().lines = {{0, 0, 1, 1}};
+        editors.base = folder / "main";
+        iniPath = folder / "qev.ini";
+        IniFile ini(iniPath);
+        ini.save();
+        DebugSeams s;
+        s.iniPath = iniPath;
+        s.hexTarget = [](const std::string&, std::string& t) { t = "PIC18F452"; return true; };
+        s.partRecord = [](const std::string&, int& family, std::vector<uint8_t>&) { family = 3; return true; };
+        s.makeDriver = [](const std::string& f) { return std::make_unique<TDbgProxy>(f, fake::DriverResolver()); };
+        s.makeWatch = [](const std::string& f) { return std::make_unique<TWatchProxy>(f, fake::WatchResolver()); };
+        form.ShowBoxes = false;
+        controller = std::make_unique<DebugController>(form, editors, configure, s);
+        form.SetController(controller.get());
+        configureWindow = new TDebugFormConfigure(controller.get(), configure, iniPath, &form);
+        monitor = new TDebugFormMonitor(controller.get(), &configure, &form);
+        form.SetConfigureWindow(configureWindow);
+        configure.SetDebuggers({"fake.so"}, {"TVK-USB"}, ini);
+        configureWindow->ShowDebuggers();
+        form.AddPage(configureWindow);
+        form.AddPage(monitor);
+        controller->SetWindow(DebugController::Configure, configureWindow);
+        controller->SetWindow(DebugController::Monitor, monitor);
+        configure.OnMonitorFontSize = [this](int n) { monitor->SetFontSize(n); };
+        form.resize(420, 420);
+    }
+
+    zul::testing::TempFolder folder;
+    std::string iniPath;
+    Editors editors;
+    ConfigureLogic configure;
+    TDbgForm form;
+    std::unique_ptr<DebugController> controller;
+    TDebugFormConfigure* configureWindow;
+    TDebugFormMonitor* monitor;
+};
+
+TEST_F(DebuggerWindowsTest, EnablingShowsReadyAndTheStatesInColour) {
+    controller->StartSession();
+    ASSERT_EQ(controller->State(), 3) << (controller->ErrorList().empty() ? "" : controller->ErrorList().back());
+    EXPECT_EQ(form.statusPane(2)->text(), QStringLiteral("Ready MCU at 20.00 MHz"));
+    EXPECT_EQ(form.statusPane(0)->text(), QStringLiteral("PC=0000"));
+    EXPECT_TRUE(form.action("ToolButtonRun")->isEnabled());
+    EXPECT_FALSE(form.action("ToolButtonHalt")->isVisible());
+    form.show();
+    Grab(form, QStringLiteral("debug-ready"));
+    controller->SetState(4);
+    EXPECT_EQ(form.statusPane(2)->text(), QStringLiteral("Running"));
+    EXPECT_TRUE(form.action("ToolButtonHalt")->isEnabled());
+    EXPECT_FALSE(form.action("ToolButtonRun")->isVisible());
+    EXPECT_TRUE(form.statusPane(0)->text().isEmpty());
+    Grab(form, QStringLiteral("debug-running"));
+    controller->SetState(6);
+    Grab(form, QStringLiteral("debug-nocommunication"));
+}
+
+TEST_F(DebuggerWindowsTest, ConfigureStoresAppliedRowsAndKeepsTheFontSizeThatIsNoNumber) {
+    std::vector<std::string> messages;
+    configureWindow->OnMessage = [&](const std::string& m) { messages.push_back(m); };
+    controller->StartSession();
+    form.show();
+    QTableWidget* grid = configureWindow->grid();
+    ASSERT_EQ(grid->rowCount(), 9);
+    EXPECT_EQ(grid->item(7, 0)->text(), QStringLiteral("ICD F/W"));
+    EXPECT_EQ(grid->item(7, 1)->text(), QStringLiteral("ZUL 2.05"));
+    EXPECT_FALSE(configureWindow->applyButton()->isEnabled());
+    auto* reload = qobject_cast<QComboBox*>(grid->cellWidget(0, 1));
+    ASSERT_TRUE(reload);
+    reload->setCurrentIndex(1);
+    EXPECT_TRUE(configureWindow->applyButton()->isEnabled());
+    auto* font = qobject_cast<QLineEdit*>(grid->cellWidget(6, 1));
+    ASSERT_TRUE(font);
+    font->selectAll();
+    QTest::keyClicks(font, QStringLiteral("14"));
+    QTest::mouseClick(configureWindow->applyButton(), Qt::LeftButton);
+    IniFile ini(iniPath);
+    ini.load();
+    EXPECT_EQ(ini.readString("TVK-USB", "COMPILE_RELOAD", "?"), "False");
+    EXPECT_EQ(ini.readString("TVK-USB", "MONITOR_FONT_SIZE", "?"), "14");
+    EXPECT_EQ(ini.readString("TVK-USB", "ICD_F/W", "?"), "?");
+    EXPECT_EQ(monitor->editor()->font().pointSize(), 14);
+    EXPECT_FALSE(configure.Options().CompileReload);
+    Grab(*configureWindow, QStringLiteral("configure"));
+
+    font = qobject_cast<QLineEdit*>(grid->cellWidget(6, 1));
+    font->selectAll();
+    QTest::keyClicks(font, QStringLiteral("big"));
+    QTest::mouseClick(configureWindow->applyButton(), Qt::LeftButton);
+    EXPECT_EQ(messages, std::vector<std::string>({"\"big\" is no font size; the Monitor keeps size 14."}));
+    EXPECT_EQ(monitor->editor()->font().pointSize(), 14);
+
+    // Abort brings back the stored values.
+    reload = qobject_cast<QComboBox*>(grid->cellWidget(0, 1));
+    reload->setCurrentIndex(0);
+    QTest::mouseClick(configureWindow->abortButton(), Qt::LeftButton);
+    EXPECT_EQ(qobject_cast<QComboBox*>(grid->cellWidget(0, 1))->currentText(), QStringLiteral("False"));
+}
+
+TEST_F(DebuggerWindowsTest, MonitorSendsTypedKeysOnlyWhileTheTargetRuns) {
+    {
+        IniFile ini(iniPath);
+        ini.load();
+        ini.writeString("TVK-USB", "ECHO_ON_MONITOR", "False");
+        ini.save();
+    }
+    controller->StartSession();
+    ASSERT_TRUE(monitor->Connected());
+    form.show();
+    form.pages()->setCurrentWidget(monitor);
+    TDebugFormMonitor::MonitorTargetOutput('H');
+    TDebugFormMonitor::MonitorTargetOutput('i');
+    fake::D().calls.clear();
+    QTest::keyClicks(monitor->editor(), QStringLiteral("x"));  // halted: the editor takes it
+    EXPECT_TRUE(fake::D().calls.empty());
+    EXPECT_EQ(monitor->editor()->toPlainText(), QStringLiteral("Hix"));
+    controller->SetState(4);
+    QTest::keyClicks(monitor->editor(), QStringLiteral("a b"));
+    EXPECT_EQ(fake::D().calls, std::vector<std::string>(3, "SEND_TARGET_INPUT"));
+    EXPECT_EQ(monitor->editor()->toPlainText(), QStringLiteral("Hix ")) << "letters not echoed, the blank is";
+    Grab(form, QStringLiteral("monitor"));
+}
+
+TEST(FormEditHintTest, ShowsBesideThePointerAndClosesByShrinking) {
+    TFormEditHint hint;
+    hint.TimeoutOn = false;
+    hint.ShowHintAt(QStringLiteral("s.b[2]=\t7"), 100, 100);
+    EXPECT_EQ(hint.memo()->toPlainText(), QStringLiteral("s.b[2]=  7"));
+    EXPECT_EQ(hint.x(), 100);
+    EXPECT_GT(hint.y(), 100);
+    EXPECT_GT(hint.width(), 20);
+    EXPECT_FALSE(hint.closeTimerActive());
+    Grab(hint, QStringLiteral("hint"));
+    hint.TimeoutOn = true;
+    hint.ShowHintAt(QStringLiteral("(a+b)=3"), 100, 100);
+    EXPECT_TRUE(hint.closeTimerActive());
+    hint.CloseHint();
+    EXPECT_EQ(hint.width(), 0);
+    EXPECT_FALSE(hint.isVisible());
+}
+
+// A debug window that counts its refreshes.
+class CountingWindow : public TDebugDockForm {
+public:
+    using TDebugDockForm::TDebugDockForm;
+    int refreshes = 0;
+    void Refresh() override { ++refreshes; }
+};
+
+TEST_F(DebuggerWindowsTest, RefreshRequestsRunOnlyWhileHalted) {
+    CountingWindow window(QStringLiteral("Count"), controller.get());
+    window.RequestRefresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.refreshes, 0) << "no session";
+    controller->StartSession();
+    window.RequestRefresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.refreshes, 1);
+    window.RequestRefresh();
+    controller->SetState(4);  // the request arrives while the target runs
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.refreshes, 1);
+    window.RequestRefresh();
+    EXPECT_EQ(window.refreshes, 1) << "posted, not run at once";
+}
+
+}  // namespace

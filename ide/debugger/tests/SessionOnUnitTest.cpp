@@ -1,0 +1,225 @@
+// A whole debug session on the emulated unit, on the real clock: zulc compiles a PIC18 program (with
+// COFF, and with expanded COD), the controller binds the USB build of the driver and the watch library,
+// talks to utils/zulunit --usb, and steps, runs to the cursor, stops at a breakpoint and is disabled
+// while the target runs.
+#include "DebugController.h"
+#include "HexCommentInfo.h"
+#include "IniFile.h"
+#include "PartLookup.h"
+#include "UnitProcess.h"
+
+#include "TempFolder.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+// The driver processes the host's events here while it waits for the unit.
+extern "C" __attribute__((visibility("default"))) void zul_host_idle(void) { QCoreApplication::processEvents(); }
+
+using namespace zul;
+
+namespace {
+
+class Host : public DebugHost {
+public:
+    std::vector<std::string> errors;
+    std::string status;
+    void ShowState(const DebugStateView& v) override {
+        if (v.statusChanged) status = v.statusText;
+    }
+    void ShowStatusText(const std::string&) override {}
+    void ShowErrorBox(const std::string& t) override { errors.push_back(t); }
+    void Inform(const std::string& t) override { errors.push_back(t); }
+    bool Ask(const std::string&, const std::string& t) override {
+        errors.push_back(t);
+        return false;
+    }
+    void SetBusyCursor(bool) override {}
+    void StartStopTimer() override {}
+    void StopStopTimer() override {}
+    bool IsControllerVisible() override { return true; }
+    void ShowController() override {}
+    void CloseController() override {}
+    void LoadVisibility() override {}
+    void HideSessionWindows() override {}
+    void SetWindowActionsEnabled(bool) override {}
+    void SetDebugActions(bool, bool) override {}
+};
+
+class Editors : public DebugEditors {
+public:
+    std::string base, active;
+    int choice = 4, caret = 0;
+    std::map<std::string, int> lines;
+    std::map<std::string, std::set<int>> breaks;
+    std::string MainFileBase() override { return base; }
+    int DebugFileChoice() override { return choice; }
+    bool ActivePosition(std::string& f, int& l) override {
+        f = active;
+        l = caret;
+        return true;
+    }
+    std::string ActiveFile() override { return active; }
+    bool IsOpen(const std::string& f) override { return lines.count(f) != 0; }
+    bool Open(const std::string& f) override { lines[f] = 0; return true; }
+    void Activate(const std::string& f) override { active = f; }
+    std::vector<std::string> OpenEditors() override {
+        std::vector<std::string> v;
+        for (auto& [f, l] : lines) v.push_back(f);
+        return v;
+    }
+    void SetDebug(const std::string&, bool) override {}
+    void SetCurrentLine(const std::string& f, int l) override { lines[f] = l; }
+    void GotoLine(const std::string&, int, bool) override {}
+    void SetBreakMarker(const std::string& f, int l, bool on) override {
+        if (on) breaks[f].insert(l);
+        else breaks[f].erase(l);
+    }
+    void ClearBreakMarkers() override { breaks.clear(); }
+};
+
+// Compiles the test program as <folder>/<name>.c with the given debug-file option.
+std::string Compile(const zul::testing::TempFolder& folder, const std::string& name, const char* debugOption) {
+    const std::string source = folder / (name + ".c");
+    std::filesystem::copy_file(ZUL_SOURCE_DIR "/driver/tests/data/zulc-debug-18f452.c", source);
+    const std::string command = std::string(ZUL_STAGE_DIR "/zulc/zulc +FH ") + debugOption + " \"" + source + "\" > \"" +
+                                (folder / (name + ".out")) + "\" 2>&1";
+    if (std::system(command.c_str()) != 0) return {};
+    return folder / name;
+}
+
+// The value of register `reg` each of the first `times` times gpsim's run of the HEX reaches `address`.
+std::vector<int> GpsimValuesAt(const zul::testing::TempFolder& folder, const std::string& hex, int address, int reg,
+                               int times) {
+    std::ifstream in(hex);
+    std::ofstream clean(folder / "gpsim.hex");
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] == ':') clean << line << "\n";
+    clean.close();
+    std::ofstream script(folder / "run.stc");
+    script << "break e " << address << "\n";
+    for (int i = 0; i < times; ++i) script << "run\nreg(" << reg << ")\n";
+    script << "quit\n";
+    script.close();
+    const std::string out = folder / "gpsim.out";
+    const std::string command = "gpsim -i -p p18f452 -c \"" + (folder / "run.stc") + "\" \"" + (folder / "gpsim.hex") +
+                                "\" > \"" + out + "\" 2>&1";
+    std::vector<int> values;
+    if (std::system(command.c_str()) != 0) return values;
+    std::ifstream result(out);
+    for (std::string line; std::getline(result, line);)
+        if (const size_t at = line.find("] = $"); at != std::string::npos) values.push_back(std::stoi(line.substr(at + 5), nullptr, 16));
+    return values;
+}
+
+void Session(int debugChoice, const char* debugOption) {
+    zul::testing::TempFolder folder;
+    const std::string base = Compile(folder, "prog", debugOption);
+    ASSERT_FALSE(base.empty()) << "zulc failed";
+    drv::testing::UnitProcess unit({"--usb", folder / "unit.sock", "--part", "PIC18F452"});
+    setenv("ZULICD_USB_EMULATOR", unit.path().c_str(), 1);
+    const std::string library = folder / "zultvku.so";  // a private copy: the transport is chosen once per library
+    std::filesystem::copy_file(ZUL_STAGE_DIR "/dll/zultvku.so", library);
+
+    Host host;
+    Editors editors;
+    editors.base = base;
+    editors.choice = debugChoice;
+    const std::string devices = ZUL_STAGE_DIR "/utils/devices.dat";
+    DebugSeams s;
+    s.iniPath = folder / "qev.ini";
+    s.devicesFile = devices;
+    s.watchLibrary = ZUL_STAGE_DIR "/watch/zulwatch.so";
+    s.hexTarget = [](const std::string& file, std::string& target) {
+        THexCommentInfo info;
+        if (!info.LoadFromFile(file)) return false;
+        target = info.GetTargetName();
+        return true;
+    };
+    s.coffTarget = [devices](const std::string& file) { return CoffTargetName(devices, file); };
+    s.partRecord = [devices](const std::string& part, int& family, std::vector<uint8_t>& map) {
+        return LookUpDebugPart(devices, part, family, map);
+    };
+    IniFile ini(s.iniPath);
+    ini.save();
+    ConfigureLogic configure;
+    configure.SetDebuggers({library}, {"TVK-USB"}, ini);
+    DebugController c(host, editors, configure, s);
+
+    c.StartSession();
+    ASSERT_EQ(c.State(), 3) << (host.errors.empty() ? "" : host.errors.back());
+    EXPECT_EQ(host.status, "Ready MCU at 20.00 MHz");
+    const std::string source = base + ".c";
+    ASSERT_EQ(c.FileNumberOf(source), 0);
+    editors.active = source;
+
+    // From reset into the start-up code the compiler put on main's first line (@cinit), then over
+    // the rest of that routine in one run to its run-over address, then to the next line.
+    c.Step();
+    EXPECT_EQ(c.CurrentLine(), 19);
+    EXPECT_EQ(c.PC(), 0x2A);
+    c.Step();
+    EXPECT_EQ(c.CurrentLine(), 19);
+    EXPECT_EQ(c.PC(), 0x34) << "the unit stops one instruction past the run-over address 0x32";
+    c.Step();
+    EXPECT_EQ(c.CurrentLine(), 20) << std::hex << c.PC() << " " << (host.errors.empty() ? "" : host.errors.back());
+    EXPECT_EQ(editors.lines[source], 20);
+
+    editors.caret = 10;
+    c.RunToCursor();
+    EXPECT_EQ(c.CurrentLine(), 10) << "inner's return";
+    EXPECT_EQ(c.State(), 3);
+
+    c.ToggleBreakAt(source, 23);
+    EXPECT_EQ(editors.breaks[source], std::set<int>{23});
+    // The unit stops one instruction past a breakpoint: line 23's first instruction is at 0x46, and
+    // 0x48 (outer's argument for line 23) is the line table's line 22.
+    // gpsim runs the same HEX to the same place twice: `total` must read the same through the unit.
+    const std::vector<int> gpsimTotals = GpsimValuesAt(folder, base + ".hex", 0x48, 5, 2);
+    ASSERT_EQ(gpsimTotals.size(), 2u);
+    std::string value;
+    c.Run();
+    EXPECT_EQ(c.PC(), 0x48) << (host.errors.empty() ? "" : host.errors.back());
+    EXPECT_EQ(c.CurrentLine(), 22);
+    ASSERT_TRUE(c.EvaluateForHint("total", value));
+    EXPECT_EQ(std::stoi(value, nullptr, 0), gpsimTotals[0]);
+    c.Run();
+    EXPECT_EQ(c.PC(), 0x48) << "round the loop to the breakpoint again";
+    ASSERT_TRUE(c.EvaluateForHint("total", value));
+    EXPECT_EQ(std::stoi(value, nullptr, 0), gpsimTotals[1]);
+    c.ToggleBreakAt(source, 23);
+    EXPECT_TRUE(editors.breaks[source].empty());
+
+    // Halt while the target runs: the run ends where the target was, inside the program's loop.
+    QTimer::singleShot(300, [&] { c.Halt(); });
+    c.Run();
+    EXPECT_EQ(c.State(), 3);
+    EXPECT_GE(c.PC(), 0x04);
+    EXPECT_LT(c.PC(), 0x56);
+    EXPECT_NE(c.CurrentLine(), 0);
+    EXPECT_EQ(editors.lines[source], c.CurrentLine());
+
+    // Disabled while the target runs: the run call returns, then the library is freed.
+    bool ended = false;
+    QTimer::singleShot(300, [&] { c.StopSession(true, [&] { ended = true; }); });
+    c.Run();
+    EXPECT_TRUE(c.IsDebugging()) << "freed only by the stop timer's next tick";
+    c.StopTimerTick();
+    EXPECT_FALSE(c.IsDebugging());
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(c.State(), 0);
+    EXPECT_TRUE(host.errors.empty()) << host.errors.front();
+    unsetenv("ZULICD_USB_EMULATOR");
+}
+
+TEST(SessionOnUnit, Coff) { Session(4, "+DF"); }
+TEST(SessionOnUnit, ExpandedCod) { Session(3, "+DC"); }
+
+}  // namespace
