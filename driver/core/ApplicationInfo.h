@@ -20,6 +20,8 @@ public:
     TApplicationInfo();
 
     const std::string& ExeName() const { return exeName_; }
+    // Another program path (tests put the host program in a folder of their own).
+    void SetExeName(std::string path) { exeName_ = std::move(path); }
     // The folder of ExeName, ending with "/".
     std::string ExeFolder() const;
 

@@ -221,6 +221,7 @@ bool TFPIC::LoadHexFile(const std::string& fileName, std::string& information, s
         return false;
     }
     Label = baseName(fileName);
+    TakeLoaderFacts(loader);
     MergeFileConfig();
     THEXLoader::GetTrailingComment(fileName, information);
     return true;
@@ -311,6 +312,12 @@ bool TFPIC::VerifyImage(const Progress& progress, bool cancelAllowed, bool begin
 }
 
 void TFPIC::WriteConfig() {
+    if (!ConfigAddressTranslated) {
+        // An image set at its HEX address after the blocks were prepared (the calibration
+        // configuration) goes to the part's configuration word, not to that address.
+        ConfigImage.Address = HexToDeviceAddress(ConfigImage.Address);
+        ConfigAddressTranslated = true;
+    }
     if (!ConfigImage.Data.empty()) {
         BeginConfigWrite();
         WriteProgramBlock(ConfigImage);
@@ -930,6 +937,102 @@ uint16_t TFPIC18::CalcChecksum() {
 void TFPIC18::ToHexBlock(const StoredMem& block, StoredMem& out) {
     out.Address = block.Address | 0xF00000;
     out.Data = block.Data;
+}
+
+}  // namespace zul::drv
+
+namespace zul::drv {
+
+// --- TFMCTARGET ---
+
+bool TFMCTARGET::StoreBlock(const memdata& block, IFileLoader*) {
+    const int32_t word = block.Address / 2;
+    if (word == 0x2007) return true;
+    if (word >= 0x2100 && word <= 0x21FF) DataImage.push_back({word & 0xFF, block.Data});
+    else addProgramBlock(block);
+    return true;
+}
+
+void TFMCTARGET::BeginProgramWrite(int32_t address) {
+    session().mc.StartTargetWrite(address);
+    programOpen_ = true;
+}
+
+void TFMCTARGET::WriteProgramBlock(const StoredMem& block) { session().mc.WriteTargetProgram(block.Address, block.Data); }
+
+void TFMCTARGET::EndProgramWrite() {
+    if (!programOpen_) return;
+    programOpen_ = false;
+    session().mc.FinishTargetWrite();
+}
+
+void TFMCTARGET::BeginDataWrite(int32_t address) { session().mc.StartDataWrite(address); }
+
+void TFMCTARGET::WriteDataBlock(const StoredMem& block) { session().mc.WriteTargetData(block.Address, block.Data); }
+
+void TFMCTARGET::EndDataWrite() { session().mc.FinishDataWrite(); }
+
+// The write sequence the loop started is finished here: nothing after the loop does it on this road.
+void TFMCTARGET::WriteAll(const Progress& progress, bool cancelAllowed, int verifyHigh, int verifyLow, int writeHigh,
+                          int writeLow, bool verifyCancelAllowed) {
+    programOpen_ = false;
+    TFPIC::WriteAll(progress, cancelAllowed, verifyHigh, verifyLow, writeHigh, writeLow, verifyCancelAllowed);
+    EndProgramWrite();
+}
+
+// --- TFMCICD ---
+
+bool TFMCICD::StoreBlock(const memdata& block, IFileLoader*) {
+    const int32_t word = block.Address / 2;
+    if (word == 0x2007) return true;
+    if (word > 0x2100) DataImage.push_back({word, block.Data});
+    else ProgramImage.push_back({word, block.Data});
+    return true;
+}
+
+void TFMCICD::TakeLoaderFacts(const THEXLoader& loader) {
+    SwitchCodeStart = loader.SwitchCodeStart();
+    SwitchCodeLength = loader.SwitchCodeLength();
+}
+
+void TFMCICD::WriteAll(const Progress& progress, bool cancelAllowed, int, int, int writeHigh, int writeLow, bool) {
+    BeginProgramming();
+    // A file without its switch code is no firmware of this unit: writing nothing is no success.
+    if (SwitchCodeLength == 0)
+        throw EICDMemoryWriteFailed("The firmware file names no switch code (SWITCH_CODE_LENGTH): nothing was written");
+    TImage moved, kept;
+    for (const StoredMem& block : ProgramImage) {
+        const bool inSwitch = block.Address >= SwitchCodeStart && block.Address <= SwitchCodeStart + SwitchCodeLength;
+        (inSwitch ? moved : kept).push_back(block);
+    }
+    ProgramImage = kept;
+    ProgramImage.insert(ProgramImage.end(), moved.begin(), moved.end());
+    TranslateAddresses();
+    if (!ProgramImage.empty()) {
+        McProtocol& mc = session().mc;
+        size_t total = 0, done = 0;
+        for (const StoredMem& block : ProgramImage) total += block.Data.size();
+        auto report = [&](int percent) {
+            if (!progress.Report(percent, cancelAllowed, "Update Firmware") && cancelAllowed) {
+                EndProgramming();
+                throw EICDMemoryWriteFailed(kCanceled);
+            }
+        };
+        report(writeLow);
+        mc.StartIcdWrite(ProgramImage.front().Address);
+        for (const StoredMem& block : ProgramImage) {
+            mc.WriteIcdBlock(block.Address, block.Data);
+            done += block.Data.size();
+            report(percentOf(writeLow, writeHigh, done, total));
+        }
+    }
+    Session& s = session();
+    s.link.WaitMs(1000);
+    if (ByteTransport* t = s.link.Transport()) {
+        t->SetRTS(true);
+        t->WriteBytes("$6308\r");
+    }
+    s.link.WaitMs(1000);
 }
 
 }  // namespace zul::drv

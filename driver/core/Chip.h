@@ -26,6 +26,8 @@
 
 namespace zul::drv {
 
+class THEXLoader;
+
 class Session;
 class IFileLoader;
 
@@ -126,6 +128,8 @@ public:
     virtual void ApplyProgramPatch() {}
     virtual void SetIcdRecord(const DEBUGGER_RECORD& record);
     virtual void KeepFactoryConfigBits() {}
+    // What a HEX file says besides its blocks (the switch code of a unit's firmware), after a load.
+    virtual void TakeLoaderFacts(const THEXLoader&) {}
     virtual void MaskConfigWord() {}
     virtual void EnterProgramMode() {}
     virtual int32_t HexToDeviceAddress(int32_t address) { return address; }
@@ -178,7 +182,7 @@ public:
     size_t ProgramByteCount() const;
     StoredMem GetConfigImage() const { return ConfigImage; }
     // The block size of the write loops: the unit's largest packet less its overhead.
-    int WriteBlockSize();
+    virtual int WriteBlockSize();
 
 protected:
     // Replaces the image bytes from the patch's address; a patch beyond every block becomes a block.
@@ -336,16 +340,38 @@ public:
                   int writeLow, bool verifyCancelAllowed) override;
 };
 
-// A unit running ICD-1 firmware, and a target programmed through one (the ICD-1 protocol issue
-// fills these in).
+// A unit running ICD-1 (MC) firmware as the target of a firmware reload: the program words of the
+// file go to the unit's memory with the MC unit-memory writes, the switch code (the file's
+// SWITCH_CODE_START and SWITCH_CODE_LENGTH comments) last. Blocks keep the file's word addresses.
 class TFMCICD : public TFPIC {
 public:
     int32_t SwitchCodeStart = 0, SwitchCodeLength = 0;
     bool VerifyAfterWrite() override { return false; }
+    bool StoreBlock(const memdata& block, IFileLoader* loader) override;
+    void TakeLoaderFacts(const THEXLoader& loader) override;
+    void WriteAll(const Progress& progress, bool cancelAllowed, int verifyHigh, int verifyLow, int writeHigh,
+                  int writeLow, bool verifyCancelAllowed) override;
 };
+
+// A 14-bit target part programmed through MC firmware: data EEPROM first, then program memory, with
+// the MC target writes; no erase command, no verification, the configuration word left alone.
 class TFMCTARGET : public TFPIC {
 public:
     bool VerifyAfterWrite() override { return false; }
+    bool StoreBlock(const memdata& block, IFileLoader* loader) override;
+    int32_t HexToDeviceAddress(int32_t address) override { return address / 2; }
+    int WriteBlockSize() override { return 64; }
+    void BeginProgramWrite(int32_t address) override;
+    void WriteProgramBlock(const StoredMem& block) override;
+    void EndProgramWrite() override;
+    void BeginDataWrite(int32_t address) override;
+    void WriteDataBlock(const StoredMem& block) override;
+    void EndDataWrite() override;
+    void WriteAll(const Progress& progress, bool cancelAllowed, int verifyHigh, int verifyLow, int writeHigh,
+                  int writeLow, bool verifyCancelAllowed) override;
+
+private:
+    bool programOpen_ = false;
 };
 
 // The class of a part record by its programming-algorithm byte; none for an unknown algorithm.

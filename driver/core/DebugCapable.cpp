@@ -193,7 +193,10 @@ void TDebugCapable::PrepareCalibrationProgram() {
     SetCalibrationConfig();
 }
 
-void TDebugCapable::SetCalibrationConfig() { ConfigImage = {0x400E, Bytes{static_cast<char>(0x84), 0x31}}; }
+void TDebugCapable::SetCalibrationConfig() {
+    ConfigImage = {0x400E, Bytes{static_cast<char>(0x84), 0x31}};
+    ConfigAddressTranslated = false;
+}
 
 void TDebugCapable::Calibrate(uint16_t& calibrationWord, double& mhz) {
     const int32_t reg = HasPartRecord() && !Pic18() ? record_.get(device_field::osccal_location) : 0;

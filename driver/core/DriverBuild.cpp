@@ -8,6 +8,7 @@
 #include "Session.h"
 
 #include <cctype>
+#include <cstdio>
 
 namespace zul::drv {
 
@@ -122,13 +123,38 @@ public:
         }
     }
 
-    // A unit that does not answer the ZUL probe may run the MC (ICD-1) firmware. Its protocol comes with
-    // the MC firmware support; until then such a unit is reported as not detected, which is what the MC
-    // probe answers when the unit does not answer its baud handshake either.
+    // A unit that does not answer the ZUL probe may run the MC (ICD-1) firmware: the MC rate handshake,
+    // its initialisation and its version word. The firmware type stays 0.
     bool ProbeMcFirmware(Session& s, std::string& text) {
         s.FirmwareText.clear();
-        text = "Cannot detect ICD type";
+        try {
+            s.mc.ChangeBaud(19200);
+            s.mc.InitIcd(500);
+            s.FirmwareText = "MC " + GetMcFirmwareVersion(s, 500);
+            s.ProcessorText.clear();
+            return true;
+        } catch (const EICDCannotChangeBaudRate&) {
+            text = "Cannot detect ICD type";
+        } catch (const EICDnoresponse&) {
+            text = "No response from icd, check connection and power to icd";
+        } catch (const EICDException& e) {
+            text = e.Message();
+        }
         return false;
+    }
+
+    // The MC firmware's version word as "major.minor": the high byte in hexadecimal, the low seven bits
+    // as two hexadecimal digits.
+    static std::string GetMcFirmwareVersion(Session& s, uint32_t timeoutMs) {
+        try {
+            const uint16_t word = s.mc.FirmwareVersion(timeoutMs);
+            char b[16];
+            std::snprintf(b, sizeof b, "%x.%.2x", word >> 8, word & 0x7F);
+            return b;
+        } catch (EICDException& e) {
+            e.Prefix("Could not get the firmware version: ");
+            throw;
+        }
     }
 
     bool Options(Session& s, std::vector<std::string>& lines) override {

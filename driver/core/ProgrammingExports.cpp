@@ -101,8 +101,23 @@ uint8_t DBG_DOWNLOAD_TO_TARGET(const uint8_t* fileName, uint8_t* debugMode, TDbg
     const std::string file = ReadShortString(fileName);
     return guarded("DBG_DOWNLOAD_TO_TARGET", kBusy | kConnected, errMsg, maxLen, [&](Session& s, std::string& text) {
         if (s.FirmwareType == 0) {
-            text = "Current ICD type does not support this operation";
-            return false;
+            // A unit with MC firmware programs the target over its own protocol, without debugging.
+            try {
+                s.mc.ResetIcd();
+                auto chip = std::make_shared<TFMCTARGET>();
+                chip->Attach(&s);
+                std::string information;
+                if (!chip->LoadHexFile(file, information, text) || !text.empty()) {
+                    if (text.empty()) text = "Could not open file: " + file;
+                    return false;
+                }
+                if (debugMode) *debugMode = 0;
+                chip->ProgramAll(Progress{progressProc}, true, true);
+                return true;
+            } catch (const EICDException& e) {
+                text = e.Message();
+                return false;
+            }
         }
         try {
             const Progress progress{progressProc};

@@ -17,6 +17,7 @@
 #include "DeviceDatabase.h"
 #include "DriverBuild.h"
 #include "LinkLayer.h"
+#include "McProtocol.h"
 #include "VerificationResults.h"
 #include "ZulCommands.h"
 
@@ -69,6 +70,7 @@ public:
     TDebugLog log;
     ZulLink link;
     ZulCommands zul;
+    McProtocol mc{*this};
     DeviceDatabase devices;
     TGetPic chips{devices};
     TVerificationResults verification;

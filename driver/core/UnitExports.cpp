@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -53,6 +54,19 @@ std::string calibrationProgram(const std::string& part) {
     if (part == "PIC12F675" || part == "PIC12F629") return "zuldbgpic12f629_675-calib.hex";
     if (part == "PIC16F630" || part == "PIC16F676") return "zuldbgpic16f630_676-calib.hex";
     return {};
+}
+
+// Where a calibration program is: the utilities folder of the installation the host program runs
+// from, else the folder of the device database the session reads (the same utilities folder when the
+// host gave it through DBG_SET_DIRECTORY, and the only one when the host runs outside an installation).
+std::string calibrationProgramPath(Session& s, const std::string& name) {
+    const std::string installed = zul::GetUtilsDir() + name;
+    if (std::filesystem::exists(installed)) return installed;
+    const std::string& database = s.devices.deviceFile();
+    const size_t slash = database.find_last_of('/');
+    if (slash == std::string::npos) return installed;
+    const std::string beside = database.substr(0, slash + 1) + name;
+    return std::filesystem::exists(beside) ? beside : installed;
 }
 
 // Runs program (no shell) and waits for it, calling idle once a second; false with text when it could
@@ -143,10 +157,23 @@ uint8_t DBG_CALIBRATE_TARGET(uint16_t* calWord, double* mhz, uint8_t* errMsg, in
             std::string program;
             if (mode == 0) {
                 const std::string name = calibrationProgram(chip->PartName());
-                if (!name.empty()) program = zul::GetUtilsDir() + name;
+                if (!name.empty()) program = calibrationProgramPath(s, name);
             }
             auto debug = std::dynamic_pointer_cast<TDebugCapable>(chip);
             if (!debug) throw EICDException("Cannot calibrate target that does not support debugging");
+            // The erases on the way clear the part's factory band-gap bits (12-13 of the configuration
+            // word) with the rest; they are read first and carried into each calibration configuration.
+            Bytes factory;
+            chip->ReadProgramBytes(0x2007, 2, factory);
+            const unsigned factoryBits = factory.size() < 2 ? 0x3000
+                                                            : (static_cast<uint8_t>(factory[0]) | static_cast<uint8_t>(factory[1]) << 8) & 0x3000;
+            auto keepFactoryBits = [&] {
+                if (chip->ConfigImage.Data.size() < 2) return;
+                const unsigned image = static_cast<uint8_t>(chip->ConfigImage.Data[0]) | static_cast<uint8_t>(chip->ConfigImage.Data[1]) << 8;
+                const unsigned kept = image & (factoryBits | 0x0FFF);
+                chip->ConfigImage.Data[0] = static_cast<char>(kept & 0xFF);
+                chip->ConfigImage.Data[1] = static_cast<char>(kept >> 8);
+            };
             if (mode != 1) {
                 std::shared_ptr<IFileLoader> loader = program.empty() ? nullptr : GetFileLoader().FindLoader(program);
                 if (!loader) {
@@ -172,6 +199,7 @@ uint8_t DBG_CALIBRATE_TARGET(uint16_t* calWord, double* mhz, uint8_t* errMsg, in
                 debug->SetCalibrationConfig();
                 chip->KeepFactoryConfigBits();
                 debug->PrepareCalibrationProgram();
+                keepFactoryBits();
                 debug->DownloadDebugExecutive(Progress{}, false, chip->PartName().find("PIC18") != std::string::npos,
                                               100, 0, 100, 0, false);
                 chip->WriteConfig();
@@ -181,6 +209,7 @@ uint8_t DBG_CALIBRATE_TARGET(uint16_t* calWord, double* mhz, uint8_t* errMsg, in
             double clock = 0;
             debug->Calibrate(word, clock);
             debug->PrepareCalibrationProgram();
+            keepFactoryBits();
             const Bytes bytes{static_cast<char>(word & 0xFF), static_cast<char>(word >> 8)};
             chip->WriteProgramBytes(Progress{}, "", bytes, 1023);
             Bytes back;
@@ -231,12 +260,36 @@ uint8_t DBG_UPDATE_FIRMWARE(const uint8_t* fileName, TDbgProgressProc progressPr
     return guarded("DBG_UPDATE_FIRMWARE", kBusy | kConnected, errMsg, maxLen, [&](Session& s, std::string& text) {
         try {
             if (s.FirmwareType == 0) {
-                // The units still running the ICD-1 firmware are reloaded over their own protocol,
-                // which this driver does not speak.
-                text = "The current device does not support this operation";
-                return false;
+                s.mc.ResetIcd();
+                if (THEXLoader::HasTrailingComment(file) && lower(fileNamePart(file)) != "booload.hex") {
+                    // A maker's firmware file: the boot loader first, over the MC protocol; the unit then
+                    // runs it and takes the file over the ZUL road.
+                    TDbgShortString boot{}, settings{}, err{};
+                    WriteShortString(boot, s.app.ExeFolder() + "booload.hex", 255);
+                    s.ClearBusy();
+                    const bool loaded = DBG_UPDATE_FIRMWARE(boot, progressProc, err, 255) != 0;
+                    s.SetBusy("DBG_UPDATE_FIRMWARE");
+                    if (!loaded) {
+                        text = ReadShortString(err);
+                        return false;
+                    }
+                    WriteShortString(settings, s.SavedSettings, 255);
+                    s.ClearBusy();
+                    const bool established = DBG_ESTABLISH_COMMUNICATION(settings, err, 255) != 0;
+                    s.SetBusy("DBG_UPDATE_FIRMWARE");
+                    if (!established) {
+                        text = ReadShortString(err);
+                        return false;
+                    }
+                    s.ClearBusy();
+                    const bool updated = DBG_UPDATE_FIRMWARE(fileName, progressProc, err, 255) != 0;
+                    s.SetBusy("DBG_UPDATE_FIRMWARE");
+                    if (!updated) text = ReadShortString(err);
+                    return updated;
+                }
+            } else {
+                s.RecoverIcdLink();
             }
-            s.RecoverIcdLink();
             auto chip = s.chips.GetIcdChip(s.FirmwareType);
             auto zulIcd = std::dynamic_pointer_cast<TFZULICD>(chip);
             if (zulIcd) {

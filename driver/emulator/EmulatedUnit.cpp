@@ -1,6 +1,7 @@
 #include "EmulatedUnit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace zul::emu {
@@ -70,12 +71,20 @@ void EmulatedUnit::restart() {
     baud = 19200;
     rx_ = Rx::Idle;
     frame_.clear();
-    debugMode = bootMode = running = false;
+    debugMode = bootMode = running = calibrating_ = false;
     streamMode_ = false;
     userInput_.clear();
     vppOn = false;
     lastReply_.clear();
     currentCmd_ = 0;
+    mcLine_.clear();
+    mcMode_ = McMode::None;
+    if (mcFirmware && mcImageWritten) {
+        // The reloaded image is the ZUL boot loader: it starts asking for its firmware.
+        mcFirmware = false;
+        needsReload = true;
+    }
+    if (mcFirmware) return;  // the MC firmware sends no start-up packet
     send(faults.garbageAfterReset);
     sendReply(needsReload ? 0xB1 : 0x90, Bytes{static_cast<char>(major), static_cast<char>(minor),
                                              static_cast<char>(hardwareType)});
@@ -125,6 +134,10 @@ void EmulatedUnit::transmitLastReply() {
 void EmulatedUnit::FromPc(const Bytes& bytes, int pcBaud) {
     for (char c : bytes) {
         if (inReset_) return;
+        if (mcFirmware) {
+            mcFromPc(static_cast<uint8_t>(c), pcBaud);
+            continue;
+        }
         uint8_t v = static_cast<uint8_t>(c);
         if (pcBaud != baud) v = garble(v);
         switch (rx_) {
@@ -236,7 +249,8 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
         return a;
     };
     if (bootMode && cmd != 0x32 && cmd != 0x33) return refuse();
-    if (isDebuggerCommand(cmd) && !debugMode) return refuse();
+    if (isDebuggerCommand(cmd) && !debugMode && !(calibrating_ && (cmd == 0x60 || cmd == 0x61 || cmd == 0x66)))
+        return refuse();
     const uint32_t a2 = b(p, 0) | b(p, 1) << 8;
     const uint32_t a3 = a2 | static_cast<uint32_t>(b(p, 2)) << 16;
     switch (cmd) {
@@ -295,6 +309,7 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
         needsReload = false;
         return restart();
     case 0x40:
+        calibrating_ = false;
         vppOn = true;
         vppMode = b(p, 0);
         return done();
@@ -372,6 +387,11 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
         streamMode_ = false;
         return targetStatus(0);
     case 0x51:
+        if (!debugMode && calibrationProgramWritten()) {
+            // A calibration program starts: the unit counts its clock and sets its OSCCAL.
+            loadSimulation();
+            calibrating_ = sim_ != nullptr;
+        }
         running = true;
         streamMode_ = false;
         hardwareBreak_ = 0xFFFFFFFF;  // released: the program runs on its own
@@ -379,6 +399,7 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
         lastAdvanceMs_ = clock_.nowMs();
         return targetStatus(1);
     case 0x52:
+        calibrating_ = false;
         running = false;
         streamMode_ = false;
         if (socket) {
@@ -456,12 +477,11 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
         // The count that 32 / count x base gives the target's clock for this unit's hardware type.
         const uint8_t type = hardwareType & 0xE0;
         const double base = (type == 0x20 || type == 0x40) ? 20 : (type == 0x60 || type == 0xA0) ? 40 : 3.68;
-        // On a part with an internal oscillator the clock follows its calibration register: 4 MHz at
-        // the factory value, 0.1 % more for each step above it.
+        // A part running on its internal oscillator: the clock gpsim gives its calibration register.
         double mhz = targetMhz;
         if (socket && socket->part.osccalAddress != 0) {
-            const int factory = socket->part.calibrationWord & 0xFF;
-            mhz = 4.0 * (1.0 + (sim_->ReadRam(socket->part.osccalAddress) - factory) / 1000.0);
+            const double internal = sim_->InternalClockMhz(socket->part.osccalAddress);
+            if (internal > 0) mhz = internal;
         }
         const long count = std::lround(32.0 * base / mhz);
         const uint16_t c = static_cast<uint16_t>(std::clamp<long>(count, 1, 0xFFFF));
@@ -470,6 +490,72 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
     default:
         return refuse();
     }
+}
+
+// The calibration programs run the internal oscillator with its clock on the CLKOUT pin (oscillator
+// bits 101 of the configuration word) on a part with a calibration register.
+bool EmulatedUnit::calibrationProgramWritten() const {
+    return socket && !socket->part.pic18 && socket->part.osccalAddress != 0 && (socket->Word(0x2007) & 0x7) == 0x5;
+}
+
+// --- MC firmware ---
+
+void EmulatedUnit::mcFromPc(uint8_t v, int pcBaud) {
+    if (v == 'U' && (pcBaud == 19200 || pcBaud == 57600)) {
+        baud = pcBaud;  // the MC firmware takes the rate of the "U" it hears
+        send(Bytes(1, 'u'));
+        return;
+    }
+    if (pcBaud != baud) v = garble(v);
+    if (v == '$') {
+        mcLine_ = "$";
+    } else if (v == '\r') {
+        if (mcLine_.size() == 5) mcCommand(static_cast<uint16_t>(std::stoul(mcLine_.substr(1), nullptr, 16)));
+        mcLine_.clear();
+    } else if (!mcLine_.empty() && std::isxdigit(v)) {
+        mcLine_ += static_cast<char>(v);
+    } else {
+        mcLine_.clear();
+    }
+}
+
+void EmulatedUnit::mcCommand(uint16_t w) {
+    mcCommands.push_back(w);
+    auto answer = [this](uint16_t r) { send(Bytes{static_cast<char>(r >> 8), static_cast<char>(r & 0xFF)}); };
+    if (mcMode_ == McMode::Unit && w < 0x4000) {
+        mcUnitMemory[mcAddress_++] = w;
+        return answer(w);
+    }
+    switch (w) {
+    case 0x6300: case 0x6356: case 0x6365: return answer(w);
+    case 0x6308:
+        if (mcMode_ == McMode::Unit) mcImageWritten = true;
+        [[fallthrough]];
+    case 0x7001: mcMode_ = McMode::None; return answer(w);
+    case 0x7005: case 0x7006: mcSelect_ = w; return answer(w);
+    case 0x7000: case 0x7020: return answer(w);
+    case 0x7F00: return answer(mcVersion);
+    default: break;
+    }
+    if ((w & 0xE000) == 0x2000) {
+        mcAddress_ = w & 0x1FFF;
+        mcMode_ = mcSelect_ == 0x7006 ? McMode::Data : McMode::Program;
+        return answer(w);
+    }
+    if ((w & 0xE000) == 0x4000) {
+        mcAddress_ = w & 0x1FFF;
+        mcMode_ = McMode::Unit;
+        return answer(w);
+    }
+    if ((w & 0x8000) && mcMode_ == McMode::Program) {
+        mcTargetProgram[mcAddress_++] = w & 0x3FFF;
+        return answer(w & 0x3FFF);
+    }
+    if ((w & 0x8000) && mcMode_ == McMode::Data) {
+        mcTargetData[mcAddress_++] = static_cast<uint8_t>(w & 0xFF);
+        return answer(static_cast<uint16_t>(0x3F00 + (w & 0xFF)));
+    }
+    answer(0xFFFF);  // a word the firmware does not take
 }
 
 uint16_t EmulatedUnit::breakWord() const { return socket && socket->part.pic18 ? 0x00E0 : 0x0061; }

@@ -99,6 +99,8 @@ public:
     // --- the debug side: the socket part's program run by gpsim after 0x52 ---
     // The simulated target of the last 0x52; none before, and for parts gpsim does not model.
     GpsimTarget* Simulated() const { return sim_.get(); }
+    // The last signal-state block (0x14): port A, B, C directions, then their data.
+    const std::array<uint8_t, 6>& SignalStates() const { return signalBlock_; }
     // Runs a running target for the time passed since the last call (TakeDue calls it).
     void Advance();
 
@@ -114,6 +116,20 @@ public:
     // The firmware image the boot loader received since the last 0x31: each 0x32 block as it came
     // (its address, then its data).
     std::vector<std::pair<uint32_t, Bytes>> firmwareBlocks;
+
+    // MC (ICD-1) firmware in place of the ZUL firmware: "U" is answered "u" at 19200 and 57600 baud;
+    // commands are "$", four hexadecimal digits and CR, answered with a word (high byte first). The
+    // echo commands (0x6300, 0x6308, 0x6356, 0x6365, 0x7001, 0x7005, 0x7006) echo; 0x7000, 0x7020 and
+    // the address commands (0x2000 | a: target, 0x4000 | a: unit memory) answer their own word; 0x7F00
+    // answers mcVersion. After 0x7005 (program) or 0x7006 (data EEPROM) and an address, 0x8000 | w
+    // writes the target and answers w (data: byte b answered 0x3F00 + b); after 0x4000 | a, every word
+    // below 0x4000 is a word of the unit's own memory, echoed. No start-up packet.
+    bool mcFirmware = false;
+    uint16_t mcVersion = 0x0205;
+    std::map<uint32_t, uint16_t> mcTargetProgram, mcUnitMemory;
+    std::map<uint32_t, uint8_t> mcTargetData;
+    std::vector<uint16_t> mcCommands;  // every command word received
+    bool mcImageWritten = false;       // a unit-memory write ended: the next start runs the ZUL boot loader
     uint32_t pc = 0;
 
 private:
@@ -129,6 +145,12 @@ private:
     void transmitLastReply();
     void frameComplete();
     void run(uint8_t cmd, const Bytes& p);
+    void mcFromPc(uint8_t byte, int pcBaud);
+    void mcCommand(uint16_t word);
+    std::string mcLine_;
+    enum class McMode { None, Program, Data, Unit } mcMode_ = McMode::None;
+    uint16_t mcSelect_ = 0;  // 0x7005 or 0x7006: what the next address command starts
+    uint32_t mcAddress_ = 0;
     bool faultApplies() const;
     Bytes readTargetRom(uint32_t address, uint8_t count);
     void targetStatus(uint8_t status);
@@ -136,6 +158,7 @@ private:
     void haltSimulation();
     void writeDebugRom(uint32_t address, const Bytes& data);
     uint16_t breakWord() const;
+    bool calibrationProgramWritten() const;
     void sendStream(const Bytes& bytes);
 
     drv::Clock& clock_;
@@ -161,6 +184,7 @@ private:
     uint32_t hardwareBreak_ = 0;             // the address of the last 0x54
     bool streamMode_ = false;                // a run with the user stream on (0x54 flag 1)
     bool firstStep_ = false;                 // the run's first instruction ignores a flash break under it
+    bool calibrating_ = false;               // a calibration program runs: 0x60, 0x61 and 0x66 reach it
     uint64_t lastAdvanceMs_ = 0;
     size_t stackBytesReported_ = 0;          // bytes of return addresses the PC's mirror holds
     std::deque<uint8_t> userInput_;          // bytes the PC sent for the target program

@@ -63,7 +63,22 @@ uint16_t GpsimTarget::ProgramWord(uint32_t index) const {
         impl_->cpu->get_program_memory_at_address(static_cast<unsigned>(impl_->cpu->map_pm_index2address(index))));
 }
 
-void GpsimTarget::SetConfigWord(uint32_t address, uint16_t word) { impl_->cpu->set_config_word(address, word); }
+void GpsimTarget::SetConfigWord(uint32_t address, uint16_t word) {
+    impl_->cpu->set_config_word(address, word);
+    configuredHz_ = impl_->cpu->get_frequency();
+}
+
+// gpsim 0.31 scales the processor's current clock on every write of OSCCAL rather than the
+// oscillator's own 4 MHz, so two writes of one value give two clocks. The clock is therefore worked
+// out afresh from the configured one and the register's value, with gpsim's own law.
+double GpsimTarget::InternalClockMhz(uint32_t osccalAddress) {
+    auto* calibration = dynamic_cast<OSCCAL*>(impl_->cpu->rma.get_register(osccalAddress));
+    if (!calibration || calibration->base_freq <= 0 || configuredHz_ <= 0) return 0;
+    calibration->base_freq = static_cast<float>(configuredHz_);
+    impl_->cpu->set_frequency(configuredHz_);
+    calibration->put(calibration->get_value());
+    return impl_->cpu->get_frequency() / 1e6;
+}
 
 uint32_t GpsimTarget::EepromSize() const {
     EEPROM* e = impl_->pic->get_eeprom();

@@ -52,12 +52,17 @@ public:
     // pin of it from outside.
     bool PortBit(uint32_t portAddress, int bit) const;
     void DrivePortBit(uint32_t portAddress, int bit, bool level);
+    // The clock of the part's internal oscillator in MHz as gpsim sets it from the oscillator
+    // calibration register at osccalAddress; 0 when the configuration does not run the part on its
+    // internal oscillator or the part has no such register.
+    double InternalClockMhz(uint32_t osccalAddress);
 
 private:
     GpsimTarget() = default;
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool pic18_ = false;
+    double configuredHz_ = 0;  // the clock the configuration word chose
 };
 
 }  // namespace zul::emu

@@ -410,6 +410,64 @@ TEST(Debugging, CalibrationFindsTheValueOfFourMegahertz) {
     }
 }
 
+// DBG_CALIBRATE_TARGET on each part of the calibration programs, on both roads: Mode 0 downloads the
+// part's calibration program from utils/ and releases it, Mode 1 downloads the debug executive of
+// style 7. Either way the search ends at the OSCCAL value where gpsim's internal clock reads 4 MHz and
+// the last program word holds the RETLW of it (a download left 0x3455 there first).
+TEST(Debugging, CalibrationOfTheFourPartsOnBothRoads) {
+    for (const char* part : {"PIC12F629", "PIC12F675", "PIC16F630", "PIC16F676"}) {
+        for (uint8_t mode : {0, 1}) {
+            SCOPED_TRACE(std::string(part) + " mode " + std::to_string(mode));
+            DebugRig r(part);
+            std::string name(part + 3);
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+            const std::string hex =
+                r.assemble(" list p=" + name + "\n __config 0x31C4\n org 0\n goto 0\n org 0x3FF\n retlw 0x55\n end\n");
+            TDbgShortString file{}, e{};
+            WriteShortString(file, hex, 255);
+            uint8_t debugMode = 0;
+            ASSERT_TRUE(DBG_DOWNLOAD_TO_TARGET(file, &debugMode, nullptr, e, 255)) << text(e);
+            ASSERT_EQ(r.unit().socket->Word(0x3FF), 0x3455);
+            uint16_t word = 0;
+            double mhz = 0;
+            ASSERT_TRUE(DBG_CALIBRATE_TARGET(&word, &mhz, e, 255, mode)) << text(e);
+            EXPECT_EQ(word, 0x3480);
+            EXPECT_EQ(mhz, 4.0);
+            EXPECT_EQ(r.unit().socket->Word(0x3FF), 0x3480);
+            ASSERT_NE(r.unit().Simulated(), nullptr);
+            const uint8_t osccal = r.unit().Simulated()->ReadRam(0x90);
+            EXPECT_EQ(osccal & 0xFC, 0x80);
+            // the calibration configuration (internal oscillator, no CLKOUT) with the factory band-gap
+            // bits (10 on the emulated part), which the erases on the way cleared
+            EXPECT_EQ(r.unit().socket->Word(0x2007), 0x2184);
+        }
+    }
+}
+
+// The executive of style 7 reads OSCCAL where the part has it, and the valid-RAM map marks it.
+TEST(Debugging, TheSmallFlashPartsReadTheirCalibrationRegister) {
+    DebugRig r("PIC12F675");
+    r.start(r.assemble(" list p=12f675\n __config 0x31C4\n org 0\n bsf 3,5\n movlw 0x64\n movwf 0x90\n"
+                       "loop: goto loop\n end\n"));
+    for (int i = 0; i < 3; ++i) r.step();
+    EXPECT_EQ(static_cast<uint8_t>(r.readRam(0x90, 1)[0]), 0x64);
+    EXPECT_EQ(r.validRam(0x90, 1)[0], 1);
+    // the executive's own bytes are not the program's
+    EXPECT_EQ(r.validRam(0x5C, 4), (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
+// A last program word that does not take the value found: the entry says so.
+TEST(Debugging, CalibrationWhoseWordIsNotWrittenFails) {
+    DebugRig r("PIC12F675");
+    r.unit().socket->stuckBits[0x3FF] = {0x0001, 0x0001};
+    uint16_t word = 0;
+    double mhz = 0;
+    TDbgShortString e{};
+    EXPECT_FALSE(DBG_CALIBRATE_TARGET(&word, &mhz, e, 255, 0));
+    EXPECT_EQ(text(e), "Calibration value was not written correctly");
+    EXPECT_EQ(word, 0x3480);
+}
+
 // The calibration entry refuses parts it has no calibration program for and parts the unit cannot
 // debug.
 TEST(Debugging, CalibrationEntryWithoutACalibrationProgram) {

@@ -214,3 +214,90 @@ TEST(SerialLibrary, DownloadsAGpasmHexAndUploadsItsImage) {
     ASSERT_TRUE(rig.lib.entry<decltype(DBG_UPLOAD_FROM_TARGET)>("DBG_UPLOAD_FROM_TARGET")(file, nullptr, err, 255)) << text(err);
     expectImageHeld(hexImage(hex), hexImage(dir + "back.hex"));
 }
+
+// The production tests through the serial build, against the unit and its test fixture on two
+// pseudo-terminals (the fixture on COM2, where it is without a TVKS.INI beside the host). Tests 3 and
+// 4 drive RTS and read CTS of the session's COM port, which a pseudo-terminal does not carry: the RTS
+// change is kept without reaching port B, and reading CTS fails with the port's own text.
+TEST(SerialLibrary, ProductionTestsAgainstTheUnitAndItsFixture) {
+    struct Result {
+        bool ok;
+        std::string error, version;
+        uint8_t current, analog0, analog1;
+    };
+    const std::string faultFile = settingsFolder() + "fixture-faults.txt";
+    writeFile(faultFile, "fixturewrong 1\nfixturecurrent 128\n");
+    for (const bool faulty : {false, true}) {
+        SCOPED_TRACE(faulty ? "faulty fixture" : "good fixture");
+        std::vector<std::string> arguments{"--pty", "--fixture"};
+        if (faulty) arguments.insert(arguments.end(), {"--faults", faultFile});
+        UnitProcess unit(arguments);
+        std::string fixture;
+        for (const std::string& line : unit.events())
+            if (line.rfind("fixture ", 0) == 0) fixture = line.substr(8);
+        ASSERT_FALSE(fixture.empty());
+        SerialRig rig("COM2=" + fixture + "\nCOM3=" + unit.path() + "\n");
+        std::string message;
+        ASSERT_TRUE(rig.establish(message)) << message;
+        auto run = [&](uint8_t test) {
+            TDbgShortString version{}, err{};
+            Result r{};
+            r.ok = rig.lib.entry<decltype(DBG_TEST_PRODUCTION)>("DBG_TEST_PRODUCTION")(
+                       test, 0x40, version, 255, &r.current, &r.analog0, &r.analog1, err, 255) != 0;
+            r.error = text(err);
+            r.version = text(version);
+            return r;
+        };
+        if (!faulty) {
+            Result r = run(1);
+            EXPECT_TRUE(r.ok) << r.error;
+            r = run(2);
+            EXPECT_TRUE(r.ok) << r.error;
+            EXPECT_EQ(r.version, "1.25");
+            r = run(3);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.error, "B4 did not reflect RTS when set high");
+            r = run(4);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.error, "Could not get COM port state");
+            r = run(5);
+            EXPECT_TRUE(r.ok) << r.error;
+            r = run(6);
+            EXPECT_TRUE(r.ok) << r.error;
+            EXPECT_EQ(r.analog0, 0xBF);
+            r = run(7);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.error, "Analog input 1 (0) was not in range");
+            r = run(8);
+            EXPECT_TRUE(r.ok) << r.error;
+            EXPECT_EQ(r.current, 58);
+        } else {
+            Result r = run(5);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.error, "The test fixture provided an incorrect response: *HLUH for test #0 the response should have "
+                               "been *HLUL rev2");
+            r = run(8);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.error, "The current(C=128 1238 ma) is not in range");
+            EXPECT_EQ(r.current, 0xD6);
+        }
+        // the session is still there after the tests
+        TDbgShortString err{};
+        uint8_t revision = 0;
+        EXPECT_TRUE(rig.lib.entry<decltype(DBG_READ_REVISION)>("DBG_READ_REVISION")(&revision, err, 255)) << text(err);
+    }
+}
+
+// A unit program with MC firmware: the serial build finds it through the MC rate handshake.
+TEST(SerialLibrary, EstablishesAUnitWithMcFirmware) {
+    UnitProcess unit({"--pty", "--mc"});
+    SerialRig rig("COM3=" + unit.path() + "\n");
+    std::string message;
+    ASSERT_TRUE(rig.establish(message)) << message;
+    auto options = std::make_unique<TDbgOptionList>();
+    int32_t count = 0;
+    ASSERT_TRUE(rig.lib.entry<decltype(DBG_GET_OPTIONS)>("DBG_GET_OPTIONS")(options.get(), &count));
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(text(options->slots[0]), "ICD F/W;SR;;MC 2.05;The version of the firmware in the ICD unit");
+    EXPECT_EQ(text(options->slots[1]).substr(0, 15), "Processor;SR;;;");
+}

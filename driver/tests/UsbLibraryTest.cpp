@@ -234,3 +234,69 @@ TEST(DriverLibraries, BothBuildsExportTheSameDeclaredEntries) {
                              "DBG_SEND_TARGET_INPUT", "DBG_SET_TARGET_OUTPUT"})
         EXPECT_TRUE(exported["zulicd"].count(name)) << name;
 }
+
+// The oscillator calibration of a 12F675 through the USB build and the unit program: the calibration
+// program of utils/ runs the internal oscillator, the search ends at the value where gpsim's clock is
+// 4 MHz, and the RETLW of it replaces whatever the last program word held (here a RETLW 0x55 that a
+// download left there).
+TEST(UsbLibrary, CalibratesA12F675ThroughTheUnitProgram) {
+    zul::testing::TempFolder folder;
+    UnitProcess unit({"--usb", folder / "unit.sock", "--part", "PIC12F675"});
+    setenv("ZULICD_USB_EMULATOR", unit.path().c_str(), 1);
+    UsbLibrary lib("zultvku_calibrate.so");
+    TDbgShortString dat{}, file{}, err{};
+    put(dat, ZUL_STAGE_DIR "/utils/devices.dat");
+    lib.entry<decltype(DBG_SET_DIRECTORY)>("DBG_SET_DIRECTORY")(dat);
+    std::string message;
+    ASSERT_TRUE(lib.establish(message)) << message;
+    const std::string hex = gpasmHex(folder.path(), "p", " list p=12f675\n __config 0x31C4\n org 0\n goto 0\n org 0x3FF\n retlw 0x55\n end\n");
+    put(file, hex);
+    uint8_t debugMode = 0;
+    ASSERT_TRUE(lib.entry<decltype(DBG_DOWNLOAD_TO_TARGET)>("DBG_DOWNLOAD_TO_TARGET")(file, &debugMode, nullptr, err, 255))
+        << text(err);
+    auto lastWord = [&] {
+        put(file, folder / "back.hex");
+        EXPECT_TRUE(lib.entry<decltype(DBG_UPLOAD_FROM_TARGET)>("DBG_UPLOAD_FROM_TARGET")(file, nullptr, err, 255)) << text(err);
+        const auto image = hexImage(folder / "back.hex");
+        return image.count(0x7FE) && image.count(0x7FF) ? image.at(0x7FE) | image.at(0x7FF) << 8 : -1;
+    };
+    ASSERT_EQ(lastWord(), 0x3455);
+
+    uint16_t word = 0;
+    double mhz = 0;
+    ASSERT_TRUE(lib.entry<decltype(DBG_CALIBRATE_TARGET)>("DBG_CALIBRATE_TARGET")(&word, &mhz, err, 255, 0)) << text(err);
+    EXPECT_EQ(word, 0x3480);
+    EXPECT_EQ(mhz, 4.0);
+    EXPECT_EQ(lastWord(), 0x3480);
+    lib.entry<decltype(DBG_DISCONNECT)>("DBG_DISCONNECT")(err, 255);
+    unsetenv("ZULICD_USB_EMULATOR");
+}
+
+// The production tests through the USB build against the unit program and its fixture (COM2, a
+// pseudo-terminal of the unit program): RTS reaches port B bit 4 and port B bit 5 drives CTS over the
+// USB interface's lines, the fixture reads the pins of each vector and the supply current.
+TEST(UsbLibrary, ProductionTestsAgainstTheUnitAndItsFixture) {
+    zul::testing::TempFolder folder;
+    UnitProcess unit({"--usb", folder / "unit.sock", "--fixture"});
+    std::string fixture;
+    for (const std::string& line : unit.events())
+        if (line.rfind("fixture ", 0) == 0) fixture = line.substr(8);
+    ASSERT_FALSE(fixture.empty());
+    folder.writeFile("qev.ini", "[Serial Ports]\nCOM2=" + fixture + "\n");
+    setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+    setenv("ZULICD_USB_EMULATOR", unit.path().c_str(), 1);
+    UsbLibrary lib("zultvku_production.so");
+    std::string message;
+    ASSERT_TRUE(lib.establish(message)) << message;
+    for (uint8_t test : {3, 4, 5, 8}) {
+        TDbgShortString version{}, err{};
+        uint8_t current = 0, analog0 = 0, analog1 = 0;
+        EXPECT_TRUE(lib.entry<decltype(DBG_TEST_PRODUCTION)>("DBG_TEST_PRODUCTION")(test, 0x40, version, 255, &current,
+                                                                                      &analog0, &analog1, err, 255))
+            << int(test) << ": " << text(err);
+        if (test == 8) EXPECT_EQ(current, 58);
+    }
+    TDbgShortString err{};
+    lib.entry<decltype(DBG_DISCONNECT)>("DBG_DISCONNECT")(err, 255);
+    unsetenv("ZULICD_USB_EMULATOR");
+}

@@ -1,12 +1,12 @@
 // utils/zulunit: the emulated debugger unit as a program, for the driver's builds and for users who try
 // the programmer without hardware.
 //
-//   zulunit --pty [--part NAME] [--faults FILE] [--pace] [--clock MHZ] [--type N]
+//   zulunit --pty [--part NAME] [--faults FILE] [--pace] [--clock MHZ] [--type N] [--fixture] [--mc]
 //       serves the serial build on a pseudo-terminal; prints the slave's path as its first line (map it
 //       to a COM port in [Serial Ports] of qev.ini). The PC's rate is read from the terminal; bytes
 //       sent at another rate than the unit's arrive corrupted. A pty carries no DTR, so the unit
 //       restarts whenever the PC opens the port, 500 ms after the last open.
-//   zulunit --usb PATH [--part NAME] [--faults FILE] [--pace] [--clock MHZ] [--type N]
+//   zulunit --usb PATH [--part NAME] [--faults FILE] [--pace] [--clock MHZ] [--type N] [--fixture] [--mc]
 //       serves the USB build's emulator back end (ZULICD_USB_EMULATOR=PATH) on a Unix socket.
 //
 // --part NAME puts that part (from utils/devices.dat) in the target socket; --faults FILE reads a
@@ -16,7 +16,13 @@
 // receives during a reload (its address and data in hexadecimal). --clock MHZ is the target program's
 // clock on the debug side (20). --type N is the unit's hardware type and revision byte (0x40 unless given;
 // 0xC0 and above: a unit that cannot tell its kind).
+// --fixture adds the production-test fixture on a pseudo-terminal of its own (9600 baud; map it to the
+// fixture's COM port): its path is the event "fixture PATH" right after the first line. The fault file's
+// "fixturesilent", "fixturewrong" and "fixturecurrent N" make it silent, answer wrong letters, or read
+// N for the supply current (250 unless given). --mc makes the unit run MC (ICD-1) firmware instead of
+// the ZUL firmware (README.md of the emulator).
 #include "EmulatedUnit.h"
+#include "TestFixture.h"
 #include "LineSpeed.h"
 #include "UnitSocket.h"
 
@@ -33,6 +39,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <poll.h>
 #include <sstream>
 #include <string>
@@ -67,6 +74,10 @@ struct Options {
     double clockMhz = 20.0;
     int unplugOn = 0;  // the USB unit is unplugged once, right after running a frame of this command
     int hardwareType = -1;  // --type: the unit's hardware type and revision byte, when given
+    bool fixture = false;
+    bool mc = false;
+    bool fixtureSilent = false, fixtureWrong = false;
+    long fixtureCurrent = 250;
 };
 
 // The fault file: "name value" lines; '#' starts a comment.
@@ -115,6 +126,9 @@ bool readFaults(const std::string& path, emu::FaultPlan& plan, Options& options,
         else if (name == "status") plan.forceStatus = static_cast<int>(value);
         else if (name == "refuserate") plan.refuseRate = static_cast<int>(value);
         else if (name == "unplug") options.unplugOn = static_cast<int>(value);
+        else if (name == "fixturesilent") options.fixtureSilent = value != 0;
+        else if (name == "fixturewrong") options.fixtureWrong = value != 0;
+        else if (name == "fixturecurrent") options.fixtureCurrent = value;
         else {
             error = path + ":" + std::to_string(number) + ": unknown fault " + name;
             return false;
@@ -210,9 +224,48 @@ struct Watcher {
     }
 };
 
+// The production-test fixture on a pseudo-terminal of its own; served on every turn of the loops.
+class FixturePty {
+public:
+    FixturePty(const emu::EmulatedUnit& unit, const Options& options) : fixture_(unit) {
+        fixture_.silent = options.fixtureSilent;
+        fixture_.wrongLetters = options.fixtureWrong;
+        fixture_.currentReading = std::to_string(options.fixtureCurrent);
+    }
+    ~FixturePty() {
+        if (own_ >= 0) ::close(own_);
+        if (master_ >= 0) ::close(master_);
+    }
+    bool open() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return false;
+        path_ = ptsname(master_);
+        own_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        struct termios t;
+        if (own_ < 0 || tcgetattr(own_, &t) != 0) return false;
+        cfmakeraw(&t);
+        tcsetattr(own_, TCSANOW, &t);
+        drv::SetLineSpeed(own_, 9600);
+        return true;
+    }
+    const std::string& path() const { return path_; }
+    void serve() {
+        char buffer[256];
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n <= 0) return;
+        const Bytes answer = fixture_.FromPc(Bytes(buffer, static_cast<size_t>(n)));
+        if (!answer.empty() && ::write(master_, answer.data(), answer.size()) < 0) return;
+    }
+
+private:
+    emu::TestFixture fixture_;
+    int master_ = -1, own_ = -1;
+    std::string path_;
+};
+
 // ------------------------------------------------------------------------------------------ --pty
 
-int servePty(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options) {
+int servePty(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options, FixturePty* fixture) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
         std::fprintf(stderr, "zulunit: cannot create a pseudo-terminal: %s\n", std::strerror(errno));
@@ -236,6 +289,7 @@ int servePty(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options)
         return 1;
     }
     event(slave);
+    if (fixture) event("fixture " + fixture->path());
     unit.SetDtr(false);  // no PC yet: the unit waits for the first open
     Watcher watcher;
     Outgoing out(options.pace);
@@ -273,6 +327,7 @@ int servePty(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options)
             if (n > 0) unit.FromPc(Bytes(buffer, static_cast<size_t>(n)), pcBaud);
         }
         watcher.check(unit);
+        if (fixture) fixture->serve();
         out.add(unit.TakeDue(pcBaud), exactMs(), unit.baud);
         const Bytes ready = out.take(exactMs());
         if (!ready.empty() && ::write(master, ready.data(), ready.size()) < 0 && errno != EAGAIN) break;
@@ -290,7 +345,7 @@ struct Client {
     Bytes rx;  // due bytes taken from the unit, waiting for a read
 };
 
-int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options) {
+int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options, FixturePty* fixture) {
     namespace us = emu::unitsocket;
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     struct sockaddr_un address{};
@@ -307,6 +362,7 @@ int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options)
         return 1;
     }
     event(options.socketPath);
+    if (fixture) event("fixture " + fixture->path());
     unit.SetDtr(false);
     std::vector<Client> clients;
     Watcher watcher;
@@ -315,6 +371,7 @@ int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options)
         std::vector<struct pollfd> fds{{listener, POLLIN, 0}};
         for (const Client& c : clients) fds.push_back({c.fd, POLLIN, 0});
         ::poll(fds.data(), fds.size(), 2);
+        if (fixture) fixture->serve();
         const uint64_t now = clock.nowMs();
         if (fds[0].revents & POLLIN) {
             const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -387,8 +444,13 @@ int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options)
             case us::kDtr:
                 if (c.opened) unit.SetDtr(!p.empty() && p[0] != 0);
                 break;
-            case us::kRts: break;
-            case us::kModem: answer = std::string(1, static_cast<char>(c.opened ? 0x30 : 0)); break;
+            case us::kRts:
+                if (c.opened) unit.SetRts(!p.empty() && p[0] != 0);
+                break;
+            case us::kModem:
+                // DSR while open; CTS as the unit drives it (port B bit 5)
+                answer = std::string(1, static_cast<char>(c.opened ? 0x20 | (unit.Cts() ? 0x10 : 0) : 0));
+                break;
             default: status = 4;
             }
             if (!us::SendMessage(c.fd, status, answer)) gone.push_back(c.fd);
@@ -415,7 +477,8 @@ int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options)
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: zulunit --pty | --usb SOCKET [--part NAME] [--faults FILE] [--pace] [--clock MHZ] [--type N]\n");
+                 "usage: zulunit --pty | --usb SOCKET [--part NAME] [--faults FILE] [--pace] [--clock MHZ] [--type N] "
+                 "[--fixture] [--mc]\n");
     return 2;
 }
 
@@ -452,6 +515,8 @@ int main(int argc, char** argv) {
             if (end == type.c_str() || *end != 0 || value > 0xFF) return usage();
             options.hardwareType = static_cast<int>(value);
         } else if (a == "--pace") options.pace = true;
+        else if (a == "--fixture") options.fixture = true;
+        else if (a == "--mc") options.mc = true;
         else return usage();
     }
     // Events keep the original standard output; the library's prints go to standard error.
@@ -471,6 +536,7 @@ int main(int argc, char** argv) {
     drv::SteadyClock clock;
     emu::EmulatedUnit unit(clock);
     unit.targetMhz = options.clockMhz;
+    unit.mcFirmware = options.mc;
     if (options.hardwareType >= 0) {
         unit.hardwareType = static_cast<uint8_t>(options.hardwareType);
         unit.eeprom[0] = unit.hardwareType;
@@ -484,5 +550,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zulunit: %s\n", error.c_str());
         return 2;
     }
-    return options.mode == Options::Pty ? servePty(unit, clock, options) : serveUsb(unit, clock, options);
+    std::unique_ptr<FixturePty> fixture;
+    if (options.fixture) {
+        fixture = std::make_unique<FixturePty>(unit, options);
+        if (!fixture->open()) {
+            std::fprintf(stderr, "zulunit: cannot create the fixture's pseudo-terminal\n");
+            return 1;
+        }
+    }
+    return options.mode == Options::Pty ? servePty(unit, clock, options, fixture.get())
+                                        : serveUsb(unit, clock, options, fixture.get());
 }
