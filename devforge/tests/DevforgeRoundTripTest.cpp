@@ -85,7 +85,7 @@ TEST(DevforgeRoundTrip, EveryRecordOpenedAndSavedUnchangedLeavesTheFileByteIdent
         return true;
     });
     ASSERT_EQ(partNames.size(), 514u);
-    ASSERT_EQ(styleNames.size(), 2u);
+    ASSERT_EQ(styleNames.size(), 3u);
     ASSERT_EQ(memoryNames.size(), 1u);
 
     for (const std::string& name : partNames) {

@@ -97,14 +97,14 @@ TEST_F(DevforgeWindowsTest, TheMainWindowListsTheRecordsOfEachMode) {
     SaveGrab(main, QStringLiteral("devforge-main-parts"));
 
     Click(main.modeButton(ListMode::DebuggerStyles));
-    EXPECT_EQ(Items(main.list()), (QStringList{QStringLiteral("ICDC"), QStringLiteral("ICDF")}));
+    EXPECT_EQ(Items(main.list()), (QStringList{QStringLiteral("ICDC"), QStringLiteral("ICDF"), QStringLiteral("ICDG")}));
     SaveGrab(main, QStringLiteral("devforge-main-icd"));
     Click(main.modeButton(ListMode::MemoryDevices));
     EXPECT_EQ(main.list()->count(), 0);
 
     windows.reset();
     DeviceTableWindow& icd = make({false, ListMode::DebuggerStyles}).main();  // "+ICD"
-    EXPECT_EQ(Items(icd.list()), (QStringList{QStringLiteral("ICDC"), QStringLiteral("ICDF")}));
+    EXPECT_EQ(Items(icd.list()), (QStringList{QStringLiteral("ICDC"), QStringLiteral("ICDF"), QStringLiteral("ICDG")}));
 }
 
 TEST_F(DevforgeWindowsTest, CopyInIcdStylesWithTheAnswerDStoresIcdd) {
@@ -122,7 +122,7 @@ TEST_F(DevforgeWindowsTest, CopyInIcdStylesWithTheAnswerDStoresIcdd) {
     });
     QTest::mouseClick(main.copyButton(), Qt::LeftButton);
     EXPECT_EQ(caption, QStringLiteral("ICD Information "));
-    EXPECT_EQ(Items(main.list()), (QStringList{QStringLiteral("ICDC"), QStringLiteral("ICDF"), QStringLiteral("ICDD")}));
+    EXPECT_EQ(Items(main.list()), (QStringList{QStringLiteral("ICDC"), QStringLiteral("ICDF"), QStringLiteral("ICDG"), QStringLiteral("ICDD")}));
     DeviceFileRecord copy = record("@ICDD");
     copy.setName("@ICDC");
     EXPECT_EQ(copy, record("@ICDC"));
@@ -136,7 +136,7 @@ TEST_F(DevforgeWindowsTest, DeleteFreesExactlyTheSelectedRecord) {
     presenter.answers = {MessageAnswer::Yes};
     QTest::mouseClick(main.deleteButton(), Qt::LeftButton);
     EXPECT_EQ(presenter.messages, (std::vector<std::string>{"Confirm: Delete ICDF?"}));
-    EXPECT_EQ(Items(main.list()), (QStringList{QStringLiteral("ICDC")}));
+    EXPECT_EQ(Items(main.list()), (QStringList{QStringLiteral("ICDC"), QStringLiteral("ICDG")}));
 
     const std::string after = readFile(path);
     ASSERT_EQ(after.size(), original.size());
