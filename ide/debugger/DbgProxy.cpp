@@ -39,17 +39,22 @@ uint8_t DownloadProgressGate(int32_t percent, uint8_t cancelEnabled, const uint8
 
 bool DownloadProgressAllowed() { return g_progressAllowed; }
 
-TDbgProxy::TDbgProxy(const std::string& fileName) : fileName_(fileName) {
-    handle_ = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_)
-        throw DebuggerLibraryError("Couldn't load the debugging library. The file \"" + fileName + "\" couldn't be found.");
+void* LoadAndBind(const std::string& fileName, const std::string& notLoaded,
+                  const std::function<void(const std::function<void*(const char* name)>&)>& bind) {
+    void* handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) throw DebuggerLibraryError(notLoaded);
     try {
-        Bind([this](const char* name) { return dlsym(handle_, name); });
+        bind([handle](const char* name) { return dlsym(handle, name); });
     } catch (...) {
-        dlclose(handle_);
-        handle_ = nullptr;
+        dlclose(handle);
         throw;
     }
+    return handle;
+}
+
+TDbgProxy::TDbgProxy(const std::string& fileName) : fileName_(fileName) {
+    handle_ = LoadAndBind(fileName, "Couldn't load the debugging library. The file \"" + fileName + "\" couldn't be found.",
+                          [this](const Resolver& resolve) { Bind(resolve); });
 }
 
 TDbgProxy::TDbgProxy(const std::string& fileName, const Resolver& resolve) : fileName_(fileName) { Bind(resolve); }

@@ -53,6 +53,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Loads a shared library and binds its entries through `bind`, which throws DebuggerLibraryError for
+// one it lacks (the library is closed again then); a file that does not load throws
+// DebuggerLibraryError(notLoaded). Answers the library's handle.
+void* LoadAndBind(const std::string& fileName, const std::string& notLoaded,
+                  const std::function<void(const std::function<void*(const char* name)>&)>& bind);
+
 // A host's download progress: percent, cancel flag, text; answers non-zero to go on.
 using HostProgress = std::function<uint8_t(int32_t percent, uint8_t cancelEnabled, const std::string& text)>;
 

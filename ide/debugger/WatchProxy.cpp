@@ -7,16 +7,8 @@
 namespace zul {
 
 TWatchProxy::TWatchProxy(const std::string& fileName) : fileName_(fileName) {
-    handle_ = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_)
-        throw DebuggerLibraryError("Couldn't load the watch library. The file \"" + fileName + "\" couldn't be found.");
-    try {
-        Bind([this](const char* name) { return dlsym(handle_, name); });
-    } catch (...) {
-        dlclose(handle_);
-        handle_ = nullptr;
-        throw;
-    }
+    handle_ = LoadAndBind(fileName, "Couldn't load the watch library. The file \"" + fileName + "\" couldn't be found.",
+                          [this](const Resolver& resolve) { Bind(resolve); });
 }
 
 TWatchProxy::TWatchProxy(const std::string& fileName, const Resolver& resolve) : fileName_(fileName) { Bind(resolve); }
