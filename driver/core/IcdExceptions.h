@@ -24,6 +24,17 @@ private:
     std::string message_;
 };
 
+// Runs f; an EICDException raised inside gets prefix in front of its message and goes on, class kept.
+template <typename F>
+auto prefixed(const char* prefix, F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (EICDException& e) {
+        e.Prefix(prefix);
+        throw;
+    }
+}
+
 #define ZUL_ICD_EXCEPTION(Name, Parent)                 \
     class Name : public Parent {                        \
     public:                                             \

@@ -8,17 +8,6 @@
 namespace zul::drv {
 
 namespace {
-// Runs f; an EICDException raised inside gets prefix in front of its message and goes on, class kept.
-template <typename F>
-auto prefixed(const char* prefix, F&& f) -> decltype(f()) {
-    try {
-        return f();
-    } catch (EICDException& e) {
-        e.Prefix(prefix);
-        throw;
-    }
-}
-
 std::string hex4(uint16_t w) {
     char b[8];
     std::snprintf(b, sizeof b, "%.4x", w);

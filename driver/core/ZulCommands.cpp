@@ -14,17 +14,6 @@ namespace {
 
 const char kTooLittle[] = "The ICD returned too little data";
 
-// Runs f; an EICDException raised inside gets prefix in front of its message and goes on, class kept.
-template <typename F>
-auto prefixed(const char* prefix, F&& f) -> decltype(f()) {
-    try {
-        return f();
-    } catch (EICDException& e) {
-        e.Prefix(prefix);
-        throw;
-    }
-}
-
 Bytes addr2(int32_t a) { return Bytes{static_cast<char>(a & 0xFF), static_cast<char>((a >> 8) & 0xFF)}; }
 Bytes addr3(int32_t a) { return addr2(a) + static_cast<char>((a >> 16) & 0xFF); }
 uint8_t at(const Bytes& p, size_t i) { return static_cast<uint8_t>(p[i]); }
