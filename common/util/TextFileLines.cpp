@@ -6,6 +6,22 @@
 
 namespace zul {
 
+bool GetTextLine(std::istream& in, std::string& line) {
+    line.clear();
+    bool any = false;
+    char c;
+    while (in.get(c)) {
+        any = true;
+        if (c == '\n') return true;
+        if (c == '\r') {
+            if (in.peek() == '\n') in.get(c);
+            return true;
+        }
+        line += c;
+    }
+    return any;
+}
+
 std::optional<std::vector<std::string>> ReadTextFileLines(const std::string& path, std::string* errorText) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -14,24 +30,11 @@ std::optional<std::vector<std::string>> ReadTextFileLines(const std::string& pat
     }
     std::vector<std::string> lines;
     std::string line;
-    bool pending = false;
-    char c;
-    while (in.get(c)) {
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            pending = false;
-            if (c == '\r' && in.peek() == '\n') in.get(c);
-        } else {
-            line += c;
-            pending = true;
-        }
-    }
+    while (GetTextLine(in, line)) lines.push_back(line);
     if (in.bad()) {
         if (errorText) *errorText = "Cannot read " + path + ": " + std::strerror(errno);
         return std::nullopt;
     }
-    if (pending) lines.push_back(line);
     return lines;
 }
 

@@ -1,5 +1,7 @@
 #include "RomHexImage.h"
 
+#include "TextFileLines.h"
+
 #include <fstream>
 
 namespace zul::debugger {
@@ -14,21 +16,6 @@ int digit(char c) {
     return -1;
 }
 
-bool getLine(std::istream& in, std::string& line) {
-    line.clear();
-    int c;
-    bool any = false;
-    while ((c = in.get()) != EOF) {
-        any = true;
-        if (c == '\n') return true;
-        if (c == '\r') {
-            if (in.peek() == '\n') in.get();
-            return true;
-        }
-        line += char(c);
-    }
-    return any;
-}
 
 }  // namespace
 
@@ -36,7 +23,7 @@ RomImage ReadRomHexImage(std::istream& in, const std::string& fileName) {
     RomImage image;
     uint32_t base = 0;
     std::string line;
-    for (unsigned number = 1; getLine(in, line); ++number) {
+    for (unsigned number = 1; GetTextLine(in, line); ++number) {
         if (line.empty() || line[0] != ':') continue;
         const auto fail = [&](const std::string& what) {
             throw RomHexError(fileName + ":" + std::to_string(number) + ": " + what);

@@ -1,5 +1,7 @@
 #include "SfrParser.h"
 
+#include "TextFileLines.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -286,23 +288,7 @@ std::vector<std::string> ReadPeripheralSection(std::istream& in, std::string_vie
     std::vector<std::string> lines;
     bool inside = false;
     std::string line;
-    // Lines end at LF, CR LF or CR.
-    auto next = [&]() -> bool {
-        line.clear();
-        int c;
-        bool any = false;
-        while ((c = in.get()) != EOF) {
-            any = true;
-            if (c == '\n') return true;
-            if (c == '\r') {
-                if (in.peek() == '\n') in.get();
-                return true;
-            }
-            line += char(c);
-        }
-        return any;
-    };
-    while (next()) {
+    while (GetTextLine(in, line)) {
         if (!inside) {
             inside = line == tag;
             continue;
