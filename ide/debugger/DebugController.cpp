@@ -584,23 +584,22 @@ void DebugController::Run() {
         lastPc_ = pc_;
         uint8_t reason = 0;
         const bool userStream = configure_.Options().UserstreamEnabled;
-        err_[0] = 0;
-        if (!driver_->Go1(pc_, w_, reason, userStream, err_)) {
-            ShowError(DriverText());
-            SetState(1);
-            return;
-        }
-        if (seams_.invalidateRam) seams_.invalidateRam();
-        while (!haltRequested_ && reason == 1) {
-            if (!seams_.isLogStop || !seams_.isLogStop(pc_)) break;
-            if (seams_.appendLogLine) seams_.appendLogLine();
+        // One run to the next stop; false when the driver refused it (the session is back in state 1).
+        auto runOnce = [&] {
             err_[0] = 0;
             if (!driver_->Go1(pc_, w_, reason, userStream, err_)) {
                 ShowError(DriverText());
                 SetState(1);
-                return;
+                return false;
             }
             if (seams_.invalidateRam) seams_.invalidateRam();
+            return true;
+        };
+        if (!runOnce()) return;
+        while (!haltRequested_ && reason == 1) {
+            if (!seams_.isLogStop || !seams_.isLogStop(pc_)) break;
+            if (seams_.appendLogLine) seams_.appendLogLine();
+            if (!runOnce()) return;
         }
         AfterHalt();
     } catch (const TRequestUnloadException&) {
