@@ -38,7 +38,8 @@ bool EmulatedUnit::faultApplies() const { return faults.onlyCommand == 0 || faul
 
 void EmulatedUnit::send(const Bytes& bytes) {
     if (faults.silent) return;
-    for (char c : bytes) out_.push_back({clock_.nowMs(), baud, static_cast<uint8_t>(c)});
+    const bool paced = mcFirmware && rtsWired;
+    for (char c : bytes) out_.push_back({clock_.nowMs(), baud, static_cast<uint8_t>(c), paced});
 }
 
 Bytes EmulatedUnit::TakeDue(int pcBaud) {
@@ -47,6 +48,11 @@ Bytes EmulatedUnit::TakeDue(int pcBaud) {
     const uint64_t now = clock_.nowMs();
     while (!out_.empty() && out_.front().due <= now) {
         const Out& o = out_.front();
+        if (o.paced) {
+            // the MC handshake: RTS low, and high again since the last byte
+            if (rts_.value_or(true) || !mcMaySend_) break;
+            mcMaySend_ = false;
+        }
         taken += static_cast<char>(o.baud == pcBaud ? o.byte : garble(o.byte));
         out_.pop_front();
     }
@@ -79,6 +85,7 @@ void EmulatedUnit::restart() {
     currentCmd_ = 0;
     mcLine_.clear();
     mcMode_ = McMode::None;
+    mcMaySend_ = true;
     if (mcFirmware && mcImageWritten) {
         // The reloaded image is the ZUL boot loader: it starts asking for its firmware.
         mcFirmware = false;

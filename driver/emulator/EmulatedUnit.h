@@ -69,6 +69,7 @@ public:
     // while the pin is low).
     void SetRts(bool on) {
         if (faults.cutModemLines == 0) rts_ = on;
+        if (on) mcMaySend_ = true;
     }
     bool Cts() const { return faults.cutModemLines == 0 ? (portLevel(1) & 0x20) == 0 : faults.cutModemLines == 2; }
     // Bytes due by now, taken in order; corrupted when the reader's rate differs from the sender's.
@@ -124,7 +125,11 @@ public:
     // answers mcVersion. After 0x7005 (program) or 0x7006 (data EEPROM) and an address, 0x8000 | w
     // writes the target and answers w (data: byte b answered 0x3F00 + b); after 0x4000 | a, every word
     // below 0x4000 is a word of the unit's own memory, echoed. No start-up packet.
+    // The MC firmware sends each byte only while the PC holds RTS low, and after each byte it waits for
+    // RTS to go high before the next: bytes the PC does not ask for that way stay in the unit.
     bool mcFirmware = false;
+    // The line carries RTS to the unit (a pseudo-terminal does not: the MC firmware then sends at once).
+    bool rtsWired = true;
     uint16_t mcVersion = 0x0205;
     std::map<uint32_t, uint16_t> mcTargetProgram, mcUnitMemory;
     std::map<uint32_t, uint8_t> mcTargetData;
@@ -138,6 +143,7 @@ private:
         uint64_t due;
         int baud;
         uint8_t byte;
+        bool paced = false;  // an MC firmware byte: it leaves only on the RTS handshake
     };
     void restart();
     void send(const Bytes& bytes);
@@ -171,6 +177,7 @@ private:
     Bytes lastReply_;  // the last reply frame, for a resend after 0x05
     uint8_t currentCmd_ = 0;
     std::optional<bool> rts_;  // not driven until the PC first sets it
+    bool mcMaySend_ = true;    // RTS went high since the MC firmware's last byte
     // The level of port i's pins: outputs as driven, inputs as the outside holds them.
     uint8_t portLevel(size_t i) const {
         uint8_t in = inputLevels[i];

@@ -60,6 +60,52 @@ TEST(McProtocol, RateHandshakeAndWords) {
     EXPECT_EQ(r.rig.pipe->written, "$6300\r$");
 }
 
+// The RTS handshake of the MC firmware: the unit sends a byte only while RTS is low and waits for RTS
+// to go high again before its next byte. The driver's reads toggle RTS around each byte; a reader that
+// does not gets nothing, or one byte of a word.
+TEST(McProtocol, TheUnitSendsEachByteOnlyOnTheRtsHandshake) {
+    VirtualClock clock;
+    struct Case {
+        const char* what;
+        bool rtsWired;
+        std::vector<int> rts;  // RTS levels set after the command, one TakeDue after each (-1: no change)
+        std::vector<std::string> taken;
+    };
+    const std::vector<Case> cases{
+        {"RTS held high: nothing", true, {1, -1, -1}, {"", "", ""}},
+        {"RTS lowered once: only the first byte", true, {0, -1, 0}, {"\x63", "", ""}},
+        {"lowered, raised, lowered: the word", true, {0, 1, 0, -1}, {"\x63", "", std::string(1, '\0'), ""}},
+        {"no RTS on the line: at once", false, {-1}, {std::string("\x63\0", 2)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        emu::EmulatedUnit unit(clock);
+        unit.mcFirmware = true;
+        unit.rtsWired = c.rtsWired;
+        unit.SetDtr(false);
+        unit.SetDtr(true);
+        unit.SetRts(true);
+        unit.FromPc("$6300\r", 19200);
+        for (size_t i = 0; i < c.rts.size(); ++i) {
+            if (c.rts[i] >= 0) unit.SetRts(c.rts[i] != 0);
+            EXPECT_EQ(unit.TakeDue(19200), c.taken[i]) << "step " << i;
+        }
+    }
+
+    // The driver side: its reads get the whole reply only because they toggle RTS; a reader that keeps
+    // RTS high times out with the reply still held in the unit.
+    McRig r;
+    EXPECT_EQ(r.s.mc.Command(0x7F00), 0x0205);
+    r.s.Transport->SetRTS(true);
+    r.s.Transport->WriteBytes("$7f00\r");
+    const uint64_t before = r.rig.clock->nowMs();
+    while (r.rig.clock->nowMs() - before < 200) {
+        EXPECT_EQ(r.s.Transport->BytesAvailable(1), 0u);
+        r.rig.clock->sleepMs(10);
+    }
+    EXPECT_EQ(r.s.mc.ReadWord(100), 0x0205) << "the held reply, fetched with the handshake";
+}
+
 TEST(McProtocol, TargetProgrammedThroughTheMcWrites) {
     McRig r;
     const std::string hex = gpasmHex(r.rig.folder.path(), "t",

@@ -20,7 +20,8 @@
 // fixture's COM port): its path is the event "fixture PATH" right after the first line. The fault file's
 // "fixturesilent", "fixturewrong" and "fixturecurrent N" make it silent, answer wrong letters, or read
 // N for the supply current (250 unless given). --mc makes the unit run MC (ICD-1) firmware instead of
-// the ZUL firmware (README.md of the emulator).
+// the ZUL firmware (README.md of the emulator); over the socket it answers only on the RTS handshake
+// of that firmware, on the pty (no RTS) at once.
 #include "EmulatedUnit.h"
 #include "TestFixture.h"
 #include "LineSpeed.h"
@@ -290,6 +291,7 @@ int servePty(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options,
     }
     event(slave);
     if (fixture) event("fixture " + fixture->path());
+    unit.rtsWired = false;  // a pty carries no RTS: the MC firmware's bytes leave without the handshake
     unit.SetDtr(false);  // no PC yet: the unit waits for the first open
     Watcher watcher;
     Outgoing out(options.pace);
