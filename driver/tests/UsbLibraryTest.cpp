@@ -2,6 +2,7 @@
 // (the unit list, establishment at 250000, an unplugged unit repaired by reopening it), and on
 // libftdi1 with no unit attached.
 #include "HexImage.h"
+#include "HostFolder.h"
 #include "UnitProcess.h"
 #include "TempFolder.h"
 
@@ -298,5 +299,56 @@ TEST(UsbLibrary, ProductionTestsAgainstTheUnitAndItsFixture) {
     }
     TDbgShortString err{};
     lib.entry<decltype(DBG_DISCONNECT)>("DBG_DISCONNECT")(err, 255);
+    unsetenv("ZULICD_USB_EMULATOR");
+}
+
+// A unit that runs MC (ICD-1) firmware on the USB build, in real time against utils/zulunit --usb --mc,
+// whose MC firmware answers only on the RTS handshake. Establishment reports it as not answering and
+// keeps the link (the connected guard passes, the type gate refuses); a firmware update still takes the
+// MC road: "booload.hex" from the host program's folder into the unit over MC, an establishment that
+// finds the boot loader, then the maker's file over ZUL. The unit ends on ZUL firmware.
+TEST(UsbLibrary, UpdatesAUnitWithMcFirmwareToZulFirmware) {
+    using zul::drv::testing::HostFolder;
+    if (HostFolder().empty()) {
+        EXPECT_EQ(zul::drv::testing::RunAsHostInAFolderOfItsOwn(), 0);
+        return;
+    }
+    zul::testing::TempFolder folder;
+    UnitProcess unit({"--usb", folder / "unit.sock", "--mc"});
+    setenv("ZULICD_USB_EMULATOR", unit.path().c_str(), 1);
+    UsbLibrary lib("zultvku_mc.so");
+
+    std::string message;
+    EXPECT_FALSE(lib.establish(message));
+    EXPECT_EQ(message, "No response from icd");
+    TDbgShortString err{};
+    EXPECT_FALSE(lib.entry<decltype(DBG_WRITE_REVISION)>("DBG_WRITE_REVISION")(0x41, err, 255));
+    EXPECT_EQ(text(err), "Current ICD type does not support this operation") << "connected, but not a ZUL unit";
+
+    auto update = [&](const std::string& file) {
+        TDbgShortString fileName{}, e{};
+        put(fileName, file);
+        const bool ok = lib.entry<decltype(DBG_UPDATE_FIRMWARE)>("DBG_UPDATE_FIRMWARE")(fileName, nullptr, e, 255);
+        message = text(e);
+        return ok;
+    };
+    // A maker's firmware file ends with a comment line.
+    const std::string maker = folder.writeFile("tvku.hex", ":040000001122334452\n:00000001FF\n; TVK firmware for the PIC16F876A\n");
+    EXPECT_FALSE(update(maker));
+    EXPECT_EQ(message, "Could not open file: " + HostFolder() + "booload.hex");
+
+    std::ofstream(HostFolder() + "booload.hex")
+        << "; SWITCH_CODE_START = 0x0F00\n; SWITCH_CODE_LENGTH = 0x0010\n:0400000001200230A9\n:00000001FF\n";
+    ASSERT_TRUE(update(maker)) << message;
+    const std::vector<std::string> events = unit.events();
+    EXPECT_NE(std::find(events.begin(), events.end(), "firmware 0000 11223344"), events.end())
+        << "the maker's file went in over the boot loader";
+
+    ASSERT_TRUE(lib.establish(message)) << message;
+    auto options = std::make_unique<TDbgOptionList>();
+    int32_t count = 0;
+    ASSERT_TRUE(lib.entry<decltype(DBG_GET_OPTIONS)>("DBG_GET_OPTIONS")(options.get(), &count));
+    ASSERT_GE(count, 1);
+    EXPECT_NE(text(options->slots[0]).find("ZUL 1.25"), std::string::npos) << text(options->slots[0]);
     unsetenv("ZULICD_USB_EMULATOR");
 }
