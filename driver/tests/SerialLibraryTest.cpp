@@ -2,6 +2,7 @@
 // ports in qev.ini: establishment, the option lines, the link test, port availability and the
 // low-level commands, in real time.
 #include "HexImage.h"
+#include "HostFolder.h"
 #include "UnitProcess.h"
 
 #include <zul/debugger_api.h>
@@ -300,4 +301,36 @@ TEST(SerialLibrary, EstablishesAUnitWithMcFirmware) {
     ASSERT_GE(count, 2);
     EXPECT_EQ(text(options->slots[0]), "ICD F/W;SR;;MC 2.05;The version of the firmware in the ICD unit");
     EXPECT_EQ(text(options->slots[1]).substr(0, 15), "Processor;SR;;;");
+}
+
+// A firmware update of a unit with MC firmware through the serial build, in real time: "booload.hex"
+// from the host program's folder over MC, an establishment that finds the boot loader, then the
+// maker's file over ZUL; the unit ends on ZUL firmware.
+TEST(SerialLibrary, UpdatesAUnitWithMcFirmwareToZulFirmware) {
+    using zul::drv::testing::HostFolder;
+    if (HostFolder().empty()) {
+        EXPECT_EQ(zul::drv::testing::RunAsHostInAFolderOfItsOwn(), 0);
+        return;
+    }
+    UnitProcess unit({"--pty", "--mc"});
+    SerialRig rig("COM3=" + unit.path() + "\n");
+    std::string message;
+    ASSERT_TRUE(rig.establish(message)) << message;
+    std::ofstream(HostFolder() + "booload.hex")
+        << "; SWITCH_CODE_START = 0x0F00\n; SWITCH_CODE_LENGTH = 0x0010\n:0400000001200230A9\n:00000001FF\n";
+    const std::string maker = settingsFolder() + "tvks.hex";
+    writeFile(maker, ":040000001122334452\n:00000001FF\n; TVK firmware for the PIC16F876A\n");
+    TDbgShortString fileName{}, err{};
+    put(fileName, maker);
+    ASSERT_TRUE(rig.lib.entry<decltype(DBG_UPDATE_FIRMWARE)>("DBG_UPDATE_FIRMWARE")(fileName, nullptr, err, 255)) << text(err);
+    const std::vector<std::string> events = unit.events();
+    EXPECT_NE(std::find(events.begin(), events.end(), "firmware 0000 11223344"), events.end())
+        << "the maker's file went in over the boot loader";
+
+    ASSERT_TRUE(rig.establish(message)) << message;
+    auto options = std::make_unique<TDbgOptionList>();
+    int32_t count = 0;
+    ASSERT_TRUE(rig.lib.entry<decltype(DBG_GET_OPTIONS)>("DBG_GET_OPTIONS")(options.get(), &count));
+    ASSERT_GE(count, 1);
+    EXPECT_EQ(text(options->slots[0]), "ICD F/W;SR;;ZUL 1.25;The version of the firmware in the ICD unit");
 }
