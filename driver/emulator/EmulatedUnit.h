@@ -68,7 +68,8 @@ public:
     // (high while RTS is off; the outside level until RTS is first set), CTS follows port B bit 5 (on
     // while the pin is low).
     void SetRts(bool on) {
-        if (faults.cutModemLines == 0) rts_ = on;
+        if (faults.cutModemLines != 0) return;
+        rts_ = on;
         if (on) mcMaySend_ = true;
     }
     bool Cts() const { return faults.cutModemLines == 0 ? (portLevel(1) & 0x20) == 0 : faults.cutModemLines == 2; }
