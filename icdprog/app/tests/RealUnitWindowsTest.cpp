@@ -10,10 +10,12 @@
 #include "FirmwareWindows.h"
 #include "HexImage.h"
 #include "MainWindow.h"
+#include "SettingsListeners.h"
 #include "UnitProcess.h"
 #include "WindowFixture.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -95,6 +97,7 @@ struct RealUnitFixture : ::testing::Test {
                                   home.path(), {}},
             *window);
         window->SetLogic(control.get());
+        state.AddListener(&pictures);
         state.AddListener(control.get());
         window->onAdvanced = [this] { OpenAdvanced(); };
         window->show();
@@ -163,6 +166,15 @@ struct RealUnitFixture : ::testing::Test {
         return bytes;
     }
     std::string LastMessage() const { return presenter.messages.empty() ? std::string() : presenter.messages.back(); }
+    // The main window shows the staged picture `file` of the unit.
+    void ExpectPicture(const std::string& file) {
+        EXPECT_EQ(state.ImageFile, ZUL_STAGE_DIR "/" + file);
+        const QImage expected(QString::fromStdString(ZUL_STAGE_DIR "/" + file));
+        ASSERT_FALSE(expected.isNull()) << "the build draws " << file;
+        EXPECT_EQ(expected.size(), QSize(470, 260)) << "the picture's own size";
+        const QImage shown = window->Picture()->pixmap().toImage().convertToFormat(expected.format());
+        EXPECT_TRUE(shown == expected) << "the main window shows " << file;
+    }
 
     TempFolder home;
     std::string ini = home / "qev.ini";
@@ -171,6 +183,7 @@ struct RealUnitFixture : ::testing::Test {
     ScriptedWarningDialog warnings;
     std::unique_ptr<DriverBinding> binding;
     TTargetState state;
+    TMainWindowSettings pictures{state, ZUL_STAGE_DIR "/"};  // the program's icd folder is its install folder
     TMRUList recent;
     NoBurnCodeAnswer burnCode;
     HookedProgress progressView;
@@ -212,6 +225,8 @@ TEST_F(RealUnitFixture, UsbDownloadVerifyAndReadBack) {
     }
     EXPECT_EQ(Panel(IControlView::CommPanel).rfind("USB - ", 0), 0u) << Panel(IControlView::CommPanel);
     EXPECT_FALSE(Button(IControlView::CheckCommButton)->isEnabled()) << "a USB unit has no COMM check";
+    ExpectPicture("spbu.bmp");
+    EXPECT_EQ(window->TargetMessage()->text(), "Targets Supported: PIC16 and PIC18");
 
     files.opens = {hex};
     Click(IControlView::DownloadButton);
@@ -295,6 +310,8 @@ TEST_F(RealUnitFixture, SerialCheckCommAndConfigurePort) {
     EXPECT_EQ(Panel(IControlView::StatusPanel), "PIC16F877A");
     EXPECT_TRUE(window->PanelLabel(IControlView::CommPanel)->text().startsWith("COM1 - ", Qt::CaseInsensitive))
         << Panel(IControlView::CommPanel);
+    ExpectPicture("spb.bmp");
+    Shot(*window, "main-window-serial-unit");
     files.opens = {hex};
     Click(IControlView::DownloadButton);
     EXPECT_EQ(recent.Count(), 1u) << LastMessage();
