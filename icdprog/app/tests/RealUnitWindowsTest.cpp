@@ -15,6 +15,7 @@
 #include "WindowFixture.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -391,6 +392,92 @@ TEST_F(RealUnitFixture, StringBurnTimeIdFromAListOnAPic18) {
     EXPECT_EQ(Bytes(ReadBack(home / "back.hex"), 0x7F00, 4), (std::vector<uint8_t>{0x30, 0x43, 0x44, 0x45}));
 }
 
+// The part the driver works with now (a forced part included), through the active build.
+std::string TargetName(const DbgEntries& dbg) {
+    uint8_t name[256] = {0}, error[256] = {0};
+    if (!dbg.DBG_GET_TARGET_NAME(name, 255, 0, error, 255)) return "error: " + FromShortString(error);
+    return FromShortString(name);
+}
+
+// Assign with a name in another letter case forces the database's part in the driver and shows the
+// typed text red; Redetect ends the forcing. "No Erase" with fast programming is refused by the
+// driver: the bulk-erase button stays ticked and the driver's reason shows. The checksum of the part
+// comes back as four digits.
+TEST_F(RealUnitFixture, AdvancedAssignAndRefusedModeOnTheUnit) {
+    Start(Build::Usb);
+    ASSERT_TRUE(connected) << LastMessage();
+    ASSERT_EQ(Panel(IControlView::ProgramModePanel), "Fast (5V only)");
+    whileShown = [&] {
+        EXPECT_EQ(Result(), "PIC16F877A detected.");
+        advanced->PartList()->setEditText("pic18f452");
+        ClickAdvanced("Assign");
+        EXPECT_EQ(TargetName(binding->Dbg()), "PIC18F452") << "forced under the database's name";
+        EXPECT_EQ(advanced->PartList()->currentText(), "pic18f452");
+        EXPECT_EQ(advanced->PartList()->lineEdit()->palette().color(QPalette::Text), QColor(Qt::red));
+        EXPECT_EQ(Result(), "The ICD software will now behave as if it detects the pic18f452. It will not try to "
+                            "redetect the chip until the redetect button is pressed.");
+        Shot(*advanced, "advanced-window-forced-part");
+        ClickAdvanced("Redetect");
+        EXPECT_EQ(Result(), "PIC16F877A detected.");
+        EXPECT_EQ(TargetName(binding->Dbg()), "PIC16F877A");
+        EXPECT_EQ(advanced->PartList()->currentText(), "PIC16F877A");
+        EXPECT_EQ(advanced->PartList()->lineEdit()->palette().color(QPalette::Text), QColor(Qt::black));
+
+        ASSERT_TRUE(advanced->Control("Bulk erase on write")->isChecked());
+        ClickAdvanced("No Erase");
+        const std::string reason = "This erase mode cannot be used with the programming mode selected";
+        EXPECT_EQ(LastMessage(), "ICD Error: " + reason);
+        EXPECT_EQ(Result(), reason);
+        EXPECT_TRUE(advanced->Control("Bulk erase on write")->isChecked());
+        EXPECT_FALSE(advanced->Control("No Erase")->isChecked());
+        EXPECT_EQ(state.EraseMode, kEraseBulk);
+        ClickAdvanced("Erase when needed");
+        EXPECT_EQ(Result(), "Erase mode is changed to limited erase");
+        EXPECT_EQ(state.EraseMode, kEraseWhenNeeded);
+
+        ClickAdvanced("Checksum");
+        EXPECT_EQ(LastMessage().rfind("ICD: Checksum = ", 0), 0u) << LastMessage();
+        EXPECT_EQ(LastMessage().size(), std::string("ICD: Checksum = 0000").size()) << LastMessage();
+        EXPECT_EQ("ICD: " + Result(), LastMessage());
+    };
+    Click(IControlView::AdvancedButton);
+    EXPECT_EQ(Panel(IControlView::EraseModePanel), "When needed");
+    EXPECT_EQ(Panel(IControlView::StatusPanel), "PIC16F877A");
+}
+
+// A unit without a target: the checksum fails and leaves "Checksum = 0000"; the PIC18 frame's
+// Continuous runs on its own thread while the window waits, and stopping it ends with "A valid device
+// ID could not be found".
+TEST_F(RealUnitFixture, AdvancedWithoutTargetOnTheUnit) {
+    Start(Build::Usb, "");
+    ASSERT_TRUE(connected) << LastMessage();
+    EXPECT_EQ(Panel(IControlView::StatusPanel), "Not Detected");
+    whileShown = [&] {
+        presenter.messages.clear();
+        ClickAdvanced("Checksum");
+        ASSERT_FALSE(presenter.messages.empty());
+        EXPECT_EQ(LastMessage().rfind("ICD Error: ", 0), 0u) << LastMessage();
+        EXPECT_EQ(Result(), "Checksum = 0000");
+
+        ClickAdvanced("Pic18 Interface");
+        ClickAdvanced("Continuous");
+        EXPECT_TRUE(advanced->WorkerRunning());
+        EXPECT_FALSE(advanced->Control("Single Shot")->isEnabled());
+        EXPECT_TRUE(advanced->Control("Continuous")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(Result().find("Correct result counting is disabled due to an incorrect device ID") !=
+                                     std::string::npos,
+                                 20000);
+        ClickAdvanced("Continuous");
+        EXPECT_FALSE(advanced->WorkerRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(Result()), QString("A valid device ID could not be found"), 20000);
+        EXPECT_TRUE(advanced->Control("Single Shot")->isEnabled());
+        Shot(*advanced, "advanced-window-continuous-without-target");
+        ClickAdvanced("Pic18 Interface");
+    };
+    Click(IControlView::AdvancedButton);
+    EXPECT_TRUE(control->ControlsEnabled());
+}
+
 namespace {
 
 // A firmware file of the maker for a TVK-U unit (kind 0x40): its comments and `data` from address 0.
@@ -539,6 +626,7 @@ TEST_F(FirmwareRoadOnUnit, UpdateIndexThreeTakesTheChosenFile) {
     files.opens = {std::nullopt};
     EXPECT_FALSE(Run());
     EXPECT_TRUE(Received().empty());
+    EXPECT_EQ(files.titles, std::vector<std::string>(3, "Update ICD Firmware"));
 }
 
 // A unit that cannot tell its kind (revision 0xC0): the debugger type is asked; Cancel ends the road

@@ -60,6 +60,8 @@ TEST(Troubleshooter, BaudRateWalkThenAUnitThatIsGone) {
     Shot(window, "serial-troubleshooter");
     files.saves = {home / "results.txt"};
     QTest::mouseClick(window.Button("Save Results"), Qt::LeftButton);
+    EXPECT_EQ(files.asked, std::vector<std::string>{"Text files|*.txt"});
+    EXPECT_TRUE(files.titles.empty()) << "the save dialog keeps its own caption";
     std::ifstream saved(home / "results.txt");
     std::string line;
     std::getline(saved, line);
