@@ -1,7 +1,8 @@
-// The main window and the advanced window over the real driver builds and the emulated unit
-// utils/zulunit, driven as a person would: the USB build against `zulunit --usb`, the serial build with
-// COM1 mapped to `zulunit --pty`. A C program compiled by the staged zulc goes to the emulated part,
-// is verified there and read back into a HEX file.
+// The main window, the advanced window, the firmware road and the production test window over the
+// real driver builds and the emulated unit utils/zulunit, driven as a person would: the USB build
+// against `zulunit --usb` (with its test fixture for the production tests), the serial build with COM1
+// mapped to `zulunit --pty`. A C program compiled by the staged zulc goes to the emulated part, is
+// verified there and read back into a HEX file.
 #include "AdvancedWindow.h"
 #include "FWArchiveAccess.h"
 #include "FirmwareFinder.h"
@@ -10,15 +11,17 @@
 #include "FirmwareWindows.h"
 #include "HexImage.h"
 #include "MainWindow.h"
+#include "ProductionTestWindow.h"
 #include "SettingsListeners.h"
 #include "UnitProcess.h"
 #include "WindowFixture.h"
 
 #include <QComboBox>
-#include <QLineEdit>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -80,8 +83,12 @@ struct RealUnitFixture : ::testing::Test {
         if (build == Build::Usb) {
             std::vector<std::string> arguments{"--usb", home / "unit.sock", "--part", part};
             if (!unitType.empty()) arguments.insert(arguments.end(), {"--type", unitType});
+            arguments.insert(arguments.end(), unitOptions.begin(), unitOptions.end());
             unit = std::make_unique<UnitProcess>(arguments);
             setenv("ZULICD_USB_EMULATOR", unit->path().c_str(), 1);
+            // The production-test fixture, when the unit has one, on COM2 (no TVKS.INI beside the host).
+            for (const std::string& line : unit->events())
+                if (line.rfind("fixture ", 0) == 0) std::ofstream(ini) << "[Serial Ports]\nCOM2=" << line.substr(8) << "\n";
         } else {
             unit = std::make_unique<UnitProcess>(std::vector<std::string>{"--pty", "--part", part});
             std::ofstream(ini) << "[Serial Ports]\nCOM1=" << unit->path() << "\n[TVK-SERIAL]\nPORT=COM1\nBAUD_RATE=115200\n";
@@ -200,6 +207,7 @@ struct RealUnitFixture : ::testing::Test {
     std::unique_ptr<TAdvancedCtrl> advancedLogic;
     std::function<void()> whileShown;
     std::string unitType;  // the unit's hardware type and revision byte, when not the default
+    std::vector<std::string> unitOptions;  // further options of the USB unit
     bool connected = false;
 };
 
@@ -476,6 +484,70 @@ TEST_F(RealUnitFixture, AdvancedWithoutTargetOnTheUnit) {
     };
     Click(IControlView::AdvancedButton);
     EXPECT_TRUE(control->ControlsEnabled());
+}
+
+namespace {
+
+// The production tests the window asked the driver for, in order (the real entry does the work).
+std::vector<int> productionTestsRun;
+decltype(&::DBG_TEST_PRODUCTION) realTestProduction = nullptr;
+uint8_t CountedTestProduction(uint8_t test, uint8_t kind, uint8_t* version, int32_t versionMax, uint8_t* current,
+                              uint8_t* analog0, uint8_t* analog1, uint8_t* error, int32_t maxLen) {
+    productionTestsRun.push_back(test);
+    return realTestProduction(test, kind, version, versionMax, current, analog0, analog1, error, maxLen);
+}
+
+// The main window's hidden keys open the production test window on the USB unit and its fixture; Test
+// runs the eight tests through the driver and the window shows "All tests passed" and the values read.
+struct ProductionTestOnUnit : RealUnitFixture {
+    // Starts the unit with `faults` as its fault file; Ctrl+Shift+P opens the window and `whileOpen`
+    // runs in it.
+    void Open(const std::string& faults, const std::function<void(ProductionTestWindow&)>& whileOpen) {
+        unitOptions = {"--fixture", "--faults", home.writeFile("faults.txt", faults)};
+        Start(Build::Usb);
+        ASSERT_TRUE(connected) << LastMessage();
+        entries = binding->Dbg();
+        realTestProduction = entries.DBG_TEST_PRODUCTION;
+        entries.DBG_TEST_PRODUCTION = &CountedTestProduction;
+        productionTestsRun.clear();
+        int opened = 0;
+        window->onProductionTest = [&] {
+            ++opened;
+            ProductionTestWindow production(window.get(), entries);
+            production.show();
+            whileOpen(production);
+        };
+        QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(opened, 1) << "Ctrl+Shift+P opens the window";
+    }
+    DbgEntries entries;
+};
+
+}  // namespace
+
+TEST_F(ProductionTestOnUnit, AllTestsPass) {
+    // The programming voltage reads 130 on analog input 1; the fixture's current reading 250 is 58 mA.
+    Open("analog1 130\n", [&](ProductionTestWindow& production) {
+        EXPECT_EQ(production.Kind()->text(), "TVKU");
+        EXPECT_EQ(production.Results()->toPlainText(), "Revision number read");
+        QTest::mouseClick(production.Button("Test"), Qt::LeftButton);
+        EXPECT_EQ(productionTestsRun, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+        EXPECT_EQ(production.Results()->toPlainText(),
+                  "All tests passed\nFirmware Version: 1.25\nCurrent: 58mA\nVdd: 191\nVpp: 130");
+        EXPECT_TRUE(production.Button("Test")->isEnabled());
+        Shot(production, "production-test-on-the-unit");
+    });
+}
+
+// A unit whose port B bit 4 does not follow RTS: test 3 fails, its line alone shows and no later
+// test runs.
+TEST_F(ProductionTestOnUnit, B4IgnoringRtsStopsAtTestThree) {
+    Open("analog1 130\ncutmodemlines 1\n", [&](ProductionTestWindow& production) {
+        QTest::mouseClick(production.Button("Test"), Qt::LeftButton);
+        EXPECT_EQ(productionTestsRun, (std::vector<int>{1, 2, 3}));
+        EXPECT_EQ(production.Results()->toPlainText(), "(Test #3) B4 did not reflect RTS when set high");
+        EXPECT_TRUE(production.Button("Test")->isEnabled());
+    });
 }
 
 namespace {
