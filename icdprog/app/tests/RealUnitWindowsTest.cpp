@@ -528,8 +528,8 @@ struct ProductionTestOnUnit : RealUnitFixture {
 TEST_F(ProductionTestOnUnit, AllTestsPass) {
     // The programming voltage reads 130 on analog input 1; the fixture's current reading 250 is 58 mA.
     Open("analog1 130\n", [&](ProductionTestWindow& production) {
+        QTRY_COMPARE(production.Results()->toPlainText(), QString("Revision number read"));
         EXPECT_EQ(production.Kind()->text(), "TVKU");
-        EXPECT_EQ(production.Results()->toPlainText(), "Revision number read");
         QTest::mouseClick(production.Button("Test"), Qt::LeftButton);
         EXPECT_EQ(productionTestsRun, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
         EXPECT_EQ(production.Results()->toPlainText(),
@@ -543,6 +543,7 @@ TEST_F(ProductionTestOnUnit, AllTestsPass) {
 // test runs.
 TEST_F(ProductionTestOnUnit, B4IgnoringRtsStopsAtTestThree) {
     Open("analog1 130\ncutmodemlines 1\n", [&](ProductionTestWindow& production) {
+        QTRY_COMPARE(production.Results()->toPlainText(), QString("Revision number read"));
         QTest::mouseClick(production.Button("Test"), Qt::LeftButton);
         EXPECT_EQ(productionTestsRun, (std::vector<int>{1, 2, 3}));
         EXPECT_EQ(production.Results()->toPlainText(), "(Test #3) B4 did not reflect RTS when set high");

@@ -54,7 +54,7 @@ TEST(Troubleshooter, BaudRateWalkThenAUnitThatIsGone) {
     auto unit = std::make_unique<drv::testing::UnitProcess>(std::vector<std::string>{"--pty"});
     std::ofstream(home / "qev.ini") << "[Serial Ports]\nCOM1=" << unit->path() << "\n";
     window.show();
-    EXPECT_EQ(window.Results()->toPlainText(), "Troubleshooter initialized");
+    QTRY_COMPARE(window.Results()->toPlainText(), QString("Troubleshooter initialized"));
     QTest::mouseClick(window.Button("Baud Rate"), Qt::LeftButton);
     EXPECT_EQ(window.Results()->toPlainText(), "Baud rate test finished sucessfully");
     Shot(window, "serial-troubleshooter");
@@ -87,6 +87,7 @@ TEST(Troubleshooter, ClosingWhileBusyIsRefused) {
         return true;
     });
     window.show();
+    QTRY_COMPARE(window.Results()->toPlainText(), QString("Troubleshooter initialized"));
     self = &window;
     QTest::mouseClick(window.Button("Port"), Qt::LeftButton);
     EXPECT_FALSE(closedDuringTest);
