@@ -41,6 +41,7 @@ FirmwareSelectionWindow::FirmwareSelectionWindow(QWidget* parent, FileDialogs& d
     other->setContentsMargins(20, 0, 0, 0);
     edit_ = new QLineEdit(otherPanel_);
     auto* browse = new QPushButton("Browse...", otherPanel_);
+    browse->setObjectName("FirmwareButton");
     description_ = new QLabel(otherPanel_);
     other->addWidget(new QLabel("Firmware File"), 0, 0);
     other->addWidget(edit_, 0, 1);
@@ -137,6 +138,7 @@ void FirmwareSelectionWindow::SetDescription(const std::string& text) { descript
 bool FirmwareSelectionWindow::RunModal() { return exec() == QDialog::Accepted; }
 
 std::optional<std::string> FirmwareSelectionWindow::AskFirmwareFile(const std::string& folder) {
+    dialogs_.setNextTitle("Update ICD Firmware");
     const auto choice = dialogs_.askOpenFile("Firmware Files|*.fw|Intel HEX files|*.hex", 1, folder);
     if (!choice) return std::nullopt;
     return choice->path;

@@ -47,6 +47,7 @@ public:
     QLabel* PanelLabel(Panel panel) const { return panels_[panel]; }
     static constexpr int kPanelWidths[PanelCount] = {110, 90, 90, 200, 140};
     QLabel* TargetMessage() const { return message_; }
+    QLabel* Picture() const { return picture_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zul {
@@ -44,9 +45,13 @@ ProductionTestWindow::ProductionTestWindow(QWidget* parent, const DbgEntries& db
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+// The revision is read once the window is on the screen: the driver processes window events while it
+// waits for the unit, and doing so inside the show left a first-shown window at a blank 100 x 30.
 void ProductionTestWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    logic_.ReadRevision();
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible()) logic_.ReadRevision();
+    });
 }
 
 void ProductionTestWindow::SetMemo(const std::string& text) { results_->setPlainText(QString::fromStdString(text)); }

@@ -84,13 +84,20 @@ QPushButton* TroubleshooterWindow::Button(const QString& caption) const {
     return nullptr;
 }
 
+// The first test runs once the window is on the screen: the driver processes window events while it
+// works, and doing so inside the show left a first-shown window at a blank 100 x 30.
 void TroubleshooterWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    logic_.Shown();
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() || parked_) return;
+        parked_ = true;
+        logic_.Shown();
+    });
 }
 
 void TroubleshooterWindow::hideEvent(QHideEvent* event) {
-    logic_.Hidden();
+    if (parked_) logic_.Hidden();
+    parked_ = false;
     QDialog::hideEvent(event);
 }
 

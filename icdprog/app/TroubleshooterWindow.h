@@ -40,6 +40,7 @@ protected:
 private:
     FileDialogs& dialogs_;
     Tcommdiagwnd logic_;
+    bool parked_ = false;  // the show parked the driver's transport; the hide restores it
     QSpinBox* port_;
     QPlainTextEdit* results_;
 };

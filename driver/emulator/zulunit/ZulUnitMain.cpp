@@ -19,9 +19,10 @@
 // --fixture adds the production-test fixture on a pseudo-terminal of its own (9600 baud; map it to the
 // fixture's COM port): its path is the event "fixture PATH" right after the first line. The fault file's
 // "fixturesilent", "fixturewrong" and "fixturecurrent N" make it silent, answer wrong letters, or read
-// N for the supply current (250 unless given). --mc makes the unit run MC (ICD-1) firmware instead of
-// the ZUL firmware (README.md of the emulator); over the socket it answers only on the RTS handshake
-// of that firmware, on the pty (no RTS) at once.
+// N for the supply current (250 unless given); its "analog1 N" is the unit's analog input 1 (0 unless
+// given) and "cutmodemlines N" cuts the modem lines to port B. --mc makes the unit run MC (ICD-1)
+// firmware instead of the ZUL firmware (README.md of the emulator); over the socket it answers only on
+// the RTS handshake of that firmware, on the pty (no RTS) at once.
 #include "EmulatedUnit.h"
 #include "TestFixture.h"
 #include "LineSpeed.h"
@@ -79,6 +80,7 @@ struct Options {
     bool mc = false;
     bool fixtureSilent = false, fixtureWrong = false;
     long fixtureCurrent = 250;
+    long analog1 = -1;  // the unit's analog input 1 (the programming voltage's reading), when given
 };
 
 // The fault file: "name value" lines; '#' starts a comment.
@@ -126,6 +128,8 @@ bool readFaults(const std::string& path, emu::FaultPlan& plan, Options& options,
         else if (name == "droptail") plan.dropReplyTail = static_cast<int>(value);
         else if (name == "status") plan.forceStatus = static_cast<int>(value);
         else if (name == "refuserate") plan.refuseRate = static_cast<int>(value);
+        else if (name == "cutmodemlines") plan.cutModemLines = static_cast<int>(value);
+        else if (name == "analog1") options.analog1 = value & 0xFF;
         else if (name == "unplug") options.unplugOn = static_cast<int>(value);
         else if (name == "fixturesilent") options.fixtureSilent = value != 0;
         else if (name == "fixturewrong") options.fixtureWrong = value != 0;
@@ -548,6 +552,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zulunit: %s\n", error.c_str());
         return 2;
     }
+    if (options.analog1 >= 0) unit.analog[1] = static_cast<uint8_t>(options.analog1);
     if (!options.part.empty() && !putPart(options.part, unit, error)) {
         std::fprintf(stderr, "zulunit: %s\n", error.c_str());
         return 2;

@@ -83,6 +83,12 @@ TEST_F(FirmwareFixture, OtherHexFileIsDescribedAndChosen) {
     const std::string hex = install.folder.writeFile("mine.hex", ":00000001FF\n");
     WhenShown(selection, [&] {
         Press(selection.Radio(kRadioOther));
+        files.opens = {hex};
+        QTest::mouseClick(selection.findChild<QPushButton*>("FirmwareButton"), Qt::LeftButton);
+        EXPECT_EQ(selection.FirmwareEdit()->text().toStdString(), hex) << "Browse... puts the chosen name there";
+        EXPECT_EQ(files.titles, std::vector<std::string>{"Update ICD Firmware"});
+        EXPECT_EQ(files.asked.back(), "Firmware Files|*.fw|Intel HEX files|*.hex");
+        EXPECT_EQ(files.folders.back(), install.folder.path()) << "the program's own folder";
         selection.FirmwareEdit()->setText(QString::fromStdString(hex));
         selection.DescriptionTimer()->start(10);  // the next tick comes soon
         QTRY_COMPARE(selection.Description()->text(), QString::fromStdString(finder.DescribeFile(hex)));

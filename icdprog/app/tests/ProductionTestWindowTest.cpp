@@ -15,7 +15,8 @@ TEST_F(LogicFixture, ProductionTestWindow) {
     binding.BindDriverEntryPoints();
     driver->revision = 0x65;  // a TVKU-40, revision number 5
     ProductionTestWindow window(nullptr, binding.Dbg());
-    window.show();  // shows the revision as Get does
+    window.show();  // shows the revision as Get does, once the window is up
+    QTRY_COMPARE(window.Results()->toPlainText(), QString("Revision number read"));
     EXPECT_EQ(window.Revision()->value(), 5);
     EXPECT_EQ(window.Kind()->text(), "TVKU-40");
     EXPECT_EQ(window.Results()->toPlainText(), "Revision number read");

@@ -1,7 +1,8 @@
-// The main window and the advanced window over the real driver builds and the emulated unit
-// utils/zulunit, driven as a person would: the USB build against `zulunit --usb`, the serial build with
-// COM1 mapped to `zulunit --pty`. A C program compiled by the staged zulc goes to the emulated part,
-// is verified there and read back into a HEX file.
+// The main window, the advanced window, the firmware road and the production test window over the
+// real driver builds and the emulated unit utils/zulunit, driven as a person would: the USB build
+// against `zulunit --usb` (with its test fixture for the production tests), the serial build with COM1
+// mapped to `zulunit --pty`. A C program compiled by the staged zulc goes to the emulated part, is
+// verified there and read back into a HEX file.
 #include "AdvancedWindow.h"
 #include "FWArchiveAccess.h"
 #include "FirmwareFinder.h"
@@ -10,12 +11,17 @@
 #include "FirmwareWindows.h"
 #include "HexImage.h"
 #include "MainWindow.h"
+#include "ProductionTestWindow.h"
+#include "SettingsListeners.h"
 #include "UnitProcess.h"
 #include "WindowFixture.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -77,8 +83,12 @@ struct RealUnitFixture : ::testing::Test {
         if (build == Build::Usb) {
             std::vector<std::string> arguments{"--usb", home / "unit.sock", "--part", part};
             if (!unitType.empty()) arguments.insert(arguments.end(), {"--type", unitType});
+            arguments.insert(arguments.end(), unitOptions.begin(), unitOptions.end());
             unit = std::make_unique<UnitProcess>(arguments);
             setenv("ZULICD_USB_EMULATOR", unit->path().c_str(), 1);
+            // The production-test fixture, when the unit has one, on COM2 (no TVKS.INI beside the host).
+            for (const std::string& line : unit->events())
+                if (line.rfind("fixture ", 0) == 0) std::ofstream(ini) << "[Serial Ports]\nCOM2=" << line.substr(8) << "\n";
         } else {
             unit = std::make_unique<UnitProcess>(std::vector<std::string>{"--pty", "--part", part});
             std::ofstream(ini) << "[Serial Ports]\nCOM1=" << unit->path() << "\n[TVK-SERIAL]\nPORT=COM1\nBAUD_RATE=115200\n";
@@ -95,6 +105,7 @@ struct RealUnitFixture : ::testing::Test {
                                   home.path(), {}},
             *window);
         window->SetLogic(control.get());
+        state.AddListener(&pictures);
         state.AddListener(control.get());
         window->onAdvanced = [this] { OpenAdvanced(); };
         window->show();
@@ -163,6 +174,15 @@ struct RealUnitFixture : ::testing::Test {
         return bytes;
     }
     std::string LastMessage() const { return presenter.messages.empty() ? std::string() : presenter.messages.back(); }
+    // The main window shows the staged picture `file` of the unit.
+    void ExpectPicture(const std::string& file) {
+        EXPECT_EQ(state.ImageFile, ZUL_STAGE_DIR "/" + file);
+        const QImage expected(QString::fromStdString(ZUL_STAGE_DIR "/" + file));
+        ASSERT_FALSE(expected.isNull()) << "the build draws " << file;
+        EXPECT_EQ(expected.size(), QSize(470, 260)) << "the picture's own size";
+        const QImage shown = window->Picture()->pixmap().toImage().convertToFormat(expected.format());
+        EXPECT_TRUE(shown == expected) << "the main window shows " << file;
+    }
 
     TempFolder home;
     std::string ini = home / "qev.ini";
@@ -171,6 +191,7 @@ struct RealUnitFixture : ::testing::Test {
     ScriptedWarningDialog warnings;
     std::unique_ptr<DriverBinding> binding;
     TTargetState state;
+    TMainWindowSettings pictures{state, ZUL_STAGE_DIR "/"};  // the program's icd folder is its install folder
     TMRUList recent;
     NoBurnCodeAnswer burnCode;
     HookedProgress progressView;
@@ -186,6 +207,7 @@ struct RealUnitFixture : ::testing::Test {
     std::unique_ptr<TAdvancedCtrl> advancedLogic;
     std::function<void()> whileShown;
     std::string unitType;  // the unit's hardware type and revision byte, when not the default
+    std::vector<std::string> unitOptions;  // further options of the USB unit
     bool connected = false;
 };
 
@@ -212,6 +234,8 @@ TEST_F(RealUnitFixture, UsbDownloadVerifyAndReadBack) {
     }
     EXPECT_EQ(Panel(IControlView::CommPanel).rfind("USB - ", 0), 0u) << Panel(IControlView::CommPanel);
     EXPECT_FALSE(Button(IControlView::CheckCommButton)->isEnabled()) << "a USB unit has no COMM check";
+    ExpectPicture("spbu.bmp");
+    EXPECT_EQ(window->TargetMessage()->text(), "Targets Supported: PIC16 and PIC18");
 
     files.opens = {hex};
     Click(IControlView::DownloadButton);
@@ -295,6 +319,8 @@ TEST_F(RealUnitFixture, SerialCheckCommAndConfigurePort) {
     EXPECT_EQ(Panel(IControlView::StatusPanel), "PIC16F877A");
     EXPECT_TRUE(window->PanelLabel(IControlView::CommPanel)->text().startsWith("COM1 - ", Qt::CaseInsensitive))
         << Panel(IControlView::CommPanel);
+    ExpectPicture("spb.bmp");
+    Shot(*window, "main-window-serial-unit");
     files.opens = {hex};
     Click(IControlView::DownloadButton);
     EXPECT_EQ(recent.Count(), 1u) << LastMessage();
@@ -372,6 +398,157 @@ TEST_F(RealUnitFixture, StringBurnTimeIdFromAListOnAPic18) {
     Click(IControlView::DownloadButton);
     EXPECT_EQ(ReadAll(home / "ids.txt"), "");
     EXPECT_EQ(Bytes(ReadBack(home / "back.hex"), 0x7F00, 4), (std::vector<uint8_t>{0x30, 0x43, 0x44, 0x45}));
+}
+
+// The part the driver works with now (a forced part included), through the active build.
+std::string TargetName(const DbgEntries& dbg) {
+    uint8_t name[256] = {0}, error[256] = {0};
+    if (!dbg.DBG_GET_TARGET_NAME(name, 255, 0, error, 255)) return "error: " + FromShortString(error);
+    return FromShortString(name);
+}
+
+// Assign with a name in another letter case forces the database's part in the driver and shows the
+// typed text red; Redetect ends the forcing. "No Erase" with fast programming is refused by the
+// driver: the bulk-erase button stays ticked and the driver's reason shows. The checksum of the part
+// comes back as four digits.
+TEST_F(RealUnitFixture, AdvancedAssignAndRefusedModeOnTheUnit) {
+    Start(Build::Usb);
+    ASSERT_TRUE(connected) << LastMessage();
+    ASSERT_EQ(Panel(IControlView::ProgramModePanel), "Fast (5V only)");
+    whileShown = [&] {
+        EXPECT_EQ(Result(), "PIC16F877A detected.");
+        advanced->PartList()->setEditText("pic18f452");
+        ClickAdvanced("Assign");
+        EXPECT_EQ(TargetName(binding->Dbg()), "PIC18F452") << "forced under the database's name";
+        EXPECT_EQ(advanced->PartList()->currentText(), "pic18f452");
+        EXPECT_EQ(advanced->PartList()->lineEdit()->palette().color(QPalette::Text), QColor(Qt::red));
+        EXPECT_EQ(Result(), "The ICD software will now behave as if it detects the pic18f452. It will not try to "
+                            "redetect the chip until the redetect button is pressed.");
+        Shot(*advanced, "advanced-window-forced-part");
+        ClickAdvanced("Redetect");
+        EXPECT_EQ(Result(), "PIC16F877A detected.");
+        EXPECT_EQ(TargetName(binding->Dbg()), "PIC16F877A");
+        EXPECT_EQ(advanced->PartList()->currentText(), "PIC16F877A");
+        EXPECT_EQ(advanced->PartList()->lineEdit()->palette().color(QPalette::Text), QColor(Qt::black));
+
+        ASSERT_TRUE(advanced->Control("Bulk erase on write")->isChecked());
+        ClickAdvanced("No Erase");
+        const std::string reason = "This erase mode cannot be used with the programming mode selected";
+        EXPECT_EQ(LastMessage(), "ICD Error: " + reason);
+        EXPECT_EQ(Result(), reason);
+        EXPECT_TRUE(advanced->Control("Bulk erase on write")->isChecked());
+        EXPECT_FALSE(advanced->Control("No Erase")->isChecked());
+        EXPECT_EQ(state.EraseMode, kEraseBulk);
+        ClickAdvanced("Erase when needed");
+        EXPECT_EQ(Result(), "Erase mode is changed to limited erase");
+        EXPECT_EQ(state.EraseMode, kEraseWhenNeeded);
+
+        ClickAdvanced("Checksum");
+        EXPECT_EQ(LastMessage().rfind("ICD: Checksum = ", 0), 0u) << LastMessage();
+        EXPECT_EQ(LastMessage().size(), std::string("ICD: Checksum = 0000").size()) << LastMessage();
+        EXPECT_EQ("ICD: " + Result(), LastMessage());
+    };
+    Click(IControlView::AdvancedButton);
+    EXPECT_EQ(Panel(IControlView::EraseModePanel), "When needed");
+    EXPECT_EQ(Panel(IControlView::StatusPanel), "PIC16F877A");
+}
+
+// A unit without a target: the checksum fails and leaves "Checksum = 0000"; the PIC18 frame's
+// Continuous runs on its own thread while the window waits, and stopping it ends with "A valid device
+// ID could not be found".
+TEST_F(RealUnitFixture, AdvancedWithoutTargetOnTheUnit) {
+    Start(Build::Usb, "");
+    ASSERT_TRUE(connected) << LastMessage();
+    EXPECT_EQ(Panel(IControlView::StatusPanel), "Not Detected");
+    whileShown = [&] {
+        presenter.messages.clear();
+        ClickAdvanced("Checksum");
+        ASSERT_FALSE(presenter.messages.empty());
+        EXPECT_EQ(LastMessage().rfind("ICD Error: ", 0), 0u) << LastMessage();
+        EXPECT_EQ(Result(), "Checksum = 0000");
+
+        ClickAdvanced("Pic18 Interface");
+        ClickAdvanced("Continuous");
+        EXPECT_TRUE(advanced->WorkerRunning());
+        EXPECT_FALSE(advanced->Control("Single Shot")->isEnabled());
+        EXPECT_TRUE(advanced->Control("Continuous")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(Result().find("Correct result counting is disabled due to an incorrect device ID") !=
+                                     std::string::npos,
+                                 20000);
+        ClickAdvanced("Continuous");
+        EXPECT_FALSE(advanced->WorkerRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(Result()), QString("A valid device ID could not be found"), 20000);
+        EXPECT_TRUE(advanced->Control("Single Shot")->isEnabled());
+        Shot(*advanced, "advanced-window-continuous-without-target");
+        ClickAdvanced("Pic18 Interface");
+    };
+    Click(IControlView::AdvancedButton);
+    EXPECT_TRUE(control->ControlsEnabled());
+}
+
+namespace {
+
+// The production tests the window asked the driver for, in order (the real entry does the work).
+std::vector<int> productionTestsRun;
+decltype(&::DBG_TEST_PRODUCTION) realTestProduction = nullptr;
+uint8_t CountedTestProduction(uint8_t test, uint8_t kind, uint8_t* version, int32_t versionMax, uint8_t* current,
+                              uint8_t* analog0, uint8_t* analog1, uint8_t* error, int32_t maxLen) {
+    productionTestsRun.push_back(test);
+    return realTestProduction(test, kind, version, versionMax, current, analog0, analog1, error, maxLen);
+}
+
+// The main window's hidden keys open the production test window on the USB unit and its fixture; Test
+// runs the eight tests through the driver and the window shows "All tests passed" and the values read.
+struct ProductionTestOnUnit : RealUnitFixture {
+    // Starts the unit with `faults` as its fault file; Ctrl+Shift+P opens the window and `whileOpen`
+    // runs in it.
+    void Open(const std::string& faults, const std::function<void(ProductionTestWindow&)>& whileOpen) {
+        unitOptions = {"--fixture", "--faults", home.writeFile("faults.txt", faults)};
+        Start(Build::Usb);
+        ASSERT_TRUE(connected) << LastMessage();
+        entries = binding->Dbg();
+        realTestProduction = entries.DBG_TEST_PRODUCTION;
+        entries.DBG_TEST_PRODUCTION = &CountedTestProduction;
+        productionTestsRun.clear();
+        int opened = 0;
+        window->onProductionTest = [&] {
+            ++opened;
+            ProductionTestWindow production(window.get(), entries);
+            production.show();
+            whileOpen(production);
+        };
+        QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(opened, 1) << "Ctrl+Shift+P opens the window";
+    }
+    DbgEntries entries;
+};
+
+}  // namespace
+
+TEST_F(ProductionTestOnUnit, AllTestsPass) {
+    // The programming voltage reads 130 on analog input 1; the fixture's current reading 250 is 58 mA.
+    Open("analog1 130\n", [&](ProductionTestWindow& production) {
+        QTRY_COMPARE(production.Results()->toPlainText(), QString("Revision number read"));
+        EXPECT_EQ(production.Kind()->text(), "TVKU");
+        QTest::mouseClick(production.Button("Test"), Qt::LeftButton);
+        EXPECT_EQ(productionTestsRun, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+        EXPECT_EQ(production.Results()->toPlainText(),
+                  "All tests passed\nFirmware Version: 1.25\nCurrent: 58mA\nVdd: 191\nVpp: 130");
+        EXPECT_TRUE(production.Button("Test")->isEnabled());
+        Shot(production, "production-test-on-the-unit");
+    });
+}
+
+// A unit whose port B bit 4 does not follow RTS: test 3 fails, its line alone shows and no later
+// test runs.
+TEST_F(ProductionTestOnUnit, B4IgnoringRtsStopsAtTestThree) {
+    Open("analog1 130\ncutmodemlines 1\n", [&](ProductionTestWindow& production) {
+        QTRY_COMPARE(production.Results()->toPlainText(), QString("Revision number read"));
+        QTest::mouseClick(production.Button("Test"), Qt::LeftButton);
+        EXPECT_EQ(productionTestsRun, (std::vector<int>{1, 2, 3}));
+        EXPECT_EQ(production.Results()->toPlainText(), "(Test #3) B4 did not reflect RTS when set high");
+        EXPECT_TRUE(production.Button("Test")->isEnabled());
+    });
 }
 
 namespace {
@@ -522,6 +699,7 @@ TEST_F(FirmwareRoadOnUnit, UpdateIndexThreeTakesTheChosenFile) {
     files.opens = {std::nullopt};
     EXPECT_FALSE(Run());
     EXPECT_TRUE(Received().empty());
+    EXPECT_EQ(files.titles, std::vector<std::string>(3, "Update ICD Firmware"));
 }
 
 // A unit that cannot tell its kind (revision 0xC0): the debugger type is asked; Cancel ends the road

@@ -54,12 +54,14 @@ TEST(Troubleshooter, BaudRateWalkThenAUnitThatIsGone) {
     auto unit = std::make_unique<drv::testing::UnitProcess>(std::vector<std::string>{"--pty"});
     std::ofstream(home / "qev.ini") << "[Serial Ports]\nCOM1=" << unit->path() << "\n";
     window.show();
-    EXPECT_EQ(window.Results()->toPlainText(), "Troubleshooter initialized");
+    QTRY_COMPARE(window.Results()->toPlainText(), QString("Troubleshooter initialized"));
     QTest::mouseClick(window.Button("Baud Rate"), Qt::LeftButton);
     EXPECT_EQ(window.Results()->toPlainText(), "Baud rate test finished sucessfully");
     Shot(window, "serial-troubleshooter");
     files.saves = {home / "results.txt"};
     QTest::mouseClick(window.Button("Save Results"), Qt::LeftButton);
+    EXPECT_EQ(files.asked, std::vector<std::string>{"Text files|*.txt"});
+    EXPECT_TRUE(files.titles.empty()) << "the save dialog keeps its own caption";
     std::ifstream saved(home / "results.txt");
     std::string line;
     std::getline(saved, line);
@@ -85,6 +87,7 @@ TEST(Troubleshooter, ClosingWhileBusyIsRefused) {
         return true;
     });
     window.show();
+    QTRY_COMPARE(window.Results()->toPlainText(), QString("Troubleshooter initialized"));
     self = &window;
     QTest::mouseClick(window.Button("Port"), Qt::LeftButton);
     EXPECT_FALSE(closedDuringTest);
