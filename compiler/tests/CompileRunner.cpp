@@ -7,14 +7,21 @@
 #include "DeviceRecord.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+
+extern char** environ;
 
 namespace zul::compiler::test {
 
@@ -181,11 +188,31 @@ std::string shellQuote(const std::string& text)
 int runZulc(const std::string& source, const std::vector<std::string>& options, const std::string& transcript,
             const std::string& family)
 {
-    std::string command = shellQuote(stageDirectory() + "zulc/zulc") + " " + family;
-    for (const std::string& option : options)
-        command += " " + shellQuote(option);
-    command += " " + shellQuote(source) + " >" + shellQuote(transcript) + " 2>&1";
-    return std::system(command.c_str());
+    // Started straight, without a shell: the many compiles of a test's programs then cost zulc's
+    // own time only.
+    const std::string zulc = stageDirectory() + "zulc/zulc";
+    std::vector<std::string> words = {zulc, family};
+    words.insert(words.end(), options.begin(), options.end());
+    words.push_back(source);
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, transcript.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, zulc.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return status;
 }
 
 HexText readHex(const std::string& path, bool wordAddressed)

@@ -130,7 +130,7 @@ uint16_t wordAt(const HexText& hex, uint32_t word);
 // The text in single quotes, safe as one word of a shell command.
 std::string shellQuote(const std::string& text);
 // Runs the staged zulc for PIC18 ("+FH", so with its default files), the options, then the source; what
-// it prints goes to `transcript`. Returns the exit status of the shell.
+// it prints goes to `transcript`. Returns its wait status (0 when it succeeded), -1 when it could not start.
 int runZulc(const std::string& source, const std::vector<std::string>& options, const std::string& transcript,
             const std::string& family = "+FH");
 // The C programs of the program corpus (compiler/tests/programs/*.c), sorted by name.

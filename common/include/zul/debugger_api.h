@@ -40,9 +40,13 @@ typedef uint8_t TDbgShortString[ZUL_DBG_TEXT_BUFFER];
 
 /* DBG_GET_OPTIONS: consecutive option lines "name;type;choices;default;help" (types S, I, L, B; a type
  * with R is shown read-only); the count is a separate argument. */
+/* "slots" is also a keyword macro of Qt's headers, which a program may have read before this one. */
+#pragma push_macro("slots")
+#undef slots
 typedef struct {
     TDbgShortString slots[ZUL_DBG_OPTION_SLOTS];
 } TDbgOptionList;
+#pragma pop_macro("slots")
 
 /* One attached unit (DBG_Get_Device_info): 516 bytes, elements contiguous. */
 typedef struct {

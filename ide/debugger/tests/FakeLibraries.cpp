@@ -1,5 +1,9 @@
 #include "FakeLibraries.h"
 
+// The option list's member "slots" is also Qt's keyword, whose headers a widget test reads first.
+#pragma push_macro("slots")
+#undef slots
+
 namespace fake {
 
 namespace {
@@ -228,3 +232,5 @@ zul::TWatchProxy::Resolver WatchResolver(std::set<std::string> missing) {
 }
 
 }  // namespace fake
+
+#pragma pop_macro("slots")
