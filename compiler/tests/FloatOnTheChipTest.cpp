@@ -348,11 +348,24 @@ RoutineProgram conversionToFloat(const char* type, unsigned bytes, const std::fu
     return p;
 }
 
-TEST(FloatRoutinesOnTheChip, IntegerToFloatMatchesTheModel)
+// One test per conversion, so that ctest spreads them.
+TEST(FloatRoutinesOnTheChip, UnsignedInt16ToFloatMatchesTheModel)
 {
     runRoutineProgram(conversionToFloat("unsigned int16", 2, [](uint32_t x) { return ItoF(static_cast<uint16_t>(x), false); }));
+}
+
+TEST(FloatRoutinesOnTheChip, SignedInt16ToFloatMatchesTheModel)
+{
     runRoutineProgram(conversionToFloat("signed int16", 2, [](uint32_t x) { return ItoF(static_cast<uint16_t>(x), true); }));
+}
+
+TEST(FloatRoutinesOnTheChip, UnsignedInt32ToFloatMatchesTheModel)
+{
     runRoutineProgram(conversionToFloat("unsigned int32", 4, [](uint32_t x) { return DtoF(x, false); }));
+}
+
+TEST(FloatRoutinesOnTheChip, SignedInt32ToFloatMatchesTheModel)
+{
     runRoutineProgram(conversionToFloat("signed int32", 4, [](uint32_t x) { return DtoF(x, true); }));
 }
 
