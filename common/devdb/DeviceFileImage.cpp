@@ -142,9 +142,17 @@ std::vector<std::string> KeywordNames(std::string_view text) {
 }
 
 std::string GetKeywordName(std::string_view text, int index) {
+    // The index-th of the names KeywordNames gives, found without copying the others.
     if (index < 1) return {};
-    std::vector<std::string> names = KeywordNames(text);
-    return static_cast<size_t>(index) <= names.size() ? names[static_cast<size_t>(index) - 1] : std::string();
+    size_t start = 0;
+    for (int k = 1; start < text.size(); ++k) {
+        size_t end = text.find('\0', start);
+        if (end == std::string_view::npos) end = text.size();
+        if (end == start) break;
+        if (k == index) return std::string(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return {};
 }
 
 int AddKeywordToText(std::string& text, std::string_view name) {

@@ -2,14 +2,17 @@
 // it with a time limit. Only the child started here is ever signalled.
 #include "ToolRun.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <signal.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sstream>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -22,9 +25,33 @@ namespace fs = std::filesystem;
 namespace {
 
 // Waits for the child; kills it once the limit has passed. Returns the wait status, or nothing
-// when the child had to be killed.
+// when the child had to be killed. The wait wakes the moment the child ends (poll on its pidfd);
+// only where the kernel gives no pidfd does it look every few milliseconds.
 std::optional<int> waitWithLimit(pid_t pid, std::chrono::milliseconds timeLimit) {
     auto deadline = std::chrono::steady_clock::now() + timeLimit;
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0) {
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd child{pidfd, POLLIN, 0};
+            const int ready = left.count() > 0 ? poll(&child, 1, static_cast<int>(std::min<long long>(left.count(), 60000) + 1)) : 0;
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready > 0 || ready < 0) break;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                kill(pid, SIGKILL);
+                int status = 0;
+                while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                }
+                close(pidfd);
+                return std::nullopt;
+            }
+        }
+        close(pidfd);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0)
+            if (errno != EINTR) return status;
+        return status;
+    }
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
         int status = 0;

@@ -348,11 +348,24 @@ RoutineProgram conversionToFloat(const char* type, unsigned bytes, const std::fu
     return p;
 }
 
-TEST(FloatRoutinesOnTheChip, IntegerToFloatMatchesTheModel)
+// One test per conversion, so that ctest spreads them.
+TEST(FloatRoutinesOnTheChip, UnsignedInt16ToFloatMatchesTheModel)
 {
     runRoutineProgram(conversionToFloat("unsigned int16", 2, [](uint32_t x) { return ItoF(static_cast<uint16_t>(x), false); }));
+}
+
+TEST(FloatRoutinesOnTheChip, SignedInt16ToFloatMatchesTheModel)
+{
     runRoutineProgram(conversionToFloat("signed int16", 2, [](uint32_t x) { return ItoF(static_cast<uint16_t>(x), true); }));
+}
+
+TEST(FloatRoutinesOnTheChip, UnsignedInt32ToFloatMatchesTheModel)
+{
     runRoutineProgram(conversionToFloat("unsigned int32", 4, [](uint32_t x) { return DtoF(x, false); }));
+}
+
+TEST(FloatRoutinesOnTheChip, SignedInt32ToFloatMatchesTheModel)
+{
     runRoutineProgram(conversionToFloat("signed int32", 4, [](uint32_t x) { return DtoF(x, true); }));
 }
 
@@ -659,32 +672,28 @@ ExpressionProgram expressionProgram()
 class FloatExpressionsOnTheChip : public ::testing::TestWithParam<const char*> {};
 
 // With `tooLarge`, the results whose program does not fit the chip's ROM or RAM are listed there
-// instead.
+// instead. `parts` 0: each result in a program of its own; but several results share a compile and a
+// run (`batch` a program), and only a batch that does not fit runs each of its results in a program
+// of its own, so that every result is run wherever its own program fits.
 void runExpressionProgram(const Chip& chip, size_t parts, const char* level, const char* subtractFlagTest,
-                          std::vector<std::string>* tooLarge = nullptr)
+                          std::vector<std::string>* tooLarge = nullptr, size_t batch = 1)
 {
     SCOPED_TRACE(chip.gpsimPart);
     const ExpressionProgram program = expressionProgram();
-    if (parts == 0)
-        parts = program.results().size();  // one result a program
+    const size_t results = program.results().size();
     TempFolder folder;
     bool someAdder = false;
-    for (size_t part = 0; part < parts; ++part) {
+    // Compiles and runs the results of part `part` of `of`; false when the program does not fit.
+    auto runPart = [&](size_t part, size_t of) {
         std::map<std::string, uint16_t> addresses;
         zul::testing::SimResult run;
-        const std::string text = program.source(chip, part, parts);
+        const std::string text = program.source(chip, part, of);
         bool doesNotFit = false;
         compileAndRun(chip, folder, text, level, addresses, run, tooLarge != nullptr ? &doesNotFit : nullptr);
-        if (::testing::Test::HasFatalFailure())
-            return;
-        if (doesNotFit) {
-            for (size_t n = 0; n < program.results().size(); ++n)
-                if (program.partOf(n, parts) == part)
-                    tooLarge->push_back(program.results()[n].what);
-            continue;
-        }
-        for (size_t n = 0; n < program.results().size(); ++n) {
-            if (program.partOf(n, parts) != part)
+        if (::testing::Test::HasFatalFailure() || doesNotFit)
+            return !doesNotFit;
+        for (size_t n = 0; n < results; ++n) {
+            if (program.partOf(n, of) != part)
                 continue;
             const ExpressionProgram::Result& r = program.results()[n];
             const uint32_t got = run.ramValue(addresses.at(r.name), r.bytes);
@@ -699,6 +708,37 @@ void runExpressionProgram(const Chip& chip, size_t parts, const char* level, con
                 ++adders;
         EXPECT_LE(adders, 1u);
         someAdder |= adders == 1;
+        return true;
+    };
+    if (parts == 0) {
+        // Batches of `batch` results in order (a part of results / batch parts holds the results n
+        // with partOf(n, batches) == part); a batch that does not fit, one program per result.
+        const size_t batches = (results + batch - 1) / batch;
+        for (size_t part = 0; part < batches; ++part) {
+            if (runPart(part, batches))
+                continue;
+            if (::testing::Test::HasFatalFailure())
+                return;
+            for (size_t n = 0; n < results; ++n) {
+                if (program.partOf(n, batches) != part)
+                    continue;
+                if (batches != results && runPart(n, results))
+                    continue;
+                if (::testing::Test::HasFatalFailure())
+                    return;
+                tooLarge->push_back(program.results()[n].what);
+            }
+        }
+    } else {
+        for (size_t part = 0; part < parts; ++part) {
+            if (runPart(part, parts))
+                continue;
+            if (::testing::Test::HasFatalFailure())
+                return;
+            for (size_t n = 0; n < results; ++n)
+                if (program.partOf(n, parts) == part)
+                    tooLarge->push_back(program.results()[n].what);
+        }
     }
     EXPECT_TRUE(someAdder);
 }
@@ -718,7 +758,12 @@ INSTANTIATE_TEST_SUITE_P(Levels, FloatExpressionsOnTheChip, ::testing::Values("+
 
 class Pic12FloatExpressionsOnTheChip : public ::testing::TestWithParam<const char*> {};
 
-// One result a program, on the 16F505 and the 12F509. Some programs do not fit: on the 16F505 only
+// The results a 12-bit program holds (each in a variable of its own); a batch too large for the chip
+// runs its results one by one.
+constexpr size_t kPic12Batch = 4;
+
+// Each result in a program of its own where a batch of them does not fit, on the 16F505 and the
+// 12F509. Some programs do not fit: on the 16F505 only
 // without optimization, those of the results behind `*pf = fa * fb; arr[k] = arr[i] + *pf;` (the
 // multiply, add and compare routines and an index computation exceed its 1K words; seven today); on
 // the 12F509 (41 bytes of RAM) at every level those with the array and two or more arithmetic
@@ -732,7 +777,7 @@ TEST_P(Pic12FloatExpressionsOnTheChip, GiveTheModelsResults)
     } chips[] = {{kPic12, optimized ? 0u : 8u}, {kPic12F509, 16u}};
     for (const auto& c : chips) {
         std::vector<std::string> tooLarge;
-        runExpressionProgram(c.chip, 0, GetParam(), "03.1", &tooLarge);
+        runExpressionProgram(c.chip, 0, GetParam(), "03.1", &tooLarge, kPic12Batch);
         std::string names;
         for (const std::string& what : tooLarge)
             names += " [" + what + "]";

@@ -2,7 +2,8 @@
 // size, data EEPROM, ID and configuration addresses, usable RAM (the .lkr script), port pins and
 // interrupt sources (the .inc header, the sources named through tables/interrupts.txt), processor id
 // (a COFF object gpasm writes) and the mask and value of every keyword slot (gpasm -s, named through
-// tables/fuses.txt). gpasm runs once per part, on every core at once.
+// tables/fuses.txt). gpasm -s describes every part in one run; gpasm writes one object per part (no
+// shell between), on every core at once.
 #include "DeviceDatabase.h"
 #include "InterruptLists.h"
 #include "PartHeaders.h"
@@ -21,6 +22,10 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
 
@@ -39,6 +44,24 @@ std::string run(const std::string& command) {
     for (size_t n; (n = fread(buf.data(), 1, buf.size(), pipe)) > 0;) out.append(buf.data(), n);
     pclose(pipe);
     return out;
+}
+
+// Runs a program with its arguments, no shell between, its output thrown away; true when it exits 0.
+bool runQuiet(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::string readText(const fs::path& p) {
@@ -180,13 +203,14 @@ HeaderNames readHeader(const std::string& header) {
     std::istringstream in(readText(fs::path(kGputils) / "header" / header));
     static const std::regex equ(R"(^\s*(\w+)\s+EQU\s+H'([0-9A-Fa-f]+)')");
     static const std::regex bitsHeading(R"(^;-+\s*(\S.*?)\s+Bits)");
+    static const std::regex endOfBits(R"(^;\s*(RAM Definition|Configuration Bits|Config))");
     bool inRegisters = false;
     std::string section;  // empty in the register list, else the register whose bits follow
     for (std::string line; std::getline(in, line);) {
         std::smatch m;
         if (line.find("Register Files") != std::string::npos) inRegisters = true;
         if (inRegisters && std::regex_search(line, m, bitsHeading)) section = m[1];
-        if (!section.empty() && std::regex_search(line, std::regex(R"(^;\s*(RAM Definition|Configuration Bits|Config))"))) break;
+        if (!section.empty() && std::regex_search(line, endOfBits)) break;
         if (!inRegisters || !std::regex_search(line, m, equ)) continue;
         if (section.empty()) names.registers.emplace(m[1], hexValue(m[2]));
         else names.bits.emplace(section, m[1], hexValue(m[2]));
@@ -366,15 +390,42 @@ uint64_t interruptSources(const HeaderNames& h, int family, const std::vector<In
     return sources;
 }
 
+// The processor id of the COFF object gpasm writes of an empty source (folder/empty.asm) for the part.
 unsigned coffProcessorId(const std::string& part, const fs::path& folder) {
-    fs::path source = folder / (part + ".asm"), object = folder / (part + ".o");
-    std::ofstream(source) << "\tend\n";
-    run("gpasm -c -p " + part + " " + source.string() + " -o " + object.string() + " 2>&1");
+    const fs::path object = folder / (part + ".o");
+    runQuiet({"gpasm", "-c", "-p", part, (folder / "empty.asm").string(), "-o", object.string()});
     std::string data = readText(object);
     if (data.size() < 30) return 0xFFFFFFFF;
     unsigned id = 0;
     for (int k = 3; k >= 0; --k) id = id << 8 | static_cast<uint8_t>(data[26 + k]);
     return id;
+}
+
+// What gpasm -s prints of each part, by each of the part's names: one run of gpasm for all parts,
+// each part's block the same text gpasm -s -p prints of it.
+const std::map<std::string, std::string>& gpasmDescriptions() {
+    static const std::map<std::string, std::string> blocks = [] {
+        std::map<std::string, std::string> byName;
+        std::istringstream in(run("gpasm -s 2>/dev/null"));
+        std::vector<std::string> names;
+        std::string block;
+        auto flush = [&] {
+            for (const std::string& n : names) byName[n] = block;
+            names.clear();
+            block.clear();
+        };
+        for (std::string line; std::getline(in, line);) {
+            if (line.starts_with("Names")) {
+                flush();
+                std::istringstream list(line.substr(line.find(':') + 1));
+                for (std::string n; std::getline(list >> std::ws, n, ',');) names.push_back(n.substr(0, n.find_last_not_of(" \t") + 1));
+            }
+            block += line + "\n";
+        }
+        flush();
+        return byName;
+    }();
+    return blocks;
 }
 
 // --- one part -------------------------------------------------------------------------------------
@@ -383,6 +434,11 @@ std::string gpasmName(const std::string& record) {
     std::string name = record;
     std::transform(name.begin(), name.end(), name.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
     return name.starts_with("pic") ? "p" + name.substr(3) : name;
+}
+
+std::string gpasmText(const std::string& part) {
+    const auto at = gpasmDescriptions().find(part);
+    return at == gpasmDescriptions().end() ? std::string() : at->second;
 }
 
 // What differs between a part record and gputils; empty when they agree.
@@ -396,7 +452,7 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
     const std::string part = gpasmName(r.name());
     const auto headerPart = headerPartTable().find(r.name());
     const bool fromHeader = headerPart != headerPartTable().end();
-    GpasmFacts g = fromHeader ? headerPartFacts(part, headerPart->second.cls) : parseGpasm(run("gpasm -s -p " + part + " 2>&1"));
+    GpasmFacts g = fromHeader ? headerPartFacts(part, headerPart->second.cls) : parseGpasm(gpasmText(part));
     const std::map<std::string, int> families{{"PIC12", 0}, {"PIC14", 1}, {"PIC16E", 3}};
     if (!families.count(g.cls)) return {"gpasm gives no classic class: " + g.cls};
     const bool pic18 = g.cls == "PIC16E";
@@ -703,6 +759,8 @@ TEST_F(DevicesDat, EveryPartRecordAgreesWithGputils) {
     const std::vector<InterruptRule> interrupts = readInterruptRules();
     fs::path scratch = fs::temp_directory_path() / ("zul-crosscheck-" + std::to_string(getpid()));
     fs::create_directories(scratch);
+    std::ofstream(scratch / "empty.asm") << "\tend\n";
+    ASSERT_GT(gpasmDescriptions().size(), 400u) << "is gputils installed?";
 
     std::vector<std::vector<std::string>> diffs(parts.size());
     std::atomic<size_t> next{0};
