@@ -1,7 +1,12 @@
 // The program corpus: every C program in compiler/tests/programs/ is compiled by the staged `zulc`
-// into a HEX file and a .cod file, the HEX file runs in gpsim (the .cod file for a run past the cycle
-// at which gpsim's watchdog may reset a HEX image) and the variables named by the program's own
-// "// expect" lines are read back from RAM at the addresses the program's .sym file gives.
+// once at each of its levels into a HEX file and a .cod file (at one level a .cof instead), the HEX
+// file runs in gpsim (the .cod file for a run past the cycle at which gpsim's watchdog may reset a HEX
+// image) and the variables named by the program's own "// expect" lines are read back from RAM at the
+// addresses the program's .sym file gives. The same compiles carry the checks of the debug files
+// (CorpusOutputChecks.h): gpvc reads the .cod of the compile at zulc's default level (9; the first
+// level when the program does not run at 9), gpvo the .cof of another level's compile (zulc writes
+// one debug file a compile; a program of one level, or of runs that load the .cod, is compiled once
+// more with +DF for it).
 //
 // Lines a program may carry, anywhere, each on its own line:
 //   // expect NAME VALUE              one byte
@@ -24,6 +29,7 @@
 // mnemonic.
 #include "CompileRunner.h"
 #include "CorpusProgram.h"
+#include "CorpusOutputChecks.h"
 
 #include "Gpsim.h"
 #include "Gputils.h"
@@ -45,21 +51,29 @@ namespace fs = std::filesystem;
 
 class ProgramCorpus : public ::testing::TestWithParam<fs::path> {};
 
-// Compiles the program with zulc (the level word first, when there is one) in the folder, runs it
-// in gpsim and checks its expect and uart lines; answers the path of its output files without the
-// extension, or nothing when zulc failed.
-std::optional<std::string> compileAndRun(const CorpusProgram& program, const std::string& level, TempFolder& folder)
+// Compiles the program with zulc (the level word first, when there is one, the debug-file word last)
+// in the folder; answers the path of its output files without the extension, or nothing when zulc
+// failed.
+std::optional<std::string> compile(const CorpusProgram& program, const std::string& level, const std::string& debugFile,
+                                   TempFolder& folder)
 {
     const std::string source = folder.write(program.path.filename().string(), readFile(program.path.string()));
     std::vector<std::string> options = program.options;
     if (!level.empty())
         options.insert(options.begin(), level);
+    if (!debugFile.empty())
+        options.push_back(debugFile);
     const int status = runZulc(source, options, folder.file("zulc.out"), program.compilerFamily);
     const std::string base = folder.file(program.path.stem().string());
     EXPECT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(base + ".err");
     if (status != 0)
         return std::nullopt;
+    return base;
+}
 
+// Runs the compiled program in gpsim and checks its expect and uart lines.
+void run(const CorpusProgram& program, const std::string& base)
+{
     const std::map<std::string, uint16_t> addresses = readSymbolAddresses(base + ".sym");
     const zul::testing::SimOptions simOptions = simOptionsOf(program);
     const zul::testing::SimResult result =
@@ -70,7 +84,6 @@ std::optional<std::string> compileAndRun(const CorpusProgram& program, const std
     if (program.uart) {
         EXPECT_EQ(result.uartText(), *program.uart);
     }
-    return base;
 }
 
 std::vector<std::string> sweepLevels()
@@ -116,31 +129,59 @@ std::vector<std::string> levelWordsOf(const CorpusProgram& program)
     return words;
 }
 
-TEST_P(ProgramCorpus, RunsRightAtEachLevel)
+// Each instruction the listing shows disassembles with gpdasm to the same mnemonic.
+void expectGpdasmReadsTheListedMnemonics(const CorpusProgram& program, const std::string& base)
+{
+    const std::map<uint32_t, std::string> listed = listedMnemonics(base + ".lst");
+    EXPECT_FALSE(listed.empty());
+    const std::map<uint32_t, std::string> disassembled = zul::testing::gpdasmMnemonics(base + ".hex", program.part);
+    for (const auto& [address, mnemonic] : listed) {
+        const auto it = disassembled.find(address);
+        // gpdasm leaves out the first word after a gap in the image (an #org range).
+        if (it == disassembled.end() && disassembled.count(address - 2) == 0)
+            continue;
+        if (it == disassembled.end() || it->second != mnemonic) {
+            ADD_FAILURE() << "listed " << mnemonic << " at " << std::hex << address << ", gpdasm reads "
+                          << (it == disassembled.end() ? std::string("nothing") : it->second);
+            break;
+        }
+    }
+}
+
+TEST_P(ProgramCorpus, RunsRightAtEachLevelAndGputilsReadsItsFiles)
 {
     const CorpusProgram program = readCorpusProgram(GetParam());
     ASSERT_FALSE(program.expectations.empty() && !program.uart) << "a corpus program expects nothing";
-    for (const std::string& level : levelWordsOf(program)) {
+    const std::vector<std::string> levels = levelWordsOf(program);
+    ASSERT_FALSE(levels.empty());
+    // The compile whose .cod gpvc reads, and the one that writes a .cof instead (none when every run
+    // loads the .cod or there is one level: then a compile of its own).
+    const auto nine = std::find(levels.begin(), levels.end(), levelWord("9"));
+    const size_t codAt = nine == levels.end() ? 0 : static_cast<size_t>(nine - levels.begin());
+    const bool runsLoadTheCod = program.cycles >= zul::testing::kHexWatchdogCycles;
+    const size_t cofAt = runsLoadTheCod || levels.size() == 1 ? levels.size() : codAt == 0 ? 1 : 0;
+    const std::string part = partOfProgram(program.path).substr(3);
+    for (size_t at = 0; at < levels.size(); ++at) {
+        const std::string& level = levels[at];
         SCOPED_TRACE(level.empty() ? std::string("default level") : level);
         TempFolder folder;
-        const std::optional<std::string> compiled = compileAndRun(program, level, folder);
+        const std::optional<std::string> compiled = compile(program, level, at == cofAt ? "+DF" : "", folder);
         if (!compiled)
             continue;
         const std::string& base = *compiled;
-        const std::map<uint32_t, std::string> listed = listedMnemonics(base + ".lst");
-        EXPECT_FALSE(listed.empty());
-        const std::map<uint32_t, std::string> disassembled = zul::testing::gpdasmMnemonics(base + ".hex", program.part);
-        for (const auto& [address, mnemonic] : listed) {
-            const auto it = disassembled.find(address);
-            // gpdasm leaves out the first word after a gap in the image (an #org range).
-            if (it == disassembled.end() && disassembled.count(address - 2) == 0)
-                continue;
-            if (it == disassembled.end() || it->second != mnemonic) {
-                ADD_FAILURE() << "listed " << mnemonic << " at " << std::hex << address << ", gpdasm reads "
-                              << (it == disassembled.end() ? std::string("nothing") : it->second);
-                break;
-            }
-        }
+        run(program, base);
+        expectGpdasmReadsTheListedMnemonics(program, base);
+        if (at == codAt)
+            expectCodDescribesTheProgram(base, folder.file(program.path.filename().string()), part,
+                                         program.compilerFamily);
+        if (at == cofAt)
+            expectCoffDescribesTheProgram(base, program.compilerFamily);
+    }
+    if (cofAt == levels.size()) {
+        SCOPED_TRACE("+DF " + levels[codAt]);
+        TempFolder folder;
+        if (const std::optional<std::string> compiled = compile(program, levels[codAt], "+DF", folder))
+            expectCoffDescribesTheProgram(*compiled, program.compilerFamily);
     }
 }
 

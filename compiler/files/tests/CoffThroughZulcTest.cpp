@@ -1,11 +1,12 @@
-// COFF through the outside tools: gpvo reads the .cof of every corpus program (zulc +DF, PIC18 and
-// 14-bit) and agrees with our reader field for field, as it does on gpasm objects and gplink .cof files; the code
-// sections hold the HEX words; gpasm objects imported with #import(FILE=..., COFF) run right in
-// gpsim; and the import's errors. (Each core's relocator is checked against gplink in the core's
-// own tests.)
+// COFF through the outside tools: gpvo reads the .cof of zulc +DF compiles (PIC18, 14-bit and 12-bit;
+// the corpus programs' own are checked by the program corpus, CorpusOutputChecks.h) and agrees with our
+// reader field for field, as it does on gpasm objects and gplink .cof files; the code sections hold
+// the HEX words; gpasm objects imported with #import(FILE=..., COFF) run right in gpsim; and the
+// import's errors. (Each core's relocator is checked against gplink in the core's own tests.)
 #include "HexDecoding.h"
 
 #include "CompileRunner.h"
+#include "CorpusOutputChecks.h"
 #include "GplinkObjects.h"
 #include "Gpsim.h"
 #include "Gpvc.h"
@@ -31,120 +32,11 @@ namespace {
 namespace fs = std::filesystem;
 using coff::TCoff;
 using test::assembleAndLink;
+using test::expectReaderAgreesWithGpvo;
 using test::assembleObject;
 using test::devicesDat;
 using test::readFile;
 using test::TempFolder;
-
-std::string sectionNameOf(const TCoff& coff, int16_t n)
-{
-    if (n > 0)
-        return coff.GetSymbolName(coff.GetSection(static_cast<uint32_t>(n - 1)).header.s_name);
-    return n == 0 ? "UNDEFINED" : n == -1 ? "ABSOLUTE" : "DEBUG";
-}
-
-// Our reader and gpvo on one file: every section header, its data words and line numbers, and
-// every symbol. unit: 2 when gpvo shows byte addresses (PIC18), 1 when it shows word addresses.
-void expectReaderAgreesWithGpvo(const std::string& path, unsigned unit)
-{
-    DeviceDatabase database(devicesDat());
-    TCoff coff(&database);
-    coff.Open(path);
-    const testing::GpvoDump gpvo = testing::readCoffWithGpvo(path);
-    SCOPED_TRACE(path);
-    std::string part = coff.partName();
-    std::transform(part.begin(), part.end(), part.begin(), [](unsigned char c) { return std::tolower(c); });
-    EXPECT_EQ("pic" + gpvo.processor, part);
-    ASSERT_EQ(gpvo.sections.size(), coff.SectionCount()) << gpvo.output;
-    for (uint32_t n = 0; n < coff.SectionCount(); ++n) {
-        const coff::tSectionInfo& s = coff.GetSection(n);
-        const testing::GpvoSection& g = gpvo.sections[n];
-        EXPECT_EQ(g.name, coff.GetSymbolName(s.header.s_name));
-        EXPECT_EQ(g.paddr, s.header.s_paddr);
-        // gpvo shows a code section's vaddr halved on the word-addressed cores.
-        const bool halved = unit == 1 && (s.header.s_flags & coff::section_flag::Code);
-        EXPECT_EQ(g.vaddr, halved ? s.header.s_vaddr / 2 : s.header.s_vaddr);
-        EXPECT_EQ(g.size, s.header.s_size);
-        EXPECT_EQ(g.relocations, s.header.s_nreloc);
-        EXPECT_EQ(g.lineNumbers, s.header.s_nlnno);
-        EXPECT_EQ(g.flags, s.header.s_flags);
-        for (const auto& [address, word] : g.words) {
-            const size_t offset = (address - s.header.s_paddr) * 2 / unit;
-            ASSERT_LT(offset + 1, s.data.size()) << g.name;
-            EXPECT_EQ(word, coff::GetU16(&s.data[offset])) << g.name << " at " << address;
-        }
-        ASSERT_EQ(g.lines.size(), s.lineNumbers.size()) << g.name;
-        for (size_t i = 0; i < g.lines.size(); ++i) {
-            EXPECT_EQ(g.lines[i].first, s.lineNumbers[i].l_lnno);
-            EXPECT_EQ(g.lines[i].second, s.lineNumbers[i].l_paddr);
-        }
-    }
-    size_t symbols = 0;
-    for (uint32_t i = 0; i < coff.SymbolCount(); ++i)
-        symbols += coff.GetSymbol(i).kind == coff::entry_kind::Symbol;
-    ASSERT_EQ(gpvo.symbols.size(), symbols) << gpvo.output;
-    for (const testing::GpvoSymbol& g : gpvo.symbols) {
-        const coff::CoffSymbolEntry& e = coff.GetSymbol(g.index - 1);
-        EXPECT_EQ(e.kind, coff::entry_kind::Symbol) << g.index;
-        EXPECT_EQ(g.name, coff.GetSymbolName(e.name())) << g.index;
-        EXPECT_EQ(g.value, e.n_value()) << g.name;
-        EXPECT_EQ(g.section, sectionNameOf(coff, e.n_scnum())) << g.name;
-        EXPECT_EQ(g.sclass, e.n_sclass()) << g.name;
-        EXPECT_EQ(g.numaux, e.n_numaux()) << g.name;
-    }
-}
-
-class CoffOfCorpusProgram : public ::testing::TestWithParam<fs::path> {
-protected:
-    TempFolder folder;
-};
-
-TEST_P(CoffOfCorpusProgram, GpvoReadsItAsOurReaderDoesAndTheCodeIsTheHexImage)
-{
-    const std::string family = test::compilerFamilyOfProgram(GetParam());
-    const std::string source = folder.write("prog.c", readFile(GetParam().string()));
-    ASSERT_EQ(test::runZulc(source, {"+DF"}, folder.file("zulc.out"), family), 0) << readFile(folder.file("zulc.out"));
-    const std::string path = folder.file("prog.cof");
-    const testing::GpvoDump gpvo = testing::readCoffWithGpvo(path);
-    // Program addresses count bytes on PIC18 and words on the other cores, in the .cof as in the
-    // listing; the data width of 7 bits (14-bit core) or 5 (12-bit core) is the file's own, which gpvo
-    // does not expect.
-    const unsigned unit = family == "+FH" ? 2 : 1;
-    std::vector<std::string> complaints = {"error: Invalid optional magic number (0x1b78) in \"" + path + "\".",
-                                           "error: Invalid assembler version (12688) in \"" + path + "\"."};
-    if (unit == 1)
-        complaints.push_back("error: Invalid ram width (" + std::string(family == "+FB" ? "5" : "7") + ") in \"" + path +
-                             "\".");
-    EXPECT_EQ(gpvo.complaints, complaints);
-    expectReaderAgreesWithGpvo(path, unit);
-
-    // The code sections hold the words of the HEX image at their addresses, and every line number
-    // lies in code the listing shows.
-    const test::DecodedHex hex = test::decodeHex(readFile(folder.file("prog.hex")), HexForm::Inhx32);
-    std::set<uint32_t> listed;
-    static const std::regex codeLine("^([0-9A-F]{4,5}):  .*$");
-    for (const std::string& line : test::readLines(folder.file("prog.lst"))) {
-        std::smatch m;
-        if (std::regex_match(line, m, codeLine))
-            listed.insert(static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16)));
-    }
-    TCoff coff;
-    coff.Open(path);
-    size_t textBytes = 0;
-    for (uint32_t n = 0; n < coff.SectionCount(); ++n) {
-        const coff::tSectionInfo& s = coff.GetSection(n);
-        if (!(s.header.s_flags & coff::section_flag::Code))
-            continue;
-        const uint32_t first = s.header.s_paddr * (2 / unit);
-        for (uint32_t i = 0; i < s.data.size(); ++i)
-            EXPECT_EQ(hex.bytes.count(first + i) ? hex.bytes.at(first + i) : -1, s.data[i]) << "byte " << first + i;
-        if (coff.GetSymbolName(s.header.s_name).rfind(".text", 0) == 0)
-            textBytes += s.data.size();
-        for (const coff::coff_lineno& l : s.lineNumbers)
-            EXPECT_TRUE(listed.count(l.l_paddr)) << "line " << l.l_lnno << " at " << l.l_paddr;
-    }
-    EXPECT_GT(textBytes, 0u);
-}
 
 // A main file that includes a header with a function and then has functions of its own: every
 // line number of the code names the file its line is in, on both cores, as gpvo reads the table.
@@ -365,16 +257,6 @@ TEST(CoffOfAProgram, IdLocationsHeaderComesLastOnA14BitPart)
         EXPECT_EQ(symbol.value, code.at(symbol.name)) << symbol.name;
     }
 }
-
-std::string testName(const ::testing::TestParamInfo<fs::path>& info)
-{
-    std::string name = info.param.stem().string();
-    std::replace_if(
-        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Programs, CoffOfCorpusProgram, ::testing::ValuesIn(test::corpusPrograms()), testName);
 
 class CoffOfGputils : public ::testing::TestWithParam<test::GplinkObject> {
 protected:

@@ -1,12 +1,12 @@
 // The debug files of C programs compiled by the staged zulc with its default options, read by the
-// outside tools: gpvc reads the .cod of every corpus program (PIC18 and 14-bit) (directory, program memory equal to the
-// HEX image, the symbol file's variables and functions at their addresses, the listing's lines at
-// their addresses), gpsim debugs from a .cod alone (the part and the configuration taken from it,
-// breakpoints on main and on a statement, the source line shown), a long run loads the .cod, and the
-// .map file carries the listing's line/address table.
+// outside tools (the corpus programs' .cod files are checked by the program corpus,
+// CorpusOutputChecks.h): gpsim debugs from a .cod alone (the part and the configuration taken from it,
+// breakpoints on main and on a statement, the source line shown), a long run loads the .cod, #rom
+// bytes at odd addresses, and the .map file carries the listing's line/address table.
 #include "HexDecoding.h"
 
 #include "CompileRunner.h"
+#include "CorpusOutputChecks.h"
 #include "Gpsim.h"
 #include "Gpvc.h"
 #include "ToolRun.h"
@@ -24,44 +24,9 @@ namespace fs = std::filesystem;
 using test::readFile;
 using test::readLines;
 using test::TempFolder;
-
-// A code line of a format-0 listing and the source line whose code it is.
-struct ListedCode {
-    uint32_t byteAddress = 0;
-    unsigned line = 0;  // 0 before the first source line
-    std::string text;   // the instruction
-    std::string source; // the text of its source line, without blanks at either end
-};
-
-std::string withoutOuterBlanks(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(" \t\r");
-    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-// The listing of a program of one file shows every source line in order ("....  text") and the code
-// of a line after it ("0004:  CLRF   FF8"). A blank line carries the number of the line before it, as
-// the reader records it; so does the empty line the reader adds after the last line end.
-std::vector<ListedCode> listedCode(const std::string& listingPath)
-{
-    static const std::regex codeLine("^([0-9A-F]{4,5}):  (.*\\S)\\s*$");
-    std::vector<ListedCode> code;
-    unsigned count = 0, line = 0;
-    std::string source;
-    for (const std::string& text : readLines(listingPath)) {
-        std::smatch m;
-        if (text.rfind("....", 0) == 0) {
-            ++count;
-            if (text.find_first_not_of(". ") != std::string::npos) {
-                line = count;
-                source = withoutOuterBlanks(text.substr(text.find_first_not_of('.')));
-            }
-        } else if (std::regex_match(text, m, codeLine)) {
-            code.push_back({static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16)), line, m[2].str(), source});
-        }
-    }
-    return code;
-}
+using test::codeAddressesOfSymbolFile;
+using test::ListedCode;
+using test::listedCode;
 
 // The byte address of the first instruction listed after the source line that holds `statement`.
 uint32_t addressOfStatement(const std::string& listingPath, const std::string& statement)
@@ -78,29 +43,6 @@ uint32_t addressOfStatement(const std::string& listingPath, const std::string& s
     throw std::runtime_error("no code listed after " + statement);
 }
 
-// The functions and labels of the symbol file by byte address: "HHHH  name" lines, or in the old
-// style of a compile for the MAP file "name   ...   ADDR   HHHH".
-std::map<std::string, uint32_t> codeAddressesOfSymbolFile(const std::string& symPath)
-{
-    static const std::regex codeLine("^([0-9A-F]{4,6})  (\\S+)$");
-    static const std::regex oldLine("^(\\S+) +ADDR +([0-9A-F]{4,6})$");
-    std::map<std::string, uint32_t> addresses;
-    for (const std::string& text : readLines(symPath)) {
-        std::smatch m;
-        if (std::regex_match(text, m, codeLine))
-            addresses.emplace(m[2].str(), static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16)));
-        else if (std::regex_match(text, m, oldLine))
-            addresses.emplace(m[1].str(), static_cast<uint32_t>(std::stoul(m[2].str(), nullptr, 16)));
-    }
-    return addresses;
-}
-
-bool hasSymbol(const zul::testing::GpvcDump& cod, const std::string& name, uint32_t value)
-{
-    const auto [first, last] = cod.symbols.equal_range(name);
-    return std::any_of(first, last, [&](const auto& symbol) { return symbol.second == value; });
-}
-
 class DebugFilesThroughZulc : public ::testing::Test {
 protected:
     // Runs the staged zulc on the source (as prog.c) with the compiler (PIC18 unless named) and the options;
@@ -115,90 +57,6 @@ protected:
 
     TempFolder folder;
 };
-
-class CodOfCorpusProgram : public DebugFilesThroughZulc, public ::testing::WithParamInterface<fs::path> {};
-
-TEST_P(CodOfCorpusProgram, GpvcReadsItAsTheOtherFilesDescribeTheProgram)
-{
-    const std::string family = test::compilerFamilyOfProgram(GetParam());
-    compile(readFile(GetParam().string()), {}, family);
-    const zul::testing::GpvcDump cod = zul::testing::readCodWithGpvc(file("prog.cod"));
-
-    // The directory: source, part and the blocks of every table, extended records included.
-    const std::map<std::string, std::string>& directory = cod.directories.at(0);
-    EXPECT_EQ(directory.at("Source file"), file("prog.c"));
-    EXPECT_EQ(directory.at("Processor"), test::partOfProgram(GetParam()).substr(3));
-    EXPECT_EQ(directory.at("Compiler"), family == "+FH" ? "QOI" : family == "+FB" ? "QOA" : "QOE");
-    for (const char* table : {"File name table start block", "Source info table start block", "Rom table start block",
-                              "Long symbol table start block", "Debug messages start block"})
-        EXPECT_NE(directory.at(table).substr(0, 4), "0000") << table;
-
-    // Program memory, ID and configuration bytes: every word of the HEX image, and nothing else.
-    const test::DecodedHex hex = test::decodeHex(readFile(file("prog.hex")), HexForm::Inhx32);
-    for (const auto& [address, byte] : hex.bytes) {
-        const uint32_t word = address & ~1u;
-        ASSERT_TRUE(cod.rom.count(word)) << std::hex << address;
-        EXPECT_EQ((cod.rom.at(word) >> (8 * (address & 1))) & 0xFF, byte) << std::hex << address;
-    }
-    for (const auto& [address, word] : cod.rom) {
-        if (word != 0) {
-            EXPECT_TRUE(hex.bytes.count(address) || hex.bytes.count(address + 1)) << std::hex << address;
-        }
-    }
-
-    // The symbol file's variables at their data addresses, its functions at their code addresses.
-    for (const auto& [name, address] : test::readSymbolAddresses(file("prog.sym"))) {
-        if (name.find('@') == std::string::npos && name.find(".P") == std::string::npos) {
-            EXPECT_TRUE(hasSymbol(cod, name, address)) << name << " at " << std::hex << address;
-        }
-    }
-    // The symbol file shows code at byte addresses; the .cod keeps the word addresses of the cores
-    // other than PIC18.
-    const uint32_t codeUnit = family == "+FH" ? 1 : 2;
-    const std::map<std::string, uint32_t> code = codeAddressesOfSymbolFile(file("prog.sym"));
-    ASSERT_TRUE(code.count("main"));
-    for (const auto& [name, address] : code) {
-        if (cod.symbolTypes.count(name) && cod.symbolTypes.at(name) == "address") {
-            EXPECT_TRUE(hasSymbol(cod, name, address / codeUnit)) << name << " at " << std::hex << address;
-        }
-    }
-    EXPECT_EQ(cod.symbolTypes.at("main"), "address");
-
-    // Every instruction of the listing as a program word of its source line: the line the .cod names
-    // (in whichever file: the listing shows an included header's lines in place) holds the text the
-    // listing shows above the instruction.
-    const std::vector<ListedCode> listed = listedCode(file("prog.lst"));
-    ASSERT_FALSE(listed.empty());
-    std::map<std::string, std::vector<std::string>> sources;
-    auto sourceLine = [&](const std::string& path, unsigned line) {
-        if (!sources.count(path))
-            sources[path] = fs::exists(path) ? readLines(path) : std::vector<std::string>{};
-        const std::vector<std::string>& lines = sources.at(path);
-        return line >= 1 && line <= lines.size() ? withoutOuterBlanks(lines[line - 1]) : std::string("\x01");
-    };
-    // In a program of one file the listing's count of source lines is the line number as well.
-    const bool oneFile = readFile(GetParam().string()).find("#include") == std::string::npos;
-    for (const ListedCode& instruction : listed) {
-        if (instruction.line == 0)
-            continue;
-        const bool found = std::any_of(cod.lines.begin(), cod.lines.end(), [&](const zul::testing::GpvcLine& l) {
-            return l.address == instruction.byteAddress && (l.flags & 0x02) == 0 &&
-                   sourceLine(l.file, l.sourceLine) == instruction.source &&
-                   (!oneFile || l.sourceLine == instruction.line);
-        });
-        EXPECT_TRUE(found) << "line " << instruction.line << " \"" << instruction.source << "\": " << std::hex
-                           << instruction.byteAddress << "  " << instruction.text;
-    }
-}
-
-std::string testName(const ::testing::TestParamInfo<fs::path>& info)
-{
-    std::string name = info.param.stem().string();
-    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Programs, CodOfCorpusProgram, ::testing::ValuesIn(test::corpusPrograms()), testName);
 
 const char* const kCounting =
     "#device PIC18F452\n"
