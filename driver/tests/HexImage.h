@@ -148,7 +148,20 @@ inline void checkDownloadAndUpload(const DownloadCase& c, const std::string& fol
     ASSERT_TRUE(download(file, error)) << error;
     const std::string back = folder + "/back.hex";
     ASSERT_TRUE(upload(back, error)) << error;
-    expectImageHeld(hexImage(input), hexImage(back));
+    const auto inImage = hexImage(input), backImage = hexImage(back);
+    expectImageHeld(inImage, backImage);
+    // The rest of program memory is erased: the download wrote nothing beyond the file (on the 12F675
+    // its last word keeps the factory calibration).
+    const bool pic18 = c.part.rfind("PIC18", 0) == 0;
+    for (const auto& [address, byte] : backImage) {
+        if (inImage.count(address) || address >= (pic18 ? 0x200000u : 0x4000u)) continue;
+        if (c.part == "PIC12F675" && (address == 0x7FE || address == 0x7FF)) continue;
+        const uint8_t erased = pic18 || address % 2 == 0 ? 0xFF : 0x3F;
+        if (byte != erased) {
+            ADD_FAILURE() << "program memory byte " << std::hex << address << " is " << int(byte) << ", not erased";
+            break;
+        }
+    }
 
     const std::vector<std::string> in = gpdasmLines(c.part, input);
     ASSERT_FALSE(in.empty());
