@@ -1,16 +1,23 @@
-// Test helpers for the download and upload checks of both builds: a gpasm-made HEX file and the memory
-// image a HEX file describes (address -> byte), read back through the driver's own HEX loader.
+// Test helpers for the download and upload checks of both builds: a gpasm-made HEX file, the memory
+// image a HEX file describes (address -> byte), read back through the driver's own HEX loader, and the
+// table of program files both builds download and upload (downloadCases, checkDownloadAndUpload).
 #pragma once
 
 #include "HexFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace zul::drv::testing {
 
@@ -41,6 +48,133 @@ inline void expectImageHeld(const std::map<uint32_t, uint8_t>& in, const std::ma
         ASSERT_NE(it, back.end()) << std::hex << address;
         EXPECT_EQ(it->second, byte) << std::hex << address;
     }
+}
+
+// gpdasm's listing of a HEX file for `part` ("PIC16F877A"), one string a line; empty when gpdasm failed.
+inline std::vector<std::string> gpdasmLines(const std::string& part, const std::string& hex) {
+    std::string processor = part.substr(3);
+    for (char& c : processor) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::vector<std::string> lines;
+    FILE* pipe = popen(("gpdasm -p " + processor + " '" + hex + "' 2>&1").c_str(), "r");
+    if (!pipe) return lines;
+    std::string line;
+    for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) {
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+    }
+    if (pclose(pipe) != 0) lines.clear();
+    return lines;
+}
+
+// The address a gpdasm line starts with ("0100:  3055  movlw 0x55"), or "" when it has none.
+inline std::string gpdasmAddress(const std::string& line) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos || colon == 0) return {};
+    for (size_t i = 0; i < colon; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(line[i]))) return {};
+    return line.substr(0, colon);
+}
+
+// One program file downloaded to a part and uploaded back: a gpasm HEX, a gplink COFF in the Microchip
+// format the driver reads (its input image is the HEX gplink writes beside it), or a ready file (a zulc
+// HEX).
+struct DownloadCase {
+    enum Kind { GpasmHex, GplinkCoff, File };
+    std::string part;  // as in devices.dat and for zulunit --part
+    Kind kind;
+    std::string source;  // assembler source; for File, the file's path
+    std::string name() const {
+        return part + (kind == GpasmHex ? " gpasm HEX" : kind == GplinkCoff ? " gplink COFF" : " " + source);
+    }
+};
+
+// The assembler source for `part`: code at the reset vector and further up, the configuration and
+// three bytes of data EEPROM; in sections for gplink when `relocatable`, else absolute.
+inline std::string downloadSource(const std::string& part, bool relocatable) {
+    std::string processor = part.substr(3);
+    for (char& c : processor) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto at = [&](const char* section, const char* address) {
+        return relocatable ? std::string(section) + " CODE " + address + "\n" : std::string(" org ") + address + "\n";
+    };
+    if (processor.rfind("18", 0) == 0)
+        return " list p=" + processor + "\n config OSC=HS, WDT=OFF, LVP=OFF\n" + at("RST", "0") + " goto start\n" +
+               at("MAIN", "0x200") + "start movlw 0x55\n movwf 0x8A, a\n bra start\n" + at("EE", "0xF00000") +
+               " de 5,6,7\n end\n";
+    // A download keeps the 12F675's factory bandgap bits (13-12) in its configuration word: the input
+    // carries the emulated part's own (10), so the upload gives the input back.
+    const std::string config = processor == "12f675" ? "0x21C4" : "0x3F3A";
+    return " list p=" + processor + "\n __config " + config + "\n" + at("RST", "0") + " goto start\n" + at("MAIN", "0x100") +
+           "start movlw 0x55\n goto start\n" + at("EE", "0x2100") + " de 1,2,3\n end\n";
+}
+
+// Every part in both forms, and a zulc PIC18 HEX with its comment line.
+inline std::vector<DownloadCase> downloadCases() {
+    std::vector<DownloadCase> cases;
+    for (const char* part : {"PIC16F877A", "PIC16F628A", "PIC12F675", "PIC18F452", "PIC18F4520"})
+        for (DownloadCase::Kind kind : {DownloadCase::GpasmHex, DownloadCase::GplinkCoff})
+            cases.push_back({part, kind, downloadSource(part, kind == DownloadCase::GplinkCoff)});
+    cases.push_back({"PIC18F452", DownloadCase::File, ZUL_SOURCE_DIR "/driver/tests/data/zulc-blink-18f452.hex"});
+    return cases;
+}
+
+// A build's download or upload of a file: true on success, else `error` says why.
+using FileTransfer = std::function<bool(const std::string& file, std::string& error)>;
+
+// Makes the case's file in `folder`, downloads it, uploads to a HEX file and checks that the upload
+// holds the input's image and that gpdasm lists the input's addresses alike in both files.
+inline void checkDownloadAndUpload(const DownloadCase& c, const std::string& folder, const FileTransfer& download,
+                                   const FileTransfer& upload) {
+    SCOPED_TRACE(c.name());
+    std::string file, input;
+    if (c.kind == DownloadCase::File) {
+        file = input = c.source;
+    } else {
+        std::ofstream(folder + "/p.asm") << c.source;
+        const std::string cd = "cd '" + folder + "' && ";
+        if (c.kind == DownloadCase::GpasmHex) {
+            ASSERT_EQ(std::system((cd + "gpasm -q p.asm").c_str()), 0);
+            file = input = folder + "/p.hex";
+        } else {
+            ASSERT_EQ(std::system((cd + "gpasm -q -C -c p.asm && gplink -q -c -o p.hex p.o").c_str()), 0);
+            file = folder + "/p.cof";
+            input = folder + "/p.hex";
+        }
+    }
+    std::string error;
+    ASSERT_TRUE(download(file, error)) << error;
+    const std::string back = folder + "/back.hex";
+    ASSERT_TRUE(upload(back, error)) << error;
+    const auto inImage = hexImage(input), backImage = hexImage(back);
+    expectImageHeld(inImage, backImage);
+    // The rest of program memory is erased: the download wrote nothing beyond the file (on the 12F675
+    // its last word keeps the factory calibration).
+    const bool pic18 = c.part.rfind("PIC18", 0) == 0;
+    for (const auto& [address, byte] : backImage) {
+        if (inImage.count(address) || address >= (pic18 ? 0x200000u : 0x4000u)) continue;
+        if (c.part == "PIC12F675" && (address == 0x7FE || address == 0x7FF)) continue;
+        const uint8_t erased = pic18 || address % 2 == 0 ? 0xFF : 0x3F;
+        if (byte != erased) {
+            ADD_FAILURE() << "program memory byte " << std::hex << address << " is " << int(byte) << ", not erased";
+            break;
+        }
+    }
+
+    const std::vector<std::string> in = gpdasmLines(c.part, input);
+    ASSERT_FALSE(in.empty());
+    std::set<std::string> addresses;
+    for (const std::string& line : in)
+        if (!gpdasmAddress(line).empty()) addresses.insert(gpdasmAddress(line));
+    std::vector<std::string> out;
+    for (const std::string& line : gpdasmLines(c.part, back))
+        if (addresses.count(gpdasmAddress(line))) out.push_back(line);
+    std::vector<std::string> listed;
+    for (const std::string& line : in)
+        if (!gpdasmAddress(line).empty()) listed.push_back(line);
+    EXPECT_EQ(out, listed);
 }
 
 }  // namespace zul::drv::testing

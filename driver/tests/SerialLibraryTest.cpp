@@ -3,6 +3,7 @@
 // low-level commands, in real time.
 #include "HexImage.h"
 #include "HostFolder.h"
+#include "TempFolder.h"
 #include "UnitProcess.h"
 
 #include <zul/debugger_api.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -17,10 +19,10 @@
 #include <fstream>
 #include <sys/file.h>
 
+using zul::drv::testing::DownloadCase;
 using zul::drv::testing::UnitProcess;
-using zul::drv::testing::expectImageHeld;
-using zul::drv::testing::gpasmHex;
-using zul::drv::testing::hexImage;
+using zul::drv::testing::checkDownloadAndUpload;
+using zul::drv::testing::downloadCases;
 
 namespace {
 
@@ -196,24 +198,42 @@ TEST(SerialLibrary, LowLevelCommandsOverThePty) {
     EXPECT_TRUE(rig.ll(1, "", reply, error)) << error;
 }
 
-// A download through the serial build, read back by an upload: the same memory image.
-TEST(SerialLibrary, DownloadsAGpasmHexAndUploadsItsImage) {
-    UnitProcess unit({"--pty", "--part", "PIC16F877A"});
-    SerialRig rig("COM3=" + unit.path() + "\n");
-    std::string message;
-    ASSERT_TRUE(rig.establish(message)) << message;
-    const std::string dir = settingsFolder();
-    const std::string hex = gpasmHex(dir, "s", " list p=16f877a\n __config 0x3F3A\n org 0\n goto 0x100\n org 0x100\n movlw 0x55\n"
-                                                " goto 0x100\n org 0x2100\n de 1,2,3\n end\n");
-    ASSERT_FALSE(hex.empty());
-    TDbgShortString file{}, err{};
-    put(file, hex);
-    uint8_t debugMode = 0;
-    ASSERT_TRUE(rig.lib.entry<decltype(DBG_DOWNLOAD_TO_TARGET)>("DBG_DOWNLOAD_TO_TARGET")(file, &debugMode, nullptr, err, 255))
-        << text(err);
-    put(file, dir + "back.hex");
-    ASSERT_TRUE(rig.lib.entry<decltype(DBG_UPLOAD_FROM_TARGET)>("DBG_UPLOAD_FROM_TARGET")(file, nullptr, err, 255)) << text(err);
-    expectImageHeld(hexImage(hex), hexImage(dir + "back.hex"));
+// Every program file of the download table (gpasm HEX and gplink COFF for each part, a zulc HEX with
+// its comment line) downloaded through the serial build to the modelled part and read back by an upload:
+// the same memory image, listed alike by gpdasm. zulunit holds one part, so one unit a part.
+TEST(SerialLibrary, DownloadsEveryProgramFileAndUploadsItsImage) {
+    std::string part;
+    std::unique_ptr<UnitProcess> unit;
+    std::unique_ptr<SerialRig> rig;
+    for (const DownloadCase& c : downloadCases()) {
+        if (c.part != part) {
+            rig.reset();
+            unit = std::make_unique<UnitProcess>(std::vector<std::string>{"--pty", "--part", c.part});
+            rig = std::make_unique<SerialRig>("COM3=" + unit->path() + "\n");
+            part = c.part;
+            std::string message;
+            ASSERT_TRUE(rig->establish(message)) << c.part << ": " << message;
+        }
+        zul::testing::TempFolder folder;
+        checkDownloadAndUpload(
+            c, folder.path(),
+            [&](const std::string& path, std::string& error) {
+                TDbgShortString file{}, err{};
+                put(file, path);
+                uint8_t debugMode = 0;
+                const bool ok = rig->lib.entry<decltype(DBG_DOWNLOAD_TO_TARGET)>("DBG_DOWNLOAD_TO_TARGET")(
+                    file, &debugMode, nullptr, err, 255);
+                error = text(err);
+                return ok;
+            },
+            [&](const std::string& path, std::string& error) {
+                TDbgShortString file{}, err{};
+                put(file, path);
+                const bool ok = rig->lib.entry<decltype(DBG_UPLOAD_FROM_TARGET)>("DBG_UPLOAD_FROM_TARGET")(file, nullptr, err, 255);
+                error = text(err);
+                return ok;
+            });
+    }
 }
 
 // The production tests through the serial build, against the unit and its test fixture on two

@@ -14,10 +14,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 
+using zul::drv::testing::DownloadCase;
 using zul::drv::testing::UnitProcess;
-using zul::drv::testing::expectImageHeld;
+using zul::drv::testing::checkDownloadAndUpload;
+using zul::drv::testing::downloadCases;
 using zul::drv::testing::gpasmHex;
 using zul::drv::testing::hexImage;
 
@@ -116,48 +119,57 @@ TEST(UsbLibrary, LibftdiWithoutAUnit) {
     EXPECT_NE(message.find("device not found"), std::string::npos) << "libftdi's own text: " << message;
 }
 
-// A gpasm HEX downloaded through the USB build to a modelled part and read back by an upload: the same
-// memory image, on a 14-bit part and on a PIC18 (code, configuration, data EEPROM; an upload holds no ID
-// locations).
-TEST(UsbLibrary, DownloadsAGpasmHexAndUploadsItsImage) {
-    struct Case {
-        const char* part;
-        const char* source;
+// Every program file of the download table (gpasm HEX and gplink COFF for each part, a zulc HEX with
+// its comment line) downloaded through the USB build to the modelled part and read back by an upload:
+// the same memory image, listed alike by gpdasm (an upload holds no ID locations). zulunit holds one
+// part, so one unit and one library copy a part.
+TEST(UsbLibrary, DownloadsEveryProgramFileAndUploadsItsImage) {
+    std::string part;
+    zul::testing::TempFolder unitFolder;
+    std::unique_ptr<UnitProcess> unit;
+    std::unique_ptr<UsbLibrary> lib;
+    auto disconnect = [&] {
+        if (!lib) return;
+        TDbgShortString err{};
+        lib->entry<decltype(DBG_DISCONNECT)>("DBG_DISCONNECT")(err, 255);
+        lib.reset();
     };
-    const Case cases[] = {
-        {"PIC16F877A",
-         " list p=16f877a\n __config 0x3F3A\n org 0\n goto 0x100\n org 0x100\n movlw 0x55\n"
-         " goto 0x100\n org 0x2100\n de 1,2,3\n end\n"},
-        {"PIC18F452",
-         " list p=18f452\n config OSC=HS, WDT=OFF, LVP=OFF\n org 0\n goto 0x200\n org 0x200\n movlw 0x55\n"
-         " movwf 0x8A, a\n bra 0x200\n org 0xF00000\n de 5,6,7\n end\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.part);
+    for (const DownloadCase& c : downloadCases()) {
+        if (c.part != part) {
+            disconnect();
+            unit.reset();
+            unit = std::make_unique<UnitProcess>(std::vector<std::string>{"--usb", unitFolder / (c.part + ".sock"), "--part", c.part});
+            setenv("ZULICD_USB_EMULATOR", unit->path().c_str(), 1);
+            lib = std::make_unique<UsbLibrary>("zultvku_" + c.part + ".so");
+            TDbgShortString dat{};
+            put(dat, ZUL_STAGE_DIR "/utils/devices.dat");
+            lib->entry<decltype(DBG_SET_DIRECTORY)>("DBG_SET_DIRECTORY")(dat);
+            part = c.part;
+            std::string message;
+            ASSERT_TRUE(lib->establish(message)) << c.part << ": " << message;
+        }
         zul::testing::TempFolder folder;
-        UnitProcess unit({"--usb", folder / "unit.sock", "--part", c.part});
-        setenv("ZULICD_USB_EMULATOR", unit.path().c_str(), 1);
-        UsbLibrary lib(std::string("zultvku_") + c.part + ".so");
-        TDbgShortString dat{};
-        put(dat, ZUL_STAGE_DIR "/utils/devices.dat");
-        lib.entry<decltype(DBG_SET_DIRECTORY)>("DBG_SET_DIRECTORY")(dat);
-        std::string message;
-        ASSERT_TRUE(lib.establish(message)) << message;
-
-        const std::string hex = gpasmHex(folder.path(), "p", c.source);
-        ASSERT_FALSE(hex.empty());
-        TDbgShortString file{}, err{};
-        put(file, hex);
-        uint8_t debugMode = 0;
-        EXPECT_TRUE(lib.entry<decltype(DBG_DOWNLOAD_TO_TARGET)>("DBG_DOWNLOAD_TO_TARGET")(file, &debugMode, nullptr, err, 255))
-            << text(err);
-        const std::string back = folder / "back.hex";
-        put(file, back);
-        EXPECT_TRUE(lib.entry<decltype(DBG_UPLOAD_FROM_TARGET)>("DBG_UPLOAD_FROM_TARGET")(file, nullptr, err, 255)) << text(err);
-        expectImageHeld(hexImage(hex), hexImage(back));
-        lib.entry<decltype(DBG_DISCONNECT)>("DBG_DISCONNECT")(err, 255);
-        unsetenv("ZULICD_USB_EMULATOR");
+        checkDownloadAndUpload(
+            c, folder.path(),
+            [&](const std::string& path, std::string& error) {
+                TDbgShortString file{}, err{};
+                put(file, path);
+                uint8_t debugMode = 0;
+                const bool ok = lib->entry<decltype(DBG_DOWNLOAD_TO_TARGET)>("DBG_DOWNLOAD_TO_TARGET")(
+                    file, &debugMode, nullptr, err, 255);
+                error = text(err);
+                return ok;
+            },
+            [&](const std::string& path, std::string& error) {
+                TDbgShortString file{}, err{};
+                put(file, path);
+                const bool ok = lib->entry<decltype(DBG_UPLOAD_FROM_TARGET)>("DBG_UPLOAD_FROM_TARGET")(file, nullptr, err, 255);
+                error = text(err);
+                return ok;
+            });
     }
+    disconnect();
+    unsetenv("ZULICD_USB_EMULATOR");
 }
 
 // A debug session through the USB build and the unit program, on the real clock: the zulc program of
