@@ -4,6 +4,7 @@
 #pragma once
 
 #include "HexFile.h"
+#include "zul/debugger_api.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,36 @@ inline void checkDownloadAndUpload(const DownloadCase& c, const std::string& fol
     for (const std::string& line : in)
         if (!gpdasmAddress(line).empty()) listed.push_back(line);
     EXPECT_EQ(out, listed);
+}
+
+// The same through a build's exports: `library.entry<T>(name)` gives DBG_DOWNLOAD_TO_TARGET and
+// DBG_UPLOAD_FROM_TARGET.
+template <class Library>
+void checkDownloadAndUploadThrough(const DownloadCase& c, const std::string& folder, Library& library) {
+    auto shortString = [](const std::string& text, TDbgShortString& out) {
+        out[0] = static_cast<uint8_t>(std::min<size_t>(text.size(), 255));
+        std::copy_n(text.begin(), out[0], out + 1);
+    };
+    auto textOf = [](const TDbgShortString& b) { return std::string(reinterpret_cast<const char*>(b + 1), b[0]); };
+    checkDownloadAndUpload(
+        c, folder,
+        [&](const std::string& path, std::string& error) {
+            TDbgShortString file{}, err{};
+            shortString(path, file);
+            uint8_t debugMode = 0;
+            const bool ok = library.template entry<decltype(DBG_DOWNLOAD_TO_TARGET)>("DBG_DOWNLOAD_TO_TARGET")(
+                file, &debugMode, nullptr, err, 255);
+            error = textOf(err);
+            return ok;
+        },
+        [&](const std::string& path, std::string& error) {
+            TDbgShortString file{}, err{};
+            shortString(path, file);
+            const bool ok = library.template entry<decltype(DBG_UPLOAD_FROM_TARGET)>("DBG_UPLOAD_FROM_TARGET")(
+                file, nullptr, err, 255);
+            error = textOf(err);
+            return ok;
+        });
 }
 
 }  // namespace zul::drv::testing

@@ -215,24 +215,7 @@ TEST(SerialLibrary, DownloadsEveryProgramFileAndUploadsItsImage) {
             ASSERT_TRUE(rig->establish(message)) << c.part << ": " << message;
         }
         zul::testing::TempFolder folder;
-        checkDownloadAndUpload(
-            c, folder.path(),
-            [&](const std::string& path, std::string& error) {
-                TDbgShortString file{}, err{};
-                put(file, path);
-                uint8_t debugMode = 0;
-                const bool ok = rig->lib.entry<decltype(DBG_DOWNLOAD_TO_TARGET)>("DBG_DOWNLOAD_TO_TARGET")(
-                    file, &debugMode, nullptr, err, 255);
-                error = text(err);
-                return ok;
-            },
-            [&](const std::string& path, std::string& error) {
-                TDbgShortString file{}, err{};
-                put(file, path);
-                const bool ok = rig->lib.entry<decltype(DBG_UPLOAD_FROM_TARGET)>("DBG_UPLOAD_FROM_TARGET")(file, nullptr, err, 255);
-                error = text(err);
-                return ok;
-            });
+        checkDownloadAndUploadThrough(c, folder.path(), rig->lib);
     }
 }
 

@@ -149,24 +149,7 @@ TEST(UsbLibrary, DownloadsEveryProgramFileAndUploadsItsImage) {
             ASSERT_TRUE(lib->establish(message)) << c.part << ": " << message;
         }
         zul::testing::TempFolder folder;
-        checkDownloadAndUpload(
-            c, folder.path(),
-            [&](const std::string& path, std::string& error) {
-                TDbgShortString file{}, err{};
-                put(file, path);
-                uint8_t debugMode = 0;
-                const bool ok = lib->entry<decltype(DBG_DOWNLOAD_TO_TARGET)>("DBG_DOWNLOAD_TO_TARGET")(
-                    file, &debugMode, nullptr, err, 255);
-                error = text(err);
-                return ok;
-            },
-            [&](const std::string& path, std::string& error) {
-                TDbgShortString file{}, err{};
-                put(file, path);
-                const bool ok = lib->entry<decltype(DBG_UPLOAD_FROM_TARGET)>("DBG_UPLOAD_FROM_TARGET")(file, nullptr, err, 255);
-                error = text(err);
-                return ok;
-            });
+        checkDownloadAndUploadThrough(c, folder.path(), *lib);
     }
     disconnect();
     unsetenv("ZULICD_USB_EMULATOR");
