@@ -86,7 +86,9 @@ QAction* TDbgForm::action(const char* name) const { return findChild<QAction*>(Q
 void TDbgForm::AddPage(TDebugDockForm* window) {
     window->setTitleBarWidget(new QWidget(window));
     pageControl_->addTab(window, window->windowTitle());
-    window->show();
+    // Only the current page shows: another one shown here would lie under it, unsized, and show
+    // through its gaps.
+    window->setVisible(pageControl_->currentWidget() == window);
 }
 
 void TDbgForm::ShowState(const DebugStateView& v) {

@@ -19,6 +19,7 @@
 #include "QevNotebook.h"
 #include "SyntaxEditor.h"
 #include "TraceLog.h"
+#include "VerificationWindow.h"
 #include "WarningDialog.h"
 
 #include <QCursor>
@@ -142,8 +143,13 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
         return GetFirmwareFinder().IsNewerFirmware(revision, 0xFFFF, version);
     };
     s.deleteFirmwareTempFiles = [] { GetFWArchiveAccess().DeleteTempFiles(); };
-    // TODO(lead): s.showVerification through the shared verification window once the IDE shows it.
+    // A download with verification errors: the verification window, modal over the Debug window.
+    s.showVerification = [this](const std::string& report) {
+        VerificationWindow window(form_);
+        ShowVerificationResults(window, report);
+    };
     s.coffTarget = [devices = s.devicesFile](const std::string& file) { return CoffTargetName(devices, file); };
+    if (AdjustSeams) AdjustSeams(s);
     SetWarningHost(GetIniFilePath(), [this](const std::string& text, const std::string& caption, bool& show) {
         return AskDriverWarning(form_, text, caption, show);
     });

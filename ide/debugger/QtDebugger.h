@@ -18,6 +18,7 @@ namespace zul {
 
 class ConfigureLogic;
 class DebugController;
+struct DebugSeams;
 class MainWindow;
 class ShellEditors;
 class TDbgForm;
@@ -53,6 +54,9 @@ public:
     void StopSession(bool closeWindow, std::function<void()> continuation) override;
 
     DebugController* controller() const { return controller_.get(); }
+    ConfigureLogic& configureLogic() const { return *configure_; }
+    // Called with the controller's seams before the controller is made (tests: stand-in libraries).
+    std::function<void(DebugSeams&)> AdjustSeams;
 
     // The expression under the pointer in a source line at a column (0-based); empty: none.
     std::function<std::string(const std::string& line, int column)> HintExpression;
