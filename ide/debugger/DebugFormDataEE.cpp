@@ -6,9 +6,10 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QResizeEvent>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,16 +48,15 @@ TDebugFormDataEE::TDebugFormDataEE(DebugController* controller, DataEeLogic& log
     table_->canEdit = [this](int a) { return logic_.CanEdit() && a < logic_.Size(); };
     table_->edit = [this](int a, uint8_t v) { logic_.EditByte(a, v); };
     layout->addWidget(table_);
-    memo_ = new QPlainTextEdit(body);
+    memo_ = new QTextEdit(body);
     memo_->setObjectName(QStringLiteral("Memo1"));
     memo_->setReadOnly(true);
     memo_->setPlainText(QStringLiteral("\n\n") + QString::fromLatin1(DataEeLogic::kNoEeprom));
-    for (QTextBlock b = memo_->document()->begin(); b.isValid(); b = b.next()) {
-        QTextCursor cursor(b);
-        QTextBlockFormat format = b.blockFormat();
-        format.setAlignment(Qt::AlignHCenter);
-        cursor.setBlockFormat(format);
-    }
+    QTextCursor all(memo_->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    all.mergeBlockFormat(centred);
     layout->addWidget(memo_);
     setWidget(body);
     logic_.OnRepaint = [this] { table_->Rebuild(); };

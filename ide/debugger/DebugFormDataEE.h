@@ -8,7 +8,7 @@
 #include "DebugDockForm.h"
 
 class QCheckBox;
-class QPlainTextEdit;
+class QTextEdit;
 class QToolButton;
 
 namespace zul {
@@ -28,7 +28,7 @@ public:
     bool SaveSettings(IniFile& ini) override;
 
     HexGridTable* table() const { return table_; }
-    QPlainTextEdit* message() const { return memo_; }
+    QTextEdit* message() const { return memo_; }
     QWidget* panel() const { return panel_; }
     QToolButton* refreshButton() const { return refresh_; }
     QCheckBox* autoRead() const { return autoRead_; }
@@ -41,7 +41,7 @@ private:
 
     DataEeLogic& logic_;
     HexGridTable* table_;
-    QPlainTextEdit* memo_;
+    QTextEdit* memo_;
     QWidget* panel_;
     QToolButton* refresh_;
     QCheckBox* autoRead_;
