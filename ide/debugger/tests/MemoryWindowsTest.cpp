@@ -23,7 +23,7 @@ using namespace zul;
 
 namespace {
 
-class Target : public DebugTargetAccess {
+class MemoryTarget : public DebugTargetAccess {
 public:
     int state = 3;
     std::vector<uint8_t> ram = std::vector<uint8_t>(256), valid = std::vector<uint8_t>(256, 1), eeprom;
@@ -73,13 +73,13 @@ public:
     void ShowSourcePosition(int f, int l, int ll) override { shown.emplace_back(f, l, ll); }
 };
 
-void Grab(QWidget& widget, const QString& name) {
+void GrabMemoryWindow(QWidget& widget, const QString& name) {
     QCoreApplication::processEvents();
     zul::testing::SaveGrab(widget, name);
 }
 
 TEST(MemoryWindowsTest, RamGridShowsChangedBytesInRedAndWritesEdits) {
-    Target target;
+    MemoryTarget target;
     for (int i = 0; i < 256; ++i) target.ram[i] = static_cast<uint8_t>(i * 3);
     for (int i = 0x60; i < 0x80; ++i) target.valid[i] = 0;
     RamLogic logic(target);
@@ -102,7 +102,7 @@ TEST(MemoryWindowsTest, RamGridShowsChangedBytesInRedAndWritesEdits) {
     EXPECT_EQ(table->item(2, 2)->foreground().color(), QColor(Qt::red));
     EXPECT_EQ(table->item(2, 3)->foreground().color(), QColor(Qt::blue));
     EXPECT_TRUE(table->item(12, 1)->text().isEmpty()) << "0x60 is not on the part";
-    Grab(window, QStringLiteral("debug-ram"));
+    GrabMemoryWindow(window, QStringLiteral("debug-ram"));
 
     // Edit 0x09 (row 1, data column 1) by typing.
     table->setCurrentCell(1, 2);
@@ -130,7 +130,7 @@ TEST(MemoryWindowsTest, RamGridShowsChangedBytesInRedAndWritesEdits) {
     EXPECT_EQ(table->columnCount(), 17);
     EXPECT_EQ(table->horizontalHeaderItem(16)->text(), QStringLiteral("F"));
     EXPECT_EQ(table->rowCount(), 16);
-    Grab(window, QStringLiteral("debug-ram-16"));
+    GrabMemoryWindow(window, QStringLiteral("debug-ram-16"));
 
     IniFile ini("unused.pjt");
     window.autoRead()->setChecked(false);
@@ -144,7 +144,7 @@ TEST(MemoryWindowsTest, RamGridShowsChangedBytesInRedAndWritesEdits) {
 }
 
 TEST(MemoryWindowsTest, DataEeShowsTheGridOrTheMessage) {
-    Target target;
+    MemoryTarget target;
     target.eeprom.assign(256, 0xFF);
     target.eeprom[3] = 0x12;
     DataEeLogic logic(target);
@@ -158,9 +158,9 @@ TEST(MemoryWindowsTest, DataEeShowsTheGridOrTheMessage) {
     EXPECT_EQ(window.table()->rowCount(), 32);
     EXPECT_EQ(window.table()->item(0, 4)->text(), QStringLiteral("12"));
     EXPECT_EQ(window.table()->item(1, 0)->text(), QStringLiteral("08"));
-    Grab(window, QStringLiteral("debug-dataee"));
+    GrabMemoryWindow(window, QStringLiteral("debug-dataee"));
 
-    Target none;
+    MemoryTarget none;
     DataEeLogic empty(none);
     TDebugFormDataEE noEeprom(nullptr, empty);
     noEeprom.resize(320, 300);
@@ -171,11 +171,11 @@ TEST(MemoryWindowsTest, DataEeShowsTheGridOrTheMessage) {
     EXPECT_FALSE(noEeprom.panel()->isVisible());
     EXPECT_TRUE(noEeprom.message()->isVisible());
     EXPECT_EQ(noEeprom.message()->toPlainText(), QStringLiteral("\n\nThe device does not support EE data"));
-    Grab(noEeprom, QStringLiteral("debug-dataee-none"));
+    GrabMemoryWindow(noEeprom, QStringLiteral("debug-dataee-none"));
 }
 
 TEST(MemoryWindowsTest, StackListsFramesAndADoubleClickShowsTheFunction) {
-    Target target;
+    MemoryTarget target;
     RamLogic ram(target);
     StackLogic logic(target, &ram);
     TDebugFormStack window(nullptr, logic);
@@ -185,7 +185,7 @@ TEST(MemoryWindowsTest, StackListsFramesAndADoubleClickShowsTheFunction) {
     window.Refresh();
     ASSERT_EQ(window.list()->count(), 3);
     EXPECT_EQ(window.list()->item(1)->text(), QStringLiteral("outer(n=2) main.c:16"));
-    Grab(window, QStringLiteral("debug-stack"));
+    GrabMemoryWindow(window, QStringLiteral("debug-stack"));
     QListWidget* list = window.list();
     ASSERT_TRUE(list->isEnabled());
     const QPoint at = list->visualItemRect(list->item(1)).center();
