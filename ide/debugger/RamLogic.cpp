@@ -104,7 +104,8 @@ void RamLogic::InvalidateRam() {
 void RamLogic::EndWatchReads() {
     bool taken = false;
     for (size_t a = 0; a < counts_.size(); ++a)
-        if (counts_[a] > 1) {
+        // Only a byte the library changed is taken over: a byte it merely read keeps its colour.
+        if (counts_[a] > 1 && cache_[a] != current_[a]) {
             previous_[a] = current_[a];
             current_[a] = cache_[a];
             taken = true;

@@ -221,6 +221,16 @@ TEST_F(RamLogicTest, AWatchThatChangesAByteShowsItAfterEndWatchReads) {
     EXPECT_EQ(repaints, before + 1);
     EXPECT_EQ(target.ram[3], 3) << "the target itself is unchanged";
     EXPECT_EQ(target.Reads(), 1);
+
+    // After a run, a byte the target changed stays red when a watch only reads it.
+    ram.InvalidateRam();
+    target.ram[4] = 0x44;
+    ram.Refresh();
+    ASSERT_TRUE(ram.CellChanged(4));
+    ram.BeginWatchReads();
+    ASSERT_EQ(RamLogic::ReadService(&ram, 4, 1, &bytes), 1);
+    ram.EndWatchReads();
+    EXPECT_TRUE(ram.CellChanged(4));
 }
 
 TEST_F(RamLogicTest, EditsReachTheTargetOnlyWhenHalted) {

@@ -195,6 +195,7 @@ TEST(MemoryWindowsOnUnit, RamDataEeAndStackOfALiveSession) {
     ram.Refresh();
     EXPECT_EQ(access.reads, 2);
     EXPECT_EQ(ram.Current()[totalAddress], ((before ^ 9) + 8) & 0xFF);
+    ASSERT_TRUE(c.EvaluateForHint("total", value));  // a watch reading the byte keeps it red
     EXPECT_TRUE(ram.CellChanged(totalAddress)) << "red after the run";
     EXPECT_FALSE(ram.CellChanged(totalAddress + 0x100)) << "an unchanged byte stays blue";
 
