@@ -2,6 +2,7 @@
 
 #include "DebuggerPlugins.h"
 #include "IniFile.h"
+#include "RamLogic.h"
 
 #include <cstdio>
 #include <cstring>
@@ -943,10 +944,11 @@ bool DebugController::EvaluateForHint(const std::string& expression, std::string
     if (state_ != 3 || !watch_) return false;
     std::vector<char> result(2048, 0);
     const std::string cut = expression.substr(0, 255);
-    // TODO(lead): hand the RAM window's read service here once that window exists.
-    const uint16_t answer = watch_->Entries().ZULWATCH_EVALUATE2(static_cast<int16_t>(currentFile_),
-                                                                static_cast<uint16_t>(currentLine_), cut.c_str(),
-                                                                result.data(), 2047, 0, &ReadRamThunk, this);
+    if (ram_) ram_->BeginWatchReads();
+    const uint16_t answer = watch_->Entries().ZULWATCH_EVALUATE2(
+        static_cast<int16_t>(currentFile_), static_cast<uint16_t>(currentLine_), cut.c_str(), result.data(), 2047, 0,
+        ram_ ? &RamLogic::ReadService : &ReadRamThunk, ram_ ? static_cast<void*>(ram_) : static_cast<void*>(this));
+    if (ram_) ram_->EndWatchReads();
     const std::string text(result.data());
     if (answer != 1 || text.rfind("ERROR", 0) == 0) return false;
     value = text;

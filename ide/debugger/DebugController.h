@@ -22,6 +22,8 @@
 
 namespace zul {
 
+class RamLogic;
+
 // The row of the state table the view shows.
 struct DebugStateView {
     int state = 0;
@@ -127,6 +129,10 @@ public:
 
     // One of the eleven windows (may stay unset).
     void SetWindow(int index, DebugWindowLogic* window) { windows_[index] = window; }
+    // The RAM window's read service: every watch-library call that reads target RAM goes through it
+    // (bracketed by its BeginWatchReads/EndWatchReads). Unset: the driver is read directly.
+    void SetRamService(RamLogic* ram) { ram_ = ram; }
+    RamLogic* RamService() const { return ram_; }
 
     // --- Session -------------------------------------------------------------------------------
     void StartSession();
@@ -241,6 +247,7 @@ private:
     bool haltRequested_ = false;
     uint8_t err_[256] = {};
     std::vector<uint8_t> ramBuffer_;
+    RamLogic* ram_ = nullptr;
 };
 
 }  // namespace zul

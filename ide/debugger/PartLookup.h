@@ -13,6 +13,9 @@ namespace zul {
 // The part a COFF file was made for; throws with the reader's message.
 std::string CoffTargetName(const std::string& devicesFile, const std::string& cofFile);
 
+// The part's data EEPROM in bytes (0: none or not listed).
+int DataEepromBytes(const std::string& devicesFile, const std::string& part);
+
 bool LookUpDebugPart(const std::string& devicesFile, const std::string& part, int& family, std::vector<uint8_t>& ramMap);
 
 }  // namespace zul

@@ -2,7 +2,12 @@
 
 #include "ConfigureLogic.h"
 #include "DbgForm.h"
+#include "DataEeLogic.h"
 #include "DebugController.h"
+#include "DebugFormDataEE.h"
+#include "DebugFormRAM.h"
+#include "DebugFormStack.h"
+#include "DebugTargetAccess.h"
 #include "DebugFormConfigure.h"
 #include "DebugFormMonitor.h"
 #include "DebuggerPlugins.h"
@@ -16,12 +21,15 @@
 #include "InstallDirs.h"
 #include "MainWindow.h"
 #include "PartLookup.h"
+#include "RamLogic.h"
+#include "StackLogic.h"
 #include "QevNotebook.h"
 #include "SyntaxEditor.h"
 #include "TraceLog.h"
 #include "VerificationWindow.h"
 #include "WarningDialog.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -153,7 +161,22 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
     SetWarningHost(GetIniFilePath(), [this](const std::string& text, const std::string& caption, bool& show) {
         return AskDriverWarning(form_, text, caption, show);
     });
+    targetAccess_ = std::make_unique<ControllerTargetAccess>();
+    ramLogic_ = std::make_unique<RamLogic>(*targetAccess_);
+    dataEeLogic_ = std::make_unique<DataEeLogic>(*targetAccess_);
+    stackLogic_ = std::make_unique<StackLogic>(*targetAccess_, ramLogic_.get());
+    targetAccess_->eepromSize = [this, devices = s.devicesFile] {
+        return DataEepromBytes(devices, configure_->GetRowValue("Processor"));
+    };
+    targetAccess_->busyCursor = [](bool busy) {
+        if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+        else QApplication::restoreOverrideCursor();
+    };
+    s.setRamTop = [ram = ramLogic_.get()](int top) { ram->SetRamTop(top); };
+    s.invalidateRam = [ram = ramLogic_.get()] { ram->InvalidateRam(); };
     controller_ = std::make_unique<DebugController>(*form_, *editors_, *configure_, s);
+    targetAccess_->SetController(controller_.get());
+    controller_->SetRamService(ramLogic_.get());
     form_->SetController(controller_.get());
     configureWindow_ = new TDebugFormConfigure(controller_.get(), *configure_, GetIniFilePath(), form_);
     monitor_ = new TDebugFormMonitor(controller_.get(), configure_.get(), form_);
@@ -162,6 +185,15 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
     form_->AddPage(monitor_);
     controller_->SetWindow(DebugController::Configure, configureWindow_);
     controller_->SetWindow(DebugController::Monitor, monitor_);
+    ram_ = new TDebugFormRAM(controller_.get(), *ramLogic_, form_);
+    dataEe_ = new TDebugFormDataEE(controller_.get(), *dataEeLogic_, form_);
+    stack_ = new TDebugFormStack(controller_.get(), *stackLogic_, form_);
+    form_->AddPage(ram_);
+    form_->AddPage(dataEe_);
+    form_->AddPage(stack_);
+    controller_->SetWindow(DebugController::Ram, ram_);
+    controller_->SetWindow(DebugController::DataEe, dataEe_);
+    controller_->SetWindow(DebugController::Stack, stack_);
     configure_->OnMonitorFontSize = [this](int size) { monitor_->SetFontSize(size); };
     configureWindow_->OnMessage = [this](const std::string& text) { controller_->ShowError(text); };
     configureWindow_->OnDebuggerChanged = [this] { StopSession(false, [this] { StartSession(); }); };
@@ -194,6 +226,9 @@ void QtDebugger::ShowDebugWindow(DebugWindow window) {
     if (!form_) return;
     if (window == DebugWindow::Configure) form_->pages()->setCurrentWidget(configureWindow_);
     if (window == DebugWindow::Monitor) form_->pages()->setCurrentWidget(monitor_);
+    if (window == DebugWindow::Ram && ram_) form_->pages()->setCurrentWidget(ram_);
+    if (window == DebugWindow::DataEe && dataEe_) form_->pages()->setCurrentWidget(dataEe_);
+    if (window == DebugWindow::Stack && stack_) form_->pages()->setCurrentWidget(stack_);
 }
 
 void QtDebugger::RefreshBreakMarkers() {

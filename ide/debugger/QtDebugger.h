@@ -17,6 +17,13 @@
 namespace zul {
 
 class ConfigureLogic;
+class ControllerTargetAccess;
+class DataEeLogic;
+class RamLogic;
+class StackLogic;
+class TDebugFormDataEE;
+class TDebugFormRAM;
+class TDebugFormStack;
 class DebugController;
 struct DebugSeams;
 class MainWindow;
@@ -69,6 +76,14 @@ private:
     TDebugFormConfigure* configureWindow_ = nullptr;
     TDebugFormMonitor* monitor_ = nullptr;
     TFormEditHint* hint_ = nullptr;
+    // The RAM (with the session's read service), Data EE and Stack windows and their logic.
+    std::unique_ptr<ControllerTargetAccess> targetAccess_;
+    std::unique_ptr<RamLogic> ramLogic_;
+    std::unique_ptr<DataEeLogic> dataEeLogic_;
+    std::unique_ptr<StackLogic> stackLogic_;
+    TDebugFormRAM* ram_ = nullptr;
+    TDebugFormDataEE* dataEe_ = nullptr;
+    TDebugFormStack* stack_ = nullptr;
     HintMouseTracker mouse_;
     void HintTimerTimeout();
     QTimer hintTimer_;
