@@ -23,6 +23,9 @@ class ShellEditors;
 class TDbgForm;
 class TDebugFormConfigure;
 class TDebugFormMonitor;
+class TDebugFormBreaks;
+class TDebugFormPeripherals;
+class TDebugFormROM;
 class TFormEditHint;
 
 class QtDebugger : public DebuggerFrontEnd {
@@ -64,6 +67,9 @@ private:
     TDbgForm* form_ = nullptr;
     TDebugFormConfigure* configureWindow_ = nullptr;
     TDebugFormMonitor* monitor_ = nullptr;
+    TDebugFormROM* rom_ = nullptr;
+    TDebugFormBreaks* breaksWindow_ = nullptr;
+    TDebugFormPeripherals* peripherals_ = nullptr;
     TFormEditHint* hint_ = nullptr;
     HintMouseTracker mouse_;
     void HintTimerTimeout();
