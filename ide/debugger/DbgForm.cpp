@@ -86,7 +86,7 @@ QAction* TDbgForm::action(const char* name) const { return findChild<QAction*>(Q
 void TDbgForm::AddPage(TDebugDockForm* window) {
     window->setTitleBarWidget(new QWidget(window));
     pageControl_->addTab(window, window->windowTitle());
-    window->show();
+    window->setVisible(pageControl_->currentWidget() == window);  // only the active page shows (and refreshes)
 }
 
 void TDbgForm::ShowState(const DebugStateView& v) {

@@ -100,9 +100,12 @@ protected:
         controller->SetWindow(DebugController::Peripherals, peripherals);
         form.resize(420, 360);
     }
+    // Shows one page. The Debug window's visibility (restored at the session's start) still shows every
+    // page's widget, and those of other pages would paint over this one in the grab.
     void Show(TDebugDockForm* window) {
         form.show();
         form.pages()->setCurrentWidget(window);
+        for (int i = 0; i < form.pages()->count(); ++i) form.pages()->widget(i)->setVisible(form.pages()->widget(i) == window);
         QCoreApplication::processEvents();
     }
 

@@ -260,8 +260,8 @@ TEST(WindowsOnUnit, RomBreaksAndPeripheralsAgainstGpdasmAndGpsim) {
         const std::string text = rom.RowText(row);
         char head[32];
         std::snprintf(head, sizeof head, "%04X:  %04X   ", line.byteAddress, line.word);
-        ASSERT_EQ(text.substr(0, 15), head) << text;
-        EXPECT_EQ(Ours(text.substr(15)), Theirs(line.text)) << "ours \"" << text << "\", gpdasm \"" << line.text << "\"";
+        ASSERT_EQ(text.substr(0, 14), head) << text;
+        EXPECT_EQ(Ours(text.substr(14)), Theirs(line.text)) << "ours \"" << text << "\", gpdasm \"" << line.text << "\"";
         ++compared;
     }
     EXPECT_GT(compared, 10);
@@ -304,29 +304,31 @@ TEST(WindowsOnUnit, RomBreaksAndPeripheralsAgainstGpdasmAndGpsim) {
     c.Run();
     EXPECT_EQ(c.PC(), at + 2);
 
-    // A list-file breakpoint beside the C line's; both come back from the project (modes 2 and 1).
+    // The PIC18F452 has one hardware breakpoint: a list-file breakpoint comes back from the project
+    // through mode 2, then a C-line breakpoint through mode 1, each at the same address.
     uint16_t file = 0, cLine = 0, listLine = 0;
     uint32_t address = static_cast<uint32_t>(at);
     uint8_t unused = 0;
     ASSERT_EQ(c.GetWatchProxy()->Entries().ZULWATCH_FIND_LINE(3, &file, &cLine, &listLine, &address, &unused), 1);
-    const std::string list = base + ".lst";
     c.ToggleBreakAt(source, 20);
     ASSERT_EQ(breaks.Count(), 0) << "toggled twice";
-    ASSERT_EQ(c.AddBreakAt(list, listLine), 0) << (host.errors.empty() ? "" : host.errors.back());
-    ASSERT_EQ(c.AddBreakAt(source, 17), 1);
-    const std::vector<std::string> before = breaks.ItemTexts();
-    EXPECT_EQ(breaks.Item(0).address, at);
-    c.SaveSettingsTo(base + ".pjt");
-    IniFile pjt(base + ".pjt");
-    pjt.load();
-    breaks.LoadSettings(pjt);
-    EXPECT_EQ(breaks.ItemTexts(), before);
-
-    // Four breakpoints, four clears, none left.
-    for (int line : {14, 15, 16}) c.ToggleBreakAt(source, line);
-    ASSERT_EQ(breaks.Count(), 5);
-    c.DeleteAllBreaks();
-    EXPECT_EQ(breaks.Count(), 0);
+    const std::string list = base + ".lst";
+    for (const auto& [name, line] : {std::pair<std::string, int>{list, listLine}, {source, 20}}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(c.AddBreakAt(name, line), 0) << (host.errors.empty() ? "" : host.errors.back());
+        const std::vector<std::string> before = breaks.ItemTexts();
+        EXPECT_EQ(breaks.Item(0).address, at);
+        c.SaveSettingsTo(base + ".pjt");
+        IniFile pjt(base + ".pjt");
+        pjt.load();
+        EXPECT_EQ(pjt.readString("debugbreak", "f1"), name);
+        breaks.LoadSettings(pjt);
+        EXPECT_EQ(breaks.ItemTexts(), before);
+        c.Run();
+        EXPECT_EQ(c.PC(), at + 2) << "armed again";
+        c.DeleteAllBreaks();
+        EXPECT_EQ(breaks.Count(), 0);
+    }
     EXPECT_TRUE(editors.breaks.empty());
     EXPECT_TRUE(host.errors.empty()) << host.errors.front();
 
