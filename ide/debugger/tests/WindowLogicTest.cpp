@@ -224,7 +224,10 @@ protected:
         };
         s.makeDriver = [](const std::string& f) { return std::make_unique<TDbgProxy>(f, fake::DriverResolver()); };
         s.makeWatch = [](const std::string& f) { return std::make_unique<TWatchProxy>(f, fake::WatchResolver()); };
+        s.loadHexImage = [this](const std::string& f) { rom->LoadHexImage(f); };
+        Write(folder / "main.hex", kPic18Hex);
         controller = std::make_unique<DebugController>(host, editors, configure, s);
+        rom = std::make_unique<RomLogic>(RomSessionOf(*controller));
         logic = std::make_unique<BreaksLogic>(*controller, editors);
         window = std::make_unique<BreaksWindow>(*logic);
         controller->SetWindow(DebugController::Breaks, window.get());
@@ -247,6 +250,7 @@ protected:
     Editors editors;
     ConfigureLogic configure;
     std::unique_ptr<DebugController> controller;
+    std::unique_ptr<RomLogic> rom;
     std::unique_ptr<BreaksLogic> logic;
     std::unique_ptr<BreaksWindow> window;
     int changes = 0;
@@ -349,6 +353,19 @@ TEST_F(BreaksLogicTest, SavingAProfileDuringTheSessionKeepsTheBreakpointsAndTheS
     // The next session restores them from the project.
     controller->StartSession();
     EXPECT_EQ(logic->ItemTexts(), std::vector<std::string>({"0014   " + source + ":4", "0020   " + source + ":5"}));
+}
+
+TEST_F(BreaksLogicTest, RomRowsFollowTheSessionAndABadHexFileIsReportedWithoutEndingIt) {
+    EXPECT_EQ(rom->RowCount(), 0x82);
+    EXPECT_TRUE(rom->IsPcRow(0));
+    controller->ToggleBreakAt(source, 4);
+    EXPECT_TRUE(rom->IsBreakRow(0x14 / 2));
+    Write(folder / "main.hex", ":04000000050E816EFA\n:04000000050E816EFF\n");
+    controller->ReloadTarget();
+    EXPECT_EQ(controller->State(), 3);
+    ASSERT_FALSE(controller->ErrorList().empty());
+    EXPECT_NE(controller->ErrorList().back().find(folder / "main.hex:2"), std::string::npos) << controller->ErrorList().back();
+    EXPECT_FALSE(rom->Loaded());
 }
 
 // --- Peripherals ---------------------------------------------------------------------------------
