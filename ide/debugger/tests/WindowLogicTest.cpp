@@ -167,6 +167,8 @@ public:
     std::string base, active;
     int caret = 0;
     std::map<std::string, std::set<int>> marks;
+    std::vector<std::pair<std::string, int>> gotos;
+    std::vector<std::string> opened;
     std::string MainFileBase() override { return base; }
     int DebugFileChoice() override { return 4; }
     bool ActivePosition(std::string& f, int& l) override {
@@ -176,12 +178,15 @@ public:
     }
     std::string ActiveFile() override { return active; }
     bool IsOpen(const std::string&) override { return false; }
-    bool Open(const std::string&) override { return false; }
-    void Activate(const std::string&) override {}
+    bool Open(const std::string& f) override {
+        opened.push_back(f);
+        return true;
+    }
+    void Activate(const std::string& f) override { active = f; }
     std::vector<std::string> OpenEditors() override { return {}; }
     void SetDebug(const std::string&, bool) override {}
     void SetCurrentLine(const std::string&, int) override {}
-    void GotoLine(const std::string&, int, bool) override {}
+    void GotoLine(const std::string& f, int l, bool) override { gotos.emplace_back(f, l); }
     void SetBreakMarker(const std::string& f, int l, bool on) override {
         if (on) marks[f].insert(l);
         else marks[f].erase(l);
@@ -353,6 +358,28 @@ TEST_F(BreaksLogicTest, SavingAProfileDuringTheSessionKeepsTheBreakpointsAndTheS
     // The next session restores them from the project.
     controller->StartSession();
     EXPECT_EQ(logic->ItemTexts(), std::vector<std::string>({"0014   " + source + ":4", "0020   " + source + ":5"}));
+}
+
+TEST_F(BreaksLogicTest, DoubleClickShowsTheLineInTheActiveListFileOrTheItemsOwnFile) {
+    controller->AddBreakAt(list, 16);
+    controller->ToggleBreakAt(source, 4);
+    fake::W().lines = {{0x14, 0, 4, 14}};
+    controller->ToggleBreakAt(source, 4);
+    controller->AddBreakAtAddress(source, 0, true, 0x14, 0, 0);  // the position comes from the address
+    ASSERT_EQ(logic->Count(), 2);
+    EXPECT_EQ(logic->Item(1).listLine, 14);
+    editors.gotos.clear();
+    editors.opened.clear();
+    editors.active = list;
+    logic->ShowItem(1);
+    editors.active = source;
+    logic->ShowItem(1);
+    editors.active.clear();
+    logic->ShowItem(0);
+    EXPECT_EQ(editors.gotos, (std::vector<std::pair<std::string, int>>{{list, 14}, {source, 4}, {list, 16}}));
+    EXPECT_EQ(editors.opened, std::vector<std::string>{list});
+    EXPECT_EQ(controller->AddBreakAtAddress(source, 0, true, 0x10, 0, 0), -1) << "no source line below 0x14";
+    EXPECT_EQ(host.boxes.back(), "Error adding the breakpoint at " + source + ", address: 0x0010");
 }
 
 TEST_F(BreaksLogicTest, RomRowsFollowTheSessionAndABadHexFileIsReportedWithoutEndingIt) {
