@@ -49,6 +49,11 @@ void TDebugFormBreaks::Rebuild() {
     if (selected >= 0 && selected < list_->count()) list_->setCurrentRow(selected);
 }
 
+void TDebugFormBreaks::SetToolbarEnabled(bool on) {
+    add_->setEnabled(on);
+    delete_->setEnabled(on);
+}
+
 bool TDebugFormBreaks::SessionStarted() {
     logic_.SessionStarted();
     return TDebugDockForm::SessionStarted();

@@ -22,6 +22,7 @@ public:
     QToolButton* addButton() const { return add_; }
     QToolButton* deleteButton() const { return delete_; }
     void Rebuild();
+    void SetToolbarEnabled(bool on);  // "Add" and "Delete"
 
     bool SessionStarted() override;
     bool SessionEnded() override;

@@ -197,6 +197,7 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
     for (TDebugDockForm* window : std::initializer_list<TDebugDockForm*>{breaksWindow_, peripherals_, rom_}) form_->AddPage(window);
     controller_->SetWindow(DebugController::Rom, rom_);
     controller_->SetWindow(DebugController::Breaks, breaksWindow_);
+    form_->AddToolbarSwitch([this](bool on) { breaksWindow_->SetToolbarEnabled(on); });
     controller_->SetWindow(DebugController::Peripherals, peripherals_);
     hint_ = new TFormEditHint(form_);
     std::vector<std::string> candidates;

@@ -97,6 +97,7 @@ protected:
         for (TDebugDockForm* w : std::initializer_list<TDebugDockForm*>{breaks, peripherals, rom}) form.AddPage(w);
         controller->SetWindow(DebugController::Rom, rom);
         controller->SetWindow(DebugController::Breaks, breaks);
+        form.AddToolbarSwitch([this](bool on) { breaks->SetToolbarEnabled(on); });
         controller->SetWindow(DebugController::Peripherals, peripherals);
         form.resize(420, 360);
     }
@@ -172,6 +173,10 @@ TEST_F(RomBreaksPeripheralsWindowTest, BreaksListsAddsAndDeletes) {
     EXPECT_EQ(breaks->list()->item(0)->text().toStdString(), "0002   " + source + ":3");
     EXPECT_EQ(breaks->list()->item(1)->text().toStdString(), "0100   " + source + ":4");
     zul::testing::SaveGrab(form, QStringLiteral("breaks-window"));
+    controller->SetState(4);
+    EXPECT_FALSE(breaks->addButton()->isEnabled()) << "the toolbar is off while the target runs";
+    controller->SetState(3);
+    EXPECT_TRUE(breaks->deleteButton()->isEnabled());
     breaks->list()->setCurrentRow(0);
     QTest::mouseClick(breaks->deleteButton(), Qt::LeftButton);
     ASSERT_EQ(breaks->list()->count(), 1);
