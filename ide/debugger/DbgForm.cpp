@@ -112,6 +112,7 @@ void TDbgForm::ShowState(const DebugStateView& v) {
         configure_->EnableProfileButtons(v.profileButtons);
         configure_->EnableReloadButtons(v.reloadButtons);
     }
+    for (const auto& toolbarSwitch : toolbarSwitches_) toolbarSwitch(v.profileButtons);
 }
 
 void TDbgForm::ShowStatusText(const std::string& text) { panes_[2]->setText(QString::fromStdString(text)); }

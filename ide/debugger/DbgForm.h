@@ -11,6 +11,9 @@
 
 #include <QTimer>
 
+#include <functional>
+#include <vector>
+
 class QAction;
 class QLabel;
 class QTabWidget;
@@ -31,6 +34,8 @@ public:
     void SetConfigureWindow(TDebugFormConfigure* configure) { configure_ = configure; }
     // Docks a debug window as a page.
     void AddPage(TDebugDockForm* window);
+    // A debug window's toolbar, on only while halted and ready (the Breaks and Watches toolbars).
+    void AddToolbarSwitch(std::function<void(bool on)> toolbarSwitch) { toolbarSwitches_.push_back(std::move(toolbarSwitch)); }
 
     // DebugHost
     void ShowState(const DebugStateView& view) override;
@@ -65,6 +70,7 @@ private:
     QTabWidget* pageControl_;
     QTimer stopTimer_;
     bool busy_ = false;
+    std::vector<std::function<void(bool)>> toolbarSwitches_;
 };
 
 }  // namespace zul

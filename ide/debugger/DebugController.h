@@ -173,14 +173,30 @@ public:
     void ShowSourcePosition(int file, int line, int listLine);
 
     // --- Breakpoints ---------------------------------------------------------------------------
+    // The session's breakpoints, in the order they were set; the Breaks window shows and edits this list.
     struct Breakpoint {
-        std::string file;
-        int line;
-        int32_t address;
+        std::string file;    // the file it was set in: a source file or the project's list file
+        int line;            // the line in that file: the list-file line for the list file, else the C line
+        int32_t address;     // in the unit of the part's program counter
+        int fileNumber = 0;  // the watch library's number of the source file
+        int cLine = 0;
+        int listLine = 0;
     };
-    void ToggleBreakAt(const std::string& file, int line);
+    void ToggleBreakAt(const std::string& file, int line);  // FindBreak, then DeleteBreak or AddBreakAt
     void RefreshBreakMarkers();
     const std::vector<Breakpoint>& Breakpoints() const { return breaks_; }
+    // A C line (mode 1) or a line of the project's list file (mode 2, extension "LST") to an address,
+    // then AddBreakAtAddress; the index of the new breakpoint or -1 (a message box says why).
+    int AddBreakAt(const std::string& file, int line);
+    // Arms `address` in the driver and lists it; with `resolve` the source position comes from the address.
+    int AddBreakAtAddress(const std::string& file, int fileNumber, bool resolve, int32_t address, int listLine, int cLine);
+    void DeleteBreak(int index);   // a breakpoint the driver refuses to clear stays listed
+    void DeleteAllBreaks();
+    void ForgetBreaks();           // the session ends: the list empties without driver calls
+    int FindBreak(const std::string& file, int line);
+    bool IsProjectListFile(const std::string& file);
+    // Called after every change of the list (the Breaks, ROM and Break Log windows follow it).
+    void AddBreaksListener(std::function<void()> listener) { breaksListeners_.push_back(std::move(listener)); }
 
     int32_t PC() const { return pc_; }
     uint8_t W() const { return w_; }
@@ -218,6 +234,7 @@ private:
     void ClearCurrentLines();
     std::string DriverText() const;
     void ReArmBreakpoints();
+    void BreaksChanged();
     static uint8_t ReadRamThunk(void* context, uint16_t start, uint16_t count, uint8_t** bytes);
 
     DebugHost& host_;
@@ -231,6 +248,7 @@ private:
     std::vector<std::string> errors_;
     std::vector<std::string> sourceFiles_;
     std::vector<Breakpoint> breaks_;
+    std::vector<std::function<void()>> breaksListeners_;
     int state_ = 255;
     bool settingsLoaded_ = false;
     int eraseMode_ = 0, programMode_ = 1;

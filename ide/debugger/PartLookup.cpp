@@ -37,4 +37,16 @@ bool LookUpDebugPart(const std::string& devicesFile, const std::string& part, in
     return true;
 }
 
+bool LookUpPartRecord(const std::string& devicesFile, const std::string& part, DeviceFileRecord& record) {
+    DeviceDatabase database(devicesFile);
+    DEVICE_RECORD found;
+    try {
+        if (!database.FindDeviceRecord(part, found)) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    record = found;
+    return true;
+}
+
 }  // namespace zul

@@ -10,6 +10,9 @@
 #include "DebugTargetAccess.h"
 #include "DebugFormConfigure.h"
 #include "DebugFormMonitor.h"
+#include "DebugFormBreaks.h"
+#include "DebugFormPeripherals.h"
+#include "DebugFormROM.h"
 #include "DebuggerPlugins.h"
 #include "FormEditHint.h"
 #include "HintExpression.h"
@@ -174,6 +177,10 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
     };
     s.setRamTop = [ram = ramLogic_.get()](int top) { ram->SetRamTop(top); };
     s.invalidateRam = [ram = ramLogic_.get()] { ram->InvalidateRam(); };
+    s.loadHexImage = [this](const std::string& file) {
+        if (rom_) rom_->LoadHexImage(file);
+    };
+    const std::string devices = s.devicesFile;
     controller_ = std::make_unique<DebugController>(*form_, *editors_, *configure_, s);
     targetAccess_->SetController(controller_.get());
     controller_->SetRamService(ramLogic_.get());
@@ -198,6 +205,38 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
     configureWindow_->OnMessage = [this](const std::string& text) { controller_->ShowError(text); };
     configureWindow_->OnDebuggerChanged = [this] { StopSession(false, [this] { StartSession(); }); };
     configureWindow_->OnLaunchConfiguration = [this] { controller_->LaunchConfiguration(GetIcdDir()); };
+    // The ROM, Breaks and Peripherals windows.
+    rom_ = new TDebugFormROM(controller_.get(), RomSessionOf(*controller_), form_);
+    breaksWindow_ = new TDebugFormBreaks(controller_.get(), *editors_, form_);
+    peripherals_ = new TDebugFormPeripherals(controller_.get(), form_);
+    PeripheralsLogic& peripherals = peripherals_->logic();
+    peripherals.sfrFile = GetCompilerDir() + "sfr.txt";
+    peripherals.partRecord = [this, devices](DeviceFileRecord& part) {
+        return LookUpPartRecord(devices, configure_->GetRowValue("Processor"), part);
+    };
+    // TODO(lead): the RAM window's copy of the target RAM (its ReadRam, not forced) once that window exists.
+    peripherals.readRam = [this](std::vector<uint8_t>& ram) {
+        TDbgProxy* driver = controller_->GetDriverProxy();
+        if (!driver) return false;
+        ram.assign(controller_->Family() == 3 ? 4096 : 512, 0);
+        uint8_t err[256] = {};
+        try {
+            for (size_t at = 0; at < ram.size(); at += 256)
+                if (!driver->ReadRam(static_cast<uint16_t>(at), 256, ram.data() + at, err)) {
+                    controller_->ShowError(ShortToString(err));
+                    return false;
+                }
+        } catch (const TRequestUnloadException&) {
+            return false;
+        }
+        return true;
+    };
+    peripherals.showError = [this](const std::string& text) { form_->ShowErrorBox(text); };
+    for (TDebugDockForm* window : std::initializer_list<TDebugDockForm*>{breaksWindow_, peripherals_, rom_}) form_->AddPage(window);
+    controller_->SetWindow(DebugController::Rom, rom_);
+    controller_->SetWindow(DebugController::Breaks, breaksWindow_);
+    form_->AddToolbarSwitch([this](bool on) { breaksWindow_->SetToolbarEnabled(on); });
+    controller_->SetWindow(DebugController::Peripherals, peripherals_);
     hint_ = new TFormEditHint(form_);
     std::vector<std::string> candidates;
     ListDebuggerDlls(candidates);
@@ -229,6 +268,9 @@ void QtDebugger::ShowDebugWindow(DebugWindow window) {
     if (window == DebugWindow::Ram && ram_) form_->pages()->setCurrentWidget(ram_);
     if (window == DebugWindow::DataEe && dataEe_) form_->pages()->setCurrentWidget(dataEe_);
     if (window == DebugWindow::Stack && stack_) form_->pages()->setCurrentWidget(stack_);
+    if (window == DebugWindow::Rom) form_->pages()->setCurrentWidget(rom_);
+    if (window == DebugWindow::Breaks) form_->pages()->setCurrentWidget(breaksWindow_);
+    if (window == DebugWindow::Peripherals) form_->pages()->setCurrentWidget(peripherals_);
 }
 
 void QtDebugger::RefreshBreakMarkers() {

@@ -31,6 +31,9 @@ class ShellEditors;
 class TDbgForm;
 class TDebugFormConfigure;
 class TDebugFormMonitor;
+class TDebugFormBreaks;
+class TDebugFormPeripherals;
+class TDebugFormROM;
 class TFormEditHint;
 
 class QtDebugger : public DebuggerFrontEnd {
@@ -75,6 +78,9 @@ private:
     TDbgForm* form_ = nullptr;
     TDebugFormConfigure* configureWindow_ = nullptr;
     TDebugFormMonitor* monitor_ = nullptr;
+    TDebugFormROM* rom_ = nullptr;
+    TDebugFormBreaks* breaksWindow_ = nullptr;
+    TDebugFormPeripherals* peripherals_ = nullptr;
     TFormEditHint* hint_ = nullptr;
     // The RAM (with the session's read service), Data EE and Stack windows and their logic.
     std::unique_ptr<ControllerTargetAccess> targetAccess_;
