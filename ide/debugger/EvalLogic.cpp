@@ -35,7 +35,7 @@ bool EvalLogic::EvaluateExpression() {
         for (const auto& [address, value] : reads_.Changes()) {
             std::string error;
             if (!context_.writeTarget(address, value, error)) {
-                if (context_.showError) context_.showError(error);
+                if (context_.showError && !error.empty()) context_.showError(error);  // empty: the session is unloading
                 break;
             }
         }

@@ -4,6 +4,9 @@
 #include "DbgForm.h"
 #include "DebugController.h"
 #include "DebugFormConfigure.h"
+#include "DebugFormEval.h"
+#include "DebugFormLog.h"
+#include "DebugFormWatches.h"
 #include "DebugFormMonitor.h"
 #include "DebuggerPlugins.h"
 #include "FormEditHint.h"
@@ -143,6 +146,10 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
     };
     s.deleteFirmwareTempFiles = [] { GetFWArchiveAccess().DeleteTempFiles(); };
     // TODO(lead): s.showVerification through the shared verification window once the IDE shows it.
+    s.isLogStop = [this](int32_t pc) { return logWindow_ && logWindow_->IsLogStop(pc); };
+    s.appendLogLine = [this] {
+        if (logWindow_) logWindow_->AppendLogLine();
+    };
     s.coffTarget = [devices = s.devicesFile](const std::string& file) { return CoffTargetName(devices, file); };
     SetWarningHost(GetIniFilePath(), [this](const std::string& text, const std::string& caption, bool& show) {
         return AskDriverWarning(form_, text, caption, show);
@@ -160,6 +167,19 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
     configureWindow_->OnMessage = [this](const std::string& text) { controller_->ShowError(text); };
     configureWindow_->OnDebuggerChanged = [this] { StopSession(false, [this] { StartSession(); }); };
     configureWindow_->OnLaunchConfiguration = [this] { controller_->LaunchConfiguration(GetIcdDir()); };
+    // The Watches, Eval and Break Log windows.
+    {
+        auto caret = [this](std::string& file, int& line) { return editors_->ActivePosition(file, line); };
+        watchesWindow_ = new TDebugFormWatches(controller_.get(), MakeWatchContext(*controller_, caret), form_);
+        evalWindow_ = new TDebugFormEval(controller_.get(), MakeWatchContext(*controller_, caret), form_);
+        logWindow_ = new TDebugFormLog(controller_.get(), MakeWatchContext(*controller_, caret), form_);
+        form_->AddPage(watchesWindow_);
+        form_->AddPage(evalWindow_);
+        form_->AddPage(logWindow_);
+        controller_->SetWindow(DebugController::Watches, watchesWindow_);
+        controller_->SetWindow(DebugController::Eval, evalWindow_);
+        controller_->SetWindow(DebugController::Log, logWindow_);
+    }
     hint_ = new TFormEditHint(form_);
     std::vector<std::string> candidates;
     ListDebuggerDlls(candidates);
@@ -171,6 +191,8 @@ bool QtDebugger::IsDebugging() const { return controller_ && controller_->IsDebu
 
 void QtDebugger::ToggleBreakAt(const QString& fileName, int line) {
     if (controller_) controller_->ToggleBreakAt(fileName.toStdString(), line);
+    // TODO(lead): the Breaks window calls SetBreakCount once it exists.
+    if (controller_ && logWindow_) logWindow_->SetBreakCount(static_cast<int>(controller_->Breakpoints().size()));
 }
 
 void QtDebugger::EditorMouseMove(int x, int y) {
@@ -188,6 +210,9 @@ void QtDebugger::ShowDebugWindow(DebugWindow window) {
     if (!form_) return;
     if (window == DebugWindow::Configure) form_->pages()->setCurrentWidget(configureWindow_);
     if (window == DebugWindow::Monitor) form_->pages()->setCurrentWidget(monitor_);
+    if (window == DebugWindow::Watches) form_->pages()->setCurrentWidget(watchesWindow_);
+    if (window == DebugWindow::Eval) form_->pages()->setCurrentWidget(evalWindow_);
+    if (window == DebugWindow::Log) form_->pages()->setCurrentWidget(logWindow_);
 }
 
 void QtDebugger::RefreshBreakMarkers() {

@@ -22,7 +22,10 @@ class MainWindow;
 class ShellEditors;
 class TDbgForm;
 class TDebugFormConfigure;
+class TDebugFormEval;
+class TDebugFormLog;
 class TDebugFormMonitor;
+class TDebugFormWatches;
 class TFormEditHint;
 
 class QtDebugger : public DebuggerFrontEnd {
@@ -64,6 +67,9 @@ private:
     TDbgForm* form_ = nullptr;
     TDebugFormConfigure* configureWindow_ = nullptr;
     TDebugFormMonitor* monitor_ = nullptr;
+    TDebugFormWatches* watchesWindow_ = nullptr;
+    TDebugFormEval* evalWindow_ = nullptr;
+    TDebugFormLog* logWindow_ = nullptr;
     TFormEditHint* hint_ = nullptr;
     HintMouseTracker mouse_;
     void HintTimerTimeout();

@@ -1,5 +1,7 @@
 #include "WatchContext.h"
 
+#include "DebugController.h"
+
 #include <algorithm>
 
 namespace zul {
@@ -43,6 +45,55 @@ std::string EvaluateWatch(const WatchContext& context, WatchRamReads& reads, int
                                          &WatchRamReads::Read, &reads);
     buffer[size] = 0;
     return buffer.data();
+}
+
+WatchContext MakeWatchContext(DebugController& controller, std::function<bool(std::string& file, int& line)> caret) {
+    WatchContext c;
+    DebugController* d = &controller;
+    c.isHalted = [d] { return d->IsDebugging() && d->IsHalted(); };
+    c.position = [d] { return std::pair<int, int>{d->CurrentFile(), d->CurrentLine()}; };
+    c.library = [d]() -> const WatchEntries* { return d->GetWatchProxy() ? &d->GetWatchProxy()->Entries() : nullptr; };
+    c.readTarget = [d](uint16_t start, uint16_t count, uint8_t* bytes, std::string& error) {
+        TDbgProxy* driver = d->GetDriverProxy();
+        if (!driver) return false;
+        uint8_t err[256] = {};
+        try {
+            if (driver->ReadRam(start, count, bytes, err)) return true;
+        } catch (const TRequestUnloadException&) {
+            return false;
+        }
+        error = ShortToString(err);
+        return false;
+    };
+    c.writeTarget = [d](uint16_t address, uint8_t value, std::string& error) {
+        TDbgProxy* driver = d->GetDriverProxy();
+        if (!driver) return false;
+        uint8_t err[256] = {};
+        try {
+            if (driver->WriteRam(address, 1, &value, err)) return true;
+        } catch (const TRequestUnloadException&) {
+            return false;
+        }
+        error = ShortToString(err);
+        return false;
+    };
+    c.showError = [d](const std::string& text) { d->ShowError(text); };
+    c.breakpoints = [d] {
+        std::vector<WatchBreak> breaks;
+        for (const DebugController::Breakpoint& b : d->Breakpoints())
+            breaks.push_back({d->FileNumberOf(b.file), b.line, b.address});
+        return breaks;
+    };
+    c.caretPosition = [d, caret = std::move(caret)](int& file, int& line) {
+        std::string name;
+        file = -1;
+        line = 0;
+        if (!caret || !caret(name, line)) return line = 0, false;
+        file = d->FileNumberOf(name);
+        if (file < 0) return line = 0, false;
+        return true;
+    };
+    return c;
 }
 
 }  // namespace zul

@@ -61,6 +61,10 @@ private:
 
 // ZULWATCH_EVALUATE2 at (file, line) into a buffer of `size` bytes with `limit` as the limit; the text
 // the library wrote (empty without a library). `answer` gets the library's answer (0 without one).
+class DebugController;
+// The context of a session run by `controller`; `caret` gives the active editor's file and line.
+WatchContext MakeWatchContext(DebugController& controller, std::function<bool(std::string& file, int& line)> caret);
+
 std::string EvaluateWatch(const WatchContext& context, WatchRamReads& reads, int file, int line,
                           const std::string& expression, size_t size, uint32_t limit, uint16_t& answer);
 
