@@ -90,8 +90,11 @@ void BreakLogLogic::SetBreakCount(int count) {
 bool BreakLogLogic::IsLogStop(int32_t pc) const {
     if (!Enabled() || !LogOn || !context_.breakpoints) return false;
     const std::vector<WatchBreak> breaks = context_.breakpoints();
+    // A hardware break stops one instruction past its address (PIC18: + 2, word addresses: + 1); a
+    // break word in flash stops at the address itself.
     for (size_t i = 0; i < breaks.size(); ++i)
-        if (breaks[i].address + 2 == pc || breaks[i].address + 1 == pc) return Break == static_cast<int>(i) + 1;
+        if (breaks[i].address + 2 == pc || breaks[i].address + 1 == pc || breaks[i].address == pc)
+            return Break == static_cast<int>(i) + 1;
     return false;
 }
 

@@ -193,7 +193,8 @@ TEST(BreakLogLogicTest, LogsOnlyAtItsBreakpointWithTimeOfDayAndFlags) {
     log.LogOn = true;
     log.Break = 2;
     struct Case { int32_t pc; bool log; };
-    for (const Case c : {Case{0x102, false}, Case{0x101, false}, Case{0x202, true}, Case{0x201, true}, Case{0x200, false}})
+    for (const Case c : {Case{0x102, false}, Case{0x101, false}, Case{0x202, true}, Case{0x201, true}, Case{0x200, true},
+                        Case{0x100, false}, Case{0x203, false}})
         EXPECT_EQ(log.IsLogStop(c.pc), c.log) << c.pc;
     log.LogOn = false;
     EXPECT_FALSE(log.IsLogStop(0x202));

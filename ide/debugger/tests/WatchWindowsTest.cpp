@@ -31,7 +31,7 @@ using watchfake::Session;
 
 namespace {
 
-void Grab(QWidget& widget, const QString& name) {
+void GrabWatchWindow(QWidget& widget, const QString& name) {
     widget.show();
     QCoreApplication::processEvents();
     zul::testing::SaveGrab(widget, name);
@@ -60,7 +60,7 @@ TEST(WatchWindowsTest, WatchesAddsThroughTheDialogEditsInPlaceAndDeletes) {
         EXPECT_EQ(d.watchstring->text(), "x");
         d.format->button(1)->click();
         d.show();
-        Grab(d, QStringLiteral("watch-entry-add"));
+        GrabWatchWindow(d, QStringLiteral("watch-entry-add"));
         d.format->button(5)->click();
         EXPECT_TRUE(d.formatplaces->isVisible());
         d.format->button(1)->click();
@@ -117,7 +117,7 @@ TEST(WatchWindowsTest, WatchesAddsThroughTheDialogEditsInPlaceAndDeletes) {
     ASSERT_EQ(table->rowCount(), 4);
     EXPECT_EQ(table->item(2, 0)->text(), "LIMIT");
     EXPECT_EQ(table->item(2, 1)->text(), "ERROR: no symbol LIMIT");
-    Grab(w, QStringLiteral("watches-window"));
+    GrabWatchWindow(w, QStringLiteral("watches-window"));
 
     // Copy, popup items, delete.
     table->setCurrentCell(1, 1);
@@ -161,7 +161,7 @@ TEST(WatchWindowsTest, EvalWritesSideEffectsOnlyWhenKept) {
     e.esideeffects->setChecked(true);
     QTest::keyClick(e.eexpr, Qt::Key_Return);
     EXPECT_EQ(s.writes, (std::vector<std::pair<uint16_t, uint8_t>>{{0x20, 5}}));
-    Grab(e, QStringLiteral("eval-window"));
+    GrabWatchWindow(e, QStringLiteral("eval-window"));
     IniFile ini;
     e.SaveSettings(ini);
     EXPECT_EQ(ini.readString("debugexpr", "expr"), "x = 5");
@@ -192,7 +192,7 @@ TEST(WatchWindowsTest, BreakLogLogsAtItsBreakpointAndSaves) {
     log.AppendLogLine();
     EXPECT_EQ(log.lglistbox->toPlainText(),
               "7\t0x1234\t[Error: unsupported flag]\n7\t0x1234\t[Error: unsupported flag]");
-    Grab(log, QStringLiteral("breaklog-window"));
+    GrabWatchWindow(log, QStringLiteral("breaklog-window"));
     const QString file = QString::fromStdString(::testing::TempDir()) + "breaklog-window.txt";
     log.AskSaveFile = [&] { return file; };
     QTest::mouseClick(log.savebut, Qt::LeftButton);
