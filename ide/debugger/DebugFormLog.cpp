@@ -106,7 +106,7 @@ void TDebugFormLog::Save() {
 bool TDebugFormLog::SessionStarted() {
     TDebugDockForm::SessionStarted();
     Clear();
-    SetBreakCount(0);
+    SetBreakCount(logic_.SessionBreakCount());  // breakpoints kept from the last session count too
     for (QWidget* w : {static_cast<QWidget*>(lgexpr), static_cast<QWidget*>(clearbut), static_cast<QWidget*>(savebut)})
         w->setEnabled(true);
     return true;

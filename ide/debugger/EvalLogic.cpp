@@ -87,6 +87,10 @@ void BreakLogLogic::SetBreakCount(int count) {
     }
 }
 
+int BreakLogLogic::SessionBreakCount() const {
+    return context_.breakpoints ? static_cast<int>(context_.breakpoints().size()) : 0;
+}
+
 bool BreakLogLogic::IsLogStop(int32_t pc) const {
     if (!Enabled() || !LogOn || !context_.breakpoints) return false;
     const std::vector<WatchBreak> breaks = context_.breakpoints();

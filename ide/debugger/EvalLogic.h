@@ -49,6 +49,7 @@ public:
     // The Breaks window's count of breakpoints: below 1 switches logging off and disables it.
     void SetBreakCount(int count);
     bool Enabled() const { return breakCount_ >= 1; }
+    int SessionBreakCount() const;  // the session's breakpoints now (0 without a session)
     int Maximum() const { return breakCount_ < 1 ? 1 : breakCount_; }
 
     bool LogOn = false;

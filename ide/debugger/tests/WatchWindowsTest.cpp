@@ -170,6 +170,9 @@ TEST(WatchWindowsTest, EvalWritesSideEffectsOnlyWhenKept) {
 
 TEST(WatchWindowsTest, BreakLogLogsAtItsBreakpointAndSaves) {
     Session s;
+    const auto breakpoints = s.context.breakpoints;
+    bool haveBreaks = false;  // none at the session's start
+    s.context.breakpoints = [&] { return haveBreaks ? breakpoints() : std::vector<WatchBreak>{}; };
     TDebugFormLog log(nullptr, s.context);
     log.resize(420, 200);
     int cleared = 0;
@@ -178,6 +181,7 @@ TEST(WatchWindowsTest, BreakLogLogsAtItsBreakpointAndSaves) {
     EXPECT_EQ(cleared, 1);
     EXPECT_FALSE(log.lgon->isEnabled());
     EXPECT_TRUE(log.lgexpr->isEnabled());  // enabled by the session start, then by the break count
+    haveBreaks = true;
     log.SetBreakCount(1);
     EXPECT_TRUE(log.lgbreak->isReadOnly());
     log.SetBreakCount(2);
@@ -212,4 +216,7 @@ TEST(WatchWindowsTest, BreakLogLogsAtItsBreakpointAndSaves) {
     EXPECT_FALSE(log.IsLogStop(0x202));
     log.SessionEnded();
     EXPECT_FALSE(log.savebut->isEnabled());
+    log.SessionStarted();  // the session's two breakpoints are counted at once
+    EXPECT_TRUE(log.lgon->isEnabled());
+    EXPECT_EQ(log.lgbreak->maximum(), 2);
 }
