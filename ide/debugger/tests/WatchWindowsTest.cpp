@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -134,6 +135,28 @@ TEST(WatchWindowsTest, WatchesAddsThroughTheDialogEditsInPlaceAndDeletes) {
     table->setCurrentCell(2, 0);
     w.DeleteWatch();
     EXPECT_EQ(table->rowCount(), 3);
+
+    // A right click on a data cell makes it active and shows every item; below the rows only the
+    // add and delete-all items. A double click below the rows opens the dialog in add mode.
+    const QRect cell = table->visualItemRect(table->item(1, 1));
+    QContextMenuEvent onCell(QContextMenuEvent::Mouse, cell.center(), table->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(table->viewport(), &onCell);
+    EXPECT_EQ(table->currentRow(), 1);
+    EXPECT_TRUE(items[0]->isVisible());
+    w.Popup()->close();
+    const QPoint below(10, table->viewport()->height() - 5);
+    QContextMenuEvent offCell(QContextMenuEvent::Mouse, below, table->viewport()->mapToGlobal(below));
+    QApplication::sendEvent(table->viewport(), &offCell);
+    EXPECT_FALSE(items[0]->isVisible());
+    EXPECT_FALSE(items[3]->isVisible());
+    EXPECT_TRUE(items[6]->isVisible());
+    w.Popup()->close();
+    shown = 0;
+    w.ExecDialog = [&](TfqevdbgWatch&) { return ++shown, int(QDialog::Rejected); };
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, below);
+    EXPECT_EQ(shown, 1);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 1)).center());
+    EXPECT_EQ(shown, 1);
 
     // Settings round trip; a new session clears the list.
     IniFile ini;
