@@ -9,6 +9,9 @@
 #include "DebugFormStack.h"
 #include "DebugTargetAccess.h"
 #include "DebugFormConfigure.h"
+#include "DebugFormEval.h"
+#include "DebugFormLog.h"
+#include "DebugFormWatches.h"
 #include "DebugFormMonitor.h"
 #include "DebugFormBreaks.h"
 #include "DebugFormPeripherals.h"
@@ -159,6 +162,10 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
         VerificationWindow window(form_);
         ShowVerificationResults(window, report);
     };
+    s.isLogStop = [this](int32_t pc) { return logWindow_ && logWindow_->IsLogStop(pc); };
+    s.appendLogLine = [this] {
+        if (logWindow_) logWindow_->AppendLogLine();
+    };
     s.coffTarget = [devices = s.devicesFile](const std::string& file) { return CoffTargetName(devices, file); };
     if (AdjustSeams) AdjustSeams(s);
     SetWarningHost(GetIniFilePath(), [this](const std::string& text, const std::string& caption, bool& show) {
@@ -237,6 +244,19 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
     controller_->SetWindow(DebugController::Breaks, breaksWindow_);
     form_->AddToolbarSwitch([this](bool on) { breaksWindow_->SetToolbarEnabled(on); });
     controller_->SetWindow(DebugController::Peripherals, peripherals_);
+    // The Watches, Eval and Break Log windows.
+    {
+        auto caret = [this](std::string& file, int& line) { return editors_->ActivePosition(file, line); };
+        watchesWindow_ = new TDebugFormWatches(controller_.get(), MakeWatchContext(*controller_, caret), form_);
+        evalWindow_ = new TDebugFormEval(controller_.get(), MakeWatchContext(*controller_, caret), form_);
+        logWindow_ = new TDebugFormLog(controller_.get(), MakeWatchContext(*controller_, caret), form_);
+        form_->AddPage(watchesWindow_);
+        form_->AddPage(evalWindow_);
+        form_->AddPage(logWindow_);
+        controller_->SetWindow(DebugController::Watches, watchesWindow_);
+        controller_->SetWindow(DebugController::Eval, evalWindow_);
+        controller_->SetWindow(DebugController::Log, logWindow_);
+    }
     hint_ = new TFormEditHint(form_);
     std::vector<std::string> candidates;
     ListDebuggerDlls(candidates);
@@ -248,6 +268,8 @@ bool QtDebugger::IsDebugging() const { return controller_ && controller_->IsDebu
 
 void QtDebugger::ToggleBreakAt(const QString& fileName, int line) {
     if (controller_) controller_->ToggleBreakAt(fileName.toStdString(), line);
+    // TODO(lead): the Breaks window calls SetBreakCount once it exists.
+    if (controller_ && logWindow_) logWindow_->SetBreakCount(static_cast<int>(controller_->Breakpoints().size()));
 }
 
 void QtDebugger::EditorMouseMove(int x, int y) {
@@ -271,6 +293,9 @@ void QtDebugger::ShowDebugWindow(DebugWindow window) {
     if (window == DebugWindow::Rom) form_->pages()->setCurrentWidget(rom_);
     if (window == DebugWindow::Breaks) form_->pages()->setCurrentWidget(breaksWindow_);
     if (window == DebugWindow::Peripherals) form_->pages()->setCurrentWidget(peripherals_);
+    if (window == DebugWindow::Watches) form_->pages()->setCurrentWidget(watchesWindow_);
+    if (window == DebugWindow::Eval) form_->pages()->setCurrentWidget(evalWindow_);
+    if (window == DebugWindow::Log) form_->pages()->setCurrentWidget(logWindow_);
 }
 
 void QtDebugger::RefreshBreakMarkers() {

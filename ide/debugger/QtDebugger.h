@@ -30,10 +30,13 @@ class MainWindow;
 class ShellEditors;
 class TDbgForm;
 class TDebugFormConfigure;
+class TDebugFormEval;
+class TDebugFormLog;
 class TDebugFormMonitor;
 class TDebugFormBreaks;
 class TDebugFormPeripherals;
 class TDebugFormROM;
+class TDebugFormWatches;
 class TFormEditHint;
 
 class QtDebugger : public DebuggerFrontEnd {
@@ -81,6 +84,9 @@ private:
     TDebugFormROM* rom_ = nullptr;
     TDebugFormBreaks* breaksWindow_ = nullptr;
     TDebugFormPeripherals* peripherals_ = nullptr;
+    TDebugFormWatches* watchesWindow_ = nullptr;
+    TDebugFormEval* evalWindow_ = nullptr;
+    TDebugFormLog* logWindow_ = nullptr;
     TFormEditHint* hint_ = nullptr;
     // The RAM (with the session's read service), Data EE and Stack windows and their logic.
     std::unique_ptr<ControllerTargetAccess> targetAccess_;
