@@ -13,11 +13,13 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QTabWidget;
 class QToolBar;
 
 namespace zul {
 
+class IniFile;
 class TDebugDockForm;
 class TDebugFormConfigure;
 
@@ -31,6 +33,26 @@ public:
     void SetConfigureWindow(TDebugFormConfigure* configure) { configure_ = configure; }
     // Docks a debug window as a page.
     void AddPage(TDebugDockForm* window);
+
+    // --- The debug windows' layout and visibility ----------------------------------------------
+    // The windows are the controller's windows that are TDebugDockForm, by DebugController::WindowIndex;
+    // each one's layout section and visibility key is its class name (DebugWindowClassName).
+    static constexpr int PageControlTag = 500;
+    void SetIniPath(std::string path) { iniPath_ = std::move(path); }  // qev.ini: "DebugVisibility"
+    TDebugDockForm* debugWindow(int index) const;
+    // A window dropped into a panel or floating is placed by the docking library of this window's dock.
+    void LoadLayout(const IniFile& ini);
+    void SaveLayout(IniFile& ini);
+    void ResetWindows();
+    void HideAllWindows();
+    void ShowDebugWindow(int index);
+    bool IsDebugWindowVisible(int index) const;
+    void SetDebugWindowVisible(int index, bool on);
+    void SaveVisibility();
+    bool IsPage(const TDebugDockForm* window) const;
+    void ShowPage(TDebugDockForm* window);
+    void DockAsPage(TDebugDockForm* window, bool visible);
+    QMenu* windowsMenu() const { return windowsMenu_; }
 
     // DebugHost
     void ShowState(const DebugStateView& view) override;
@@ -46,7 +68,7 @@ public:
     void CloseController() override;
     void LoadVisibility() override;
     void HideSessionWindows() override;
-    void SetWindowActionsEnabled(bool) override {}
+    void SetWindowActionsEnabled(bool on) override;
     void SetDebugActions(bool, bool) override {}
     void OptionRowsRebuilt() override;
 
@@ -65,6 +87,9 @@ private:
     QTabWidget* pageControl_;
     QTimer stopTimer_;
     bool busy_ = false;
+    std::string iniPath_;
+    QMenu* windowsMenu_ = nullptr;  // PopupMenuDebugWindows
+    class DockingLib* dockingLib() const;
 };
 
 }  // namespace zul

@@ -17,11 +17,14 @@
 #include "MainWindow.h"
 #include "PartLookup.h"
 #include "QevNotebook.h"
+#include "SnapshotDialog.h"
 #include "SyntaxEditor.h"
 #include "TraceLog.h"
 #include "WarningDialog.h"
 
+#include <QAction>
 #include <QCursor>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTextBlock>
 
@@ -90,7 +93,9 @@ public:
     }
 };
 
-QtDebugger::QtDebugger() : configure_(std::make_unique<ConfigureLogic>()), editors_(std::make_unique<ShellEditors>()) {
+QtDebugger::QtDebugger()
+    : configure_(std::make_unique<ConfigureLogic>()), editors_(std::make_unique<ShellEditors>()),
+      snapshot_(std::make_unique<SnapshotDialogLogic>()) {
     hintTimer_.setSingleShot(true);
     hintTimer_.setInterval(300);
     QObject::connect(&hintTimer_, &QTimer::timeout, [this] { HintTimerTimeout(); });
@@ -144,11 +149,18 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
     s.deleteFirmwareTempFiles = [] { GetFWArchiveAccess().DeleteTempFiles(); };
     // TODO(lead): s.showVerification through the shared verification window once the IDE shows it.
     s.coffTarget = [devices = s.devicesFile](const std::string& file) { return CoffTargetName(devices, file); };
+    s.snapshotSessionConnected = [this] { snapshot_->SessionConnected(); };
+    s.snapshotAfterHalt = [this](bool step) {
+        if (step ? snapshot_->options.whenstep : snapshot_->options.whenbreak) WriteSnapshot();
+    };
     SetWarningHost(GetIniFilePath(), [this](const std::string& text, const std::string& caption, bool& show) {
         return AskDriverWarning(form_, text, caption, show);
     });
     controller_ = std::make_unique<DebugController>(*form_, *editors_, *configure_, s);
     form_->SetController(controller_.get());
+    form_->SetIniPath(GetIniFilePath());
+    snapshotDialog_ = new Tfqevdbgsnap(*snapshot_, GetDebuggerProfilesDir(), form_);
+    QObject::connect(form_->action("ToolButtonSnapshot"), &QAction::triggered, [this] { Snapshot(); });
     configureWindow_ = new TDebugFormConfigure(controller_.get(), *configure_, GetIniFilePath(), form_);
     monitor_ = new TDebugFormMonitor(controller_.get(), configure_.get(), form_);
     form_->SetConfigureWindow(configureWindow_);
@@ -182,12 +194,42 @@ void QtDebugger::EditorMouseMove(int x, int y) {
     }
 }
 
-void QtDebugger::HideAllWindows() {}
+void QtDebugger::HideAllWindows() {
+    if (form_) form_->HideAllWindows();
+}
 
 void QtDebugger::ShowDebugWindow(DebugWindow window) {
-    if (!form_) return;
-    if (window == DebugWindow::Configure) form_->pages()->setCurrentWidget(configureWindow_);
-    if (window == DebugWindow::Monitor) form_->pages()->setCurrentWidget(monitor_);
+    static const int kIndex[] = {DebugController::Breaks, DebugController::Stack,  DebugController::Watches,
+                                 DebugController::Ram,    DebugController::Rom,    DebugController::DataEe,
+                                 DebugController::Peripherals, DebugController::Eval, DebugController::Monitor,
+                                 DebugController::Log,    DebugController::Configure};
+    if (form_) form_->ShowDebugWindow(kIndex[int(window)]);
+}
+
+void QtDebugger::ResetWindows() {
+    if (form_) form_->ResetWindows();
+}
+void QtDebugger::LoadLayout(const IniFile& settings) {
+    if (form_) form_->LoadLayout(settings);
+}
+void QtDebugger::SaveLayout(IniFile& settings) {
+    if (form_) form_->SaveLayout(settings);
+}
+
+// The dialog shown modally; "Now" writes a snapshot.
+void QtDebugger::Snapshot() {
+    if (snapshotDialog_ && snapshotDialog_->exec() == Tfqevdbgsnap::NowResult) WriteSnapshot();
+}
+
+void QtDebugger::WriteSnapshot() {
+    if (!controller_ || !form_) return;
+    QAction* action = form_->action("ToolButtonSnapshot");
+    const bool wasEnabled = action->isEnabled();
+    action->setEnabled(false);
+    ControllerSnapshotSource source(*controller_, *configure_, *form_,
+                                    [this] { return form_->statusPane(2)->text().toStdString(); });
+    zul::WriteSnapshot(*snapshot_, source);
+    action->setEnabled(wasEnabled);
 }
 
 void QtDebugger::RefreshBreakMarkers() {

@@ -24,6 +24,8 @@ class TDbgForm;
 class TDebugFormConfigure;
 class TDebugFormMonitor;
 class TFormEditHint;
+class Tfqevdbgsnap;
+class SnapshotDialogLogic;
 
 class QtDebugger : public DebuggerFrontEnd {
 public:
@@ -36,9 +38,9 @@ public:
     void EditorMouseMove(int x, int y) override;
     void HideAllWindows() override;
     void ShowDebugWindow(DebugWindow window) override;
-    void ResetWindows() override {}
-    void LoadLayout(const IniFile&) override {}
-    void SaveLayout(IniFile&) override {}
+    void ResetWindows() override;
+    void LoadLayout(const IniFile& settings) override;
+    void SaveLayout(IniFile& settings) override;
     void RefreshBreakMarkers() override;
     void ReloadAfterCompile() override;
     void UpdateCurrentLine(bool bringToFront) override;
@@ -48,7 +50,7 @@ public:
     void Step() override;
     void StepOver() override;
     void RunToCursor() override;
-    void Snapshot() override {}
+    void Snapshot() override;
     void StartSession() override;
     void StopSession(bool closeWindow, std::function<void()> continuation) override;
 
@@ -65,6 +67,10 @@ private:
     TDebugFormConfigure* configureWindow_ = nullptr;
     TDebugFormMonitor* monitor_ = nullptr;
     TFormEditHint* hint_ = nullptr;
+    // The snapshot options live as long as the IDE; the dialog shows them.
+    std::unique_ptr<SnapshotDialogLogic> snapshot_;
+    Tfqevdbgsnap* snapshotDialog_ = nullptr;
+    void WriteSnapshot();
     HintMouseTracker mouse_;
     void HintTimerTimeout();
     QTimer hintTimer_;
