@@ -185,6 +185,16 @@ std::vector<std::string> SnapshotByteRows(const std::string& label, int digits, 
     return lines;
 }
 
+std::vector<std::string> SnapshotNumberedLines(const std::string& prefix, const std::vector<std::string>& lines,
+                                               int firstNumber, SnapshotRequest& request) {
+    std::vector<std::string> out;
+    const int count = static_cast<int>(lines.size());
+    for (int n = std::max(request.start, firstNumber); n < firstNumber + count; ++n)
+        out.push_back(prefix + lines[static_cast<size_t>(n - firstNumber)]);
+    request.last = firstNumber + count - 1;
+    return out;
+}
+
 // --- The controller's source -----------------------------------------------------------------------
 
 ControllerSnapshotSource::ControllerSnapshotSource(DebugController& controller, ConfigureLogic& configure,

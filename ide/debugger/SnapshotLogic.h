@@ -73,6 +73,11 @@ std::string NextUniqueName(const std::string& name);
 std::vector<std::string> SnapshotByteRows(const std::string& label, int digits, uint32_t start,
                                           const std::vector<uint8_t>& bytes);
 
+// The Monitor and Break Log sections: `prefix` + each line numbered from `firstNumber` (Monitor 1,
+// Break Log 0) whose number lies from request.start on; request.last := the number of the last line.
+std::vector<std::string> SnapshotNumberedLines(const std::string& prefix, const std::vector<std::string>& lines,
+                                               int firstNumber, SnapshotRequest& request);
+
 // What the writer reads besides the debug windows (the controller, the Configure window, the clock).
 class SnapshotSource {
 public:

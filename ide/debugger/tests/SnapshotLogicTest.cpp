@@ -367,6 +367,25 @@ TEST(SnapshotByteRows, SixteenToARowAndTheLastRowEnded) {
     EXPECT_EQ(SnapshotByteRows("x", 2, 0, {}), std::vector<std::string>{""});
 }
 
+TEST(SnapshotNumberedLines, MonitorFromOneAndBreakLogFromZero) {
+    const std::vector<std::string> lines{"a", "b", "c"};
+    SnapshotRequest r;
+    r.start = 1;
+    EXPECT_EQ(SnapshotNumberedLines("M ", lines, 1, r), (std::vector<std::string>{"M a", "M b", "M c"}));
+    EXPECT_EQ(r.last, 3);
+    r.start = 3;
+    EXPECT_EQ(SnapshotNumberedLines("M ", lines, 1, r), std::vector<std::string>{"M c"});
+    r.start = 4;
+    EXPECT_TRUE(SnapshotNumberedLines("M ", lines, 1, r).empty());
+    EXPECT_EQ(r.last, 3);
+    r.start = 0;  // "Log - All"
+    EXPECT_EQ(SnapshotNumberedLines("L ", lines, 0, r), (std::vector<std::string>{"L a", "L b", "L c"}));
+    EXPECT_EQ(r.last, 2);
+    r.start = 0;  // an empty Break Log: nothing, and -1 as the last line written
+    EXPECT_TRUE(SnapshotNumberedLines("L ", {}, 0, r).empty());
+    EXPECT_EQ(r.last, -1);
+}
+
 TEST(SnapshotProfile, RoundTripAndTheDefaultsOfAnOldProfile) {
     TempFolder dir;
     SnapshotOptions o;
