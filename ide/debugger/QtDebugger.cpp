@@ -172,6 +172,11 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
     configureWindow_->OnMessage = [this](const std::string& text) { controller_->ShowError(text); };
     configureWindow_->OnDebuggerChanged = [this] { StopSession(false, [this] { StartSession(); }); };
     configureWindow_->OnLaunchConfiguration = [this] { controller_->LaunchConfiguration(GetIcdDir()); };
+    configureWindow_->OnProfileLoaded = [this](const std::string& file) {
+        snapshot_->options.LoadSnapshotProfile(file);
+        snapshotDialog_->LoadControls();
+    };
+    configureWindow_->OnProfileSaved = [this](const std::string& file) { snapshot_->options.SaveSnapshotProfile(file); };
     hint_ = new TFormEditHint(form_);
     std::vector<std::string> candidates;
     ListDebuggerDlls(candidates);

@@ -429,6 +429,20 @@ TEST(SnapshotProfile, RoundTripAndTheDefaultsOfAnOldProfile) {
     EXPECT_FALSE(fromOld.status || fromOld.watches || fromOld.rompc);
 }
 
+TEST(SnapshotProfile, ADebugProfileKeepsTheWindowsSectionsBesideTheSnapshotOptions) {
+    TempFolder dir;
+    const std::string file = dir.writeFile("bench.dbg", "[Watches]\nCount=1\n");
+    SnapshotOptions o;
+    o.eval = true;
+    ASSERT_TRUE(o.SaveSnapshotProfile(file));
+    IniFile ini(file);
+    ASSERT_TRUE(ini.load());
+    EXPECT_EQ(ini.readInteger("Watches", "Count", 0), 1);
+    SnapshotOptions back;
+    ASSERT_TRUE(back.LoadSnapshotProfile(file));
+    EXPECT_TRUE(back.eval);
+}
+
 TEST(SnapshotProfile, TheProfilesFolderListsItsSnaFiles) {
     TempFolder dir;
     dir.writeFile("b.sna", "");
