@@ -228,6 +228,7 @@ void DebugController::Connect(bool reraise) {
             }
             if (ramTop >= 0 && seams_.setRamTop) seams_.setRamTop(ramTop);
         }
+        if (seams_.snapshotSessionConnected) seams_.snapshotSessionConnected();
         ApplyEraseProgramModes();
         SetState(3);
     } catch (const TRequestUnloadException&) {
@@ -570,7 +571,7 @@ void DebugController::Reset() {
     ConnectAndLoad();
 }
 
-void DebugController::AfterHalt() {
+void DebugController::AfterHalt(int snapshot) {
     SetState(7);
     UpdateCurrentLine(true);
     RefreshVisibleWindows();
@@ -580,6 +581,7 @@ void DebugController::AfterHalt() {
     } catch (const TRequestUnloadException&) {
         return;
     }
+    if (snapshot != 0 && seams_.snapshotAfterHalt) seams_.snapshotAfterHalt(snapshot == 2);
     SetState(3);
 }
 
@@ -608,7 +610,7 @@ void DebugController::Run() {
             if (seams_.appendLogLine) seams_.appendLogLine();
             if (!runOnce()) return;
         }
-        AfterHalt();
+        AfterHalt(1);
     } catch (const TRequestUnloadException&) {
     }
 }
@@ -631,7 +633,7 @@ void DebugController::Step() {
             StepCLine(true);
         }
         if (seams_.invalidateRam) seams_.invalidateRam();
-        AfterHalt();
+        AfterHalt(2);
     } catch (const TRequestUnloadException&) {
     }
 }
@@ -654,7 +656,7 @@ void DebugController::StepOver() {
             StepCLine(false);
         }
         if (seams_.invalidateRam) seams_.invalidateRam();
-        AfterHalt();
+        AfterHalt(2);
     } catch (const TRequestUnloadException&) {
     }
 }
@@ -666,6 +668,17 @@ bool DebugController::FindFunction(int32_t address, uint32_t& runOver, std::stri
     buffer[40] = 0;
     name = buffer;
     return true;
+}
+
+bool DebugController::FindCLine(int32_t address, int& file, int& line) {
+    file = line = 0;
+    if (!watch_) return false;
+    uint16_t f = 0, l = 0, listLine = 0;
+    uint32_t at = static_cast<uint32_t>(address);
+    const bool found = FindLine(3, f, l, listLine, at) == 1;
+    file = f;
+    line = l;
+    return found;
 }
 
 int DebugController::FindLine(uint32_t mode, uint16_t& file, uint16_t& line, uint16_t& listLine, uint32_t& address) {
@@ -739,7 +752,7 @@ void DebugController::RunToCursor() {
         lastPc_ = pc_;
         RunToAddress(static_cast<int32_t>(address), true);
         if (seams_.invalidateRam) seams_.invalidateRam();
-        AfterHalt();
+        AfterHalt(1);
     } catch (const TRequestUnloadException&) {
     }
 }

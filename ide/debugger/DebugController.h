@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zul {
@@ -81,6 +82,16 @@ public:
     virtual void ClearBreakMarkers() = 0;
 };
 
+// One section of a snapshot asked of a debug window (see SnapshotLogic.h).
+struct SnapshotRequest {
+    enum Section { Watches, Breaks, Ram, DataEeprom, Rom, Eval, Monitor, Log };
+    Section section = Watches;
+    int32_t start = 0, end = 0;  // Ram, Rom: the address range; Monitor, Log: the first line to write
+    int32_t pc = 0;              // Rom: the row that gets the "    <<<<<<" marker
+    int family = 0;              // Rom: 3 (PIC18) takes the range in words
+    int last = 0;                // Monitor, Log: set to the Monitor's line count / the Break Log's count - 1
+};
+
 // A debug window as the session sees it.
 class DebugWindowLogic {
 public:
@@ -91,6 +102,18 @@ public:
     virtual bool SaveSettings(class IniFile&) { return true; }
     virtual void Refresh() {}
     virtual bool IsShowing() { return false; }
+    // The lines of the window's snapshot section between the heading and the closing empty line the
+    // writer adds, formatted as the section is written:
+    //   Watches  (watches re-evaluated first)  "      " + expression + "  =>  " + value
+    //   Breaks   "   Break set at " + entry
+    //   Ram      (target RAM read first; end cut at the RAM top) SnapshotByteRows("   RAM  ", 3, ...)
+    //   DataEeprom  (current values; none when the part has none) SnapshotByteRows("   Data EEPROM  ", 2, ...)
+    //   Rom      "   " + RowText(row) [+ "    <<<<<<" at the PC], rows start..end (PIC18: words start/2..end/2)
+    //   Eval     (re-evaluated) "   " + expression + "  =>  " + value, or "   Expression field is empty."
+    //   Monitor  "   Monitor:  " + line, lines start..count (from 1); last := count
+    //   Log      "   Log:  " + entry, entries start..count-1; last := count - 1
+    // The default: no lines and `last` left as it is.
+    virtual std::vector<std::string> SnapshotLines(SnapshotRequest&) { return {}; }
 };
 
 // What the controller takes from the neighbouring windows and files; every one may be left empty.
@@ -111,6 +134,8 @@ struct DebugSeams {
     std::function<bool(int32_t pc)> isLogStop;
     std::function<void()> appendLogLine;
     std::function<std::string(int code)> systemErrorText;
+    std::function<void()> snapshotSessionConnected;  // the snapshot's "New lines only" counters restart
+    std::function<void(bool step)> snapshotAfterHalt; // automatic snapshot after a break (false) or a step
     std::string iniPath;       // qev.ini
     std::string devicesFile;   // <utils>devices.dat
     std::string watchLibrary;  // <watch>zulwatch.so
@@ -133,6 +158,13 @@ public:
     // (bracketed by its BeginWatchReads/EndWatchReads). Unset: the driver is read directly.
     void SetRamService(RamLogic* ram) { ram_ = ram; }
     RamLogic* RamService() const { return ram_; }
+    DebugWindowLogic* Window(int index) const { return index >= 0 && index < WindowCount ? windows_[index] : nullptr; }
+    // For the snapshot writer: the PC before the latest run or step, the C line of an address (true
+    // when the watch library found one), and the error list handed over and emptied.
+    int32_t LastPC() const { return lastPc_; }
+    std::string MainFileBase() const { return editors_.MainFileBase(); }
+    bool FindCLine(int32_t address, int& file, int& line);
+    std::vector<std::string> TakeErrorList() { return std::exchange(errors_, {}); }
 
     // --- Session -------------------------------------------------------------------------------
     void StartSession();
@@ -224,7 +256,7 @@ private:
     void EndSessionWindows();
     void ApplyEraseProgramModes();
     void EndSession();
-    void AfterHalt();
+    void AfterHalt(int snapshot = 0);  // 1: a snapshot after a break when asked for; 2: after a step
     bool RunToAddress(int32_t address, bool reraise);
     void StepCLine(bool stayInFile);
     bool StepIntoCheck(bool atAddress, const std::string& previous, bool compilerRoutinesOnly);

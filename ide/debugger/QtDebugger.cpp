@@ -30,13 +30,16 @@
 #include "RamLogic.h"
 #include "StackLogic.h"
 #include "QevNotebook.h"
+#include "SnapshotDialog.h"
 #include "SyntaxEditor.h"
 #include "TraceLog.h"
 #include "VerificationWindow.h"
 #include "WarningDialog.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCursor>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTextBlock>
 
@@ -105,7 +108,9 @@ public:
     }
 };
 
-QtDebugger::QtDebugger() : configure_(std::make_unique<ConfigureLogic>()), editors_(std::make_unique<ShellEditors>()) {
+QtDebugger::QtDebugger()
+    : configure_(std::make_unique<ConfigureLogic>()), editors_(std::make_unique<ShellEditors>()),
+      snapshot_(std::make_unique<SnapshotDialogLogic>()) {
     hintTimer_.setSingleShot(true);
     hintTimer_.setInterval(300);
     QObject::connect(&hintTimer_, &QTimer::timeout, [this] { HintTimerTimeout(); });
@@ -168,6 +173,10 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
     };
     s.coffTarget = [devices = s.devicesFile](const std::string& file) { return CoffTargetName(devices, file); };
     if (AdjustSeams) AdjustSeams(s);
+    s.snapshotSessionConnected = [this] { snapshot_->SessionConnected(); };
+    s.snapshotAfterHalt = [this](bool step) {
+        if (step ? snapshot_->options.whenstep : snapshot_->options.whenbreak) WriteSnapshot();
+    };
     SetWarningHost(GetIniFilePath(), [this](const std::string& text, const std::string& caption, bool& show) {
         return AskDriverWarning(form_, text, caption, show);
     });
@@ -192,6 +201,9 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
     targetAccess_->SetController(controller_.get());
     controller_->SetRamService(ramLogic_.get());
     form_->SetController(controller_.get());
+    form_->SetIniPath(GetIniFilePath());
+    snapshotDialog_ = new Tfqevdbgsnap(*snapshot_, GetDebuggerProfilesDir(), form_);
+    QObject::connect(form_->action("ToolButtonSnapshot"), &QAction::triggered, [this] { Snapshot(); });
     configureWindow_ = new TDebugFormConfigure(controller_.get(), *configure_, GetIniFilePath(), form_);
     monitor_ = new TDebugFormMonitor(controller_.get(), configure_.get(), form_);
     form_->SetConfigureWindow(configureWindow_);
@@ -257,6 +269,11 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
         controller_->SetWindow(DebugController::Eval, evalWindow_);
         controller_->SetWindow(DebugController::Log, logWindow_);
     }
+    configureWindow_->OnProfileLoaded = [this](const std::string& file) {
+        snapshot_->options.LoadSnapshotProfile(file);
+        snapshotDialog_->LoadControls();
+    };
+    configureWindow_->OnProfileSaved = [this](const std::string& file) { snapshot_->options.SaveSnapshotProfile(file); };
     hint_ = new TFormEditHint(form_);
     std::vector<std::string> candidates;
     ListDebuggerDlls(candidates);
@@ -281,21 +298,42 @@ void QtDebugger::EditorMouseMove(int x, int y) {
     }
 }
 
-void QtDebugger::HideAllWindows() {}
+void QtDebugger::HideAllWindows() {
+    if (form_) form_->HideAllWindows();
+}
 
 void QtDebugger::ShowDebugWindow(DebugWindow window) {
-    if (!form_) return;
-    if (window == DebugWindow::Configure) form_->pages()->setCurrentWidget(configureWindow_);
-    if (window == DebugWindow::Monitor) form_->pages()->setCurrentWidget(monitor_);
-    if (window == DebugWindow::Ram && ram_) form_->pages()->setCurrentWidget(ram_);
-    if (window == DebugWindow::DataEe && dataEe_) form_->pages()->setCurrentWidget(dataEe_);
-    if (window == DebugWindow::Stack && stack_) form_->pages()->setCurrentWidget(stack_);
-    if (window == DebugWindow::Rom) form_->pages()->setCurrentWidget(rom_);
-    if (window == DebugWindow::Breaks) form_->pages()->setCurrentWidget(breaksWindow_);
-    if (window == DebugWindow::Peripherals) form_->pages()->setCurrentWidget(peripherals_);
-    if (window == DebugWindow::Watches) form_->pages()->setCurrentWidget(watchesWindow_);
-    if (window == DebugWindow::Eval) form_->pages()->setCurrentWidget(evalWindow_);
-    if (window == DebugWindow::Log) form_->pages()->setCurrentWidget(logWindow_);
+    static const int kIndex[] = {DebugController::Breaks, DebugController::Stack,  DebugController::Watches,
+                                 DebugController::Ram,    DebugController::Rom,    DebugController::DataEe,
+                                 DebugController::Peripherals, DebugController::Eval, DebugController::Monitor,
+                                 DebugController::Log,    DebugController::Configure};
+    if (form_) form_->ShowDebugWindow(kIndex[int(window)]);
+}
+
+void QtDebugger::ResetWindows() {
+    if (form_) form_->ResetWindows();
+}
+void QtDebugger::LoadLayout(const IniFile& settings) {
+    if (form_) form_->LoadLayout(settings);
+}
+void QtDebugger::SaveLayout(IniFile& settings) {
+    if (form_) form_->SaveLayout(settings);
+}
+
+// The dialog shown modally; "Now" writes a snapshot.
+void QtDebugger::Snapshot() {
+    if (snapshotDialog_ && snapshotDialog_->exec() == Tfqevdbgsnap::NowResult) WriteSnapshot();
+}
+
+void QtDebugger::WriteSnapshot() {
+    if (!controller_ || !form_) return;
+    QAction* action = form_->action("ToolButtonSnapshot");
+    const bool wasEnabled = action->isEnabled();
+    action->setEnabled(false);
+    ControllerSnapshotSource source(*controller_, *configure_, *form_,
+                                    [this] { return form_->statusPane(2)->text().toStdString(); });
+    zul::WriteSnapshot(*snapshot_, source);
+    action->setEnabled(wasEnabled);
 }
 
 void QtDebugger::RefreshBreakMarkers() {

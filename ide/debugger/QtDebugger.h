@@ -38,6 +38,8 @@ class TDebugFormPeripherals;
 class TDebugFormROM;
 class TDebugFormWatches;
 class TFormEditHint;
+class Tfqevdbgsnap;
+class SnapshotDialogLogic;
 
 class QtDebugger : public DebuggerFrontEnd {
 public:
@@ -50,9 +52,9 @@ public:
     void EditorMouseMove(int x, int y) override;
     void HideAllWindows() override;
     void ShowDebugWindow(DebugWindow window) override;
-    void ResetWindows() override {}
-    void LoadLayout(const IniFile&) override {}
-    void SaveLayout(IniFile&) override {}
+    void ResetWindows() override;
+    void LoadLayout(const IniFile& settings) override;
+    void SaveLayout(IniFile& settings) override;
     void RefreshBreakMarkers() override;
     void ReloadAfterCompile() override;
     void UpdateCurrentLine(bool bringToFront) override;
@@ -62,7 +64,7 @@ public:
     void Step() override;
     void StepOver() override;
     void RunToCursor() override;
-    void Snapshot() override {}
+    void Snapshot() override;
     void StartSession() override;
     void StopSession(bool closeWindow, std::function<void()> continuation) override;
 
@@ -96,6 +98,10 @@ private:
     TDebugFormRAM* ram_ = nullptr;
     TDebugFormDataEE* dataEe_ = nullptr;
     TDebugFormStack* stack_ = nullptr;
+    // The snapshot options live as long as the IDE; the dialog shows them.
+    std::unique_ptr<SnapshotDialogLogic> snapshot_;
+    Tfqevdbgsnap* snapshotDialog_ = nullptr;
+    void WriteSnapshot();
     HintMouseTracker mouse_;
     void HintTimerTimeout();
     QTimer hintTimer_;
