@@ -1,5 +1,7 @@
 #include "BreaksLogic.h"
 
+#include "SnapshotLogic.h"
+
 #include "IniFile.h"
 
 #include <cstdio>
@@ -84,6 +86,10 @@ std::vector<std::string> BreaksLogic::SnapshotLines() const {
     for (const std::string& text : ItemTexts()) lines.push_back("   Break set at " + text);
     lines.emplace_back();
     return lines;
+}
+
+std::vector<std::string> BreaksLogic::SnapshotLines(SnapshotRequest&) const {
+    return SnapshotSectionBody(SnapshotLines(), true);
 }
 
 }  // namespace zul

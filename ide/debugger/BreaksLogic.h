@@ -15,6 +15,8 @@
 
 namespace zul {
 
+struct SnapshotRequest;
+
 class IniFile;
 
 class BreaksLogic {
@@ -40,6 +42,8 @@ public:
     // The snapshot's section: an empty line, "   Breaks:", one "   Break set at <item>" per breakpoint,
     // an empty line.
     std::vector<std::string> SnapshotLines() const;
+    // The section as the snapshot writer asks for it (DebugWindowLogic::SnapshotLines).
+    std::vector<std::string> SnapshotLines(SnapshotRequest& request) const;
 
 private:
     DebugController& controller_;

@@ -1,5 +1,7 @@
 #include "DataEeLogic.h"
 
+#include "SnapshotLogic.h"
+
 #include "DbgProxy.h"
 #include "IniFile.h"
 
@@ -88,6 +90,10 @@ std::vector<std::string> DataEeLogic::SnapshotLines() const {
     }
     lines.push_back(row);
     return lines;
+}
+
+std::vector<std::string> DataEeLogic::SnapshotLines(SnapshotRequest&) const {
+    return SnapshotSectionBody(SnapshotLines(), false);
 }
 
 }  // namespace zul

@@ -16,6 +16,8 @@
 
 namespace zul {
 
+struct SnapshotRequest;
+
 class IniFile;
 
 class DataEeLogic {
@@ -45,6 +47,8 @@ public:
     void SaveSettings(IniFile& ini) const;
     // The snapshot's data EEPROM section (lines without their ends), from the values already read.
     std::vector<std::string> SnapshotLines() const;
+    // The section as the snapshot writer asks for it (DebugWindowLogic::SnapshotLines).
+    std::vector<std::string> SnapshotLines(SnapshotRequest& request) const;
 
     const std::vector<uint8_t>& Current() const { return current_; }
     bool IsRead() const { return read_; }

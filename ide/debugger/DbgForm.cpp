@@ -148,8 +148,7 @@ void TDbgForm::DockAsPage(TDebugDockForm* window, bool visible) {
         pageControl_->addTab(window, window->windowTitle());
     }
     pageControl_->setTabVisible(pageControl_->indexOf(window), visible);
-    // A page shows only as the current tab; shown otherwise it would lie over the current one.
-    window->setVisible(pageControl_->currentWidget() == window);
+    FollowTabs();  // a page shows only as the current tab; shown otherwise it would lie over the current one
 }
 
 void TDbgForm::ShowPage(TDebugDockForm* window) {
@@ -167,11 +166,25 @@ bool TDbgForm::IsDebugWindowVisible(int index) const {
     return !w->isHidden();
 }
 
+void TDbgForm::FollowTabs() {
+    // A hidden tab does not stay the current one: the first shown tab takes its place.
+    if (pageControl_->currentIndex() >= 0 && !pageControl_->isTabVisible(pageControl_->currentIndex()))
+        for (int i = 0; i < pageControl_->count(); ++i)
+            if (pageControl_->isTabVisible(i)) {
+                pageControl_->setCurrentIndex(i);
+                break;
+            }
+    const int current = pageControl_->currentIndex();
+    for (int i = 0; i < pageControl_->count(); ++i)
+        pageControl_->widget(i)->setVisible(i == current && pageControl_->isTabVisible(i));
+}
+
 void TDbgForm::SetDebugWindowVisible(int index, bool on) {
     TDebugDockForm* w = debugWindow(index);
     if (!w) return;
     if (IsPage(w)) {
         pageControl_->setTabVisible(pageControl_->indexOf(w), on);
+        FollowTabs();
     } else if (on) {
         if (DockingLib* docking = dockingLib()) docking->ShowDockableForm(w);
         else w->show();
@@ -198,6 +211,7 @@ void TDbgForm::ResetWindows() {
             if (IsPage(w)) pageControl_->setTabVisible(pageControl_->indexOf(w), true);
             else DockAsPage(w, true);
         }
+    FollowTabs();
     setUpdatesEnabled(true);
 }
 
@@ -327,6 +341,12 @@ void TDbgForm::ShowController() {
 void TDbgForm::CloseController() {
     if (auto* dock = qobject_cast<QDockWidget*>(parentWidget())) dock->hide();
     else hide();
+}
+
+bool TDbgForm::AnySessionWindowVisible() {
+    for (int i = 0; i < DebugController::WindowCount; ++i)
+        if (IsDebugWindowVisible(i)) return true;
+    return false;
 }
 
 void TDbgForm::LoadVisibility() {

@@ -72,6 +72,7 @@ public:
     void ShowController() override;
     void CloseController() override;
     void LoadVisibility() override;
+    bool AnySessionWindowVisible() override;
     void HideSessionWindows() override;
     void SetWindowActionsEnabled(bool on) override;
     void SetDebugActions(bool, bool) override {}
@@ -96,6 +97,8 @@ private:
     std::string iniPath_;
     QMenu* windowsMenu_ = nullptr;  // PopupMenuDebugWindows
     class DockingLib* dockingLib() const;
+    // Each page's widget follows its tab: only the current tab's page shows, and only when the tab shows.
+    void FollowTabs();
 };
 
 }  // namespace zul

@@ -108,6 +108,8 @@ void DebugController::StartSession() {
     if (!host_.IsControllerVisible()) {
         host_.ShowController();
         host_.LoadVisibility();
+    } else if (!host_.AnySessionWindowVisible()) {
+        host_.LoadVisibility();  // the Debug window stayed open with its windows hidden since the layout was loaded
     }
     host_.SetWindowActionsEnabled(true);
     host_.SetDebugActions(false, true);

@@ -57,6 +57,8 @@ public:
     virtual void ShowController() = 0;   // through the docking library
     virtual void CloseController() = 0;
     virtual void LoadVisibility() = 0;
+    // False when the Debug window shows none of its windows (its layout was loaded with them hidden).
+    virtual bool AnySessionWindowVisible() { return true; }
     virtual void HideSessionWindows() = 0;  // save visibility, window actions off, close the debug windows
     virtual void SetWindowActionsEnabled(bool on) = 0;
     virtual void SetDebugActions(bool enableOn, bool disableOn) = 0;  // "Enable Debugger" / "Disable Debugger"

@@ -64,4 +64,6 @@ bool TDebugFormBreaks::SessionEnded() {
     return TDebugDockForm::SessionEnded();
 }
 
+std::vector<std::string> TDebugFormBreaks::SnapshotLines(SnapshotRequest& request) { return logic_.SnapshotLines(request); }
+
 }  // namespace zul

@@ -28,6 +28,7 @@ public:
     bool SessionEnded() override;
     bool LoadSettings(IniFile& ini) override { return logic_.LoadSettings(ini); }
     bool SaveSettings(IniFile& ini) override { return logic_.SaveSettings(ini); }
+    std::vector<std::string> SnapshotLines(SnapshotRequest& request) override;  // the logic's section
 
 private:
     BreaksLogic logic_;

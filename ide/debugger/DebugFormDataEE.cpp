@@ -64,6 +64,7 @@ TDebugFormDataEE::TDebugFormDataEE(DebugController* controller, DataEeLogic& log
     connect(refresh_, &QToolButton::clicked, this, [this] { logic_.ReadEeprom(true); });
     connect(autoRead_, &QCheckBox::toggled, this, [this](bool on) { logic_.autoRead = on; });
     logic_.SetSize(0);
+    SetControlsEnabled(false);  // on from the session's start to its end
 }
 
 void TDebugFormDataEE::ShowGrid(bool on) {
@@ -96,5 +97,7 @@ void TDebugFormDataEE::resizeEvent(QResizeEvent* event) {
     TDebugDockForm::resizeEvent(event);
     if (logic_.shape.Resize(event->size().width())) table_->Rebuild();
 }
+
+std::vector<std::string> TDebugFormDataEE::SnapshotLines(SnapshotRequest& request) { return logic_.SnapshotLines(request); }
 
 }  // namespace zul

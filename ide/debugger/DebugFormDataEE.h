@@ -26,6 +26,7 @@ public:
     bool SessionStarted() override;
     bool LoadSettings(IniFile& ini) override;
     bool SaveSettings(IniFile& ini) override;
+    std::vector<std::string> SnapshotLines(SnapshotRequest& request) override;  // the logic's section
 
     HexGridTable* table() const { return table_; }
     QTextEdit* message() const { return memo_; }

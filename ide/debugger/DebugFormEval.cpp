@@ -65,4 +65,6 @@ bool TDebugFormEval::SaveSettings(IniFile& ini) {
     return logic_.SaveSettings(ini);
 }
 
+std::vector<std::string> TDebugFormEval::SnapshotLines(SnapshotRequest& request) { return logic_.SnapshotLines(request); }
+
 }  // namespace zul

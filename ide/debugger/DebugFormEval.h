@@ -22,6 +22,7 @@ public:
     void EvaluateExpression();
     bool LoadSettings(IniFile& ini) override;
     bool SaveSettings(IniFile& ini) override;
+    std::vector<std::string> SnapshotLines(SnapshotRequest& request) override;  // the logic's section
 
     QGroupBox* evalbx;
     QLineEdit* eexpr;

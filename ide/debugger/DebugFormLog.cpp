@@ -119,4 +119,6 @@ bool TDebugFormLog::SessionEnded() {
     return true;
 }
 
+std::vector<std::string> TDebugFormLog::SnapshotLines(SnapshotRequest& request) { return logic_.SnapshotLines(request); }
+
 }  // namespace zul

@@ -23,6 +23,7 @@ public:
     TDebugFormLog(DebugController* controller, WatchContext context, QWidget* parent = nullptr);
 
     BreakLogLogic& Logic() { return logic_; }
+    std::vector<std::string> SnapshotLines(SnapshotRequest& request) override;  // the logic's section
     void SetBreakCount(int count);
     bool IsLogStop(int32_t pc);
     void AppendLogLine();

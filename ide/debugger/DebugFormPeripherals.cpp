@@ -28,6 +28,7 @@ TDebugFormPeripherals::TDebugFormPeripherals(DebugController* controller, QWidge
     layout->addWidget(text_);
     setWidget(body);
     connect(selection_, &QComboBox::activated, this, [this](int index) { Choose(index); });
+    SetControlsEnabled(false);  // on from the session's start to its end
 }
 
 void TDebugFormPeripherals::ShowSelection() {

@@ -124,6 +124,7 @@ TDebugFormRAM::TDebugFormRAM(DebugController* controller, RamLogic& logic, QWidg
     connect(refresh_, &QToolButton::clicked, this, [this] { logic_.ReadRam(true); });
     connect(autoRead_, &QCheckBox::toggled, this, [this](bool on) { logic_.autoRead = on; });
     table_->Rebuild();
+    SetControlsEnabled(false);  // on from the session's start to its end
 }
 
 void TDebugFormRAM::Refresh() { logic_.Refresh(); }
@@ -155,5 +156,7 @@ void TDebugFormRAM::resizeEvent(QResizeEvent* event) {
     TDebugDockForm::resizeEvent(event);
     if (logic_.shape.Resize(event->size().width())) table_->Rebuild();
 }
+
+std::vector<std::string> TDebugFormRAM::SnapshotLines(SnapshotRequest& request) { return logic_.SnapshotLines(request); }
 
 }  // namespace zul

@@ -52,6 +52,7 @@ public:
     bool SessionEnded() override;
     bool LoadSettings(IniFile& ini) override;
     bool SaveSettings(IniFile& ini) override;
+    std::vector<std::string> SnapshotLines(SnapshotRequest& request) override;  // the logic's section
 
     HexGridTable* table() const { return table_; }
     QToolButton* refreshButton() const { return refresh_; }

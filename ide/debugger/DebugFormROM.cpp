@@ -98,4 +98,6 @@ void TDebugFormROM::Refresh() {
     Repaint();
 }
 
+std::vector<std::string> TDebugFormROM::SnapshotLines(SnapshotRequest& request) { return logic_.SnapshotLines(request); }
+
 }  // namespace zul

@@ -16,6 +16,7 @@ TDebugFormStack::TDebugFormStack(DebugController* controller, StackLogic& logic,
     setWidget(list_);
     connect(list_, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { logic_.OpenFunction(item->text().toStdString()); });
+    SetControlsEnabled(false);  // on from the session's start to its end
 }
 
 void TDebugFormStack::Refresh() {

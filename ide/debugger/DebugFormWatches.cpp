@@ -302,4 +302,6 @@ bool TDebugFormWatches::eventFilter(QObject* watched, QEvent* event) {
     return TDebugDockForm::eventFilter(watched, event);
 }
 
+std::vector<std::string> TDebugFormWatches::SnapshotLines(SnapshotRequest& request) { return logic_.SnapshotLines(request); }
+
 }  // namespace zul

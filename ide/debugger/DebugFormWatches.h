@@ -64,6 +64,7 @@ public:
     bool SessionEnded() override;
     bool LoadSettings(IniFile& ini) override;
     bool SaveSettings(IniFile& ini) override;
+    std::vector<std::string> SnapshotLines(SnapshotRequest& request) override;  // the logic's section
 
     void AddWatch();
     void EditWatch();

@@ -1,5 +1,7 @@
 #include "EvalLogic.h"
 
+#include "SnapshotLogic.h"
+
 #include "IniFile.h"
 
 #include <algorithm>
@@ -24,6 +26,7 @@ bool EvalLogic::EvaluateExpression() {
     if (expression.empty()) return false;
     const auto [file, line] = context_.position ? context_.position() : std::pair<int, int>{0, 0};
     reads_.Begin();
+    reads_.keepChanges = KeepSideEffects;
     uint16_t answer = 0;
     const std::string text = EvaluateWatch(context_, reads_, file, line, expression, 5120, 5120, answer);
     if (answer != 1) {
@@ -155,6 +158,13 @@ std::vector<std::string> BreakLogLogic::SnapshotLines(int from) const {
         lines.push_back("   Log:  " + lines_[static_cast<size_t>(i)]);
     lines.emplace_back();
     return lines;
+}
+
+std::vector<std::string> EvalLogic::SnapshotLines(SnapshotRequest&) { return SnapshotSectionBody(SnapshotLines(), true); }
+
+std::vector<std::string> BreakLogLogic::SnapshotLines(SnapshotRequest& request) const {
+    request.last = static_cast<int>(lines_.size()) - 1;
+    return SnapshotSectionBody(SnapshotLines(request.start), true);
 }
 
 }  // namespace zul

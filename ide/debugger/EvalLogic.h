@@ -15,6 +15,8 @@
 
 namespace zul {
 
+struct SnapshotRequest;
+
 class IniFile;
 
 class EvalLogic {
@@ -33,6 +35,8 @@ public:
     bool SaveSettings(IniFile& ini) const;
     // The snapshot's Eval section (after evaluating): "", "   Evaluate Expressions:", one line, "".
     std::vector<std::string> SnapshotLines();
+    // The section as the snapshot writer asks for it (DebugWindowLogic::SnapshotLines).
+    std::vector<std::string> SnapshotLines(SnapshotRequest& request);
 
 private:
     WatchContext context_;
@@ -64,6 +68,8 @@ public:
     bool Save(const std::string& file, std::string& error) const;
     // The snapshot's Log section from line index `from`: "", "   Log Data:", lines, "".
     std::vector<std::string> SnapshotLines(int from) const;
+    // The section from line index request.start; request.last becomes the last line's index.
+    std::vector<std::string> SnapshotLines(SnapshotRequest& request) const;
 
     // The time of day as "%TIME" logs it (tests replace the clock).
     std::function<std::time_t()> Now = [] { return std::time(nullptr); };

@@ -43,6 +43,7 @@
 #include <QTabWidget>
 #include <QTextBlock>
 
+#include <algorithm>
 #include <cstring>
 
 namespace zul {
@@ -233,21 +234,12 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
     peripherals.partRecord = [this, devices](DeviceFileRecord& part) {
         return LookUpPartRecord(devices, configure_->GetRowValue("Processor"), part);
     };
-    // TODO(lead): the RAM window's copy of the target RAM (its ReadRam, not forced) once that window exists.
+    // The RAM window's copy of the target RAM (read once per halt, not forced).
     peripherals.readRam = [this](std::vector<uint8_t>& ram) {
-        TDbgProxy* driver = controller_->GetDriverProxy();
-        if (!driver) return false;
+        if (!ramLogic_->ReadRam(false)) return false;
+        const std::vector<uint8_t>& current = ramLogic_->Current();
         ram.assign(controller_->Family() == 3 ? 4096 : 512, 0);
-        uint8_t err[256] = {};
-        try {
-            for (size_t at = 0; at < ram.size(); at += 256)
-                if (!driver->ReadRam(static_cast<uint16_t>(at), 256, ram.data() + at, err)) {
-                    controller_->ShowError(ShortToString(err));
-                    return false;
-                }
-        } catch (const TRequestUnloadException&) {
-            return false;
-        }
+        std::copy_n(current.begin(), std::min(current.size(), ram.size()), ram.begin());
         return true;
     };
     peripherals.showError = [this](const std::string& text) { form_->ShowErrorBox(text); };
@@ -268,6 +260,8 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
         controller_->SetWindow(DebugController::Watches, watchesWindow_);
         controller_->SetWindow(DebugController::Eval, evalWindow_);
         controller_->SetWindow(DebugController::Log, logWindow_);
+        // The Break Log follows the Breaks window's list.
+        controller_->AddBreaksListener([this] { logWindow_->SetBreakCount(static_cast<int>(controller_->Breakpoints().size())); });
     }
     configureWindow_->OnProfileLoaded = [this](const std::string& file) {
         snapshot_->options.LoadSnapshotProfile(file);
@@ -285,8 +279,6 @@ bool QtDebugger::IsDebugging() const { return controller_ && controller_->IsDebu
 
 void QtDebugger::ToggleBreakAt(const QString& fileName, int line) {
     if (controller_) controller_->ToggleBreakAt(fileName.toStdString(), line);
-    // TODO(lead): the Breaks window calls SetBreakCount once it exists.
-    if (controller_ && logWindow_) logWindow_->SetBreakCount(static_cast<int>(controller_->Breakpoints().size()));
 }
 
 void QtDebugger::EditorMouseMove(int x, int y) {

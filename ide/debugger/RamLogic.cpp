@@ -1,5 +1,7 @@
 #include "RamLogic.h"
 
+#include "SnapshotLogic.h"
+
 #include "DbgProxy.h"
 #include "IniFile.h"
 
@@ -36,6 +38,7 @@ void RamLogic::SetRamTop(int top) {
     previous_.resize(size);
     valid_.resize(size);
     cache_.resize(size);
+    readBack_.resize(size);
     counts_.resize(size);
     Repaint();
 }
@@ -92,6 +95,7 @@ bool RamLogic::ReadRam(bool force) {
     read_ = true;
     std::fill(counts_.begin(), counts_.end(), 1);
     cache_ = current_;
+    readBack_ = current_;
     Repaint();
     return true;
 }
@@ -132,6 +136,7 @@ bool RamLogic::WatchReadRam(uint16_t start, uint16_t count, uint8_t** out) {
             const auto length = static_cast<uint16_t>(pieceEnd - piece + 1);
             if (!target_.ReadRam(static_cast<uint16_t>(piece), length, cache_.data() + piece, error))
                 std::copy(current_.begin() + piece, current_.begin() + pieceEnd + 1, cache_.begin() + piece);
+            std::copy(cache_.begin() + piece, cache_.begin() + pieceEnd + 1, readBack_.begin() + piece);
             for (int a = piece; a <= pieceEnd; ++a)
                 if (counts_[a] == 0) counts_[a] = 1;
         }
@@ -143,6 +148,23 @@ bool RamLogic::WatchReadRam(uint16_t start, uint16_t count, uint8_t** out) {
     return true;
 }
 
+std::vector<std::pair<uint16_t, uint8_t>> RamLogic::WatchChanges() const {
+    std::vector<std::pair<uint16_t, uint8_t>> changes;
+    for (size_t a = 0; a < counts_.size(); ++a)
+        if (counts_[a] > 1 && cache_[a] != readBack_[a]) changes.emplace_back(static_cast<uint16_t>(a), cache_[a]);
+    return changes;
+}
+
+void RamLogic::DropWatchChanges() {
+    for (size_t a = 0; a < counts_.size(); ++a)
+        if (counts_[a] > 1) cache_[a] = readBack_[a];
+}
+
+void RamLogic::KeepWatchChanges() {
+    for (size_t a = 0; a < counts_.size(); ++a)
+        if (counts_[a] > 1) readBack_[a] = cache_[a];
+}
+
 uint8_t RamLogic::ReadService(void* object, uint16_t start, uint16_t count, uint8_t** bytes) {
     return static_cast<RamLogic*>(object)->WatchReadRam(start, count, bytes) ? 1 : 0;
 }
@@ -151,6 +173,7 @@ bool RamLogic::EditByte(int address, uint8_t value) {
     if (!CanEdit() || !Contains(address) || !valid_[address]) return false;
     current_[address] = value;
     cache_[address] = value;
+    readBack_[address] = value;
     std::string error;
     bool ok = false;
     try {
@@ -187,6 +210,10 @@ std::vector<std::string> RamLogic::SnapshotLines(int start, int end) {
     }
     lines.push_back(row);
     return lines;
+}
+
+std::vector<std::string> RamLogic::SnapshotLines(SnapshotRequest& request) {
+    return SnapshotSectionBody(SnapshotLines(request.start, request.end), false);
 }
 
 }  // namespace zul

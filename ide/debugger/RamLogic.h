@@ -12,9 +12,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zul {
+
+struct SnapshotRequest;
 
 class IniFile;
 
@@ -51,6 +54,13 @@ public:
     void EndWatchReads();
     bool WatchReadRam(uint16_t start, uint16_t count, uint8_t** out);
     static uint8_t ReadService(void* object, uint16_t start, uint16_t count, uint8_t** bytes);
+    // Before EndWatchReads: the bytes (address, value) the library changed in the cache since the
+    // target last ran, in address order.
+    std::vector<std::pair<uint16_t, uint8_t>> WatchChanges() const;
+    // Before EndWatchReads: the library's changes are forgotten (the cache takes the target's bytes back).
+    void DropWatchChanges();
+    // Before EndWatchReads: the library's changes are the target's now (written to it, or taken over).
+    void KeepWatchChanges();
 
     // Editing: only while the session is halted and ready (state 3).
     bool CanEdit() const { return target_.State() == 3; }
@@ -67,6 +77,8 @@ public:
     void SaveSettings(IniFile& ini) const;
     // The snapshot's RAM section (lines without their ends) for start .. end; reads the target first.
     std::vector<std::string> SnapshotLines(int start, int end);
+    // The section as the snapshot writer asks for it (DebugWindowLogic::SnapshotLines).
+    std::vector<std::string> SnapshotLines(SnapshotRequest& request);
 
     const std::vector<uint8_t>& Current() const { return current_; }
     const std::vector<uint8_t>& Previous() const { return previous_; }
@@ -86,6 +98,7 @@ private:
     DebugTargetAccess& target_;
     int top_ = -1;
     std::vector<uint8_t> current_, previous_, valid_, cache_;
+    std::vector<uint8_t> readBack_;  // the cache's bytes as the target had them when the library read them
     std::vector<int> counts_;
     bool read_ = false;
 };

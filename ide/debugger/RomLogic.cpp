@@ -1,5 +1,7 @@
 #include "RomLogic.h"
 
+#include "SnapshotLogic.h"
+
 #include "DebugController.h"
 #include "PicDisassembler.h"
 
@@ -93,6 +95,10 @@ std::vector<std::string> RomLogic::SnapshotLines(int32_t start, int32_t end) con
     }
     lines.emplace_back();
     return lines;
+}
+
+std::vector<std::string> RomLogic::SnapshotLines(SnapshotRequest& request) const {
+    return SnapshotSectionBody(SnapshotLines(request.start, request.end), true);
 }
 
 }  // namespace zul

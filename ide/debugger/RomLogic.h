@@ -18,6 +18,8 @@
 
 namespace zul {
 
+struct SnapshotRequest;
+
 class DebugController;
 
 // What the ROM window reads of the session; every one may be left empty.
@@ -52,6 +54,8 @@ public:
     // The snapshot's ROM section over the byte (PIC18) or word range start..end: an empty line,
     // "   Rom Data:", one "   " + RowText per row with "    <<<<<<" on the PC's row, an empty line.
     std::vector<std::string> SnapshotLines(int32_t start, int32_t end) const;
+    // The section as the snapshot writer asks for it (DebugWindowLogic::SnapshotLines).
+    std::vector<std::string> SnapshotLines(SnapshotRequest& request) const;
 
 private:
     RomSession session_;

@@ -185,6 +185,12 @@ std::vector<std::string> SnapshotByteRows(const std::string& label, int digits, 
     return lines;
 }
 
+std::vector<std::string> SnapshotSectionBody(std::vector<std::string> lines, bool closingLine) {
+    if (lines.size() >= 2 && lines[0].empty()) lines.erase(lines.begin(), lines.begin() + 2);
+    if (closingLine && !lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
 std::vector<std::string> SnapshotNumberedLines(const std::string& prefix, const std::vector<std::string>& lines,
                                                int firstNumber, SnapshotRequest& request) {
     std::vector<std::string> out;

@@ -75,6 +75,10 @@ std::vector<std::string> SnapshotByteRows(const std::string& label, int digits, 
 
 // The Monitor and Break Log sections: `prefix` + each line numbered from `firstNumber` (Monitor 1,
 // Break Log 0) whose number lies from request.start on; request.last := the number of the last line.
+// A window's section as its logic writes it (an empty line and the heading first; with `closingLine`
+// an empty line last) without the lines the writer adds itself.
+std::vector<std::string> SnapshotSectionBody(std::vector<std::string> lines, bool closingLine);
+
 std::vector<std::string> SnapshotNumberedLines(const std::string& prefix, const std::vector<std::string>& lines,
                                                int firstNumber, SnapshotRequest& request);
 

@@ -1,12 +1,43 @@
 #include "WatchContext.h"
 
 #include "DebugController.h"
+#include "RamLogic.h"
 
 #include <algorithm>
 
 namespace zul {
 
-void WatchRamReads::Begin() { std::fill(known_.begin(), known_.end(), false); }
+ZULWATCH_READ_RAM ServiceRead() { return &RamLogic::ReadService; }
+
+void WatchRamReads::Begin() {
+    std::fill(known_.begin(), known_.end(), false);
+    serviceChanges_.clear();
+    serviceUsed_ = false;
+}
+
+RamLogic* WatchRamReads::BeginService() {
+    RamLogic* service = context_.ramService ? context_.ramService() : nullptr;
+    if (service) {
+        serviceUsed_ = true;
+        service->BeginWatchReads();
+    }
+    return service;
+}
+
+void WatchRamReads::EndService(RamLogic* service) {
+    if (!service) return;
+    // The changes are the cache's before the RAM window takes them over.
+    for (const auto& change : service->WatchChanges()) {
+        auto at = std::find_if(serviceChanges_.begin(), serviceChanges_.end(),
+                               [&](const auto& c) { return c.first == change.first; });
+        if (at != serviceChanges_.end()) at->second = change.second;
+        else serviceChanges_.push_back(change);
+    }
+    std::sort(serviceChanges_.begin(), serviceChanges_.end());
+    if (keepChanges) service->KeepWatchChanges();
+    else service->DropWatchChanges();
+    service->EndWatchReads();
+}
 
 uint8_t WatchRamReads::Read(void* self, uint16_t start, uint16_t count, uint8_t** bytes) {
     auto* r = static_cast<WatchRamReads*>(self);
@@ -28,6 +59,7 @@ uint8_t WatchRamReads::Read(void* self, uint16_t start, uint16_t count, uint8_t*
 }
 
 std::vector<std::pair<uint16_t, uint8_t>> WatchRamReads::Changes() const {
+    if (serviceUsed_) return serviceChanges_;
     std::vector<std::pair<uint16_t, uint8_t>> changes;
     for (size_t a = 0; a < 0x10000; ++a)
         if (known_[a] && current_[a] != original_[a]) changes.emplace_back(static_cast<uint16_t>(a), current_[a]);
@@ -40,9 +72,11 @@ std::string EvaluateWatch(const WatchContext& context, WatchRamReads& reads, int
     const WatchEntries* library = context.Library();
     if (!library || !library->ZULWATCH_EVALUATE2 || size == 0) return {};
     std::vector<char> buffer(size + 1, 0);  // one guard byte past the buffer the library is given
-    answer = library->ZULWATCH_EVALUATE2(static_cast<int16_t>(file), static_cast<uint16_t>(line), expression.c_str(),
-                                         buffer.data(), std::min<uint32_t>(limit, static_cast<uint32_t>(size)), 0,
-                                         &WatchRamReads::Read, &reads);
+    answer = reads.Evaluation([&](ZULWATCH_READ_RAM read, void* object) {
+        return library->ZULWATCH_EVALUATE2(static_cast<int16_t>(file), static_cast<uint16_t>(line), expression.c_str(),
+                                           buffer.data(), std::min<uint32_t>(limit, static_cast<uint32_t>(size)), 0,
+                                           read, object);
+    });
     buffer[size] = 0;
     return buffer.data();
 }
@@ -53,6 +87,7 @@ WatchContext MakeWatchContext(DebugController& controller, std::function<bool(st
     c.isHalted = [d] { return d->IsDebugging() && d->IsHalted(); };
     c.position = [d] { return std::pair<int, int>{d->CurrentFile(), d->CurrentLine()}; };
     c.library = [d]() -> const WatchEntries* { return d->GetWatchProxy() ? &d->GetWatchProxy()->Entries() : nullptr; };
+    c.ramService = [d] { return d->RamService(); };
     c.readTarget = [d](uint16_t start, uint16_t count, uint8_t* bytes, std::string& error) {
         TDbgProxy* driver = d->GetDriverProxy();
         if (!driver) return false;

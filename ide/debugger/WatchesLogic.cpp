@@ -1,5 +1,7 @@
 #include "WatchesLogic.h"
 
+#include "SnapshotLogic.h"
+
 #include "IniFile.h"
 
 #include <algorithm>
@@ -160,6 +162,10 @@ std::vector<std::string> WatchesLogic::SnapshotLines() {
         if (!e.expression.empty()) lines.push_back("      " + e.expression + "  =>  " + e.value);
     lines.emplace_back();
     return lines;
+}
+
+std::vector<std::string> WatchesLogic::SnapshotLines(SnapshotRequest&) {
+    return SnapshotSectionBody(SnapshotLines(), true);
 }
 
 }  // namespace zul

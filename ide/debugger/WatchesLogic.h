@@ -12,6 +12,8 @@
 
 namespace zul {
 
+struct SnapshotRequest;
+
 class IniFile;
 
 struct WatchEntry {
@@ -67,6 +69,8 @@ public:
 
     // The snapshot's Watches section (after evaluating): "", "   Watches:", one line per watch, "".
     std::vector<std::string> SnapshotLines();
+    // The section as the snapshot writer asks for it (DebugWindowLogic::SnapshotLines).
+    std::vector<std::string> SnapshotLines(SnapshotRequest& request);
 
 private:
     WatchContext context_;

@@ -5,11 +5,15 @@
 #include "ConfigureLogic.h"
 #include "DbgForm.h"
 #include "DebugController.h"
+#include "DebugFormLog.h"
+#include "DebugFormPeripherals.h"
 #include "FakeLibraries.h"
 #include "IniFile.h"
 #include "QtDebugger.h"
 #include "ShellTestSupport.h"
 #include "VerificationWindow.h"
+
+#include <algorithm>
 
 #include <QTabWidget>
 #include <QTextBlock>
@@ -55,6 +59,7 @@ protected:
     MainWindow& openSource() {
         writeIni(kFontSettings);
         source = file("proj/main.c", kSource);
+        file("proj/main.hex", ":00000001FF\n");  // the program the session downloads, for the ROM window
         fake::W().files = {source};
         fake::W().lines = {{0, 0, 1, 1}, {0x10, 0, 3, 3}, {0x14, 0, 4, 4}};
         MainWindow& w = start(&debugger);
@@ -111,7 +116,7 @@ TEST_F(ShellWiringTest, MarkersReachTheEditorAndTheMarginDoubleClickTogglesABrea
     // Only the Debug window's current page shows: the Monitor page does not lie under Configure.
     QTabWidget* pages = form->pages();
     for (int i = 0; i < pages->count(); ++i)
-        EXPECT_EQ(pages->widget(i)->isVisibleTo(form), i == pages->currentIndex()) << i;
+        EXPECT_EQ(pages->widget(i)->isVisibleTo(form), i == pages->currentIndex()) << i << " tab shown " << pages->isTabVisible(i) << " form " << form->isVisible();
     pages->setCurrentIndex(1);
     EXPECT_TRUE(pages->widget(1)->isVisibleTo(form));
     EXPECT_FALSE(pages->widget(0)->isVisibleTo(form));
@@ -171,3 +176,39 @@ TEST_F(ShellWiringTest, ADownloadWithVerificationErrorsShowsTheVerificationWindo
 }
 
 }  // namespace
+
+// The windows wired to each other in the IDE: the Peripherals window reads the RAM window's copy of the
+// target RAM (one read per halt), and the Break Log follows the breakpoint list however it changes.
+TEST_F(ShellWiringTest, PeripheralsReadTheRamWindowsCopyAndTheBreakLogFollowsTheBreakpoints) {
+    openSource();
+    ASSERT_NE(form, nullptr);
+    auto* log = form->findChild<TDebugFormLog*>();
+    auto* peripherals = form->findChild<TDebugFormPeripherals*>();
+    ASSERT_NE(log, nullptr);
+    ASSERT_NE(peripherals, nullptr);
+    debugger.StartSession();
+    ASSERT_EQ(debugger.controller()->State(), 3);
+    EXPECT_FALSE(log->Logic().Enabled());
+
+    auto ramReads = [] {
+        return std::count_if(fake::D().calls.begin(), fake::D().calls.end(),
+                             [](const std::string& c) { return c.rfind("READ_RAM", 0) == 0; });
+    };
+    fake::D().calls.clear();
+    std::vector<uint8_t> ram;
+    ASSERT_TRUE(peripherals->logic().readRam(ram));
+    EXPECT_EQ(ram.size(), 4096u);
+    ASSERT_TRUE(peripherals->logic().readRam(ram));
+    EXPECT_EQ(ramReads(), 1) << "the RAM window's one read of the halt";
+
+    // Breakpoints set and cleared past the editor (the Breaks window's way) reach the Break Log.
+    ASSERT_GE(debugger.controller()->AddBreakAt(source, 3), 0);
+    EXPECT_TRUE(log->Logic().Enabled());
+    EXPECT_EQ(log->Logic().Maximum(), 1);
+    ASSERT_GE(debugger.controller()->AddBreakAt(source, 4), 0);
+    EXPECT_EQ(log->Logic().Maximum(), 2);
+    debugger.controller()->DeleteAllBreaks();
+    EXPECT_FALSE(log->Logic().Enabled());
+    debugger.ToggleBreakAt(Q(source), 3);
+    EXPECT_EQ(log->Logic().Maximum(), 1);
+}

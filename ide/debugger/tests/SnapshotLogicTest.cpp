@@ -2,6 +2,7 @@
 // names, the file choices and failures, the snapshot profiles and the appended comment.
 #include "SnapshotLogic.h"
 #include "IniFile.h"
+#include "RamLogic.h"
 
 #include "TempFolder.h"
 
@@ -185,6 +186,52 @@ TEST_F(SnapshotWriterTest, EachSectionMatchesItsGoldenFile) {
         if (c.ranges) c.ranges(o);
         EXPECT_EQ(Write(o), readFile(kGolden + c.golden + ".txt"));
     }
+}
+
+// A halted session whose RAM byte n holds n, for the RAM window's own logic.
+class CountingTarget : public DebugTargetAccess {
+public:
+    int reads = 0;
+    int State() override { return 3; }
+    void SetState(int) override {}
+    void ShowError(const std::string&) override {}
+    bool ValidRam(uint16_t, uint16_t count, uint8_t* flags, std::string&) override {
+        std::fill(flags, flags + count, uint8_t(1));
+        return true;
+    }
+    bool ReadRam(uint16_t start, uint16_t count, uint8_t* bytes, std::string&) override {
+        ++reads;
+        for (uint16_t i = 0; i < count; ++i) bytes[i] = uint8_t(start + i);
+        return true;
+    }
+    bool WriteRam(uint16_t, uint8_t, std::string&) override { return true; }
+    bool ReadEeprom(uint16_t, uint16_t, uint8_t*, std::string&) override { return false; }
+    bool WriteEeprom(uint16_t, uint8_t, std::string&) override { return false; }
+    bool ReadStack(int16_t&, uint32_t*, std::string&) override { return false; }
+    int EepromSize() override { return 0; }
+    bool InterpretStack(uint8_t, const uint32_t*, std::string&, ZULWATCH_READ_RAM, void*) override { return false; }
+    bool FunctionAddress(const std::string&, uint32_t&) override { return false; }
+    bool FindLine(uint32_t, int&, int&, int&) override { return false; }
+    void ShowSourcePosition(int, int, int) override {}
+};
+
+// The RAM window's logic answers the writer's request the way its window does: the same file as the
+// fake's, the target read first and the rows cut at the RAM top.
+TEST_F(SnapshotWriterTest, TheRamWindowsLogicWritesTheGoldenRamSection) {
+    CountingTarget target;
+    RamLogic ram(target);
+    ram.SetRamTop(0x28);
+    ASSERT_TRUE(ram.SessionStarted());
+    source.windows[DebugController::Ram].answer = [&ram](SnapshotRequest& r) { return ram.SnapshotLines(r); };
+    SnapshotOptions o = Only(&SnapshotOptions::ram);
+    o.ramstart = 0x10;
+    o.ramend = 0x2F;
+    EXPECT_EQ(Write(o), readFile(kGolden + "ram.txt"));
+    EXPECT_EQ(target.reads, 1) << "the snapshot reads the target RAM first";
+    // A start above the end: the heading and one empty line, as with the fake.
+    o.ramstart = 0x20;
+    o.ramend = 0x10;
+    EXPECT_EQ(Write(o), "\n\n   Ram Data:\n\n");
 }
 
 TEST_F(SnapshotWriterTest, SectionsComeInTheirOrderAndAskTheWindowsForTheirRanges) {

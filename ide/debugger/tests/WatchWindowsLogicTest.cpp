@@ -2,6 +2,8 @@
 #include "EvalLogic.h"
 #include "FakeWatchSession.h"
 #include "IniFile.h"
+#include "RamLogic.h"
+#include "SnapshotLogic.h"
 #include "WatchesLogic.h"
 
 #include <gtest/gtest.h>
@@ -259,4 +261,107 @@ TEST(WatchRamReadsTest, ReadsEachByteOnceAndSeesItsOwnWrites) {
     EXPECT_TRUE(reads.Changes().empty());
     s.context.readTarget = [](uint16_t, uint16_t, uint8_t*, std::string&) { return false; };
     EXPECT_EQ(WatchRamReads::Read(&reads, 0x40, 1, &b), 0);
+}
+
+namespace {
+
+// The session's target RAM behind the RAM window's read service.
+class SessionTarget : public DebugTargetAccess {
+public:
+    explicit SessionTarget(Session& s) : s_(s) {}
+    int reads = 0;
+    int State() override { return 3; }
+    void SetState(int) override {}
+    void ShowError(const std::string& text) override { s_.errors.push_back(text); }
+    bool ValidRam(uint16_t, uint16_t count, uint8_t* flags, std::string&) override {
+        std::fill(flags, flags + count, uint8_t(1));
+        return true;
+    }
+    bool ReadRam(uint16_t start, uint16_t count, uint8_t* bytes, std::string&) override {
+        ++reads;
+        for (uint16_t i = 0; i < count; ++i) bytes[i] = s_.ram[static_cast<uint16_t>(start + i)];
+        return true;
+    }
+    bool WriteRam(uint16_t, uint8_t, std::string&) override { return true; }
+    bool ReadEeprom(uint16_t, uint16_t, uint8_t*, std::string&) override { return false; }
+    bool WriteEeprom(uint16_t, uint8_t, std::string&) override { return false; }
+    bool ReadStack(int16_t&, uint32_t*, std::string&) override { return false; }
+    int EepromSize() override { return 0; }
+    bool InterpretStack(uint8_t, const uint32_t*, std::string&, ZULWATCH_READ_RAM, void*) override { return false; }
+    bool FunctionAddress(const std::string&, uint32_t&) override { return false; }
+    bool FindLine(uint32_t, int&, int&, int&) override { return false; }
+    void ShowSourcePosition(int, int, int) override {}
+
+private:
+    Session& s_;
+};
+
+}  // namespace
+
+// With the session's read service the Watches, Eval and Break Log windows read target RAM through the
+// RAM window: one read per halt is shared, a kept side effect shows in the RAM window, one not kept
+// leaves it as the target has it.
+TEST(WatchRamServiceTest, WatchesEvalAndBreakLogReadThroughTheRamWindow) {
+    Session s;
+    SessionTarget target(s);
+    RamLogic ram(target);
+    ram.SetRamTop(0x3F);
+    ASSERT_TRUE(ram.SessionStarted());
+    s.context.ramService = [&ram] { return &ram; };
+
+    WatchesLogic watches(s.context);
+    watches.Insert("x");
+    watches.EvaluateAllWatches();
+    EXPECT_EQ(watches.Entries()[0].value, "7");
+    EXPECT_EQ(s.reads, 0) << "not read past the RAM window";
+    const int firstReads = target.reads;
+    EXPECT_GT(firstReads, 0);
+    watches.EvaluateAllWatches();
+    EXPECT_EQ(target.reads, firstReads) << "bytes read since the target last ran are not read again";
+
+    EvalLogic eval(s.context);
+    eval.Expression = "x = 9";
+    EXPECT_TRUE(eval.EvaluateExpression());
+    EXPECT_TRUE(s.writes.empty());
+    EXPECT_EQ(ram.Cache()[0x20], 7) << "a side effect not kept stays out of the RAM window's copy";
+    eval.KeepSideEffects = true;
+    EXPECT_TRUE(eval.EvaluateExpression());
+    EXPECT_EQ(s.writes, (std::vector<std::pair<uint16_t, uint8_t>>{{0x20, 9}}));
+    EXPECT_EQ(ram.Current()[0x20], 9) << "the kept side effect shows in the RAM window";
+
+    BreakLogLogic log(s.context);
+    log.SetBreakCount(2);
+    log.LogOn = true;
+    log.Expressions = "x;y";
+    ASSERT_TRUE(log.AppendLogLine());
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("9"), std::string::npos) << log.Lines()[0];
+    EXPECT_NE(log.Lines()[0].find("4660"), std::string::npos) << log.Lines()[0];
+    EXPECT_EQ(s.reads, 0);
+    EXPECT_TRUE(s.errors.empty());
+}
+
+// The writer's requests reach the windows' own section lines, less the heading and closing line the
+// writer adds itself.
+TEST(WatchRamServiceTest, SnapshotRequestsGiveTheSectionsBodies) {
+    Session s;
+    WatchesLogic watches(s.context);
+    watches.Insert("x");
+    SnapshotRequest r;
+    EXPECT_EQ(watches.SnapshotLines(r), (std::vector<std::string>{"      x  =>  7"}));
+    EvalLogic eval(s.context);
+    eval.Expression = "y";
+    EXPECT_EQ(eval.SnapshotLines(r), (std::vector<std::string>{"   y  =>  4660"}));
+    BreakLogLogic log(s.context);
+    log.SetBreakCount(2);
+    log.LogOn = true;
+    log.Expressions = "x";
+    ASSERT_TRUE(log.AppendLogLine());
+    ASSERT_TRUE(log.AppendLogLine());
+    r.start = 1;
+    r.last = -5;
+    const std::vector<std::string> lines = log.SnapshotLines(r);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "   Log:  " + log.Lines()[1]);
+    EXPECT_EQ(r.last, 1);
 }

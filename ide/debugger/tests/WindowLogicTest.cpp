@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "PeripheralsLogic.h"
 #include "RomLogic.h"
+#include "SnapshotLogic.h"
 
 #include "TempFolder.h"
 
@@ -202,6 +203,7 @@ public:
     bool SessionEnded() override { return logic.SessionEnded(); }
     bool LoadSettings(IniFile& ini) override { return logic.LoadSettings(ini); }
     bool SaveSettings(IniFile& ini) override { return logic.SaveSettings(ini); }
+    std::vector<std::string> SnapshotLines(SnapshotRequest& r) override { return logic.SnapshotLines(r); }
     BreaksLogic& logic;
 };
 
@@ -344,6 +346,16 @@ TEST_F(BreaksLogicTest, SavingAProfileDuringTheSessionKeepsTheBreakpointsAndTheS
     EXPECT_TRUE(BreakCalls().empty()) << "the driver keeps them armed";
     EXPECT_EQ(logic->SnapshotLines(), std::vector<std::string>({"", "   Breaks:", "   Break set at 0014   " + source + ":4",
                                                                 "   Break set at 0020   " + source + ":5", ""}));
+    // The snapshot writer reaches the same lines through the registered window.
+    SnapshotDialogLogic dialog;
+    dialog.options.status = dialog.options.watches = dialog.options.rompc = false;
+    dialog.options.breaks = true;
+    dialog.options.where = SnapshotOptions::OverwriteFile;
+    dialog.options.fileName = folder / "snap.txt";
+    ControllerSnapshotSource snapshotSource(*controller, configure, host, {});
+    ASSERT_TRUE(WriteSnapshot(dialog, snapshotSource));
+    EXPECT_EQ(zul::testing::readFile(folder / "snap.txt"), "\r\n\r\n   Breaks:\r\n   Break set at 0014   " + source +
+                                                                ":4\r\n   Break set at 0020   " + source + ":5\r\n\r\n");
     controller->Run();
     EXPECT_EQ(controller->PC(), 0x14) << "still armed after the save";
 
