@@ -211,4 +211,17 @@ TEST_F(ShellWiringTest, PeripheralsReadTheRamWindowsCopyAndTheBreakLogFollowsThe
     EXPECT_FALSE(log->Logic().Enabled());
     debugger.ToggleBreakAt(Q(source), 3);
     EXPECT_EQ(log->Logic().Maximum(), 1);
+
+    // A few pages brought forward: each shows alone.
+    const struct { DebugWindow window; const char* grab; } shown[] = {
+        {DebugWindow::Ram, "qev-debug-ram"}, {DebugWindow::Breaks, "qev-debug-breaks"},
+        {DebugWindow::Peripherals, "qev-debug-peripherals"}, {DebugWindow::Log, "qev-debug-log"}};
+    for (const auto& page : shown) {
+        debugger.ShowDebugWindow(page.window);
+        QCoreApplication::processEvents();
+        QTabWidget* pages = form->pages();
+        for (int i = 0; i < pages->count(); ++i)
+            EXPECT_EQ(pages->widget(i)->isVisibleTo(form), i == pages->currentIndex()) << page.grab << " " << i;
+        SaveGrab(*form, QString::fromLatin1(page.grab));
+    }
 }
