@@ -257,7 +257,7 @@ uint16_t ZULWATCH_FIND_FUNCTION(uint32_t address, uint32_t* runOver, char* name,
         const DebugInfo* info = loaded();
         const Function* f = info ? info->functionAt(address) : nullptr;
         if (runOver)
-            *runOver = f && f->name != "main" ? info->lastInstruction(*f) : 0;
+            *runOver = f ? info->lastInstruction(*f) : 0;
         put(name, 41, f ? f->name : "");
         return f ? 1 : 0;
     } catch (...) {

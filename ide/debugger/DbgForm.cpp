@@ -2,12 +2,17 @@
 
 #include "DebugDockForm.h"
 #include "DebugFormConfigure.h"
+#include "DebugLayout.h"
+#include "DockingLib.h"
+#include "IniFile.h"
 
 #include <QAction>
 #include <QDockWidget>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QToolBar>
@@ -75,6 +80,33 @@ TDbgForm::TDbgForm(QWidget* parent) : DockForm(QStringLiteral("Debug"), parent) 
     layout->addWidget(pageControl_, 1);
     layout->addWidget(status);
     setWidget(body);
+    // PopupMenuDebugWindows: Show All, Hide All, Reset Windows and one entry per window.
+    windowsMenu_ = new QMenu(this);
+    windowsMenu_->setObjectName(QStringLiteral("PopupMenuDebugWindows"));
+    pageControl_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pageControl_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { windowsMenu_->popup(pageControl_->mapToGlobal(at)); });
+    auto menuEntry = [this](const char* name, const char* text, std::function<void()> run) {
+        QAction* a = windowsMenu_->addAction(QString::fromLatin1(text));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setEnabled(false);
+        connect(a, &QAction::triggered, this, std::move(run));
+    };
+    menuEntry("ActionDebugShowAll", "Show All", [this] {
+        for (int i = 0; i < DebugController::WindowCount; ++i) ShowDebugWindow(i);
+    });
+    menuEntry("ActionDebugHideAll", "Hide All", [this] { HideAllWindows(); });
+    menuEntry("ActionDebugResetWindows", "Reset Windows", [this] { ResetWindows(); });
+    windowsMenu_->addSeparator();
+    const struct { const char* name; const char* text; int index; } perWindow[] = {
+        {"ActionDebugBreaks", "Breaks", DebugController::Breaks}, {"ActionDebugStack", "Stack", DebugController::Stack},
+        {"ActionDebugWatches", "Watches", DebugController::Watches}, {"ActionDebugRAM", "RAM", DebugController::Ram},
+        {"ActionDebugROM", "ROM", DebugController::Rom}, {"ActionDebugDataEE", "Data EE", DebugController::DataEe},
+        {"ActionDebugPeripherals", "Peripherals", DebugController::Peripherals},
+        {"ActionDebugEval", "Eval", DebugController::Eval}, {"ActionDebugMonitor", "Monitor", DebugController::Monitor},
+        {"ActionDebugLog", "Log", DebugController::Log}, {"ActionDebugConfigure", "Configure", DebugController::Configure},
+    };
+    for (const auto& w : perWindow) menuEntry(w.name, w.text, [this, index = w.index] { ShowDebugWindow(index); });
     stopTimer_.setInterval(200);
     connect(&stopTimer_, &QTimer::timeout, this, [this] {
         if (controller_) controller_->StopTimerTick();
@@ -85,8 +117,162 @@ QAction* TDbgForm::action(const char* name) const { return findChild<QAction*>(Q
 
 void TDbgForm::AddPage(TDebugDockForm* window) {
     window->setTitleBarWidget(new QWidget(window));
+    window->SetPageHost(this);
     pageControl_->addTab(window, window->windowTitle());
+    // Only the current page shows: another one shown here would lie under it, unsized, and show
+    // through its gaps.
+    window->setVisible(pageControl_->currentWidget() == window);
+}
+
+// --- Layout and visibility ---------------------------------------------------------------------------
+
+TDebugDockForm* TDbgForm::debugWindow(int index) const {
+    return controller_ ? dynamic_cast<TDebugDockForm*>(controller_->Window(index)) : nullptr;
+}
+
+DockingLib* TDbgForm::dockingLib() const {
+    auto* dock = qobject_cast<DockForm*>(parentWidget());
+    return dock ? dock->dockingLib() : nullptr;
+}
+
+bool TDbgForm::IsPage(const TDebugDockForm* window) const {
+    return window && pageControl_->indexOf(const_cast<TDebugDockForm*>(window)) >= 0;
+}
+
+void TDbgForm::DockAsPage(TDebugDockForm* window, bool visible) {
+    if (!IsPage(window)) {
+        if (auto* main = qobject_cast<QMainWindow*>(window->parentWidget())) main->removeDockWidget(window);
+        window->setFloating(false);
+        window->setTitleBarWidget(new QWidget(window));
+        window->SetPageHost(this);
+        pageControl_->addTab(window, window->windowTitle());
+    }
+    pageControl_->setTabVisible(pageControl_->indexOf(window), visible);
+    FollowTabs();  // a page shows only as the current tab; shown otherwise it would lie over the current one
+}
+
+void TDbgForm::ShowPage(TDebugDockForm* window) {
+    ShowController();
+    const int index = pageControl_->indexOf(window);
+    pageControl_->setTabVisible(index, true);
     window->show();
+    pageControl_->setCurrentIndex(index);
+}
+
+bool TDbgForm::IsDebugWindowVisible(int index) const {
+    TDebugDockForm* w = debugWindow(index);
+    if (!w) return false;
+    if (IsPage(w)) return pageControl_->isTabVisible(pageControl_->indexOf(w));
+    return !w->isHidden();
+}
+
+void TDbgForm::FollowTabs() {
+    // A hidden tab does not stay the current one: the first shown tab takes its place.
+    if (pageControl_->currentIndex() >= 0 && !pageControl_->isTabVisible(pageControl_->currentIndex()))
+        for (int i = 0; i < pageControl_->count(); ++i)
+            if (pageControl_->isTabVisible(i)) {
+                pageControl_->setCurrentIndex(i);
+                break;
+            }
+    const int current = pageControl_->currentIndex();
+    for (int i = 0; i < pageControl_->count(); ++i)
+        pageControl_->widget(i)->setVisible(i == current && pageControl_->isTabVisible(i));
+}
+
+void TDbgForm::SetDebugWindowVisible(int index, bool on) {
+    TDebugDockForm* w = debugWindow(index);
+    if (!w) return;
+    if (IsPage(w)) {
+        pageControl_->setTabVisible(pageControl_->indexOf(w), on);
+        FollowTabs();
+    } else if (on) {
+        if (DockingLib* docking = dockingLib()) docking->ShowDockableForm(w);
+        else w->show();
+    } else {
+        w->close();
+    }
+}
+
+void TDbgForm::ShowDebugWindow(int index) {
+    TDebugDockForm* w = debugWindow(index);
+    if (!w) return;
+    if (IsPage(w)) ShowPage(w);
+    else SetDebugWindowVisible(index, true);
+}
+
+void TDbgForm::HideAllWindows() {
+    for (int i = 0; i < DebugController::WindowCount; ++i) SetDebugWindowVisible(i, false);
+}
+
+void TDbgForm::ResetWindows() {
+    setUpdatesEnabled(false);
+    for (int i = 0; i < DebugController::WindowCount; ++i)
+        if (TDebugDockForm* w = debugWindow(i)) {
+            if (IsPage(w)) pageControl_->setTabVisible(pageControl_->indexOf(w), true);
+            else DockAsPage(w, true);
+        }
+    FollowTabs();
+    setUpdatesEnabled(true);
+}
+
+void TDbgForm::LoadLayout(const IniFile& ini) {
+    DockingLib* docking = dockingLib();
+    for (int i = 0; i < DebugController::WindowCount; ++i) {
+        TDebugDockForm* w = debugWindow(i);
+        if (!w) continue;
+        const std::string section = DebugWindowClassName(i);
+        bool placed = false;
+        if (docking) {
+            placed = docking->LoadFormLayout(ini, w, section);
+        } else if (ini.sectionExists(section) && ini.readString(section, "Dock Host") == "custom") {
+            placed = w->RestoreCustomLayout(int(ini.readInteger(section, "Top", 0)), int(ini.readInteger(section, "Left", 0)),
+                                            int(ini.readInteger(section, "Height", 0)), int(ini.readInteger(section, "Width", 0)),
+                                            int(ini.readInteger(section, "Dock Host Tag", 0)), ini.readBool(section, "Visible", true));
+        }
+        if (!placed) DockAsPage(w, true);
+    }
+    HideAllWindows();  // which windows show is the visibility's choice
+}
+
+void TDbgForm::SaveLayout(IniFile& ini) {
+    DockingLib* docking = dockingLib();
+    for (int i = 0; i < DebugController::WindowCount; ++i) {
+        TDebugDockForm* w = debugWindow(i);
+        if (!w) continue;
+        const std::string section = DebugWindowClassName(i);
+        if (IsPage(w)) {
+            ini.eraseSection(section);
+            ini.writeBool(section, "Docked", true);
+            ini.writeString(section, "Dock Host", "custom");
+            ini.writeInteger(section, "Dock Host Tag", PageControlTag);
+            ini.writeInteger(section, "Top", w->y());
+            ini.writeInteger(section, "Left", w->x());
+            ini.writeInteger(section, "Height", w->height());
+            ini.writeInteger(section, "Width", w->width());
+            ini.writeBool(section, "Visible", IsDebugWindowVisible(i));
+        } else if (docking) {
+            docking->SaveFormLayout(ini, w, section);
+        }
+    }
+}
+
+void TDbgForm::SaveVisibility() {
+    if (iniPath_.empty()) return;
+    DebugVisibility visible{};
+    for (int i = 0; i < DebugController::WindowCount; ++i) visible[size_t(i)] = IsDebugWindowVisible(i);
+    IniFile ini(iniPath_);
+    if (!ini.load()) return;
+    WriteDebugVisibility(ini, visible);
+    ini.save();
+}
+
+void TDbgForm::SetWindowActionsEnabled(bool on) {
+    for (QAction* a : windowsMenu_->actions())
+        if (!a->isSeparator()) a->setEnabled(on);
+    // The main window's Debug Windows menu.
+    if (QWidget* main = window(); main && main != this)
+        for (QAction* a : main->findChildren<QAction*>())
+            if (a->objectName().startsWith(QStringLiteral("DbgWin"))) a->setEnabled(on);
 }
 
 void TDbgForm::ShowState(const DebugStateView& v) {
@@ -106,10 +292,12 @@ void TDbgForm::ShowState(const DebugStateView& v) {
     action("ToolButtonRunTo")->setEnabled(v.runTo);
     action("ToolButtonReset")->setEnabled(v.reset);
     action("ToolButtonSnapshot")->setEnabled(v.snapshot);
+    if (!v.windowActions) SetWindowActionsEnabled(false);
     if (configure_) {
         configure_->EnableProfileButtons(v.profileButtons);
         configure_->EnableReloadButtons(v.reloadButtons);
     }
+    for (const auto& toolbarSwitch : toolbarSwitches_) toolbarSwitch(v.profileButtons);
 }
 
 void TDbgForm::ShowStatusText(const std::string& text) { panes_[2]->setText(QString::fromStdString(text)); }
@@ -155,11 +343,27 @@ void TDbgForm::CloseController() {
     else hide();
 }
 
-void TDbgForm::LoadVisibility() {
-    for (int i = 0; i < pageControl_->count(); ++i) pageControl_->widget(i)->show();
+bool TDbgForm::AnySessionWindowVisible() {
+    for (int i = 0; i < DebugController::WindowCount; ++i)
+        if (IsDebugWindowVisible(i)) return true;
+    return false;
 }
 
-void TDbgForm::HideSessionWindows() {}
+void TDbgForm::LoadVisibility() {
+    IniFile ini(iniPath_);
+    std::optional<DebugVisibility> saved;
+    if (!iniPath_.empty() && ini.load()) saved = ReadDebugVisibility(ini);
+    // A page's tab shows or hides and the page follows its tab (only the current one shows); the
+    // current page stays current. A window out of the pages shows or hides itself.
+    for (int i = 0; i < DebugController::WindowCount; ++i) SetDebugWindowVisible(i, !saved || (*saved)[size_t(i)]);
+}
+
+void TDbgForm::HideSessionWindows() {
+    if (!IsControllerVisible()) return;
+    SaveVisibility();
+    SetWindowActionsEnabled(false);
+    HideAllWindows();
+}
 
 void TDbgForm::OptionRowsRebuilt() {
     if (configure_) configure_->ShowRows();

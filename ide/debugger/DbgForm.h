@@ -11,13 +11,18 @@
 
 #include <QTimer>
 
+#include <functional>
+#include <vector>
+
 class QAction;
 class QLabel;
+class QMenu;
 class QTabWidget;
 class QToolBar;
 
 namespace zul {
 
+class IniFile;
 class TDebugDockForm;
 class TDebugFormConfigure;
 
@@ -31,6 +36,28 @@ public:
     void SetConfigureWindow(TDebugFormConfigure* configure) { configure_ = configure; }
     // Docks a debug window as a page.
     void AddPage(TDebugDockForm* window);
+    // A debug window's toolbar, on only while halted and ready (the Breaks and Watches toolbars).
+    void AddToolbarSwitch(std::function<void(bool on)> toolbarSwitch) { toolbarSwitches_.push_back(std::move(toolbarSwitch)); }
+
+    // --- The debug windows' layout and visibility ----------------------------------------------
+    // The windows are the controller's windows that are TDebugDockForm, by DebugController::WindowIndex;
+    // each one's layout section and visibility key is its class name (DebugWindowClassName).
+    static constexpr int PageControlTag = 500;
+    void SetIniPath(std::string path) { iniPath_ = std::move(path); }  // qev.ini: "DebugVisibility"
+    TDebugDockForm* debugWindow(int index) const;
+    // A window dropped into a panel or floating is placed by the docking library of this window's dock.
+    void LoadLayout(const IniFile& ini);
+    void SaveLayout(IniFile& ini);
+    void ResetWindows();
+    void HideAllWindows();
+    void ShowDebugWindow(int index);
+    bool IsDebugWindowVisible(int index) const;
+    void SetDebugWindowVisible(int index, bool on);
+    void SaveVisibility();
+    bool IsPage(const TDebugDockForm* window) const;
+    void ShowPage(TDebugDockForm* window);
+    void DockAsPage(TDebugDockForm* window, bool visible);
+    QMenu* windowsMenu() const { return windowsMenu_; }
 
     // DebugHost
     void ShowState(const DebugStateView& view) override;
@@ -45,8 +72,9 @@ public:
     void ShowController() override;
     void CloseController() override;
     void LoadVisibility() override;
+    bool AnySessionWindowVisible() override;
     void HideSessionWindows() override;
-    void SetWindowActionsEnabled(bool) override {}
+    void SetWindowActionsEnabled(bool on) override;
     void SetDebugActions(bool, bool) override {}
     void OptionRowsRebuilt() override;
 
@@ -65,6 +93,12 @@ private:
     QTabWidget* pageControl_;
     QTimer stopTimer_;
     bool busy_ = false;
+    std::vector<std::function<void(bool)>> toolbarSwitches_;
+    std::string iniPath_;
+    QMenu* windowsMenu_ = nullptr;  // PopupMenuDebugWindows
+    class DockingLib* dockingLib() const;
+    // Each page's widget follows its tab: only the current tab's page shows, and only when the tab shows.
+    void FollowTabs();
 };
 
 }  // namespace zul

@@ -2,6 +2,7 @@
 
 #include "DebuggerPlugins.h"
 #include "IniFile.h"
+#include "RamLogic.h"
 
 #include <cstdio>
 #include <cstring>
@@ -107,6 +108,8 @@ void DebugController::StartSession() {
     if (!host_.IsControllerVisible()) {
         host_.ShowController();
         host_.LoadVisibility();
+    } else if (!host_.AnySessionWindowVisible()) {
+        host_.LoadVisibility();  // the Debug window stayed open with its windows hidden since the layout was loaded
     }
     host_.SetWindowActionsEnabled(true);
     host_.SetDebugActions(false, true);
@@ -227,6 +230,7 @@ void DebugController::Connect(bool reraise) {
             }
             if (ramTop >= 0 && seams_.setRamTop) seams_.setRamTop(ramTop);
         }
+        if (seams_.snapshotSessionConnected) seams_.snapshotSessionConnected();
         ApplyEraseProgramModes();
         SetState(3);
     } catch (const TRequestUnloadException&) {
@@ -411,7 +415,13 @@ void DebugController::LoadSymbols() {
         SetState(1);
         return;
     }
-    if (seams_.loadHexImage) seams_.loadHexImage(base + ".hex");
+    if (seams_.loadHexImage) {
+        try {
+            seams_.loadHexImage(base + ".hex");
+        } catch (const std::exception& e) {
+            ShowError(e.what());  // the ROM window stays empty; the session goes on
+        }
+    }
     sourceFiles_.clear();
     for (uint16_t i = 0;; ++i) {
         char buffer[302] = {};
@@ -563,7 +573,7 @@ void DebugController::Reset() {
     ConnectAndLoad();
 }
 
-void DebugController::AfterHalt() {
+void DebugController::AfterHalt(int snapshot) {
     SetState(7);
     UpdateCurrentLine(true);
     RefreshVisibleWindows();
@@ -573,6 +583,7 @@ void DebugController::AfterHalt() {
     } catch (const TRequestUnloadException&) {
         return;
     }
+    if (snapshot != 0 && seams_.snapshotAfterHalt) seams_.snapshotAfterHalt(snapshot == 2);
     SetState(3);
 }
 
@@ -601,7 +612,7 @@ void DebugController::Run() {
             if (seams_.appendLogLine) seams_.appendLogLine();
             if (!runOnce()) return;
         }
-        AfterHalt();
+        AfterHalt(1);
     } catch (const TRequestUnloadException&) {
     }
 }
@@ -624,7 +635,7 @@ void DebugController::Step() {
             StepCLine(true);
         }
         if (seams_.invalidateRam) seams_.invalidateRam();
-        AfterHalt();
+        AfterHalt(2);
     } catch (const TRequestUnloadException&) {
     }
 }
@@ -647,7 +658,7 @@ void DebugController::StepOver() {
             StepCLine(false);
         }
         if (seams_.invalidateRam) seams_.invalidateRam();
-        AfterHalt();
+        AfterHalt(2);
     } catch (const TRequestUnloadException&) {
     }
 }
@@ -659,6 +670,17 @@ bool DebugController::FindFunction(int32_t address, uint32_t& runOver, std::stri
     buffer[40] = 0;
     name = buffer;
     return true;
+}
+
+bool DebugController::FindCLine(int32_t address, int& file, int& line) {
+    file = line = 0;
+    if (!watch_) return false;
+    uint16_t f = 0, l = 0, listLine = 0;
+    uint32_t at = static_cast<uint32_t>(address);
+    const bool found = FindLine(3, f, l, listLine, at) == 1;
+    file = f;
+    line = l;
+    return found;
 }
 
 int DebugController::FindLine(uint32_t mode, uint16_t& file, uint16_t& line, uint16_t& listLine, uint32_t& address) {
@@ -732,7 +754,7 @@ void DebugController::RunToCursor() {
         lastPc_ = pc_;
         RunToAddress(static_cast<int32_t>(address), true);
         if (seams_.invalidateRam) seams_.invalidateRam();
-        AfterHalt();
+        AfterHalt(1);
     } catch (const TRequestUnloadException&) {
     }
 }
@@ -778,7 +800,7 @@ void DebugController::ReArmBreakpoints() {
         }
         const Breakpoint refused = breaks_[i];
         breaks_.erase(breaks_.begin() + static_cast<long>(i));
-        editors_.SetBreakMarker(refused.file, refused.line, false);
+        BreaksChanged();
         ShowError("The breakpoint at line " + std::to_string(refused.line) + " of " + refused.file +
                   " could not be set again and was removed: " + DriverText());
     }
@@ -883,43 +905,143 @@ void DebugController::ShowSourcePosition(int file, int line, int listLine) {
 
 // --- Breakpoints -----------------------------------------------------------------------------
 
+namespace {
+bool HasListExtension(const std::string& file) {
+    const size_t dot = file.rfind('.');
+    const size_t slash = file.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    return equalsNoCase(file.substr(dot + 1), "LST");
+}
+}  // namespace
+
+bool DebugController::IsProjectListFile(const std::string& file) {
+    return equalsNoCase(file, editors_.MainFileBase() + ".lst");
+}
+
+void DebugController::BreaksChanged() {
+    RefreshBreakMarkers();
+    for (const auto& listener : breaksListeners_) listener();
+}
+
+int DebugController::FindBreak(const std::string& file, int line) {
+    if (!HasListExtension(file)) {
+        const int number = FileNumberOf(file);
+        if (number < 0) return -1;
+        for (size_t i = 0; i < breaks_.size(); ++i)
+            if (breaks_[i].fileNumber == number && breaks_[i].cLine == line)
+                return static_cast<int>(i);
+        return -1;
+    }
+    if (!IsProjectListFile(file)) return -1;
+    for (size_t i = 0; i < breaks_.size(); ++i)
+        if (breaks_[i].listLine == line) return static_cast<int>(i);
+    return -1;
+}
+
 void DebugController::ToggleBreakAt(const std::string& fileName, int line) {
     if (!driver_ || !watch_) return;
-    for (size_t i = 0; i < breaks_.size(); ++i)
-        if (equalsNoCase(breaks_[i].file, fileName) && breaks_[i].line == line) {
-            const Breakpoint removed = breaks_[i];
-            breaks_.erase(breaks_.begin() + static_cast<long>(i));
-            editors_.SetBreakMarker(removed.file, removed.line, false);
-            try {
-                err_[0] = 0;
-                if (!driver_->ClearBreak(removed.address, err_)) ShowError(DriverText());
-            } catch (const TRequestUnloadException&) {
-            }
-            return;
-        }
-    const int number = FileNumberOf(fileName);
-    uint16_t file = static_cast<uint16_t>(number), l = static_cast<uint16_t>(line), listLine = 0;
+    const int found = FindBreak(fileName, line);
+    if (found >= 0) DeleteBreak(found);
+    else AddBreakAt(fileName, line);
+}
+
+int DebugController::AddBreakAt(const std::string& file, int line) {
+    if (file.empty() || !driver_ || !watch_) return -1;
+    uint16_t number = 0, cLine = 0, listLine = 0;
     uint32_t address = 0;
-    if (number < 0 || FindLine(1, file, l, listLine, address) != 1) {
-        ShowError("Cannot resolve the address at line " + std::to_string(line));
-        return;
+    int answer = 0;
+    if (!HasListExtension(file)) {
+        const int n = FileNumberOf(file);
+        if (n < 0) {
+            host_.ShowErrorBox("Error adding the breakpoint: The file " + file + " does not belong to the debugging session.");
+            return -1;
+        }
+        number = static_cast<uint16_t>(n);
+        cLine = static_cast<uint16_t>(line);
+        answer = FindLine(1, number, cLine, listLine, address);
+    } else {
+        if (!IsProjectListFile(file)) {
+            host_.ShowErrorBox("Error adding the breakpoint: The file " + file + " is not the list file of the project.");
+            return -1;
+        }
+        listLine = static_cast<uint16_t>(line);
+        answer = FindLine(2, number, cLine, listLine, address);
+    }
+    if (answer != 1) {
+        host_.ShowErrorBox("Error adding the breakpoint at " + file + ", line: " + std::to_string(line));
+        return -1;
+    }
+    return AddBreakAtAddress(file, number, false, static_cast<int32_t>(address), listLine, cLine);
+}
+
+int DebugController::AddBreakAtAddress(const std::string& file, int fileNumber, bool resolve, int32_t address,
+                                       int listLine, int cLine) {
+    if (!driver_ || !watch_) return -1;
+    if (resolve) {
+        uint16_t number = 0, line = 0, list = 0;
+        uint32_t at = static_cast<uint32_t>(address);
+        if (FindLine(3, number, line, list, at) != 1) {
+            host_.ShowErrorBox("Error adding the breakpoint at " + file + ", address: 0x" +
+                               Hex(static_cast<uint32_t>(address), 4));
+            return -1;
+        }
+        fileNumber = number;
+        cLine = line;
+        listLine = list;
     }
     try {
         err_[0] = 0;
-        if (!driver_->SetBreak(static_cast<int32_t>(address), err_)) {
+        if (!driver_->SetBreak(address, err_)) {
+            ShowError(DriverText());
+            return -1;
+        }
+    } catch (const TRequestUnloadException&) {
+        return -1;
+    }
+    const bool list = HasListExtension(file);
+    breaks_.push_back({file, list ? listLine : cLine, address, fileNumber, cLine, listLine});
+    BreaksChanged();
+    return static_cast<int>(breaks_.size()) - 1;
+}
+
+void DebugController::DeleteBreak(int index) {
+    if (index < 0 || index >= static_cast<int>(breaks_.size()) || !driver_) return;
+    try {
+        err_[0] = 0;
+        if (!driver_->ClearBreak(breaks_[index].address, err_)) {
             ShowError(DriverText());
             return;
         }
     } catch (const TRequestUnloadException&) {
         return;
     }
-    breaks_.push_back({fileName, line, static_cast<int32_t>(address)});
-    editors_.SetBreakMarker(fileName, line, true);
+    breaks_.erase(breaks_.begin() + index);
+    BreaksChanged();
+}
+
+void DebugController::DeleteAllBreaks() {
+    for (size_t i = 0; i < breaks_.size();) {
+        const size_t before = breaks_.size();
+        DeleteBreak(static_cast<int>(i));
+        if (breaks_.size() == before) ++i;  // refused: it stays listed
+    }
+    BreaksChanged();
+}
+
+void DebugController::ForgetBreaks() {
+    breaks_.clear();
+    BreaksChanged();
 }
 
 void DebugController::RefreshBreakMarkers() {
     editors_.ClearBreakMarkers();
-    for (const Breakpoint& b : breaks_) editors_.SetBreakMarker(b.file, b.line, true);
+    const std::string list = editors_.MainFileBase() + ".lst";
+    for (const Breakpoint& b : breaks_) {
+        if (b.listLine > 0) editors_.SetBreakMarker(list, b.listLine, true);
+        if (b.cLine <= 0) continue;
+        if (!HasListExtension(b.file)) editors_.SetBreakMarker(b.file, b.cLine, true);
+        else if (b.fileNumber < SourceFileCount()) editors_.SetBreakMarker(SourceFileName(b.fileNumber), b.cLine, true);
+    }
 }
 
 // --- Hint ----------------------------------------------------------------------------------------
@@ -943,10 +1065,11 @@ bool DebugController::EvaluateForHint(const std::string& expression, std::string
     if (state_ != 3 || !watch_) return false;
     std::vector<char> result(2048, 0);
     const std::string cut = expression.substr(0, 255);
-    // TODO(lead): hand the RAM window's read service here once that window exists.
-    const uint16_t answer = watch_->Entries().ZULWATCH_EVALUATE2(static_cast<int16_t>(currentFile_),
-                                                                static_cast<uint16_t>(currentLine_), cut.c_str(),
-                                                                result.data(), 2047, 0, &ReadRamThunk, this);
+    if (ram_) ram_->BeginWatchReads();
+    const uint16_t answer = watch_->Entries().ZULWATCH_EVALUATE2(
+        static_cast<int16_t>(currentFile_), static_cast<uint16_t>(currentLine_), cut.c_str(), result.data(), 2047, 0,
+        ram_ ? &RamLogic::ReadService : &ReadRamThunk, ram_ ? static_cast<void*>(ram_) : static_cast<void*>(this));
+    if (ram_) ram_->EndWatchReads();
     const std::string text(result.data());
     if (answer != 1 || text.rfind("ERROR", 0) == 0) return false;
     value = text;

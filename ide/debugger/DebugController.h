@@ -18,9 +18,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zul {
+
+class RamLogic;
 
 // The row of the state table the view shows.
 struct DebugStateView {
@@ -54,6 +57,8 @@ public:
     virtual void ShowController() = 0;   // through the docking library
     virtual void CloseController() = 0;
     virtual void LoadVisibility() = 0;
+    // False when the Debug window shows none of its windows (its layout was loaded with them hidden).
+    virtual bool AnySessionWindowVisible() { return true; }
     virtual void HideSessionWindows() = 0;  // save visibility, window actions off, close the debug windows
     virtual void SetWindowActionsEnabled(bool on) = 0;
     virtual void SetDebugActions(bool enableOn, bool disableOn) = 0;  // "Enable Debugger" / "Disable Debugger"
@@ -79,6 +84,16 @@ public:
     virtual void ClearBreakMarkers() = 0;
 };
 
+// One section of a snapshot asked of a debug window (see SnapshotLogic.h).
+struct SnapshotRequest {
+    enum Section { Watches, Breaks, Ram, DataEeprom, Rom, Eval, Monitor, Log };
+    Section section = Watches;
+    int32_t start = 0, end = 0;  // Ram, Rom: the address range; Monitor, Log: the first line to write
+    int32_t pc = 0;              // Rom: the row that gets the "    <<<<<<" marker
+    int family = 0;              // Rom: 3 (PIC18) takes the range in words
+    int last = 0;                // Monitor, Log: set to the Monitor's line count / the Break Log's count - 1
+};
+
 // A debug window as the session sees it.
 class DebugWindowLogic {
 public:
@@ -89,6 +104,18 @@ public:
     virtual bool SaveSettings(class IniFile&) { return true; }
     virtual void Refresh() {}
     virtual bool IsShowing() { return false; }
+    // The lines of the window's snapshot section between the heading and the closing empty line the
+    // writer adds, formatted as the section is written:
+    //   Watches  (watches re-evaluated first)  "      " + expression + "  =>  " + value
+    //   Breaks   "   Break set at " + entry
+    //   Ram      (target RAM read first; end cut at the RAM top) SnapshotByteRows("   RAM  ", 3, ...)
+    //   DataEeprom  (current values; none when the part has none) SnapshotByteRows("   Data EEPROM  ", 2, ...)
+    //   Rom      "   " + RowText(row) [+ "    <<<<<<" at the PC], rows start..end (PIC18: words start/2..end/2)
+    //   Eval     (re-evaluated) "   " + expression + "  =>  " + value, or "   Expression field is empty."
+    //   Monitor  "   Monitor:  " + line, lines start..count (from 1); last := count
+    //   Log      "   Log:  " + entry, entries start..count-1; last := count - 1
+    // The default: no lines and `last` left as it is.
+    virtual std::vector<std::string> SnapshotLines(SnapshotRequest&) { return {}; }
 };
 
 // What the controller takes from the neighbouring windows and files; every one may be left empty.
@@ -109,6 +136,8 @@ struct DebugSeams {
     std::function<bool(int32_t pc)> isLogStop;
     std::function<void()> appendLogLine;
     std::function<std::string(int code)> systemErrorText;
+    std::function<void()> snapshotSessionConnected;  // the snapshot's "New lines only" counters restart
+    std::function<void(bool step)> snapshotAfterHalt; // automatic snapshot after a break (false) or a step
     std::string iniPath;       // qev.ini
     std::string devicesFile;   // <utils>devices.dat
     std::string watchLibrary;  // <watch>zulwatch.so
@@ -127,6 +156,17 @@ public:
 
     // One of the eleven windows (may stay unset).
     void SetWindow(int index, DebugWindowLogic* window) { windows_[index] = window; }
+    // The RAM window's read service: every watch-library call that reads target RAM goes through it
+    // (bracketed by its BeginWatchReads/EndWatchReads). Unset: the driver is read directly.
+    void SetRamService(RamLogic* ram) { ram_ = ram; }
+    RamLogic* RamService() const { return ram_; }
+    DebugWindowLogic* Window(int index) const { return index >= 0 && index < WindowCount ? windows_[index] : nullptr; }
+    // For the snapshot writer: the PC before the latest run or step, the C line of an address (true
+    // when the watch library found one), and the error list handed over and emptied.
+    int32_t LastPC() const { return lastPc_; }
+    std::string MainFileBase() const { return editors_.MainFileBase(); }
+    bool FindCLine(int32_t address, int& file, int& line);
+    std::vector<std::string> TakeErrorList() { return std::exchange(errors_, {}); }
 
     // --- Session -------------------------------------------------------------------------------
     void StartSession();
@@ -167,14 +207,30 @@ public:
     void ShowSourcePosition(int file, int line, int listLine);
 
     // --- Breakpoints ---------------------------------------------------------------------------
+    // The session's breakpoints, in the order they were set; the Breaks window shows and edits this list.
     struct Breakpoint {
-        std::string file;
-        int line;
-        int32_t address;
+        std::string file;    // the file it was set in: a source file or the project's list file
+        int line;            // the line in that file: the list-file line for the list file, else the C line
+        int32_t address;     // in the unit of the part's program counter
+        int fileNumber = 0;  // the watch library's number of the source file
+        int cLine = 0;
+        int listLine = 0;
     };
-    void ToggleBreakAt(const std::string& file, int line);
+    void ToggleBreakAt(const std::string& file, int line);  // FindBreak, then DeleteBreak or AddBreakAt
     void RefreshBreakMarkers();
     const std::vector<Breakpoint>& Breakpoints() const { return breaks_; }
+    // A C line (mode 1) or a line of the project's list file (mode 2, extension "LST") to an address,
+    // then AddBreakAtAddress; the index of the new breakpoint or -1 (a message box says why).
+    int AddBreakAt(const std::string& file, int line);
+    // Arms `address` in the driver and lists it; with `resolve` the source position comes from the address.
+    int AddBreakAtAddress(const std::string& file, int fileNumber, bool resolve, int32_t address, int listLine, int cLine);
+    void DeleteBreak(int index);   // a breakpoint the driver refuses to clear stays listed
+    void DeleteAllBreaks();
+    void ForgetBreaks();           // the session ends: the list empties without driver calls
+    int FindBreak(const std::string& file, int line);
+    bool IsProjectListFile(const std::string& file);
+    // Called after every change of the list (the Breaks, ROM and Break Log windows follow it).
+    void AddBreaksListener(std::function<void()> listener) { breaksListeners_.push_back(std::move(listener)); }
 
     int32_t PC() const { return pc_; }
     uint8_t W() const { return w_; }
@@ -202,7 +258,7 @@ private:
     void EndSessionWindows();
     void ApplyEraseProgramModes();
     void EndSession();
-    void AfterHalt();
+    void AfterHalt(int snapshot = 0);  // 1: a snapshot after a break when asked for; 2: after a step
     bool RunToAddress(int32_t address, bool reraise);
     void StepCLine(bool stayInFile);
     bool StepIntoCheck(bool atAddress, const std::string& previous, bool compilerRoutinesOnly);
@@ -212,6 +268,7 @@ private:
     void ClearCurrentLines();
     std::string DriverText() const;
     void ReArmBreakpoints();
+    void BreaksChanged();
     static uint8_t ReadRamThunk(void* context, uint16_t start, uint16_t count, uint8_t** bytes);
 
     DebugHost& host_;
@@ -225,6 +282,7 @@ private:
     std::vector<std::string> errors_;
     std::vector<std::string> sourceFiles_;
     std::vector<Breakpoint> breaks_;
+    std::vector<std::function<void()>> breaksListeners_;
     int state_ = 255;
     bool settingsLoaded_ = false;
     int eraseMode_ = 0, programMode_ = 1;
@@ -241,6 +299,7 @@ private:
     bool haltRequested_ = false;
     uint8_t err_[256] = {};
     std::vector<uint8_t> ramBuffer_;
+    RamLogic* ram_ = nullptr;
 };
 
 }  // namespace zul

@@ -1,5 +1,7 @@
 #include "DebugDockForm.h"
 
+#include "DbgForm.h"
+
 #include <QCoreApplication>
 
 namespace zul {
@@ -28,6 +30,18 @@ bool TDebugDockForm::SessionStarted() {
 
 bool TDebugDockForm::SessionEnded() {
     SetControlsEnabled(false);
+    return true;
+}
+
+bool TDebugDockForm::ShowInPageControl() {
+    if (!pageHost_ || !pageHost_->IsPage(this)) return false;
+    pageHost_->ShowPage(this);
+    return true;
+}
+
+bool TDebugDockForm::RestoreCustomLayout(int, int, int, int, int dockHostTag, bool visible) {
+    if (dockHostTag != TDbgForm::PageControlTag || !pageHost_) return false;
+    pageHost_->DockAsPage(this, visible);
     return true;
 }
 

@@ -13,6 +13,8 @@
 
 namespace zul {
 
+class TDbgForm;
+
 class TDebugDockForm : public DockForm, public DebugWindowLogic {
     Q_OBJECT
 
@@ -29,9 +31,18 @@ public:
     bool SessionEnded() override;
     bool IsShowing() override { return isVisible(); }
 
+    // The Debug window whose page control holds this window (set when it becomes a page).
+    void SetPageHost(TDbgForm* host) { pageHost_ = host; }
+    TDbgForm* pageHost() const { return pageHost_; }
+    // A page of the Debug window shows itself there: the Debug window shown, its tab made current.
+    bool ShowInPageControl() override;
+    // A layout saved as "custom" with the tag 500 docks the window back as a page.
+    bool RestoreCustomLayout(int top, int left, int height, int width, int dockHostTag, bool visible) override;
+
 protected:
     bool event(QEvent* event) override;
     DebugController* controller_;
+    TDbgForm* pageHost_ = nullptr;
 };
 
 }  // namespace zul

@@ -95,7 +95,9 @@ TDebugFormConfigure::TDebugFormConfigure(DebugController* controller, ConfigureL
     connect(loadbtn_, &QToolButton::clicked, this, [this] {
         const QString file = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(GetDebuggerProfilesDir()),
                                                           QStringLiteral("Debug Profiles (*.dbg)"));
-        if (!file.isEmpty() && controller_) controller_->LoadSettingsFrom(file.toStdString());
+        if (file.isEmpty() || !controller_) return;
+        controller_->LoadSettingsFrom(file.toStdString());
+        if (OnProfileLoaded) OnProfileLoaded(file.toStdString());
     });
     connect(saveprbtn_, &QToolButton::clicked, this, [this] {
         QString file = QFileDialog::getSaveFileName(this, QString(), QString::fromStdString(GetDebuggerProfilesDir()),
@@ -103,6 +105,7 @@ TDebugFormConfigure::TDebugFormConfigure(DebugController* controller, ConfigureL
         if (file.isEmpty() || !controller_) return;
         if (!file.endsWith(QStringLiteral(".dbg"), Qt::CaseInsensitive)) file += QStringLiteral(".dbg");
         controller_->SaveSettingsTo(file.toStdString());
+        if (OnProfileSaved) OnProfileSaved(file.toStdString());
     });
     connect(reloadbut_, &QToolButton::clicked, this, [this] {
         if (controller_) controller_->ReloadTarget();

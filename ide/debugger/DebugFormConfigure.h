@@ -43,6 +43,8 @@ public:
     std::function<void()> OnDebuggerChanged;
     // "ICD Program"
     std::function<void()> OnLaunchConfiguration;
+    // A debug profile loaded from or saved to a ".dbg" file: the snapshot options go with it.
+    std::function<void(const std::string& file)> OnProfileLoaded, OnProfileSaved;
     // A message for the user (a value that could not be applied).
     std::function<void(const std::string&)> OnMessage;
 

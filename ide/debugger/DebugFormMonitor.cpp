@@ -1,5 +1,7 @@
 #include "DebugFormMonitor.h"
 
+#include "SnapshotLogic.h"
+
 #include "MonitorLogic.h"
 
 #include <QFontDatabase>
@@ -85,6 +87,15 @@ bool TDebugFormMonitor::eventFilter(QObject* watched, QEvent* event) {
     if (!r.error.empty() && controller_) controller_->ShowError(r.error);
     if (r.echo) AppendChar(static_cast<char>(key));
     return r.consumed;
+}
+
+std::vector<std::string> TDebugFormMonitor::SnapshotLines(SnapshotRequest& request) {
+    std::vector<std::string> lines;
+    QString text = editor_->toPlainText();
+    text.remove(QLatin1Char('\r'));
+    if (!text.isEmpty())
+        for (const QString& line : text.split(QLatin1Char('\n'))) lines.push_back(line.toStdString());
+    return SnapshotNumberedLines("   Monitor:  ", lines, 1, request);
 }
 
 }  // namespace zul

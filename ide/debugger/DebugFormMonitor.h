@@ -18,6 +18,8 @@ public:
     ~TDebugFormMonitor() override;
 
     bool SessionStarted() override;
+    // The "Monitor Data:" lines of a snapshot: the text's lines numbered from 1.
+    std::vector<std::string> SnapshotLines(SnapshotRequest& request) override;
     void AppendChar(char c);
     void SetFontSize(int size);
     QPlainTextEdit* editor() const { return editor_; }

@@ -4,6 +4,8 @@
 // 512 bytes of the RAM map; false when the part is not listed.
 #pragma once
 
+#include "DeviceRecord.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +15,12 @@ namespace zul {
 // The part a COFF file was made for; throws with the reader's message.
 std::string CoffTargetName(const std::string& devicesFile, const std::string& cofFile);
 
+// The part's data EEPROM in bytes (0: none or not listed).
+int DataEepromBytes(const std::string& devicesFile, const std::string& part);
+
 bool LookUpDebugPart(const std::string& devicesFile, const std::string& part, int& family, std::vector<uint8_t>& ramMap);
+
+// The whole part record (the Peripherals window reads its sections and features from it).
+bool LookUpPartRecord(const std::string& devicesFile, const std::string& part, DeviceFileRecord& record);
 
 }  // namespace zul

@@ -2,9 +2,20 @@
 
 #include "ConfigureLogic.h"
 #include "DbgForm.h"
+#include "DataEeLogic.h"
 #include "DebugController.h"
+#include "DebugFormDataEE.h"
+#include "DebugFormRAM.h"
+#include "DebugFormStack.h"
+#include "DebugTargetAccess.h"
 #include "DebugFormConfigure.h"
+#include "DebugFormEval.h"
+#include "DebugFormLog.h"
+#include "DebugFormWatches.h"
 #include "DebugFormMonitor.h"
+#include "DebugFormBreaks.h"
+#include "DebugFormPeripherals.h"
+#include "DebugFormROM.h"
 #include "DebuggerPlugins.h"
 #include "FormEditHint.h"
 #include "HintExpression.h"
@@ -16,15 +27,23 @@
 #include "InstallDirs.h"
 #include "MainWindow.h"
 #include "PartLookup.h"
+#include "RamLogic.h"
+#include "StackLogic.h"
 #include "QevNotebook.h"
+#include "SnapshotDialog.h"
 #include "SyntaxEditor.h"
 #include "TraceLog.h"
+#include "VerificationWindow.h"
 #include "WarningDialog.h"
 
+#include <QApplication>
+#include <QAction>
 #include <QCursor>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTextBlock>
 
+#include <algorithm>
 #include <cstring>
 
 namespace zul {
@@ -90,7 +109,9 @@ public:
     }
 };
 
-QtDebugger::QtDebugger() : configure_(std::make_unique<ConfigureLogic>()), editors_(std::make_unique<ShellEditors>()) {
+QtDebugger::QtDebugger()
+    : configure_(std::make_unique<ConfigureLogic>()), editors_(std::make_unique<ShellEditors>()),
+      snapshot_(std::make_unique<SnapshotDialogLogic>()) {
     hintTimer_.setSingleShot(true);
     hintTimer_.setInterval(300);
     QObject::connect(&hintTimer_, &QTimer::timeout, [this] { HintTimerTimeout(); });
@@ -142,13 +163,48 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
         return GetFirmwareFinder().IsNewerFirmware(revision, 0xFFFF, version);
     };
     s.deleteFirmwareTempFiles = [] { GetFWArchiveAccess().DeleteTempFiles(); };
-    // TODO(lead): s.showVerification through the shared verification window once the IDE shows it.
+    // A download with verification errors: the verification window, modal over the Debug window.
+    s.showVerification = [this](const std::string& report) {
+        VerificationWindow window(form_);
+        ShowVerificationResults(window, report);
+    };
+    s.isLogStop = [this](int32_t pc) { return logWindow_ && logWindow_->IsLogStop(pc); };
+    s.appendLogLine = [this] {
+        if (logWindow_) logWindow_->AppendLogLine();
+    };
     s.coffTarget = [devices = s.devicesFile](const std::string& file) { return CoffTargetName(devices, file); };
+    if (AdjustSeams) AdjustSeams(s);
+    s.snapshotSessionConnected = [this] { snapshot_->SessionConnected(); };
+    s.snapshotAfterHalt = [this](bool step) {
+        if (step ? snapshot_->options.whenstep : snapshot_->options.whenbreak) WriteSnapshot();
+    };
     SetWarningHost(GetIniFilePath(), [this](const std::string& text, const std::string& caption, bool& show) {
         return AskDriverWarning(form_, text, caption, show);
     });
+    targetAccess_ = std::make_unique<ControllerTargetAccess>();
+    ramLogic_ = std::make_unique<RamLogic>(*targetAccess_);
+    dataEeLogic_ = std::make_unique<DataEeLogic>(*targetAccess_);
+    stackLogic_ = std::make_unique<StackLogic>(*targetAccess_, ramLogic_.get());
+    targetAccess_->eepromSize = [this, devices = s.devicesFile] {
+        return DataEepromBytes(devices, configure_->GetRowValue("Processor"));
+    };
+    targetAccess_->busyCursor = [](bool busy) {
+        if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+        else QApplication::restoreOverrideCursor();
+    };
+    s.setRamTop = [ram = ramLogic_.get()](int top) { ram->SetRamTop(top); };
+    s.invalidateRam = [ram = ramLogic_.get()] { ram->InvalidateRam(); };
+    s.loadHexImage = [this](const std::string& file) {
+        if (rom_) rom_->LoadHexImage(file);
+    };
+    const std::string devices = s.devicesFile;
     controller_ = std::make_unique<DebugController>(*form_, *editors_, *configure_, s);
+    targetAccess_->SetController(controller_.get());
+    controller_->SetRamService(ramLogic_.get());
     form_->SetController(controller_.get());
+    form_->SetIniPath(GetIniFilePath());
+    snapshotDialog_ = new Tfqevdbgsnap(*snapshot_, GetDebuggerProfilesDir(), form_);
+    QObject::connect(form_->action("ToolButtonSnapshot"), &QAction::triggered, [this] { Snapshot(); });
     configureWindow_ = new TDebugFormConfigure(controller_.get(), *configure_, GetIniFilePath(), form_);
     monitor_ = new TDebugFormMonitor(controller_.get(), configure_.get(), form_);
     form_->SetConfigureWindow(configureWindow_);
@@ -156,10 +212,62 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
     form_->AddPage(monitor_);
     controller_->SetWindow(DebugController::Configure, configureWindow_);
     controller_->SetWindow(DebugController::Monitor, monitor_);
+    ram_ = new TDebugFormRAM(controller_.get(), *ramLogic_, form_);
+    dataEe_ = new TDebugFormDataEE(controller_.get(), *dataEeLogic_, form_);
+    stack_ = new TDebugFormStack(controller_.get(), *stackLogic_, form_);
+    form_->AddPage(ram_);
+    form_->AddPage(dataEe_);
+    form_->AddPage(stack_);
+    controller_->SetWindow(DebugController::Ram, ram_);
+    controller_->SetWindow(DebugController::DataEe, dataEe_);
+    controller_->SetWindow(DebugController::Stack, stack_);
     configure_->OnMonitorFontSize = [this](int size) { monitor_->SetFontSize(size); };
     configureWindow_->OnMessage = [this](const std::string& text) { controller_->ShowError(text); };
     configureWindow_->OnDebuggerChanged = [this] { StopSession(false, [this] { StartSession(); }); };
     configureWindow_->OnLaunchConfiguration = [this] { controller_->LaunchConfiguration(GetIcdDir()); };
+    // The ROM, Breaks and Peripherals windows.
+    rom_ = new TDebugFormROM(controller_.get(), RomSessionOf(*controller_), form_);
+    breaksWindow_ = new TDebugFormBreaks(controller_.get(), *editors_, form_);
+    peripherals_ = new TDebugFormPeripherals(controller_.get(), form_);
+    PeripheralsLogic& peripherals = peripherals_->logic();
+    peripherals.sfrFile = GetCompilerDir() + "sfr.txt";
+    peripherals.partRecord = [this, devices](DeviceFileRecord& part) {
+        return LookUpPartRecord(devices, configure_->GetRowValue("Processor"), part);
+    };
+    // The RAM window's copy of the target RAM (read once per halt, not forced).
+    peripherals.readRam = [this](std::vector<uint8_t>& ram) {
+        if (!ramLogic_->ReadRam(false)) return false;
+        const std::vector<uint8_t>& current = ramLogic_->Current();
+        ram.assign(controller_->Family() == 3 ? 4096 : 512, 0);
+        std::copy_n(current.begin(), std::min(current.size(), ram.size()), ram.begin());
+        return true;
+    };
+    peripherals.showError = [this](const std::string& text) { form_->ShowErrorBox(text); };
+    for (TDebugDockForm* window : std::initializer_list<TDebugDockForm*>{breaksWindow_, peripherals_, rom_}) form_->AddPage(window);
+    controller_->SetWindow(DebugController::Rom, rom_);
+    controller_->SetWindow(DebugController::Breaks, breaksWindow_);
+    form_->AddToolbarSwitch([this](bool on) { breaksWindow_->SetToolbarEnabled(on); });
+    controller_->SetWindow(DebugController::Peripherals, peripherals_);
+    // The Watches, Eval and Break Log windows.
+    {
+        auto caret = [this](std::string& file, int& line) { return editors_->ActivePosition(file, line); };
+        watchesWindow_ = new TDebugFormWatches(controller_.get(), MakeWatchContext(*controller_, caret), form_);
+        evalWindow_ = new TDebugFormEval(controller_.get(), MakeWatchContext(*controller_, caret), form_);
+        logWindow_ = new TDebugFormLog(controller_.get(), MakeWatchContext(*controller_, caret), form_);
+        form_->AddPage(watchesWindow_);
+        form_->AddPage(evalWindow_);
+        form_->AddPage(logWindow_);
+        controller_->SetWindow(DebugController::Watches, watchesWindow_);
+        controller_->SetWindow(DebugController::Eval, evalWindow_);
+        controller_->SetWindow(DebugController::Log, logWindow_);
+        // The Break Log follows the Breaks window's list.
+        controller_->AddBreaksListener([this] { logWindow_->SetBreakCount(static_cast<int>(controller_->Breakpoints().size())); });
+    }
+    configureWindow_->OnProfileLoaded = [this](const std::string& file) {
+        snapshot_->options.LoadSnapshotProfile(file);
+        snapshotDialog_->LoadControls();
+    };
+    configureWindow_->OnProfileSaved = [this](const std::string& file) { snapshot_->options.SaveSnapshotProfile(file); };
     hint_ = new TFormEditHint(form_);
     std::vector<std::string> candidates;
     ListDebuggerDlls(candidates);
@@ -182,12 +290,42 @@ void QtDebugger::EditorMouseMove(int x, int y) {
     }
 }
 
-void QtDebugger::HideAllWindows() {}
+void QtDebugger::HideAllWindows() {
+    if (form_) form_->HideAllWindows();
+}
 
 void QtDebugger::ShowDebugWindow(DebugWindow window) {
-    if (!form_) return;
-    if (window == DebugWindow::Configure) form_->pages()->setCurrentWidget(configureWindow_);
-    if (window == DebugWindow::Monitor) form_->pages()->setCurrentWidget(monitor_);
+    static const int kIndex[] = {DebugController::Breaks, DebugController::Stack,  DebugController::Watches,
+                                 DebugController::Ram,    DebugController::Rom,    DebugController::DataEe,
+                                 DebugController::Peripherals, DebugController::Eval, DebugController::Monitor,
+                                 DebugController::Log,    DebugController::Configure};
+    if (form_) form_->ShowDebugWindow(kIndex[int(window)]);
+}
+
+void QtDebugger::ResetWindows() {
+    if (form_) form_->ResetWindows();
+}
+void QtDebugger::LoadLayout(const IniFile& settings) {
+    if (form_) form_->LoadLayout(settings);
+}
+void QtDebugger::SaveLayout(IniFile& settings) {
+    if (form_) form_->SaveLayout(settings);
+}
+
+// The dialog shown modally; "Now" writes a snapshot.
+void QtDebugger::Snapshot() {
+    if (snapshotDialog_ && snapshotDialog_->exec() == Tfqevdbgsnap::NowResult) WriteSnapshot();
+}
+
+void QtDebugger::WriteSnapshot() {
+    if (!controller_ || !form_) return;
+    QAction* action = form_->action("ToolButtonSnapshot");
+    const bool wasEnabled = action->isEnabled();
+    action->setEnabled(false);
+    ControllerSnapshotSource source(*controller_, *configure_, *form_,
+                                    [this] { return form_->statusPane(2)->text().toStdString(); });
+    zul::WriteSnapshot(*snapshot_, source);
+    action->setEnabled(wasEnabled);
 }
 
 void QtDebugger::RefreshBreakMarkers() {

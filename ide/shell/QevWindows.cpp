@@ -73,7 +73,6 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
     QWidget* owner = main_.get();
     settings_ = environment.settings;
     services.help.SetHelpFile("zulc");
-    debugSnapshot_ = standIn("Snapshot", "fqevdbgsnap", owner);
     editHint_ = standIn("", "FormEditHint", owner);
     fileFormats_ = std::make_unique<FileFormatsDialog>(*environment.settings, services.associations,
                                                        *environment.presenter, owner);
@@ -186,7 +185,6 @@ QevWindows::~QevWindows() {
     compileStatus_.reset();
     fileFormats_.reset();
     editHint_.reset();
-    debugSnapshot_.reset();
     main_.reset();
 }
 

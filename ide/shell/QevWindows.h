@@ -82,7 +82,7 @@ public:
 
 private:
     std::unique_ptr<MainWindow> main_;
-    std::unique_ptr<QDialog> debugSnapshot_, editHint_;
+    std::unique_ptr<QDialog> editHint_;
     std::unique_ptr<FileFormatsDialog> fileFormats_;
     std::unique_ptr<CompileStatusWindow> compileStatus_;
     std::unique_ptr<AboutBox> about_;

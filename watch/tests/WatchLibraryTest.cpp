@@ -519,7 +519,13 @@ TEST_P(EvaluationAfterRun, StackLinesOfAThreeDeepCallAndTheMultiplyRoutine)
         EXPECT_GT(runOver, lineAddress("loc2 = q - 2"));
         ASSERT_EQ(library->findFunction(lineAddress("m1 = g16;"), &runOver, name, second), 1);
         EXPECT_STREQ(name, "main");
-        EXPECT_EQ(runOver, 0u);
+        // main has its run-over address like every function (its last instruction), so a Step Over
+        // on a call in main runs over the callee instead of stepping into it.
+        EXPECT_GE(runOver, lineAddress("m1 = g16;"));
+        const uint32_t mainEnd = runOver;
+        ASSERT_EQ(library->findFunction(mainEnd, &runOver, name, second), 1);
+        EXPECT_STREQ(name, "main");
+        EXPECT_EQ(runOver, mainEnd);
         uint32_t start = 0;
         ASSERT_EQ(library->getFunctionAddr("third", &start), 1);
         EXPECT_LE(start, lineAddress("loc3 = r + 1"));

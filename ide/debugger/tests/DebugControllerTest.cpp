@@ -1,6 +1,7 @@
 // The controller's session and run control against in-process fakes of the driver, the watch library,
 // the editors and the windows.
 #include "DebugController.h"
+#include "SnapshotLogic.h"
 #include "FakeLibraries.h"
 #include "IniFile.h"
 
@@ -411,6 +412,51 @@ TEST_F(DebugControllerTest, HintEvaluatesOnlyWhenHaltedAndNeverShowsErrors) {
     c.SetState(4);
     fake::W().evaluated = "1";
     EXPECT_FALSE(c.EvaluateForHint("a", value));
+}
+
+// A snapshot through the controller: its PC and W, the C lines of the watch library, the error list
+// handed over and emptied, the configuration row; automatic snapshots after a step, not after a reset.
+TEST_F(DebugControllerTest, SnapshotsReadTheSessionAndFollowTheWhenOptions) {
+    SnapshotDialogLogic snapshot;
+    snapshot.lastMonitorLine = snapshot.lastLogLine = 7;
+    int automatic = 0;
+    DebugSeams s = Seams();
+    s.snapshotSessionConnected = [&] { snapshot.SessionConnected(); };
+    s.snapshotAfterHalt = [&](bool step) {
+        if (step ? snapshot.options.whenstep : snapshot.options.whenbreak) ++automatic;
+    };
+    controller = std::make_unique<DebugController>(host, editors, configure, s);
+    DebugController& c = *controller;
+    c.StartSession();
+    ASSERT_EQ(c.State(), 3);
+    EXPECT_EQ(snapshot.lastMonitorLine, 1);
+    EXPECT_EQ(snapshot.lastLogLine, -1);
+    c.ShowError("first error");
+    fake::D().step = [](int32_t& pc) { pc = pc == 0 ? 0x10 : pc + 2; };
+    snapshot.options.whenstep = true;
+    editors.active = folder / "main.c";
+    c.Step();
+    EXPECT_EQ(automatic, 1);
+    c.Reset();
+    EXPECT_EQ(automatic, 1);
+
+    ControllerSnapshotSource source(c, configure, host, [] { return std::string("Ready MCU at 20.00 MHz"); });
+    snapshot.options.status = snapshot.options.nextc = snapshot.options.lastc = snapshot.options.errors = true;
+    snapshot.options.config = true;
+    snapshot.options.watches = snapshot.options.rompc = false;
+    snapshot.options.where = SnapshotOptions::OverwriteFile;
+    snapshot.options.fileName = folder / "snap.txt";
+    c.Step();  // from reset (0) to 0x10, line 3
+    ASSERT_TRUE(WriteSnapshot(snapshot, source));
+    const std::string text = zul::testing::readFile(folder / "snap.txt");
+    EXPECT_NE(text.find("  " + editors.base + "   Ready MCU at 20.00 MHz\r\n   PC=0010,  W="), std::string::npos) << text;
+    EXPECT_NE(text.find("   Last =>   (0,1)  void main() {\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("   Next =>   (0,3)    a = 1;\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("   Error log: "), std::string::npos);
+    EXPECT_NE(text.find("  first error\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("   Debugger: " + configure.DebuggerName() + "    " + configure.GetRowValue("Processor") + "\r\n"),
+              std::string::npos) << text;
+    EXPECT_TRUE(c.ErrorList().empty());
 }
 
 }  // namespace

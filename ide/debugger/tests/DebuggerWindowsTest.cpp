@@ -227,4 +227,13 @@ TEST_F(DebuggerWindowsTest, RefreshRequestsRunOnlyWhileHalted) {
     EXPECT_EQ(window.refreshes, 1) << "posted, not run at once";
 }
 
+TEST_F(DebuggerWindowsTest, MonitorGivesItsLinesToTheSnapshot) {
+    for (char ch : std::string("hello\nworld\n!")) monitor->AppendChar(ch);
+    SnapshotRequest r;
+    r.section = SnapshotRequest::Monitor;
+    r.start = 2;
+    EXPECT_EQ(monitor->SnapshotLines(r), (std::vector<std::string>{"   Monitor:  world", "   Monitor:  !"}));
+    EXPECT_EQ(r.last, 3);
+}
+
 }  // namespace

@@ -116,8 +116,10 @@ uint8_t F_DBG_SET_DIRECTORY(const uint8_t*) { CALL("SET_DIRECTORY"); return 1; }
 uint8_t F_DBG_LOCK(void) { return 1; }
 uint8_t F_DBG_GET_VERIFICATION_RESULTS(void* b, uint32_t size, uint32_t* length, uint8_t*) {
     CALL("VERIFICATION");
-    *length = g_driver.verifyCount;
-    if (b && size) std::memset(b, 'x', std::min(size, g_driver.verifyCount));
+    const std::string& report = g_driver.verification;
+    *length = report.empty() ? g_driver.verifyCount : static_cast<uint32_t>(report.size());
+    if (b && size && report.empty()) std::memset(b, 'x', std::min(size, g_driver.verifyCount));
+    if (b && size && !report.empty()) std::memcpy(b, report.data(), std::min<size_t>(size, report.size()));
     return 1;
 }
 uint8_t F_DBG_FORCE_CHIP(const uint8_t*, uint8_t*, int32_t) { CALL("FORCE_CHIP"); return 1; }

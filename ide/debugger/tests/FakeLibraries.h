@@ -20,6 +20,7 @@ struct Driver {
     std::string targetName = "PIC18F452";
     std::vector<std::string> options = {"ICD F/W;SR;;ZUL 2.05;Firmware", "Processor;SR;;PIC18F452;Part"};
     uint32_t verifyCount = 0;
+    std::string verification;                    // the report of a download with verification errors
     uint8_t ram4092 = 0x1F;
     double clock = 20.0;
     double vdd = 5.0;

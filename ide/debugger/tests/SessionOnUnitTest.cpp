@@ -197,6 +197,14 @@ void Session(int debugChoice, const char* debugOption) {
     c.ToggleBreakAt(source, 23);
     EXPECT_TRUE(editors.breaks[source].empty());
 
+    // Step Over on a call line of main runs over the call and ends on main's next line.
+    editors.caret = 22;
+    c.RunToCursor();
+    ASSERT_EQ(c.CurrentLine(), 22);
+    c.StepOver();
+    EXPECT_EQ(c.CurrentLine(), 23) << "stepped into outer instead of over it";
+    EXPECT_EQ(c.State(), 3);
+
     // Halt while the target runs: the run ends where the target was, inside the program's loop.
     QTimer::singleShot(300, [&] { c.Halt(); });
     c.Run();

@@ -296,7 +296,7 @@ TEST_F(ShellTest, TheStartUpCreatesItsWindowsInOrderAndTracesItsCheckpoints) {
         QStringList names;
         for (QObject* child : windows.main().children())
             if (auto* dialog = qobject_cast<QDialog*>(child); dialog && dialog->isWindow()) names.append(dialog->objectName());
-        EXPECT_EQ(names, (QStringList{"ReplaceDialog", "fqevdbgsnap", "FormEditHint", "preferences", "fqevcomp",
+        EXPECT_EQ(names, (QStringList{"ReplaceDialog", "FormEditHint", "preferences", "fqevcomp",
                                       "fqevabout", "fqevwizard", "fqevsxwiz", "fqevfif", "fqevdef", "fqevprgm",
                                       "fqevtools", "FrmEditorProperties"}));
         windows.main().FormShow();

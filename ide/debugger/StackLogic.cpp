@@ -1,0 +1,82 @@
+#include "StackLogic.h"
+
+#include "DbgProxy.h"
+#include "RamLogic.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace zul {
+
+std::vector<std::string> StackLogic::SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    char quote = 0;
+    auto finish = [&] {
+        const size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos) lines.push_back(line.substr(first));
+        line.clear();
+    };
+    for (const char c : text) {
+        if (quote) {
+            if (c == quote) quote = 0;
+            line += c;
+        } else if (c == '\r' || c == '\n') {
+            finish();
+        } else {
+            if (c == '"' || c == '\'') quote = c;
+            line += c;
+        }
+    }
+    finish();
+    return lines;
+}
+
+std::string StackLogic::FunctionName(const std::string& line) {
+    size_t n = 0;
+    while (n < line.size() && (std::isalnum(static_cast<unsigned char>(line[n])) || line[n] == '_' || line[n] == '@')) ++n;
+    return line.substr(0, n);
+}
+
+bool StackLogic::Refresh() {
+    lines_.clear();
+    try {
+        int16_t depth = 0;
+        std::string error;
+        if (!target_.ReadStack(depth, nullptr, error)) {
+            target_.ShowError(error);
+            return false;
+        }
+        depth = std::max<int16_t>(depth, 0);
+        // The driver fills up to 32 entries whatever it was asked.
+        std::vector<uint32_t> returns(std::max<size_t>(32, static_cast<size_t>(depth)), 0);
+        if (!target_.ReadStack(depth, returns.data(), error)) {
+            target_.ShowError(error);
+            return false;
+        }
+        depth = std::clamp<int16_t>(depth, 0, static_cast<int16_t>(returns.size()));
+        std::string text;
+        if (ram_) ram_->BeginWatchReads();
+        const bool ok = target_.InterpretStack(static_cast<uint8_t>(depth), returns.data(), text,
+                                               ram_ ? &RamLogic::ReadService : nullptr, ram_);
+        if (ram_) ram_->EndWatchReads();
+        if (!ok) lines_ = {kStackError};
+        else lines_ = SplitLines(text);
+    } catch (const TRequestUnloadException&) {
+        return false;
+    }
+    return true;
+}
+
+bool StackLogic::OpenFunction(const std::string& line) {
+    const std::string name = FunctionName(line);
+    uint32_t address = 0;
+    if (name.empty() || !target_.FunctionAddress(name, address)) return false;
+    int file = 0, sourceLine = 0, listLine = 0;
+    if (!target_.FindLine(address, file, sourceLine, listLine)) return false;
+    target_.ShowSourcePosition(file, sourceLine, listLine);
+    return true;
+}
+
+}  // namespace zul

@@ -1,0 +1,41 @@
+// The Stack window's logic, without widgets: the halted program's call stack as lines of text.
+//
+// In: the driver's return addresses and the watch library's interpretation of them (reading target
+// RAM through the RAM window's read service), and the line the user double-clicks. Out: the lines,
+// the driver's error text, and the source of the function a line names shown in an editor.
+#pragma once
+
+#include "DebugTargetAccess.h"
+
+#include <string>
+#include <vector>
+
+namespace zul {
+
+class RamLogic;
+
+class StackLogic {
+public:
+    static constexpr const char* kStackError = "Error getting the stack information";
+
+    StackLogic(DebugTargetAccess& target, RamLogic* ram) : target_(target), ram_(ram) {}
+
+    // Rebuilds the lines; false when the driver failed or the driver is being unloaded.
+    bool Refresh();
+    const std::vector<std::string>& Lines() const { return lines_; }
+    // Shows the source of the function `line` names; false when it cannot be found.
+    bool OpenFunction(const std::string& line);
+
+    // The leading run of identifier characters (digits, letters, '_' and '@').
+    static std::string FunctionName(const std::string& line);
+    // The library's text as lines: split at CR and LF, leading blanks dropped, empty lines skipped,
+    // quoted runs (" or ') kept together.
+    static std::vector<std::string> SplitLines(const std::string& text);
+
+private:
+    DebugTargetAccess& target_;
+    RamLogic* ram_;
+    std::vector<std::string> lines_;
+};
+
+}  // namespace zul

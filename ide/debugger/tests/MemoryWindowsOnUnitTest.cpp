@@ -1,0 +1,253 @@
+// The RAM, Data EE and Stack windows' logic in a live session on the emulated unit (utils/zulunit
+// --usb) with a zulc PIC18 program: the RAM grid against gpsim running the same HEX to the same place,
+// changed bytes, an edited byte the program computes with, one read per halt, the part's data EEPROM
+// and the call stack.
+#include "DataEeLogic.h"
+#include "DebugController.h"
+#include "DebugTargetAccess.h"
+#include "HexCommentInfo.h"
+#include "IniFile.h"
+#include "PartLookup.h"
+#include "RamLogic.h"
+#include "StackLogic.h"
+#include "UnitProcess.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+using namespace zul;
+
+namespace {
+
+class Host : public DebugHost {
+public:
+    std::vector<std::string> errors;
+    void ShowState(const DebugStateView&) override {}
+    void ShowStatusText(const std::string&) override {}
+    void ShowErrorBox(const std::string& t) override { errors.push_back(t); }
+    void Inform(const std::string& t) override { errors.push_back(t); }
+    bool Ask(const std::string&, const std::string& t) override {
+        errors.push_back(t);
+        return false;
+    }
+    void SetBusyCursor(bool) override {}
+    void StartStopTimer() override {}
+    void StopStopTimer() override {}
+    bool IsControllerVisible() override { return true; }
+    void ShowController() override {}
+    void CloseController() override {}
+    void LoadVisibility() override {}
+    void HideSessionWindows() override {}
+    void SetWindowActionsEnabled(bool) override {}
+    void SetDebugActions(bool, bool) override {}
+};
+
+class Editors : public DebugEditors {
+public:
+    std::string base, active;
+    int caret = 0;
+    std::map<std::string, int> lines;
+    std::vector<std::pair<std::string, int>> gotos;
+    std::string MainFileBase() override { return base; }
+    int DebugFileChoice() override { return 4; }
+    bool ActivePosition(std::string& f, int& l) override {
+        f = active;
+        l = caret;
+        return true;
+    }
+    std::string ActiveFile() override { return active; }
+    bool IsOpen(const std::string& f) override { return lines.count(f) != 0; }
+    bool Open(const std::string& f) override {
+        lines[f] = 0;
+        return true;
+    }
+    void Activate(const std::string& f) override { active = f; }
+    std::vector<std::string> OpenEditors() override {
+        std::vector<std::string> v;
+        for (auto& [f, l] : lines) v.push_back(f);
+        return v;
+    }
+    void SetDebug(const std::string&, bool) override {}
+    void SetCurrentLine(const std::string& f, int l) override { lines[f] = l; }
+    void GotoLine(const std::string& f, int l, bool) override { gotos.emplace_back(f, l); }
+    void SetBreakMarker(const std::string&, int, bool) override {}
+    void ClearBreakMarkers() override {}
+};
+
+// Counts the session's full RAM reads.
+class CountingAccess : public ControllerTargetAccess {
+public:
+    using ControllerTargetAccess::ControllerTargetAccess;
+    int reads = 0;
+    bool ReadRam(uint16_t start, uint16_t count, uint8_t* bytes, std::string& error) override {
+        ++reads;
+        return ControllerTargetAccess::ReadRam(start, count, bytes, error);
+    }
+};
+
+// gpsim's file registers `first` .. `last` the first time its run of the HEX reaches `address`.
+std::vector<int> GpsimRamAt(const zul::testing::TempFolder& folder, const std::string& hex, int address, int first,
+                            int last) {
+    std::ifstream in(hex);
+    std::ofstream clean(folder / "gpsim.hex");
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] == ':') clean << line << "\n";
+    clean.close();
+    std::ofstream script(folder / "ram.stc");
+    script << "break e " << address << "\nrun\n";
+    for (int r = first; r <= last; ++r) script << "reg(" << r << ")\n";
+    script << "quit\n";
+    script.close();
+    const std::string out = folder / "gpsim-ram.out";
+    const std::string command = "gpsim -i -p p18f452 -c \"" + (folder / "ram.stc") + "\" \"" + (folder / "gpsim.hex") +
+                                "\" > \"" + out + "\" 2>&1";
+    std::vector<int> values;
+    if (std::system(command.c_str()) != 0) return values;
+    std::ifstream result(out);
+    for (std::string line; std::getline(result, line);)
+        if (const size_t at = line.find("] = $"); at != std::string::npos)
+            values.push_back(std::stoi(line.substr(at + 5), nullptr, 16));
+    return values;
+}
+
+TEST(MemoryWindowsOnUnit, RamDataEeAndStackOfALiveSession) {
+    zul::testing::TempFolder folder;
+    const std::string source = folder / "prog.c";
+    std::filesystem::copy_file(ZUL_SOURCE_DIR "/driver/tests/data/zulc-debug-18f452.c", source);
+    const std::string compile = std::string(ZUL_STAGE_DIR "/zulc/zulc +FH +DF \"") + source + "\" > \"" +
+                                (folder / "prog.out") + "\" 2>&1";
+    ASSERT_EQ(std::system(compile.c_str()), 0) << "zulc failed";
+    const std::string base = folder / "prog";
+    drv::testing::UnitProcess unit({"--usb", folder / "unit.sock", "--part", "PIC18F452"});
+    setenv("ZULICD_USB_EMULATOR", unit.path().c_str(), 1);
+    const std::string library = folder / "zultvku.so";
+    std::filesystem::copy_file(ZUL_STAGE_DIR "/dll/zultvku.so", library);
+
+    const std::string devices = ZUL_STAGE_DIR "/utils/devices.dat";
+    Host host;
+    Editors editors;
+    editors.base = base;
+    CountingAccess access;
+    access.eepromSize = [devices] { return DataEepromBytes(devices, "PIC18F452"); };
+    RamLogic ram(access);
+    DataEeLogic ee(access);
+    StackLogic stack(access, &ram);
+    DebugSeams s;
+    s.iniPath = folder / "qev.ini";
+    s.devicesFile = devices;
+    s.watchLibrary = ZUL_STAGE_DIR "/watch/zulwatch.so";
+    s.hexTarget = [](const std::string& file, std::string& target) {
+        THexCommentInfo info;
+        if (!info.LoadFromFile(file)) return false;
+        target = info.GetTargetName();
+        return true;
+    };
+    s.coffTarget = [devices](const std::string& file) { return CoffTargetName(devices, file); };
+    s.partRecord = [devices](const std::string& part, int& family, std::vector<uint8_t>& map) {
+        return LookUpDebugPart(devices, part, family, map);
+    };
+    s.setRamTop = [&](int top) { ram.SetRamTop(top); };
+    s.invalidateRam = [&] { ram.InvalidateRam(); };
+    IniFile ini(s.iniPath);
+    ini.save();
+    ConfigureLogic configure;
+    configure.SetDebuggers({library}, {"TVK-USB"}, ini);
+    DebugController c(host, editors, configure, s);
+    access.SetController(&c);
+    c.SetRamService(&ram);
+
+    c.StartSession();
+    ASSERT_EQ(c.State(), 3) << (host.errors.empty() ? "" : host.errors.back());
+    EXPECT_EQ(ram.RamTop(), 4095);
+    ASSERT_TRUE(ram.SessionStarted());
+    ee.SessionStarted();
+    editors.active = source;
+
+    // At the breakpoint of line 23 (the unit stops at 0x48) the grid equals gpsim's registers there.
+    c.ToggleBreakAt(source, 23);
+    c.Run();
+    ASSERT_EQ(c.PC(), 0x48) << (host.errors.empty() ? "" : host.errors.back());
+    const std::vector<int> gpsim = GpsimRamAt(folder, base + ".hex", 0x48, 0, 0x7F);
+    ASSERT_EQ(gpsim.size(), 0x80u);
+    access.reads = 0;
+    ram.Refresh();
+    ram.Refresh();
+    EXPECT_EQ(access.reads, 1) << "two Refreshes in one halt read the target once";
+    for (int a = 0; a < 0x80; ++a) EXPECT_EQ(ram.Current()[a], gpsim[a]) << "RAM " << std::hex << a;
+
+    std::string value;
+    ASSERT_TRUE(c.EvaluateForHint("&total", value));
+    const int totalAddress = std::stoi(value, nullptr, 0);
+    ASSERT_TRUE(c.EvaluateForHint("total", value));
+    EXPECT_EQ(std::stoi(value, nullptr, 0), ram.Current()[totalAddress]);
+    EXPECT_EQ(access.reads, 1) << "the hint's reads come from this halt's cache";
+
+    // Round the loop once: total = (total ^ outer(2)) + outer(step) = (total ^ 9) + 8 changes total.
+    const int before = ram.Current()[totalAddress];
+    c.Run();
+    ASSERT_EQ(c.PC(), 0x48);
+    ram.Refresh();
+    EXPECT_EQ(access.reads, 2);
+    EXPECT_EQ(ram.Current()[totalAddress], ((before ^ 9) + 8) & 0xFF);
+    ASSERT_TRUE(c.EvaluateForHint("total", value));  // a watch reading the byte keeps it red
+    EXPECT_TRUE(ram.CellChanged(totalAddress)) << "red after the run";
+    EXPECT_FALSE(ram.CellChanged(totalAddress + 0x100)) << "an unchanged byte stays blue";
+
+    // An edited byte reaches the target and the program computes with it.
+    ASSERT_TRUE(ram.EditByte(totalAddress, 0x40));
+    c.Run();
+    ASSERT_EQ(c.PC(), 0x48);
+    ram.Refresh();
+    EXPECT_EQ(ram.Current()[totalAddress], (0x40 ^ 9) + 8);
+    ASSERT_TRUE(c.EvaluateForHint("total", value));
+    EXPECT_EQ(std::stoi(value, nullptr, 0), (0x40 ^ 9) + 8);
+    c.ToggleBreakAt(source, 23);
+
+    // The part's data EEPROM: 256 bytes, written and read back through the driver.
+    EXPECT_EQ(ee.Size(), 256);
+    ee.Refresh();
+    ASSERT_TRUE(ee.IsRead()) << (host.errors.empty() ? "" : host.errors.back());
+    ASSERT_TRUE(ee.EditByte(0x21, 0xA5)) << (host.errors.empty() ? "" : host.errors.back());
+    DataEeLogic again(access);
+    again.SessionStarted();
+    ASSERT_TRUE(again.ReadEeprom(false));
+    EXPECT_EQ(again.Current()[0x21], 0xA5);
+    EXPECT_EQ(again.SnapshotLines()[4].substr(0, 24), "   Data EEPROM  20: FF A");
+    // A PIC18 part without data EEPROM shows the message only.
+    ControllerTargetAccess noEeprom(&c);
+    noEeprom.eepromSize = [devices] { return DataEepromBytes(devices, "PIC18F4410"); };
+    DataEeLogic none(noEeprom);
+    bool hasEeprom = true;
+    none.OnHasEeprom = [&](bool on) { hasEeprom = on; };
+    none.SessionStarted();
+    EXPECT_FALSE(hasEeprom);
+    EXPECT_FALSE(none.ReadEeprom(true));
+
+    // Three deep: main calls outer, outer calls inner; stopped at inner's return.
+    editors.caret = 10;
+    c.RunToCursor();
+    ASSERT_EQ(c.CurrentLine(), 10);
+    ASSERT_TRUE(stack.Refresh());
+    ASSERT_EQ(stack.Lines().size(), 3u) << (stack.Lines().empty() ? "" : stack.Lines()[0]);
+    EXPECT_EQ(StackLogic::FunctionName(stack.Lines()[0]), "inner");
+    EXPECT_EQ(StackLogic::FunctionName(stack.Lines()[1]), "outer");
+    EXPECT_EQ(StackLogic::FunctionName(stack.Lines()[2]), "main");
+    editors.gotos.clear();
+    ASSERT_TRUE(stack.OpenFunction(stack.Lines()[1]));
+    ASSERT_EQ(editors.gotos.size(), 1u);
+    EXPECT_EQ(editors.gotos[0].first, source);
+    EXPECT_EQ(editors.gotos[0].second, 15) << "outer's line";
+
+    c.StopSession(true, nullptr);
+    c.StopTimerTick();
+    EXPECT_TRUE(host.errors.empty()) << host.errors.front();
+    unsetenv("ZULICD_USB_EMULATOR");
+}
+
+}  // namespace

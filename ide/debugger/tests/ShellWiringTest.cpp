@@ -1,0 +1,227 @@
+// The debugger front end in the IDE's real main window under the offscreen platform, over the
+// in-process fake driver and watch library: the current-line and breakpoint markers reach the source
+// editor, a double click in the editor's margin toggles a breakpoint during a session (and selects the
+// line outside one), and a download with verification errors shows the verification window.
+#include "ConfigureLogic.h"
+#include "DbgForm.h"
+#include "DebugController.h"
+#include "DebugFormLog.h"
+#include "DebugFormPeripherals.h"
+#include "FakeLibraries.h"
+#include "IniFile.h"
+#include "QtDebugger.h"
+#include "ShellTestSupport.h"
+#include "VerificationWindow.h"
+
+#include <algorithm>
+
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace zul;
+using namespace zul::testing;
+
+namespace {
+
+const char kSource[] = "void main() {\n   int8 x;\n   x = 1;\n   x = 2;\n}\n";
+
+class ShellWiringTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        fake::D().Reset();
+        fake::W().Reset();
+        debugger.AdjustSeams = [](DebugSeams& s) {
+            s.hexTarget = [](const std::string&, std::string& t) {
+                t = "PIC18F452";
+                return true;
+            };
+            s.coffTarget = [](const std::string&) { return std::string("PIC18F452"); };
+            s.partRecord = [](const std::string&, int& family, std::vector<uint8_t>&) {
+                family = 3;
+                return true;
+            };
+            s.makeDriver = [](const std::string& f) { return std::make_unique<TDbgProxy>(f, fake::DriverResolver()); };
+            s.makeWatch = [](const std::string& f) { return std::make_unique<TWatchProxy>(f, fake::WatchResolver()); };
+        };
+    }
+    void TearDown() override {
+        if (debugger.controller() && debugger.controller()->IsDebugging()) {
+            debugger.StopSession(true, {});
+            debugger.controller()->StopTimerTick();
+        }
+        ShellTest::TearDown();
+    }
+
+    // The main window with main.c open as the main file; the fake library is the chosen debugger.
+    MainWindow& openSource() {
+        writeIni(kFontSettings);
+        source = file("proj/main.c", kSource);
+        file("proj/main.hex", ":00000001FF\n");  // the program the session downloads, for the ROM window
+        fake::W().files = {source};
+        fake::W().lines = {{0, 0, 1, 1}, {0x10, 0, 3, 3}, {0x14, 0, 4, 4}};
+        MainWindow& w = start(&debugger);
+        IniFile ini(iniPath());
+        ini.load();
+        debugger.configureLogic().SetDebuggers({"fake.so"}, {"TVK-USB"}, ini);
+        form = w.findChild<TDbgForm*>();
+        if (form) form->ShowBoxes = false;
+        EXPECT_GE(w.OpenFileByType(Q(source), false), 0);
+        w.SetMainFile(Q(source));
+        editor = w.notebook()->ActiveEditor();
+        return w;
+    }
+
+    // A double click in the editor's margin beside line `line`.
+    void doubleClickMargin(int line) {
+        QTextCursor at(editor->document()->findBlockByNumber(line - 1));
+        const QPoint inText = editor->cursorRect(at).center();
+        const QPoint inEditor(2, editor->viewport()->mapTo(editor, inText).y());
+        QWidget* gutter = editor->childAt(inEditor);
+        ASSERT_NE(gutter, nullptr);
+        ASSERT_NE(gutter, editor->viewport());
+        QTest::mouseDClick(gutter, Qt::LeftButton, {}, gutter->mapFrom(editor, inEditor));
+    }
+
+    QtDebugger debugger;
+    std::string source;
+    TDbgForm* form = nullptr;
+    SyntaxEditor* editor = nullptr;
+};
+
+TEST_F(ShellWiringTest, MarkersReachTheEditorAndTheMarginDoubleClickTogglesABreakpointOnlyInASession) {
+    MainWindow& w = openSource();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(form, nullptr);
+
+    // No session: the double click selects the line and sets no breakpoint.
+    doubleClickMargin(3);
+    EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("   x = 1;\u2029"));
+    EXPECT_FALSE(editor->codeFlags().IsFlagged(3));
+    EXPECT_EQ(editor->GetCurrentLine(), 0);
+
+    debugger.StartSession();
+    ASSERT_EQ(debugger.controller()->State(), 3)
+        << (debugger.controller()->ErrorList().empty() ? "" : debugger.controller()->ErrorList().back());
+    EXPECT_TRUE(debugger.IsDebugging());
+    EXPECT_EQ(editor->GetCurrentLine(), 1) << "the reset PC's line";
+
+    doubleClickMargin(3);
+    EXPECT_TRUE(editor->codeFlags().IsFlagged(3));
+    EXPECT_EQ(fake::D().armed, (std::set<int32_t>{0x10}));
+    QCoreApplication::processEvents();
+    SaveGrab(w, QStringLiteral("qev-debug-markers"));
+    // Only the Debug window's current page shows: the Monitor page does not lie under Configure.
+    QTabWidget* pages = form->pages();
+    for (int i = 0; i < pages->count(); ++i)
+        EXPECT_EQ(pages->widget(i)->isVisibleTo(form), i == pages->currentIndex()) << i << " tab shown " << pages->isTabVisible(i) << " form " << form->isVisible();
+    pages->setCurrentIndex(1);
+    EXPECT_TRUE(pages->widget(1)->isVisibleTo(form));
+    EXPECT_FALSE(pages->widget(0)->isVisibleTo(form));
+    pages->setCurrentIndex(0);
+    SaveGrab(*editor, QStringLiteral("qev-debug-markers-editor"));
+
+    // Run to the breakpoint: the current-line marker follows the PC.
+    debugger.Run();
+    EXPECT_EQ(debugger.controller()->PC(), 0x10);
+    EXPECT_EQ(editor->GetCurrentLine(), 3);
+    QCoreApplication::processEvents();
+    SaveGrab(*editor, QStringLiteral("qev-debug-at-breakpoint-editor"));
+
+    doubleClickMargin(3);
+    EXPECT_FALSE(editor->codeFlags().IsFlagged(3));
+    EXPECT_TRUE(fake::D().armed.empty());
+    EXPECT_TRUE(debugger.controller()->ErrorList().empty()) << debugger.controller()->ErrorList().front();
+
+    // The session ends: the double click selects the line again.
+    debugger.StopSession(true, {});
+    debugger.controller()->StopTimerTick();
+    ASSERT_FALSE(debugger.IsDebugging());
+    doubleClickMargin(4);
+    EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("   x = 2;\u2029"));
+    EXPECT_FALSE(editor->codeFlags().IsFlagged(4));
+}
+
+TEST_F(ShellWiringTest, ADownloadWithVerificationErrorsShowsTheVerificationWindow) {
+    openSource();
+    ASSERT_NE(form, nullptr);
+    fake::D().verification = "000004\t0E05\t0E07\n000006\t6E01\t6E02\n";
+    std::vector<std::vector<QString>> rows;
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* window = qobject_cast<VerificationWindow*>(QApplication::activeModalWidget());
+        if (!window) return;
+        poll.stop();
+        shown = true;
+        EXPECT_EQ(window->parentWidget(), form);
+        for (int i = 0; i < window->ProgramList()->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = window->ProgramList()->topLevelItem(i);
+            rows.push_back({item->text(0), item->text(1), item->text(2)});
+        }
+        EXPECT_EQ(window->Pages()->currentIndex(), 0);
+        SaveGrab(*window, QStringLiteral("qev-debug-verification"));
+        window->accept();
+    });
+    poll.start();
+    debugger.StartSession();
+    poll.stop();
+    ASSERT_TRUE(shown) << "no verification window";
+    const std::vector<std::vector<QString>> expected = {{"000004", "0E05", "0E07"}, {"000006", "6E01", "6E02"}};
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(debugger.controller()->State(), 1) << "the session does not go on after a failed verification";
+}
+
+}  // namespace
+
+// The windows wired to each other in the IDE: the Peripherals window reads the RAM window's copy of the
+// target RAM (one read per halt), and the Break Log follows the breakpoint list however it changes.
+TEST_F(ShellWiringTest, PeripheralsReadTheRamWindowsCopyAndTheBreakLogFollowsTheBreakpoints) {
+    openSource();
+    ASSERT_NE(form, nullptr);
+    auto* log = form->findChild<TDebugFormLog*>();
+    auto* peripherals = form->findChild<TDebugFormPeripherals*>();
+    ASSERT_NE(log, nullptr);
+    ASSERT_NE(peripherals, nullptr);
+    debugger.StartSession();
+    ASSERT_EQ(debugger.controller()->State(), 3);
+    EXPECT_FALSE(log->Logic().Enabled());
+
+    auto ramReads = [] {
+        return std::count_if(fake::D().calls.begin(), fake::D().calls.end(),
+                             [](const std::string& c) { return c.rfind("READ_RAM", 0) == 0; });
+    };
+    fake::D().calls.clear();
+    std::vector<uint8_t> ram;
+    ASSERT_TRUE(peripherals->logic().readRam(ram));
+    EXPECT_EQ(ram.size(), 4096u);
+    ASSERT_TRUE(peripherals->logic().readRam(ram));
+    EXPECT_EQ(ramReads(), 1) << "the RAM window's one read of the halt";
+
+    // Breakpoints set and cleared past the editor (the Breaks window's way) reach the Break Log.
+    ASSERT_GE(debugger.controller()->AddBreakAt(source, 3), 0);
+    EXPECT_TRUE(log->Logic().Enabled());
+    EXPECT_EQ(log->Logic().Maximum(), 1);
+    ASSERT_GE(debugger.controller()->AddBreakAt(source, 4), 0);
+    EXPECT_EQ(log->Logic().Maximum(), 2);
+    debugger.controller()->DeleteAllBreaks();
+    EXPECT_FALSE(log->Logic().Enabled());
+    debugger.ToggleBreakAt(Q(source), 3);
+    EXPECT_EQ(log->Logic().Maximum(), 1);
+
+    // A few pages brought forward: each shows alone.
+    const struct { DebugWindow window; const char* grab; } shown[] = {
+        {DebugWindow::Ram, "qev-debug-ram"}, {DebugWindow::Breaks, "qev-debug-breaks"},
+        {DebugWindow::Peripherals, "qev-debug-peripherals"}, {DebugWindow::Log, "qev-debug-log"}};
+    for (const auto& page : shown) {
+        debugger.ShowDebugWindow(page.window);
+        QCoreApplication::processEvents();
+        QTabWidget* pages = form->pages();
+        for (int i = 0; i < pages->count(); ++i)
+            EXPECT_EQ(pages->widget(i)->isVisibleTo(form), i == pages->currentIndex()) << page.grab << " " << i;
+        SaveGrab(*form, QString::fromLatin1(page.grab));
+    }
+}
