@@ -4,6 +4,7 @@
 // and the call stack.
 #include "DataEeLogic.h"
 #include "DebugController.h"
+#include "SessionFakes.h"
 #include "DebugTargetAccess.h"
 #include "HexCommentInfo.h"
 #include "IniFile.h"
@@ -25,60 +26,8 @@ using namespace zul;
 
 namespace {
 
-class Host : public DebugHost {
-public:
-    std::vector<std::string> errors;
-    void ShowState(const DebugStateView&) override {}
-    void ShowStatusText(const std::string&) override {}
-    void ShowErrorBox(const std::string& t) override { errors.push_back(t); }
-    void Inform(const std::string& t) override { errors.push_back(t); }
-    bool Ask(const std::string&, const std::string& t) override {
-        errors.push_back(t);
-        return false;
-    }
-    void SetBusyCursor(bool) override {}
-    void StartStopTimer() override {}
-    void StopStopTimer() override {}
-    bool IsControllerVisible() override { return true; }
-    void ShowController() override {}
-    void CloseController() override {}
-    void LoadVisibility() override {}
-    void HideSessionWindows() override {}
-    void SetWindowActionsEnabled(bool) override {}
-    void SetDebugActions(bool, bool) override {}
-};
-
-class Editors : public DebugEditors {
-public:
-    std::string base, active;
-    int caret = 0;
-    std::map<std::string, int> lines;
-    std::vector<std::pair<std::string, int>> gotos;
-    std::string MainFileBase() override { return base; }
-    int DebugFileChoice() override { return 4; }
-    bool ActivePosition(std::string& f, int& l) override {
-        f = active;
-        l = caret;
-        return true;
-    }
-    std::string ActiveFile() override { return active; }
-    bool IsOpen(const std::string& f) override { return lines.count(f) != 0; }
-    bool Open(const std::string& f) override {
-        lines[f] = 0;
-        return true;
-    }
-    void Activate(const std::string& f) override { active = f; }
-    std::vector<std::string> OpenEditors() override {
-        std::vector<std::string> v;
-        for (auto& [f, l] : lines) v.push_back(f);
-        return v;
-    }
-    void SetDebug(const std::string&, bool) override {}
-    void SetCurrentLine(const std::string& f, int l) override { lines[f] = l; }
-    void GotoLine(const std::string& f, int l, bool) override { gotos.emplace_back(f, l); }
-    void SetBreakMarker(const std::string&, int, bool) override {}
-    void ClearBreakMarkers() override {}
-};
+using Host = zul::testing::RecordingHost;
+using Editors = zul::testing::RecordingEditors;
 
 // Counts the session's full RAM reads.
 class CountingAccess : public ControllerTargetAccess {
@@ -91,30 +40,6 @@ public:
     }
 };
 
-// gpsim's file registers `first` .. `last` the first time its run of the HEX reaches `address`.
-std::vector<int> GpsimRamAt(const zul::testing::TempFolder& folder, const std::string& hex, int address, int first,
-                            int last) {
-    std::ifstream in(hex);
-    std::ofstream clean(folder / "gpsim.hex");
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] == ':') clean << line << "\n";
-    clean.close();
-    std::ofstream script(folder / "ram.stc");
-    script << "break e " << address << "\nrun\n";
-    for (int r = first; r <= last; ++r) script << "reg(" << r << ")\n";
-    script << "quit\n";
-    script.close();
-    const std::string out = folder / "gpsim-ram.out";
-    const std::string command = "gpsim -i -p p18f452 -c \"" + (folder / "ram.stc") + "\" \"" + (folder / "gpsim.hex") +
-                                "\" > \"" + out + "\" 2>&1";
-    std::vector<int> values;
-    if (std::system(command.c_str()) != 0) return values;
-    std::ifstream result(out);
-    for (std::string line; std::getline(result, line);)
-        if (const size_t at = line.find("] = $"); at != std::string::npos)
-            values.push_back(std::stoi(line.substr(at + 5), nullptr, 16));
-    return values;
-}
 
 TEST(MemoryWindowsOnUnit, RamDataEeAndStackOfALiveSession) {
     zul::testing::TempFolder folder;
@@ -173,7 +98,9 @@ TEST(MemoryWindowsOnUnit, RamDataEeAndStackOfALiveSession) {
     c.ToggleBreakAt(source, 23);
     c.Run();
     ASSERT_EQ(c.PC(), 0x48) << (host.errors.empty() ? "" : host.errors.back());
-    const std::vector<int> gpsim = GpsimRamAt(folder, base + ".hex", 0x48, 0, 0x7F);
+    std::vector<int> addresses(0x80);
+    for (int a = 0; a < 0x80; ++a) addresses[a] = a;
+    const std::vector<int> gpsim = zul::testing::GpsimReadingsAt(folder, base + ".hex", 0x48, addresses);
     ASSERT_EQ(gpsim.size(), 0x80u);
     access.reads = 0;
     ram.Refresh();

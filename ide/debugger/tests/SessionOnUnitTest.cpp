@@ -3,6 +3,7 @@
 // talks to utils/zulunit --usb, and steps, runs to the cursor, stops at a breakpoint and is disabled
 // while the target runs.
 #include "DebugController.h"
+#include "SessionFakes.h"
 #include "HexCommentInfo.h"
 #include "IniFile.h"
 #include "PartLookup.h"
@@ -27,63 +28,8 @@ using namespace zul;
 
 namespace {
 
-class Host : public DebugHost {
-public:
-    std::vector<std::string> errors;
-    std::string status;
-    void ShowState(const DebugStateView& v) override {
-        if (v.statusChanged) status = v.statusText;
-    }
-    void ShowStatusText(const std::string&) override {}
-    void ShowErrorBox(const std::string& t) override { errors.push_back(t); }
-    void Inform(const std::string& t) override { errors.push_back(t); }
-    bool Ask(const std::string&, const std::string& t) override {
-        errors.push_back(t);
-        return false;
-    }
-    void SetBusyCursor(bool) override {}
-    void StartStopTimer() override {}
-    void StopStopTimer() override {}
-    bool IsControllerVisible() override { return true; }
-    void ShowController() override {}
-    void CloseController() override {}
-    void LoadVisibility() override {}
-    void HideSessionWindows() override {}
-    void SetWindowActionsEnabled(bool) override {}
-    void SetDebugActions(bool, bool) override {}
-};
-
-class Editors : public DebugEditors {
-public:
-    std::string base, active;
-    int choice = 4, caret = 0;
-    std::map<std::string, int> lines;
-    std::map<std::string, std::set<int>> breaks;
-    std::string MainFileBase() override { return base; }
-    int DebugFileChoice() override { return choice; }
-    bool ActivePosition(std::string& f, int& l) override {
-        f = active;
-        l = caret;
-        return true;
-    }
-    std::string ActiveFile() override { return active; }
-    bool IsOpen(const std::string& f) override { return lines.count(f) != 0; }
-    bool Open(const std::string& f) override { lines[f] = 0; return true; }
-    void Activate(const std::string& f) override { active = f; }
-    std::vector<std::string> OpenEditors() override {
-        std::vector<std::string> v;
-        for (auto& [f, l] : lines) v.push_back(f);
-        return v;
-    }
-    void SetDebug(const std::string&, bool) override {}
-    void SetCurrentLine(const std::string& f, int l) override { lines[f] = l; }
-    void GotoLine(const std::string&, int, bool) override {}
-    void SetBreakMarker(const std::string& f, int l, bool on) override {
-        if (on) breaks[f].insert(l);
-        else breaks[f].erase(l);
-    }
-    void ClearBreakMarkers() override { breaks.clear(); }
-};
+using Host = zul::testing::RecordingHost;
+using Editors = zul::testing::RecordingEditors;
 
 // Compiles the test program as <folder>/<name>.c with the given debug-file option.
 std::string Compile(const zul::testing::TempFolder& folder, const std::string& name, const char* debugOption) {
@@ -95,29 +41,6 @@ std::string Compile(const zul::testing::TempFolder& folder, const std::string& n
     return folder / name;
 }
 
-// The value of register `reg` each of the first `times` times gpsim's run of the HEX reaches `address`.
-std::vector<int> GpsimValuesAt(const zul::testing::TempFolder& folder, const std::string& hex, int address, int reg,
-                               int times) {
-    std::ifstream in(hex);
-    std::ofstream clean(folder / "gpsim.hex");
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] == ':') clean << line << "\n";
-    clean.close();
-    std::ofstream script(folder / "run.stc");
-    script << "break e " << address << "\n";
-    for (int i = 0; i < times; ++i) script << "run\nreg(" << reg << ")\n";
-    script << "quit\n";
-    script.close();
-    const std::string out = folder / "gpsim.out";
-    const std::string command = "gpsim -i -p p18f452 -c \"" + (folder / "run.stc") + "\" \"" + (folder / "gpsim.hex") +
-                                "\" > \"" + out + "\" 2>&1";
-    std::vector<int> values;
-    if (std::system(command.c_str()) != 0) return values;
-    std::ifstream result(out);
-    for (std::string line; std::getline(result, line);)
-        if (const size_t at = line.find("] = $"); at != std::string::npos) values.push_back(std::stoi(line.substr(at + 5), nullptr, 16));
-    return values;
-}
 
 void Session(int debugChoice, const char* debugOption) {
     zul::testing::TempFolder folder;
@@ -182,7 +105,7 @@ void Session(int debugChoice, const char* debugOption) {
     // The unit stops one instruction past a breakpoint: line 23's first instruction is at 0x46, and
     // 0x48 (outer's argument for line 23) is the line table's line 22.
     // gpsim runs the same HEX to the same place twice: `total` must read the same through the unit.
-    const std::vector<int> gpsimTotals = GpsimValuesAt(folder, base + ".hex", 0x48, 5, 2);
+    const std::vector<int> gpsimTotals = zul::testing::GpsimReadingsAt(folder, base + ".hex", 0x48, {5}, 2);
     ASSERT_EQ(gpsimTotals.size(), 2u);
     std::string value;
     c.Run();

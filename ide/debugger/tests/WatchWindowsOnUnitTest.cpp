@@ -2,6 +2,7 @@
 // --usb) with a zulc PIC18 program: watch values in every format, an assignment evaluated with its side
 // effects reaching the target, and a Break Log that logs at its breakpoint only and runs on.
 #include "DebugController.h"
+#include "SessionFakes.h"
 #include "EvalLogic.h"
 #include "HexCommentInfo.h"
 #include "IniFile.h"
@@ -49,28 +50,7 @@ void main() {
 )";
 constexpr int kLineY = 19, kLineCount = 20;
 
-class Host : public DebugHost {
-public:
-    std::vector<std::string> errors;
-    void ShowState(const DebugStateView&) override {}
-    void ShowStatusText(const std::string&) override {}
-    void ShowErrorBox(const std::string& t) override { errors.push_back(t); }
-    void Inform(const std::string& t) override { errors.push_back(t); }
-    bool Ask(const std::string&, const std::string& t) override {
-        errors.push_back(t);
-        return false;
-    }
-    void SetBusyCursor(bool) override {}
-    void StartStopTimer() override {}
-    void StopStopTimer() override {}
-    bool IsControllerVisible() override { return true; }
-    void ShowController() override {}
-    void CloseController() override {}
-    void LoadVisibility() override {}
-    void HideSessionWindows() override {}
-    void SetWindowActionsEnabled(bool) override {}
-    void SetDebugActions(bool, bool) override {}
-};
+using Host = zul::testing::RecordingHost;
 
 class Editors : public DebugEditors {
 public:

@@ -10,6 +10,7 @@
 // (the timer's count itself runs on different clocks and is not compared).
 #include "BreaksLogic.h"
 #include "DebugController.h"
+#include "SessionFakes.h"
 #include "HexCommentInfo.h"
 #include "IniFile.h"
 #include "PartLookup.h"
@@ -33,28 +34,7 @@ using namespace zul;
 
 namespace {
 
-class Host : public DebugHost {
-public:
-    std::vector<std::string> errors;
-    void ShowState(const DebugStateView&) override {}
-    void ShowStatusText(const std::string&) override {}
-    void ShowErrorBox(const std::string& t) override { errors.push_back(t); }
-    void Inform(const std::string& t) override { errors.push_back(t); }
-    bool Ask(const std::string&, const std::string& t) override {
-        errors.push_back(t);
-        return false;
-    }
-    void SetBusyCursor(bool) override {}
-    void StartStopTimer() override {}
-    void StopStopTimer() override {}
-    bool IsControllerVisible() override { return true; }
-    void ShowController() override {}
-    void CloseController() override {}
-    void LoadVisibility() override {}
-    void HideSessionWindows() override {}
-    void SetWindowActionsEnabled(bool) override {}
-    void SetDebugActions(bool, bool) override {}
-};
+using Host = zul::testing::RecordingHost;
 
 class Editors : public DebugEditors {
 public:
@@ -153,31 +133,6 @@ Instruction Ours(const std::string& text) {
     return i;
 }
 
-// The registers' values when gpsim's run of the HEX first reaches `address`.
-std::map<int, int> GpsimRegistersAt(const zul::testing::TempFolder& folder, const std::string& hex, int address,
-                                    const std::vector<int>& registers) {
-    std::ifstream in(hex);
-    std::ofstream clean(folder / "gpsim.hex");
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] == ':') clean << line << "\n";
-    clean.close();
-    std::ofstream script(folder / "regs.stc");
-    script << "break e " << address << "\nrun\n";
-    for (int reg : registers) script << "reg(" << reg << ")\n";
-    script << "quit\n";
-    script.close();
-    const std::string out = folder / "gpsim-regs.out";
-    const std::string command = "gpsim -i -p p18f452 -c \"" + (folder / "regs.stc") + "\" \"" + (folder / "gpsim.hex") +
-                                "\" > \"" + out + "\" 2>&1";
-    std::map<int, int> values;
-    if (std::system(command.c_str()) != 0) return values;
-    std::ifstream result(out);
-    size_t next = 0;
-    for (std::string line; std::getline(result, line) && next < registers.size();)
-        if (const size_t at = line.find("] = $"); at != std::string::npos)
-            values[registers[next++]] = std::stoi(line.substr(at + 5), nullptr, 16);
-    return values;
-}
 
 // The value column ("0x87") of a register's line in the Peripherals text.
 int RegisterValue(const std::vector<std::string>& lines, const std::string& name) {
@@ -281,8 +236,11 @@ TEST(WindowsOnUnit, RomBreaksAndPeripheralsAgainstGpdasmAndGpsim) {
     EXPECT_FALSE(rom.IsPcRow(0));
 
     // Peripherals: TIMER0 and USART as gpsim shows them at the breakpoint.
-    const std::map<int, int> gpsim = GpsimRegistersAt(folder, base + ".hex", at, {0xFD5, 0xFAC, 0xFAB, 0xFAF});
-    ASSERT_EQ(gpsim.size(), 4u);
+    const std::vector<int> registers = {0xFD5, 0xFAC, 0xFAB, 0xFAF};
+    const std::vector<int> readings = zul::testing::GpsimReadingsAt(folder, base + ".hex", at, registers);
+    ASSERT_EQ(readings.size(), registers.size());
+    std::map<int, int> gpsim;
+    for (size_t k = 0; k < registers.size(); ++k) gpsim[registers[k]] = readings[k];
     std::vector<std::string> captions;
     for (const auto& section : peripherals.Sections()) captions.push_back(section.caption);
     const auto indexOf = [&](const std::string& caption) {
