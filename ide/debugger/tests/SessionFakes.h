@@ -4,6 +4,8 @@
 #pragma once
 
 #include "DebugController.h"
+#include "HexCommentInfo.h"
+#include "PartLookup.h"
 #include "TempFolder.h"
 
 #include <cstdlib>
@@ -78,6 +80,27 @@ public:
     }
     void ClearBreakMarkers() override { breaks.clear(); }
 };
+
+// The seams of a session on the staged tree: its device database and watch library, the part a HEX
+// file's comment or a COFF file names, the part's record.
+inline DebugSeams StagedSessionSeams(const std::string& iniPath) {
+    const std::string devices = ZUL_STAGE_DIR "/utils/devices.dat";
+    DebugSeams s;
+    s.iniPath = iniPath;
+    s.devicesFile = devices;
+    s.watchLibrary = ZUL_STAGE_DIR "/watch/zulwatch.so";
+    s.hexTarget = [](const std::string& file, std::string& target) {
+        THexCommentInfo info;
+        if (!info.LoadFromFile(file)) return false;
+        target = info.GetTargetName();
+        return true;
+    };
+    s.coffTarget = [devices](const std::string& file) { return CoffTargetName(devices, file); };
+    s.partRecord = [devices](const std::string& part, int& family, std::vector<uint8_t>& map) {
+        return LookUpDebugPart(devices, part, family, map);
+    };
+    return s;
+}
 
 // gpsim running the HEX on a PIC18F452: the values of `registers`, read in turn each time the run
 // reaches `address`, `times` times over, in that order (fewer when gpsim fails).

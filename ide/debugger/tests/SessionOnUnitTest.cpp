@@ -55,21 +55,7 @@ void Session(int debugChoice, const char* debugOption) {
     Editors editors;
     editors.base = base;
     editors.choice = debugChoice;
-    const std::string devices = ZUL_STAGE_DIR "/utils/devices.dat";
-    DebugSeams s;
-    s.iniPath = folder / "qev.ini";
-    s.devicesFile = devices;
-    s.watchLibrary = ZUL_STAGE_DIR "/watch/zulwatch.so";
-    s.hexTarget = [](const std::string& file, std::string& target) {
-        THexCommentInfo info;
-        if (!info.LoadFromFile(file)) return false;
-        target = info.GetTargetName();
-        return true;
-    };
-    s.coffTarget = [devices](const std::string& file) { return CoffTargetName(devices, file); };
-    s.partRecord = [devices](const std::string& part, int& family, std::vector<uint8_t>& map) {
-        return LookUpDebugPart(devices, part, family, map);
-    };
+    DebugSeams s = zul::testing::StagedSessionSeams(folder / "qev.ini");
     IniFile ini(s.iniPath);
     ini.save();
     ConfigureLogic configure;

@@ -89,22 +89,8 @@ TEST(WatchWindowsOnUnit, WatchFormatsEvalSideEffectsAndBreakLog) {
     Host host;
     Editors editors;
     editors.base = base;
-    const std::string devices = ZUL_STAGE_DIR "/utils/devices.dat";
     BreakLogLogic* breakLog = nullptr;
-    DebugSeams s;
-    s.iniPath = folder / "qev.ini";
-    s.devicesFile = devices;
-    s.watchLibrary = ZUL_STAGE_DIR "/watch/zulwatch.so";
-    s.hexTarget = [](const std::string& file, std::string& target) {
-        THexCommentInfo info;
-        if (!info.LoadFromFile(file)) return false;
-        target = info.GetTargetName();
-        return true;
-    };
-    s.coffTarget = [devices](const std::string& file) { return CoffTargetName(devices, file); };
-    s.partRecord = [devices](const std::string& part, int& family, std::vector<uint8_t>& map) {
-        return LookUpDebugPart(devices, part, family, map);
-    };
+    DebugSeams s = zul::testing::StagedSessionSeams(folder / "qev.ini");
     // The Break Log takes part in Run's loop as the Debug window wires it.
     s.isLogStop = [&](int32_t pc) { return breakLog && breakLog->IsLogStop(pc); };
     s.appendLogLine = [&] {
