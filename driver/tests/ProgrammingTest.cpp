@@ -715,7 +715,7 @@ struct DumpLine {
 };
 
 void checkCodeDump(const std::string& part, const std::string& section, const std::vector<DumpLine>& lines) {
-    ProgramRig r(part == "16f877a" ? "PIC16F877A" : "PIC18F452");
+    ProgramRig r("PIC18F452");  // for its device database: the file names its own part
     std::string source = " list p=" + part + "\nMAIN code " + section + "\n";
     for (const DumpLine& line : lines) source += std::string(line.source) + "\n";
     const std::string file = r.assemble("dump", source + " end\n", true);
