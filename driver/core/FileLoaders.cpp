@@ -3,10 +3,12 @@
 #include "Chip.h"
 #include "CoffFormat.h"
 #include "HexFile.h"
+#include "PicDisassembler.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 
 namespace zul::drv {
@@ -130,12 +132,6 @@ int TCoff2::ProcessorKind() const {
 
 namespace {
 
-// PIC18 instructions of two words: MOVFF, CALL, LFSR, GOTO (and MOVSF/MOVSS of the extended set).
-bool pic18TwoWord(uint16_t word) {
-    return (word & 0xF000) == 0xC000 || (word & 0xFE00) == 0xEC00 || (word & 0xFFC0) == 0xEE00 ||
-           (word & 0xFF00) == 0xEF00 || (word & 0xFF80) == 0xEB00;
-}
-
 std::string hex4(unsigned v) {
     char t[8];
     std::snprintf(t, sizeof t, "%.4X", v & 0xFFFF);
@@ -148,27 +144,32 @@ void TCoff2::DumpCode(std::ostream& out, uint32_t address, uint32_t size, const 
     const int kind = ProcessorKind();
     if (!loaded() || (kind != 1 && kind != 3)) return;
     out << "vadr[padr]:  " << (kind == 1 ? "mem " : "mem      ") << "   " << "opcode" << "\n";
-    auto word = [&](size_t i) -> uint16_t {
-        return i + 1 < data.size() && i + 1 < size ? static_cast<uint16_t>(data[i] | data[i + 1] << 8) : 0;
-    };
     const size_t bytes = std::min<size_t>(size, data.size());
+    auto word = [&](size_t i) { return static_cast<uint16_t>(data[i] | data[i + 1] << 8); };
     for (size_t i = 0; i + 1 < bytes;) {
         const uint16_t first = word(i);
         const uint32_t offset = static_cast<uint32_t>(i / 2);
         const uint32_t where = kind == 1 ? address + offset : address + static_cast<uint32_t>(i);
         out << hex4(offset) << "[" << hex4(where) << "]:  " << hex4(first);
         size_t length = 2;
-        if (kind == 3) {
+        std::string text;
+        if (kind == 1) {
+            text = debugger::DisassembleWord('M', static_cast<int32_t>(where), first);
+        } else {
             // the second word is the one that follows in this section, never a word left over from
-            // another section or another dump
-            if (pic18TwoWord(first) && i + 3 < bytes) {
-                out << " " << hex4(word(i + 2));
+            // another section or another dump; a first word without one shows alone
+            const int32_t wordAddress = static_cast<int32_t>(where / 2);
+            std::optional<uint16_t> following;
+            if (i + 3 < bytes) following = word(i + 2);
+            text = debugger::DisassembleWord('H', wordAddress, first, following, debugger::LongTarget::Within64K);
+            if (debugger::IsPic18FirstOfTwoWords(first) && following && (*following >> 12) == 0xF) {
+                out << " " << hex4(*following);
                 length = 4;
             } else {
                 out << "     ";
             }
         }
-        out << "\n";
+        out << "   " << text << "\n";
         i += length;
     }
 }

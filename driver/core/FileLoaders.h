@@ -63,8 +63,9 @@ private:
 };
 TGetFileLoader& GetFileLoader();
 
-// The COFF reader with a dump of code sections as instructions: processor kind 1 (14-bit) one word a
-// line, 3 (PIC18) with a two-word instruction decoded from the word that follows it.
+// The COFF reader with a dump of code sections as instructions (the debugger's disassembler, CALL and
+// GOTO targets within 64K): processor kind 1 (14-bit) one word a line, 3 (PIC18) a two-word instruction
+// with the word that follows it in the same section, a one-word instruction padded to the same width.
 class TCoff2 : public coff::TCoff {
 public:
     using coff::TCoff::TCoff;

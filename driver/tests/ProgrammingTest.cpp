@@ -4,6 +4,7 @@
 // calibration word, configuration text and checksum, and the loops' faults.
 #include "Chip.h"
 #include "FileLoaders.h"
+#include "Gputils.h"
 #include "HexFile.h"
 #include "IcdExceptions.h"
 #include "SessionRig.h"
@@ -692,10 +693,102 @@ TEST(FileLoaders, CoffDumpTakesTheSecondWordFromTheSameSection) {
     EXPECT_NE(dump.find("0000[0000]:  C010 F020"), std::string::npos) << dump;
     EXPECT_NE(dump.find("0002[0004]:  0000     "), std::string::npos) << dump;
     EXPECT_NE(dump.find("0000[0100]:  EF20 F000"), std::string::npos) << dump;
-    // a dump of a section that ends inside a two-word instruction shows the first word alone
+    // a dump of a section that ends inside a two-word instruction shows the first word alone, as the
+    // first word of an instruction (no text)
     std::ostringstream cut;
     coff.DumpCode(cut, 0x200, 2, {0x10, 0xC0, 0x20, 0xF0});
-    EXPECT_NE(cut.str().find("0000[0200]:  C010     \n"), std::string::npos) << cut.str();
+    EXPECT_NE(cut.str().find("0000[0200]:  C010        \n"), std::string::npos) << cut.str();
+    // a first word followed by a word that is no second word: "???", and the next word is read on its own
+    std::ostringstream broken;
+    coff.DumpCode(broken, 0x200, 4, {0x34, 0xEC, 0x05, 0x0E});
+    EXPECT_EQ(broken.str(), "vadr[padr]:  mem         opcode\n"
+                            "0000[0200]:  EC34        ???\n"
+                            "0001[0202]:  0E05        MOVLW  05\n");
+}
+
+// The dump of a code section, line by line, for sources assembled and linked by gpasm and gplink; each
+// line's words are checked against gpdasm's text for the same words of the linked HEX image.
+struct DumpLine {
+    const char* source;  // one line of assembler
+    const char* dump;    // its line of the dump: offset, [address], word(s), instruction
+    const char* gpdasm;  // gpdasm's text for the word at that address (blank runs as one blank)
+};
+
+void checkCodeDump(const std::string& part, const std::string& section, const std::vector<DumpLine>& lines) {
+    ProgramRig r("PIC18F452");  // for its device database: the file names its own part
+    std::string source = " list p=" + part + "\nMAIN code " + section + "\n";
+    for (const DumpLine& line : lines) source += std::string(line.source) + "\n";
+    const std::string file = r.assemble("dump", source + " end\n", true);
+    TCoff2 coff(&r.session().devices);
+    coff.Open(file);
+    ASSERT_TRUE(coff.loaded()) << file;
+    std::ostringstream out;
+    coff.Dump(out);
+    const std::string dump = out.str();
+    std::map<uint32_t, zul::testing::DisassembledWord> theirs;
+    for (const auto& word : zul::testing::disassembleWithGpdasm(r.path("dump.hex"), "p" + part))
+        theirs[word.byteAddress] = word;
+    for (const DumpLine& line : lines) {
+        const std::string expected = line.dump;
+        EXPECT_NE(dump.find("\n" + expected + "\n"), std::string::npos) << expected << "\n" << dump;
+        const uint32_t address = std::stoul(expected.substr(5, 4), nullptr, 16);
+        ASSERT_TRUE(theirs.count(address)) << expected;
+        EXPECT_EQ(theirs[address].word, std::stoul(expected.substr(13, 4), nullptr, 16)) << expected;
+        EXPECT_EQ(theirs[address].text, line.gpdasm) << expected;
+    }
+}
+
+TEST(FileLoaders, CoffDumpShowsEachInstructionOfA14BitPart) {
+    checkCodeDump("16f877a", "0x800", {
+        {" movwf 0x20", "0000[0800]:  00A0   MOVWF  20", "movwf 0x20"},
+        {" addwf 0x06,f", "0001[0801]:  0786   ADDWF  06,F", "addwf 0x06, 0x1"},
+        {" decfsz 0x06,w", "0002[0802]:  0B06   DECFSZ 06,W", "decfsz 0x06, 0x0"},
+        {" bsf 0x03,5", "0003[0803]:  1683   BSF    03.5", "bsf 0x03, 0x5"},
+        {" btfss 0x06,3", "0004[0804]:  1D86   BTFSS  06.3", "btfss 0x06, 0x3"},
+        {" clrw", "0005[0805]:  0103   CLRW", "clrw"},
+        {" clrf 0x21", "0006[0806]:  01A1   CLRF   21", "clrf 0x21"},
+        {" movlw 0x12", "0007[0807]:  3012   MOVLW  12", "movlw 0x12"},
+        {" retlw 0xAB", "0008[0808]:  34AB   RETLW  AB", "retlw 0xab"},
+        // CALL and GOTO show the eleven bits of the word, without the page
+        {" call 0x805", "0009[0809]:  2005   CALL   005", "call 0x0005"},
+        {" goto 0x923", "000A[080A]:  2923   GOTO   123", "goto 0x0123"},
+        {" return", "000B[080B]:  0008   RETURN", "return"},
+        {" retfie", "000C[080C]:  0009   RETFIE", "retfie"},
+        {" sleep", "000D[080D]:  0063   SLEEP", "sleep"},
+        {" clrwdt", "000E[080E]:  0064   CLRWDT", "clrwdt"},
+        {" nop", "000F[080F]:  0000   NOP", "nop"},
+        {" tris 6", "0010[0810]:  0066   TRIS   6", "tris 0x66"},  // the port number; gpdasm the low seven bits
+        {" rlf 0x7F,f", "0011[0811]:  0DFF   RLF    7F,F", "rlf 0x7f, 0x1"},
+    });
+}
+
+// A part with 128K of program memory, so that CALL and GOTO reach above 64K.
+TEST(FileLoaders, CoffDumpShowsEachInstructionOfAPic18Part) {
+    checkCodeDump("18f6722", "0x100", {
+        {" movlw 0x05", "0000[0100]:  0E05        MOVLW  05", "movlw 0x05"},
+        {" movwf 0xF81,0", "0001[0102]:  6E81        MOVWF  F81", "movwf 0x81, 0x0"},
+        {" addwf 0x25,f,1", "0002[0104]:  2725        ADDWF  x25,F", "addwf 0x25, 0x1, 0x1"},
+        {" bsf 0xF8B,5,0", "0003[0106]:  8A8B        BSF    F8B.5", "bsf 0x8b, 0x5, 0x0"},
+        {" bz $+4", "0004[0108]:  E001        BZ    010C", "bz 0x00010c"},
+        {" bra $-2", "0005[010A]:  D7FE        BRA    0108", "bra 0x000108"},
+        {" call 0x2468,0", "0006[010C]:  EC34 F012   CALL   2468", "call 0x002468, 0x0"},
+        {" call 0x2468,1", "0008[0110]:  ED34 F012   CALL   2468,1", "call 0x002468, 0x1"},
+        {" goto 0x40", "000A[0114]:  EF20 F000   GOTO   0040", "goto 0x000040"},
+        {" lfsr 1,0x234", "000C[0118]:  EE12 F034   LFSR  FSR1,234", "lfsr 0x1, 0x234"},
+        {" movff 0x25,0xFE8", "000E[011C]:  C025 FFE8   MOVFF  25,FE8", "movff 0x025, 0xfe8"},
+        {" rcall $+2", "0010[0120]:  D800        RCALL  0122", "rcall 0x000122"},
+        {" return 1", "0011[0122]:  0013        RETURN 1", "return 0x1"},
+        {" movlb 3", "0012[0124]:  0103        MOVLB  3", "movlb 0x3"},
+        {" tblrd*+", "0013[0126]:  0009        TBLRD*+", "tblrd*+"},
+        {" decf 0x30,w,0", "0014[0128]:  0430        DECF   30,W", "decf 0x30, 0x0, 0x0"},
+        {" clrf 0x7F,0", "0015[012A]:  6A7F        CLRF   7F", "clrf 0x7f, 0x0"},
+        {" btg 0x25,7,1", "0016[012C]:  7F25        BTG    x25.7", "btg 0x25, 0x7, 0x1"},
+        {" nop", "0017[012E]:  0000        NOP   ", "nop"},
+        // targets at 64K and above show their low sixteen bits in four digits
+        {" goto 0x12468", "0018[0130]:  EF34 F092   GOTO   2468", "goto 0x012468"},
+        {" call 0x1ABCE,1", "001A[0134]:  EDE7 F0D5   CALL   ABCE,1", "call 0x01abce, 0x1"},
+        {" dw 0xFFFF", "001C[0138]:  FFFF        NOP(FFFF)", "dw 0xffff"},  // data in gpdasm
+    });
 }
 
 // --- image handling ---

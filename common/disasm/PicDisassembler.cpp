@@ -68,8 +68,9 @@ std::string file18(uint16_t word) {
 
 std::string address12(unsigned value) { return hex(value, value <= 0xFF ? 2 : 3); }
 
-std::string longTarget(uint16_t first, uint16_t second) {
+std::string longTarget(uint16_t first, uint16_t second, LongTarget form) {
     uint32_t target = ((first & 0xFFu) | ((second & 0xFFFu) << 8)) * 2;
+    if (form == LongTarget::Within64K) return hex(target & 0xFFFF, 4);
     return hex(target, target >= 0x10000 ? 5 : 4);
 }
 
@@ -78,15 +79,15 @@ std::string relativeTarget(int32_t address, int32_t offset) {
     return hex(static_cast<uint32_t>(target), 4);
 }
 
-std::string twoWords(uint16_t first, uint16_t second) {
+std::string twoWords(uint16_t first, uint16_t second, LongTarget form) {
     if ((second >> 12) != 0xF) return "???";
     if ((first >> 12) == 0xC) return "MOVFF  " + address12(first & 0xFFF) + "," + address12(second & 0xFFF);
-    if (((first >> 8) & 0xF) == 0xF) return "GOTO   " + longTarget(first, second);
-    if (((first >> 9) & 7) == 6) return "CALL   " + longTarget(first, second) + (first & 0x100 ? ",1" : "");
+    if (((first >> 8) & 0xF) == 0xF) return "GOTO   " + longTarget(first, second, form);
+    if (((first >> 9) & 7) == 6) return "CALL   " + longTarget(first, second, form) + (first & 0x100 ? ",1" : "");
     return "LFSR  FSR" + std::to_string((first >> 4) & 3) + "," + hex(((first & 0xFu) << 8) | (second & 0xFFu), 3);
 }
 
-std::string decode18(int32_t address, uint16_t word, std::optional<uint16_t> following) {
+std::string decode18(int32_t address, uint16_t word, std::optional<uint16_t> following, LongTarget form) {
     const bool d = word & 0x200;
     const std::string destination = d ? ",F" : ",W";
     switch (word >> 12) {
@@ -129,7 +130,7 @@ std::string decode18(int32_t address, uint16_t word, std::optional<uint16_t> fol
         static const char* const kBit[5] = {"BTG   ", "BSF   ", "BCF   ", "BTFSS ", "BTFSC "};
         return std::string(kBit[(word >> 12) - 7]) + " " + file18(word) + "." + std::to_string((word >> 9) & 7);
     }
-    case 0xC: return following ? twoWords(word, *following) : std::string();
+    case 0xC: return following ? twoWords(word, *following, form) : std::string();
     case 0xD: {
         int32_t offset = word & 0x7FF;
         if (offset & 0x400) offset -= 0x800;
@@ -144,7 +145,7 @@ std::string decode18(int32_t address, uint16_t word, std::optional<uint16_t> fol
             if (offset & 0x80) offset -= 0x100;
             return std::string(kBranch[high]) + relativeTarget(address, offset);
         }
-        if (high >= 0xC) return following ? twoWords(word, *following) : std::string();
+        if (high >= 0xC) return following ? twoWords(word, *following, form) : std::string();
         return "???";
     }
     default: return word == 0xFFFF ? "NOP(FFFF)" : "???";
@@ -157,9 +158,10 @@ bool IsPic18FirstOfTwoWords(uint16_t word) {
     return (word >> 12) == 0xC || (word >> 12 == 0xE && ((word >> 8) & 0xF) >= 0xC);
 }
 
-std::string DisassembleWord(char coreLetter, int32_t address, uint16_t word, std::optional<uint16_t> following) {
+std::string DisassembleWord(char coreLetter, int32_t address, uint16_t word, std::optional<uint16_t> following,
+                            LongTarget longTargetForm) {
     if (coreLetter == 'M') return decode14(word);
-    if (coreLetter == 'H') return decode18(address, word, following);
+    if (coreLetter == 'H') return decode18(address, word, following, longTargetForm);
     return {};
 }
 
