@@ -217,7 +217,7 @@ TEST_F(ZulcOutputFiles, GpdasmReadsEveryListedInstructionAsTheListedMnemonic)
 
 // --- the four listing formats ---------------------------------------------------------------------
 
-std::string golden(const std::string& name)
+std::string goldenListing(const std::string& name)
 {
     return readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/files/tests/golden/" + name);
 }
@@ -234,7 +234,7 @@ TEST_F(ZulcOutputFiles, ListingsOfTheFourFormatsMatchTheGoldenFiles)
         const std::string where = folder.path().string() + "/";
         for (size_t at; (at = listing.find(where)) != std::string::npos;)
             listing.replace(at, where.size(), "<folder>/");
-        EXPECT_EQ(listing, golden(format.golden)) << format.option << "\n" << listing;
+        EXPECT_EQ(listing, goldenListing(format.golden)) << format.option << "\n" << listing;
     }
 }
 
