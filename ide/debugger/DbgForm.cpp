@@ -14,6 +14,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -76,6 +78,7 @@ TDbgForm::TDbgForm(QWidget* parent) : DockForm(QStringLiteral("Debug"), parent) 
         panes_[i]->setAutoFillBackground(true);
         statusLayout->addWidget(panes_[i], i == 2 ? 1 : 0);
     }
+    pageControl_->tabBar()->installEventFilter(this);
     layout->addWidget(toolBar_);
     layout->addWidget(pageControl_, 1);
     layout->addWidget(status);
@@ -141,14 +144,78 @@ bool TDbgForm::IsPage(const TDebugDockForm* window) const {
 
 void TDbgForm::DockAsPage(TDebugDockForm* window, bool visible) {
     if (!IsPage(window)) {
-        if (auto* main = qobject_cast<QMainWindow*>(window->parentWidget())) main->removeDockWidget(window);
+        DockingLib* docking = dockingLib();
+        if (docking && docking->manages(window)) docking->Release(window);
+        else if (auto* main = qobject_cast<QMainWindow*>(window->parentWidget())) main->removeDockWidget(window);
         window->setFloating(false);
+        QWidget* caption = window->titleBarWidget();
         window->setTitleBarWidget(new QWidget(window));
+        delete caption;
         window->SetPageHost(this);
         pageControl_->addTab(window, window->windowTitle());
     }
     pageControl_->setTabVisible(pageControl_->indexOf(window), visible);
     FollowTabs();  // a page shows only as the current tab; shown otherwise it would lie over the current one
+}
+
+std::optional<QRect> TDbgForm::DockOverRect(const QList<QDockWidget*>& clients, QPoint) {
+    if (clients.size() != 1 || !dynamic_cast<TDebugDockForm*>(clients.first())) return std::nullopt;
+    return QRect(pageControl_->mapToGlobal(QPoint(0, 0)), pageControl_->size());
+}
+
+void TDbgForm::DockDropClient(QDockWidget* client) {
+    auto* window = dynamic_cast<TDebugDockForm*>(client);
+    if (!window) return;
+    DockAsPage(window, true);
+    pageControl_->setCurrentWidget(window);
+    FollowTabs();
+}
+
+bool TDbgForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != pageControl_->tabBar()) return DockForm::eventFilter(watched, event);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        // The tab bar makes the pressed tab current; the drag starts only once the mouse has moved.
+        if (mouse->button() == Qt::LeftButton) pageDrag_ = {true, mouse->globalPosition().toPoint(), nullptr};
+        return false;
+    case QEvent::MouseMove: {
+        const QPoint global = mouse->globalPosition().toPoint();
+        DockingLib* docking = dockingLib();
+        if (pageDrag_.window) {
+            if (docking) docking->DragMove(global);
+            return true;
+        }
+        if (!pageDrag_.pressed || !(mouse->buttons() & Qt::LeftButton) || !docking ||
+            (global - pageDrag_.pressGlobal).manhattanLength() <= QApplication::startDragDistance())
+            return false;
+        auto* window = dynamic_cast<TDebugDockForm*>(pageControl_->currentWidget());
+        if (!window) return false;
+        pageDrag_.window = window;
+        docking->BeginDrag(window, false, pageDrag_.pressGlobal);
+        docking->DragMove(global);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (pageDrag_.window && mouse->button() == Qt::LeftButton) {
+            EndPageDrag(mouse->globalPosition().toPoint());
+            return true;
+        }
+        pageDrag_ = {};
+        return false;
+    default: return false;
+    }
+}
+
+void TDbgForm::EndPageDrag(QPoint global) {
+    TDebugDockForm* window = pageDrag_.window;
+    pageDrag_ = {};
+    DockingLib* docking = dockingLib();
+    if (!docking || !docking->dragging()) return;
+    docking->EndDrag(global);
+    // Out of the pages the window is the docking library's, with its caption bar.
+    if (!IsPage(window)) docking->manage(window);
+    FollowTabs();
 }
 
 void TDbgForm::ShowPage(TDebugDockForm* window) {
@@ -230,6 +297,8 @@ void TDbgForm::LoadLayout(const IniFile& ini) {
                                             int(ini.readInteger(section, "Dock Host Tag", 0)), ini.readBool(section, "Visible", true));
         }
         if (!placed) DockAsPage(w, true);
+        // Placed out of the pages, the window is the docking library's, with its caption bar.
+        else if (docking && !IsPage(w)) docking->manage(w);
     }
     HideAllWindows();  // which windows show is the visibility's choice
 }

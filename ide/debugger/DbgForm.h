@@ -58,6 +58,10 @@ public:
     void ShowPage(TDebugDockForm* window);
     void DockAsPage(TDebugDockForm* window, bool visible);
     QMenu* windowsMenu() const { return windowsMenu_; }
+    // A debug window dragged onto this window comes back as a page (its bounds the page control's);
+    // any other window is not this window's to take and the drop zones place it.
+    std::optional<QRect> DockOverRect(const QList<QDockWidget*>& clients, QPoint global) override;
+    void DockDropClient(QDockWidget* client) override;
 
     // DebugHost
     void ShowState(const DebugStateView& view) override;
@@ -97,6 +101,15 @@ private:
     std::string iniPath_;
     QMenu* windowsMenu_ = nullptr;  // PopupMenuDebugWindows
     class DockingLib* dockingLib() const;
+    // Page drag: a left-button drag of a tab, once past the drag distance, drags the current page's
+    // window through the docking library; out of the pages it is a window of the library's own.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    struct PageDrag {
+        bool pressed = false;
+        QPoint pressGlobal;
+        TDebugDockForm* window = nullptr;  // while dragging
+    } pageDrag_;
+    void EndPageDrag(QPoint global);
     // Each page's widget follows its tab: only the current tab's page shows, and only when the tab shows.
     void FollowTabs();
 };

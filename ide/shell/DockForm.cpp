@@ -42,6 +42,15 @@ bool DockForm::HandleDockClient(QDockWidget* client, QPoint point, bool tabWindo
     return true;
 }
 
+std::optional<QRect> DockForm::DockOverRect(const QList<QDockWidget*>& clients, QPoint global) {
+    if (auto* inner = qobject_cast<DockForm*>(widget())) return inner->DockOverRect(clients, global);
+    return std::nullopt;
+}
+
+void DockForm::DockDropClient(QDockWidget* client) {
+    if (auto* inner = qobject_cast<DockForm*>(widget())) inner->DockDropClient(client);
+}
+
 bool DockForm::DenyTabDock(QDockWidget*) { return false; }
 
 bool DockForm::RestoreCustomLayout(int, int, int, int, int, bool) { return false; }

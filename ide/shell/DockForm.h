@@ -6,8 +6,10 @@
 // a window dropped onto it goes, and the subclass's answers: what closing
 // does (the base hides the window and closes its panel with the panel's last window), whether a
 // window may join the tab window this one shows in, whether it showed itself in a page control of its
-// own, and whether it restored a layout saved as "custom" (there a dock host tag of 500 stands for the
-// debugger's page control). The base forbids no tab docking and answers false to the last two.
+// own, whether it takes a dragged window its own way (the Debug window takes its debug windows as
+// pages), and whether it restored a layout saved as "custom" (there a dock host tag of 500 stands for the
+// debugger's page control). The base forbids no tab docking, passes dragged windows to the dockable
+// form it holds (if any) and answers false for a page control and a custom layout.
 #pragma once
 
 #include "DockDrop.h"
@@ -44,6 +46,12 @@ public:
     // a window outside the panels.
     bool HandleDockClient(QDockWidget* client, QPoint point, bool tabWindow = false);
     bool StandardDocking = false;
+    // A window that takes dragged windows its own way (the Debug window takes its debug windows as
+    // pages): the screen rectangle that a drop of the clients at the point would fill, or none when the
+    // drop zones decide. DockDropClient then places the client. The base passes both to the dockable
+    // form it holds, if any, and otherwise leaves the drop to the zones.
+    virtual std::optional<QRect> DockOverRect(const QList<QDockWidget*>& clients, QPoint global);
+    virtual void DockDropClient(QDockWidget* client);
 
     DockingLib* dockingLib() const { return dockingLib_; }
     void setDockingLib(DockingLib* docking) { dockingLib_ = docking; }

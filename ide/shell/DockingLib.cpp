@@ -139,6 +139,12 @@ void DockingLib::refreshCaptions() {
 }
 
 void DockingLib::manage(QDockWidget* window) {
+    if (windows_.contains(window)) {
+        QWidget* old = window->titleBarWidget();
+        window->setTitleBarWidget(new DockTitleBar(*window, [this, window] { return captionOf(window); }, this));
+        delete old;
+        return;
+    }
     windows_.append(window);
     connect(window, &QObject::destroyed, this, [this, window] { windows_.removeAll(window); });
     if (auto* form = qobject_cast<DockForm*>(window)) form->setDockingLib(this);
@@ -273,6 +279,14 @@ void DockingLib::SetPanelVisible(int tag, bool show, QDockWidget* window) {
 
 // Out of the main window it is docked in (this one or a host), out of any tab window.
 void DockingLib::undock(QDockWidget* window) { DockHostWindow::TakeOut(window); }
+
+void DockingLib::Release(QDockWidget* window) {
+    leavePanels({window});
+    undock(window);
+    window->setFloating(false);
+    window->setProperty(kTabHost, QVariant());
+    refreshCaptions();
+}
 
 bool DockingLib::DockInTabWindow(QDockWidget* target, const QList<QDockWidget*>& clients) {
     const QList<QDockWidget*> pages = tabGroup(target);
@@ -585,6 +599,8 @@ DockDropScene DockingLib::dropScene(QList<QDockWidget*>& targets) const {
             if (drag_->windows.contains(window) || !qobject_cast<DockForm*>(window) || (window->window() != &main_) != outside)
                 continue;
             if (!window->isVisible() || window->visibleRegion().isEmpty() || !window->window()->isVisible()) continue;
+            // A window held by a page control of its own is that control's, not a target of its own.
+            if (!qobject_cast<QMainWindow*>(window->parentWidget())) continue;
             targets << window;
             scene.windows.push_back({screenRect(window), tagOf(window) >= 0, tabHostOf(window) != nullptr});
         }
@@ -624,6 +640,13 @@ void DockingLib::DragMove(QPoint global) {
     if (!drag_) return;
     const DockDropScene scene = dropScene(drag_->targets);
     drag_->drop = FindDockDrop(scene, global, QRect(global - drag_->offset, drag_->size), drag_->tabWindow);
+    drag_->taken = false;
+    if (drag_->drop.kind == DockDrop::Kind::Window)
+        if (auto* form = qobject_cast<DockForm*>(drag_->targets[drag_->drop.window]))
+            if (const std::optional<QRect> rect = form->DockOverRect(drag_->windows, global)) {
+                drag_->drop.preview = *rect;
+                drag_->taken = true;
+            }
     showPreview(drag_->drop.preview);
 }
 
@@ -648,7 +671,8 @@ void DockingLib::EndDrag(QPoint global) {
     switch (drag.drop.kind) {
     case DockDrop::Kind::Window: {
         QDockWidget* target = drag.targets[drag.drop.window];
-        if (auto* form = qobject_cast<DockForm*>(target))
+        if (auto* form = qobject_cast<DockForm*>(target); form && drag.taken) form->DockDropClient(drag.windows.first());
+        else if (form)
             form->HandleDockClient(drag.windows.first(), global - target->mapToGlobal(QPoint(0, 0)), drag.tabWindow);
         break;
     }

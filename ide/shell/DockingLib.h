@@ -44,7 +44,12 @@ public:
     explicit DockingLib(QMainWindow& main);
 
     // Takes a dock window into the library's care: closing hides it, its panel remembers its size.
+    // A window already in its care gets its caption bar back (it comes out of a page control of its own).
     void manage(QDockWidget* window);
+    bool manages(const QDockWidget* window) const { return windows_.contains(const_cast<QDockWidget*>(window)); }
+    // The window leaves its place (panel, tab window, side-by-side window) for a page control of its own:
+    // a panel left empty keeps its size, a host window left empty goes.
+    void Release(QDockWidget* window);
 
     // Opens (at its remembered size) or closes the panel of `tag`; a panel with more than one visible
     // window stays open. With show and a window, the window is shown in it.
@@ -155,6 +160,7 @@ private:
         QSize size;
         QList<QDockWidget*> targets;
         DockDrop drop;
+        bool taken = false;  // the target window takes the drop its own way (DockForm::DockOverRect)
     };
     std::optional<Drag> drag_;
     struct TabPress {

@@ -4,6 +4,7 @@
 #include "DbgForm.h"
 #include "DebugDockForm.h"
 #include "DebugLayout.h"
+#include "DockTitleBar.h"
 #include "DockingLib.h"
 #include "IniFile.h"
 
@@ -11,12 +12,17 @@
 #include "WidgetGrabs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 using namespace zul;
 
@@ -86,6 +92,18 @@ struct Ide {
         return n;
     }
 };
+
+QRect ScreenRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+// A left-button drag from a point of `handle` to a point on the screen, in a few steps; `during` runs
+// while the button is still down over the end point.
+void Drag(QWidget* handle, QPoint from, QPoint toGlobal, const std::function<void()>& during = {}) {
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    const QPoint start = handle->mapToGlobal(from);
+    for (int step = 1; step <= 4; ++step) QTest::mouseMove(handle, handle->mapFromGlobal(start + (toGlobal - start) * step / 4));
+    if (during) during();
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(toGlobal));
+}
 
 class DebugLayoutTest : public ::testing::Test {
 protected:
@@ -225,6 +243,126 @@ TEST_F(DebugLayoutTest, ResetWindowsDocksEveryWindowBackAsAShownPage) {
     EXPECT_EQ(ide.VisibleCount(), 1);
     EXPECT_EQ(ide.pages()->currentWidget(), ide.windows[DebugController::Eval]);
     zul::testing::SaveGrab(ide.main, QStringLiteral("debug-windows-reset"));
+}
+
+TEST_F(DebugLayoutTest, ADraggedTabUndocksItsWindowAndTheWindowDocksBackAsAPage) {
+    Ide ide(iniPath);
+    ide.main.setCentralWidget(new QWidget(&ide.main));  // the editor area, left of the Debug window
+    ide.main.resizeDocks({ide.dock}, {360}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+    TDebugDockForm* ram = ide.windows[DebugController::Ram];
+    QTabBar* bar = ide.pages()->tabBar();
+    const QPoint ramTab = bar->tabRect(ide.pages()->indexOf(ram)).center();
+
+    // A click, and a press that moves no farther than the drag distance, only make the tab current.
+    const QPoint stackTab = bar->tabRect(ide.pages()->indexOf(ide.windows[DebugController::Stack])).center();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, stackTab);
+    EXPECT_EQ(ide.pages()->currentWidget(), ide.windows[DebugController::Stack]);
+    QTest::mousePress(bar, Qt::LeftButton, {}, ramTab);
+    QTest::mouseMove(bar, ramTab + QPoint(QApplication::startDragDistance() / 2, 0));
+    EXPECT_FALSE(ide.docking.dragging());
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, ramTab + QPoint(QApplication::startDragDistance() / 2, 0));
+    EXPECT_EQ(ide.pages()->currentWidget(), ram);
+    EXPECT_TRUE(ide.form->IsPage(ram));
+
+    // Dragged out over the empty middle of the main window: the window floats there on its own,
+    // with the docking library's caption bar; the Debug window shows the next page.
+    const QPoint middle = ScreenRect(ide.main.centralWidget()).center();
+    std::optional<QRect> preview;
+    Drag(bar, ramTab, middle, [&] { preview = ide.docking.dragPreview(); });
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(*preview, QRect(ram->geometry()));  // where it floats now
+    EXPECT_FALSE(ide.form->IsPage(ram));
+    EXPECT_EQ(ide.pages()->count(), DebugController::WindowCount - 1);
+    EXPECT_TRUE(ram->isFloating());
+    EXPECT_TRUE(ram->isVisible());
+    EXPECT_TRUE(ide.docking.manages(ram));
+    ASSERT_TRUE(qobject_cast<DockTitleBar*>(ram->titleBarWidget()));
+    EXPECT_TRUE(ide.form->IsDebugWindowVisible(DebugController::Ram));
+    ASSERT_TRUE(ide.pages()->currentWidget());
+    EXPECT_TRUE(ide.pages()->currentWidget()->isVisible());
+    QCoreApplication::processEvents();
+    zul::testing::SaveGrab(ide.main, QStringLiteral("debug-page-dragged-out"));
+    zul::testing::SaveGrab(*ram, QStringLiteral("debug-page-floating"));
+
+    // Its layout is the docking library's now (floating), and Reset Windows would bring it back.
+    IniFile ini;
+    ide.form->SaveLayout(ini);
+    EXPECT_EQ(ini.readString("TDebugFormRAM", "Dock Host"), "0");
+    {
+        // Read back by the next IDE: floating, with the docking library's caption bar.
+        Ide again(iniPath);
+        again.form->LoadLayout(ini);
+        TDebugDockForm* restored = again.windows[DebugController::Ram];
+        EXPECT_FALSE(again.form->IsPage(restored));
+        EXPECT_TRUE(restored->isFloating());
+        EXPECT_TRUE(again.docking.manages(restored));
+        EXPECT_TRUE(qobject_cast<DockTitleBar*>(restored->titleBarWidget()));
+        EXPECT_EQ(again.pages()->count(), DebugController::WindowCount - 1);
+    }
+
+    // Dragged by its caption bar onto the Debug window: the preview is the page control and the
+    // window is a page again, the current one.
+    auto* caption = qobject_cast<DockTitleBar*>(ram->titleBarWidget());
+    const QRect pageControl = ScreenRect(ide.pages());
+    Drag(caption, QPoint(20, caption->height() / 2), ScreenRect(ide.dock).center(), [&] { preview = ide.docking.dragPreview(); });
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(*preview, pageControl);
+    EXPECT_TRUE(ide.form->IsPage(ram));
+    EXPECT_EQ(ide.pages()->count(), DebugController::WindowCount);
+    EXPECT_EQ(ide.pages()->currentWidget(), ram);
+    EXPECT_FALSE(ram->isFloating());
+    EXPECT_TRUE(ram->isVisible());
+    EXPECT_FALSE(qobject_cast<DockTitleBar*>(ram->titleBarWidget()));
+    ide.form->SaveLayout(ini);
+    EXPECT_EQ(ini.readString("TDebugFormRAM", "Dock Host"), "custom");
+    EXPECT_EQ(ini.readInteger("TDebugFormRAM", "Dock Host Tag", 0), 500);
+    zul::testing::SaveGrab(ide.main, QStringLiteral("debug-page-docked-back"));
+
+    // Dragged out into the main window's bottom panel, then back onto the Debug window: the panel
+    // gives it up.
+    const QRect editor = ScreenRect(ide.main.centralWidget());
+    Drag(bar, bar->tabRect(ide.pages()->indexOf(ram)).center(), QPoint(editor.center().x(), editor.bottom() - 3),
+         [&] { preview = ide.docking.dragPreview(); });
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->bottom(), editor.bottom()) << preview->y() << "," << preview->height() << " " << editor.y() << "," << editor.height();
+    EXPECT_EQ(ide.docking.panelOf(ram), DockingLib::kBottom);
+    zul::testing::SaveGrab(ide.main, QStringLiteral("debug-page-in-bottom-panel"));
+    caption = qobject_cast<DockTitleBar*>(ram->titleBarWidget());
+    ASSERT_TRUE(caption);
+    Drag(caption, QPoint(caption->width() / 2, caption->height() / 2), ScreenRect(ide.pages()).center());
+    EXPECT_TRUE(ide.form->IsPage(ram));
+    EXPECT_EQ(ide.docking.panelOf(ram), -1);
+}
+
+TEST_F(DebugLayoutTest, TheDebugWindowTakesOnlyADebugWindowAsAPage) {
+    Ide ide(iniPath);
+    DockForm notes(QStringLiteral("Notes"), &ide.main);
+    notes.setWidget(new QWidget(&notes));
+    ide.main.addDockWidget(Qt::RightDockWidgetArea, &notes);
+    ide.docking.manage(&notes);
+    ide.docking.FloatAt({&notes}, QRect(ide.main.mapToGlobal(QPoint(40, 60)), QSize(200, 150)));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ide.form->DockOverRect({&notes}, ScreenRect(ide.pages()).center()));
+    // A whole tab window of debug windows is no page either.
+    EXPECT_FALSE(ide.form->DockOverRect({ide.windows[0], ide.windows[1]}, ScreenRect(ide.pages()).center()));
+    EXPECT_EQ(ide.form->DockOverRect({ide.windows[0]}, ScreenRect(ide.pages()).center()), ScreenRect(ide.pages()));
+
+    auto* caption = qobject_cast<DockTitleBar*>(notes.titleBarWidget());
+    ASSERT_TRUE(caption);
+    std::optional<QRect> preview;
+    Drag(caption, QPoint(20, caption->height() / 2), ScreenRect(ide.pages()).center(), [&] { preview = ide.docking.dragPreview(); });
+    ASSERT_TRUE(preview);
+    EXPECT_NE(*preview, ScreenRect(ide.pages()));
+    EXPECT_EQ(ide.pages()->indexOf(&notes), -1);
+    EXPECT_EQ(ide.pages()->count(), DebugController::WindowCount);
+    EXPECT_FALSE(ide.form->isAncestorOf(&notes));
+    // The drop zones placed it: at the centre, a tab window with the Debug window.
+    EXPECT_NE(ide.docking.tabHostTag(&notes), 0);
+    EXPECT_EQ(ide.docking.tabHostTag(&notes), ide.docking.tabHostTag(ide.dock));
+    ide.form->DockDropClient(&notes);
+    EXPECT_EQ(ide.pages()->indexOf(&notes), -1);
+    zul::testing::SaveGrab(ide.main, QStringLiteral("debug-page-refused"));
 }
 
 TEST(DebugVisibilitySection, RoundTripWithTheClassNamesAsKeys) {
