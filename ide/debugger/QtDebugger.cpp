@@ -27,6 +27,7 @@
 #include "InstallDirs.h"
 #include "MainWindow.h"
 #include "PartLookup.h"
+#include "PrintFileDialog.h"
 #include "RamLogic.h"
 #include "StackLogic.h"
 #include "QevNotebook.h"
@@ -324,7 +325,25 @@ void QtDebugger::WriteSnapshot() {
     action->setEnabled(false);
     ControllerSnapshotSource source(*controller_, *configure_, *form_,
                                     [this] { return form_->statusPane(2)->text().toStdString(); });
-    zul::WriteSnapshot(*snapshot_, source);
+    // "Printer": the composed file goes through the IDE's Print File dialog, as File > Print prints a
+    // file (to a PDF file when the machine has no printer).
+    MainWindow* main = editors_->main;
+    const SnapshotPrinter print = [this, main](const std::string& file, std::string& error) {
+        if (!main) return false;
+        const PrintEnvironment environment = main->printEnvironment();
+        PrintFileDialog dialog(environment, form_);
+        dialog.setTabSize(main->editorOptions().tabSize);
+        QString loadError;
+        if (!dialog.LoadFile(QString::fromStdString(file), &loadError)) {
+            error = loadError.toStdString();
+            return false;
+        }
+        dialog.setEditor(nullptr, QString());
+        if (environment.runDialog) environment.runDialog(dialog);
+        else dialog.exec();
+        return true;
+    };
+    zul::WriteSnapshot(*snapshot_, source, print);
     action->setEnabled(wasEnabled);
 }
 

@@ -331,7 +331,7 @@ private:
 
 }  // namespace
 
-bool WriteSnapshot(SnapshotDialogLogic& dialog, SnapshotSource& source) {
+bool WriteSnapshot(SnapshotDialogLogic& dialog, SnapshotSource& source, const SnapshotPrinter& print) {
     SnapshotOptions& o = dialog.options;
     SnapshotFile file;
     try {
@@ -345,8 +345,12 @@ bool WriteSnapshot(SnapshotDialogLogic& dialog, SnapshotSource& source) {
         file.Open(o.fileName, o.where == SnapshotOptions::AppendToFile && FileExists(o.fileName));
         Writer(dialog, source, file).Sections();
         file.Close();
-        if (o.where == SnapshotOptions::Printer) std::remove(o.fileName.c_str());
-        return true;
+        if (o.where != SnapshotOptions::Printer) return true;
+        std::string error = "No printer is available.";
+        const bool printed = print && print(o.fileName, error);
+        std::remove(o.fileName.c_str());
+        if (!printed) source.Inform("Error while doing the snapshot. " + error);
+        return printed;
     } catch (const std::exception& e) {
         if (file.open) file.Fail(e.what());
         else source.Inform(std::string("Error while doing the snapshot. ") + e.what());

@@ -10,6 +10,7 @@
 #include "DebugController.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,10 +132,16 @@ private:
     std::function<std::string()> statusText_;
 };
 
+// Prints a text file (the IDE's Print File dialog for that file); false with `error` set when the
+// file could not be printed. A print the user cancels is no error.
+using SnapshotPrinter = std::function<bool(const std::string& file, std::string& error)>;
+
 // WriteSnapshot: the file named by the options (the edit is changed for "Printer" and "Unique file"),
 // the checked sections in their order, the counters moved on. A failure while writing is written into
-// the file when it is open, else reported through the source's Inform. Returns true when every
-// section was written.
-bool WriteSnapshot(SnapshotDialogLogic& dialog, SnapshotSource& source);
+// the file when it is open, else reported through the source's Inform. For "Printer" the composed
+// file is handed to `print` once it is closed and deleted afterwards; a print that fails (or no
+// `print` at all) is reported through Inform ("Error while doing the snapshot. " + the reason).
+// Returns true when every section was written (and, for "Printer", printed).
+bool WriteSnapshot(SnapshotDialogLogic& dialog, SnapshotSource& source, const SnapshotPrinter& print = {});
 
 }  // namespace zul

@@ -1,7 +1,8 @@
 // The debugger front end in the IDE's real main window under the offscreen platform, over the
 // in-process fake driver and watch library: the current-line and breakpoint markers reach the source
 // editor, a double click in the editor's margin toggles a breakpoint during a session (and selects the
-// line outside one), and a download with verification errors shows the verification window.
+// line outside one), a download with verification errors shows the verification window, and a
+// snapshot to the printer is printed through the Print File dialog.
 #include "ConfigureLogic.h"
 #include "DbgForm.h"
 #include "DebugController.h"
@@ -9,12 +10,19 @@
 #include "DebugFormPeripherals.h"
 #include "FakeLibraries.h"
 #include "IniFile.h"
+#include "PrintFileDialog.h"
+#include "PrintTarget.h"
 #include "QtDebugger.h"
+#include "SnapshotDialog.h"
 #include "ShellTestSupport.h"
 #include "VerificationWindow.h"
 
 #include <algorithm>
 
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTimer>
@@ -224,4 +232,54 @@ TEST_F(ShellWiringTest, PeripheralsReadTheRamWindowsCopyAndTheBreakLogFollowsThe
             EXPECT_EQ(pages->widget(i)->isVisibleTo(form), i == pages->currentIndex()) << page.grab << " " << i;
         SaveGrab(*form, QString::fromLatin1(page.grab));
     }
+}
+
+// Debug > Snapshot with "Where" set to "Printer": the snapshot goes through the IDE's Print File
+// dialog (here to a PDF file, as on a machine whose printer writes PDF) and the composed file is gone
+// afterwards.
+TEST_F(ShellWiringTest, ASnapshotToThePrinterIsPrintedThroughThePrintFileDialog) {
+    MainWindow& w = openSource();
+    ASSERT_NE(form, nullptr);
+    const QString pdf = Q(folder / "snapshot.pdf");
+    w.printSetup().openPrinter = [pdf] { return PrintTarget::PdfFile(pdf, 100); };
+    QString printedTitle;
+    w.printSetup().runDialog = [&](QDialog& dialog) {
+        auto& print = static_cast<PrintFileDialog&>(dialog);
+        print.FormShow();
+        printedTitle = print.title();
+        EXPECT_TRUE(QFile::exists(Q(folder / "qev-debug-snapshot.txt"))) << "the file is printed before it goes";
+        print.btnOKClick();
+        return dialog.result();
+    };
+    debugger.StartSession();
+    ASSERT_EQ(debugger.controller()->State(), 3);
+
+    // The dialog: "Printer", "Configuration" checked, then "Now".
+    Tfqevdbgsnap* snap = w.findChild<Tfqevdbgsnap*>();
+    ASSERT_NE(snap, nullptr);
+    bool answered = false;
+    QTimer::singleShot(0, snap, [&] {
+        QRadioButton* printer = snap->whereButton(SnapshotOptions::Printer);
+        QTest::mouseClick(printer, Qt::LeftButton, {}, QPoint(6, printer->height() / 2));
+        EXPECT_TRUE(printer->isChecked());
+        if (!snap->check("config")->isChecked()) snap->check("config")->click();
+        answered = true;
+        QTest::mouseClick(snap->findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+    });
+    debugger.Snapshot();
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(printedTitle.contains(QStringLiteral("qev-debug-snapshot.txt"))) << printedTitle.toStdString();
+    EXPECT_FALSE(QFile::exists(Q(folder / "qev-debug-snapshot.txt")));
+    EXPECT_TRUE(form->action("ToolButtonSnapshot")->isEnabled());
+
+    // The PDF holds the snapshot's text.
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString pages = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(pages.contains(QRegularExpression(QStringLiteral("PC=0000, +W=00")))) << pages.toStdString();
+    EXPECT_TRUE(pages.contains(QRegularExpression(QStringLiteral("Debugger: TVK-USB +PIC18F452")))) << pages.toStdString();
+    QFile::remove(QStringLiteral(ZUL_TEST_BINARY_DIR "/snapshot-printed.pdf"));
+    QFile::copy(pdf, QStringLiteral(ZUL_TEST_BINARY_DIR "/snapshot-printed.pdf"));
 }

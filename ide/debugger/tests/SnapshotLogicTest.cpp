@@ -345,7 +345,49 @@ TEST_F(SnapshotWriterTest, UniqueFileTakesTheNextFreeNameAndKeepsItInTheEdit) {
     EXPECT_EQ(dialog.options.fileName, dir / "debuglog3.txt");
 }
 
-TEST_F(SnapshotWriterTest, PrinterComposesTheFixedFileAndDeletesIt) {
+TEST_F(SnapshotWriterTest, PrinterPrintsTheComposedFileBeforeDeletingItAndOnlyForThePrinter) {
+    struct Cwd {
+        std::string old = std::filesystem::current_path().string();
+        ~Cwd() { std::filesystem::current_path(old); }
+    } cwd;
+    std::filesystem::current_path(dir.path());
+    // What the print seam saw: the file it was given and that file's text at that moment.
+    std::vector<std::string> printed, texts;
+    const SnapshotPrinter print = [&](const std::string& file, std::string&) {
+        printed.push_back(file);
+        texts.push_back(fileExists(file) ? Masked(file) : std::string("(no file)"));
+        return true;
+    };
+    const std::string config = "\n\n   Configuration:\n   Debugger: ZUL ICD-U64    PIC18F452\n\n";
+    const struct {
+        int where;
+        size_t prints;
+    } cases[] = {{SnapshotOptions::Printer, 1},
+                 {SnapshotOptions::AppendToFile, 0},
+                 {SnapshotOptions::UniqueFile, 0},
+                 {SnapshotOptions::OverwriteFile, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        printed.clear();
+        texts.clear();
+        dialog.options = Only(&SnapshotOptions::config);
+        dialog.options.where = c.where;
+        dialog.options.fileName = "debuglog.txt";
+        ASSERT_TRUE(WriteSnapshot(dialog, source, print));
+        ASSERT_EQ(printed.size(), c.prints);
+        if (c.where == SnapshotOptions::Printer) {
+            EXPECT_EQ(dialog.options.fileName, "qev-debug-snapshot.txt");
+            EXPECT_EQ(printed[0], "qev-debug-snapshot.txt");
+            EXPECT_EQ(texts[0], config);  // the whole snapshot, closed, when it is printed
+            EXPECT_FALSE(fileExists(dir / "qev-debug-snapshot.txt"));
+        } else {
+            EXPECT_TRUE(fileExists(dir / dialog.options.fileName));
+        }
+    }
+    EXPECT_TRUE(source.infos.empty());
+}
+
+TEST_F(SnapshotWriterTest, APrintThatFailsIsReportedAndTheFileStillDeleted) {
     struct Cwd {
         std::string old = std::filesystem::current_path().string();
         ~Cwd() { std::filesystem::current_path(old); }
@@ -353,8 +395,17 @@ TEST_F(SnapshotWriterTest, PrinterComposesTheFixedFileAndDeletesIt) {
     std::filesystem::current_path(dir.path());
     dialog.options = Only(&SnapshotOptions::config);
     dialog.options.where = SnapshotOptions::Printer;
-    ASSERT_TRUE(WriteSnapshot(dialog, source));
-    EXPECT_EQ(dialog.options.fileName, "qev-debug-snapshot.txt");
+    EXPECT_FALSE(WriteSnapshot(dialog, source, [](const std::string&, std::string& error) {
+        error = "The printer is out of paper.";
+        return false;
+    }));
+    ASSERT_EQ(source.infos.size(), 1u);
+    EXPECT_EQ(source.infos[0], "Error while doing the snapshot. The printer is out of paper.");
+    EXPECT_FALSE(fileExists(dir / "qev-debug-snapshot.txt"));
+    // Without a way to print, the snapshot is not lost in silence either.
+    EXPECT_FALSE(WriteSnapshot(dialog, source));
+    ASSERT_EQ(source.infos.size(), 2u);
+    EXPECT_EQ(source.infos[1], "Error while doing the snapshot. No printer is available.");
     EXPECT_FALSE(fileExists(dir / "qev-debug-snapshot.txt"));
 }
 
