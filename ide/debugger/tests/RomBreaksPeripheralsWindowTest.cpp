@@ -26,7 +26,7 @@ using namespace zul;
 
 namespace {
 
-class Editors : public DebugEditors {
+class WindowEditors : public DebugEditors {
 public:
     std::string base, active;
     int caret = 0;
@@ -113,7 +113,7 @@ protected:
     zul::testing::TempFolder folder;
     std::string source, iniPath;
     std::vector<uint8_t> ram = std::vector<uint8_t>(4096, 0);
-    Editors editors;
+    WindowEditors editors;
     ConfigureLogic configure;
     TDbgForm form;
     std::unique_ptr<DebugController> controller;
