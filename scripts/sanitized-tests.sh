@@ -2,8 +2,7 @@
 # Runs the compiler's tests built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (scripts/sanitize-build.sh): every test but the runs in gpsim, which the sanitizers slow most and
 # which the normal build runs, and of the random programs a few (seeds 1-3, and one of the optimizer's
-# shapes). A sanitizer report fails the test it
-# happens in.
+# shapes). A sanitizer report fails the test it happens in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/sanitize-build.sh
