@@ -43,12 +43,9 @@ public:
 
 TEST(MemoryWindowsOnUnit, RamDataEeAndStackOfALiveSession) {
     zul::testing::TempFolder folder;
-    const std::string source = folder / "prog.c";
-    std::filesystem::copy_file(ZUL_SOURCE_DIR "/driver/tests/data/zulc-debug-18f452.c", source);
-    const std::string compile = std::string(ZUL_STAGE_DIR "/zulc/zulc +FH +DF \"") + source + "\" > \"" +
-                                (folder / "prog.out") + "\" 2>&1";
-    ASSERT_EQ(std::system(compile.c_str()), 0) << "zulc failed";
-    const std::string base = folder / "prog";
+    const std::string base = zul::testing::CompileForSession(folder, ZUL_SOURCE_DIR "/driver/tests/data/zulc-debug-18f452.c", "+DF");
+    ASSERT_FALSE(base.empty()) << "zulc failed";
+    const std::string source = base + ".c";
     drv::testing::UnitProcess unit({"--usb", folder / "unit.sock", "--part", "PIC18F452"});
     setenv("ZULICD_USB_EMULATOR", unit.path().c_str(), 1);
     const std::string library = folder / "zultvku.so";

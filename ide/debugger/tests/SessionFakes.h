@@ -9,6 +9,7 @@
 #include "TempFolder.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -80,6 +81,17 @@ public:
     }
     void ClearBreakMarkers() override { breaks.clear(); }
 };
+
+// Compiles a copy of `program` as <folder>/prog.c for the PIC18 with the debug-file option ("+DF" COFF,
+// "+DC" expanded COD): the path without extension, or empty when zulc failed.
+inline std::string CompileForSession(const TempFolder& folder, const std::string& program, const std::string& debugOption) {
+    const std::string source = folder / "prog.c";
+    std::filesystem::copy_file(program, source);
+    const std::string command = std::string(ZUL_STAGE_DIR "/zulc/zulc +FH ") + debugOption + " \"" + source + "\" > \"" +
+                                (folder / "prog.out") + "\" 2>&1";
+    if (std::system(command.c_str()) != 0) return {};
+    return folder / "prog";
+}
 
 // The seams of a session on the staged tree: its device database and watch library, the part a HEX
 // file's comment or a COFF file names, the part's record.

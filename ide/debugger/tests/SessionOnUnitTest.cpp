@@ -31,20 +31,11 @@ namespace {
 using Host = zul::testing::RecordingHost;
 using Editors = zul::testing::RecordingEditors;
 
-// Compiles the test program as <folder>/<name>.c with the given debug-file option.
-std::string Compile(const zul::testing::TempFolder& folder, const std::string& name, const char* debugOption) {
-    const std::string source = folder / (name + ".c");
-    std::filesystem::copy_file(ZUL_SOURCE_DIR "/driver/tests/data/zulc-debug-18f452.c", source);
-    const std::string command = std::string(ZUL_STAGE_DIR "/zulc/zulc +FH ") + debugOption + " \"" + source + "\" > \"" +
-                                (folder / (name + ".out")) + "\" 2>&1";
-    if (std::system(command.c_str()) != 0) return {};
-    return folder / name;
-}
-
 
 void Session(int debugChoice, const char* debugOption) {
     zul::testing::TempFolder folder;
-    const std::string base = Compile(folder, "prog", debugOption);
+    const std::string base =
+        zul::testing::CompileForSession(folder, ZUL_SOURCE_DIR "/driver/tests/data/zulc-debug-18f452.c", debugOption);
     ASSERT_FALSE(base.empty()) << "zulc failed";
     drv::testing::UnitProcess unit({"--usb", folder / "unit.sock", "--part", "PIC18F452"});
     setenv("ZULICD_USB_EMULATOR", unit.path().c_str(), 1);
