@@ -154,7 +154,10 @@ Outcome buildWithSdcc(const std::string& bin, const Program* program, const Core
     std::string command = "cd " + shellQuote(folder.path().string()) + " && PATH=" + shellQuote(bin) + ":\"$PATH\" sdcc -m" +
                           core.sdccPort + " -p" + core.sdccPart + " --no-warn-non-free -Wl-m";
     if (core.name == "18")
-        command += " --opt-code-size --fomit-frame-pointer --obanksel=9 --denable-peeps --optimize-cmp --optimize-df";
+        // crt0i: the default start-up (crt0iz) clears data memory up to 0xEFF, beyond the 18F452's RAM, and
+        // gpsim stops at the first write there; the images start with gpsim's zeroed RAM either way.
+        command += " --opt-code-size --fomit-frame-pointer --obanksel=9 --denable-peeps --optimize-cmp --optimize-df"
+                   " --use-crt=crt0i.o";
     command += " p.c >sdcc.out 2>&1";
     if (std::system(command.c_str()) != 0 || !fs::exists(folder.file("p.hex")))
         return {std::nullopt, "fail"};
