@@ -660,7 +660,8 @@ void RtosKernel::CompileRun(EXPR_RECORD& record)
     // Where T1CON's clock source is TMR1CS1:0 in bits 7:6, bit 7 would take the clock from the pin:
     // both stay 0 (the instruction clock), and RD16, where the core has it, moves to bit 1.
     if (timer_ == 1 && session_.part().Timer1Kind() == 2)
-        timer.selection = static_cast<uint8_t>((timer.selection & 0x7F) | (session_.part().CoreType() == 3 ? 0x02 : 0));
+        timer.selection = static_cast<uint8_t>((timer.selection & 0x7F) |
+                                               session_.target().partModel().Timer1Rd16WithTwoClockSourceBits());
     scheduled_ = true;
 
     const uint16_t status = BuiltinRegistersOf(session_).status;

@@ -474,7 +474,7 @@ void SetPwmDutyHandler(CompileSession& session, EXPR_RECORD& record, std::span<c
 {
     RequirePeripheralSequences(session, "SET_PWM_DUTY");
     uint16_t ccpcon = static_cast<uint16_t>(ccprl + BuiltinRegistersOf(session).ccpconFromCcprl);
-    if (session.part().CoreType() == 3) {
+    if (session.target().partModel().CcpRegistersOfThePart()) {
         const size_t unit = ccpUnit(ccpcon);
         const std::string name = "CCP" + std::to_string(unit + 1);
         ccpcon = required(session, partTimers(session).ccpcon.at(unit), "SET_PWM_DUTY", name.c_str());

@@ -29,6 +29,9 @@ public:
     uint16_t RegisterAddress(PartRegister which, const DEVICE_RECORD& record) const override;
     uint16_t BankAddressOffset(const DEVICE_RECORD& record, int bank) const override;
     const BuiltinRegisters* builtinRegisters() const override;
+    bool CcpRegistersOfThePart() const override { return false; }
+    // T1CON has no RD16: TMR1H and TMR1L are read and written a byte at a time.
+    uint8_t Timer1Rd16WithTwoClockSourceBits() const override { return 0; }
 };
 
 }  // namespace zul::compiler
