@@ -45,6 +45,8 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
+#include <vector>
 
 namespace zul::compiler::test {
 
@@ -192,6 +194,38 @@ TEST_P(ProgramCorpus, RunsRightAtEachLevelAndGputilsReadsItsFiles)
         if (const std::optional<std::string> compiled = compile(program, levels[codAt], "+DF", folder))
             expectCoffDescribesTheProgram(*compiled, program.compilerFamily);
     }
+}
+
+// A parts line's run rewrites only the part of the first #device line that names one, keeping the
+// line's options; a program of a parts line without such a line is refused.
+TEST(CorpusParts, EachPartReplacesThePartOfTheDeviceLine)
+{
+    const std::string text = "// parts PIC18F452 PIC16F877A\n#device ADC=10\n#device PIC18F452 *=16\nint a;\n";
+    EXPECT_EQ(partsOfProgramText(text), (std::vector<std::string>{"PIC18F452", "PIC16F877A"}));
+    EXPECT_EQ(withDevicePart(text, "PIC16F877A"),
+              "// parts PIC18F452 PIC16F877A\n#device ADC=10\n#device PIC16F877A *=16\nint a;\n");
+    EXPECT_EQ(withDevicePart(text, ""), text);
+    EXPECT_EQ(partOfProgramText(withDevicePart(text, "PIC16F877A")), "PIC16F877A");
+    EXPECT_THROW(withDevicePart("// parts PIC16F877A\n#device ADC=10\nint a;\n", "PIC16F877A"), std::runtime_error);
+    EXPECT_TRUE(partsOfProgramText("#device PIC18F452\n// partsPIC16F877A\n").empty());
+}
+
+// Every part a program's parts line names is one run of the corpus, named after it.
+TEST(CorpusParts, CorpusHasOneRunForEachPartOfAPartsLine)
+{
+    std::map<std::string, std::vector<std::string>> runsOf;
+    for (const CorpusRun& run : corpusRuns()) {
+        runsOf[run.path.string()].push_back(run.part);
+        if (!run.part.empty()) {
+            EXPECT_EQ(corpusRunName(run), run.path.stem().string() + "_" + run.part);
+            EXPECT_EQ(partOfProgramText(corpusRunText(run)), run.part);
+        }
+    }
+    for (const auto& [path, parts] : runsOf) {
+        const std::vector<std::string> listed = partsOfProgramText(readFile(path));
+        EXPECT_EQ(parts, listed.empty() ? std::vector<std::string>{""} : listed) << path;
+    }
+    EXPECT_EQ(corpusRuns("+FM").size() + corpusRuns("+FH").size() + corpusRuns("+FB").size(), corpusRuns().size());
 }
 
 std::string testName(const ::testing::TestParamInfo<CorpusRun>& info)
