@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <type_traits>
 #include <string>
 #include <utility>
@@ -99,5 +100,11 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info)
     else
         return info.param.name;
 }
+
+// How a failing test names its case.
+inline void PrintTo(const HexFormsCase& c, std::ostream* out) { *out << c.name; }
+inline void PrintTo(const ListingCase& c, std::ostream* out) { *out << c.name; }
+inline void PrintTo(const RegisterNamesCase& c, std::ostream* out) { *out << c.part; }
+inline void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
 
 }  // namespace zul::compiler::test

@@ -2,12 +2,12 @@
 //
 // One HEX image holds the words 0x000..0xFFF at word addresses 0x1000..0x1FFF (at 0x400..0x403
 // and 0xFFF gpdasm prints the ID and configuration words of the 12F509 as data). gpdasm runs once;
-// then our listing and our encoder must agree with it word for word (OneWordCoreAgreement.h): this
+// then our listing and our encoder must agree with it word for word (OneWordCoreChecks.h): this
 // file gives the core's oracle and the differences measured between the two, with their reasons.
 #include "pic12/isa/Pic12InstructionSet.h"
 
 #include "IsaChecks.h"
-#include "OneWordCoreAgreement.h"
+#include "OneWordCoreChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ const testing::OneWordCoreOracle kCore{kIsa, "p12f509", 0x1000, 0x1000, 0x1000, 
 
 INSTANTIATE_TEST_SUITE_P(Pic12, OneWordCoreAgreement,
                          ::testing::Values(testing::OneWordCoreAgreementCase{"p12f509", &kCore, 4000}),
-                         testing::agreementCaseName);
+                         testing::coreCaseName<testing::OneWordCoreAgreementCase>);
 
 }  // namespace
 }  // namespace zul::pic12

@@ -3,12 +3,12 @@
 // Two HEX images of 8,192 words each hold the words 0x0000..0x1FFF and 0x2000..0x3FFF at word
 // addresses 0..0x1FFF (gpdasm prints 0x2000..0x2003 and 0x2007, the ID and configuration words, as
 // data). gpdasm runs once per image; then our listing and our encoder must agree with it word for
-// word (OneWordCoreAgreement.h): this file gives the core's oracle and the differences measured
+// word (OneWordCoreChecks.h): this file gives the core's oracle and the differences measured
 // between the two, with their reasons.
 #include "pic14/isa/Pic14InstructionSet.h"
 
 #include "IsaChecks.h"
-#include "OneWordCoreAgreement.h"
+#include "OneWordCoreChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ const testing::OneWordCoreOracle kCore{kIsa, "p16f877a", 0x4000, 0x2000, 0, 4, t
 
 INSTANTIATE_TEST_SUITE_P(Pic14, OneWordCoreAgreement,
                          ::testing::Values(testing::OneWordCoreAgreementCase{"p16f877a", &kCore, 15000}),
-                         testing::agreementCaseName);
+                         testing::coreCaseName<testing::OneWordCoreAgreementCase>);
 
 }  // namespace
 }  // namespace zul::pic14
