@@ -45,10 +45,10 @@ const testing::EncodingCase kCases[] = {
     {53, 0x123, 0, 0xFFF, nullptr},              // empty slot: the erased word, no instruction
 };
 
-const Pic12InstructionSet kIsa;
+const Pic12InstructionSet kEncodingIsa;
 
 INSTANTIATE_TEST_SUITE_P(Pic12, OneWordCoreEncoding,
-                         ::testing::Values(testing::OneWordCoreEncodingCase{"p12f509", kCases, GetCodeWord, 54, &kIsa, "p12f509",
+                         ::testing::Values(testing::OneWordCoreEncodingCase{"p12f509", kCases, GetCodeWord, 54, &kEncodingIsa, "p12f509",
                                                                             "  list p=12f509"}),
                          testing::coreCaseName<testing::OneWordCoreEncodingCase>);
 

@@ -48,10 +48,10 @@ const testing::EncodingCase kCases[] = {
     {57, 0x1234, 0, 0x3FFF, nullptr},            // empty slot
 };
 
-const Pic14InstructionSet kIsa;
+const Pic14InstructionSet kEncodingIsa;
 
 INSTANTIATE_TEST_SUITE_P(Pic14, OneWordCoreEncoding,
-                         ::testing::Values(testing::OneWordCoreEncodingCase{"p16f877a", kCases, GetCodeWord, 58, &kIsa, "p16f877a",
+                         ::testing::Values(testing::OneWordCoreEncodingCase{"p16f877a", kCases, GetCodeWord, 58, &kEncodingIsa, "p16f877a",
                                                                             "  list p=16f877a\n  errorlevel -224, -302"}),
                          testing::coreCaseName<testing::OneWordCoreEncodingCase>);
 

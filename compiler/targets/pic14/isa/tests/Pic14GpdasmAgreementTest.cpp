@@ -40,11 +40,11 @@ const KnownDifference kKnownDifferences[] = {
 // gpdasm shows TRIS with its 7-bit file field: TRIS 6 is "tris 0x66".
 std::string trisOperand(unsigned digit) { return testing::hexNumber(0x60 + digit, 2); }
 
-const Pic14InstructionSet kIsa;
-const testing::OneWordCoreOracle kCore{kIsa, "p16f877a", 0x4000, 0x2000, 0, 4, trisOperand, kKnownDifferences};
+const Pic14InstructionSet kAgreementIsa;
+const testing::OneWordCoreOracle kAgreementOracle{kAgreementIsa, "p16f877a", 0x4000, 0x2000, 0, 4, trisOperand, kKnownDifferences};
 
 INSTANTIATE_TEST_SUITE_P(Pic14, OneWordCoreAgreement,
-                         ::testing::Values(testing::OneWordCoreAgreementCase{"p16f877a", &kCore, 15000}),
+                         ::testing::Values(testing::OneWordCoreAgreementCase{"p16f877a", &kAgreementOracle, 15000}),
                          testing::coreCaseName<testing::OneWordCoreAgreementCase>);
 
 }  // namespace
