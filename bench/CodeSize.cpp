@@ -211,11 +211,13 @@ std::vector<Program> kernels(const std::vector<std::string>& chosenCores)
 std::vector<Program> corpus(const std::vector<std::string>& chosenCores)
 {
     std::vector<Program> list;
-    for (const fs::path& file : corpusPrograms()) {
-        const Core* core = coreOfFamily(compilerFamilyOfProgram(file));
+    // A program of a "// parts" line is one row a part, its name ending in "_PART".
+    for (const CorpusRun& run : corpusRuns()) {
+        const std::string text = corpusRunText(run);
+        const Core* core = coreOfFamily(compilerFamilyOfPart(partOfProgramText(text)));
         if (core == nullptr || std::find(chosenCores.begin(), chosenCores.end(), core->name) == chosenCores.end())
             continue;
-        list.push_back({file.stem().string(), core, readFile(file.string()), file.parent_path(), false});
+        list.push_back({corpusRunName(run), core, text, run.path.parent_path(), false});
     }
     return list;
 }
@@ -341,7 +343,7 @@ int main(int argc, char** argv)
             const bool sdccShown = kernelPart && sdccEmptyWords.count(core.name) != 0;
             std::printf("%s, core %s-bit (%s), words beyond an empty program\n", kernelPart ? "kernels" : "corpus",
                         core.name == "18" ? "16" : core.name.c_str(), core.device.c_str());
-            std::printf("%-44s", "program");
+            std::printf("%-48s", "program");
             for (unsigned level : levels)
                 std::printf("%8s", ("O" + std::to_string(level)).c_str());
             if (kernelPart)
@@ -351,7 +353,7 @@ int main(int argc, char** argv)
             long sdccTotal = 0;
             std::map<unsigned, long> totalWhereSdcc;
             for (size_t p : rows) {
-                std::printf("%-44s", programs[p].name.c_str());
+                std::printf("%-48s", programs[p].name.c_str());
                 const auto sdccIt = outcomes.find({p, sdccColumn});
                 const bool sdccGood = sdccIt != outcomes.end() && sdccIt->second.words;
                 for (unsigned level : levels) {
@@ -371,14 +373,14 @@ int main(int argc, char** argv)
                     sdccTotal += *sdccIt->second.words;
                 std::printf("\n");
             }
-            std::printf("%-44s", "total");
+            std::printf("%-48s", "total");
             for (unsigned level : levels)
                 std::printf("%8ld", total[level]);
             if (sdccShown)
                 std::printf("%8ld", sdccTotal);
             std::printf("\n");
             if (sdccShown && sdccTotal > 0) {
-                std::printf("%-44s", "x SDCC (programs SDCC built right)");
+                std::printf("%-48s", "x SDCC (programs SDCC built right)");
                 for (unsigned level : levels)
                     std::printf("%8.2f", static_cast<double>(totalWhereSdcc[level]) / static_cast<double>(sdccTotal));
                 std::printf("\n");

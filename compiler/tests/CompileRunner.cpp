@@ -278,12 +278,21 @@ std::string partOfSourceLine(const std::string& line)
     return "";
 }
 
-std::string partOfProgram(const std::filesystem::path& path)
+std::string partOfProgramText(const std::string& text)
 {
-    for (const std::string& line : readLines(path.string()))
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (std::string part = partOfSourceLine(line); !part.empty())
             return part;
+    }
     return "PIC18F452";
+}
+
+std::string partOfProgram(const std::filesystem::path& path)
+{
+    return partOfProgramText(readFile(path.string()));
 }
 
 std::string compilerFamilyOfProgram(const std::filesystem::path& path)
@@ -291,14 +300,86 @@ std::string compilerFamilyOfProgram(const std::filesystem::path& path)
     return compilerFamilyOfPart(partOfProgram(path));
 }
 
-std::vector<std::filesystem::path> corpusPrograms(const std::string& compilerFamily)
+std::vector<std::string> partsOfProgramText(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("// parts ", 0) == 0) {
+            std::istringstream words(line.substr(9));
+            for (std::string part; words >> part;)
+                parts.push_back(part);
+        }
+    return parts;
+}
+
+std::string withDevicePart(const std::string& text, const std::string& part)
+{
+    std::string out;
+    bool replaced = false;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!replaced && line.rfind("#device ", 0) == 0) {
+            const std::string named = partOfSourceLine(line);
+            if (!named.empty()) {
+                if (!part.empty()) {
+                    const size_t at = line.find(named, 8);
+                    line.replace(at, named.size(), part);
+                }
+                replaced = true;
+            }
+        }
+        out += line;
+        if (!lines.eof())
+            out += '\n';
+    }
+    if (!replaced)
+        throw std::runtime_error("a program of a parts line has no #device line naming a part");
+    return out;
+}
+
+std::string corpusRunText(const CorpusRun& run)
+{
+    const std::string text = readFile(run.path.string());
+    return run.part.empty() ? text : withDevicePart(text, run.part);
+}
+
+std::string corpusRunName(const CorpusRun& run)
+{
+    const std::string stem = run.path.stem().string();
+    return run.part.empty() ? stem : stem + "_" + run.part;
+}
+
+std::vector<CorpusRun> corpusRuns(const std::string& compilerFamily)
 {
     std::vector<std::filesystem::path> files;
     const std::filesystem::path folder = std::filesystem::path(ZUL_SOURCE_DIR) / "compiler/tests/programs";
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().extension() == ".c" && (compilerFamily.empty() || compilerFamilyOfProgram(entry.path()) == compilerFamily))
+        if (entry.path().extension() == ".c")
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
+    std::vector<CorpusRun> runs;
+    for (const std::filesystem::path& file : files) {
+        const std::string text = readFile(file.string());
+        std::vector<std::string> parts = partsOfProgramText(text);
+        if (parts.empty()) {
+            if (compilerFamily.empty() || compilerFamilyOfPart(partOfProgramText(text)) == compilerFamily)
+                runs.push_back({file, ""});
+            continue;
+        }
+        for (const std::string& part : parts)
+            if (compilerFamily.empty() || compilerFamilyOfPart(part) == compilerFamily)
+                runs.push_back({file, part});
+    }
+    return runs;
+}
+
+std::vector<std::filesystem::path> corpusPrograms(const std::string& compilerFamily)
+{
+    std::vector<std::filesystem::path> files;
+    for (const CorpusRun& run : corpusRuns(compilerFamily))
+        if (files.empty() || files.back() != run.path)
+            files.push_back(run.path);
     return files;
 }
 

@@ -133,16 +133,36 @@ std::string shellQuote(const std::string& text);
 // it prints goes to `transcript`. Returns its wait status (0 when it succeeded), -1 when it could not start.
 int runZulc(const std::string& source, const std::vector<std::string>& options, const std::string& transcript,
             const std::string& family = "+FH");
-// The C programs of the program corpus (compiler/tests/programs/*.c), sorted by name.
-// The program corpus; with a compiler option ("+FH", "+FM"), only the programs whose #device part
-// that compiler builds.
+// The C programs of the program corpus (compiler/tests/programs/*.c), sorted by name; with a
+// compiler option ("+FH", "+FM"), only the programs that compiler builds for at least one of their
+// parts.
 std::vector<std::filesystem::path> corpusPrograms(const std::string& compilerFamily = "");
+// One build of a corpus program. A program that carries a "// parts PART..." line (the same code
+// on several parts) is built once for each part it names, its #device line then naming that part;
+// `part` is empty for a program without that line, built for its own #device part.
+struct CorpusRun {
+    std::filesystem::path path;
+    std::string part;
+};
+// The builds of the corpus: every program, a program of a parts line once per part in the line's
+// order; with a compiler option, only the builds for that compiler.
+std::vector<CorpusRun> corpusRuns(const std::string& compilerFamily = "");
+// The parts a program's "// parts" line names (none without the line).
+std::vector<std::string> partsOfProgramText(const std::string& text);
+// The program's text with the part of its #device line replaced by `part` (the text as it stands
+// for an empty part); throws std::runtime_error when the program has no #device line naming a part.
+std::string withDevicePart(const std::string& text, const std::string& part);
+// The text a run compiles, and its name: the program's file name without ".c", then "_" and the
+// part for a run of a parts line ("arith_loops_int16_PIC16F877A").
+std::string corpusRunText(const CorpusRun& run);
+std::string corpusRunName(const CorpusRun& run);
 // The zulc option of the compiler that builds a part named as in #device ("PIC18F452" "+FH", the
 // 12-bit parts "+FB", the 14-bit and other parts "+FM").
 std::string compilerFamilyOfPart(const std::string& part);
 // The part of a C program as its #device or its part header names it ("PIC16F877A"; "PIC18F452"
 // without either), and the zulc option of the compiler that builds it.
 std::string partOfProgram(const std::filesystem::path& path);
+std::string partOfProgramText(const std::string& text);
 std::string compilerFamilyOfProgram(const std::filesystem::path& path);
 // The first address of every name in a symbol file's first section ("HHH name", "HHH-HHH name" for a
 // variable of several bytes, "HHH.B name" for a bit).

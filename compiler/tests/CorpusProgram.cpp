@@ -135,9 +135,15 @@ CorpusProgram parseCorpusProgram(const std::string& text)
 
 CorpusProgram readCorpusProgram(const fs::path& path)
 {
-    std::ifstream in(path);
-    CorpusProgram program = parseProgramLines(in);
-    program.path = path;
+    return readCorpusProgram(CorpusRun{path, ""});
+}
+
+CorpusProgram readCorpusProgram(const CorpusRun& run)
+{
+    const std::string text = corpusRunText(run);
+    CorpusProgram program = parseCorpusProgram(text);
+    program.path = run.path;
+    program.text = text;
     return program;
 }
 

@@ -4,6 +4,7 @@
 // expectations, levels, options, cycles and UART text; the expectations the run does not meet.
 #pragma once
 
+#include "CompileRunner.h"
 #include "Gpsim.h"
 
 #include <cstdint>
@@ -25,6 +26,7 @@ struct Expectation {
 
 struct CorpusProgram {
     std::filesystem::path path;
+    std::string text;  // the source as compiled (a run of a parts line: its #device naming the run's part)
     std::vector<Expectation> expectations;
     std::vector<std::string> levels;  // zulc's +Y words; one empty word: zulc's default
     std::vector<std::string> options;
@@ -46,6 +48,7 @@ zul::testing::SimOptions simOptionsOf(const CorpusProgram& program);
 // The "// ..." lines of the text; throws std::runtime_error on a malformed expect line.
 CorpusProgram parseCorpusProgram(const std::string& text);
 CorpusProgram readCorpusProgram(const std::filesystem::path& path);
+CorpusProgram readCorpusProgram(const CorpusRun& run);
 
 // One line per expectation the run does not meet ("LINE: got VALUE"), or whose name the symbol
 // file lacks.

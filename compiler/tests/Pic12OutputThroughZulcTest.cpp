@@ -3,43 +3,24 @@
 // the instructions gpdasm reads on parts of one, two and four pages, and the layout's edge cases
 // (page 0's calibration store and main's vector, the last word kept for the calibration under
 // INTRC and INTRC_IO, vectors into other pages, tables out of the reach of a computed jump) show in
-// the HEX image; the symbolic listing names each part's own registers.
+// the HEX image; the symbolic listing names each part's own registers. The checks the 14-bit core
+// shares are written once (WordCoreOutput.h): this file gives them the 12-bit cases.
 #include "CompileRunner.h"
-#include "GpasmHexForms.h"
-
-#include "Gputils.h"
-#include "ToolRun.h"
+#include "WordCoreOutput.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <regex>
 #include <sstream>
 
 namespace zul::compiler::test {
 namespace {
 
-class Pic12Output : public ::testing::Test {
+class Pic12Output : public ZulcCoreTest {
 protected:
-    // Compiles the program with zulc +FB; the base path of its output files. Expects success.
-    std::string compile(const std::string& source, std::vector<std::string> options = {})
-    {
-        int status = 0;
-        const std::string base = tryCompile(source, options, status);
-        EXPECT_EQ(status, 0) << readFile(folder.file("zulc.out")) << readFile(folder.file("prog.err"));
-        return base;
-    }
-    std::string tryCompile(const std::string& source, std::vector<std::string> options, int& status)
-    {
-        const std::string path = folder.write("prog.c", source);
-        options.insert(options.begin(), "-D");
-        status = runZulc(path, options, folder.file("zulc.out"), "+FB");
-        return folder.file("prog");
-    }
-    TempFolder folder;
+    Pic12Output() : ZulcCoreTest("+FB") {}
 };
 
-const char* const kSmallProgram = R"(#device PIC12F509
+const char* const kPic12SmallProgram = R"(#device PIC12F509
 #fuses XT,NOWDT,NOMCLR
 #id 0x1234
 int a, b;
@@ -55,24 +36,11 @@ void main() {
 }
 )";
 
-TEST_F(Pic12Output, HexFormsHoldWhatGpasmWritesForTheSameWords)
-{
-    const std::string base = compile(kSmallProgram, {"+O8"});
-    const std::string inhx8 = folder.write("ours8.hex", readFile(base + ".hex"));
-    compile(kSmallProgram, {"+OW"});
-    const std::string inhx16 = folder.write("ours16.hex", readFile(base + ".hex"));
-
-    const HexText bytes8 = readHex(inhx8, false);
-    const HexText words16 = readHex(inhx16, true);
-    EXPECT_FALSE(bytes8.extendedAddress);
-    EXPECT_EQ(bytes8.bytes, words16.bytes);
-    // Execution starts at the last word: GOTO 0 without INTRC.
-    EXPECT_EQ(wordAt(bytes8, 0x3FF), 0x0A00);
-
-    ASSERT_EQ(wordAt(bytes8, 0x400), 1);
-    EXPECT_EQ(wordAt(bytes8, 0x403), 4);
-    ExpectHexFormsAsGpasmWrites(folder, inhx8, inhx16, "p12f509", 0x400, 0xFFF, "0x1234");
-}
+// Configuration at word 0xFFF; execution starts at the last word: GOTO 0 without INTRC.
+INSTANTIATE_TEST_SUITE_P(Pic12, HexForms,
+                         ::testing::Values(HexFormsCase{"PIC12F509", "+FB", "p12f509", kPic12SmallProgram, 0x400, 0xFFF,
+                                                        {{0x3FF, 0x0A00}}}),
+                         caseName<HexFormsCase>);
 
 // Functions bound to pages 1, 2 and 3 of a four-page part, each called twice from main: their
 // vectors in page 0 set both page bits, and both are set back after each call.
@@ -85,133 +53,84 @@ std::string fourPageProgram(const std::string& part)
            "void main() { a = f1(1); a = f1(a); b = f2(a); b = f2(b); c = f3(b); c = f3(c); while (1) ; }\n";
 }
 
-TEST_F(Pic12Output, ListingShowsTheInstructionsGpdasmReads)
-{
-    struct Case {
-        std::string part;
-        std::string source;
-    } const cases[] = {
-        {"p12f509", kSmallProgram},
-        {"p16f57", fourPageProgram("PIC16F57")},
-        {"p16f59", fourPageProgram("PIC16F59")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.part);
-        const std::string base = compile(c.source);
-        const std::map<uint32_t, std::string> gpdasm = zul::testing::gpdasmMnemonics(base + ".hex", c.part);
-        const std::regex codeLine("^([0-9A-F]{4}):  (\\S+).*$");
-        unsigned checked = 0;
-        for (const std::string& line : readLines(base + ".lst")) {
-            std::smatch m;
-            if (!std::regex_match(line, m, codeLine))
-                continue;
-            const uint32_t address = std::stoul(m[1].str(), nullptr, 16);
-            ASSERT_TRUE(gpdasm.count(address)) << line;
-            EXPECT_EQ(m[2].str(), gpdasm.at(address)) << line;
-            ++checked;
-        }
-        EXPECT_GT(checked, 20u);
-    }
-}
+// Parts of one, two and four pages.
+INSTANTIATE_TEST_SUITE_P(Pic12, Listing,
+                         ::testing::Values(ListingCase{"PIC12F509", "+FB", "p12f509", kPic12SmallProgram, 20},
+                                           ListingCase{"PIC16F57", "+FB", "p16f57", fourPageProgram("PIC16F57"), 20},
+                                           ListingCase{"PIC16F59", "+FB", "p16f59", fourPageProgram("PIC16F59"), 20}),
+                         caseName<ListingCase>);
 
 // The symbolic listing names the registers of the part compiled for, as gputils' header of that part
 // does: 0x05 is OSCCAL on the 12F509, 10F200 and 16F505 and PORTA on the 16F57, 0x06 GPIO on the
 // 12F509 and 10F200 and PORTB on the others, 0x07 PORTC on the 16F57 and 16F505; an address the
 // part has no register at keeps its number.
-TEST_F(Pic12Output, SymbolicListingNamesThePartsOwnRegisters)
+RegisterNamesCase pic12Registers(const char* part, const std::string& writes, std::vector<const char*> present,
+                                 std::vector<const char*> absent)
 {
-    struct Case {
-        const char* part;
-        const char* writes;  // the registers the program writes
-        std::vector<const char*> present;
-        std::vector<const char*> absent;
-    } const cases[] = {
-        {"12F509", "#byte R06 = 0x06\nvoid main() {\n   R06 = 2;\n   output_high(PIN_B1);\n",
-         {"MOVWF  OSCCAL", "CLRF   FSR", "MOVWF  GPIO", "BSF    GPIO.1", "MOVF   STATUS,W"}, {"PORTA", "PORTB", "PORTC"}},
-        {"16F57", "#byte R05 = 0x05\n#byte R06 = 0x06\n#byte R07 = 0x07\nvoid main() {\n   R05 = 1;\n   R06 = 2;\n   R07 = 3;\n",
-         {"MOVWF  PORTA", "MOVWF  PORTB", "MOVWF  PORTC", "CLRF   FSR"}, {"GPIO", "OSCCAL"}},
-        {"10F200", "#byte R06 = 0x06\n#byte R07 = 0x07\nvoid main() {\n   R06 = 2;\n   R07 = 3;\n",
-         {"MOVWF  OSCCAL", "MOVWF  GPIO", "MOVWF  07"}, {"PORTA", "PORTB", "PORTC"}},
-        {"16F505", "#byte R06 = 0x06\n#byte R07 = 0x07\nvoid main() {\n   R06 = 2;\n   R07 = 3;\n",
-         {"MOVWF  OSCCAL", "MOVWF  PORTB", "MOVWF  PORTC"}, {"PORTA", "GPIO"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.part);
-        compile(std::string("#include <") + c.part + ".h>\nint a;\n" + c.writes +
-                    "   a = restart_cause();\n   while (1) ;\n}\n",
-                {"+LY"});
-        const std::string listing = readFile(folder.file("prog.lst"));
-        for (const char* text : c.present)
-            EXPECT_NE(listing.find(text), std::string::npos) << text << "\n" << listing;
-        for (const char* text : c.absent)
-            EXPECT_EQ(listing.find(text), std::string::npos) << text << "\n" << listing;
-    }
+    return {part, "+FB", std::string("#include <") + part + ".h>\nint a;\n" + writes + "   a = restart_cause();\n   while (1) ;\n}\n",
+            std::move(present), std::move(absent)};
 }
 
-// Words of the image read from the HEX file.
-struct LayoutCase {
-    const char* name;
-    std::string source;
-    std::vector<std::pair<uint32_t, uint16_t>> words;  // word address, word (0xFFFF: not written)
-    std::vector<uint16_t> sequence;                    // words that follow each other somewhere
-};
-
-class Pic12Layout : public Pic12Output, public ::testing::WithParamInterface<LayoutCase> {};
-
-TEST_P(Pic12Layout, ImageHoldsTheWords)
-{
-    const std::string base = compile(GetParam().source);
-    const HexText hex = readHex(base + ".hex", false);
-    for (const auto& [address, word] : GetParam().words)
-        EXPECT_EQ(wordAt(hex, address), word) << "word 0x" << std::hex << address;
-    std::vector<uint16_t> program;
-    for (uint32_t a = 0; a < 0x800; ++a)
-        program.push_back(wordAt(hex, a));
-    const std::vector<uint16_t>& sequence = GetParam().sequence;
-    if (!sequence.empty())
-        EXPECT_NE(std::search(program.begin(), program.end(), sequence.begin(), sequence.end()), program.end());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Pic12, RegisterNames,
+    ::testing::Values(
+        pic12Registers("12F509", "#byte R06 = 0x06\nvoid main() {\n   R06 = 2;\n   output_high(PIN_B1);\n",
+                       {"MOVWF  OSCCAL", "CLRF   FSR", "MOVWF  GPIO", "BSF    GPIO.1", "MOVF   STATUS,W"},
+                       {"PORTA", "PORTB", "PORTC"}),
+        pic12Registers("16F57",
+                       "#byte R05 = 0x05\n#byte R06 = 0x06\n#byte R07 = 0x07\nvoid main() {\n   R05 = 1;\n   R06 = 2;\n   R07 = 3;\n",
+                       {"MOVWF  PORTA", "MOVWF  PORTB", "MOVWF  PORTC", "CLRF   FSR"}, {"GPIO", "OSCCAL"}),
+        pic12Registers("10F200", "#byte R06 = 0x06\n#byte R07 = 0x07\nvoid main() {\n   R06 = 2;\n   R07 = 3;\n",
+                       {"MOVWF  OSCCAL", "MOVWF  GPIO", "MOVWF  07"}, {"PORTA", "PORTB", "PORTC"}),
+        pic12Registers("16F505", "#byte R06 = 0x06\n#byte R07 = 0x07\nvoid main() {\n   R06 = 2;\n   R07 = 3;\n",
+                       {"MOVWF  OSCCAL", "MOVWF  PORTB", "MOVWF  PORTC"}, {"PORTA", "GPIO"})),
+    caseName<RegisterNamesCase>);
 
 const char* const kSetA = "int a;\nvoid main() { a = 1; }\n";
 
+// Words of the image read from the HEX file, program memory searched up to the four-page parts' end.
+LayoutCase pic12Layout(const char* name, const std::string& source, std::vector<std::pair<uint32_t, uint16_t>> words,
+                       std::vector<uint16_t> sequence = {})
+{
+    return {name, "+FB", 0x800, source, std::move(words), std::move(sequence), {}};
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Pic12Layout,
+    Pic12, Layout,
     ::testing::Values(
         // No calibration register: page 0 starts with main's vector; GOTO 0 in the last word.
-        LayoutCase{"MainVectorFirst", std::string("#device PIC16F54\n#fuses XT,NOWDT\n") + kSetA,
-                   {{0, 0xA01}, {0x1FF, 0x0A00}}},
+        pic12Layout("MainVectorFirst", std::string("#device PIC16F54\n#fuses XT,NOWDT\n") + kSetA,
+                    {{0, 0xA01}, {0x1FF, 0x0A00}}),
         // MOVWF OSCCAL, then GOTO main.
-        LayoutCase{"CalibrationStoreFirst", std::string("#device PIC12F509\n#fuses XT,NOWDT\n") + kSetA,
-                   {{0, 0x025}, {1, 0xA02}, {0x3FF, 0x0A00}}},
+        pic12Layout("CalibrationStoreFirst", std::string("#device PIC12F509\n#fuses XT,NOWDT\n") + kSetA,
+                    {{0, 0x025}, {1, 0xA02}, {0x3FF, 0x0A00}}),
         // The internal oscillator keeps the factory calibration MOVLW in the last word.
-        LayoutCase{"IntrcKeepsTheLastWord", std::string("#device PIC12F509\n#fuses INTRC,NOWDT\n") + kSetA,
-                   {{0, 0x025}, {0x3FF, 0xFFFF}}},
-        LayoutCase{"IntrcIoKeepsTheLastWord", std::string("#device PIC16F505\n#fuses INTRC_IO,NOWDT\n") + kSetA,
-                   {{0, 0x025}, {0x3FF, 0xFFFF}}},
+        pic12Layout("IntrcKeepsTheLastWord", std::string("#device PIC12F509\n#fuses INTRC,NOWDT\n") + kSetA,
+                    {{0, 0x025}, {0x3FF, 0xFFFF}}),
+        pic12Layout("IntrcIoKeepsTheLastWord", std::string("#device PIC16F505\n#fuses INTRC_IO,NOWDT\n") + kSetA,
+                    {{0, 0x025}, {0x3FF, 0xFFFF}}),
         // main placed in page 1: BSF STATUS,PA0; GOTO main.
-        LayoutCase{"MainInPageOne", "#device PIC12F509\n#fuses XT,NOWDT\nint a;\n#org 0x200, 0x2FF\nvoid main() { a = 1; }\n",
-                   {{0, 0x025}, {1, 0x5A3}, {2, 0xA00}}},
+        pic12Layout("MainInPageOne", "#device PIC12F509\n#fuses XT,NOWDT\nint a;\n#org 0x200, 0x2FF\nvoid main() { a = 1; }\n",
+                    {{0, 0x025}, {1, 0x5A3}, {2, 0xA00}}),
         // Code bound to 0x100 stays there when page 0's vector block moves the code below it; its
         // vector is GOTO 0x100.
-        LayoutCase{"OrgCodeStaysWhereItIsBound",
-                   "#device PIC12F509\n#fuses XT,NOWDT\nint a;\n#org 0x100, 0x1FF\nvoid f() { a = 2; }\n"
-                   "void main() { f(); f(); }\n",
-                   {{0, 0x025}, {0x100, 0xC02}},
-                   {0xB00}},
+        pic12Layout("OrgCodeStaysWhereItIsBound",
+                    "#device PIC12F509\n#fuses XT,NOWDT\nint a;\n#org 0x100, 0x1FF\nvoid f() { a = 2; }\n"
+                    "void main() { f(); f(); }\n",
+                    {{0, 0x025}, {0x100, 0xC02}}, {0xB00}),
         // Code bound to the start of page 1 that calls into page 0: page 1's vectors follow it, in
         // the first free words (0x220, below word 256 of the page): BCF STATUS,PA0; GOTO.
-        LayoutCase{"VectorsFollowOrgCodeAtThePageStart",
-                   "#device PIC12F509\n#fuses INTRC,NOWDT,NOMCLR\nint a, b;\n"
-                   "int triple(int v) { return v + v + v; }\n"
-                   "#org 0x200, 0x21F\nvoid far() { a = triple(5); b = triple(a); }\n"
-                   "void main() { far(); b += triple(2); }\n",
-                   {{0x200, 0xC05}, {0x220, 0x4A3}},
-                   {0x920}},
+        pic12Layout("VectorsFollowOrgCodeAtThePageStart",
+                    "#device PIC12F509\n#fuses INTRC,NOWDT,NOMCLR\nint a, b;\n"
+                    "int triple(int v) { return v + v + v; }\n"
+                    "#org 0x200, 0x21F\nvoid far() { a = triple(5); b = triple(a); }\n"
+                    "void main() { far(); b += triple(2); }\n",
+                    {{0x200, 0xC05}, {0x220, 0x4A3}}, {0x920}),
         // A vector into page 3 of a four-page part: BSF STATUS,PA1; BSF STATUS,PA0; GOTO.
-        LayoutCase{"VectorIntoPageThree", fourPageProgram("PIC16F57"), {}, {0x5C3, 0x5A3, 0xA00}},
+        pic12Layout("VectorIntoPageThree", fourPageProgram("PIC16F57"), {}, {0x5C3, 0x5A3, 0xA00}),
         // After a call into page 3: BCF STATUS,PA1; BCF STATUS,PA0.
-        LayoutCase{"PageBitsSetBackAfterTheCall", fourPageProgram("PIC16F57"), {}, {0x4C3, 0x4A3}}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+        pic12Layout("PageBitsSetBackAfterTheCall", fourPageProgram("PIC16F57"), {}, {0x4C3, 0x4A3})),
+    caseName<LayoutCase>);
 
 // What the layout refuses: a constant table a computed jump cannot reach all of in any page (its
 // elements must lie below word 256 of a page; a smaller table moves to a page where they do).

@@ -4,8 +4,10 @@
 // (the reset vector, main in another page, calls between pages, #rom data, constant-table entries
 // at block ends, the debugger build, part facts of a database of the test's own) show in the HEX
 // image and run in gpsim; a #locate or an address beyond the reach of 1-byte pointers is refused.
+// The checks the 12-bit core shares are written once (WordCoreOutput.h): this file gives them the
+// 14-bit cases.
 #include "CompileRunner.h"
-#include "GpasmHexForms.h"
+#include "WordCoreOutput.h"
 
 #include "Gpsim.h"
 #include "Gputils.h"
@@ -22,21 +24,12 @@
 namespace zul::compiler::test {
 namespace {
 
-class Pic14Output : public ::testing::Test {
+class Pic14Output : public ZulcCoreTest {
 protected:
-    // Compiles the program with zulc +FM and the options; the base path of its output files.
-    std::string compile(const std::string& source, std::vector<std::string> options = {})
-    {
-        const std::string path = folder.write("prog.c", source);
-        options.insert(options.begin(), "-D");
-        const int status = runZulc(path, options, folder.file("zulc.out"), "+FM");
-        EXPECT_EQ(status, 0) << readFile(folder.file("zulc.out")) << readFile(folder.file("prog.err"));
-        return folder.file("prog");
-    }
-    TempFolder folder;
+    Pic14Output() : ZulcCoreTest("+FM") {}
 };
 
-const char* const kSmallProgram = R"(#device PIC16F877A
+const char* const kPic14SmallProgram = R"(#device PIC16F877A
 #fuses HS,NOWDT,NOLVP
 #id 0x1234
 int a, b;
@@ -51,57 +44,15 @@ void main() {
 }
 )";
 
-TEST_F(Pic14Output, HexFormsHoldWhatGpasmWritesForTheSameWords)
-{
-    const std::string base = compile(kSmallProgram, {"+O8"});
-    const std::string inhx8 = folder.write("ours8.hex", readFile(base + ".hex"));
-    compile(kSmallProgram, {"+OW"});
-    const std::string inhx16 = folder.write("ours16.hex", readFile(base + ".hex"));
+// Configuration at word 0x2007, the ID words at 0x2000.
+INSTANTIATE_TEST_SUITE_P(Pic14, HexForms,
+                         ::testing::Values(HexFormsCase{"PIC16F877A", "+FM", "p16f877a", kPic14SmallProgram, 0x2000, 0x2007, {}}),
+                         caseName<HexFormsCase>);
 
-    const HexText bytes8 = readHex(inhx8, false);
-    const HexText words16 = readHex(inhx16, true);
-    EXPECT_FALSE(bytes8.extendedAddress);
-    EXPECT_FALSE(words16.extendedAddress);
-    EXPECT_EQ(bytes8.bytes, words16.bytes);
-
-    // The same words through gpasm: program words as data, the configuration word by __config and
-    // the ID nibbles by __idlocs.
-    ASSERT_EQ(wordAt(bytes8, 0x2000), 1);
-    EXPECT_EQ(wordAt(bytes8, 0x2003), 4);
-    ExpectHexFormsAsGpasmWrites(folder, inhx8, inhx16, "p16f877a", 0x2000, 0x2007, "0x1234");
-}
-
-// Every code line of the listing shows at its word address the mnemonic gpdasm reads there; the
-// number of code lines and the last address listed.
-std::pair<unsigned, uint32_t> expectListingAsGpdasmReads(const std::string& base,
-                                                         const std::map<uint32_t, std::string>& gpdasm)
-{
-    const std::regex codeLine("^([0-9A-F]{4}):  (\\S+).*$");
-    unsigned checked = 0;
-    uint32_t last = 0;
-    for (const std::string& line : readLines(base + ".lst")) {
-        std::smatch m;
-        if (!std::regex_match(line, m, codeLine))
-            continue;
-        const uint32_t address = std::stoul(m[1].str(), nullptr, 16);
-        EXPECT_TRUE(gpdasm.count(address)) << line;
-        if (gpdasm.count(address))
-            EXPECT_EQ(m[2].str(), gpdasm.at(address)) << line;
-        last = std::max(last, address);
-        ++checked;
-    }
-    return {checked, last};
-}
-
-TEST_F(Pic14Output, ListingShowsWordAddressesAndTheInstructionsGpdasmReads)
-{
-    const std::string base = compile(kSmallProgram);
-    const std::map<uint32_t, std::string> gpdasm = zul::testing::gpdasmMnemonics(base + ".hex", "p16f877a");
-    const auto [checked, last] = expectListingAsGpdasmReads(base, gpdasm);
-    EXPECT_GT(checked, 30u);
-    // Word addresses: the listed words run without gaps of one.
-    EXPECT_EQ(last + 1, static_cast<uint32_t>(std::distance(gpdasm.begin(), gpdasm.lower_bound(0x2000))));
-}
+// Word addresses: the listed words run without gaps of one.
+INSTANTIATE_TEST_SUITE_P(Pic14, Listing,
+                         ::testing::Values(ListingCase{"PIC16F877A", "+FM", "p16f877a", kPic14SmallProgram, 30, 0x2000}),
+                         caseName<ListingCase>);
 
 // The symbolic listing names a special register by its bank and row (STATUS, FSR, EEDATA in bank 2)
 // and general RAM by the variable there; the numeric listing shows the file field.
@@ -122,42 +73,25 @@ TEST_F(Pic14Output, SymbolicListingNamesRegistersAndVariables)
 // The symbolic listing names the registers of the part compiled for, as gputils' header of that part
 // does: 0x1F is CMCON on the 16F628A (ADCON0 on the 16F877A), 0x05 GPIO on the 12F675, 0x9F VRCON
 // on the 16F628A and ANSEL on the 12F675; an address the part has no register at keeps its number.
-TEST_F(Pic14Output, SymbolicListingNamesThePartsOwnRegisters)
+RegisterNamesCase pic14Registers(const char* part, std::vector<const char*> present, std::vector<const char*> absent)
 {
-    struct Case {
-        const char* part;
-        std::vector<const char*> present;
-        std::vector<const char*> absent;
-    } const cases[] = {
-        {"16F628A", {"MOVWF  CMCON", "MOVWF  VRCON", "MOVWF  PORTA", "MOVWF  0D", "MOVWF  EECON2"},
-         {"ADCON0", "ADCON1", "PIR2"}},
-        {"16F877A", {"MOVWF  ADCON0", "MOVWF  ADCON1", "MOVWF  PORTA", "MOVWF  PIR2", "MOVWF  CVRCON"}, {}},
-        {"12F675", {"MOVWF  ADCON0", "MOVWF  ANSEL", "MOVWF  GPIO", "MOVWF  0D", "MOVWF  EECON2"},
-         {"PORTA", "ADCON1", "CVRCON"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.part);
-        compile(std::string("#device PIC") + c.part +
-                    "\n#byte R1F = 0x1F\n#byte R9F = 0x9F\n#byte R05 = 0x05\n#byte R0D = 0x0D\n"
-                    "#byte R9D = 0x9D\nvoid main() {\n   R1F = 1;\n   R9F = 2;\n   R05 = 3;\n   R0D = 4;\n"
-                    "   R9D = 5;\n   while (1) ;\n}\n",
-                {"+LY"});
-        const std::string listing = readFile(folder.file("prog.lst"));
-        for (const char* text : c.present)
-            EXPECT_NE(listing.find(text), std::string::npos) << text << "\n" << listing;
-        for (const char* text : c.absent)
-            EXPECT_EQ(listing.find(text), std::string::npos) << text << "\n" << listing;
-    }
+    return {part, "+FM",
+            std::string("#device PIC") + part +
+                "\n#byte R1F = 0x1F\n#byte R9F = 0x9F\n#byte R05 = 0x05\n#byte R0D = 0x0D\n"
+                "#byte R9D = 0x9D\nvoid main() {\n   R1F = 1;\n   R9F = 2;\n   R05 = 3;\n   R0D = 4;\n"
+                "   R9D = 5;\n   while (1) ;\n}\n",
+            std::move(present), std::move(absent)};
 }
 
-// The reset vector and the page bits of calls, read from the image.
-struct LayoutCase {
-    const char* name;
-    const char* source;
-    std::vector<std::pair<uint32_t, uint16_t>> words;  // word address, word
-    std::vector<uint16_t> sequence;                    // words that follow each other somewhere
-    std::vector<uint16_t> absent;                      // words found nowhere in program memory
-};
+INSTANTIATE_TEST_SUITE_P(
+    Pic14, RegisterNames,
+    ::testing::Values(pic14Registers("16F628A", {"MOVWF  CMCON", "MOVWF  VRCON", "MOVWF  PORTA", "MOVWF  0D", "MOVWF  EECON2"},
+                                     {"ADCON0", "ADCON1", "PIR2"}),
+                      pic14Registers("16F877A", {"MOVWF  ADCON0", "MOVWF  ADCON1", "MOVWF  PORTA", "MOVWF  PIR2", "MOVWF  CVRCON"}, {}),
+                      pic14Registers("12F675", {"MOVWF  ADCON0", "MOVWF  ANSEL", "MOVWF  GPIO", "MOVWF  0D", "MOVWF  EECON2"},
+                                     {"PORTA", "ADCON1", "CVRCON"})),
+    caseName<RegisterNamesCase>);
+
 
 // A 1-byte pointer reaches data addresses 0..0xFF only: an element of an array located above them
 // at a computed index is reached through FSR with IRP raised for the access, the array's address as
@@ -696,58 +630,40 @@ TEST_F(Pic14PartFacts, TwoPagePartLoadsItsCalibrationBeforeMain)
     EXPECT_EQ(run.ram(readSymbolAddresses(base + ".sym").at("a")), 9);
 }
 
-class Pic14Layout : public Pic14Output, public ::testing::WithParamInterface<LayoutCase> {};
-
-TEST_P(Pic14Layout, ImageHoldsTheWords)
+// The reset vector and the page bits of calls, read from the image.
+LayoutCase pic14Layout(const char* name, const std::string& source, std::vector<std::pair<uint32_t, uint16_t>> words,
+                       std::vector<uint16_t> sequence = {}, std::vector<uint16_t> absent = {})
 {
-    const std::string base = compile(GetParam().source);
-    const HexText hex = readHex(base + ".hex", false);
-    for (const auto& [address, word] : GetParam().words)
-        EXPECT_EQ(wordAt(hex, address), word) << "word 0x" << std::hex << address;
-    std::vector<uint16_t> program;
-    for (uint32_t a = 0; a < 0x2000; ++a)
-        program.push_back(wordAt(hex, a));
-    const std::vector<uint16_t>& sequence = GetParam().sequence;
-    if (!sequence.empty())
-        EXPECT_NE(std::search(program.begin(), program.end(), sequence.begin(), sequence.end()), program.end());
-    for (uint16_t word : GetParam().absent)
-        EXPECT_EQ(std::count(program.begin(), program.end(), word), 0) << std::hex << word;
+    return {name, "+FM", 0x2000, source, std::move(words), std::move(sequence), std::move(absent)};
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Pic14Layout,
+    Pic14, Layout,
     ::testing::Values(
         // MOVLW 0; MOVWF PCLATH; GOTO main; NOP.
-        LayoutCase{"ResetVector", "#device PIC16F877A\nint a;\nvoid main() { a = 1; }\n",
-                   {{0, 0x3000}, {1, 0x008A}, {2, 0x2804}, {3, 0x0000}}},
+        pic14Layout("ResetVector", "#device PIC16F877A\nint a;\nvoid main() { a = 1; }\n",
+                    {{0, 0x3000}, {1, 0x008A}, {2, 0x2804}, {3, 0x0000}}),
         // main placed in page 1: the reset MOVLW loads 8.
-        LayoutCase{"MainInPageOne", "#device PIC16F877A\nint a;\n#org 0x800, 0x8FF\nvoid main() { a = 1; }\n",
-                   {{0, 0x3008}, {2, 0x2800}}},
+        pic14Layout("MainInPageOne", "#device PIC16F877A\nint a;\n#org 0x800, 0x8FF\nvoid main() { a = 1; }\n",
+                    {{0, 0x3008}, {2, 0x2800}}),
         // A call from page 0 to page 1 of a two-page part: BSF PCLATH,3; CALL f; BCF PCLATH,3.
-        LayoutCase{"CallToPageOne",
-                   "#device PIC16F648A\nint a;\n#org 0x800, 0x8FF\nvoid f() { a = 2; }\nvoid main() { f(); f(); }\n",
-                   {},
-                   {0x158A, 0x2000, 0x118A}},
+        pic14Layout("CallToPageOne",
+                    "#device PIC16F648A\nint a;\n#org 0x800, 0x8FF\nvoid f() { a = 2; }\nvoid main() { f(); f(); }\n", {},
+                    {0x158A, 0x2000, 0x118A}),
         // A call within the page sets no page bit.
-        LayoutCase{"CallWithinPage", "#device PIC16F648A\nint a;\nvoid f() { a = 2; }\nvoid main() { f(); f(); }\n",
-                   {},
-                   {},
-                   {0x158A, 0x118A, 0x160A, 0x120A}},
+        pic14Layout("CallWithinPage", "#device PIC16F648A\nint a;\nvoid f() { a = 2; }\nvoid main() { f(); f(); }\n", {}, {},
+                    {0x158A, 0x118A, 0x160A, 0x120A}),
         // A timer-0 handler clears T0IF (BCF INTCON,2) before its jump to the exit; with NOCLEAR it
         // does not.
-        LayoutCase{"HandlerClearsItsFlag",
-                   "#device PIC16F877A\nint a;\n#int_timer0\nvoid t() { a++; }\nvoid main() { a = 1; }\n",
-                   {},
-                   {0x110B}},
-        LayoutCase{"NoclearHandlerLeavesItsFlag",
-                   "#device PIC16F877A\nint a;\n#int_timer0 NOCLEAR\nvoid t() { a++; }\nvoid main() { a = 1; }\n",
-                   {},
-                   {},
-                   {0x110B}},
+        pic14Layout("HandlerClearsItsFlag", "#device PIC16F877A\nint a;\n#int_timer0\nvoid t() { a++; }\nvoid main() { a = 1; }\n",
+                    {}, {0x110B}),
+        pic14Layout("NoclearHandlerLeavesItsFlag",
+                    "#device PIC16F877A\nint a;\n#int_timer0 NOCLEAR\nvoid t() { a++; }\nvoid main() { a = 1; }\n", {}, {},
+                    {0x110B}),
         // #rom data at word addresses: two bytes a value, a string one word a character.
-        LayoutCase{"RomWords", "#device PIC16F877A\n#rom 0x100 = {\"AB\"}\n#rom 0x2100 = {1, 2}\nvoid main() {}\n",
-                   {{0x100, 0x0041}, {0x101, 0x0042}, {0x102, 0x0000}, {0x2100, 0x0001}, {0x2101, 0x0002}}}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+        pic14Layout("RomWords", "#device PIC16F877A\n#rom 0x100 = {\"AB\"}\n#rom 0x2100 = {1, 2}\nvoid main() {}\n",
+                    {{0x100, 0x0041}, {0x101, 0x0042}, {0x102, 0x0000}, {0x2100, 0x0001}, {0x2101, 0x0002}})),
+    caseName<LayoutCase>);
 
 }  // namespace
 }  // namespace zul::compiler::test

@@ -18,6 +18,8 @@
 //   // uart TEXT                      what the program sends through the UART (C escapes \n \r \\)
 //   // stimulus PIN CYCLE LEVEL ...   levels driven onto a pin (gpsim's name, "portb0") from each cycle on
 //   // gpsim PART                     the part gpsim runs (default: the #device part, "p" + its name)
+//   // parts PART...                  the same program on each part: one test a part (its name ends
+//                                     in "_PART"), the program's #device line then naming that part
 // The #device line (or the include of a part header, <16F877A.h>) names the part and so the compiler:
 // +FH for a PIC18 part, +FB for a 12-bit part (10F2xx, 12C5xx, 12F5xx, 16C5x, 16F5xx), +FM for the
 // others.
@@ -43,13 +45,22 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
+#include <vector>
 
 namespace zul::compiler::test {
+
+// How a failing test names its program: the file, and the part of a run of a parts line.
+void PrintTo(const CorpusRun& run, std::ostream* out)
+{
+    *out << run.path.string();
+    if (!run.part.empty())
+        *out << " for " << run.part;
+}
+
 namespace {
 
-namespace fs = std::filesystem;
-
-class ProgramCorpus : public ::testing::TestWithParam<fs::path> {};
+class ProgramCorpus : public ::testing::TestWithParam<CorpusRun> {};
 
 // Compiles the program with zulc (the level word first, when there is one, the debug-file word last)
 // in the folder; answers the path of its output files without the extension, or nothing when zulc
@@ -57,7 +68,7 @@ class ProgramCorpus : public ::testing::TestWithParam<fs::path> {};
 std::optional<std::string> compile(const CorpusProgram& program, const std::string& level, const std::string& debugFile,
                                    TempFolder& folder)
 {
-    const std::string source = folder.write(program.path.filename().string(), readFile(program.path.string()));
+    const std::string source = folder.write(program.path.filename().string(), program.text);
     std::vector<std::string> options = program.options;
     if (!level.empty())
         options.insert(options.begin(), level);
@@ -160,7 +171,7 @@ TEST_P(ProgramCorpus, RunsRightAtEachLevelAndGputilsReadsItsFiles)
     const size_t codAt = nine == levels.end() ? 0 : static_cast<size_t>(nine - levels.begin());
     const bool runsLoadTheCod = program.cycles >= zul::testing::kHexWatchdogCycles;
     const size_t cofAt = runsLoadTheCod || levels.size() == 1 ? levels.size() : codAt == 0 ? 1 : 0;
-    const std::string part = partOfProgram(program.path).substr(3);
+    const std::string part = partOfProgramText(program.text).substr(3);
     for (size_t at = 0; at < levels.size(); ++at) {
         const std::string& level = levels[at];
         SCOPED_TRACE(level.empty() ? std::string("default level") : level);
@@ -185,14 +196,46 @@ TEST_P(ProgramCorpus, RunsRightAtEachLevelAndGputilsReadsItsFiles)
     }
 }
 
-std::string testName(const ::testing::TestParamInfo<fs::path>& info)
+// A parts line's run rewrites only the part of the first #device line that names one, keeping the
+// line's options; a program of a parts line without such a line is refused.
+TEST(CorpusParts, EachPartReplacesThePartOfTheDeviceLine)
 {
-    std::string name = info.param.stem().string();
+    const std::string text = "// parts PIC18F452 PIC16F877A\n#device ADC=10\n#device PIC18F452 *=16\nint a;\n";
+    EXPECT_EQ(partsOfProgramText(text), (std::vector<std::string>{"PIC18F452", "PIC16F877A"}));
+    EXPECT_EQ(withDevicePart(text, "PIC16F877A"),
+              "// parts PIC18F452 PIC16F877A\n#device ADC=10\n#device PIC16F877A *=16\nint a;\n");
+    EXPECT_EQ(withDevicePart(text, ""), text);
+    EXPECT_EQ(partOfProgramText(withDevicePart(text, "PIC16F877A")), "PIC16F877A");
+    EXPECT_THROW(withDevicePart("// parts PIC16F877A\n#device ADC=10\nint a;\n", "PIC16F877A"), std::runtime_error);
+    EXPECT_TRUE(partsOfProgramText("#device PIC18F452\n// partsPIC16F877A\n").empty());
+}
+
+// Every part a program's parts line names is one run of the corpus, named after it.
+TEST(CorpusParts, CorpusHasOneRunForEachPartOfAPartsLine)
+{
+    std::map<std::string, std::vector<std::string>> runsOf;
+    for (const CorpusRun& run : corpusRuns()) {
+        runsOf[run.path.string()].push_back(run.part);
+        if (!run.part.empty()) {
+            EXPECT_EQ(corpusRunName(run), run.path.stem().string() + "_" + run.part);
+            EXPECT_EQ(partOfProgramText(corpusRunText(run)), run.part);
+        }
+    }
+    for (const auto& [path, parts] : runsOf) {
+        const std::vector<std::string> listed = partsOfProgramText(readFile(path));
+        EXPECT_EQ(parts, listed.empty() ? std::vector<std::string>{""} : listed) << path;
+    }
+    EXPECT_EQ(corpusRuns("+FM").size() + corpusRuns("+FH").size() + corpusRuns("+FB").size(), corpusRuns().size());
+}
+
+std::string testName(const ::testing::TestParamInfo<CorpusRun>& info)
+{
+    std::string name = corpusRunName(info.param);
     std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ProgramCorpus, ::testing::ValuesIn(corpusPrograms()), testName);
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramCorpus, ::testing::ValuesIn(corpusRuns()), testName);
 
 }  // namespace
 }  // namespace zul::compiler::test

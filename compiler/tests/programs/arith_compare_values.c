@@ -16,6 +16,7 @@
 // expect z0 0
 // expect weq 0
 // levels 0 1 9 16
+// parts PIC18F452 PIC16F877A
 #device PIC18F452
 unsigned int8 x = 3, y = 9, z = 0x80;
 signed int8 sx = -4, sy = 2;

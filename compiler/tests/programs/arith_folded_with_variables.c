@@ -10,6 +10,7 @@
 // expect q:2 0xFF00
 // expect r 0
 // levels 0 9 16
+// parts PIC18F452 PIC16F877A
 #device PIC18F452
 #fuses HS,NOWDT,NOLVP
 

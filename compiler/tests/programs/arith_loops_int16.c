@@ -8,6 +8,7 @@
 // expect total:2 -17
 // expect last:2 0x7FFF
 // levels 0 5 9 10
+// parts PIC18F452 PIC16F877A
 #device PIC18F452
 #fuses HS,NOWDT,NOLVP
 

@@ -7,6 +7,7 @@
 // expect top:4 0x80000000
 // expect lowbits:4 0x00FF0F0F
 // levels 0 5 9 10
+// parts PIC18F452 PIC16F877A
 #device PIC18F452
 #fuses HS,NOWDT,NOLVP
 

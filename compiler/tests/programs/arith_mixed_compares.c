@@ -13,6 +13,7 @@
 // expect folded 1
 // expect foldedeq 0
 // levels 0 5 9 10
+// parts PIC18F452 PIC16F877A
 #device PIC18F452
 #fuses HS,NOWDT,NOLVP
 

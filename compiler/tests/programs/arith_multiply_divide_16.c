@@ -26,6 +26,8 @@
 // expect s8:2 0x8000
 // expect f1:2 0x2F07
 // levels 0 5 9 10
+// The 16F877A has no hardware multiplier: its products come from shift-and-add routines.
+// parts PIC18F452 PIC16F877A
 #device PIC18F452
 #fuses HS,NOWDT,NOLVP
 

@@ -20,6 +20,8 @@
 // expect t+8:4 0x00000064
 // expect e:4 0x0000020E
 // levels 0 5 9 10
+// The 16F877A has no hardware multiplier: its products come from shift-and-add routines.
+// parts PIC18F452 PIC16F877A
 #device PIC18F452
 #fuses HS,NOWDT,NOLVP
 

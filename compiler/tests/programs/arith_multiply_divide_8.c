@@ -22,6 +22,8 @@
 // expect big 1
 // expect bigr 55
 // levels 0 5 9 10
+// The 16F877A has no hardware multiplier: its products come from shift-and-add routines.
+// parts PIC18F452 PIC16F877A
 #device PIC18F452
 #fuses HS,NOWDT,NOLVP
 

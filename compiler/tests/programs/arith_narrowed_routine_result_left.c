@@ -19,6 +19,7 @@
 // expect d3:4 0x0010039C
 // expect d4:4 0x00105C06
 // levels 0 9 10 15 16
+// parts PIC18F452 PIC16F877A
 #device PIC18F452
 #fuses HS,NOWDT,NOLVP
 

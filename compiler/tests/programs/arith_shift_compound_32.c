@@ -3,6 +3,7 @@
 // expect y:4 0x23456780
 // expect z:4 0x12345678
 // levels 0 9 10
+// parts PIC18F452 PIC16F877A
 #device PIC18F452
 #fuses HS,NOWDT,NOLVP
 

@@ -10,6 +10,7 @@
 // expect ubyte 1
 // expect notbelow 0
 // levels 0 9 10 16
+// parts PIC18F452 PIC16F877A
 #device PIC18F452
 #fuses HS,NOWDT,NOLVP
 

@@ -13,6 +13,7 @@
 // expect nest+4 9
 // expect word:4 0x00636261
 // levels 0 9 11
+// parts PIC18F452 PIC16F877A
 #device PIC18F452
 #fuses HS,NOWDT,NOLVP
 

@@ -9,6 +9,7 @@
 // expect inl 42
 // expect nested 64
 // levels 0 5 9 10 11
+// parts PIC18F452 PIC16F877A
 #device PIC18F452
 #fuses HS,NOWDT,NOLVP
 

@@ -14,6 +14,7 @@
 // expect w2 2
 // expect wn 0
 // levels 0 5 9 10 11
+// parts PIC18F452 PIC16F877A
 #device PIC18F452
 #fuses HS,NOWDT,NOLVP
 

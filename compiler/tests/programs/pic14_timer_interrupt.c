@@ -1,5 +1,6 @@
-// A timer 0 interrupt handler runs beside main on a part of four pages (W kept in 0x7F): both read
-// one constant table and call one function,
+// A timer 0 interrupt handler runs beside main on a part of four pages (the 16F877A, W kept in 0x7F)
+// and on one of two (the 16F648A, W kept in the RAM every bank shares): both read one constant table
+// and call one function,
 // main's sums and locals survive every interrupt, and the handler counts its own runs.
 // expect ticks 100
 // expect hsum 36
@@ -8,6 +9,7 @@
 // expect wide:2 0x1234
 // cycles 400000
 // levels 0 5 9 10 11
+// parts PIC16F877A PIC16F648A
 #device PIC16F877A
 #fuses HS,NOWDT,NOLVP
 

@@ -12,6 +12,7 @@
 // expect r9 1
 // expect r10 6
 // levels 0 9 10 16
+// parts PIC18F452 PIC16F877A
 #device PIC18F452
 #fuses HS,NOWDT,NOLVP
 

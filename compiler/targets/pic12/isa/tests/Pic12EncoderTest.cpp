@@ -1,18 +1,20 @@
 // The 12-bit encoder: operand fields by code, raw and data words, the empty slot, the words gpasm
-// assembles for the same instructions, and the #id checksum.
+// assembles for the same instructions (the checks the 12-bit and 14-bit cores share, given this
+// core's cases: OneWordCoreChecks.h), and the #id checksum.
 #include "pic12/isa/Pic12Encoder.h"
 #include "pic12/isa/Pic12InstructionSet.h"
 
-#include "isa/ProgramWords.h"
 #include "IsaChecks.h"
+#include "OneWordCoreChecks.h"
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <vector>
 
 namespace zul::pic12 {
 namespace {
+
+using testing::OneWordCoreEncoding;
 
 const testing::EncodingCase kCases[] = {
     {33, 29, 0, 0x5A3, "bsf 0x03, 5"},           // STATUS,PA0
@@ -43,21 +45,12 @@ const testing::EncodingCase kCases[] = {
     {53, 0x123, 0, 0xFFF, nullptr},              // empty slot: the erased word, no instruction
 };
 
-TEST(Pic12Encoder, OperandFieldsByCode) {
-    for (const testing::EncodingCase& c : kCases)
-        EXPECT_EQ(GetCodeWord(testing::entryOf(c)), c.word) << "code " << int(c.code);
-    EXPECT_THROW(GetCodeWord({.code = 54}), std::out_of_range);
-}
+const Pic12InstructionSet kEncodingIsa;
 
-TEST(Pic12Encoder, TheSeamEncodesOneWordPerEntry) {
-    Pic12InstructionSet pic12;
-    EXPECT_EQ(isa::encodeProgramWords(pic12, testing::entriesOf(kCases), 0, {}), testing::wordsOf(kCases));
-}
-
-TEST(Pic12Encoder, WordsAreThoseGpasmAssembles) {
-    testing::AssembledWords words = testing::assembleCases(kCases, "p12f509", "  list p=12f509");
-    EXPECT_EQ(words.gpasm, words.ours);
-}
+INSTANTIATE_TEST_SUITE_P(Pic12, OneWordCoreEncoding,
+                         ::testing::Values(testing::OneWordCoreEncodingCase{"p12f509", kCases, GetCodeWord, 54, &kEncodingIsa, "p12f509",
+                                                                            "  list p=12f509"}),
+                         testing::coreCaseName<testing::OneWordCoreEncodingCase>);
 
 TEST(Pic12Encoder, IdChecksumCountsTheLastWordAsWritten) {
     // MOVLW 0 at 0 of 512 words and GOTO 0 in the last: 0x0C00 + 510 * 0xFFFF + 0x0A00 = 0x1402.

@@ -2,13 +2,12 @@
 //
 // One HEX image holds the words 0x000..0xFFF at word addresses 0x1000..0x1FFF (at 0x400..0x403
 // and 0xFFF gpdasm prints the ID and configuration words of the 12F509 as data). gpdasm runs once;
-// then
-//  - our listing text of each word, rewritten in gpdasm's notation, must equal gpdasm's text;
-//  - each instruction gpdasm reads, rebuilt through our assembler table, must encode to its word.
+// then our listing and our encoder must agree with it word for word (OneWordCoreChecks.h): this
+// file gives the core's oracle and the differences measured between the two, with their reasons.
 #include "pic12/isa/Pic12InstructionSet.h"
 
 #include "IsaChecks.h"
-#include "ToolRun.h"
+#include "OneWordCoreChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +15,7 @@ namespace zul::pic12 {
 namespace {
 
 using testing::KnownDifference;
+using testing::OneWordCoreAgreement;
 
 const KnownDifference kKnownDifferences[] = {
     {0x001, 0x001, "undefined", "tris 0x1",
@@ -24,21 +24,12 @@ const KnownDifference kKnownDifferences[] = {
 
 std::string trisOperand(unsigned digit) { return testing::hexNumber(digit, 1); }
 
-TEST(Pic12GpdasmAgreement, ListingAndEncoderAgreeWithGpdasmOverEveryWord) {
-    const Pic12InstructionSet isa;
-    const testing::OneWordCoreOracle core{isa, "p12f509", 0x1000, 0x1000, 0x1000, 3, trisOperand, kKnownDifferences};
-    testing::ScratchFolder folder;
-    const std::vector<testing::DisassembledWord> lines = testing::gpdasmEveryWord(core, folder.path());
-    ASSERT_EQ(lines.size(), 0x1000u);
+const Pic12InstructionSet kAgreementIsa;
+const testing::OneWordCoreOracle kAgreementOracle{kAgreementIsa, "p12f509", 0x1000, 0x1000, 0x1000, 3, trisOperand, kKnownDifferences};
 
-    testing::AgreementReport listing = testing::compareListing(core, lines);
-    EXPECT_EQ(listing.compared, 0x1000u);
-    EXPECT_EQ(testing::disagreements(listing, kKnownDifferences, true), "");
-
-    testing::AgreementReport encoding = testing::compareEncoding(core, lines);
-    EXPECT_GT(encoding.compared, 4000u);
-    EXPECT_EQ(testing::disagreements(encoding, kKnownDifferences, false), "");
-}
+INSTANTIATE_TEST_SUITE_P(Pic12, OneWordCoreAgreement,
+                         ::testing::Values(testing::OneWordCoreAgreementCase{"p12f509", &kAgreementOracle, 4000}),
+                         testing::coreCaseName<testing::OneWordCoreAgreementCase>);
 
 }  // namespace
 }  // namespace zul::pic12

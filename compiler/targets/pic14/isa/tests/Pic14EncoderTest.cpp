@@ -1,18 +1,20 @@
 // The 14-bit encoder: operand fields by code, raw and data words, the empty slot, the words gpasm
-// assembles for the same instructions, and the #id checksum.
+// assembles for the same instructions (the checks the 12-bit and 14-bit cores share, given this
+// core's cases: OneWordCoreChecks.h), and the #id checksum.
 #include "pic14/isa/Pic14Encoder.h"
 #include "pic14/isa/Pic14InstructionSet.h"
 
-#include "isa/ProgramWords.h"
 #include "IsaChecks.h"
+#include "OneWordCoreChecks.h"
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <vector>
 
 namespace zul::pic14 {
 namespace {
+
+using testing::OneWordCoreEncoding;
 
 const testing::EncodingCase kCases[] = {
     {35, 26, 0, 0x1D03, "btfss 0x03, 2"},        // STATUS,Z
@@ -46,21 +48,12 @@ const testing::EncodingCase kCases[] = {
     {57, 0x1234, 0, 0x3FFF, nullptr},            // empty slot
 };
 
-TEST(Pic14Encoder, OperandFieldsByCode) {
-    for (const testing::EncodingCase& c : kCases)
-        EXPECT_EQ(GetCodeWord(testing::entryOf(c)), c.word) << "code " << int(c.code);
-    EXPECT_THROW(GetCodeWord({.code = 58}), std::out_of_range);
-}
+const Pic14InstructionSet kEncodingIsa;
 
-TEST(Pic14Encoder, TheSeamEncodesOneWordPerEntry) {
-    Pic14InstructionSet pic14;
-    EXPECT_EQ(isa::encodeProgramWords(pic14, testing::entriesOf(kCases), 0, {}), testing::wordsOf(kCases));
-}
-
-TEST(Pic14Encoder, WordsAreThoseGpasmAssembles) {
-    testing::AssembledWords words = testing::assembleCases(kCases, "p16f877a", "  list p=16f877a\n  errorlevel -224, -302");
-    EXPECT_EQ(words.gpasm, words.ours);
-}
+INSTANTIATE_TEST_SUITE_P(Pic14, OneWordCoreEncoding,
+                         ::testing::Values(testing::OneWordCoreEncodingCase{"p16f877a", kCases, GetCodeWord, 58, &kEncodingIsa, "p16f877a",
+                                                                            "  list p=16f877a\n  errorlevel -224, -302"}),
+                         testing::coreCaseName<testing::OneWordCoreEncodingCase>);
 
 TEST(Pic14Encoder, IdChecksumSumsTheProgramAndTheLastWordCutTo14Bits) {
     // MOVLW 0 at 0 and nothing else in 2,048 words: 0x3000 + 2,046 * 0xFFFF + 0x3FFF = 0x6801.

@@ -2,13 +2,13 @@
 //
 // Two HEX images of 8,192 words each hold the words 0x0000..0x1FFF and 0x2000..0x3FFF at word
 // addresses 0..0x1FFF (gpdasm prints 0x2000..0x2003 and 0x2007, the ID and configuration words, as
-// data). gpdasm runs once per image; then
-//  - our listing text of each word, rewritten in gpdasm's notation, must equal gpdasm's text;
-//  - each instruction gpdasm reads, rebuilt through our assembler table, must encode to its word.
+// data). gpdasm runs once per image; then our listing and our encoder must agree with it word for
+// word (OneWordCoreChecks.h): this file gives the core's oracle and the differences measured
+// between the two, with their reasons.
 #include "pic14/isa/Pic14InstructionSet.h"
 
 #include "IsaChecks.h"
-#include "ToolRun.h"
+#include "OneWordCoreChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@ namespace zul::pic14 {
 namespace {
 
 using testing::KnownDifference;
+using testing::OneWordCoreAgreement;
 
 const KnownDifference kKnownDifferences[] = {
     {0x0020, 0x0060, "undefined", "nop",
@@ -39,21 +40,12 @@ const KnownDifference kKnownDifferences[] = {
 // gpdasm shows TRIS with its 7-bit file field: TRIS 6 is "tris 0x66".
 std::string trisOperand(unsigned digit) { return testing::hexNumber(0x60 + digit, 2); }
 
-TEST(Pic14GpdasmAgreement, ListingAndEncoderAgreeWithGpdasmOverEveryWord) {
-    const Pic14InstructionSet isa;
-    const testing::OneWordCoreOracle core{isa, "p16f877a", 0x4000, 0x2000, 0, 4, trisOperand, kKnownDifferences};
-    testing::ScratchFolder folder;
-    const std::vector<testing::DisassembledWord> lines = testing::gpdasmEveryWord(core, folder.path());
-    ASSERT_EQ(lines.size(), 0x4000u);
+const Pic14InstructionSet kAgreementIsa;
+const testing::OneWordCoreOracle kAgreementOracle{kAgreementIsa, "p16f877a", 0x4000, 0x2000, 0, 4, trisOperand, kKnownDifferences};
 
-    testing::AgreementReport listing = testing::compareListing(core, lines);
-    EXPECT_EQ(listing.compared, 0x4000u);
-    EXPECT_EQ(testing::disagreements(listing, kKnownDifferences, true), "");
-
-    testing::AgreementReport encoding = testing::compareEncoding(core, lines);
-    EXPECT_GT(encoding.compared, 15000u);
-    EXPECT_EQ(testing::disagreements(encoding, kKnownDifferences, false), "");
-}
+INSTANTIATE_TEST_SUITE_P(Pic14, OneWordCoreAgreement,
+                         ::testing::Values(testing::OneWordCoreAgreementCase{"p16f877a", &kAgreementOracle, 15000}),
+                         testing::coreCaseName<testing::OneWordCoreAgreementCase>);
 
 }  // namespace
 }  // namespace zul::pic14
