@@ -165,6 +165,11 @@ void Translator::GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPend
             AddWithCarry(a, b, c);
             return;
         }
+        if (carryPending && sum == 0 && a.isFile() && RotatesCarryIntoClearedByte()) {
+            sink_.EmitFile(Op::ClrF, a.file());
+            EmitOnByte(RotateLeftOp(), Dest::F, a);
+            return;
+        }
         GenMoveByteViaW(a, ByteRef::Constant(sum));
         if (carryPending) {
             EmitBitAddress(Op::BTFSC, regs_.statusCarryBit);

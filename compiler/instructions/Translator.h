@@ -180,6 +180,9 @@ protected:
     virtual isa::Op RotateRightOp() const = 0;
     // True when INCF sets the carry on a wrap, so a carry into a constant byte may travel by INCF.
     virtual bool IncrementSetsCarry() const { return true; }
+    // True when a carry into a byte made 0 travels as CLRF and a rotation through the carry (the
+    // rotation leaving the carry clear, as the skipped increment does).
+    virtual bool RotatesCarryIntoClearedByte() const { return false; }
     // A pointer register without a high byte (pointerHigh kNoRegister) has a bank bit instead: set
     // from bit 0 of the high byte of a two-byte pointer moved into it (W untouched), read back as
     // that high byte (0 or 1) of one moved out of it.
@@ -371,6 +374,10 @@ protected:
 
 private:
     void PrepareItem(uint32_t index);
+    bool AddressIntoPointerAtOnce(uint32_t index);
+    bool MoveThroughScratchAtOnce(uint32_t index);
+    bool NarrowedResultAtOnce(uint32_t index);
+    bool ScratchSlotDeadAfter(uint32_t index, const OPERAND_RECORD& slot) const;
     bool FoldConstantItem(const ResolvedItem& item, uint32_t index, uint32_t last);
     void DispatchItem(const ResolvedItem& item, uint32_t& index);
     uint32_t IndirectHorizon(uint32_t first, uint32_t last) const;

@@ -12,7 +12,10 @@
 #include "SelectedPart.h"
 #include "Types.h"
 
+#include <map>
+#include <set>
 #include <stdexcept>
+#include <vector>
 
 namespace zul::compiler {
 
@@ -22,6 +25,14 @@ namespace pk = pr_kind;
 namespace {
 // Items the inline work array has room for when it is made.
 constexpr size_t kInlineWorkItems = 1200;
+
+bool isFieldType(uint16_t type) { return type >= type_code::Bit && type <= 7; }
+
+// Operands a plain move reads or writes whole: a constant, a variable, a register, a scratch slot, W.
+bool isPlainKind(uint8_t kind)
+{
+    return kind == ok::Const || kind == ok::Var || kind == ok::Addr || kind == ok::Dyn || kind == ok::W;
+}
 }  // namespace
 
 Translator::Translator(CompileSession& session, InstructionSink& sink, const CoreRegisters& registers)
@@ -215,6 +226,7 @@ void Translator::PrepareItem(uint32_t index)
         open = NewLabelOperand(following.label);
         return;
     }
+    if (AddressIntoPointerAtOnce(index) || MoveThroughScratchAtOnce(index) || NarrowedResultAtOnce(index)) return;
     if (item.kind != pk::Add || item.a.kind != ok::W || index + 1 > last_) return;
     // A sum with an address beyond one-byte pointers' reach must go into the pointer register at
     // once, over a move of W into itself.
@@ -237,6 +249,223 @@ void Translator::PrepareItem(uint32_t index)
     item.a = move.a;
     item.a.type = move.b.type;
     move.kind = pk::Nop;
+}
+
+// An element's address made in W, parked in a scratch slot and then loaded into the pointer
+// register (FSR0L/FSR0H): the address is made straight in the pointer register when nothing reads
+// the slot afterwards, and a byte index widened for the sum is added as a byte.
+bool Translator::AddressIntoPointerAtOnce(uint32_t index)
+{
+    if (regs_.pointerHigh == kNoRegister || session_.part().PointerSize() != 2) return false;
+    auto intoPointer = [&](const PR_ITEM& it) {
+        return it.kind == pk::Move && it.label == 0 && it.a.kind == ok::Addr && it.a.value == regs_.pointerLow &&
+               it.b.kind == ok::Dyn && it.b.bit == 0 && it.b.offset == 0 && SizeOf(it.b) == 2;
+    };
+    auto parksW = [&](const PR_ITEM& it, const PR_ITEM& load) {
+        return it.kind == pk::Move && it.label == 0 && it.a.kind == ok::Dyn && it.a.value == load.b.value &&
+               it.a.bit == 0 && it.a.offset == 0 && SizeOf(it.a) == 2 && it.b.kind == ok::W && SizeOf(it.b) == 2;
+    };
+    PR_ITEM& item = items_->at(index);
+    auto isWideSum = [&](const PR_ITEM& it) {
+        return it.kind == pk::Add && it.a.kind == ok::W && SizeOf(it.a) == 2 &&
+               !(it.b.kind == ok::W && it.c.kind == ok::W);
+    };
+    // A byte widened into W just before the sum (its high byte 0) is added as it stands.
+    const bool widens = item.kind == pk::Move && item.a.kind == ok::W &&
+                        (item.b.kind == ok::W || item.b.kind == ok::Var) && SizeOf(item.a) == 2 &&
+                        SizeOf(item.b) == 1 && !IsSignedType(item.b.type) && !isFieldType(item.b.type) &&
+                        item.c.kind == ok::None && index + 1 <= last_ && items_->at(index + 1).label == 0;
+    const uint32_t sum = widens && isWideSum(items_->at(index + 1)) ? index + 1 : index;
+    const bool isSum = isWideSum(items_->at(sum));
+    // A sum made straight in the pointer register already (a read through it): the widened byte
+    // is added as it stands.
+    auto intoPointerAlready = [&](const PR_ITEM& it) {
+        return it.kind == pk::Add && it.a.kind == ok::Addr && it.a.value == regs_.pointerLow &&
+               !(it.b.kind == ok::W && it.c.kind == ok::W) && (it.b.kind == ok::W || it.c.kind == ok::W);
+    };
+    auto loadsPointerFromW = [&](uint32_t at) {
+        if (at > last_) return false;
+        const PR_ITEM& it = items_->at(at);
+        return it.kind == pk::Move && it.label == 0 && it.a.kind == ok::Addr && it.a.value == regs_.pointerLow &&
+               it.b.kind == ok::W && SizeOf(it.b) == 2;
+    };
+    if (widens && isSum && loadsPointerFromW(sum + 1)) {
+        PR_ITEM& target = items_->at(sum);
+        OPERAND_RECORD& inW = target.b.kind == ok::W ? target.b : target.c;
+        if (inW.kind != ok::W || SizeOf(inW) != 2) return false;
+        inW = item.b;
+        item.kind = pk::Nop;
+        return true;
+    }
+    if (widens && !isSum && index + 1 <= last_ && intoPointerAlready(items_->at(index + 1))) {
+        PR_ITEM& target = items_->at(index + 1);
+        OPERAND_RECORD& inW = target.b.kind == ok::W ? target.b : target.c;
+        if (SizeOf(inW) != 2) return false;
+        inW = item.b;
+        item.kind = pk::Nop;
+        return true;
+    }
+    if (widens && !(items_->at(sum).b.kind == ok::W || items_->at(sum).c.kind == ok::W)) return false;
+    const uint32_t park = isSum ? sum + 1 : sum;
+    if (park + 1 > last_) return false;
+    PR_ITEM& load = items_->at(park + 1);
+    if (!intoPointer(load) || !parksW(items_->at(park), load)) return false;
+    // An item after the load that reads W expects the address there.
+    if (park + 2 <= last_) {
+        const PR_ITEM& after = items_->at(park + 2);
+        if (after.kind != pk::Nop && (after.a.kind == ok::W || after.b.kind == ok::W || after.c.kind == ok::W ||
+                                      after.kind == pk::MachCode))
+            return false;
+    }
+    if (!ScratchSlotDeadAfter(park + 2, load.b)) return false;
+    PR_ITEM& target = items_->at(sum);
+    target.a = load.a;
+    target.a.type = items_->at(park).a.type;
+    if (widens) {
+        OPERAND_RECORD& inW = target.b.kind == ok::W ? target.b : target.c;
+        inW = item.b;
+        item.kind = pk::Nop;
+    }
+    if (isSum) items_->at(park).kind = pk::Nop;
+    load.kind = pk::Nop;
+    return true;
+}
+
+// A value parked in a scratch slot and moved on at once (an argument, a value assigned): the value
+// goes straight to its destination when nothing else reads the slot.
+bool Translator::MoveThroughScratchAtOnce(uint32_t index)
+{
+    if (regs_.pointerHigh == kNoRegister || index + 1 > last_) return false;
+    PR_ITEM& park = items_->at(index);
+    PR_ITEM& move = items_->at(index + 1);
+    auto plainSlot = [&](const OPERAND_RECORD& o) {
+        return o.kind == ok::Dyn && o.bit == 0 && o.offset == 0 && !isFieldType(o.type) && SizeOf(o) >= 1;
+    };
+    auto pointerRegister = [&](const OPERAND_RECORD& o) {
+        return o.kind == ok::Addr && (o.value == regs_.indirect || o.value == regs_.preIncrement ||
+                                      o.value == regs_.postIncrement || o.value == regs_.postDecrement ||
+                                      o.value == regs_.pointerLow || o.value == regs_.pointerHigh);
+    };
+    if ((park.kind != pk::Move && park.kind != pk::MoveSE) || !plainSlot(park.a) || park.c.kind != ok::None)
+        return false;
+    if (move.kind != pk::Move || move.label != 0 || move.c.kind != ok::None || !plainSlot(move.b) ||
+        move.b.value != park.a.value || move.b.type != park.a.type || move.a.type != park.a.type)
+        return false;
+    if (!isPlainKind(park.b.kind) || !isPlainKind(move.a.kind) || move.a.kind == ok::Const || isFieldType(park.b.type))
+        return false;
+    if (move.a.kind == ok::Dyn && move.a.value == park.a.value) return false;
+    if (pointerRegister(park.b) && pointerRegister(move.a)) return false;
+    if (index + 2 <= last_) {
+        const PR_ITEM& after = items_->at(index + 2);
+        if (after.b.kind == ok::W || after.c.kind == ok::W || after.kind == pk::MachCode) return false;
+    }
+    if (!ScratchSlotDeadAfter(index + 2, park.a)) return false;
+    park.a = move.a;
+    move.kind = pk::Nop;
+    return true;
+}
+
+// A shift or a bitwise operation made in W and kept at once in a narrower place: only the bytes
+// kept are made, straight into that place.
+bool Translator::NarrowedResultAtOnce(uint32_t index)
+{
+    if (regs_.pointerHigh == kNoRegister || index + 1 > last_) return false;
+    PR_ITEM& item = items_->at(index);
+    PR_ITEM& move = items_->at(index + 1);
+    const bool narrows = item.kind == pk::ShiftRight || item.kind == pk::ShiftLeft || item.kind == pk::BitAnd ||
+                         item.kind == pk::BitOr || item.kind == pk::Xor;
+    if (!narrows || item.a.kind != ok::W || isFieldType(item.a.type) || isFieldType(item.b.type)) return false;
+    // The next item reads only the result's low bytes from W: only those are made.
+    if (move.label == 0 && SizeOf(item.a) > 1 && !(item.kind == pk::ShiftLeft && item.c.kind != ok::Const)) {
+        const bool readsW = move.kind == pk::Move || move.kind == pk::MoveSE || move.kind == pk::Add ||
+                            move.kind == pk::Sub || move.kind == pk::BitAnd || move.kind == pk::BitOr ||
+                            move.kind == pk::Xor;
+        const OPERAND_RECORD* low = move.b.kind == ok::W ? &move.b : move.c.kind == ok::W ? &move.c : nullptr;
+        const bool onlyLow = readsW && low != nullptr && !(move.b.kind == ok::W && move.c.kind == ok::W) &&
+                             move.a.kind != ok::W && SizeOf(*low) >= 1 && SizeOf(*low) < SizeOf(item.a) &&
+                             !isFieldType(low->type);
+        for (const OPERAND_RECORD* o : {&move.a, &move.b, &move.c})
+            if (o->kind == ok::Addr && o->value >= pseudo_register::ScratchByte0 &&
+                o->value <= pseudo_register::ScratchByte3)
+                return false;
+        bool laterReads = false;
+        if (index + 2 <= last_) {
+            const PR_ITEM& after = items_->at(index + 2);
+            laterReads = after.b.kind == ok::W || after.c.kind == ok::W || after.kind == pk::MachCode;
+        }
+        if (onlyLow && !laterReads && move.kind != pk::Move) {
+            item.a.type = low->type;
+            return true;
+        }
+    }
+    // The move reads the result's low bytes: W (as the result's type or cut to fewer bytes), or
+    // the low byte of a four-byte result in scratch byte 0 (a cast).
+    const bool readsLow = move.b.kind == ok::W || (move.b.kind == ok::Addr &&
+                                                   move.b.value == pseudo_register::ScratchByte0 &&
+                                                   SizeOf(item.a) == 4 && move.b.bit == 0);
+    if (move.kind != pk::Move || move.label != 0 || move.c.kind != ok::None || !readsLow ||
+        isFieldType(move.a.type) || isFieldType(move.b.type))
+        return false;
+    const unsigned kept = SizeOf(move.a);
+    if (kept == 0 || kept > SizeOf(move.b) || kept >= SizeOf(item.a)) return false;
+    const bool plainPlace =
+        move.a.kind == ok::Var || (move.a.kind == ok::Dyn && move.a.bit == 0) ||
+        (move.a.kind == ok::Addr && move.a.value < regs_.dataAddressLimit && move.a.value != regs_.indirect &&
+         move.a.value != regs_.preIncrement && move.a.value != regs_.postIncrement &&
+         move.a.value != regs_.postDecrement && move.a.value != regs_.pointerLow && move.a.value != regs_.pointerHigh);
+    if (!plainPlace) return false;
+    for (const OPERAND_RECORD* source : {&item.b, &item.c})
+        if (source->kind == move.a.kind && source->value == move.a.value) return false;
+    // An item after the move that reads W expects the whole result there.
+    if (index + 2 <= last_) {
+        const PR_ITEM& after = items_->at(index + 2);
+        auto readsResult = [&](const OPERAND_RECORD& o) {
+            return o.kind == ok::W || (o.kind == ok::Addr && o.value >= pseudo_register::ScratchByte0 &&
+                                       o.value <= pseudo_register::ScratchByte3);
+        };
+        if (readsResult(after.a) || readsResult(after.b) || readsResult(after.c) || after.kind == pk::MachCode)
+            return false;
+    }
+    item.a = move.a;
+    move.kind = pk::Nop;
+    return true;
+}
+
+// Nothing after the item at `from` reads the scratch slot before writing it anew: every way on
+// from there (the next item, the labels the items jump to) is followed up to a whole move into the
+// slot; an item whose way on is not known (a computed jump, assembly) counts as a read.
+bool Translator::ScratchSlotDeadAfter(uint32_t from, const OPERAND_RECORD& slot) const
+{
+    std::map<uint16_t, uint32_t> labelAt;
+    for (uint32_t i = first_; i <= last_; ++i)
+        if (items_->at(i).label != 0) labelAt.emplace(items_->at(i).label, i);
+    auto names = [&](const OPERAND_RECORD& o) {
+        return (o.kind == ok::Dyn || o.kind == ok::DynAddress) && o.value == slot.value;
+    };
+    std::vector<uint32_t> ways{from};
+    std::set<uint32_t> seen;
+    while (!ways.empty()) {
+        const uint32_t i = ways.back();
+        ways.pop_back();
+        if (i > last_ || !seen.insert(i).second) continue;
+        const PR_ITEM& it = items_->at(i);
+        if (it.kind == pk::MachCode || it.kind == pk::Switch || it.kind == pk::Disp) return false;
+        if (names(it.b) || names(it.c)) return false;
+        if (names(it.a)) {
+            const bool wholeWrite = it.kind == pk::Move && it.a.kind == ok::Dyn && it.a.bit == 0 &&
+                                    it.a.offset == 0 && SizeOf(it.a) >= SizeOf(slot);
+            if (!wholeWrite) return false;
+            continue;
+        }
+        for (const OPERAND_RECORD* o : {&it.a, &it.b, &it.c})
+            if (o->kind == ok::Lab && o->value != 0) {
+                const auto target = labelAt.find(static_cast<uint16_t>(o->value));
+                if (target == labelAt.end()) return false;
+                ways.push_back(target->second);
+            }
+        if (it.kind != pk::Return) ways.push_back(i + 1);
+    }
+    return true;
 }
 
 void Translator::GenerateOp(uint16_t procedure, uint32_t last, uint32_t& index)

@@ -30,6 +30,7 @@ protected:
     void GenIncDecIndirect32(bool increment, bool post, uint32_t step, WRecord& w) override;
     void ToggleBit(uint16_t bitAddress, uint16_t reference) override;
     isa::Op RotateLeftOp() const override { return isa::Op::RLCF; }
+    bool RotatesCarryIntoClearedByte() const override { return true; }
     isa::Op RotateRightOp() const override { return isa::Op::RRCF; }
 };
 
