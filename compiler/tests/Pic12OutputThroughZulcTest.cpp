@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -145,6 +146,50 @@ TEST_F(Pic12Output, SymbolicListingNamesThePartsOwnRegisters)
             EXPECT_NE(listing.find(text), std::string::npos) << text << "\n" << listing;
         for (const char* text : c.absent)
             EXPECT_EQ(listing.find(text), std::string::npos) << text << "\n" << listing;
+    }
+}
+
+// A loop filling an array through the pointer register, with 18 bytes of variables on the 12F509:
+// they, the compiler's scratch bytes and main's temporaries all fit the 25 bytes (0x07 to 0x1F) that
+// 5-bit pointers reach, at every level, no two of them on one byte, and the symbol map names the
+// scratch bytes (the program's and main's) as before. The corpus program of the same name runs it.
+TEST_F(Pic12Output, LoopWithEighteenBytesOfVariablesFitsThePointersReach)
+{
+    const std::string source = readFile(std::string(ZUL_SOURCE_DIR) +
+                                        "/compiler/tests/programs/pic12_loop_fills_array_18_bytes_509.c");
+    ASSERT_FALSE(source.empty());
+    const std::regex symbolLine("^([0-9A-F]{3})(?:-([0-9A-F]{3}))?\\s+(\\S+)\\s*$");
+    for (const char* level : {"+Y0", "+Y9", "+Y=16"}) {
+        SCOPED_TRACE(level);
+        const std::string base = compile(source, {level});
+        std::map<uint32_t, std::string> owner;
+        unsigned variableBytes = 0, programScratch = 0, mainScratch = 0;
+        for (const std::string& line : readLines(base + ".sym")) {
+            std::smatch m;
+            if (!std::regex_match(line, m, symbolLine))
+                continue;
+            const std::string name = m[3].str();
+            const uint32_t first = std::stoul(m[1].str(), nullptr, 16);
+            const uint32_t last = m[2].matched ? std::stoul(m[2].str(), nullptr, 16) : first;
+            if (name == "_RETURN_")
+                continue;  // an alias of a scratch byte
+            for (uint32_t a = first; a <= last; ++a) {
+                EXPECT_GE(a, 0x07u) << line;
+                EXPECT_LE(a, 0x1Fu) << line;
+                EXPECT_FALSE(owner.count(a)) << line << " on the byte of " << owner[a];
+                owner[a] = name;
+            }
+            const uint32_t bytes = last - first + 1;
+            if (name == "@SCRATCH")
+                programScratch += bytes;
+            else if (name == "main.@SCRATCH")
+                mainScratch += bytes;
+            else
+                variableBytes += bytes;
+        }
+        EXPECT_EQ(variableBytes, 18u);
+        EXPECT_GE(programScratch, 1u);
+        EXPECT_LE(programScratch + mainScratch, 25u - 18u);
     }
 }
 
