@@ -95,6 +95,7 @@ TEST_F(Pic12Output, ListingShowsTheInstructionsGpdasmReads)
         {"p12f509", kSmallProgram},
         {"p16f57", fourPageProgram("PIC16F57")},
         {"p16f59", fourPageProgram("PIC16F59")},
+        {"p12f509", readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/tests/programs/pic12_compares_and_sums_in_w_509.c")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.part);
@@ -191,6 +192,56 @@ TEST_F(Pic12Output, LoopWithEighteenBytesOfVariablesFitsThePointersReach)
         EXPECT_GE(programScratch, 1u);
         EXPECT_LE(programScratch + mainScratch, 25u - 18u);
     }
+}
+
+// The 12-bit forms of byte compares with a constant, of the start-up's FSR clear and of sums made
+// in W, in the listing (gpdasm reads the same words: the test above): i < 5 is MOVLW 5; SUBWF i,W and
+// a carry test; FSR is cleared once and bank 0 is known after it (an initialised variable at 0x10
+// is written without bank bits); an element beside the index folds the 1 into the array's address;
+// i * 2 + 1 adds the 1 by INCF of the doubled value's byte.
+TEST_F(Pic12Output, ComparesStartUpAndSumsTakeTheShortForms)
+{
+    const std::string source = "#device PIC12F509\n"
+                               "unsigned int8 p[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};\n"
+                               "unsigned int8 i, s;\n"
+                               "void main() {\n"
+                               "   for (i = 0; i < 5; i++) s += p[i + 1];\n"
+                               "   s = s * 2 + 1;\n"
+                               "   while (1) ;\n"
+                               "}\n";
+    const std::string base = compile(source, {"+Y9"});
+    std::vector<std::string> code;
+    const std::regex codeLine("^[0-9A-F]{4}:  (\\S+)\\s*(\\S*).*$");
+    for (const std::string& line : readLines(base + ".lst")) {
+        std::smatch m;
+        if (std::regex_match(line, m, codeLine))
+            code.push_back(m[1].str() + " " + m[2].str());
+    }
+    auto has = [&](const std::vector<std::string>& run) {
+        return std::search(code.begin(), code.end(), run.begin(), run.end()) != code.end();
+    };
+    std::string listing;
+    for (const std::string& line : code)
+        listing += line + "\n";
+    // The symbol map says where i and p lie.
+    std::string iAddress, pAddress, sAddress;
+    for (const std::string& line : readLines(base + ".sym")) {
+        if (line.size() > 8 && line.substr(8) == "s") sAddress = line.substr(1, 2);
+        if (line.size() > 8 && line.substr(8) == "i") iAddress = line.substr(1, 2);
+        if (line.size() > 8 && line.substr(8) == "p") pAddress = line.substr(1, 2);
+    }
+    ASSERT_FALSE(iAddress.empty());
+    ASSERT_FALSE(pAddress.empty());
+    char plusOne[3];
+    std::snprintf(plusOne, sizeof plusOne, "%02X", std::stoi(pAddress, nullptr, 16) + 1);
+    EXPECT_TRUE(has({"MOVLW 05", "SUBWF " + iAddress + ",W", "BTFSC 03.0"})) << listing;
+    EXPECT_EQ(std::count(code.begin(), code.end(), "CLRF 04"), 1) << listing;
+    // The initial values up to 0x11, bank 0 known from the CLRF on: no bank bit is set before the loop.
+    EXPECT_TRUE(has({"MOVLW 08", "MOVWF 10", "MOVLW 09", "MOVWF 11"})) << listing;
+    const auto loop = std::find(code.begin(), code.end(), "CLRF " + iAddress);
+    EXPECT_EQ(std::find(code.begin(), loop, "BCF 04.5"), loop) << listing;
+    EXPECT_TRUE(has({std::string("MOVLW ") + plusOne, "ADDWF " + iAddress + ",W", "MOVWF 04"})) << listing;
+    EXPECT_TRUE(has({"RLF " + std::string(sAddress) + ",W", "MOVWF 08", "INCF 08,W", "MOVWF " + sAddress})) << listing;
 }
 
 // Words of the image read from the HEX file.
