@@ -142,7 +142,7 @@ void Translator::GenAdd(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c)
     for (unsigned i = 0; i < n; ++i) {
         if (previousInW) EmitMovwfCached(w, parking);
         const ByteTriple bytes = OperandBytes(a, b, c, i, w);
-        GenAddOperands(bytes.a, bytes.b, bytes.c, carry);
+        GenAddOperands(bytes.a, bytes.b, bytes.c, carry, i + 1 < n);
         previousInW = bytes.a.isW();
     }
     GenExtendResult(a, n, IsSignedType(a.type) && (IsSignedType(b.type) || IsSignedType(c.type)), w);
@@ -151,7 +151,7 @@ void Translator::GenAdd(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c)
     StoreBitFieldTarget(field, w);
 }
 
-void Translator::GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPending)
+void Translator::GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPending, bool carryOutUsed)
 {
     if (b.isConst() || (b.isW() && c.isFile()) || c.sameFileAs(a)) std::swap(b, c);
     if (b.isConst() && c.isConst()) {
@@ -179,7 +179,10 @@ void Translator::GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPend
     }
     if (b.isW() && c.isConst()) {
         const uint16_t k = c.value & 0xFF;
-        if (k != 0) AddLiteral(k);
+        if (k != 0 && carryOutUsed)
+            AddLiteral(k);
+        else if (k != 0)
+            AddLiteralWithoutCarry(k);
         StoreW(a);
         carryPending = k != 0;
         return;

@@ -186,6 +186,13 @@ void Translator::GenCompareWithConstant(bool lessEqual, ByteRef x, ByteRef y, co
         decide(threeWay ? threeWay->carry : labels.falseLabel);
         return;
     }
+    if (threeWay == nullptr && value.isFile() && k < 255 && ComparesFileMinusLiteral()) {
+        // X <= k and k < X both ask whether X >= k + 1: X - (k + 1) sets the carry exactly then.
+        sink_.Emit(Op::MovLW, static_cast<uint16_t>(k + 1));
+        EmitOnByte(Op::SubWF, Dest::W, value);
+        GenBitBranch(regs_.statusCarryBit, labels.trueLabel, labels.falseLabel, !constantFirst, labels.here, labels.next);
+        return;
+    }
     LoadToW(value);
     SubtractFromLiteral(static_cast<uint16_t>(k & 0xFF));
     if (threeWay == nullptr) {

@@ -178,6 +178,15 @@ void InstructionSink::AppendInsnTrackingW(const SinkInsn& insn)
     StoreInsnEntry(insn);
 }
 
+void InstructionSink::RewriteEntry(uint32_t index, Op op, isa::Dest dest, std::optional<uint16_t> literal)
+{
+    isa::InsnEntry& entry = list_.entry(index);
+    entry.code = CodeOf(op, dest);
+    if (literal) entry.operand = *literal;
+    wContent_ = kWUnknown;
+    fusion_ = Fusion::None;
+}
+
 // The list entry of an instruction, under the bank in force.
 isa::InsnEntry InstructionSink::entryOf(const SinkInsn& insn) const
 {

@@ -119,6 +119,9 @@ public:
     uint16_t AddScratchRef(uint16_t address, uint8_t size, uint16_t type, uint8_t kind);
     // Noted by the peephole pass: see PendingSkipFix.
     void SetPendingSkipFix(uint32_t testIndex, uint32_t jumpEntries, uint16_t label);
+    // An entry of the current block given another operation (and literal) in place, its file, bank
+    // and flags kept; what W holds is no longer known.
+    void RewriteEntry(uint32_t index, isa::Op op, isa::Dest dest, std::optional<uint16_t> literal = std::nullopt);
 
     uint16_t WContent() const { return wContent_; }
     uint8_t BankInForce() const { return bankInForce_; }

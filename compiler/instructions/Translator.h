@@ -200,6 +200,8 @@ protected:
     bool MovesWIntoItself(const PR_ITEM& item) const;
     // W := W + k, the carry set on a wrap past 255 (ADDLW).
     virtual void AddLiteral(uint16_t k);
+    // W := W + k where the carry out is not used (the top byte of a sum).
+    virtual void AddLiteralWithoutCarry(uint16_t k) { AddLiteral(k); }
     // W := k - W, the carry set when nothing was borrowed and Z when the two were equal (SUBLW).
     virtual void SubtractFromLiteral(uint16_t k);
     // W := W + the carry pending in STATUS.C (a W byte: no carry out of it is used).
@@ -208,6 +210,9 @@ protected:
     virtual void CompareWithLiteral(uint16_t k) { SubtractFromLiteral(k); }
     // W := a file byte + k, the carry as AddLiteral leaves it.
     virtual void AddLiteralToFile(ByteRef file, uint16_t k);
+    // A file byte compared with a constant by MOVLW k; SUBWF file,W (the carry set when file >= k),
+    // where the core's subtraction from a literal costs more than the load of the file.
+    virtual bool ComparesFileMinusLiteral() const { return false; }
     // Skips the next instruction when the byte is 0, W kept (TSTFSZ).
     virtual void SkipWhenZero(ByteRef byte);
 
@@ -269,7 +274,7 @@ protected:
     void GenAdd(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c);
     void GenSubtract(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c);
     void GenLogic(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c);
-    void GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPending);
+    void GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPending, bool carryOutUsed = true);
     void GenSubtractOperands(ByteRef a, ByteRef b, ByteRef c, bool borrowIn, bool moreBytes);
     void GenLogicByte(uint8_t kind, ByteRef a, ByteRef b, ByteRef c);
     // Byte i of A (placed for repeated access when A is behind the pointer) and of B and C, an

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <regex>
 #include <sstream>
 
 namespace zul::compiler::test {
@@ -57,7 +60,11 @@ std::string fourPageProgram(const std::string& part)
 INSTANTIATE_TEST_SUITE_P(Pic12, Listing,
                          ::testing::Values(ListingCase{"PIC12F509", "+FB", "p12f509", kPic12SmallProgram, 20},
                                            ListingCase{"PIC16F57", "+FB", "p16f57", fourPageProgram("PIC16F57"), 20},
-                                           ListingCase{"PIC16F59", "+FB", "p16f59", fourPageProgram("PIC16F59"), 20}),
+                                           ListingCase{"PIC16F59", "+FB", "p16f59", fourPageProgram("PIC16F59"), 20},
+                                           ListingCase{"PIC12F509ComparesAndSumsInW", "+FB", "p12f509",
+                                                       readFile(std::string(ZUL_SOURCE_DIR) +
+                                                                "/compiler/tests/programs/pic12_compares_and_sums_in_w_509.c"),
+                                                       20}),
                          caseName<ListingCase>);
 
 // The symbolic listing names the registers of the part compiled for, as gputils' header of that part
@@ -131,6 +138,100 @@ INSTANTIATE_TEST_SUITE_P(
         // After a call into page 3: BCF STATUS,PA1; BCF STATUS,PA0.
         pic12Layout("PageBitsSetBackAfterTheCall", fourPageProgram("PIC16F57"), {}, {0x4C3, 0x4A3})),
     caseName<LayoutCase>);
+
+// A loop filling an array through the pointer register, with 18 bytes of variables on the 12F509:
+// they, the compiler's scratch bytes and main's temporaries all fit the 25 bytes (0x07 to 0x1F) that
+// 5-bit pointers reach, at every level, no two of them on one byte, and the symbol map names the
+// scratch bytes (the program's and main's) as before. The corpus program of the same name runs it.
+TEST_F(Pic12Output, LoopWithEighteenBytesOfVariablesFitsThePointersReach)
+{
+    const std::string source = readFile(std::string(ZUL_SOURCE_DIR) +
+                                        "/compiler/tests/programs/pic12_loop_fills_array_18_bytes_509.c");
+    ASSERT_FALSE(source.empty());
+    const std::regex symbolLine("^([0-9A-F]{3})(?:-([0-9A-F]{3}))?\\s+(\\S+)\\s*$");
+    for (const char* level : {"+Y0", "+Y9", "+Y=16"}) {
+        SCOPED_TRACE(level);
+        const std::string base = compile(source, {level});
+        std::map<uint32_t, std::string> owner;
+        unsigned variableBytes = 0, programScratch = 0, mainScratch = 0;
+        for (const std::string& line : readLines(base + ".sym")) {
+            std::smatch m;
+            if (!std::regex_match(line, m, symbolLine))
+                continue;
+            const std::string name = m[3].str();
+            const uint32_t first = std::stoul(m[1].str(), nullptr, 16);
+            const uint32_t last = m[2].matched ? std::stoul(m[2].str(), nullptr, 16) : first;
+            if (name == "_RETURN_")
+                continue;  // an alias of a scratch byte
+            for (uint32_t a = first; a <= last; ++a) {
+                EXPECT_GE(a, 0x07u) << line;
+                EXPECT_LE(a, 0x1Fu) << line;
+                EXPECT_FALSE(owner.count(a)) << line << " on the byte of " << owner[a];
+                owner[a] = name;
+            }
+            const uint32_t bytes = last - first + 1;
+            if (name == "@SCRATCH")
+                programScratch += bytes;
+            else if (name == "main.@SCRATCH")
+                mainScratch += bytes;
+            else
+                variableBytes += bytes;
+        }
+        EXPECT_EQ(variableBytes, 18u);
+        EXPECT_GE(programScratch, 1u);
+        EXPECT_LE(programScratch + mainScratch, 25u - 18u);
+    }
+}
+
+// The 12-bit forms of byte compares with a constant, of the start-up's FSR clear and of sums made
+// in W, in the listing (gpdasm reads the same words: the test above): i < 5 is MOVLW 5; SUBWF i,W and
+// a carry test; FSR is cleared once and bank 0 is known after it (an initialised variable at 0x10
+// is written without bank bits); an element beside the index folds the 1 into the array's address;
+// i * 2 + 1 adds the 1 by INCF of the doubled value's byte.
+TEST_F(Pic12Output, ComparesStartUpAndSumsTakeTheShortForms)
+{
+    const std::string source = "#device PIC12F509\n"
+                               "unsigned int8 p[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};\n"
+                               "unsigned int8 i, s;\n"
+                               "void main() {\n"
+                               "   for (i = 0; i < 5; i++) s += p[i + 1];\n"
+                               "   s = s * 2 + 1;\n"
+                               "   while (1) ;\n"
+                               "}\n";
+    const std::string base = compile(source, {"+Y9"});
+    std::vector<std::string> code;
+    const std::regex codeLine("^[0-9A-F]{4}:  (\\S+)\\s*(\\S*).*$");
+    for (const std::string& line : readLines(base + ".lst")) {
+        std::smatch m;
+        if (std::regex_match(line, m, codeLine))
+            code.push_back(m[1].str() + " " + m[2].str());
+    }
+    auto has = [&](const std::vector<std::string>& run) {
+        return std::search(code.begin(), code.end(), run.begin(), run.end()) != code.end();
+    };
+    std::string listing;
+    for (const std::string& line : code)
+        listing += line + "\n";
+    // The symbol map says where i and p lie.
+    std::string iAddress, pAddress, sAddress;
+    for (const std::string& line : readLines(base + ".sym")) {
+        if (line.size() > 8 && line.substr(8) == "s") sAddress = line.substr(1, 2);
+        if (line.size() > 8 && line.substr(8) == "i") iAddress = line.substr(1, 2);
+        if (line.size() > 8 && line.substr(8) == "p") pAddress = line.substr(1, 2);
+    }
+    ASSERT_FALSE(iAddress.empty());
+    ASSERT_FALSE(pAddress.empty());
+    char plusOne[3];
+    std::snprintf(plusOne, sizeof plusOne, "%02X", std::stoi(pAddress, nullptr, 16) + 1);
+    EXPECT_TRUE(has({"MOVLW 05", "SUBWF " + iAddress + ",W", "BTFSC 03.0"})) << listing;
+    EXPECT_EQ(std::count(code.begin(), code.end(), "CLRF 04"), 1) << listing;
+    // The initial values up to 0x11, bank 0 known from the CLRF on: no bank bit is set before the loop.
+    EXPECT_TRUE(has({"MOVLW 08", "MOVWF 10", "MOVLW 09", "MOVWF 11"})) << listing;
+    const auto loop = std::find(code.begin(), code.end(), "CLRF " + iAddress);
+    EXPECT_EQ(std::find(code.begin(), loop, "BCF 04.5"), loop) << listing;
+    EXPECT_TRUE(has({std::string("MOVLW ") + plusOne, "ADDWF " + iAddress + ",W", "MOVWF 04"})) << listing;
+    EXPECT_TRUE(has({"RLF " + std::string(sAddress) + ",W", "MOVWF 08", "INCF 08,W", "MOVWF " + sAddress})) << listing;
+}
 
 // What the layout refuses: a constant table a computed jump cannot reach all of in any page (its
 // elements must lie below word 256 of a page; a smaller table moves to a page where they do).

@@ -79,10 +79,11 @@ void Pic12InsnSink::AppendInstruction(SinkInsn insn)
     const bool writesFsr = namesFsr && !(form.op == Op::BTFSC || form.op == Op::BTFSS ||
                                          (op_class::HasDestination(form.op) && form.dest == Dest::W));
     if (!shadow_) {
+        const bool mayBeSkipped = previousWasSkip_;
         Pic14InsnSink::AppendInstruction(insn);
         // FSR written by the program itself (a pointer, READ_BANK): its bank bits are no longer the
-        // bank the sink selected.
-        if (writesFsr) bankInForce_ = kUnknownBank;
+        // bank the sink selected, unless FSR was cleared (the start-up routine's CLRF): bank 0.
+        if (writesFsr) bankInForce_ = form.op == Op::ClrF && !mayBeSkipped ? 0 : kUnknownBank;
         return;
     }
     bool writesShadow = false;

@@ -2,6 +2,7 @@
 #include "Pic12Translator.h"
 
 #include "CompileSession.h"
+#include "OpClasses.h"
 #include "Pic12InsnSink.h"
 #include "SelectedPart.h"
 #include "Target.h"
@@ -60,6 +61,38 @@ void Pic12Translator::AddLiteral(uint16_t k)
     sink_.EmitFile(Op::MovWF, LiteralTemp());
     sink_.Emit(Op::MovLW, static_cast<uint16_t>(k & 0xFF));
     sink_.EmitFile(Op::AddWF, Dest::W, LiteralTemp());
+}
+
+// Without ADDLW the sum waits in a scratch byte, unless the instructions that made W, in the same
+// straight code, can make the sum instead: W = f becomes W = f + 1 or f - 1 (INCF, DECF), and
+// W = f + k1 becomes W = f + (k1 + k) (MOVLW, ADDWF). No entry may be reached but through the one
+// before it, nor be skipped.
+void Pic12Translator::AddLiteralWithoutCarry(uint16_t k)
+{
+    k &= 0xFF;
+    const InsnList& list = sink_.list();
+    const uint32_t n = list.count();
+    auto is = [&](uint32_t index, Op op, Dest dest) { return list.entry(index).code == sink_.CodeOf(op, dest); };
+    auto isSkip = [&](uint32_t index) {
+        const std::optional<isa::OpForm> form = index >= 1 ? sink_.FormOf(list.entry(index).code) : std::nullopt;
+        return form && op_class::IsSkip(*form);
+    };
+    const bool straight = n >= 1 && !list.HasLabelAt(n + 1) && !isSkip(n - 1);
+    if (straight && (k == 1 || k == 0xFF) && is(n, Op::MovF, Dest::W)) {
+        sink_.RewriteEntry(n, k == 1 ? Op::IncF : Op::DecF, Dest::W);
+        return;
+    }
+    if (straight && n >= 2 && !list.HasLabelAt(n) && !isSkip(n - 2) && is(n, Op::AddWF, Dest::W) &&
+        is(n - 1, Op::MovLW, Dest::W)) {
+        sink_.RewriteEntry(n - 1, Op::MovLW, Dest::W, static_cast<uint16_t>((list.entry(n - 1).operand + k) & 0xFF));
+        return;
+    }
+    if (k == 1 || k == 0xFF) {
+        sink_.EmitFile(Op::MovWF, LiteralTemp());
+        sink_.EmitFile(k == 1 ? Op::IncF : Op::DecF, Dest::W, LiteralTemp());
+        return;
+    }
+    AddLiteral(k);
 }
 
 // k - W = NOT W + k + 1: the carry is set exactly when k >= W, Z when they are equal.

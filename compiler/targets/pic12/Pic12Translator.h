@@ -23,10 +23,12 @@ public:
 
 protected:
     void AddLiteral(uint16_t k) override;
+    void AddLiteralWithoutCarry(uint16_t k) override;
     void SubtractFromLiteral(uint16_t k) override;
     void AddCarryToW() override;
     void CompareWithLiteral(uint16_t k) override;
     void AddLiteralToFile(ByteRef file, uint16_t k) override;
+    bool ComparesFileMinusLiteral() const override { return true; }
 
 private:
     // The byte W passes through on its way into a sum: one that holds no value meanwhile.
