@@ -1,4 +1,4 @@
-// Factoring and reuse on the 14-bit and 12-bit cores.
+// Factoring and reuse on the 14-bit core.
 #include "PagedSizeOptimizer.h"
 
 #include "InstructionSink.h"

@@ -1,9 +1,9 @@
-// The size optimizer of the 14-bit and 12-bit cores: factoring of repeated sequences into
-// subroutines and their reuse across procedures (SequenceFactoring), at the levels where the PIC18
-// runs them, with what the paged cores need besides:
-//   - a CALL takes the page from the page bits (PCLATH bits 3 and 4, or the STATUS page bits of
-//     the 12-bit core), so a call replaces a sequence only where those bits are known to hold the
-//     procedure's own page, and a sequence touches neither them nor PCL; a procedure that names PCL
+// The size optimizer of the 14-bit core: factoring of repeated sequences into subroutines and their
+// reuse across procedures (SequenceFactoring), at the levels where the PIC18 runs them, with what a
+// paged core needs besides:
+//   - a CALL takes the page from the page bits (PCLATH bits 3 and 4), so a call replaces a sequence
+//     only where those bits are known to hold the procedure's own page, and a sequence touches
+//     neither them nor PCL; a procedure that names PCL
 //     (a computed jump) stays as it is, and so do the placeholders that label resolution fills in
 //     front of a jump or a call of code brought in as an object;
 //   - a sequence reused from another procedure is called only where that procedure lies in the
@@ -11,11 +11,6 @@
 //   - the bank in force at every instruction of the sequence is the same at every place;
 //   - the return stack is small: a procedure takes the subroutine's level only where the call tree
 //     leaves room for it.
-// On the 12-bit core the subroutines end in RETLW: one ends on the MOVLW that the sequence ends
-// with (W then holds the same value), or on RETLW 0 where nothing reads W before writing it. A CALL
-// reaches only the first 256 words of a page: a subroutine is called from its own procedure only
-// where it lies there (its code is placed after the page's call vectors, whose words are kept at
-// the page's start), and a recorded one only where it does.
 #pragma once
 
 #include "SequenceFactoring.h"
@@ -35,7 +30,6 @@ public:
         uint8_t pageBits;        // page bits the part has (0 to 2)
         uint32_t pageWords;
         uint32_t callReach;      // words from a page's start that a CALL reaches
-        bool retlw;              // subroutines return with RETLW (no RETURN)
     };
 
     PagedSizeOptimizer(InstructionSink& sink, CodeLabels& labels, LabelAddress address, StackRoom stackRoom, Core core);

@@ -537,8 +537,7 @@ std::unique_ptr<compiler::SizeOptimizer> Pic14Layout::MakeSizeOptimizer(compiler
     const uint8_t pages = pageCount(session);
     const compiler::PagedSizeOptimizer::Core core{
         .bankMask = 0x7F, .pcl = sfr::Pcl, .pageRegister = sfr::Pclath, .pageBit0 = sfr::PageBit0 % 8,
-        .pageBits = static_cast<uint8_t>(pages > 2 ? 2 : pages == 2 ? 1 : 0), .pageWords = 2048, .callReach = 2048,
-        .retlw = false};
+        .pageBits = static_cast<uint8_t>(pages > 2 ? 2 : pages == 2 ? 1 : 0), .pageWords = 2048, .callReach = 2048};
     return std::make_unique<compiler::PagedSizeOptimizer>(
         layout.sink(), session.labels(), [&layout](uint16_t label) { return layout.GetLabelAddress(label); },
         compiler::ProcedureStackRoom(layout), core);
