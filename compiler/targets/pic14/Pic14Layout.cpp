@@ -10,6 +10,7 @@
 #include "ErrorTable.h"
 #include "InstructionSink.h"
 #include "InterruptSources.h"
+#include "PagedSizeOptimizer.h"
 #include "Pic14LabelResolution.h"
 #include "ProcedureStore.h"
 #include "ProgramLayout.h"
@@ -529,6 +530,18 @@ bool EmitSharedProcedureEnding(ProgramLayout& layout, uint16_t procedure, uint16
 // --- calls ----------------------------------------------------------------------------------------
 
 uint16_t Pic14Layout::GlobalInterruptEnableBit() const { return sfr::GlobalInterruptEnable; }
+
+std::unique_ptr<compiler::SizeOptimizer> Pic14Layout::MakeSizeOptimizer(compiler::ProgramLayout& layout) const
+{
+    CompileSession& session = layout.session();
+    const uint8_t pages = pageCount(session);
+    const compiler::PagedSizeOptimizer::Core core{
+        .bankMask = 0x7F, .pcl = sfr::Pcl, .pageRegister = sfr::Pclath, .pageBit0 = sfr::PageBit0 % 8,
+        .pageBits = static_cast<uint8_t>(pages > 2 ? 2 : pages == 2 ? 1 : 0), .pageWords = 2048, .callReach = 2048};
+    return std::make_unique<compiler::PagedSizeOptimizer>(
+        layout.sink(), session.labels(), [&layout](uint16_t label) { return layout.GetLabelAddress(label); },
+        compiler::ProcedureStackRoom(layout), core);
+}
 
 void Pic14Layout::EmitCallPageSelect(InstructionSink& sink, uint32_t fromPage, uint32_t toPage, bool before) const
 {

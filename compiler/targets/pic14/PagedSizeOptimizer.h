@@ -1,0 +1,56 @@
+// The size optimizer of the 14-bit core: factoring of repeated sequences into subroutines and their
+// reuse across procedures (SequenceFactoring), at the levels where the PIC18 runs them, with what a
+// paged core needs besides:
+//   - a CALL takes the page from the page bits (PCLATH bits 3 and 4), so a call replaces a sequence
+//     only where those bits are known to hold the procedure's own page, and a sequence touches
+//     neither them nor PCL; a procedure that names PCL
+//     (a computed jump) stays as it is, and so do the placeholders that label resolution fills in
+//     front of a jump or a call of code brought in as an object;
+//   - a sequence reused from another procedure is called only where that procedure lies in the
+//     same page;
+//   - the bank in force at every instruction of the sequence is the same at every place;
+//   - the return stack is small: a procedure takes the subroutine's level only where the call tree
+//     leaves room for it.
+#pragma once
+
+#include "SequenceFactoring.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zul::compiler {
+
+class PagedSizeOptimizer final : public SequenceFactoring {
+public:
+    struct Core {
+        uint16_t bankMask;       // a file address's offset within its bank
+        uint16_t pcl;            // PCL's offset
+        uint16_t pageRegister;   // the register holding the page bits
+        uint8_t pageBit0;        // its bit for page bit 0 (page bit 1 is the next)
+        uint8_t pageBits;        // page bits the part has (0 to 2)
+        uint32_t pageWords;
+        uint32_t callReach;      // words from a page's start that a CALL reaches
+    };
+
+    PagedSizeOptimizer(InstructionSink& sink, CodeLabels& labels, LabelAddress address, StackRoom stackRoom, Core core);
+
+    void OptimizeProcedureCode(uint32_t start, bool labelsNamedElsewhere) override;
+
+private:
+    uint32_t CallWords() const override { return 1; }
+    bool IsCoreLabelJump(uint32_t index) const override;
+    bool ProcedureFixed(uint32_t index) const override;
+    bool Refused(uint32_t index) const override;
+    bool SiteAllowed(uint32_t index) const override;
+    bool SameContext(const isa::InsnEntry& a, const isa::InsnEntry& b) const override { return a.bank == b.bank; }
+    bool CallReaches(uint16_t label) const override;
+    void ListChanged() override;
+
+    bool namesFile(uint32_t index) const;
+    bool namesPageRegister(uint32_t index) const;
+
+    Core core_;
+    std::vector<bool> ownPage_;  // per index: the page bits hold the procedure's page before it
+};
+
+}  // namespace zul::compiler
