@@ -476,9 +476,10 @@ bool Translator::GenSignedPrecheck(OPERAND_RECORD& b, OPERAND_RECORD& c, uint8_t
 bool Translator::GenSubtractionCompare(uint8_t kind, const OPERAND_RECORD& b, const OPERAND_RECORD& c,
                                        const CompareLabels& labels, WRecord& w)
 {
-    if (!ComparesBySubtraction() || (b.kind == ok::Const && c.kind == ok::Const) || (IsIndirect(b) && IsIndirect(c)))
-        return false;
     const bool isSigned = kind == pk::LessSigned || kind == pk::LessEqualSigned;
+    if (!ComparesBySubtraction(isSigned, IsIndirect(b) || IsIndirect(c)) || (b.kind == ok::Const && c.kind == ok::Const) ||
+        (IsIndirect(b) && IsIndirect(c)))
+        return false;
     const bool lessEqual = kind == pk::LessEqual || kind == pk::LessEqualSigned;
     const unsigned n = std::max<unsigned>({SizeOf(b), SizeOf(c), 1});
     if (n < 2 || n > 4) return false;
@@ -536,6 +537,7 @@ bool Translator::GenSubtractionCompare(uint8_t kind, const OPERAND_RECORD& b, co
     } else {
         x = lessEqual ? &c : &b;
         y = lessEqual ? &b : &c;
+        if (SizeOf(*x) < width && !BorrowsFromConstants()) return false;
         for (const OPERAND_RECORD* operand : {x, y})
             if (!IsIndirect(*operand))
                 for (unsigned i = 0; i < std::min<unsigned>(SizeOf(*operand), width); ++i)

@@ -207,8 +207,11 @@ protected:
     virtual void AddLiteralToFile(ByteRef file, uint16_t k);
     // Skips the next instruction when the byte is 0, W kept (TSTFSZ).
     virtual void SkipWhenZero(ByteRef byte);
-    // Multi-byte compares by one subtraction through the bytes: true when the core has the form.
-    virtual bool ComparesBySubtraction() const { return false; }
+    // Multi-byte compares by one subtraction through the bytes: true when the core has the form for
+    // such a compare (signed or not, an operand read through the pointer register or not).
+    virtual bool ComparesBySubtraction(bool isSigned, bool indirect) const { return false; }
+    // True when a byte of X - Y may have a constant minuend with a borrow coming in.
+    virtual bool BorrowsFromConstants() const { return true; }
     // One byte of X - Y for a compare: W := x - y - borrow (none when !borrowIn), the carry set when
     // nothing was borrowed; x or y may be a constant, not both.
     virtual void CompareSubtractByte(ByteRef x, ByteRef y, bool borrowIn) {}
