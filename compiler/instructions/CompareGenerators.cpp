@@ -13,6 +13,7 @@
 #include "SelectedPart.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace zul::compiler {
@@ -479,6 +480,115 @@ bool Translator::GenSignedPrecheck(OPERAND_RECORD& b, OPERAND_RECORD& c, uint8_t
     return false;
 }
 
+bool Translator::GenSubtractionCompare(uint8_t kind, const OPERAND_RECORD& b, const OPERAND_RECORD& c,
+                                       const CompareLabels& labels, WRecord& w)
+{
+    const bool isSigned = kind == pk::LessSigned || kind == pk::LessEqualSigned;
+    if (!ComparesBySubtraction(isSigned, IsIndirect(b) || IsIndirect(c)) || (b.kind == ok::Const && c.kind == ok::Const) ||
+        (IsIndirect(b) && IsIndirect(c)))
+        return false;
+    const bool lessEqual = kind == pk::LessEqual || kind == pk::LessEqualSigned;
+    const unsigned n = std::max<unsigned>({SizeOf(b), SizeOf(c), 1});
+    if (n < 2 || n > 4) return false;
+    for (const OPERAND_RECORD* operand : {&b, &c}) {
+        if (operand->kind == ok::Const) continue;
+        if (operand->type >= type_code::Bit && operand->type <= 7) return false;  // bit fields
+        // Signed values of one size, or unsigned ones (a signed one read as unsigned at the full width):
+        // a narrower signed value keeps the byte-by-byte form, which fills its sign.
+        if (isSigned ? !IsSignedType(operand->type) : IsSignedType(operand->type) && SizeOf(*operand) < n) return false;
+        if (isSigned && b.kind != ok::Const && c.kind != ok::Const && SizeOf(*operand) < n) return false;
+    }
+
+    // The compare is X < Y, or its negation (belowHolds false).
+    const OPERAND_RECORD* x = nullptr;
+    const OPERAND_RECORD* y = nullptr;
+    uint32_t bound = 0;  // Y when it is a constant
+    bool belowHolds = !lessEqual;
+    unsigned width = n;
+    if (b.kind == ok::Const || c.kind == ok::Const) {
+        const bool constantFirst = b.kind == ok::Const;
+        const OPERAND_RECORD& v = constantFirst ? c : b;
+        const OPERAND_RECORD& k = constantFirst ? b : c;
+        width = std::max<unsigned>(SizeOf(v), 1);
+        if (width < 2) return false;
+        const unsigned bits = 8 * width;
+        const int64_t lo = isSigned ? -(int64_t{1} << (bits - 1)) : 0;
+        const int64_t hi = isSigned ? (int64_t{1} << (bits - 1)) - 1 : (int64_t{1} << bits) - 1;
+        const uint64_t mask = (uint64_t{1} << (8 * n)) - 1;
+        const int64_t kv = isSigned ? ConstantValueInItsType(k) : static_cast<int64_t>(static_cast<uint32_t>(k.value) & mask);
+        // V < K; V <= K as V < K + 1; K < V as not V < K + 1; K <= V as not V < K. The ends of V's range decide alone.
+        int64_t limit = kv;
+        std::optional<bool> decided;
+        if (!constantFirst && !lessEqual) {
+            if (kv <= lo) decided = false;
+            else if (kv > hi) decided = true;
+        } else if (!constantFirst) {
+            if (kv < lo) decided = false;
+            else if (kv >= hi) decided = true;
+            limit = kv + 1;
+        } else if (!lessEqual) {
+            if (kv >= hi) decided = false;
+            else if (kv < lo) decided = true;
+            limit = kv + 1;
+        } else {
+            if (kv > hi) decided = false;
+            else if (kv <= lo) decided = true;
+        }
+        if (decided) {
+            GenJumpUnlessNext(*decided ? labels.trueLabel : labels.falseLabel, labels.next);
+            return true;
+        }
+        x = &v;
+        bound = static_cast<uint32_t>(limit);
+        belowHolds = !constantFirst;
+    } else {
+        x = lessEqual ? &c : &b;
+        y = lessEqual ? &b : &c;
+        if (SizeOf(*x) < width && !BorrowsFromConstants()) return false;
+        for (const OPERAND_RECORD* operand : {x, y})
+            if (!IsIndirect(*operand))
+                for (unsigned i = 0; i < std::min<unsigned>(SizeOf(*operand), width); ++i)
+                    if (GetOperandByte(*operand, i, w).isW()) return false;
+    }
+    if (!IsIndirect(*x))
+        for (unsigned i = 0; i < std::min<unsigned>(SizeOf(*x), width); ++i)
+            if (GetOperandByte(*x, i, w).isW()) return false;
+
+    auto byteOf = [&](const OPERAND_RECORD* operand, unsigned i) {
+        if (operand == nullptr) return ByteRef::Constant((bound >> (8 * i)) & 0xFF);
+        if (i >= SizeOf(*operand)) return ByteRef::Constant(0);
+        return IsIndirect(*operand) ? PositionedByte(*operand, i, w) : GetOperandByte(*operand, i, w);
+    };
+    // Bytes of a constant Y below its lowest nonzero byte borrow nothing.
+    unsigned first = 0;
+    if (y == nullptr)
+        while (first < width && ((bound >> (8 * first)) & 0xFF) == 0) ++first;
+    uint16_t bit = 0;
+    uint16_t reference = 0;
+    bool setWhenBelow = true;
+    if (first == width) {
+        // Signed V < 0: the sign bit.
+        const ByteRef top = byteOf(x, width - 1);
+        bit = static_cast<uint16_t>(top.value * 8 + 7);
+        reference = top.reference;
+    } else {
+        for (unsigned i = first; i < width; ++i) {
+            const ByteRef xi = byteOf(x, i);
+            CompareSubtractByte(xi, byteOf(y, i), i > first);
+        }
+        if (isSigned) {
+            bit = SignedBelowBit();
+        } else {
+            bit = regs_.statusCarryBit;
+            setWhenBelow = false;
+        }
+    }
+    const bool holdsWhenSet = setWhenBelow == belowHolds;
+    GenBitBranch(bit, holdsWhenSet ? labels.falseLabel : labels.trueLabel, holdsWhenSet ? labels.trueLabel : labels.falseLabel,
+                 true, labels.here, labels.next, reference);
+    return true;
+}
+
 void Translator::GenMultiByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_RECORD c, const CompareLabels& labels,
                                         WRecord& w)
 {
@@ -496,6 +606,7 @@ void Translator::GenMultiByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_
             *operand = NewRegOperandTyped(s1.address, operand->type);
         }
     }
+    if (GenSubtractionCompare(kind, b, c, labels, w)) return;
     uint8_t relation = kind == pk::LessSigned ? kLess : kind == pk::LessEqualSigned ? kLessEqual : kind;
     const bool isSigned = kind == pk::LessSigned || kind == pk::LessEqualSigned;
     if (isSigned && GenSignedPrecheck(b, c, relation, labels, w)) return;

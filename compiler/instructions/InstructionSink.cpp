@@ -448,6 +448,23 @@ uint32_t InstructionSink::FoldTestedLoads()
         isa::InsnEntry skip = bitTest;
         skip.flags = static_cast<uint16_t>(skip.flags & ~flag::BlockStart);
         list_.entry(i) = zero;
+        // A 0 or 1 that is the carry itself: rotated into a cleared W (MOVLW 0; RLCF WREG,W).
+        const bool carryValue = bitTest.operand == registers_.statusCarryBit &&
+                                ((test == Op::BTFSC && zero.operand == 0 && one.operand == 1) ||
+                                 (test == Op::BTFSS && zero.operand == 1 && one.operand == 0));
+        if (carryValue && registers_.wreg != kNoRegister && isa_.code(Op::RLCF)) {
+            isa::InsnEntry rotate = one;
+            rotate.code = CodeOf(Op::RLCF, isa::Dest::W);
+            rotate.operand = registers_.wreg;
+            rotate.fileAddress = registers_.wreg;
+            rotate.flags = 0;
+            rotate.referenceType = 0;
+            list_.entry(i).operand = 0;
+            list_.entry(i + 1) = rotate;
+            saved += load1 - (i + 1);
+            list_.DeleteInsnRange(i + 2, load1);
+            continue;
+        }
         list_.entry(i + 1) = skip;
         list_.entry(i + 2) = one;
         saved += load1 - (i + 2);

@@ -215,6 +215,17 @@ protected:
     virtual bool ComparesFileMinusLiteral() const { return false; }
     // Skips the next instruction when the byte is 0, W kept (TSTFSZ).
     virtual void SkipWhenZero(ByteRef byte);
+    // Multi-byte compares by one subtraction through the bytes: true when the core has the form for
+    // such a compare (signed or not, an operand read through the pointer register or not).
+    virtual bool ComparesBySubtraction(bool isSigned, bool indirect) const { return false; }
+    // True when a byte of X - Y may have a constant minuend with a borrow coming in.
+    virtual bool BorrowsFromConstants() const { return true; }
+    // One byte of X - Y for a compare: W := x - y - borrow (none when !borrowIn), the carry set when
+    // nothing was borrowed; x or y may be a constant, not both.
+    virtual void CompareSubtractByte(ByteRef x, ByteRef y, bool borrowIn) {}
+    // After the top byte of a signed X - Y: makes the bit that is set when X < Y and answers its
+    // address.
+    virtual uint16_t SignedBelowBit() { return regs_.statusCarryBit; }
 
     // --- operand access (OperandAccess.cpp) ---
 
@@ -349,6 +360,10 @@ protected:
     ByteRef SignByte(const OPERAND_RECORD& operand, WRecord& w);
     // The signs decide first; true when they decided the compare for every value (no code follows).
     bool GenSignedPrecheck(OPERAND_RECORD& b, OPERAND_RECORD& c, uint8_t& relation, const CompareLabels& labels, WRecord& w);
+    // <, <=, signed or not, of values of two bytes and more as one subtraction through the bytes and a
+    // single test at the end; false when the values have no such form (nothing emitted then).
+    bool GenSubtractionCompare(uint8_t kind, const OPERAND_RECORD& b, const OPERAND_RECORD& c, const CompareLabels& labels,
+                               WRecord& w);
     // A jump that leaves a compare: through a stub that moves the pointer back when it stands off
     // the value's base and the pointer must be kept.
     void EmitExitJump(uint16_t label);

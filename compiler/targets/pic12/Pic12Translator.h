@@ -22,6 +22,8 @@ public:
     Pic12Translator(CompileSession& session, InstructionSink& sink);
 
 protected:
+    // Wide compares keep the byte-by-byte form on this core.
+    bool ComparesBySubtraction(bool, bool) const override { return false; }
     void AddLiteral(uint16_t k) override;
     void AddLiteralWithoutCarry(uint16_t k) override;
     void SubtractFromLiteral(uint16_t k) override;

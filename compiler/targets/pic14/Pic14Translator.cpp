@@ -109,7 +109,7 @@ void Pic14Translator::MoveFileToFile(ByteRef destination, ByteRef source)
     StoreW(destination);
 }
 
-void Pic14Translator::OperateWithCarryIn(Op op, ByteRef byte, bool carrySense, ByteRef into)
+void Pic14Translator::OperateWithCarryIn(Op op, ByteRef byte, bool carrySense, ByteRef into, Dest dest)
 {
     // carrySense: the +1 is due when C is set (addition), else when C is clear (borrow).
     const Op skipUnlessDue = carrySense ? Op::BTFSC : Op::BTFSS;
@@ -129,7 +129,22 @@ void Pic14Translator::OperateWithCarryIn(Op op, ByteRef byte, bool carrySense, B
         EmitBitAddress(skipUnlessDue, regs_.statusCarryBit);
         sink_.EmitFile(Op::IncFSZ, Dest::W, byte.file());
     }
-    EmitOnByte(op, Dest::F, into);
+    EmitOnByte(op, dest, into);
+}
+
+// One byte of X - Y for a compare, into W: a file minuend; the borrow is added to the subtrahend,
+// a skipped subtraction (subtrahend and borrow 256) leaving the borrow.
+void Pic14Translator::CompareSubtractByte(ByteRef x, ByteRef y, bool borrowIn)
+{
+    if (!borrowIn) {
+        LoadToW(y);
+        if (x.isFile())
+            EmitOnByte(Op::SubWF, Dest::W, x);
+        else
+            SubtractFromLiteral(x.value & 0xFF);
+        return;
+    }
+    OperateWithCarryIn(Op::SubWF, y, false, x, Dest::W);
 }
 
 // a := b + c + C. The sum is made in a (b copied there first), so a skipped add leaves b, as the

@@ -27,6 +27,10 @@ protected:
     void MoveFileToFile(ByteRef destination, ByteRef source) override;
     void AddWithCarry(ByteRef a, ByteRef b, ByteRef c) override;
     void SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowIn) override;
+    // Unsigned compares of variables and constants: the borrow travels as in a subtraction.
+    bool ComparesBySubtraction(bool isSigned, bool indirect) const override { return !isSigned && !indirect; }
+    bool BorrowsFromConstants() const override { return false; }
+    void CompareSubtractByte(ByteRef x, ByteRef y, bool borrowIn) override;
     void GenNegate(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w) override;
     void GenIncDecIndirect16(bool increment, bool post, uint32_t step, WRecord& w) override;
     void GenIncDecIndirect32(bool increment, bool post, uint32_t step, WRecord& w) override;
@@ -43,7 +47,7 @@ private:
     // W := the byte plus the carry (sense true) or plus the borrow (sense false) pending in STATUS.C,
     // followed by `op` on `into`; when the byte plus one would be 256, the operation is skipped, which
     // leaves the carry (or the borrow) standing as the 9-bit result needs.
-    void OperateWithCarryIn(isa::Op op, ByteRef byte, bool carrySense, ByteRef into);
+    void OperateWithCarryIn(isa::Op op, ByteRef byte, bool carrySense, ByteRef into, isa::Dest dest = isa::Dest::F);
     void AddBytesIndirect(uint32_t value, unsigned count);
 };
 

@@ -166,6 +166,32 @@ void Pic18Translator::SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowI
     if (dest == Dest::W) StoreW(a);
 }
 
+// One byte of X - Y for a compare, into W: SUBWF/SUBWFB on a file minuend, SUBLW/SUBFWB on a
+// constant one.
+void Pic18Translator::CompareSubtractByte(ByteRef x, ByteRef y, bool borrowIn)
+{
+    if (x.isFile()) {
+        LoadToW(y);
+        EmitOnByte(borrowIn ? Op::SubWFB : Op::SubWF, Dest::W, x);
+    } else if (!borrowIn) {
+        LoadToW(y);
+        SubtractFromLiteral(x.value & 0xFF);
+    } else {
+        LoadToW(x);
+        EmitOnByte(Op::SubFWB, Dest::W, y);
+    }
+}
+
+// STATUS.N xor STATUS.OV after the top byte: N is turned over where the subtraction overflowed.
+uint16_t Pic18Translator::SignedBelowBit()
+{
+    const uint16_t overflow = static_cast<uint16_t>(regs_.statusCarryBit + 3);
+    const uint16_t negative = static_cast<uint16_t>(regs_.statusCarryBit + 4);
+    EmitBitAddress(Op::BTFSC, overflow);
+    EmitBitAddress(Op::BTG, negative);
+    return negative;
+}
+
 void Pic18Translator::GenNegate(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w)
 {
     const bool same = a.value == c.value;

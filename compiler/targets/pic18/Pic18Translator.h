@@ -25,6 +25,9 @@ protected:
     void MoveFileToFile(ByteRef destination, ByteRef source) override;
     void AddWithCarry(ByteRef a, ByteRef b, ByteRef c) override;
     void SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowIn) override;
+    bool ComparesBySubtraction(bool, bool) const override { return true; }
+    void CompareSubtractByte(ByteRef x, ByteRef y, bool borrowIn) override;
+    uint16_t SignedBelowBit() override;
     void GenNegate(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w) override;
     void GenIncDecIndirect16(bool increment, bool post, uint32_t step, WRecord& w) override;
     void GenIncDecIndirect32(bool increment, bool post, uint32_t step, WRecord& w) override;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace zul::compiler::testing {
 namespace {
 
@@ -270,6 +272,28 @@ TEST_F(TestedLoads, AValueChosenByABitTestTakesThreeWords)
     EXPECT_EQ(listing()[0], "MOVLW 0xC8");
     EXPECT_EQ(listing()[1], "BTFSC STATUS,Z");
     EXPECT_EQ(listing()[2], "MOVLW 0x07");
+}
+
+TEST_F(TestedLoads, TheCarryAsAValueIsRotatedIntoAClearedW)
+{
+    // 1 when the carry is set: W := C in two words.
+    for (const auto& [test, whenFalse, whenTrue] : {std::tuple{Op::BTFSS, 1, 0}, std::tuple{Op::BTFSC, 0, 1}}) {
+        sink().ClearInsnList();
+        sink().Emit(Op::SubWF, Dest::W, 0x21);
+        EmitChoice(test, 0xFD8 * 8 + 0, static_cast<uint16_t>(whenFalse), static_cast<uint16_t>(whenTrue));
+        sink().Emit(Op::MovWF, 0x22);
+        EXPECT_EQ(sink().FoldTestedLoads(), 5u);
+        EXPECT_EQ(listing(), (Lines{"SUBWF 0x21,W", "MOVLW 0x00", "RLCF WREG,W", "L1:", "L2:", "L3:", "MOVWF 0x22"}));
+    }
+    // Another bit, or the other constants, keep the three-word form.
+    sink().ClearInsnList();
+    EmitChoice(Op::BTFSC, kZero, 0, 1);
+    EXPECT_EQ(sink().FoldTestedLoads(), 4u);
+    EXPECT_EQ(listing()[1], "BTFSC STATUS,Z");
+    sink().ClearInsnList();
+    EmitChoice(Op::BTFSC, 0xFD8 * 8 + 0, 0, 2);
+    EXPECT_EQ(sink().FoldTestedLoads(), 4u);
+    EXPECT_EQ(listing()[2], "MOVLW 0x02");
 }
 
 TEST_F(TestedLoads, LeftAloneWhereAnotherWayLeadsInOrTheTestReadsW)

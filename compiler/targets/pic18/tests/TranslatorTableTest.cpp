@@ -438,8 +438,62 @@ TEST_F(Compare, SignedBytesCompareWithFlippedSignBits)
 TEST_F(Compare, AWordBelowAMultipleOf256ComparesTheHighByteOnly)
 {
     EXPECT_EQ(compare(pk::Less, var(0x20, Word), K(0x300, Word)),
-              (Lines{"MOVF 0x21,W", "SUBLW 0x02", "BTFSS STATUS,C", "GOTO L1", "L2:", "INCF 0x40,F", "L1:"}));
+              (Lines{"MOVLW 0x03", "SUBWF 0x21,W", "BTFSC STATUS,C", "GOTO L1", "L2:", "INCF 0x40,F", "L1:"}));
 }
+
+// <, <= of two bytes and more: one subtraction through the bytes, one test of the carry at the end
+// (signed: of STATUS.N, bit 4, turned over where the top byte overflowed, OV, bit 3).
+// An operand of the table: a variable at an address, or a constant.
+struct Side {
+    bool constant;
+    int32_t value;
+    uint16_t type;
+};
+Side V(uint16_t address, uint16_t type) { return {false, address, type}; }
+Side C(int32_t value, uint16_t type) { return {true, value, type}; }
+
+struct WideCompareCase {
+    uint8_t kind;
+    Side b, c;
+    Lines words;
+};
+
+std::vector<WideCompareCase> WideCompareCases()
+{
+    return {
+        {pk::Less, V(0x20, Word), V(0x22, Word),
+         {"MOVF 0x22,W", "SUBWF 0x20,W", "MOVF 0x23,W", "SUBWFB 0x21,W", "BTFSC STATUS,C", "GOTO L1", "L2:",
+          "INCF 0x40,F", "L1:"}},
+        {pk::LessEqualSigned, V(0x20, SDWord), V(0x24, SDWord),
+         {"MOVF 0x20,W", "SUBWF 0x24,W", "MOVF 0x21,W", "SUBWFB 0x25,W", "MOVF 0x22,W", "SUBWFB 0x26,W", "MOVF 0x23,W",
+          "SUBWFB 0x27,W", "BTFSC STATUS,3", "BTG STATUS,4", "BTFSC STATUS,4", "GOTO L1", "L2:", "INCF 0x40,F", "L1:"}},
+        // x <= 0x1FFFF is x < 0x20000: the two low bytes borrow nothing.
+        {pk::LessEqual, V(0x20, DWord), C(0x1FFFF, DWord),
+         {"MOVLW 0x02", "SUBWF 0x22,W", "MOVLW 0x00", "SUBWFB 0x23,W", "BTFSC STATUS,C", "GOTO L1", "L2:",
+          "INCF 0x40,F", "L1:"}},
+        // 1 < x is not x < 2.
+        {pk::Less, C(1, Word), V(0x20, Word),
+         {"MOVLW 0x02", "SUBWF 0x20,W", "MOVLW 0x00", "SUBWFB 0x21,W", "BTFSS STATUS,C", "GOTO L1", "L2:",
+          "INCF 0x40,F", "L1:"}},
+        // A signed x below 0: its sign bit.
+        {pk::LessSigned, V(0x20, SWord), C(0, SWord), {"BTFSS 0x21,7", "GOTO L1", "L2:", "INCF 0x40,F", "L1:"}},
+        // A wider unsigned value against a narrower one: the missing bytes are 0.
+        {pk::Less, V(0x20, Word), V(0x24, DWord),
+         {"MOVF 0x24,W", "SUBWF 0x20,W", "MOVF 0x25,W", "SUBWFB 0x21,W", "MOVLW 0x00", "SUBFWB 0x26,W", "MOVLW 0x00",
+          "SUBFWB 0x27,W", "BTFSC STATUS,C", "GOTO L1", "L2:", "INCF 0x40,F", "L1:"}},
+    };
+}
+
+class WideCompare : public Compare, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(WideCompare, SubtractsThroughTheBytesAndTestsOnce)
+{
+    const WideCompareCase c = WideCompareCases().at(GetParam());
+    const auto operand = [&](const Side& side) { return side.constant ? K(side.value, side.type) : var(static_cast<uint16_t>(side.value), side.type); };
+    EXPECT_EQ(compare(c.kind, operand(c.b), operand(c.c)), c.words);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WideCompare, ::testing::Range<size_t>(0, WideCompareCases().size()));
 
 TEST_F(Compare, WordEqualityLeavesOnTheFirstDifferentByte)
 {
