@@ -335,7 +335,8 @@ void Translator::GenLogicByte(uint8_t kind, ByteRef a, ByteRef b, ByteRef c)
             return;
         }
     }
-    if (b.isConst() && !inPlace && c.isFile()) {
+    // Not for a source read through the pointer register: the read steps the pointer.
+    if (b.isConst() && !inPlace && c.isFile() && !IsIndirectByte(c)) {
         const unsigned k = b.value & 0xFF;
         if ((kind == pk::BitAnd && k == 0) || (kind == pk::BitOr && k == 0xFF)) {
             if (a.isW())

@@ -1,6 +1,7 @@
 // Bitwise operations with constants byte by byte: bytes the constant leaves alone, clears, sets or
 // complements; a byte shifted into the upper bytes XORed or ORed in; an operation computed into the
-// variable it is assigned to with the constant applied in place.
+// variable it is assigned to with the constant applied in place; an array element read through the
+// pointer register with such a constant.
 // expect w1:2 0x1200
 // expect w2:2 0x12FF
 // expect w3:2 0xED34
@@ -24,12 +25,16 @@
 // expect c3:2 0x0330
 // expect c4:4 0x20A9B147
 // expect c5:2 0x12CE
+// expect e1:4 0xFF66FF88
+// expect e2:4 0x00660088
+// expect e3:4 0xAA997788
 // levels 0 1 9 16
 #device PIC18F452
 
 unsigned int16 w, w1, w2, w3, w4, w5, w6, w7, v1, v2, v3, x1, x2, c1, c2, c3, c5;
-unsigned int32 d, d1, d2, d3, y1, y2, y3, c4;
-unsigned int8 b1, b2;
+unsigned int32 d, d1, d2, d3, y1, y2, y3, c4, e1, e2, e3;
+unsigned int8 b1, b2, j;
+unsigned int32 arr[2] = {0x11223344, 0x55667788};
 
 void main()
 {
@@ -78,5 +83,9 @@ void main()
    c4 = d;
    c4 = (c4 << 1) ^ 0x04C11DB7;
    c5 = (w - 3) ^ 0x00FF;
+   j = 1;
+   e1 = arr[j] | 0xFF00FF00;
+   e2 = arr[j] & 0x00FF00FF;
+   e3 = arr[j] ^ 0xFFFF0000;
    while (1) ;
 }
