@@ -333,6 +333,31 @@ void Translator::GenLogicByte(uint8_t kind, ByteRef a, ByteRef b, ByteRef c)
             sink_.EmitBit(Op::BCF, a.file(), bitNumber(~k & 0xFF));
             return;
         }
+        // AND 0 clears the byte, OR 0xFF sets it (neither reads it), XOR 0xFF complements it.
+        if ((kind == pk::BitAnd && k == 0) || (kind == pk::BitOr && k == 0xFF)) {
+            GenSetByte(a, static_cast<uint16_t>(k));
+            return;
+        }
+        if (kind == pk::Xor && k == 0xFF) {
+            EmitOnByte(Op::ComF, Dest::F, a);
+            return;
+        }
+    }
+    // Not for a source read through the pointer register: the read steps the pointer.
+    if (b.isConst() && !inPlace && c.isFile() && !IsIndirectByte(c)) {
+        const unsigned k = b.value & 0xFF;
+        if ((kind == pk::BitAnd && k == 0) || (kind == pk::BitOr && k == 0xFF)) {
+            if (a.isW())
+                sink_.Emit(Op::MovLW, static_cast<uint16_t>(k));
+            else
+                GenSetByte(a, static_cast<uint16_t>(k));
+            return;
+        }
+        if (kind == pk::Xor && k == 0xFF) {
+            EmitOnByte(Op::ComF, Dest::W, c);
+            StoreW(a);
+            return;
+        }
     }
     if (!b.isConst() || inPlace) {
         LoadToW(b);
@@ -352,6 +377,13 @@ void Translator::GenLogicByte(uint8_t kind, ByteRef a, ByteRef b, ByteRef c)
     StoreW(a);
 }
 
+// A byte made 0 or 0xFF whatever it held: CLRF, or the constant moved in.
+void Translator::GenSetByte(ByteRef a, uint16_t k)
+{
+    if (k == 0xFF && a.isFile() && SetFile(a)) return;
+    GenMoveByteViaW(a, ByteRef::Constant(k));
+}
+
 }  // namespace zul::compiler
 
 namespace zul::compiler {
@@ -367,6 +399,8 @@ void Translator::AddCarryToW()
     EmitBitAddress(isa::Op::BTFSC, regs_.statusCarryBit);
     AddLiteral(1);
 }
+
+bool Translator::SetFile(ByteRef) { return false; }
 
 void Translator::SkipWhenZero(ByteRef byte) { EmitOnByte(isa::Op::TstFSZ, isa::Dest::W, byte); }
 

@@ -226,6 +226,8 @@ protected:
     // After the top byte of a signed X - Y: makes the bit that is set when X < Y and answers its
     // address.
     virtual uint16_t SignedBelowBit() { return regs_.statusCarryBit; }
+    // Sets a file byte to 0xFF in one instruction (SETF) where the core has one; false elsewhere.
+    virtual bool SetFile(ByteRef byte);
 
     // --- operand access (OperandAccess.cpp) ---
 
@@ -288,6 +290,7 @@ protected:
     void GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPending, bool carryOutUsed = true);
     void GenSubtractOperands(ByteRef a, ByteRef b, ByteRef c, bool borrowIn, bool moreBytes);
     void GenLogicByte(uint8_t kind, ByteRef a, ByteRef b, ByteRef c);
+    void GenSetByte(ByteRef a, uint16_t k);
     // Byte i of A (placed for repeated access when A is behind the pointer) and of B and C, an
     // operand that is A itself named by the same byte.
     struct ByteTriple {
@@ -398,6 +401,12 @@ private:
     bool MoveThroughScratchAtOnce(uint32_t index);
     bool NarrowedResultAtOnce(uint32_t index);
     bool ScratchSlotDeadAfter(uint32_t index, const OPERAND_RECORD& slot) const;
+    // The pre-pass's fusions of an operation into a temporary with the bitwise operation with a
+    // constant that reads it (above level 0); true when a shift by whole bytes went into the
+    // operation, which now reads the shifted temporary's lower bytes.
+    bool FuseIntoBitwiseItem(uint32_t index);
+    bool TemporaryReadAfter(uint32_t index, const OPERAND_RECORD& temporary) const;
+    bool PlainVariable(const OPERAND_RECORD& operand) const;
     bool FoldConstantItem(const ResolvedItem& item, uint32_t index, uint32_t last);
     void DispatchItem(const ResolvedItem& item, uint32_t& index);
     uint32_t IndirectHorizon(uint32_t first, uint32_t last) const;

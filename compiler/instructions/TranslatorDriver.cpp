@@ -10,6 +10,7 @@
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "SelectedPart.h"
+#include "IdentifierTable.h"
 #include "Types.h"
 
 #include <map>
@@ -227,6 +228,20 @@ void Translator::PrepareItem(uint32_t index)
         return;
     }
     if (AddressIntoPointerAtOnce(index) || MoveThroughScratchAtOnce(index) || NarrowedResultAtOnce(index)) return;
+    if (sink_.settings().optimization > 0 && index + 1 <= last_) {
+        // A value stored into a temporary that the fusion then reads by its lower bytes only: only
+        // those are stored.
+        if (item.kind == pk::Move && item.a.kind == ok::Dyn && index + 2 <= last_ &&
+            items_->at(index + 1).label == 0 && items_->at(index + 1).line == item.line &&
+            FuseIntoBitwiseItem(index + 1)) {
+            const PR_ITEM& next = items_->at(index + 2);
+            const OPERAND_RECORD& read = next.b.kind == ok::Dyn ? next.b : next.c;
+            if (read.kind == ok::Dyn && read.value == item.a.value && read.offset == item.a.offset &&
+                SizeOf(read) < SizeOf(item.a))
+                item.a.type = read.type;
+        }
+        FuseIntoBitwiseItem(index);
+    }
     if (item.kind != pk::Add || item.a.kind != ok::W || index + 1 > last_) return;
     // A sum with an address beyond one-byte pointers' reach must go into the pointer register at
     // once, over a move of W into itself.
@@ -465,6 +480,92 @@ bool Translator::ScratchSlotDeadAfter(uint32_t from, const OPERAND_RECORD& slot)
             }
         if (it.kind != pk::Return) ways.push_back(i + 1);
     }
+    return true;
+}
+
+namespace {
+
+bool sameOperand(const OPERAND_RECORD& x, const OPERAND_RECORD& y)
+{
+    return x.kind == y.kind && x.value == y.value && x.offset == y.offset && x.type == y.type && x.bit == y.bit;
+}
+
+bool isIntegerType(uint16_t type) { return type >= type_code::Byte && type <= type_code::SDWord; }
+
+uint16_t unsignedTypeOfSize(unsigned size) { return size == 1 ? type_code::Byte : type_code::Word; }
+
+}  // namespace
+
+// A temporary of the statement read by an item after the one at index (in the same statement).
+bool Translator::TemporaryReadAfter(uint32_t index, const OPERAND_RECORD& temporary) const
+{
+    const int16_t line = items_->at(index).line;
+    for (uint32_t i = index + 1; i <= last_ && items_->at(i).line == line; ++i) {
+        const PR_ITEM& item = items_->at(i);
+        for (const OPERAND_RECORD* operand : {&item.a, &item.b, &item.c})
+            if (operand->kind == temporary.kind && operand->value == temporary.value) return true;
+    }
+    return false;
+}
+
+// A variable in general-purpose memory that nothing else sees change between two items: not
+// volatile, not a register, not an alias.
+bool Translator::PlainVariable(const OPERAND_RECORD& operand) const
+{
+    if (operand.kind != ok::Var || !isIntegerType(operand.type) || operand.bit != 0) return false;
+    const IdentifierTable& ids = session_.identifiers();
+    const uint16_t id = static_cast<uint16_t>(operand.value);
+    if (ids.IsVolatileId(id) || ids.IdHasAttribute(id_attr::Al, id)) return false;
+    bool isBit = false;
+    const uint16_t address = ids.GetIdAddress(id, isBit);
+    const std::vector<uint8_t>& ram = session_.part().InitialRamMap();
+    if (isBit || address == kNotPlaced || operand.offset < 0) return false;
+    for (unsigned i = 0; i < SizeOf(operand); ++i) {
+        const size_t byte = size_t{address} + static_cast<size_t>(operand.offset) + i;
+        if (byte >= ram.size() || ram[byte] != 0) return false;
+    }
+    return true;
+}
+
+// X := Y op Z into a temporary T, then A := T op k (XOR, OR or AND with a constant) into a variable:
+// Y op Z is computed into A and k applied to A in place ((crc << 1) ^ 0x1021 into crc). And
+// T := X << 8m, then A := A op T (XOR or OR): the m low bytes of T are zero, which leaves A's alone,
+// so only A's upper bytes take X's lower ones.
+bool Translator::FuseIntoBitwiseItem(uint32_t index)
+{
+    PR_ITEM& item = items_->at(index);
+    PR_ITEM& next = items_->at(index + 1);
+    if (next.label != 0 || next.line != item.line) return false;
+    const bool logic = next.kind == pk::BitAnd || next.kind == pk::Xor || next.kind == pk::BitOr;
+    if (!logic || !isIntegerType(item.a.type) || !PlainVariable(next.a) || next.a.type != item.a.type) return false;
+    const bool tempInB = sameOperand(next.b, item.a);
+    const bool tempInC = sameOperand(next.c, item.a);
+    if (tempInB == tempInC) return false;
+    OPERAND_RECORD& temp = tempInB ? next.b : next.c;
+    OPERAND_RECORD& other = tempInB ? next.c : next.b;
+    const bool computes = IsAnyOf(item.kind, {pk::ShiftLeft, pk::ShiftRight, pk::Add, pk::Sub, pk::BitAnd, pk::Xor, pk::BitOr});
+    if (computes && item.a.kind == ok::Dyn && other.kind == ok::Const && !TemporaryReadAfter(index + 1, item.a)) {
+        item.a = next.a;
+        temp = next.a;
+        return false;
+    }
+    const unsigned size = SizeOf(item.a);
+    const bool byBytes = item.kind == pk::ShiftLeft && item.c.kind == ok::Const && item.c.value > 0 &&
+                         item.c.value % 8 == 0 && static_cast<unsigned>(item.c.value) < 8 * size;
+    if (!byBytes || next.kind == pk::BitAnd || !sameOperand(other, next.a)) return false;
+    const unsigned low = static_cast<unsigned>(item.c.value) / 8;
+    if (size - low > 2 || item.b.kind != ok::Dyn || SizeOf(item.b) < size - low || !isIntegerType(item.b.type)) return false;
+    if (item.a.kind != ok::W && (item.a.kind != ok::Dyn || TemporaryReadAfter(index + 1, item.a))) return false;
+    if (TemporaryReadAfter(index + 1, item.b)) return false;
+    const uint16_t type = unsignedTypeOfSize(size - low);
+    OPERAND_RECORD shifted = item.b;
+    shifted.type = type;
+    OPERAND_RECORD upper = OperandPart(next.a, low);
+    upper.type = type;
+    next.a = upper;
+    other = upper;
+    temp = shifted;
+    item.kind = pk::Nop;
     return true;
 }
 

@@ -272,6 +272,81 @@ void OperandForms::pushTypemodCall(EXPR_RECORD& record, PR_ITEM pending, int whi
 
 // --- conditions ---
 
+bool OperandForms::TestMaskedByte(EXPR_RECORD& record, uint16_t andItem, bool zeroIsTrue,
+                                  const OPERAND_RECORD& falseExit, const OPERAND_RECORD& trueExit)
+{
+    const Types& types = session_.types();
+    if (andItem < 1 || andItem > record.top)
+        return false;
+    PR_ITEM& item = record.item(andItem);
+    if (item.kind != pr_kind::BitAnd)
+        return false;
+    for (uint16_t i = andItem + 1; i <= record.top; ++i)
+        if (record.item(i).label != 0)
+            return false;
+    OPERAND_RECORD value = item.b;
+    OPERAND_RECORD mask = item.c;
+    if (value.kind == ok::Const)
+        std::swap(value, mask);
+    const unsigned size = types.TypeByteSize(item.a.type);
+    const auto integer = [](uint16_t type) { return type >= Byte && type <= SDWord; };
+    if (mask.kind != ok::Const || !integer(item.a.type) || !integer(value.type) ||
+        types.TypeByteSize(value.type) != size || size > 4)
+        return false;
+    // A byte of a wider variable is read alone only in ordinary memory: a register pair may latch
+    // one byte when the other is read, and a volatile value is read whole.
+    if (size == 1) {
+        if (!IsAnyOf(value.kind, {ok::Var, ok::Addr, ok::Dyn}))
+            return false;
+    } else if (value.kind == ok::Var) {
+        const IdentifierTable& identifiers = session_.identifiers();
+        const uint16_t id = static_cast<uint16_t>(value.value);
+        if (identifiers.IsVolatileId(id) || identifiers.entry(id).location != kNotPlaced ||
+            identifiers.IdHasAttribute(id_attr::Al, id))
+            return false;
+    } else if (value.kind != ok::Dyn) {
+        return false;
+    }
+    const uint32_t k = static_cast<uint32_t>(mask.value) & (size >= 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1);
+    if (k == 0)
+        return false;
+    unsigned byte = 0;
+    while ((k >> (8 * byte)) > 0xFF) ++byte;
+    const uint32_t kb = (k >> (8 * byte)) & 0xFF;
+    if (kb == 0 || (k & ~(kb << (8 * byte))) != 0)
+        return false;
+    OPERAND_RECORD part = OperandPart(value, byte);
+    part.type = Byte;
+    CutBackTo(record, andItem);
+    PR_ITEM& test = record.item(andItem);
+    if (IsPowerOfTwo(kb)) {
+        test.kind = zeroIsTrue ? pr_kind::NotBitTest : pr_kind::BitTest;
+        test.a = part;
+        test.a.type = Bit;
+        test.a.bit = Log2Floor(kb);
+        test.b = falseExit;
+        test.c = trueExit;
+        return true;
+    }
+    test.a = NewWOperand();
+    test.b = part;
+    test.c = NewConstOperandTyped(static_cast<int32_t>(kb), Byte);
+    if (kb == 0xFF) {
+        // No AND is made of the byte, so no instruction may set Z: the byte is compared.
+        PushOp3(record, zeroIsTrue ? pr_kind::Equal : pr_kind::NotEqual, NewWOperand(), NewWOperand(),
+                NewConstOperand(0));
+        PushOp3(record, pr_kind::BitTest, NewNoneOperand(), falseExit, trueExit);
+        return true;
+    }
+    // ANDLW sets Z.
+    const uint16_t zeroBit = session_.target().constants().statusZeroBit;
+    OPERAND_RECORD zero = NewRegOperandTyped(zeroBit / 8, Bit);
+    zero.offset = static_cast<int16_t>(zeroBit % 8);
+    zero.bit = kBitInOffset;
+    PushOp3(record, zeroIsTrue ? pr_kind::BitTest : pr_kind::NotBitTest, zero, falseExit, trueExit);
+    return true;
+}
+
 void OperandForms::FinishExpression(EXPR_RECORD& record, uint8_t& status)
 {
     if (status != code::NoErrors || record.top == 0)
@@ -279,6 +354,17 @@ void OperandForms::FinishExpression(EXPR_RECORD& record, uint8_t& status)
     const Types& types = session_.types();
     PR_ITEM& top = record.topItem();
 
+    // A value ANDed with a constant whose bits lie in one byte: a test of that byte or bit.
+    if (record.top > 1 && top.kind == pr_kind::Nop && top.a.kind == ok::W) {
+        const PR_ITEM& below = record.item(record.top - 1);
+        if (below.kind == pr_kind::BitAnd && below.a.kind == ok::W && below.a.type == top.a.type) {
+            CodeLabels& labels = session_.labels();
+            const OPERAND_RECORD falseExit = NewLabelOperand(labels.NewLabel());
+            const OPERAND_RECORD trueExit = NewLabelOperand(labels.NewLabel());
+            if (TestMaskedByte(record, record.top - 1, false, falseExit, trueExit))
+                return;
+        }
+    }
     // A byte ANDed with a single bit: a test of that bit.
     if (record.top > 1 && top.a.kind == ok::W && types.TypeByteSize(top.a.type) == 1) {
         PR_ITEM& below = record.item(record.top - 1);

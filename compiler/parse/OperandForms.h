@@ -33,6 +33,12 @@ public:
     void LoadOperandNoFloat(EXPR_RECORD& record, uint8_t& status);
     // Turns the top value into a condition item with fresh labels (constants and conditions stay).
     void FinishExpression(EXPR_RECORD& record, uint8_t& status);
+    // The item at andItem ANDs a variable with a constant whose set bits lie in one byte, and its
+    // value is only tested against zero: the items from andItem on become a test of that byte alone
+    // (a bit test for a single bit), true when the value is zero when zeroIsTrue, leading to the
+    // given exits. False, with the record unchanged, for any other form.
+    bool TestMaskedByte(EXPR_RECORD& record, uint16_t andItem, bool zeroIsTrue, const OPERAND_RECORD& falseExit,
+                        const OPERAND_RECORD& trueExit);
     // FinishExpression, then form 2 for an operation on top, else form 0 (the item taken off).
     void ExprToOperand(EXPR_RECORD& record, EXPR_RESULT& result, uint8_t& status);
     // LoadOperandForUse, then a simple operand (form 0) or a temporary (form 1).

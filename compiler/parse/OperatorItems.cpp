@@ -385,6 +385,18 @@ void OperatorItems::AddConditionTest(EXPR_RECORD& record, uint8_t& status)
         else if (compare.kind == pr_kind::LessEqual)
             compare.kind = pr_kind::LessEqualSigned;
     }
+    // (x & k) == 0 or != 0 with k's bits in one byte of x: that byte or bit is tested.
+    if (record.top >= 3 && (compare.kind == pr_kind::Equal || compare.kind == pr_kind::NotEqual)) {
+        const PR_ITEM& masked = record.item(record.top - 2);
+        const auto isZero = [](const OPERAND_RECORD& o) { return o.kind == ok::Const && o.value == 0; };
+        const OPERAND_RECORD& other = isZero(compare.c) ? compare.b : compare.c;
+        const bool sameValue = other.kind == masked.a.kind && other.value == masked.a.value &&
+                               other.offset == masked.a.offset && other.type == masked.a.type;
+        const PR_ITEM test = record.topItem();
+        if ((isZero(compare.b) || isZero(compare.c)) && sameValue &&
+            forms_.TestMaskedByte(record, record.top - 2, compare.kind == pr_kind::Equal, test.b, test.c))
+            return;
+    }
     for (OPERAND_RECORD* source : {&compare.b, &compare.c})
         if (IsPointerType(source->type))
             source->type = PointerToByteType;

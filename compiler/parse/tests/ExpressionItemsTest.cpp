@@ -241,8 +241,7 @@ TEST(ExpressionItems, LogicalOperatorsWireTheirTestsByLabels)
         {"b8 && !w16",
          "<> W:Byte Var(b8):Byte Const(0):Byte | BIT TEST Lab(L1): Lab(L2): | L2: BIT OR W:Byte Var(w16):Byte "
          "Var(w16+1):Byte | BIT TEST Addr(4056.255.2):BitLab(L1): Lab(L3):"},
-        {"(b8 & 8) == 0",
-         "BIT AND W:Byte Var(b8):Byte Const(8):Byte | == W:Byte W:Byte Const(0):Byte | BIT TEST Lab(L1): Lab(L2):"},
+        {"(b8 & 8) == 0", "NOT BIT TST Var(b8.3):Bit Lab(L1): Lab(L2):"},
     });
 }
 

@@ -139,12 +139,19 @@ TEST_F(OperandFormsTest, FinishingExpressionsIntoConditions)
              DupTopOperand(r);
          },
          "      BIT TEST      Var(20.3):Bit     Lab(100):         Lab(101):         \n"},
-        {"a byte ANDed with two bits is compared with 0",
+        {"a byte ANDed with two bits tests the Z flag the AND sets",
          [](EXPR_RECORD& r) {
              PushOp3(r, pr_kind::BitAnd, NewWOperand(), NewVarOperandTyped(20, Byte), NewConstOperand(6));
              DupTopOperand(r);
          },
          "      BIT AND       W:Byte            Var(20):Byte      Const(6):Byte     \n"
+         "      NOT BIT TST   Addr(4056.255.2):BitLab(100):         Lab(101):         \n"},
+        {"a byte ANDed with 0xFF is compared with 0",
+         [](EXPR_RECORD& r) {
+             PushOp3(r, pr_kind::BitAnd, NewWOperand(), NewVarOperandTyped(20, Byte), NewConstOperand(255));
+             DupTopOperand(r);
+         },
+         "      BIT AND       W:Byte            Var(20):Byte      Const(255):Byte   \n"
          "      <>            W:Byte            W:Byte            Const(0):Byte     \n"
          "      BIT TEST                        Lab(100):         Lab(101):         \n"},
         {"a 16-bit value ORs its bytes and tests Z",

@@ -264,4 +264,10 @@ void Pic18Translator::GenIncDecIndirect32(bool increment, bool post, uint32_t st
 
 void Pic18Translator::ToggleBit(uint16_t bitAddress, uint16_t reference) { EmitBitAddress(Op::BTG, bitAddress, reference); }
 
+bool Pic18Translator::SetFile(ByteRef byte)
+{
+    sink_.EmitFile(Op::SetF, byte.file());
+    return true;
+}
+
 }  // namespace zul::compiler

@@ -32,6 +32,7 @@ protected:
     void GenIncDecIndirect16(bool increment, bool post, uint32_t step, WRecord& w) override;
     void GenIncDecIndirect32(bool increment, bool post, uint32_t step, WRecord& w) override;
     void ToggleBit(uint16_t bitAddress, uint16_t reference) override;
+    bool SetFile(ByteRef byte) override;
     isa::Op RotateLeftOp() const override { return isa::Op::RLCF; }
     bool RotatesCarryIntoClearedByte() const override { return true; }
     isa::Op RotateRightOp() const override { return isa::Op::RRCF; }
