@@ -17,7 +17,6 @@ namespace pk = pr_kind;
 
 namespace {
 
-bool isFieldType(uint16_t type) { return type >= type_code::Bit && type <= 7; }
 
 }  // namespace
 
@@ -41,10 +40,10 @@ void Translator::INCDEC(const ResolvedItem& item, uint32_t index)
     };
     auto skipOn = [&](Op test, uint16_t bit) { EmitBitAddress(test, bit); };
 
-    if (size == 1 && step >= 3 && !oldValueUsed && !isFieldType(a.type)) {
+    if (size == 1 && step >= 3 && !oldValueUsed && !type_code::IsFieldType(a.type)) {
         sink_.Emit(Op::MovLW, static_cast<uint16_t>((increment ? step : 256 - (step & 0xFF)) & 0xFF));
         EmitOnByte(Op::AddWF, Dest::F, byteOf(0));
-    } else if (isFieldType(a.type)) {
+    } else if (type_code::IsFieldType(a.type)) {
         // Each repetition adds the field's unit (or its all-ones, which subtracts one) inside the mask.
         const FieldPlace field = FieldOf(a, w);
         const uint8_t inPlace = static_cast<uint8_t>((field.mask << field.position) & 0xFF);

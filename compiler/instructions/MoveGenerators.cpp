@@ -21,7 +21,6 @@ namespace pk = pr_kind;
 
 namespace {
 
-bool isFieldType(uint16_t type) { return type >= type_code::Bit && type <= 7; }
 
 bool sameLocation(const OPERAND_RECORD& a, const OPERAND_RECORD& b)
 {
@@ -86,7 +85,7 @@ void Translator::GenMove(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, const
     // A move of W into itself does nothing, unless it inverts a float's sign.
     const bool invertsSign = c.kind == ok::Const && c.value == 255;
     if (isW(a) && isW(b) && a.type == b.type && !invertsSign) return;
-    const bool sameValue = sameLocation(a, b) && a.type == b.type && !isFieldType(a.type);
+    const bool sameValue = sameLocation(a, b) && a.type == b.type && !type_code::IsFieldType(a.type);
 
     if (c.kind == ok::Const && c.value != 1) {
         GenMoveBytes(a, b, static_cast<uint32_t>(c.value), w);
@@ -94,7 +93,7 @@ void Translator::GenMove(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, const
         EmitBitAddress(b.value != 0 ? Op::BSF : Op::BCF, BitAddressOf(a), BitReference(a));
     } else if (b.type == type_code::Bit) {
         GenBitToValue(a, b, c.kind == ok::Const && c.value == 1, w);
-    } else if (!isFieldType(a.type)) {
+    } else if (!type_code::IsFieldType(a.type)) {
         if (!sameValue) {
             const unsigned size = SizeOf(a);
             // Bytes go from the top down, unless the destination overlaps the source from below
@@ -116,7 +115,7 @@ void Translator::GenMove(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, const
     }
 
     const unsigned from = SizeOf(b);
-    const bool narrower = from > 0 && from < SizeOf(a) && !isFieldType(b.type);
+    const bool narrower = from > 0 && from < SizeOf(a) && !type_code::IsFieldType(b.type);
     const bool extend = kind == pk::MoveSE ? narrower && IsSignedType(b.type)
                                            : narrower && IsSignedType(a.type) && IsSignedType(b.type);
     if (extend && b.kind != ok::Const) GenSignExtend(a, from, w);

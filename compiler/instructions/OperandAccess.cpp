@@ -33,7 +33,6 @@ constexpr uint8_t kDynBitFirst = 0x80;
 constexpr uint8_t kDynBitLast = 0x9F;
 constexpr uint8_t kHighByteOfAddress = 129;
 
-bool isFieldType(uint16_t type) { return type >= type_code::Bit && type <= 7; }
 
 }  // namespace
 
@@ -188,7 +187,7 @@ OPERAND_RECORD Translator::ResolveOperand(uint16_t procedure, OPERAND_RECORD ope
 
 bool Translator::IsIndirect(const OPERAND_RECORD& operand) const
 {
-    return operand.kind == ok::Addr && operand.value == regs_.indirect && !isFieldType(operand.type);
+    return operand.kind == ok::Addr && operand.value == regs_.indirect && !type_code::IsFieldType(operand.type);
 }
 
 bool Translator::IsIndirectByte(const ByteRef& byte) const
@@ -199,7 +198,7 @@ bool Translator::IsIndirectByte(const ByteRef& byte) const
 
 ByteRef Translator::GetOperandByte(const OPERAND_RECORD& operand, unsigned n, WRecord& w)
 {
-    if (isFieldType(operand.type)) {
+    if (type_code::IsFieldType(operand.type)) {
         if (n != 0) return ByteRef::Constant(0);
         GenLoadFieldToW(operand, w);
         return ByteRef::InW();
@@ -413,7 +412,7 @@ void Translator::GenStoreBitField(const FieldPlace& field, const OPERAND_RECORD&
 
 std::optional<OPERAND_RECORD> Translator::TakeBitFieldTarget(OPERAND_RECORD& result)
 {
-    if (!isFieldType(result.type)) return std::nullopt;
+    if (!type_code::IsFieldType(result.type)) return std::nullopt;
     OPERAND_RECORD field = result;
     result = NewWOperandTyped(type_code::Byte);
     return field;

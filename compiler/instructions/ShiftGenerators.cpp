@@ -18,7 +18,6 @@ namespace ok = operand_kind;
 
 namespace {
 
-bool isFieldType(uint16_t type) { return type >= type_code::Bit && type <= 7; }
 
 bool sameLocation(const OPERAND_RECORD& a, const OPERAND_RECORD& b)
 {
@@ -56,7 +55,7 @@ void Translator::GenShift(bool left, OPERAND_RECORD a, OPERAND_RECORD b, const O
 {
     WRecord w;
     const std::optional<OPERAND_RECORD> field = TakeBitFieldTarget(a);
-    if (isFieldType(b.type)) {
+    if (type_code::IsFieldType(b.type)) {
         GetOperandByte(b, 0, w);  // the field, right-aligned in W
         b = NewWOperandTyped(type_code::Byte);
     }

@@ -27,7 +27,6 @@ namespace {
 // Items the inline work array has room for when it is made.
 constexpr size_t kInlineWorkItems = 1200;
 
-bool isFieldType(uint16_t type) { return type >= type_code::Bit && type <= 7; }
 
 // Operands a plain move reads or writes whole: a constant, a variable, a register, a scratch slot, W.
 bool isPlainKind(uint8_t kind)
@@ -288,7 +287,7 @@ bool Translator::AddressIntoPointerAtOnce(uint32_t index)
     // A byte widened into W just before the sum (its high byte 0) is added as it stands.
     const bool widens = item.kind == pk::Move && item.a.kind == ok::W &&
                         (item.b.kind == ok::W || item.b.kind == ok::Var) && SizeOf(item.a) == 2 &&
-                        SizeOf(item.b) == 1 && !IsSignedType(item.b.type) && !isFieldType(item.b.type) &&
+                        SizeOf(item.b) == 1 && !IsSignedType(item.b.type) && !type_code::IsFieldType(item.b.type) &&
                         item.c.kind == ok::None && index + 1 <= last_ && items_->at(index + 1).label == 0;
     const uint32_t sum = widens && isWideSum(items_->at(index + 1)) ? index + 1 : index;
     const bool isSum = isWideSum(items_->at(sum));
@@ -354,7 +353,7 @@ bool Translator::MoveThroughScratchAtOnce(uint32_t index)
     PR_ITEM& park = items_->at(index);
     PR_ITEM& move = items_->at(index + 1);
     auto plainSlot = [&](const OPERAND_RECORD& o) {
-        return o.kind == ok::Dyn && o.bit == 0 && o.offset == 0 && !isFieldType(o.type) && SizeOf(o) >= 1;
+        return o.kind == ok::Dyn && o.bit == 0 && o.offset == 0 && !type_code::IsFieldType(o.type) && SizeOf(o) >= 1;
     };
     auto pointerRegister = [&](const OPERAND_RECORD& o) {
         return o.kind == ok::Addr && (o.value == regs_.indirect || o.value == regs_.preIncrement ||
@@ -366,7 +365,7 @@ bool Translator::MoveThroughScratchAtOnce(uint32_t index)
     if (move.kind != pk::Move || move.label != 0 || move.c.kind != ok::None || !plainSlot(move.b) ||
         move.b.value != park.a.value || move.b.type != park.a.type || move.a.type != park.a.type)
         return false;
-    if (!isPlainKind(park.b.kind) || !isPlainKind(move.a.kind) || move.a.kind == ok::Const || isFieldType(park.b.type))
+    if (!isPlainKind(park.b.kind) || !isPlainKind(move.a.kind) || move.a.kind == ok::Const || type_code::IsFieldType(park.b.type))
         return false;
     if (move.a.kind == ok::Dyn && move.a.value == park.a.value) return false;
     if (pointerRegister(park.b) && pointerRegister(move.a)) return false;
@@ -389,7 +388,7 @@ bool Translator::NarrowedResultAtOnce(uint32_t index)
     PR_ITEM& move = items_->at(index + 1);
     const bool narrows = item.kind == pk::ShiftRight || item.kind == pk::ShiftLeft || item.kind == pk::BitAnd ||
                          item.kind == pk::BitOr || item.kind == pk::Xor;
-    if (!narrows || item.a.kind != ok::W || isFieldType(item.a.type) || isFieldType(item.b.type)) return false;
+    if (!narrows || item.a.kind != ok::W || type_code::IsFieldType(item.a.type) || type_code::IsFieldType(item.b.type)) return false;
     // The next item reads only the result's low bytes from W: only those are made.
     if (move.label == 0 && SizeOf(item.a) > 1 && !(item.kind == pk::ShiftLeft && item.c.kind != ok::Const)) {
         const bool readsW = move.kind == pk::Move || move.kind == pk::MoveSE || move.kind == pk::Add ||
@@ -398,7 +397,7 @@ bool Translator::NarrowedResultAtOnce(uint32_t index)
         const OPERAND_RECORD* low = move.b.kind == ok::W ? &move.b : move.c.kind == ok::W ? &move.c : nullptr;
         const bool onlyLow = readsW && low != nullptr && !(move.b.kind == ok::W && move.c.kind == ok::W) &&
                              move.a.kind != ok::W && SizeOf(*low) >= 1 && SizeOf(*low) < SizeOf(item.a) &&
-                             !isFieldType(low->type);
+                             !type_code::IsFieldType(low->type);
         for (const OPERAND_RECORD* o : {&move.a, &move.b, &move.c})
             if (o->kind == ok::Addr && o->value >= pseudo_register::ScratchByte0 &&
                 o->value <= pseudo_register::ScratchByte3)
@@ -419,7 +418,7 @@ bool Translator::NarrowedResultAtOnce(uint32_t index)
                                                    move.b.value == pseudo_register::ScratchByte0 &&
                                                    SizeOf(item.a) == 4 && move.b.bit == 0);
     if (move.kind != pk::Move || move.label != 0 || move.c.kind != ok::None || !readsLow ||
-        isFieldType(move.a.type) || isFieldType(move.b.type))
+        type_code::IsFieldType(move.a.type) || type_code::IsFieldType(move.b.type))
         return false;
     const unsigned kept = SizeOf(move.a);
     if (kept == 0 || kept > SizeOf(move.b) || kept >= SizeOf(item.a)) return false;

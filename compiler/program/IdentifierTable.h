@@ -42,6 +42,8 @@ inline constexpr uint16_t TwoByte = 15;
 inline constexpr uint16_t Void = 16;
 inline constexpr uint16_t PointerFlag = 0x8000;
 inline constexpr uint16_t PointerToByteType = 0x8008;
+// A bit field (one bit or 2 to 7 bits wide).
+inline constexpr bool IsFieldType(uint16_t type) { return type >= Bit && type <= 7; }
 }  // namespace type_code
 
 // ID_KIND.
