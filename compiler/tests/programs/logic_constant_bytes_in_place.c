@@ -29,6 +29,7 @@
 // expect e2:4 0x00660088
 // expect e3:4 0xAA997788
 // levels 0 1 9 16
+// parts PIC18F452 PIC16F877A
 #device PIC18F452
 
 unsigned int16 w, w1, w2, w3, w4, w5, w6, w7, v1, v2, v3, x1, x2, c1, c2, c3, c5;

@@ -15,6 +15,7 @@
 // expect s 0x09
 // expect t 0x05
 // levels 0 9 16
+// parts PIC18F452 PIC16F877A
 #device PIC18F452
 
 unsigned int16 wv[5] = {0x0000, 0xFFFF, 0x8101, 0x7EFE, 0x2A54};
