@@ -284,9 +284,9 @@ void ExpressionParser::ApplySubscript(EXPR_RECORD& record, PostfixChain& chain, 
     forms_.EvalToSimpleOperand(record, index, status);
     SetConstOperandSlot(record, 3, static_cast<int32_t>(elementSize), chain.large || widened ? Word : Byte);
     operators_.BinaryOp(record, index, pr_kind::Mul, status);
-    // The offset of a small object is added to its address in the address's width: on the 12-bit
-    // core every data address and pointer is one byte, and a byte offset makes no wide value.
-    if (!chain.large && session_.target().constants().instructionBits != 12)
+    // The offset of a small object is added to its address in the address's width: where every data
+    // address and pointer is one byte, a byte offset makes no wide value.
+    if (!chain.large && !session_.target().constants().byteDataAddresses)
         forms_.ConvertToType(record, Word, 0, status);
     operators_.BinaryOp(record, offset, pr_kind::Add, status);
     if (status == code::NoErrors && peek() != token::CloseBracket)

@@ -79,6 +79,8 @@ struct TargetConstants {
     // of the free list is as wide as a link.
     uint8_t heapSizeBytes = 2;
     uint8_t heapLinkBytes = 2;
+    bool byteDataAddresses = false;  // every data address and pointer is one byte: an element's offset
+                                     // in a small object is added to its address as a byte
 
     // The program addresses one word takes: its byte address counts 2, its word address 1. The line
     // symbols of a .cod file and the program-memory addresses of a .cof file use the same unit.

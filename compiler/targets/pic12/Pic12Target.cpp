@@ -51,6 +51,7 @@ const TargetConstants kPic12Constants = {
     .fuseWordsStart = 0xFFF,
     .heapSizeBytes = 1,
     .heapLinkBytes = 1,
+    .byteDataAddresses = true,
 };
 }  // namespace
 
