@@ -75,11 +75,11 @@ TEST_F(LibraryEntry, SmallestProgramThroughEachLibraryInEveryErrorFormat)
 {
     for (const LibraryCase& c : kLibraries) {
         // The 16F877A's two scratch bytes are 2% of its RAM, the 12F509's 8% of its 25 bytes under 5-bit
-        // pointers; the PIC18F452's are below 1%. On the 12F509 the calibration store and main's vector
-        // with SLEEP and its loop take 1% of the ROM.
+        // pointers; the PIC18F452's are below 1%. On the 12F509 the calibration store, the FSR clear and
+        // main's vector with SLEEP and its loop take 10 of the 1024 words: below 1% too.
         const std::string name = c.library;
         const std::string ram = name == "qoe" ? "2% - 2%" : name == "qoa" ? "8% - 8%" : "0% - 0%";
-        const std::string rom = name == "qoa" ? "1%" : "0%";
+        const std::string rom = "0%";
         const std::string noErrors = "No errors.\r\n\nMemory usage:  \r\n          ROM=" + rom + "\r\n      RAM=" + ram;
         const std::string usage = "      Memory usage:   ROM=" + rom + "      RAM=" + ram;
         struct FormatCase {
