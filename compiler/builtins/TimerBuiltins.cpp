@@ -1,9 +1,11 @@
 // The timer, watchdog, CCP and PWM built-ins of the PIC18: GET_TIMERx/SET_TIMERx (GET_RTCC/SET_RTCC for
 // Timer0), SETUP_TIMER_0 to SETUP_TIMER_5, SETUP_COUNTERS, SETUP_WDT, SETUP_CCPx, SET_PWMx_DUTY and the
-// power-PWM module. Each writes the part's special registers at their PIC18 addresses; the constants a
-// program passes are the part header's bit patterns for those registers.
+// power-PWM module. Each writes the part's special registers at the addresses the core's built-in
+// hooks give (BuiltinHooks.h); the constants a program passes are the part header's bit patterns for
+// those registers.
 #include "BuiltinHandlers.h"
 
+#include "BuiltinHooks.h"
 #include "BuiltinLibrary.h"
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
@@ -13,7 +15,6 @@
 #include "ErrorTable.h"
 #include "SelectedPart.h"
 #include "Target.h"
-#include "TimerRegisters.h"
 #include "Types.h"
 
 #include <array>
@@ -26,10 +27,6 @@ namespace ok = operand_kind;
 
 namespace {
 
-constexpr uint16_t kStatus = 0xFD8;
-constexpr uint16_t kT0con = 0xFD5;
-constexpr uint16_t kT1con = 0xFCD;
-constexpr uint16_t kT5con = 0xFB7;
 constexpr uint8_t kSwdtenBit = 0;
 constexpr uint8_t kTimer0OnBit = 0x80;
 constexpr int32_t kTimer1ExternalAsync = 0x07;  // TMR1ON, TMR1CS and T1SYNC (not synchronized)
@@ -43,8 +40,6 @@ constexpr int32_t kUseTimer3 = 0x100;
 constexpr uint8_t kCcpDirectionBit = 8;  // compare and PWM modes drive the pin
 constexpr int32_t kCcpCompareToggle = 2;  // compare mode that toggles the pin on a match
 constexpr uint8_t kDutyLowBits = 0x30;   // CCPxCON bits 5 and 4: the duty's two low bits
-constexpr uint16_t kPtcon0 = 0xF7F, kPtcon1 = 0xF7E, kPtmr = 0xF7D, kPtper = 0xF7B, kSevtcmp = 0xF71;
-constexpr uint16_t kPwmcon1 = 0xF6E, kDtcon = 0xF6D, kOvdcond = 0xF6B, kOvdcons = 0xF6A;
 constexpr uint8_t kUpdateDisableBit = 1;  // PWMCON1.UDIS: duty and period updates held off
 
 struct TimerRegisters {
@@ -72,10 +67,21 @@ void bit(CompileSession& session, EXPR_RECORD& record, Op op, uint16_t address, 
     PushBitInstruction(session, record, op, address, n);
 }
 
-const Pic18TimerRegisters& partTimers(CompileSession& session)
+const BuiltinHooks& hooks(CompileSession& session)
 {
-    return Pic18TimerRegistersOf(session.part().DeviceName());
+    const BuiltinHooks* hooks = session.target().builtinHooks();
+    if (hooks == nullptr)
+        throw Ecerror(code::InternalError, std::string("no timer registers in ") +
+                                               session.target().constants().productName);
+    return *hooks;
 }
+
+const PartTimerRegisters& partTimers(CompileSession& session)
+{
+    return hooks(session).TimerRegistersOfPart(session.part().DeviceName());
+}
+
+const CoreTimerRegisters& coreTimers(CompileSession& session) { return hooks(session).timerRegisters(); }
 
 // A register the built-in writes, or a clear error where the part has none.
 uint16_t required(CompileSession& session, uint16_t address, const char* builtin, const char* name)
@@ -97,7 +103,7 @@ size_t ccpUnit(uint16_t usualCcpcon)
     return static_cast<size_t>(std::find(kUsualCcpcon.begin(), kUsualCcpcon.end(), usualCcpcon) - kUsualCcpcon.begin());
 }
 
-// Timer5 sits at T5CON 0xFB7 and TMR5 0xF87/0xF88 on the motor-control parts only; other parts
+// Timer5 sits at the core's T5CON and TMR5 on the motor-control parts only; other parts
 // with a Timer5 keep it elsewhere, so its built-ins are refused there.
 void requireTimer5AtItsAddresses(CompileSession& session, const char* name)
 {
@@ -108,17 +114,19 @@ void requireTimer5AtItsAddresses(CompileSession& session, const char* name)
 
 TimerRegisters timer(CompileSession& session, uint16_t n, const char* name)
 {
-    const Pic18TimerRegisters& r = partTimers(session);
+    const PartTimerRegisters& r = partTimers(session);
     switch (n) {
-    case 0: return {0xFD6, 0xFD7};
-    case 1: return {0xFCE, 0xFCF};
+    case 0: return {coreTimers(session).tmr0l, static_cast<uint16_t>(coreTimers(session).tmr0l + 1)};
+    case 1: return {BuiltinRegistersOf(session).tmr1l, BuiltinRegistersOf(session).tmr1h};
     case 2: return {static_cast<uint16_t>(required(session, r.t2con, name, "Timer2") + 2), 0};
     case 3: {
         const uint16_t low = static_cast<uint16_t>(required(session, r.t3con, name, "Timer3") + 1);
         return {low, static_cast<uint16_t>(low + 1)};
     }
     case 4: return {required(session, r.tmr4, name, "Timer4"), 0};
-    default: requireTimer5AtItsAddresses(session, name); return {0xF87, 0xF88};
+    default:
+        requireTimer5AtItsAddresses(session, name);
+        return {coreTimers(session).tmr5l, static_cast<uint16_t>(coreTimers(session).tmr5l + 1)};
     }
 }
 
@@ -168,9 +176,9 @@ void SetupTimer0Handler(CompileSession& session, EXPR_RECORD& record, std::span<
     RequirePeripheralSequences(session, "SETUP_TIMER_0");
     const OPERAND_RECORD& mode = arguments[0];
     if (isConstant(mode))
-        PushAssign(record, reg(kT0con), NewConstOperand((mode.value ^ kTimer0OnBit) & 0xFF));
+        PushAssign(record, reg(coreTimers(session).t0con), NewConstOperand((mode.value ^ kTimer0OnBit) & 0xFF));
     else
-        moveByte(record, kT0con, mode);
+        moveByte(record, coreTimers(session).t0con, mode);
     PushNoValue(record);
 }
 
@@ -185,9 +193,9 @@ void SetupCountersHandler(CompileSession& session, EXPR_RECORD& record, std::spa
     const int32_t prescaler = ConstantArgument(arguments, 1, code::NumericExpressionExpected);
     if (isConstant(state)) {
         bit(session, record, state.value >= 256 ? Op::BSF : Op::BCF, wdtcon(session, "SETUP_COUNTERS"), kSwdtenBit);
-        PushAssign(record, reg(kT0con), NewConstOperand((((state.value + 128) & 0xFF) | prescaler) & 0xFF));
+        PushAssign(record, reg(coreTimers(session).t0con), NewConstOperand((((state.value + 128) & 0xFF) | prescaler) & 0xFF));
     } else {
-        moveByte(record, kT0con, state);
+        moveByte(record, coreTimers(session).t0con, state);
     }
     PushNoValue(record);
 }
@@ -204,7 +212,7 @@ void SetupWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
         PushAssign(record, NewWOperand(), ByteOf(on, 0));
         PushInstruction(session, record, Op::IorLW, NewConstOperand(0));
         bit(session, record, Op::BCF, watchdog, kSwdtenBit);
-        bit(session, record, Op::BTFSS, kStatus, kZeroBit);
+        bit(session, record, Op::BTFSS, BuiltinRegistersOf(session).status, kZeroBit);
         bit(session, record, Op::BSF, watchdog, kSwdtenBit);
     }
     PushNoValue(record);
@@ -217,7 +225,7 @@ void SetupTimer1Handler(CompileSession& session, EXPR_RECORD& record, std::span<
 {
     RequirePeripheralSequences(session, "SETUP_TIMER_1");
     const OPERAND_RECORD& mode = arguments[0];
-    moveByte(record, kT1con, mode);
+    moveByte(record, coreTimers(session).t1con, mode);
     if (session.part().HasErratum(erratum_bit::ExternalTimer1SetsTrisc0)) {
         const uint32_t pinC0 = session.part().PortAddressOfLetter('C') * 8u;
         if (isConstant(mode)) {
@@ -226,9 +234,9 @@ void SetupTimer1Handler(CompileSession& session, EXPR_RECORD& record, std::span<
         } else {
             const uint16_t skip = session.labels().NewLabel();
             PushInstruction(session, record, Op::MovLW, NewConstOperand(kTimer1ExternalAsync));
-            PushInstruction(session, record, Op::AndWF, reg(kT1con));
+            PushInstruction(session, record, Op::AndWF, reg(coreTimers(session).t1con));
             PushInstruction(session, record, Op::XorLW, NewConstOperand(kTimer1ExternalAsync));
-            bit(session, record, Op::BTFSS, kStatus, kZeroBit);
+            bit(session, record, Op::BTFSS, BuiltinRegistersOf(session).status, kZeroBit);
             PushJump(session, record, skip);
             session.builtins().ports().EmitPinDirection(record, pinC0, true);
             PushLabelHere(record, skip);
@@ -243,7 +251,7 @@ void SetupTimer5Handler(CompileSession& session, EXPR_RECORD& record, std::span<
 {
     RequirePeripheralSequences(session, "SETUP_TIMER_5");
     requireTimer5AtItsAddresses(session, "SETUP_TIMER_5");
-    moveByte(record, kT5con, arguments[0]);
+    moveByte(record, coreTimers(session).t5con, arguments[0]);
     PushNoValue(record);
 }
 
@@ -254,7 +262,7 @@ void SetupTimer3Handler(CompileSession& session, EXPR_RECORD& record, std::span<
 {
     RequirePeripheralSequences(session, "SETUP_TIMER_3");
     const OPERAND_RECORD& mode = arguments[0];
-    const Pic18TimerRegisters& r = partTimers(session);
+    const PartTimerRegisters& r = partTimers(session);
     const uint16_t t3con = required(session, r.t3con, "SETUP_TIMER_3", "Timer3");
     if (r.t3ccpBits == 0) {
         moveByte(record, t3con, mode);
@@ -277,7 +285,7 @@ void SetupTimer2Handler(CompileSession& session, EXPR_RECORD& record, std::span<
 {
     const char* name = n == 4 ? "SETUP_TIMER_4" : "SETUP_TIMER_2";
     RequirePeripheralSequences(session, name);
-    const Pic18TimerRegisters& r = partTimers(session);
+    const PartTimerRegisters& r = partTimers(session);
     const uint16_t control = required(session, n == 4 ? r.t4con : r.t2con, name, n == 4 ? "Timer4" : "Timer2");
     const uint16_t period = n == 4 ? r.pr4 : static_cast<uint16_t>(r.t2con + 1);
     const OPERAND_RECORD& mode = arguments[0];
@@ -349,7 +357,7 @@ uint32_t ccpPin(CompileSession& session, uint16_t ccpcon)
 // their own bit only.
 void selectCcpTimer(CompileSession& session, EXPR_RECORD& record, uint16_t ccpcon, bool timer3)
 {
-    const Pic18TimerRegisters& r = partTimers(session);
+    const PartTimerRegisters& r = partTimers(session);
     if (r.t3ccpBits == 0) {
         // The choice lies elsewhere (CCPTMRS, TCLKCON) or there is no Timer3: T3CON is left alone.
         if (timer3)
@@ -547,14 +555,14 @@ void SetupPowerPwmHandler(CompileSession& session, EXPR_RECORD& record, std::spa
     const int32_t postscale = ConstantArgument(arguments, 1, code::NumericExpressionExpected);
     const int32_t comparePostscale = ConstantArgument(arguments, 5, code::NumericExpressionExpected);
     const int32_t deadTime = ConstantArgument(arguments, 6, code::NumericExpressionExpected);
-    PushAssign(record, reg(kOvdcond), NewConstOperand(0));
-    PushAssign(record, reg(kPwmcon1), NewConstOperand((((mode >> 16) & 0x0F) | ((comparePostscale - 1) << 4)) & 0xFF));
-    PushAssign(record, reg(kPtcon0), NewConstOperand(((mode & 0xFF) + 16 * postscale - 16) & 0xFF));
-    PushAssign(record, reg(kPtcon1), NewConstOperand((mode >> 8) & 0xFF));
-    PushAssign(record, reg(kDtcon), NewConstOperand((((mode >> 16) & 0xF0) + 16 * deadTime) & 0xFF));
-    moveWord(session, record, kPtmr, arguments[2]);
-    moveWord(session, record, kPtper, arguments[3]);
-    moveWord(session, record, kSevtcmp, arguments[4]);
+    PushAssign(record, reg(coreTimers(session).ovdcond), NewConstOperand(0));
+    PushAssign(record, reg(coreTimers(session).pwmcon1), NewConstOperand((((mode >> 16) & 0x0F) | ((comparePostscale - 1) << 4)) & 0xFF));
+    PushAssign(record, reg(coreTimers(session).ptcon0), NewConstOperand(((mode & 0xFF) + 16 * postscale - 16) & 0xFF));
+    PushAssign(record, reg(coreTimers(session).ptcon1), NewConstOperand((mode >> 8) & 0xFF));
+    PushAssign(record, reg(coreTimers(session).dtcon), NewConstOperand((((mode >> 16) & 0xF0) + 16 * deadTime) & 0xFF));
+    moveWord(session, record, coreTimers(session).ptmr, arguments[2]);
+    moveWord(session, record, coreTimers(session).ptper, arguments[3]);
+    moveWord(session, record, coreTimers(session).sevtcmp, arguments[4]);
     PushNoValue(record);
 }
 
@@ -564,9 +572,9 @@ void SetPowerPwmDutyHandler(CompileSession& session, EXPR_RECORD& record, std::s
                             uint16_t dutyRegister)
 {
     RequirePeripheralSequences(session, "SET_POWER_PWM_DUTY");
-    bit(session, record, Op::BSF, kPwmcon1, kUpdateDisableBit);
+    bit(session, record, Op::BSF, coreTimers(session).pwmcon1, kUpdateDisableBit);
     moveWord(session, record, dutyRegister, arguments[0]);
-    bit(session, record, Op::BCF, kPwmcon1, kUpdateDisableBit);
+    bit(session, record, Op::BCF, coreTimers(session).pwmcon1, kUpdateDisableBit);
     PushNoValue(record);
 }
 
@@ -582,10 +590,10 @@ void SetPowerPwmOverrideHandler(CompileSession& session, EXPR_RECORD& record,
         throw Ecerror(code::NumericExpressionExpected);
     const uint8_t n = static_cast<uint8_t>(channel.value & 7);
     if (override > 0) {
-        bit(session, record, Op::BCF, kOvdcond, n);
-        bit(session, record, value > 0 ? Op::BSF : Op::BCF, kOvdcons, n);
+        bit(session, record, Op::BCF, coreTimers(session).ovdcond, n);
+        bit(session, record, value > 0 ? Op::BSF : Op::BCF, coreTimers(session).ovdcons, n);
     } else {
-        bit(session, record, Op::BSF, kOvdcond, n);
+        bit(session, record, Op::BSF, coreTimers(session).ovdcond, n);
     }
     PushNoValue(record);
 }
@@ -611,7 +619,7 @@ void SetupPowerPwmPinsHandler(CompileSession& session, EXPR_RECORD& record, std:
             enable = c;
     if (enable < 0)
         throw Ecerror(code::InvalidBuiltinParameters, "Invalid PWM combination");
-    PushAssign(record, reg(kPwmcon1), NewConstOperand((enable << 4) + independent));
+    PushAssign(record, reg(coreTimers(session).pwmcon1), NewConstOperand((enable << 4) + independent));
     PushNoValue(record);
 }
 

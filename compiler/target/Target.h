@@ -25,6 +25,7 @@ namespace zul::compiler {
 class CoffRelocator;
 class CompileSession;
 struct BuiltinSet;
+class BuiltinHooks;
 class TargetLayout;
 class TargetSequences;
 
@@ -101,6 +102,8 @@ public:
     virtual const TargetSequences* sequences() const { return nullptr; }
     // How the core's built-in functions differ from the shared table; null: they do not.
     virtual const BuiltinSet* builtinSet() const { return nullptr; }
+    // The part facts the built-in functions ask of the core; null: the core's built-ins ask none.
+    virtual const BuiltinHooks* builtinHooks() const { return nullptr; }
     // The core's instruction sink and translator for one compile; null while the build has none.
     virtual std::unique_ptr<CodeGenerator> MakeCodeGenerator(CompileSession& session) const { return nullptr; }
     // The relocator of an imported COFF object made for `objectPart`: the one of that part's core,

@@ -2,6 +2,7 @@
 #include "Pic18Target.h"
 
 #include "CoffRelocators.h"
+#include "Pic18BuiltinHooks.h"
 #include "CodeGenerator.h"
 #include "pic18/isa/Pic18InstructionSet.h"
 #include "Pic18Layout.h"
@@ -79,6 +80,12 @@ const TargetSequences* Pic18Target::sequences() const
 {
     static const pic18::Pic18Sequences kSequences;
     return &kSequences;
+}
+
+const BuiltinHooks* Pic18Target::builtinHooks() const
+{
+    static const Pic18BuiltinHooks kHooks;
+    return &kHooks;
 }
 
 const CoffRelocator* Pic18Target::coffRelocator(const DeviceFileRecord& objectPart) const

@@ -2,7 +2,7 @@
 // register where the header puts it (0 where it names none), the registers that follow one another
 // where the built-ins expect them to, and the CCP timer-choice bits where the header's T3CON has them.
 #include "GputilsHeaders.h"
-#include "TimerRegisters.h"
+#include "Pic18BuiltinHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ TEST(Pic18TimerRegisters, EveryPartHasTheHeadersOnes)
                 const auto found = header.find(name);
                 return found == header.end() || found->second < 0xF00 ? 0 : found->second;
             };
-            const Pic18TimerRegisters& r = Pic18TimerRegistersOf(part);
+            const PartTimerRegisters& r = Pic18TimerRegistersOf(part);
             EXPECT_EQ(r.t2con, named("T2CON")) << part;
             EXPECT_EQ(r.t3con, named("T3CON")) << part;
             EXPECT_EQ(r.t4con, named("T4CON")) << part;

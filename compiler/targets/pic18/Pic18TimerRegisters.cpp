@@ -1,6 +1,6 @@
 // The PIC18 timer, watchdog and CCP register addresses part by part, from gputils' part headers (the
 // data sheets give the same), drafted by devices/importer/draft_pic18_timer_registers.py.
-#include "TimerRegisters.h"
+#include "Pic18BuiltinHooks.h"
 
 #include "PartGroups.h"
 
@@ -10,7 +10,7 @@ namespace {
 
 struct PartGroup {
     const char* names;  // the parts, separated by spaces
-    Pic18TimerRegisters registers;
+    PartTimerRegisters registers;
 };
 
 // t2con, t3con, t4con, pr4, tmr4, wdtcon, {ccp1con .. ccp5con}, {ccpr1l .. ccpr5l}, T3CCP bits
@@ -73,13 +73,25 @@ constexpr PartGroup kGroups[] = {
 
 }  // namespace
 
-const Pic18TimerRegisters& Pic18TimerRegistersOf(std::string_view name)
+const PartTimerRegisters& Pic18TimerRegistersOf(std::string_view name)
 {
-    static constexpr Pic18TimerRegisters kUsual = {0xFCA, 0xFB1, 0xF76, 0xF77, 0xF78, 0xFD1,
+    static constexpr PartTimerRegisters kUsual = {0xFCA, 0xFB1, 0xF76, 0xF77, 0xF78, 0xFD1,
                                                    {0xFBD, 0xFBA, 0xFB7, 0xF73, 0xF70},
                                                    {0xFBE, 0xFBB, 0xFB8, 0xF74, 0xF71}, 2};
-    const Pic18TimerRegisters* known = RegistersOfPartGroup(kGroups, name);
+    const PartTimerRegisters* known = RegistersOfPartGroup(kGroups, name);
     return known ? *known : kUsual;
+}
+
+const CoreTimerRegisters& Pic18BuiltinHooks::timerRegisters() const
+{
+    static constexpr CoreTimerRegisters kRegisters = {
+        .t0con = 0xFD5, .tmr0l = 0xFD6,
+        .t1con = 0xFCD,
+        .t5con = 0xFB7, .tmr5l = 0xF87,
+        .ptcon0 = 0xF7F, .ptcon1 = 0xF7E, .ptmr = 0xF7D, .ptper = 0xF7B, .sevtcmp = 0xF71,
+        .pwmcon1 = 0xF6E, .dtcon = 0xF6D, .ovdcond = 0xF6B, .ovdcons = 0xF6A,
+    };
+    return kRegisters;
 }
 
 }  // namespace zul::compiler
