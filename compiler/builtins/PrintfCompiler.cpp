@@ -357,7 +357,6 @@ uint16_t integerRoutine(CompileSession& session, uint16_t output, int bytes, Con
 // is 0). %e: the first significant digit, ".", the precision's digits, "E", the exponent's sign and
 // two digits; zero prints 0.000000E00.
 
-constexpr uint16_t kProdl = 0xFF3, kProdh = 0xFF4, kPostdec1 = 0xFE5;
 constexpr uint8_t kIrpBit = 7;  // STATUS: the bank bit of an FSR without a high byte
 constexpr int kFractionBytes = 19;
 constexpr int kFloatBytes = 36;
@@ -577,7 +576,7 @@ public:
         c_.f(Op::DecFSZ, bits);
         c_.jump(bitLoop);
         if (secondPointer())
-            c_.op(Op::MovF, reg(kPostdec1));
+            c_.op(Op::MovF, reg(static_cast<uint16_t>(registers_.postinc1 - 1)));  // POSTDEC1 lies just below POSTINC1
         else
             c_.f(Op::DecF, reg(registers_.fsr0l));
         c_.f(Op::DecFSZ, k);
@@ -614,8 +613,8 @@ public:
 
     // high:low := the byte the pointer names times 10: MULLW, or on a core without a multiplier
     // the byte times 2 plus the byte times 8, shifted and added in two temporaries.
-    OPERAND_RECORD productLow() { return registers_.prodl != 0 ? reg(kProdl) : productTemporary(product_[0]); }
-    OPERAND_RECORD productHigh() { return registers_.prodl != 0 ? reg(kProdh) : productTemporary(product_[1]); }
+    OPERAND_RECORD productLow() { return registers_.prodl != 0 ? reg(registers_.prodl) : productTemporary(product_[0]); }
+    OPERAND_RECORD productHigh() { return registers_.prodl != 0 ? reg(static_cast<uint16_t>(registers_.prodl + 1)) : productTemporary(product_[1]); }
     void timesTen(const OPERAND_RECORD& low, const OPERAND_RECORD& high)
     {
         c_.op(Op::MovF, reg(pointed()));

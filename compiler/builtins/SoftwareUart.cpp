@@ -46,7 +46,6 @@ using isa::Op;
 
 namespace {
 
-constexpr uint16_t kProdl = 0xFF3, kProdh = 0xFF4;
 constexpr unsigned kScratchHolderWaitCounters = 2;  // delay loop counters below the scratch holders
 constexpr uint64_t kBitBlock = 6;       // cycles of a data bit's block; the line changes on its 4th
 constexpr uint64_t kBitWrite = 3;
@@ -174,8 +173,8 @@ struct Hold {
 
 Hold holdBytes(CompileSession& session, EXPR_RECORD& record)
 {
-    if (BuiltinRegistersOf(session).prodl != 0)
-        return {reg(kProdl), reg(kProdh)};
+    if (const uint16_t prodl = BuiltinRegistersOf(session).prodl; prodl != 0)
+        return {reg(prodl), reg(static_cast<uint16_t>(prodl + 1))};  // PRODH follows PRODL
     if (heldInScratch(session)) {
         session.part().UseLargeScratch();
         return {reg(pseudo_register::ScratchByte2), reg(pseudo_register::ScratchByte3)};
