@@ -226,6 +226,13 @@ protected:
     // After the top byte of a signed X - Y: makes the bit that is set when X < Y and answers its
     // address.
     virtual uint16_t SignedBelowBit() { return regs_.statusCarryBit; }
+    // The same with the top bytes of X and Y at hand (Y's may be a constant): answers the bit's address
+    // and whether it is set (true) or clear (false) when X < Y.
+    virtual uint16_t SignedBelowBit(ByteRef xTop, ByteRef yTop, bool& setWhenBelow)
+    {
+        setWhenBelow = true;
+        return SignedBelowBit();
+    }
     // Sets a file byte to 0xFF in one instruction (SETF) where the core has one; false elsewhere.
     virtual bool SetFile(ByteRef byte);
 

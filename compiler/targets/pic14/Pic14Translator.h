@@ -27,10 +27,13 @@ protected:
     void MoveFileToFile(ByteRef destination, ByteRef source) override;
     void AddWithCarry(ByteRef a, ByteRef b, ByteRef c) override;
     void SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowIn) override;
-    // Unsigned compares of variables and constants: the borrow travels as in a subtraction.
-    bool ComparesBySubtraction(bool isSigned, bool indirect) const override { return !isSigned && !indirect; }
+    // Compares of variables and constants, one of them perhaps read through FSR (INCF/DECF FSR leave
+    // the carry): the borrow travels as in a subtraction.
+    bool ComparesBySubtraction(bool, bool) const override { return true; }
     bool BorrowsFromConstants() const override { return false; }
     void CompareSubtractByte(ByteRef x, ByteRef y, bool borrowIn) override;
+    // Signed: the unsigned borrow, turned to the sign of Y where the signs differ.
+    uint16_t SignedBelowBit(ByteRef xTop, ByteRef yTop, bool& setWhenBelow) override;
     void GenNegate(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w) override;
     void GenIncDecIndirect16(bool increment, bool post, uint32_t step, WRecord& w) override;
     void GenIncDecIndirect32(bool increment, bool post, uint32_t step, WRecord& w) override;
