@@ -173,6 +173,50 @@ uint16_t Pic14Translator::SignedBelowBit(ByteRef xTop, ByteRef yTop, bool& setWh
     return regs_.statusCarryBit;
 }
 
+void Pic14Translator::LoadWithCarryIn(ByteRef byte, bool carrySense)
+{
+    const Op skipUnlessDue = carrySense ? Op::BTFSC : Op::BTFSS;
+    if (byte.isConst()) {
+        sink_.Emit(Op::MovLW, byte.value & 0xFF);
+        EmitBitAddress(skipUnlessDue, regs_.statusCarryBit);
+        sink_.Emit(Op::MovLW, static_cast<uint16_t>((byte.value + 1) & 0xFF));
+    } else {
+        EmitOnByte(Op::MovF, Dest::W, byte);
+        EmitBitAddress(skipUnlessDue, regs_.statusCarryBit);
+        EmitOnByte(Op::IncF, Dest::W, byte);
+    }
+}
+
+// a := b + c + C, no carry out: W := c + C (a constant c by MOVLW k or k + 1), ADDWF b,W, MOVWF a.
+void Pic14Translator::AddWithCarryAtTop(ByteRef a, ByteRef b, ByteRef c)
+{
+    if (b.isConst()) std::swap(b, c);
+    if (!a.isFile() || !b.isFile() || c.isW() || a.sameFileAs(b) || a.sameFileAs(c)) {
+        AddWithCarry(a, b, c);
+        return;
+    }
+    LoadWithCarryIn(c, true);
+    EmitOnByte(Op::AddWF, Dest::W, b);
+    StoreW(a);
+}
+
+// a := b - c - borrow, no borrow out: W := c + borrow, SUBWF b,W (SUBLW on a constant b where the core's
+// subtraction from a literal is one word), MOVWF a.
+void Pic14Translator::SubtractByteAtTop(ByteRef a, ByteRef b, ByteRef c)
+{
+    if (!a.isFile() || b.isW() || c.isW() || (b.isConst() && (c.isConst() || ComparesFileMinusLiteral())) ||
+        a.sameFileAs(b) || a.sameFileAs(c)) {
+        SubtractByte(a, b, c, true);
+        return;
+    }
+    LoadWithCarryIn(c, false);
+    if (b.isConst())
+        SubtractFromLiteral(b.value & 0xFF);
+    else
+        EmitOnByte(Op::SubWF, Dest::W, b);
+    StoreW(a);
+}
+
 // a := b + c + C. The sum is made in a (b copied there first), so a skipped add leaves b, as the
 // carry out of b + 256 needs.
 void Pic14Translator::AddWithCarry(ByteRef a, ByteRef b, ByteRef c)

@@ -27,6 +27,10 @@ protected:
     void MoveFileToFile(ByteRef destination, ByteRef source) override;
     void AddWithCarry(ByteRef a, ByteRef b, ByteRef c) override;
     void SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowIn) override;
+    // The top byte into a file of its own: the carry (borrow) added to one operand in W by INCF, the
+    // other added (subtracted) and the sum stored, one word less than the move and the guarded add.
+    void AddWithCarryAtTop(ByteRef a, ByteRef b, ByteRef c) override;
+    void SubtractByteAtTop(ByteRef a, ByteRef b, ByteRef c) override;
     // Compares of variables and constants, one of them perhaps read through FSR (INCF/DECF FSR leave
     // the carry): the borrow travels as in a subtraction.
     bool ComparesBySubtraction(bool, bool) const override { return true; }
@@ -51,6 +55,8 @@ private:
     // followed by `op` on `into`; when the byte plus one would be 256, the operation is skipped, which
     // leaves the carry (or the borrow) standing as the 9-bit result needs.
     void OperateWithCarryIn(isa::Op op, ByteRef byte, bool carrySense, ByteRef into, isa::Dest dest = isa::Dest::F);
+    // W := the byte plus the carry (sense true) or plus the borrow (sense false), modulo 256.
+    void LoadWithCarryIn(ByteRef byte, bool carrySense);
     void AddBytesIndirect(uint32_t value, unsigned count);
 };
 
