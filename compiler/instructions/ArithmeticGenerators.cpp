@@ -188,7 +188,10 @@ void Translator::GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPend
         return;
     }
     if (carryPending) {
-        AddWithCarry(a, b, c);
+        if (carryOutUsed)
+            AddWithCarry(a, b, c);
+        else
+            AddWithCarryAtTop(a, b, c);
         return;
     }
     if (c.isConst() && (c.value & 0xFF) == 0) {
@@ -288,7 +291,10 @@ void Translator::GenSubtractOperands(ByteRef a, ByteRef b, ByteRef c, bool borro
         StoreW(a);
         return;
     }
-    SubtractByte(a, b, c, borrowIn);
+    if (borrowIn && !moreBytes)
+        SubtractByteAtTop(a, b, c);
+    else
+        SubtractByte(a, b, c, borrowIn);
 }
 
 // --- logic ---

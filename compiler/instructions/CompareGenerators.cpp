@@ -572,12 +572,15 @@ bool Translator::GenSubtractionCompare(uint8_t kind, const OPERAND_RECORD& b, co
         bit = static_cast<uint16_t>(top.value * 8 + 7);
         reference = top.reference;
     } else {
+        ByteRef xTop;
+        ByteRef yTop;
         for (unsigned i = first; i < width; ++i) {
-            const ByteRef xi = byteOf(x, i);
-            CompareSubtractByte(xi, byteOf(y, i), i > first);
+            xTop = byteOf(x, i);
+            yTop = byteOf(y, i);
+            CompareSubtractByte(xTop, yTop, i > first);
         }
         if (isSigned) {
-            bit = SignedBelowBit();
+            bit = SignedBelowBit(xTop, yTop, setWhenBelow);
         } else {
             bit = regs_.statusCarryBit;
             setWhenBelow = false;

@@ -166,8 +166,12 @@ protected:
     virtual void MoveFileToFile(ByteRef destination, ByteRef source) = 0;
     // One byte of an addition with a carry pending from the byte below.
     virtual void AddWithCarry(ByteRef a, ByteRef b, ByteRef c) = 0;
+    // The same for the top byte of a sum, where no carry out of it is used.
+    virtual void AddWithCarryAtTop(ByteRef a, ByteRef b, ByteRef c) { AddWithCarry(a, b, c); }
     // One byte of a subtraction b - c (reversed: the operands were exchanged).
     virtual void SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowIn) = 0;
+    // The same for the top byte of a difference with a borrow coming in, where no borrow out of it is used.
+    virtual void SubtractByteAtTop(ByteRef a, ByteRef b, ByteRef c) { SubtractByte(a, b, c, true); }
     // A := -C on variables (not through the pointer), over n bytes.
     virtual void GenNegate(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w) = 0;
     // Increments and decrements of a 2- and 4-byte value behind the pointer register.
@@ -226,6 +230,13 @@ protected:
     // After the top byte of a signed X - Y: makes the bit that is set when X < Y and answers its
     // address.
     virtual uint16_t SignedBelowBit() { return regs_.statusCarryBit; }
+    // The same with the top bytes of X and Y at hand (Y's may be a constant): answers the bit's address
+    // and whether it is set (true) or clear (false) when X < Y.
+    virtual uint16_t SignedBelowBit(ByteRef xTop, ByteRef yTop, bool& setWhenBelow)
+    {
+        setWhenBelow = true;
+        return SignedBelowBit();
+    }
     // Sets a file byte to 0xFF in one instruction (SETF) where the core has one; false elsewhere.
     virtual bool SetFile(ByteRef byte);
 

@@ -162,13 +162,17 @@ uint32_t Pic14Sequences::PushFixedBankZeroSelect(CompileSession& session, EXPR_R
     return 2;
 }
 
-// FSR := 0, and IRP, RP1 and RP0 cleared: the pointer and the banks start known. A part of one page
-// running on its internal oscillator loads the calibration from the RETLW in its last word (a larger
-// part does so on the way from the reset vector).
+// IRP, RP1 and RP0 cleared: the banks start known. FSR selects no bank here, and the start-up routine
+// sets FSR := 0 itself before the initial values (the RAM clear and the dynamic-memory head before them
+// write RAM directly or load FSR first), so it is cleared only where FSR holds the bank bits. A part of
+// one page running on its internal oscillator loads the calibration from the RETLW in its last word (a
+// larger part does so on the way from the reset vector).
 void Pic14Sequences::PushStartupSettings(CompileSession& session, EXPR_RECORD& record) const
 {
-    PushAssign(record, NewRegOperand(sfr::Fsr), NewConstOperand(0));
-    if (!StatusHoldsBankBits()) return;
+    if (!StatusHoldsBankBits()) {
+        PushAssign(record, NewRegOperand(sfr::Fsr), NewConstOperand(0));
+        return;
+    }
     PushPrInsn(record, code(session, Op::MovLW), ok::Const, 0, 0x1F);
     PushPrInsn(record, code(session, Op::AndWF, Dest::F), ok::Addr, 0, sfr::Status);
     const uint16_t osccal = InternalOscillatorCalibration(session);

@@ -147,6 +147,76 @@ void Pic14Translator::CompareSubtractByte(ByteRef x, ByteRef y, bool borrowIn)
     OperateWithCarryIn(Op::SubWF, y, false, x, Dest::W);
 }
 
+// After X - Y through the bytes STATUS.C is clear when X is below Y read unsigned. Where the sign bits
+// differ, the signed order is the other way: C is then set to Y's sign bit (X >= Y when Y is negative).
+// Against a constant the sign of one side is known: one bit test of the other side's sign and a BCF or
+// BSF of C; between files MOVF/XORWF/ANDLW 0x80 finds the signs differing and RLF y,W moves Y's sign
+// into C (Z and W change, C holds X >= Y).
+uint16_t Pic14Translator::SignedBelowBit(ByteRef xTop, ByteRef yTop, bool& setWhenBelow)
+{
+    setWhenBelow = false;
+    if (xTop.isConst() != yTop.isConst()) {
+        const ByteRef file = xTop.isConst() ? yTop : xTop;
+        const bool knownNegative = ((xTop.isConst() ? xTop.value : yTop.value) & 0x80) != 0;
+        // The signs differ when the file's sign bit is the constant's turned over; C is then Y's sign.
+        const bool yNegativeWhenDiffering = xTop.isConst() ? !knownNegative : knownNegative;
+        sink_.EmitBit(knownNegative ? Op::BTFSS : Op::BTFSC, file.file(), 7);
+        EmitBitAddress(yNegativeWhenDiffering ? Op::BSF : Op::BCF, regs_.statusCarryBit);
+        return regs_.statusCarryBit;
+    }
+    if (!xTop.isFile() || !yTop.isFile()) InternalError("COMPARE", "signed compare of two constants or W");
+    EmitOnByte(Op::MovF, Dest::W, xTop);
+    EmitOnByte(Op::XorWF, Dest::W, yTop);
+    sink_.Emit(Op::AndLW, 0x80);
+    EmitBitAddress(Op::BTFSS, regs_.statusZeroBit);
+    EmitOnByte(Op::RLF, Dest::W, yTop);
+    return regs_.statusCarryBit;
+}
+
+void Pic14Translator::LoadWithCarryIn(ByteRef byte, bool carrySense)
+{
+    const Op skipUnlessDue = carrySense ? Op::BTFSC : Op::BTFSS;
+    if (byte.isConst()) {
+        sink_.Emit(Op::MovLW, byte.value & 0xFF);
+        EmitBitAddress(skipUnlessDue, regs_.statusCarryBit);
+        sink_.Emit(Op::MovLW, static_cast<uint16_t>((byte.value + 1) & 0xFF));
+    } else {
+        EmitOnByte(Op::MovF, Dest::W, byte);
+        EmitBitAddress(skipUnlessDue, regs_.statusCarryBit);
+        EmitOnByte(Op::IncF, Dest::W, byte);
+    }
+}
+
+// a := b + c + C, no carry out: W := c + C (a constant c by MOVLW k or k + 1), ADDWF b,W, MOVWF a.
+void Pic14Translator::AddWithCarryAtTop(ByteRef a, ByteRef b, ByteRef c)
+{
+    if (b.isConst()) std::swap(b, c);
+    if (!a.isFile() || !b.isFile() || c.isW() || a.sameFileAs(b) || a.sameFileAs(c)) {
+        AddWithCarry(a, b, c);
+        return;
+    }
+    LoadWithCarryIn(c, true);
+    EmitOnByte(Op::AddWF, Dest::W, b);
+    StoreW(a);
+}
+
+// a := b - c - borrow, no borrow out: W := c + borrow, SUBWF b,W (SUBLW on a constant b where the core's
+// subtraction from a literal is one word), MOVWF a.
+void Pic14Translator::SubtractByteAtTop(ByteRef a, ByteRef b, ByteRef c)
+{
+    if (!a.isFile() || b.isW() || c.isW() || (b.isConst() && (c.isConst() || ComparesFileMinusLiteral())) ||
+        a.sameFileAs(b) || a.sameFileAs(c)) {
+        SubtractByte(a, b, c, true);
+        return;
+    }
+    LoadWithCarryIn(c, false);
+    if (b.isConst())
+        SubtractFromLiteral(b.value & 0xFF);
+    else
+        EmitOnByte(Op::SubWF, Dest::W, b);
+    StoreW(a);
+}
+
 // a := b + c + C. The sum is made in a (b copied there first), so a skipped add leaves b, as the
 // carry out of b + 256 needs.
 void Pic14Translator::AddWithCarry(ByteRef a, ByteRef b, ByteRef c)

@@ -27,10 +27,17 @@ protected:
     void MoveFileToFile(ByteRef destination, ByteRef source) override;
     void AddWithCarry(ByteRef a, ByteRef b, ByteRef c) override;
     void SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowIn) override;
-    // Unsigned compares of variables and constants: the borrow travels as in a subtraction.
-    bool ComparesBySubtraction(bool isSigned, bool indirect) const override { return !isSigned && !indirect; }
+    // The top byte into a file of its own: the carry (borrow) added to one operand in W by INCF, the
+    // other added (subtracted) and the sum stored, one word less than the move and the guarded add.
+    void AddWithCarryAtTop(ByteRef a, ByteRef b, ByteRef c) override;
+    void SubtractByteAtTop(ByteRef a, ByteRef b, ByteRef c) override;
+    // Compares of variables and constants, one of them perhaps read through FSR (INCF/DECF FSR leave
+    // the carry): the borrow travels as in a subtraction.
+    bool ComparesBySubtraction(bool, bool) const override { return true; }
     bool BorrowsFromConstants() const override { return false; }
     void CompareSubtractByte(ByteRef x, ByteRef y, bool borrowIn) override;
+    // Signed: the unsigned borrow, turned to the sign of Y where the signs differ.
+    uint16_t SignedBelowBit(ByteRef xTop, ByteRef yTop, bool& setWhenBelow) override;
     void GenNegate(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w) override;
     void GenIncDecIndirect16(bool increment, bool post, uint32_t step, WRecord& w) override;
     void GenIncDecIndirect32(bool increment, bool post, uint32_t step, WRecord& w) override;
@@ -48,6 +55,8 @@ private:
     // followed by `op` on `into`; when the byte plus one would be 256, the operation is skipped, which
     // leaves the carry (or the borrow) standing as the 9-bit result needs.
     void OperateWithCarryIn(isa::Op op, ByteRef byte, bool carrySense, ByteRef into, isa::Dest dest = isa::Dest::F);
+    // W := the byte plus the carry (sense true) or plus the borrow (sense false), modulo 256.
+    void LoadWithCarryIn(ByteRef byte, bool carrySense);
     void AddBytesIndirect(uint32_t value, unsigned count);
 };
 
