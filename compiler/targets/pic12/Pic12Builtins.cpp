@@ -9,7 +9,7 @@
 #include "CompileSession.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
-#include "Pic14Builtins.h"
+#include "Pic14CopyBuiltins.h"
 #include "SelectedPart.h"
 
 #include <string_view>

@@ -1,7 +1,7 @@
 // 12-bit label resolution: the 14-bit resolver with the 12-bit codes, 512-word pages and call vectors.
 #include "Pic12LabelResolution.h"
 
-#include "Pic14LabelResolution.h"
+#include "PagedLabelResolution.h"
 #include "pic12/isa/Pic12Table.h"
 
 namespace zul::compiler {

@@ -11,7 +11,7 @@
 #include "InstructionSink.h"
 #include "Pic12LabelResolution.h"
 #include "Pic12ShadowStores.h"
-#include "Pic14Layout.h"
+#include "WordCoreLayout.h"
 #include "ProcedureStore.h"
 #include "ProgramLayout.h"
 #include "ProgramMemory.h"

@@ -8,18 +8,11 @@
 
 #include "BuiltinSet.h"
 #include "PartModelRules.h"
+#include "Pic14CopyBuiltins.h"
 
 namespace zul::compiler {
 
 const BuiltinSet& Pic14BuiltinSet();
-// Pic14CopyBuiltins.cpp. FSR := a pointer (IRP with it under 16-bit pointers).
-void Pic14PointFsrAt(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& pointer);
-void Pic14StrcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                        uint16_t extra);
-void Pic14MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                        uint16_t extra);
-void Pic14MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                        uint16_t extra);
 // Pic14TimerBuiltins.cpp.
 void Pic14GetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                           uint16_t timer);

@@ -53,9 +53,17 @@ const TargetConstants kPic14Constants = {
 
 const TargetConstants& Pic14Target::constants() const { return kPic14Constants; }
 
+namespace {
+// The word cores' part-model rules with the registers of the 14-bit built-ins.
+class Pic14PartRules final : public Pic14PartModel {
+public:
+    const BuiltinRegisters* builtinRegisters() const override { return &Pic14BuiltinRegisters(); }
+};
+}  // namespace
+
 const PartModelRules& Pic14Target::partModel() const
 {
-    static const Pic14PartModel kPartModel;
+    static const Pic14PartRules kPartModel;
     return kPartModel;
 }
 

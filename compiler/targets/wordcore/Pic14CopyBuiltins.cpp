@@ -3,7 +3,7 @@
 // temporaries of the record and FSR is loaded from each in turn, the byte crossing over in S1. A
 // string constant is read by calls of its RETLW table with the index in W. Counts are those of
 // the shared copies: 0 copies nothing, above 255 a 16-bit counter in S2 and S3.
-#include "Pic14Builtins.h"
+#include "Pic14CopyBuiltins.h"
 
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"

@@ -1,7 +1,6 @@
 // The 14-bit part-model rules: ports, the RAM map of the record and the moving special registers.
 #include "Pic14PartModel.h"
 
-#include "Pic14Builtins.h"
 #include "Pic14PartRegisters.h"
 
 #include <algorithm>
@@ -30,8 +29,6 @@ bool isOneOf(uint16_t value, std::initializer_list<uint16_t> set) { return std::
 std::span<const PortRegisters> Pic14PartModel::ports() const { return kPic14Ports; }
 
 std::span<const PointerOption> Pic14PartModel::pointerOptions() const { return kPic14PointerOptions; }
-
-const BuiltinRegisters* Pic14PartModel::builtinRegisters() const { return &Pic14BuiltinRegisters(); }
 
 void Pic14PartModel::FreeRecordRam(const DEVICE_RECORD& record, std::vector<uint8_t>& map) const
 {

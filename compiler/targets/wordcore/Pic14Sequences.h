@@ -4,7 +4,7 @@
 // first settings and RAM clear through FSR.
 #pragma once
 
-#include "Pic14Layout.h"
+#include "WordCoreLayout.h"
 #include "TargetSequences.h"
 
 namespace zul::pic14 {

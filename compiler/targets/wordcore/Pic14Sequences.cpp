@@ -2,7 +2,7 @@
 // two bytes for a table of more than 256 bytes), the start-up routine's settings and its RAM clear.
 #include "Pic14Sequences.h"
 
-#include "Pic14Layout.h"
+#include "WordCoreLayout.h"
 
 #include "CodeLabels.h"
 #include "CompileSession.h"
