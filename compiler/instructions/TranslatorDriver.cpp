@@ -543,7 +543,8 @@ bool Translator::ScratchSlotDeadAfter(uint32_t from, const OPERAND_RECORD& slot)
         if (it.kind == pk::MachCode || it.kind == pk::Switch || it.kind == pk::Disp) return false;
         if (names(it.b) || names(it.c)) return false;
         if (names(it.a)) {
-            const bool wholeWrite = it.kind == pk::Move && it.a.kind == ok::Dyn && it.a.bit == 0 &&
+            // A sum made straight in the slot writes it whole too.
+            const bool wholeWrite = (it.kind == pk::Move || it.kind == pk::Add) && it.a.kind == ok::Dyn && it.a.bit == 0 &&
                                     it.a.offset == 0 && SizeOf(it.a) >= SizeOf(slot);
             if (!wholeWrite) return false;
             continue;
