@@ -410,6 +410,8 @@ private:
     void PrepareItem(uint32_t index);
     bool AddressIntoPointerAtOnce(uint32_t index);
     bool MoveThroughScratchAtOnce(uint32_t index);
+    bool LeavesPointerAlone(const PR_ITEM& item, const OPERAND_RECORD& slot) const;
+    bool SumIntoSlotAtOnce(uint32_t widen, uint32_t sum, uint32_t park);
     bool NarrowedResultAtOnce(uint32_t index);
     bool ScratchSlotDeadAfter(uint32_t index, const OPERAND_RECORD& slot) const;
     // The pre-pass's fusions of an operation into a temporary with the bitwise operation with a

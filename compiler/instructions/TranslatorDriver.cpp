@@ -13,6 +13,7 @@
 #include "IdentifierTable.h"
 #include "Types.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -322,16 +323,27 @@ bool Translator::AddressIntoPointerAtOnce(uint32_t index)
     if (widens && !(items_->at(sum).b.kind == ok::W || items_->at(sum).c.kind == ok::W)) return false;
     const uint32_t park = isSum ? sum + 1 : sum;
     if (park + 1 > last_) return false;
-    PR_ITEM& load = items_->at(park + 1);
-    if (!intoPointer(load) || !parksW(items_->at(park), load)) return false;
-    // An item after the load that reads W expects the address there.
-    if (park + 2 <= last_) {
+    // The value stored through the pointer may be made between the park and the load, by items
+    // that leave the pointer alone: the address then goes into the pointer before them.
+    uint32_t loadAt = park + 1;
+    while (loadAt < last_ && !intoPointer(items_->at(loadAt)) &&
+           LeavesPointerAlone(items_->at(loadAt), items_->at(park).a))
+        ++loadAt;
+    PR_ITEM& load = items_->at(loadAt);
+    if (!intoPointer(load) || !parksW(items_->at(park), load))
+        return isSum && widens && SumIntoSlotAtOnce(index, sum, park);
+    // The item after the address reads W: it expects the address there. (A value made between
+    // may start in W, written whole.)
+    if (park + 1 < loadAt) {
+        const PR_ITEM& after = items_->at(park + 1);
+        if (after.b.kind == ok::W || after.c.kind == ok::W) return false;
+    } else if (park + 2 <= last_) {
         const PR_ITEM& after = items_->at(park + 2);
         if (after.kind != pk::Nop && (after.a.kind == ok::W || after.b.kind == ok::W || after.c.kind == ok::W ||
                                       after.kind == pk::MachCode))
             return false;
     }
-    if (!ScratchSlotDeadAfter(park + 2, load.b)) return false;
+    if (!ScratchSlotDeadAfter(loadAt + 1, load.b)) return false;
     PR_ITEM& target = items_->at(sum);
     target.a = load.a;
     target.a.type = items_->at(park).a.type;
@@ -342,6 +354,71 @@ bool Translator::AddressIntoPointerAtOnce(uint32_t index)
     }
     if (isSum) items_->at(park).kind = pk::Nop;
     load.kind = pk::Nop;
+    return true;
+}
+
+// An item that neither reads nor changes the pointer register (FSR0L/FSR0H) nor the bytes through
+// it, nor names the scratch slot, and whose code uses no pointer of its own: moves and arithmetic of
+// at most four bytes on constants, variables away from the pointer's registers, W, the scratch
+// bytes and other slots; no call, no label, no assembly.
+bool Translator::LeavesPointerAlone(const PR_ITEM& item, const OPERAND_RECORD& slot) const
+{
+    if (item.label != 0 || !IsAnyOf(item.kind, {pk::Move, pk::MoveSE, pk::Add, pk::Sub, pk::BitAnd, pk::BitOr,
+                                                pk::Xor, pk::Not, pk::Inc, pk::Dec, pk::ShiftLeft, pk::ShiftRight}))
+        return false;
+    if ((item.kind == pk::ShiftLeft || item.kind == pk::ShiftRight) && item.c.kind != ok::Const) return false;
+    // The registers of the pointer: its two bytes and the ways through it.
+    const std::initializer_list<uint16_t> pointerRegisters{regs_.pointerLow, regs_.pointerHigh, regs_.indirect,
+                                                            regs_.preIncrement, regs_.postIncrement, regs_.postDecrement};
+    const int32_t pointerFirst = std::min(pointerRegisters), pointerLast = std::max(pointerRegisters);
+    for (const OPERAND_RECORD* o : {&item.a, &item.b, &item.c}) {
+        if (o->kind == ok::None) continue;
+        if (SizeOf(*o) > 4) return false;
+        switch (o->kind) {
+        case ok::Const:
+        case ok::W:
+            break;
+        case ok::Dyn:
+            if (o->value == slot.value) return false;
+            break;
+        case ok::Addr:
+            if (o->value < pseudo_register::ScratchByte0 || o->value > pseudo_register::ScratchByte3) return false;
+            break;
+        case ok::Var: {
+            bool isBit = false;
+            const uint32_t address = session_.identifiers().GetIdAddress(static_cast<uint16_t>(o->value), isBit);
+            const int32_t from = address + o->offset, to = from + SizeOf(*o) - 1;
+            if (isBit || type_code::IsFieldType(o->type) || (to >= pointerFirst && from <= pointerLast)) return false;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// A byte index widened and added to an element's address, the sum parked in a scratch slot that
+// is read later: the sum is made straight in the slot.
+bool Translator::SumIntoSlotAtOnce(uint32_t widen, uint32_t sum, uint32_t park)
+{
+    PR_ITEM& item = items_->at(widen);
+    PR_ITEM& target = items_->at(sum);
+    PR_ITEM& parked = items_->at(park);
+    const auto parksW = parked.kind == pk::Move && parked.label == 0 && parked.a.kind == ok::Dyn &&
+                        parked.a.bit == 0 && parked.a.offset == 0 && SizeOf(parked.a) == 2 &&
+                        parked.b.kind == ok::W && SizeOf(parked.b) == 2 && parked.c.kind == ok::None;
+    if (!parksW || item.b.kind != ok::Var || park + 1 > last_) return false;
+    OPERAND_RECORD& inW = target.b.kind == ok::W ? target.b : target.c;
+    const OPERAND_RECORD& other = target.b.kind == ok::W ? target.c : target.b;
+    if (inW.kind != ok::W || SizeOf(inW) != 2 || other.kind != ok::VarAddress) return false;
+    // The item after the park reads W: it expects the address there.
+    const PR_ITEM& after = items_->at(park + 1);
+    if (after.b.kind == ok::W || after.c.kind == ok::W || after.kind == pk::MachCode) return false;
+    target.a = parked.a;
+    inW = item.b;
+    item.kind = pk::Nop;
+    parked.kind = pk::Nop;
     return true;
 }
 
@@ -466,7 +543,8 @@ bool Translator::ScratchSlotDeadAfter(uint32_t from, const OPERAND_RECORD& slot)
         if (it.kind == pk::MachCode || it.kind == pk::Switch || it.kind == pk::Disp) return false;
         if (names(it.b) || names(it.c)) return false;
         if (names(it.a)) {
-            const bool wholeWrite = it.kind == pk::Move && it.a.kind == ok::Dyn && it.a.bit == 0 &&
+            // A sum made straight in the slot writes it whole too.
+            const bool wholeWrite = (it.kind == pk::Move || it.kind == pk::Add) && it.a.kind == ok::Dyn && it.a.bit == 0 &&
                                     it.a.offset == 0 && SizeOf(it.a) >= SizeOf(slot);
             if (!wholeWrite) return false;
             continue;
