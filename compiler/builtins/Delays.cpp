@@ -861,11 +861,15 @@ void callWithCountInW(CompileSession& session, EXPR_RECORD& record, uint16_t rou
 
 // The cycles of the bank selection a constant delay through the routines starts with: MOVLB 0, or on
 // a core whose delay calls run through call vectors the selection from an unknown bank (FSR bits 5
-// and 6, and bit 7 on parts with eight banks).
+// and 6, and bit 7 on parts with eight banks; none and bit 5 alone on parts of one and two banks).
 uint64_t bankZeroCycles(CompileSession& session)
 {
     if (!BuiltinRegistersOf(session).delayCallThroughVector)
         return 1;
+    // FSR has no bank bits on a part of one bank, bit 5 alone on a part of two.
+    const uint8_t banks = session.part().GeneralRamBanks(32);
+    if (banks <= 2)
+        return banks - 1;
     const std::vector<uint8_t>& ram = session.part().InitialRamMap();
     constexpr size_t kBank4 = 0x80, kBanksEnd = 0x100;
     for (size_t a = kBank4; a < kBanksEnd && a < ram.size(); ++a)

@@ -324,6 +324,14 @@ uint16_t SelectedPart::AnalogSelectAddress() const { return table().RegisterAddr
 uint16_t SelectedPart::Timer1LowAddress() const { return table().RegisterAddress(PartRegister::Timer1Low, record_); }
 ScratchLayout SelectedPart::scratch() const { return table().Scratch(record_, options_.largeScratch, options_.pointerBits); }
 
+uint8_t SelectedPart::GeneralRamBanks(uint32_t bankSize) const
+{
+    uint32_t banks = 1;
+    for (uint32_t a = 0; a < partRam_.size(); ++a)
+        if (partRam_[a] == 0) banks = std::max(banks, a / bankSize + 1);
+    return static_cast<uint8_t>(std::min<uint32_t>(banks, 255));
+}
+
 uint8_t SelectedPart::ScratchSize() const { return scratch().size; }
 
 uint8_t SelectedPart::ScratchAddress() const

@@ -107,6 +107,8 @@ public:
     // General-purpose RAM as the part record gives it, whatever the pointer size or the debugger
     // keeps: the listing names every other address by its special register.
     bool IsGeneralRamByte(uint32_t address) const { return address < partRam_.size() && partRam_[address] == 0; }
+    // One more than the highest bank of `bankSize` bytes with general RAM in it (at least 1).
+    uint8_t GeneralRamBanks(uint32_t bankSize) const;
     uint16_t UsedRamCount() const { return usedRam_; }
     // The record's scratch address; under the debugger the area moves up past the bytes the
     // debugger keeps for itself there.

@@ -29,6 +29,16 @@ Pic12InsnSink::Pic12InsnSink(const isa::InstructionSet& isa, CodeLabels& labels)
 void Pic12InsnSink::SelectBank(uint8_t bank)
 {
     const uint32_t before = list().count();
+    if (bank != kUnknownBank && bank != bankInForce_ && bankCount_ <= 2) {
+        // A part of one bank has no bank bits at all; one of two banks has only bit 5, whatever bit 6
+        // was left at: only the bits the part has are set.
+        if (bankCount_ <= 1) {
+            bankInForce_ = bank;
+            return;
+        }
+        const uint8_t from = bankInForce_ == kUnknownBank ? static_cast<uint8_t>(bank ^ 1) : bankInForce_;
+        bankInForce_ = static_cast<uint8_t>((from & 1) | (bank & ~1));
+    }
     Pic14InsnSink::SelectBank(bank);
     if (list().count() != before) pointerLoaded_ = false;
 }
@@ -71,6 +81,20 @@ void Pic12InsnSink::LoadPointerFromShadow()
     loadedAt_ = entries.count();
 }
 
+// The literal W holds when the next instruction runs: the last entry is MOVLW k, nothing jumps in
+// between and the MOVLW itself is never skipped.
+std::optional<uint16_t> Pic12InsnSink::LiteralInW() const
+{
+    const InsnList& entries = list();
+    const uint32_t n = entries.count();
+    if (n < 1 || n < BlockStart() || entries.HasLabelAt(n + 1) || entries.entry(n).code != CodeOf(Op::MovLW)) return std::nullopt;
+    if (n >= 2) {
+        const std::optional<OpForm> before = FormOf(entries.entry(n - 1).code);
+        if (!before || op_class::IsSkip(*before)) return std::nullopt;
+    }
+    return static_cast<uint16_t>(entries.entry(n).operand & 0xFF);
+}
+
 void Pic12InsnSink::AppendInstruction(SinkInsn insn)
 {
     const OpForm form = FormOf(insn.code).value_or(OpForm{Op::EmptySlot});
@@ -80,10 +104,16 @@ void Pic12InsnSink::AppendInstruction(SinkInsn insn)
                                          (op_class::HasDestination(form.op) && form.dest == Dest::W));
     if (!shadow_) {
         const bool mayBeSkipped = previousWasSkip_;
+        const uint16_t literal = form.op == Op::MovWF ? LiteralInW().value_or(0x100) : 0x100;
         Pic14InsnSink::AppendInstruction(insn);
         // FSR written by the program itself (a pointer, READ_BANK): its bank bits are no longer the
-        // bank the sink selected, unless FSR was cleared (the start-up routine's CLRF): bank 0.
-        if (writesFsr) bankInForce_ = form.op == Op::ClrF && !mayBeSkipped ? 0 : kUnknownBank;
+        // bank the sink selected, unless FSR was cleared (the start-up routine's CLRF): bank 0, or
+        // loaded with a literal below 0x80: the literal's bits 5 and 6.
+        if (writesFsr) {
+            bankInForce_ = kUnknownBank;
+            if (!mayBeSkipped && form.op == Op::ClrF) bankInForce_ = 0;
+            if (!mayBeSkipped && literal < 0x80) bankInForce_ = static_cast<uint8_t>(literal >> 5);
+        }
         return;
     }
     bool writesShadow = false;

@@ -23,6 +23,9 @@ public:
 
     // The RAM copy of FSR with 8-bit pointers; none with 5-bit ones.
     void SetPointerShadow(std::optional<uint16_t> shadow) { shadow_ = shadow; }
+    // The banks of general RAM the part has: FSR bits past them are not implemented (they read as 1
+    // whatever is written), so a selection never sets them.
+    void SetBankCount(uint8_t count) { bankCount_ = count; }
 
 protected:
     void AppendInstruction(SinkInsn insn) override;
@@ -33,9 +36,11 @@ protected:
 
 private:
     void LoadPointerFromShadow();
+    std::optional<uint16_t> LiteralInW() const;
     void AppendPlain(isa::Op op, isa::Dest dest, uint16_t file);
 
     std::optional<uint16_t> shadow_;
+    uint8_t bankCount_ = 4;
     bool pointerLoaded_ = false;      // FSR holds the shadow's pointer
     uint32_t loadedAt_ = 0;           // list count right after that load
 };

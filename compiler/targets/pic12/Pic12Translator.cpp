@@ -138,6 +138,7 @@ std::unique_ptr<CodeGenerator> MakePic12CodeGenerator(CompileSession& session)
             bool eightBanks = false;
             for (size_t a = 0x80; a < 0x100 && a < ram.size(); ++a) eightBanks |= ram[a] != 255;
             sink.SetEightBanks(eightBanks);
+            static_cast<Pic12InsnSink&>(sink).SetBankCount(part.GeneralRamBanks(32));
             static_cast<Pic12InsnSink&>(sink).SetPointerShadow(part.PointerBits() == 8 ? part.FsrShadowAddress()
                                                                                        : std::nullopt);
         },

@@ -22,8 +22,9 @@ public:
     Pic12Translator(CompileSession& session, InstructionSink& sink);
 
 protected:
-    // Wide compares keep the byte-by-byte form on this core.
-    bool ComparesBySubtraction(bool, bool) const override { return false; }
+    // Unsigned wide compares of variables and constants: one subtraction through the bytes, the
+    // borrow carried by a skip around the next subtrahend's increment, and one test of the carry.
+    bool ComparesBySubtraction(bool isSigned, bool indirect) const override { return !isSigned && !indirect; }
     void AddLiteral(uint16_t k) override;
     void AddLiteralWithoutCarry(uint16_t k) override;
     void SubtractFromLiteral(uint16_t k) override;

@@ -27,9 +27,10 @@ constexpr uint16_t kShadow = 0x0A;
 constexpr uint16_t kCarry = 3 * 8 + 0;
 
 struct Sink {
-    explicit Sink(bool eightBitPointers)
+    explicit Sink(bool eightBitPointers, uint8_t banks = 4)
     {
         sink.ClearInsnList();
+        sink.SetBankCount(banks);
         if (eightBitPointers) sink.SetPointerShadow(kShadow);
     }
     std::vector<uint16_t> Words() const
@@ -48,6 +49,7 @@ struct SinkCase {
     bool eightBitPointers;
     std::function<void(InstructionSink&)> build;
     std::vector<uint16_t> words;
+    uint8_t banks = 4;  // banks of general RAM the part has
 };
 
 // Words: BSF FSR,5 0x5A4; BCF FSR,5 0x4A4; BSF FSR,6 0x5C4; BCF FSR,6 0x4C4; MOVWF FSR 0x024;
@@ -88,13 +90,68 @@ const SinkCase kSinkCases[] = {
          s.Emit(Op::ClrF, 0);
      },
      {0x02A, 0x024, 0x060, 0x2AA, 0x1AA, 0x18A, 0x024, 0x18A, 0x1AA, 0x060}},
+    // After FSR was written the bank is unknown: both bits on a part of four banks (16F505), bit 5
+    // alone on one of two (12F509, whose bit 6 is not implemented), none on one of one (12F508).
+    {"UnknownBankOfFourBanksSetsBothBits", false,
+     [](InstructionSink& s) {
+         s.Emit(Op::MovWF, 4);
+         s.Emit(Op::MovWF, 0x10);
+     },
+     {0x024, 0x4A4, 0x4C4, 0x030}},
+    {"UnknownBankOfTwoBanksSetsBitFiveAlone", false,
+     [](InstructionSink& s) {
+         s.Emit(Op::MovWF, 4);
+         s.Emit(Op::MovWF, 0x10);
+         s.Emit(Op::MovWF, 0x30);
+         s.Emit(Op::MovWF, 0x50);
+     },
+     {0x024, 0x4A4, 0x030, 0x5A4, 0x030, 0x4A4, 0x030}, 2},
+    {"OneBankSetsNoBit", false,
+     [](InstructionSink& s) {
+         s.Emit(Op::MovWF, 4);
+         s.Emit(Op::MovWF, 0x10);
+     },
+     {0x024, 0x030}, 1},
+    {"TwoBanksWithPointerCopySetBitFiveAlone", true,
+     [](InstructionSink& s) {
+         s.Emit(Op::MovWF, 4);
+         s.Emit(Op::ClrF, 0);
+         s.Emit(Op::MovWF, 0x30);
+     },
+     {0x02A, 0x024, 0x060, 0x5A4, 0x030}, 2},
+    // FSR loaded with a literal below 0x80 selects the literal's bank.
+    {"LiteralInFsrSelectsItsBank", false,
+     [](InstructionSink& s) {
+         s.Emit(Op::MovLW, 0x1C);
+         s.Emit(Op::MovWF, 4);
+         s.Emit(Op::MovWF, 0x10);
+         s.Emit(Op::MovLW, 0x5C);
+         s.Emit(Op::MovWF, 4);
+         s.Emit(Op::MovWF, 0x70);
+     },
+     {0xC1C, 0x024, 0x030, 0xC5C, 0x024, 0x5A4, 0x030}},
+    {"LiteralUnderASkipLeavesTheBankUnknown", false,
+     [](InstructionSink& s) {
+         s.Emit(Op::BTFSC, kCarry);
+         s.Emit(Op::MovLW, 0x1C);
+         s.Emit(Op::MovWF, 4);
+         s.Emit(Op::MovWF, 0x10);
+     },
+     {0x603, 0xC1C, 0x024, 0x4A4, 0x4C4, 0x030}},
+    {"LiteralWithBitSevenLeavesTheBankUnknown", false,
+     [](InstructionSink& s) {
+         s.Emit(Op::MovLW, 0x9C);
+         s.Emit(Op::MovWF, 4);
+         s.Emit(Op::MovWF, 0x10);
+     },
+     {0xC9C, 0x024, 0x4A4, 0x4C4, 0x030}},
 };
 
 class Pic12Sink : public ::testing::TestWithParam<SinkCase> {};
 
 TEST_P(Pic12Sink, EmitsTheWords)
 {
-    Sink s(GetParam().eightBitPointers);
+    Sink s(GetParam().eightBitPointers, GetParam().banks);
     GetParam().build(s.sink);
     EXPECT_EQ(s.Words(), GetParam().words);
 }
