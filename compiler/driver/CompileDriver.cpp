@@ -23,6 +23,7 @@
 #include "RomData.h"
 #include "Scanner.h"
 #include "SelectedPart.h"
+#include "SessionPrograms.h"
 #include "SourceReader.h"
 #include "StartupCode.h"
 #include "Target.h"
@@ -364,19 +365,20 @@ void CompileDriver::RunCompileAndWrite(const std::string& name)
     // code written.
     if (enterPhase('H', clean()))
         session_.romData().CompleteIdChecksum();
+    const LinkedProgram linked = LinkedProgramOf(session_);
     if (enterPhase('L', clean() && args_.hexKind != 255)) {
         writing(progress::WritingHex, hexPath);
-        writers.WriteHexOutput(hexPath, args_.hexKind);
+        writers.WriteHexOutput(linked, hexPath, args_.hexKind);
     }
     const bool symbolsWanted = !(args_.outputFlags & output_flag::NoSymbolFile) || debugKind == 1 || debugKind == 3;
     if (enterPhase('M', (clean() || diagnostics_.GetDiagnosticCount(3) != 0) && symbolsWanted)) {
         writing(progress::WritingSymbols, sourceName_ + ".sym");
-        writers.WriteSymbolFile(outputBasePath_ + ".sym", debugKind == 2);
+        writers.WriteSymbolFile(linked, outputBasePath_ + ".sym", debugKind == 2);
         symbolFileWritten_ = true;
     }
     if (enterPhase('N', clean() && args_.listingFormat != 255)) {
         writing(progress::WritingListing, sourceName_ + "." + listingExtension_);
-        writers.WriteListingFile(outputBasePath_ + "." + listingExtension_, outputBasePath_ + ".sym",
+        writers.WriteListingFile(linked, outputBasePath_ + "." + listingExtension_, outputBasePath_ + ".sym",
                                  args_.listingFormat, target.productName, kCompilerVersion);
     }
     if (enterPhase('O', clean() && (debugKind == 1 || debugKind == 3 || debugKind == 4))) {
@@ -384,15 +386,15 @@ void CompileDriver::RunCompileAndWrite(const std::string& name)
             writing(progress::WritingCoff, outputBasePath_ + ".cof");
         else
             writing(progress::WritingCod, outputBasePath_ + ".cod");
-        writers.WriteDebugFile(outputBasePath_, sourceExtension_, debugKind);
+        writers.WriteDebugFile(linked, outputBasePath_, sourceExtension_, debugKind);
     }
     if (enterPhase('P', clean() && !(args_.outputFlags & output_flag::NoProjectFile))) {
         writing(progress::WritingProject, sourceBasePath_ + ".pjt");
-        writers.WriteProjectFile(sourceBasePath_, sourceExtension_, kCompilerVersion, debugKind, target.productName);
+        writers.WriteProjectFile(linked, sourceBasePath_, sourceExtension_, kCompilerVersion, debugKind, target.productName);
     }
     if (enterPhase('Q', clean() && debugKind == 2)) {
         writing(progress::WritingMap, outputBasePath_ + ".map");
-        writers.WriteDebugFile(outputBasePath_, sourceExtension_, 2);
+        writers.WriteDebugFile(linked, outputBasePath_, sourceExtension_, 2);
     }
 }
 
@@ -403,7 +405,7 @@ void CompileDriver::WriteTreeFile()
     if (!clean() && diagnostics_.GetFirstError().code != code::OutOfRom)
         return;
     writing(progress::WritingTree, sourceName_ + ".tre");
-    session_.outputWriters().WriteTreeOrStatsFile(sourceBasePath_ + ".tre", false);
+    session_.outputWriters().WriteTreeOrStatsFile(LinkedProgramOf(session_), sourceBasePath_ + ".tre", false);
 }
 
 void CompileDriver::WriteStatisticsFile()
@@ -411,7 +413,7 @@ void CompileDriver::WriteStatisticsFile()
     if (!clean() || session_.buildControl().exportMode != 0 || !(args_.outputFlags & output_flag::Statistics))
         return;
     writing(progress::WritingStatistics, sourceName_ + ".sta");
-    session_.outputWriters().WriteTreeOrStatsFile(sourceBasePath_ + ".sta", true);
+    session_.outputWriters().WriteTreeOrStatsFile(LinkedProgramOf(session_), sourceBasePath_ + ".sta", true);
 }
 
 void CompileDriver::ReportMemoryUsage()

@@ -32,6 +32,7 @@
 #include "Scanner.h"
 #include "SegmentMap.h"
 #include "SelectedPart.h"
+#include "SessionPrograms.h"
 #include "SourceReader.h"
 #include "StartupCode.h"
 #include "Target.h"
@@ -90,13 +91,14 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       callTree_(std::make_unique<CallTree>(*this)),
       topLevel_(std::make_unique<TopLevelParser>(*this)),
       linkPhases_(std::make_unique<LinkPhases>()),
-      outputWriters_(std::make_unique<OutputFileWriters>(*this)),
       romData_(std::make_unique<RomData>(*this)),
       lineMap_(std::make_unique<LineMap>(*this)),
       coffImport_(std::make_unique<CoffImport>(*this))
 {
     directiveHandler_ = directives_.get();
     objectImport_ = coffImport_.get();
+    outputWriters_ = std::make_unique<OutputFileWriters>(FileOutputOf(*this), arguments, *paths_,
+                                                         *callTree_, *coffImport_);
     // The declarations' constant expressions are read by the expression parser.
     declarations_->setConstantExpressions(expressions_.get());
     // A core whose code generation is built links through it; any other core says so at linking

@@ -1,16 +1,14 @@
 // Gathering what the ".cod" file describes and writing it.
 #include "CodFile.h"
 
-#include "BuiltinLibrary.h"
 #include "CodFileImage.h"
 #include "CompilerVersion.h"
-#include "CompileSession.h"
-#include "Directives.h"
 #include "EncodedProgram.h"
 #include "FilePaths.h"
 #include "IdentifierTable.h"
 #include "IdRomInfo.h"
 #include "LineMap.h"
+#include "LinkedProgram.h"
 #include "MapFile.h"
 #include "Preprocessor.h"
 #include "ProgramMemory.h"
@@ -85,11 +83,11 @@ private:
 };
 
 // Program memory with the ROM data inside it laid over the encoded words; the bytes above it apart.
-ProgramImage withRomData(CompileSession& session, std::map<uint32_t, uint8_t>& above)
+ProgramImage withRomData(const LinkedProgram& linked, std::map<uint32_t, uint8_t>& above)
 {
-    ProgramImage image = EncodeProgramMemory(session).image;
-    const uint32_t memoryStart = session.buildControl().memoryStart;
-    for (const ROM_DATA_RECORD& record : session.romData().records()) {
+    ProgramImage image = EncodeProgramMemory(linked).image;
+    const uint32_t memoryStart = linked.memoryStart;
+    for (const ROM_DATA_RECORD& record : linked.romData.records()) {
         for (size_t i = 0; i < record.bytes.size(); ++i) {
             const uint32_t address = memoryStart + record.address + static_cast<uint32_t>(i);
             const uint32_t word = address / 2;
@@ -119,10 +117,10 @@ std::string processorName(const std::string& part)
     return name.substr(0, 8);
 }
 
-std::vector<CodLineSymbol> CodLineSymbols(CompileSession& session)
+std::vector<CodLineSymbol> CodLineSymbols(const LinkedProgram& linked)
 {
-    LineMap& map = session.lineMap();
-    const uint32_t unit = session.target().constants().programAddressUnit();
+    LineMap& map = linked.lineMap;
+    const uint32_t unit = linked.target.constants().programAddressUnit();
     std::vector<CodLineSymbol> symbols;
     std::optional<uint32_t> lastListed;
     LINE_MAP_RECORD record;
@@ -149,24 +147,24 @@ std::vector<CodLineSymbol> CodLineSymbols(CompileSession& session)
     return symbols;
 }
 
-std::vector<CodSymbol> CodSymbols(CompileSession& session)
+std::vector<CodSymbol> CodSymbols(const LinkedProgram& linked)
 {
-    const IdentifierTable& ids = session.identifiers();
-    const UserNames& names = session.userNames();
+    const IdentifierTable& ids = linked.identifiers;
+    const UserNames& names = linked.userNames;
     std::vector<CodSymbol> symbols;
     ID_ENTRY e;
-    for (uint16_t id = kFirstId; GetIdRomInfo(session, id, e); ++id) {
+    for (uint16_t id = kFirstId; GetIdRomInfo(linked, id, e); ++id) {
         CodSymbol symbol;
         symbol.name = ids.ScopePrefixOfId(e.scope) + (e.name == kNoName ? std::string() : names.GetUserIdName(e.name));
         if (symbol.name.empty())
             symbol.name = "?Unused";
         if (e.kind == id_kind::Var || e.kind == id_kind::Para) {
-            const uint16_t base = session.types().BaseTypeOf(e.type);
+            const uint16_t base = linked.types.BaseTypeOf(e.type);
             symbol.type = base == type_code::Bit ? static_cast<uint8_t>(0x91 + (e.location & 7)) : variableType(base);
             symbol.value = base == type_code::Bit ? e.location >> 3u : e.location;
         } else {
             symbol.type = e.kind == id_kind::Proc ? 0x2E : 0x8B;
-            symbol.value = e.location * session.target().constants().programAddressUnit();
+            symbol.value = e.location * linked.target.constants().programAddressUnit();
         }
         if (e.location == kNotPlaced)
             symbol.type = 0x8B;
@@ -175,12 +173,12 @@ std::vector<CodSymbol> CodSymbols(CompileSession& session)
     return symbols;
 }
 
-std::vector<CodExtendedRecord> CodExtendedRecords(CompileSession& session)
+std::vector<CodExtendedRecord> CodExtendedRecords(const LinkedProgram& linked)
 {
     std::vector<CodExtendedRecord> records;
-    records.push_back({1, "ZUL Inc. 2 " + session.directives().GetTypeSettingsCode() +
-                              session.builtins().GetDebugStreamAddresses()});
-    const SourceReader& reader = session.reader();
+    records.push_back({1, "ZUL Inc. 2 " + linked.typeSettings +
+                              linked.debugStreamAddresses});
+    const SourceReader& reader = linked.reader;
     for (uint16_t n = 0; const SourceFileEntry* file = reader.GetSourceFileInfo(n); ++n) {
         if (file->path.empty())
             break;
@@ -188,13 +186,13 @@ std::vector<CodExtendedRecord> CodExtendedRecords(CompileSession& session)
         records.push_back({static_cast<uint16_t>(0x200 + n),
                            std::string(file->scopeChanges.begin(), file->scopeChanges.end())});
     }
-    const Preprocessor& preprocessor = session.preprocessor();
+    const Preprocessor& preprocessor = linked.preprocessor;
     for (size_t n = 1; !preprocessor.GetDefineText(n).empty(); ++n)
         records.push_back({0x400, preprocessor.GetDefineText(n)});
 
     RecordGroups identifiers(records, 0x300, kIdentifierGroup);
     ID_ENTRY e;
-    for (uint16_t id = kFirstId; GetIdRomInfo(session, id, e); ++id) {
+    for (uint16_t id = kFirstId; GetIdRomInfo(linked, id, e); ++id) {
         const auto packed = PackIdEntry(e);
         identifiers.add(std::string(packed.begin(), packed.end()));
     }
@@ -202,7 +200,7 @@ std::vector<CodExtendedRecord> CodExtendedRecords(CompileSession& session)
 
     RecordGroups ranges(records, 0x501, kRangeGroup);
     ProcedureAddressRecord range;
-    for (uint32_t n = 1; session.programMemory().GetLineAddressRange(n, range); ++n) {
+    for (uint32_t n = 1; linked.programMemory.GetLineAddressRange(n, range); ++n) {
         std::string bytes;
         appendLittleEndian(bytes, range.function, 2);
         appendLittleEndian(bytes, range.reference, 2);
@@ -216,14 +214,14 @@ std::vector<CodExtendedRecord> CodExtendedRecords(CompileSession& session)
 
 }  // namespace
 
-void WriteCodFile(CompileSession& session, const std::string& basePath, const std::string& sourceExtension,
+void WriteCodFile(const LinkedProgram& linked, const FileOutput& output, const std::string& basePath, const std::string& sourceExtension,
                   uint8_t kind)
 {
     std::string path = basePath + ".cod";
-    if (!CreateListedFile(session, path, kind == 1 ? "Debug/COD" : "Debug/eCOD"))
+    if (!CreateListedFile(output, path, kind == 1 ? "Debug/COD" : "Debug/eCOD"))
         return;
     std::map<uint32_t, uint8_t> romAboveProgram;
-    const ProgramImage program = withRomData(session, romAboveProgram);
+    const ProgramImage program = withRomData(linked, romAboveProgram);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -233,19 +231,19 @@ void WriteCodFile(CompileSession& session, const std::string& basePath, const st
         .date = CodDate(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900),
         .time = CodTime(local.tm_hour, local.tm_min),
         .version = ("0" + std::string(kCompilerVersion)).substr(0, 5),
-        .compilerName = session.target().constants().productName,
-        .processor = processorName(session.part().DeviceName()),
+        .compilerName = linked.target.constants().productName,
+        .processor = processorName(linked.part.DeviceName()),
         .program = program,
         .sourceNames = {},
-        .headerLines = static_cast<uint8_t>(session.lineMap().headerLines()),
-        .lineSymbols = CodLineSymbols(session),
-        .symbols = CodSymbols(session),
-        .extended = kind == 3 ? CodExtendedRecords(session) : std::vector<CodExtendedRecord>{},
+        .headerLines = static_cast<uint8_t>(linked.lineMap.headerLines()),
+        .lineSymbols = CodLineSymbols(linked),
+        .symbols = CodSymbols(linked),
+        .extended = kind == 3 ? CodExtendedRecords(linked) : std::vector<CodExtendedRecord>{},
         .romAboveProgram = std::move(romAboveProgram),
     };
-    for (size_t n = 0; const SourceFileEntry* file = session.reader().GetSourceFileInfo(n); ++n)
+    for (size_t n = 0; const SourceFileEntry* file = linked.reader.GetSourceFileInfo(n); ++n)
         contents.sourceNames.push_back(SourceNameSlot(file->path));
-    ReplaceWholeFile(session, path, BuildCodFile(contents));
+    ReplaceWholeFile(output, path, BuildCodFile(contents));
 }
 
 }  // namespace zul::compiler

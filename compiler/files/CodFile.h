@@ -1,6 +1,6 @@
 // The ".cod" debug file of a compile (debug-file kinds 1 and 3).
 //
-// In: the compile session after the listing: program memory and the ROM data (#rom bytes,
+// In: the linked program after the listing: program memory and the ROM data (#rom bytes,
 // configuration, ID), the source files, the line map, the identifier table, and for kind 3 the type
 // settings, the #define table and the procedures' address ranges. Out: "<base>.cod", listed as
 // "Debug/COD" or "Debug/eCOD", written through a temporary file; error 114 with the path when it
@@ -25,9 +25,10 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+struct FileOutput;
+struct LinkedProgram;
 
-void WriteCodFile(CompileSession& session, const std::string& basePath, const std::string& sourceExtension,
+void WriteCodFile(const LinkedProgram& linked, const FileOutput& output, const std::string& basePath, const std::string& sourceExtension,
                   uint8_t kind);
 
 }  // namespace zul::compiler

@@ -1,6 +1,6 @@
 // The ".cof" debug file of a compile (debug-file kind 4).
 //
-// In: the compile session after the listing (see TCoffGenerator) and the output base name. Out:
+// In: the linked program after the listing (see TCoffGenerator) and the output base name. Out:
 // "<base>.cof", listed as "Debug/COFF", written through a temporary file renamed over it, so a
 // failed write leaves no half-written file: error 114 with the path. An empty base name writes
 // nothing.
@@ -10,8 +10,11 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+class CoffImport;
+struct FileOutput;
+struct LinkedProgram;
 
-void WriteCoffFile(CompileSession& session, const std::string& basePath);
+void WriteCoffFile(const LinkedProgram& linked, const FileOutput& output, const CoffImport& import,
+                   const std::string& basePath);
 
 }  // namespace zul::compiler

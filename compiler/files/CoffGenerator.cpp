@@ -5,12 +5,11 @@
 #include "Coff.h"
 #include "CoffImport.h"
 #include "CompilerVersion.h"
-#include "CompileSession.h"
 #include "DataMemory.h"
-#include "Directives.h"
 #include "EncodedProgram.h"
 #include "IdentifierTable.h"
 #include "IdRomInfo.h"
+#include "LinkedProgram.h"
 #include "Preprocessor.h"
 #include "ProgramMemory.h"
 #include "RomData.h"
@@ -55,8 +54,8 @@ uint32_t typeWidth(char code)
 
 }  // namespace
 
-TCoffGenerator::TCoffGenerator(CompileSession& session, std::string baseName)
-    : session_(session), baseName_(std::move(baseName)), coffUnit_(session.target().constants().programAddressUnit())
+TCoffGenerator::TCoffGenerator(const LinkedProgram& linked, const CoffImport& import, std::string baseName)
+    : linked_(linked), import_(import), baseName_(std::move(baseName)), coffUnit_(linked.target.constants().programAddressUnit())
 {
 }
 
@@ -81,14 +80,14 @@ void TCoffGenerator::Build()
 // f_timdat: seconds since 1970 UTC.
 void TCoffGenerator::FillHeaders()
 {
-    const TargetConstants& target = session_.target().constants();
+    const TargetConstants& target = linked_.target.constants();
     fileHeader_ = {.f_magic = kCoffMagic,
                    .f_timdat = static_cast<uint32_t>(std::time(nullptr)),
                    .f_opthdr = kOptionalHeaderSize,
                    .f_flags = kFileFlags};
     optionalHeader_ = {.magic = kOptionalMagic,
                        .vstamp = versionStamp(),
-                       .proc_type = session_.part().ProcessorId(),
+                       .proc_type = linked_.part.ProcessorId(),
                        .rom_width_bits = target.coffRomWidthBits,
                        .ram_width_bits = target.coffRamWidthBits};
 }
@@ -109,16 +108,16 @@ void TCoffGenerator::AddSection(const std::string& name, uint32_t address, uint3
 // a run ends at an imported word and at an empty one.
 void TCoffGenerator::BuildSections()
 {
-    AddSection(".udata", 0, session_.dataMemory().UsedRamExtent(), {},
+    AddSection(".udata", 0, linked_.dataMemory.UsedRamExtent(), {},
                section_flag::Absolute | section_flag::UninitializedData);
     const uint32_t codeSection = section_flag::Absolute | section_flag::Code;
     size_t k = 0;
-    for (const ROM_DATA_RECORD& record : session_.romData().records())
+    for (const ROM_DATA_RECORD& record : linked_.romData.records())
         AddSection(".romdata" + std::to_string(++k), record.address * coffUnit_ / 2,
                    static_cast<uint32_t>(record.bytes.size()), record.bytes, codeSection);
 
-    const EncodedProgram program = EncodeProgramMemory(session_);
-    const uint8_t empty = session_.target().constants().emptyWordCode;
+    const EncodedProgram program = EncodeProgramMemory(linked_);
+    const uint8_t empty = linked_.target.constants().emptyWordCode;
     std::vector<uint8_t> bytes;
     uint32_t start = 0;
     size_t n = 0;
@@ -160,7 +159,7 @@ int16_t TCoffGenerator::FindSectionNumber(uint32_t address, uint32_t flags) cons
 void TCoffGenerator::BuildFunctionIndex()
 {
     ProcedureAddressRecord range;
-    for (uint32_t n = 1; session_.programMemory().GetLineAddressRange(n, range); ++n)
+    for (uint32_t n = 1; linked_.programMemory.GetLineAddressRange(n, range); ++n)
         functions_.Add(
             {.id = range.function, .start = CoffAddress(range.start / coffUnit_), .end = CoffAddress(range.end / coffUnit_)});
 }
@@ -179,7 +178,7 @@ void TCoffGenerator::ResolveLineFunctions()
 // already in the file.
 void TCoffGenerator::AddImportedModules()
 {
-    const CoffImport& import = session_.coffImport();
+    const CoffImport& import = import_;
     for (size_t i = 0; i < import.ImportedModuleCount(); ++i) {
         const TCoff& m = import.ImportedModule(i);
         const uint32_t s0 = static_cast<uint32_t>(strings_.size());
@@ -236,7 +235,7 @@ void TCoffGenerator::AddImportedModules()
 // it there, and every symbol's section number follows the header order.
 void TCoffGenerator::MoveLastHeader()
 {
-    const std::optional<uint32_t> last = session_.target().constants().coffLastSectionAddress;
+    const std::optional<uint32_t> last = linked_.target.constants().coffLastSectionAddress;
     if (!last)
         return;
     const auto found =
@@ -277,14 +276,14 @@ void TCoffGenerator::BuildExtension()
 {
     extension_.f_offslstfile = AddString(baseName_ + ".lst");
     zulextSymbol_ = AddSymbol(".zulext", 0, -2, 0, 0, 0);
-    const std::string settings = session_.directives().GetTypeSettingsCode();
+    const std::string settings = linked_.typeSettings;
     const auto setting = [&](size_t i) { return i < settings.size() ? settings[i] : '\0'; };
     AddSymbol(".zulcase", setting(0) == 1 ? 1 : 0, -2, 0, 0, 0);
-    AddSymbol(".zulptr", session_.part().PointerSize() * 8u, -2, 0, 0, 0);
+    AddSymbol(".zulptr", linked_.part.PointerSize() * 8u, -2, 0, 0, 0);
     AddSymbol(".zul_short", typeWidth(setting(2)), -2, 0, 0, 0);
     AddSymbol(".zul_int", typeWidth(setting(3)), -2, 0, 0, 0);
     AddSymbol(".zul_long", typeWidth(setting(4)), -2, 0, 0, 0);
-    const Preprocessor& preprocessor = session_.preprocessor();
+    const Preprocessor& preprocessor = linked_.preprocessor;
     for (size_t n = 1; !preprocessor.GetDefineText(n).empty(); ++n) {
         const std::string text = preprocessor.GetDefineText(n);
         const size_t blank = text.find(' ');
@@ -308,7 +307,7 @@ void TCoffGenerator::BuildFunctionInfo()
 {
     ProcedureAddressRecord range;
     std::vector<uint16_t> related;
-    for (uint32_t n = 1; session_.programMemory().GetLineAddressRange(n, range); ++n) {
+    for (uint32_t n = 1; linked_.programMemory.GetLineAddressRange(n, range); ++n) {
         const FuncRange* found = functions_.FindByAddress(CoffAddress(range.start / coffUnit_));
         if (!found)
             continue;
@@ -345,7 +344,7 @@ std::string TCoffGenerator::IdentifierBlock() const
     uint32_t count = 0;
     std::string records;
     ID_ENTRY e;
-    for (uint16_t id = kFirstId; GetIdRomInfo(session_, id, e); ++id) {
+    for (uint16_t id = kFirstId; GetIdRomInfo(linked_, id, e); ++id) {
         std::string name = UserName(id).substr(0, kIdentifierNameRoom);
         AppendU8(records, static_cast<uint8_t>(name.size()));
         name.resize(kIdentifierNameRoom, '\0');

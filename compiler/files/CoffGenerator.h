@@ -1,6 +1,6 @@
 // TCoffGenerator: the ".cof" debug file of a compile, built in memory.
 //
-// In: the compile session after the listing: the code image, the ROM data records, the line map
+// In: the linked program after the listing: the code image, the ROM data records, the line map
 // with its annotations (include files, functions, blocks, variables, tags, labels, list
 // directives), the procedures' address ranges, the identifier table, the #define table, the type
 // settings and the imported COFF objects. Out: the whole file as bytes (Build, then Bytes):
@@ -24,11 +24,12 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+class CoffImport;
+struct LinkedProgram;
 
 class TCoffGenerator {
 public:
-    TCoffGenerator(CompileSession& session, std::string baseName);
+    TCoffGenerator(const LinkedProgram& linked, const CoffImport& import, std::string baseName);
 
     void Build();
     // The file as written: headers, section headers, section data and line numbers, symbols,
@@ -89,7 +90,8 @@ private:
     int64_t FindTag(uint16_t type) const;
     std::string UserName(uint16_t id) const;
 
-    CompileSession& session_;
+    const LinkedProgram& linked_;
+    const CoffImport& import_;
     std::string baseName_;
     uint32_t coffUnit_;  // 2: byte addresses, 1: word addresses
     coff::coff_filehdr fileHeader_;

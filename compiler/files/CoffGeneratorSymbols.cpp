@@ -3,9 +3,9 @@
 // table; line numbers and list-line records on the way.
 #include "CoffGenerator.h"
 
-#include "CompileSession.h"
 #include "IdentifierTable.h"
 #include "IdRomInfo.h"
+#include "LinkedProgram.h"
 #include "ProgramMemory.h"
 #include "SourceReader.h"
 #include "UserNames.h"
@@ -78,8 +78,8 @@ uint32_t TCoffGenerator::AddSymbol(const std::string& name, uint32_t value, int1
 
 std::string TCoffGenerator::UserName(uint16_t id) const
 {
-    const ID_ENTRY& e = session_.identifiers().entry(id);
-    return e.name == kNoName ? std::string() : session_.userNames().GetUserIdName(e.name);
+    const ID_ENTRY& e = linked_.identifiers.entry(id);
+    return e.name == kNoName ? std::string() : linked_.userNames.GetUserIdName(e.name);
 }
 
 // The line map with the include ends moved to the last record of the ended file and the records
@@ -92,7 +92,7 @@ std::vector<LINE_MAP_RECORD> TCoffGenerator::ReadLineMap()
     bool waitingForFirstInclude = true;
     std::optional<uint8_t> endedFile;
     LINE_MAP_RECORD record;
-    while (session_.lineMap().NextLineMapRecord(record)) {
+    while (linked_.lineMap.NextLineMapRecord(record)) {
         bool keep = true;
         switch (record.annotationMark) {
         case 'I':
@@ -155,7 +155,7 @@ std::vector<LINE_MAP_RECORD> TCoffGenerator::ReadLineMap()
     }
     // The program words listed after the main file's end (the end of main, the code of functions
     // placed there) keep their lines; nothing else there counts.
-    while (session_.lineMap().NextLineMapRecord(record)) {
+    while (linked_.lineMap.NextLineMapRecord(record)) {
         if (!record.codeFlag)
             continue;
         record.annotationMark = ' ';
@@ -167,7 +167,7 @@ std::vector<LINE_MAP_RECORD> TCoffGenerator::ReadLineMap()
 
 void TCoffGenerator::BuildSymbols()
 {
-    const SourceReader& reader = session_.reader();
+    const SourceReader& reader = linked_.reader;
     std::vector<uint32_t> files{0, AddFile(reader.fileName(0), 0)};
     // A program word's line number names the .file entry of the source file the word comes from
     // (its latest entry), whichever file the symbol table is in at that record.
@@ -245,9 +245,9 @@ void TCoffGenerator::BuildSymbols()
 // one block over its code.
 void TCoffGenerator::AddGeneratedProcedures()
 {
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = linked_.identifiers;
     ProcedureAddressRecord range;
-    for (uint32_t n = 1; session_.programMemory().GetLineAddressRange(n, range); ++n) {
+    for (uint32_t n = 1; linked_.programMemory.GetLineAddressRange(n, range); ++n) {
         if (!ids.IsDeclaredId(range.function) || UserName(range.function).rfind('@', 0) != 0)
             continue;
         if (AddFunction(ids.entry(range.function).name, 0) < 0)
@@ -281,17 +281,17 @@ void TCoffGenerator::AddListDirective(uint16_t on, uint16_t line)
 // A goto label: its code address.
 void TCoffGenerator::AddLabel(uint16_t id)
 {
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = linked_.identifiers;
     if (!ids.IsDeclaredId(id))
         return;
-    const int64_t word = session_.programMemory().LabelImageAddress(ids.entry(id).location);
+    const int64_t word = linked_.programMemory.LabelImageAddress(ids.entry(id).location);
     const uint32_t value = CoffAddress(word < 0 ? 0 : static_cast<uint32_t>(word));
     AddSymbol(UserName(id), value, FindSectionNumber(value, section_flag::Code), 0, storage_class::Label, 0);
 }
 
 int64_t TCoffGenerator::AddFunction(uint16_t name, uint16_t line)
 {
-    const uint16_t id = session_.identifiers().FindIdentifierAnyScope(name);
+    const uint16_t id = linked_.identifiers.FindIdentifierAnyScope(name);
     if (id == 0)
         return -1;
     const std::vector<FuncRange*> ranges = functions_.FindById(id);
@@ -379,7 +379,7 @@ uint32_t TCoffGenerator::CopyFunctionGroup(uint32_t f, uint32_t start, uint32_t 
 
 TCoffGenerator::TypeCode TCoffGenerator::EncodeType(uint16_t id, bool function)
 {
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = linked_.identifiers;
     TypeCode result;
     unsigned derived = 0;
     auto add = [&](uint16_t d) {
@@ -460,7 +460,7 @@ int64_t TCoffGenerator::FindTag(uint16_t type) const
 void TCoffGenerator::AddVariable(uint16_t id, bool inFunction, bool anonymousAllowed)
 {
     ID_ENTRY e;
-    if (!GetIdRomInfo(session_, id, e))
+    if (!GetIdRomInfo(linked_, id, e))
         return;
     std::string name = UserName(id);
     if (e.name == kNoName) {
@@ -470,7 +470,7 @@ void TCoffGenerator::AddVariable(uint16_t id, bool inFunction, bool anonymousAll
     }
     if (e.location == kNotPlaced)
         return;
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = linked_.identifiers;
     uint32_t value = e.location;
     int16_t section = 0;
     if (ids.IsConstId(id)) {
@@ -544,7 +544,7 @@ uint32_t TCoffGenerator::AddBitTag(uint8_t bit)
 // after the type's entries.
 uint16_t TCoffGenerator::AddTag(uint16_t type, bool walkOnly)
 {
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = linked_.identifiers;
     if (!ids.IsDeclaredId(type))
         return type;
     auto member = [&](uint16_t id) {

@@ -13,7 +13,8 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+struct FileOutput;
+struct LinkedProgram;
 
 struct HexComments {
     std::vector<std::string> leading;   // "#hexcomment" texts
@@ -27,7 +28,7 @@ struct HexComments {
 HexComments SplitHexComments(const std::vector<std::string>& list,
                              const std::function<std::string(uint16_t)>& constTableRange);
 
-void WriteHexOutput(CompileSession& session, const std::string& path, uint16_t hexKind,
+void WriteHexOutput(const LinkedProgram& linked, const FileOutput& output, const std::string& path, uint16_t hexKind,
                     const std::function<std::string(uint16_t)>& constTableRange);
 
 }  // namespace zul::compiler

@@ -14,11 +14,11 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+struct LinkedProgram;
 
 // False for an id past the table.
-bool GetIdRomInfo(CompileSession& session, uint16_t id, ID_ENTRY& entry);
+bool GetIdRomInfo(const LinkedProgram& linked, uint16_t id, ID_ENTRY& entry);
 // The id of the table routine "@const<n>" of constant identifier n; 0 when it has none.
-uint16_t ConstTableRoutineOf(CompileSession& session, uint16_t n);
+uint16_t ConstTableRoutineOf(const LinkedProgram& linked, uint16_t n);
 
 }  // namespace zul::compiler

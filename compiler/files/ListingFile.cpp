@@ -2,13 +2,13 @@
 #include "ListingFile.h"
 
 #include "CallTree.h"
-#include "CompileSession.h"
 #include "ConfigurationWords.h"
 #include "Diagnostics.h"
 #include "EncodedProgram.h"
 #include "ErrorTable.h"
 #include "FilePaths.h"
 #include "LineMap.h"
+#include "LinkedProgram.h"
 #include "ListingText.h"
 #include "ProgramMemory.h"
 #include "SelectedPart.h"
@@ -32,11 +32,11 @@ private:
     const SelectedPart& part_;
 };
 
-ListingFigures figuresOf(CompileSession& session)
+ListingFigures figuresOf(const LinkedProgram& linked, const CallTree& tree)
 {
-    const RomUsage rom = session.segmentMap().ComputeRomUsage();
-    const RamFigures ram = session.callTree().ComputeRamUsage();
-    const StackDepths stack = session.callTree().GetStackDepths();
+    const RomUsage rom = linked.segmentMap.ComputeRomUsage();
+    const RamFigures ram = tree.ComputeRamUsage();
+    const StackDepths stack = tree.GetStackDepths();
     return ListingFigures{.romBytes = rom.usedBytes,
                           .romPercent = rom.percent,
                           .largestFreeFragment = rom.largestFreeFragment,
@@ -48,13 +48,13 @@ ListingFigures figuresOf(CompileSession& session)
                           .stackInterrupts = stack.worstInterrupt};
 }
 
-std::vector<ConfigurationLine> configurationOf(CompileSession& session)
+std::vector<ConfigurationLine> configurationOf(const LinkedProgram& linked)
 {
-    const ConfigurationWords& fuses = session.configurationWords();
+    const ConfigurationWords& fuses = linked.configurationWords;
     std::vector<ConfigurationLine> lines;
     if (!fuses.fusesGiven())
         return lines;
-    const SelectedPart& part = session.part();
+    const SelectedPart& part = linked.part;
     for (uint8_t k = 1; k <= part.FuseWordCount() && k <= kMaxFuseWords; ++k)
         lines.push_back({fuses.fuseWord(k), part.FuseNamesForWord(k, fuses.fuseWord(k))});
     return lines;
@@ -62,24 +62,25 @@ std::vector<ConfigurationLine> configurationOf(CompileSession& session)
 
 }  // namespace
 
-void WriteListingFile(CompileSession& session, const std::string& listingPath, const std::string& symbolPath,
+void WriteListingFile(const LinkedProgram& linked, const FileOutput& output, const CallTree& tree,
+                      const std::string& listingPath, const std::string& symbolPath,
                       uint16_t format, const std::string& productName, const std::string& version,
                       const isa::ListingNames& names)
 {
     const uint8_t listingFormat = static_cast<uint8_t>(format);
     std::string path = listingPath;
-    if (!CreateListedFile(session, path, ListingLabel(listingFormat)))
+    if (!CreateListedFile(output, path, ListingLabel(listingFormat)))
         return;
-    LineMap& lineMap = session.lineMap();
+    LineMap& lineMap = linked.lineMap;
     lineMap.SetListingLayout(listingFormat, ListingHeaderLineCount(listingFormat));
-    const EncodedProgram program = EncodeProgramMemory(session);
-    const isa::InstructionSet* isa = session.target().instructionSet();
+    const EncodedProgram program = EncodeProgramMemory(linked);
+    const isa::InstructionSet* isa = linked.target.instructionSet();
     if (!isa) {
-        session.diagnostics().SetErrorContext("LISTING no instruction set");
-        session.diagnostics().ReportError(code::InternalError, report::AtErrorPosition);
+        output.diagnostics.SetErrorContext("LISTING no instruction set");
+        output.diagnostics.ReportError(code::InternalError, report::AtErrorPosition);
         return;
     }
-    const SelectedPart& part = session.part();
+    const SelectedPart& part = linked.part;
     const PartRam partRam(part);
 
     // The symbol map of formats 1 and 2; without one the symbol section lists nothing.
@@ -93,13 +94,13 @@ void WriteListingFile(CompileSession& session, const std::string& listingPath, c
         .listingPath = path,
         .productName = productName,
         .version = version,
-        .figures = figuresOf(session),
+        .figures = figuresOf(linked, tree),
         .lines = lineMap.IntermediateLines(),
         .table = lineMap.LineAddresses(),
         .wordAt = [&](uint32_t a) { return a < program.image.words.size() ? program.image.words[a] : uint16_t(0xFFFF); },
-        .entryAt = [&](uint32_t a) { return session.programMemory().GetCodeImageEntry(a); },
-        .memoryStart = session.buildControl().memoryStart,
-        .addressUnit = session.target().constants().programAddressUnit(),
+        .entryAt = [&](uint32_t a) { return linked.programMemory.GetCodeImageEntry(a); },
+        .memoryStart = linked.memoryStart,
+        .addressUnit = linked.target.constants().programAddressUnit(),
         .instructionSet = *isa,
         .context = {.symbolic = listingFormat == 3,
                     .accessBankSplit = part.AccessBankSplit(),
@@ -108,12 +109,12 @@ void WriteListingFile(CompileSession& session, const std::string& listingPath, c
                     .names = &names,
                     .dataMemory = &partRam,
                     .partName = part.DeviceName()},
-        .configuration = configurationOf(session),
+        .configuration = configurationOf(linked),
         .symbolMap = symbols.get(),
     };
     std::ostringstream text;
     WriteListingText(text, inputs);
-    WriteWholeFile(session, path, text.str());
+    WriteWholeFile(output, path, text.str());
 }
 
 }  // namespace zul::compiler

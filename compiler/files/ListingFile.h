@@ -14,9 +14,12 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+class CallTree;
+struct FileOutput;
+struct LinkedProgram;
 
-void WriteListingFile(CompileSession& session, const std::string& listingPath, const std::string& symbolPath,
+void WriteListingFile(const LinkedProgram& linked, const FileOutput& output, const CallTree& tree,
+                      const std::string& listingPath, const std::string& symbolPath,
                       uint16_t format, const std::string& productName, const std::string& version,
                       const isa::ListingNames& names);
 

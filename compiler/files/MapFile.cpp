@@ -1,10 +1,9 @@
 // Building and writing the ".map" debug file.
 #include "MapFile.h"
 
-#include "CompileArguments.h"
-#include "CompileSession.h"
 #include "FilePaths.h"
 #include "LineMap.h"
+#include "LinkedProgram.h"
 #include "ProgramMemory.h"
 #include "SelectedPart.h"
 #include "SourceReader.h"
@@ -72,24 +71,25 @@ std::string BuildMapFile(const MapContents& contents)
     return bytes;
 }
 
-void WriteMapFile(CompileSession& session, const std::string& basePath)
+void WriteMapFile(const LinkedProgram& linked, const FileOutput& output, const std::string& basePath,
+                  bool withListing)
 {
     std::string path = basePath + ".map";
-    if (!CreateListedFile(session, path, "Debug/MAP"))
+    if (!CreateListedFile(output, path, "Debug/MAP"))
         return;
-    const ProgramMemory& memory = session.programMemory();
+    const ProgramMemory& memory = linked.programMemory;
     MapContents contents;
-    contents.deviceNumber = session.part().DeviceNumber();
-    contents.romSize = session.part().RomSize();
+    contents.deviceNumber = linked.part.DeviceNumber();
+    contents.romSize = linked.part.RomSize();
     contents.mainAddress = memory.GetProcedureAddressByName("MAIN");
     if (contents.mainAddress < 0)
         contents.mainAddress = memory.GetProcedureAddressByName("main");
-    for (size_t n = 0; const SourceFileEntry* file = session.reader().GetSourceFileInfo(n); ++n)
+    for (size_t n = 0; const SourceFileEntry* file = linked.reader.GetSourceFileInfo(n); ++n)
         contents.sourcePaths.push_back(file->path);
     // The records come from the listing's table: a compile without a listing has none.
-    if (session.arguments().listingFormat != 255)
-        contents.lines = session.lineMap().LineAddresses().records();
-    ReplaceWholeFile(session, path, BuildMapFile(contents));
+    if (withListing)
+        contents.lines = linked.lineMap.LineAddresses().records();
+    ReplaceWholeFile(output, path, BuildMapFile(contents));
 }
 
 }  // namespace zul::compiler

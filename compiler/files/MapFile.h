@@ -22,7 +22,8 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+struct FileOutput;
+struct LinkedProgram;
 
 // What a source-name slot of a debug file holds: the path when it is shorter than 64 characters,
 // else its file name, cut to 63 characters.
@@ -38,6 +39,7 @@ struct MapContents {
 
 std::string BuildMapFile(const MapContents& contents);
 
-void WriteMapFile(CompileSession& session, const std::string& basePath);
+void WriteMapFile(const LinkedProgram& linked, const FileOutput& output, const std::string& basePath,
+                  bool withListing);
 
 }  // namespace zul::compiler

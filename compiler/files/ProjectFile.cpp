@@ -2,11 +2,11 @@
 #include "ProjectFile.h"
 
 #include "CompilerPaths.h"
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "FilePaths.h"
 #include "HexDigits.h"
+#include "LinkedProgram.h"
 #include "SelectedPart.h"
 #include "SourceReader.h"
 #include "Target.h"
@@ -71,17 +71,17 @@ void ProjectFile::WriteProjectFile(const std::string& basePath, const std::strin
 
 std::string ProjectFile::compilerOption() const
 {
-    return std::string("+F") + session_.target().constants().compilerOptionLetter;
+    return std::string("+F") + linked_.target.constants().compilerOptionLetter;
 }
 
-std::string ProjectFile::processorDigits() const { return ToHex4(session_.part().ProcessorId()); }
+std::string ProjectFile::processorDigits() const { return ToHex4(linked_.part.ProcessorId()); }
 
 // Only the processor and the compiler letter change; a file that cannot be read back or written is
 // left as it was and reported.
 void ProjectFile::UpdateProjectFile(const std::string& path)
 {
     zul::IniFile project(path);
-    const char letter = session_.target().constants().compilerOptionLetter;
+    const char letter = linked_.target.constants().compilerOptionLetter;
     bool written = project.load();
     if (written) {
         project.writeString("PROJECT", "Processor", "0x" + processorDigits());
@@ -90,14 +90,14 @@ void ProjectFile::UpdateProjectFile(const std::string& path)
         written = project.save();
     }
     if (!written) {
-        session_.diagnostics().SetErrorName(path);
-        session_.diagnostics().ReportError(code::CannotOpenForWrite, report::AtErrorPosition);
+        output_.diagnostics.SetErrorName(path);
+        output_.diagnostics.ReportError(code::CannotOpenForWrite, report::AtErrorPosition);
     }
 }
 
 std::string ProjectFile::templatePath() const
 {
-    const std::string folder = session_.paths().GetCompileBaseDirectory();
+    const std::string folder = paths_.GetCompileBaseDirectory();
     std::string path = folder + "mivc/default.pjt";
     if (!ResolveExistingFile(path))
         return path;
@@ -110,18 +110,18 @@ std::string ProjectFile::templatePath() const
 void ProjectFile::CreateProjectFile(std::string path, const std::string& basePath,
                                     const std::string& sourceExtension)
 {
-    if (!CreateListedFile(session_, path, "Project"))
+    if (!CreateListedFile(output_, path, "Project"))
         return;
     const std::string templateFile = templatePath();
     std::ifstream in(templateFile, std::ios::binary);
     if (templateFile.empty() || !in)
         return;  // no template: the project file stays empty
 
-    const SourceFileEntry* mainSource = session_.reader().GetSourceFileInfo(0);
+    const SourceFileEntry* mainSource = linked_.reader.GetSourceFileInfo(0);
     const ProjectMacros macros{
         .extension = sourceExtension.substr(0, 3),
         .fileName = FileNameOf(basePath),
-        .developmentMode = ReadMplabSettings(session_.paths().GetCompileBaseDirectory()).developmentMode,
+        .developmentMode = ReadMplabSettings(paths_.GetCompileBaseDirectory()).developmentMode,
         .compilerOption = compilerOption(),
         .processor = processorDigits(),
         .sourcePath = GetShortFileName(mainSource ? mainSource->path : basePath + "." + sourceExtension),
@@ -129,7 +129,7 @@ void ProjectFile::CreateProjectFile(std::string path, const std::string& basePat
     std::string text;
     for (std::string line; readTemplateLine(in, line);)
         text += ExpandTemplateLine(line, macros) + '\n';
-    WriteWholeFile(session_, path, text);
+    WriteWholeFile(output_, path, text);
 }
 
 }  // namespace zul::compiler

@@ -12,7 +12,9 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+class CompilerPaths;
+struct FileOutput;
+struct LinkedProgram;
 
 // What the template's macros stand for.
 struct ProjectMacros {
@@ -34,7 +36,10 @@ std::string WithCompilerLetter(std::string options, char letter);
 
 class ProjectFile {
 public:
-    explicit ProjectFile(CompileSession& session) : session_(session) {}
+    ProjectFile(const LinkedProgram& linked, const FileOutput& output, const CompilerPaths& paths)
+        : linked_(linked), output_(output), paths_(paths)
+    {
+    }
 
     // Updates the existing project file or creates it from the template; reports error 114 itself.
     void WriteProjectFile(const std::string& basePath, const std::string& sourceExtension);
@@ -46,7 +51,9 @@ private:
     std::string compilerOption() const;
     std::string processorDigits() const;
 
-    CompileSession& session_;
+    const LinkedProgram& linked_;
+    const FileOutput& output_;
+    const CompilerPaths& paths_;
 };
 
 }  // namespace zul::compiler

@@ -2,9 +2,8 @@
 #include "ReportFiles.h"
 
 #include "CallTree.h"
-#include "CompileSession.h"
-#include "Directives.h"
 #include "FilePaths.h"
+#include "LinkedProgram.h"
 #include "Preprocessor.h"
 #include "ProcedureStore.h"
 #include "ProgramMemory.h"
@@ -19,16 +18,15 @@ namespace zul::compiler {
 
 namespace {
 
-std::vector<ReportProcedure> reportProcedures(CompileSession& session)
+std::vector<ReportProcedure> reportProcedures(const LinkedProgram& linked, const CallTree& tree)
 {
-    const ProcedureStore& store = session.procedures();
-    const ProgramMemory& memory = session.programMemory();
-    const CallTree& tree = session.callTree();
+    const ProcedureStore& store = linked.procedures;
+    const ProgramMemory& memory = linked.programMemory;
     std::vector<ReportProcedure> procedures;
     for (uint16_t n = 1; n <= store.count(); ++n) {
         const PROC_RECORD& record = store.procedure(n);
         ReportProcedure p;
-        p.name = session.userNames().GetUserIdName(record.identifier);
+        p.name = linked.userNames.GetUserIdName(record.identifier);
         p.root = record.kind == proc_kind::Root;
         p.inlined = record.kind == proc_kind::Inline;
         p.placed = record.placed != 0;
@@ -47,12 +45,12 @@ std::vector<ReportProcedure> reportProcedures(CompileSession& session)
     return procedures;
 }
 
-CallTreeInputs callTreeOf(CompileSession& session, const std::string& requested)
+CallTreeInputs callTreeOf(const LinkedProgram& linked, const CallTree& tree, const std::string& requested)
 {
     CallTreeInputs inputs{
         .rootName = FileStemOf(ToInternalPath(requested)),
-        .mainProcedure = session.procedures().FindProcedure(session.userNames().MainProcId()),
-        .procedures = reportProcedures(session),
+        .mainProcedure = linked.procedures.FindProcedure(linked.userNames.MainProcId()),
+        .procedures = reportProcedures(linked, tree),
     };
     // Only calls the tree shows count: a program whose main calls nothing gets an empty file.
     for (const ReportProcedure& p : inputs.procedures)
@@ -60,27 +58,27 @@ CallTreeInputs callTreeOf(CompileSession& session, const std::string& requested)
     return inputs;
 }
 
-StatisticsInputs statisticsOf(CompileSession& session)
+StatisticsInputs statisticsOf(const LinkedProgram& linked, const CallTree& tree)
 {
     StatisticsInputs inputs;
-    const SourceReader& reader = session.reader();
+    const SourceReader& reader = linked.reader;
     for (size_t n = 0; const SourceFileEntry* file = reader.GetSourceFileInfo(n); ++n) {
         if (file->path.empty())
             break;
         inputs.files.push_back({file->path, file->lines, file->statements});
     }
-    const RomUsage rom = session.segmentMap().ComputeRomUsage();
+    const RomUsage rom = linked.segmentMap.ComputeRomUsage();
     inputs.romUsedBytes = rom.usedBytes;
     inputs.romBytesWithFragments = rom.usedBytesWithFragments;
     inputs.romPercent = rom.percent;
     inputs.romPercentWithFragments = rom.percentWithFragments;
-    const RamFigures ram = session.callTree().ComputeRamUsage();
+    const RamFigures ram = tree.ComputeRamUsage();
     inputs.ramMainBytes = ram.mainBytes;
     inputs.ramMainPercent = ram.mainPercent;
     inputs.ramWorstBytes = ram.worstBytes;
     inputs.ramWorstPercent = ram.worstPercent;
-    inputs.procedures = reportProcedures(session);
-    const SegmentMap& segments = session.segmentMap();
+    inputs.procedures = reportProcedures(linked, tree);
+    const SegmentMap& segments = linked.segmentMap;
     for (uint16_t n = 1; n <= segments.SegmentCount(); ++n) {
         const ORG_SEGMENT& s = segments.Segment(n);
         inputs.segments.push_back({s.page, s.start, s.end, s.used});
@@ -89,9 +87,9 @@ StatisticsInputs statisticsOf(CompileSession& session)
 }
 
 // The main source's path with "tre" or "sta" after the last "." of its file name.
-std::string reportPath(CompileSession& session, bool statistics)
+std::string reportPath(const LinkedProgram& linked, bool statistics)
 {
-    const std::string& source = session.reader().mainSourcePath();
+    const std::string& source = linked.reader.mainSourcePath();
     const size_t slash = source.rfind('/');
     const size_t dot = source.rfind('.');
     const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
@@ -100,30 +98,31 @@ std::string reportPath(CompileSession& session, bool statistics)
 
 }  // namespace
 
-void WriteTreeOrStatsFile(CompileSession& session, const std::string& requested, bool statistics)
+void WriteTreeOrStatsFile(const LinkedProgram& linked, const FileOutput& output, const CallTree& tree,
+                          const std::string& requested, bool statistics)
 {
-    std::string path = reportPath(session, statistics);
-    if (!CreateListedFile(session, path, statistics ? "Statistics" : "Call Tree"))
+    std::string path = reportPath(linked, statistics);
+    if (!CreateListedFile(output, path, statistics ? "Statistics" : "Call Tree"))
         return;
     std::ostringstream text;
     if (statistics)
-        WriteStatisticsReport(text, statisticsOf(session));
+        WriteStatisticsReport(text, statisticsOf(linked, tree));
     else
-        WriteCallTreeReport(text, callTreeOf(session, requested));
-    WriteWholeFile(session, path, text.str());
+        WriteCallTreeReport(text, callTreeOf(linked, tree, requested));
+    WriteWholeFile(output, path, text.str());
 }
 
-CompilerSettings CompilerSettingsOf(CompileSession& session)
+CompilerSettings CompilerSettingsOf(const LinkedProgram& linked)
 {
-    const SelectedPart& part = session.part();
+    const SelectedPart& part = linked.part;
     return CompilerSettings{
         .processor = part.DeviceName(),
         .pointerBits = part.PointerBits(),
         .adcResultBits = part.AdcType() != 0 ? part.AdcResultBits() : 0u,
-        .optimization = session.arguments().optimization,
-        .typeSettings = session.directives().GetTypeSettingsCode(),
+        .optimization = linked.optimization,
+        .typeSettings = linked.typeSettings,
         .icdProvisions = part.IcdMode(),
-        .commandLineDefines = session.preprocessor().commandLineDefineTexts(),
+        .commandLineDefines = linked.preprocessor.commandLineDefineTexts(),
     };
 }
 

@@ -2,15 +2,13 @@
 // files and settings; the warnings for variables never used.
 #include "SymbolMap.h"
 
-#include "BuiltinLibrary.h"
-#include "CompileSession.h"
 #include "DataMemory.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "HexDigits.h"
 #include "IdentifierTable.h"
 #include "IdRomInfo.h"
-#include "LinkPhases.h"
+#include "LinkedProgram.h"
 #include "OutputFiles.h"
 #include "ProcedureStore.h"
 #include "ReportFiles.h"
@@ -18,6 +16,7 @@
 #include "SourceReader.h"
 #include "Target.h"
 #include "UserNames.h"
+#include "WrittenFile.h"
 
 #include <algorithm>
 #include <fstream>
@@ -48,9 +47,9 @@ bool isParameterWithoutMemory(const ID_ENTRY& e)
 void SymbolMap::WriteSymbolFile(const std::string& path, bool oldStyle)
 {
     std::string created = path;
-    if (session_.outputFiles().CreateOutputFile(created, "Symbols") != 0) {
-        session_.diagnostics().SetErrorName(path);
-        session_.diagnostics().ReportError(code::CannotOpenForWrite, report::AtErrorPosition);
+    if (output_.files.CreateOutputFile(created, "Symbols") != 0) {
+        output_.diagnostics.SetErrorName(path);
+        output_.diagnostics.ReportError(code::CannotOpenForWrite, report::AtErrorPosition);
         return;
     }
     std::ofstream out(created, std::ios::binary | std::ios::trunc);
@@ -63,12 +62,12 @@ void SymbolMap::WriteSymbolFile(const std::string& path, bool oldStyle)
 void SymbolMap::WriteSymbols(std::ostream& out, bool oldStyle)
 {
     writeDataAddresses(out, oldStyle);
-    session_.linkPhases().WriteProcedureAddressList(out, oldStyle);
+    linked_.placed.WriteProcedureAddressList(out, oldStyle);
     writeLabels(out, oldStyle);
     writeMemorySpaces(out);
     writeProjectFiles(out);
-    session_.builtins().WriteTaskSchedule(out);
-    WriteCompilerSettings(out, CompilerSettingsOf(session_));
+    out << linked_.taskSchedule;
+    WriteCompilerSettings(out, CompilerSettingsOf(linked_));
     reportUnusedVariables();
 }
 
@@ -76,7 +75,7 @@ void SymbolMap::WriteSymbols(std::ostream& out, bool oldStyle)
 
 uint16_t SymbolMap::SymbolSortKey(uint16_t id) const
 {
-    const IdentifierTable& ids = session_.identifiers();
+    const IdentifierTable& ids = linked_.identifiers;
     const ID_ENTRY& e = ids.entry(id);
     if (e.kind != id_kind::Var && (e.attributes & AttributeBit(id_attr::Refi)) != 0)
         return 0xFFFF;
@@ -87,7 +86,7 @@ uint16_t SymbolMap::SymbolSortKey(uint16_t id) const
 
 void SymbolMap::SortSymbolsByAddress()
 {
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = linked_.identifiers;
     std::vector<std::pair<uint16_t, uint16_t>> keyed;  // key, id
     for (uint16_t id = kFirstId; id <= ids.count(); ++id)
         keyed.emplace_back(SymbolSortKey(id), id);
@@ -101,7 +100,7 @@ void SymbolMap::SortSymbolsByAddress()
 // The procedures that are called and have scratch bytes, in procedure-table order.
 std::vector<ProcedureEntry> SymbolMap::procedureScratchLists() const
 {
-    const ProcedureStore& store = session_.procedures();
+    const ProcedureStore& store = linked_.procedures;
     std::vector<ProcedureEntry> lists;
     ProcedureEntry entry;
     for (uint16_t n = 1; store.GetProcedureEntry(n, entry); ++n)
@@ -112,7 +111,7 @@ std::vector<ProcedureEntry> SymbolMap::procedureScratchLists() const
 
 bool SymbolMap::inInterruptArea(uint32_t address) const
 {
-    const DataMemory& memory = session_.dataMemory();
+    const DataMemory& memory = linked_.dataMemory;
     const uint32_t size = memory.interruptAreaSize();
     if (size == 0)
         return false;
@@ -120,15 +119,15 @@ bool SymbolMap::inInterruptArea(uint32_t address) const
     if (address >= first && address < first + size)
         return true;
     // Large parts that keep the last byte of each bank keep it for the interrupt code as well.
-    return session_.part().KeepsBankEnds() && (address & 0x7F) == 0x7F;
+    return linked_.part.KeepsBankEnds() && (address & 0x7F) == 0x7F;
 }
 
 // A local is written with its function's name in front; a parameter without a name as its owner's
 // name, ".P" and its number among the nameless parameters at this address.
 std::string SymbolMap::nameText(uint16_t id, unsigned& parameterCounter) const
 {
-    const IdentifierTable& ids = session_.identifiers();
-    const UserNames& names = session_.userNames();
+    const IdentifierTable& ids = linked_.identifiers;
+    const UserNames& names = linked_.userNames;
     const ID_ENTRY& e = ids.entry(id);
     if (e.kind == id_kind::Para && e.name == kNoName)
         return names.GetUserIdName(ids.ParameterOwnerName(id)) + ".P" + std::to_string(parameterCounter++);
@@ -140,9 +139,9 @@ std::string SymbolMap::nameText(uint16_t id, unsigned& parameterCounter) const
 void SymbolMap::writeDataAddresses(std::ostream& out, bool oldStyle)
 {
     SortSymbolsByAddress();
-    const IdentifierTable& ids = session_.identifiers();
-    const SelectedPart& part = session_.part();
-    const uint32_t limit = session_.dataMemory().UsedRamExtent();
+    const IdentifierTable& ids = linked_.identifiers;
+    const SelectedPart& part = linked_.part;
+    const uint32_t limit = linked_.dataMemory.UsedRamExtent();
     const std::vector<ProcedureEntry> procedureScratch = procedureScratchLists();
     const uint32_t scratchFirst = part.ScratchAddress();
     const uint32_t scratchEnd = scratchFirst + part.ScratchSize();
@@ -196,7 +195,7 @@ void SymbolMap::writeDataAddresses(std::ostream& out, bool oldStyle)
         for (const ProcedureEntry& procedure : procedureScratch) {
             const auto last = procedure.scratchSlots.begin() + std::min<size_t>(procedure.scratchBytes, 32);
             if (std::find(procedure.scratchSlots.begin(), last, a) != last)
-                out << address << "     " << session_.userNames().GetUserIdName(procedure.identifier) << ".@SCRATCH\n";
+                out << address << "     " << linked_.userNames.GetUserIdName(procedure.identifier) << ".@SCRATCH\n";
         }
     }
     if (anyNotPlaced)
@@ -207,14 +206,14 @@ void SymbolMap::writeDataAddresses(std::ostream& out, bool oldStyle)
 
 void SymbolMap::writeLabels(std::ostream& out, bool oldStyle)
 {
-    const IdentifierTable& ids = session_.identifiers();
+    const IdentifierTable& ids = linked_.identifiers;
     for (uint16_t id = kFirstId; id <= ids.count(); ++id) {
         const ID_ENTRY& e = ids.entry(id);
         if (e.kind != id_kind::Labe)
             continue;
         uint32_t codeAddress = 0;
-        session_.linkPhases().FindImageOfLabel(e.location, codeAddress);
-        const std::string name = session_.userNames().GetUserIdName(e.name);
+        linked_.placed.FindImageOfLabel(e.location, codeAddress);
+        const std::string name = linked_.userNames.GetUserIdName(e.name);
         if (oldStyle)
             out << padded(name, kOldNameColumn) << " ADDR   " << ToHex4(codeAddress) << '\n';
         else
@@ -224,8 +223,8 @@ void SymbolMap::writeLabels(std::ostream& out, bool oldStyle)
 
 void SymbolMap::writeMemorySpaces(std::ostream& out)
 {
-    IdentifierTable& ids = session_.identifiers();
-    const UserNames& names = session_.userNames();
+    IdentifierTable& ids = linked_.identifiers;
+    const UserNames& names = linked_.userNames;
     for (uint8_t index = 1; index <= ids.MemoryTypeCount(); ++index) {
         const MEMORY_TYPE_RECORD& type = ids.MemoryType(index);
         if (type.readFunction == 0 && type.writeFunction == 0)
@@ -253,21 +252,21 @@ void SymbolMap::writeMemorySpaces(std::ostream& out)
 void SymbolMap::writeProjectFiles(std::ostream& out)
 {
     out << "\nProject Files:\n";
-    const SourceReader& reader = session_.reader();
+    const SourceReader& reader = linked_.reader;
     for (size_t n = 0; const SourceFileEntry* file = reader.GetSourceFileInfo(n); ++n)
         out << "    " << file->path << '\n';
 }
 
 void SymbolMap::reportUnusedVariables()
 {
-    const IdentifierTable& ids = session_.identifiers();
-    Diagnostics& diagnostics = session_.diagnostics();
+    const IdentifierTable& ids = linked_.identifiers;
+    Diagnostics& diagnostics = output_.diagnostics;
     for (uint16_t id = kFirstId; id <= ids.count(); ++id) {
         const ID_ENTRY& e = ids.entry(id);
         if (e.kind != id_kind::Var || ids.IsReferenced(id) ||
             (e.attributes & (AttributeBit(id_attr::All) | AttributeBit(id_attr::Al))) != 0 || e.name == kNoName)
             continue;
-        const std::string name = session_.userNames().GetUserIdName(e.name);
+        const std::string name = linked_.userNames.GetUserIdName(e.name);
         if (name.empty() || name.front() == '@')
             continue;
         diagnostics.SetReportPosition(ids.DeclarationPosition(id));
@@ -281,7 +280,7 @@ void SymbolMap::reportUnusedVariables()
 
 std::string SymbolMap::FormatIdOperand(uint16_t id, uint16_t address, uint8_t bit) const
 {
-    const IdentifierTable& ids = session_.identifiers();
+    const IdentifierTable& ids = linked_.identifiers;
     const ID_ENTRY& e = ids.entry(id);
     const bool oneBit = ids.GetIdBitSize(id) == 1;
     uint32_t at = address;
@@ -296,9 +295,9 @@ std::string SymbolMap::FormatIdOperand(uint16_t id, uint16_t address, uint8_t bi
         unsigned run = 0;
         for (uint16_t k = id; ids.IsDeclaredId(k) && (ids.entry(k).name == e.name || ids.entry(k).name == 0); --k)
             ++run;
-        text = session_.userNames().GetUserIdName(ids.ParameterOwnerName(id)) + ".P" + std::to_string(run - 1);
+        text = linked_.userNames.GetUserIdName(ids.ParameterOwnerName(id)) + ".P" + std::to_string(run - 1);
     } else {
-        text = session_.userNames().GetUserIdName(e.name);
+        text = linked_.userNames.GetUserIdName(e.name);
     }
 
     if (!bitOfBitVariable && (e.location & 0xFF) != (at & 0xFF)) {
@@ -317,11 +316,11 @@ std::string SymbolMap::FormatIdOperand(uint16_t id, uint16_t address, uint8_t bi
 
 std::string SymbolMap::ConstTableRomRangeText(uint16_t n) const
 {
-    IdentifierTable& ids = session_.identifiers();
-    const uint16_t table = ConstTableRoutineOf(session_, n);
+    IdentifierTable& ids = linked_.identifiers;
+    const uint16_t table = ConstTableRoutineOf(linked_, n);
     uint32_t firstDataWord = 0;
     uint8_t lastByte = 0;
-    if (table == 0 || !ids.IsDeclaredId(n) || !session_.linkPhases().FindConstTableData(table, firstDataWord, lastByte))
+    if (table == 0 || !ids.IsDeclaredId(n) || !linked_.placed.FindConstTableData(table, firstDataWord, lastByte))
         return "0,0 ";
     const uint32_t begin = firstDataWord * 2;
     const uint32_t end = begin + (ids.GetIdBitSize(n) + 7) / 8;

@@ -20,12 +20,13 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+struct FileOutput;
+struct LinkedProgram;
 struct ProcedureEntry;
 
 class SymbolMap {
 public:
-    explicit SymbolMap(CompileSession& session) : session_(session) {}
+    SymbolMap(const LinkedProgram& linked, const FileOutput& output) : linked_(linked), output_(output) {}
 
     // Creates the file through the output-file list (label "Symbols"); when it cannot be created,
     // reports error 114 with the path and writes nothing. A failing write throws.
@@ -53,7 +54,8 @@ private:
     bool inInterruptArea(uint32_t address) const;
     std::string nameText(uint16_t id, unsigned& parameterCounter) const;
 
-    CompileSession& session_;
+    const LinkedProgram& linked_;
+    const FileOutput& output_;
 };
 
 }  // namespace zul::compiler

@@ -1,7 +1,6 @@
 // Output files created, written and, when that fails, reported.
 #include "WrittenFile.h"
 
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "OutputFiles.h"
@@ -14,31 +13,31 @@ namespace zul::compiler {
 
 namespace {
 
-bool reportCannotWrite(CompileSession& session, const std::string& path)
+bool reportCannotWrite(const FileOutput& output, const std::string& path)
 {
-    session.diagnostics().SetErrorName(path);
-    session.diagnostics().ReportError(code::CannotOpenForWrite, report::AtErrorPosition);
+    output.diagnostics.SetErrorName(path);
+    output.diagnostics.ReportError(code::CannotOpenForWrite, report::AtErrorPosition);
     return false;
 }
 
 }  // namespace
 
-bool CreateListedFile(CompileSession& session, std::string& path, const std::string& label)
+bool CreateListedFile(const FileOutput& output, std::string& path, const std::string& label)
 {
-    return session.outputFiles().CreateOutputFile(path, label) == 0 || reportCannotWrite(session, path);
+    return output.files.CreateOutputFile(path, label) == 0 || reportCannotWrite(output, path);
 }
 
-bool WriteWholeFile(CompileSession& session, const std::string& path, const std::string& bytes)
+bool WriteWholeFile(const FileOutput& output, const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    return static_cast<bool>(out) || reportCannotWrite(session, path);
+    return static_cast<bool>(out) || reportCannotWrite(output, path);
 }
 
-bool ReplaceWholeFile(CompileSession& session, const std::string& path, const std::string& bytes)
+bool ReplaceWholeFile(const FileOutput& output, const std::string& path, const std::string& bytes)
 {
-    return zul::writeFileAtomically(path, bytes) || reportCannotWrite(session, path);
+    return zul::writeFileAtomically(path, bytes) || reportCannotWrite(output, path);
 }
 
 }  // namespace zul::compiler

@@ -1,22 +1,30 @@
 // Creating an output file and filling it, with error 114 reported for a file that cannot be.
 //
-// In: the compile session, a path, the label of the output-file list, the file's whole text. Out:
-// the file, listed under its label; a file that cannot be created or written is reported as error
-// 114 "File can not be opened for write" with its path, and the answer is false.
+// In: the output-file list and the diagnostics, a path, the label of the output-file list, the
+// file's whole text. Out: the file, listed under its label; a file that cannot be created or written
+// is reported as error 114 "File can not be opened for write" with its path, and the answer is false.
 #pragma once
 
 #include <string>
 
 namespace zul::compiler {
 
-class CompileSession;
+class Diagnostics;
+class OutputFiles;
+
+// Where a writer's files go: the output-file list that names them, and the diagnostics that report a
+// file that cannot be written.
+struct FileOutput {
+    OutputFiles& files;
+    Diagnostics& diagnostics;
+};
 
 // Creates the file empty and lists it; the path comes back as listed.
-bool CreateListedFile(CompileSession& session, std::string& path, const std::string& label);
+bool CreateListedFile(const FileOutput& output, std::string& path, const std::string& label);
 // Writes the bytes as the whole file.
-bool WriteWholeFile(CompileSession& session, const std::string& path, const std::string& bytes);
+bool WriteWholeFile(const FileOutput& output, const std::string& path, const std::string& bytes);
 // The same through a temporary file in the same folder renamed over the path, so that a failed write
 // leaves no half-written file behind.
-bool ReplaceWholeFile(CompileSession& session, const std::string& path, const std::string& bytes);
+bool ReplaceWholeFile(const FileOutput& output, const std::string& path, const std::string& bytes);
 
 }  // namespace zul::compiler

@@ -3,6 +3,7 @@
 
 #include "CompileSession.h"
 #include "isa/ProgramWords.h"
+#include "LinkedProgram.h"
 #include "ProgramMemory.h"
 #include "SelectedPart.h"
 #include "Target.h"
@@ -16,11 +17,10 @@ constexpr int32_t kNoLine = 0xFFFF;
 
 }  // namespace
 
-EncodedProgram EncodeProgramMemory(CompileSession& session)
+EncodedProgram EncodeProgramMemory(const ProgramMemory& memory, const Target& target, const SelectedPart& part)
 {
-    const ProgramMemory& memory = session.programMemory();
-    const uint8_t empty = session.target().constants().emptyWordCode;
-    const uint32_t size = session.part().RomSize();
+    const uint8_t empty = target.constants().emptyWordCode;
+    const uint32_t size = part.RomSize();
     EncodedProgram program;
     program.entries.reserve(size);
     program.image.used.assign(size, false);
@@ -28,11 +28,21 @@ EncodedProgram EncodeProgramMemory(CompileSession& session)
         program.entries.push_back(memory.GetCodeImageEntry(address));
         program.image.used[address] = program.entries.back().code != empty;
     }
-    const isa::InstructionSet* isa = session.target().instructionSet();
-    const isa::EncodeContext context{.accessBankSplit = session.part().AccessBankSplit()};
+    const isa::InstructionSet* isa = target.instructionSet();
+    const isa::EncodeContext context{.accessBankSplit = part.AccessBankSplit()};
     program.image.words = isa ? isa::encodeProgramWords(*isa, program.entries, 0, context)
                               : std::vector<uint16_t>(size, 0);
     return program;
+}
+
+EncodedProgram EncodeProgramMemory(CompileSession& session)
+{
+    return EncodeProgramMemory(session.programMemory(), session.target(), session.part());
+}
+
+EncodedProgram EncodeProgramMemory(const LinkedProgram& program)
+{
+    return EncodeProgramMemory(program.programMemory, program.target, program.part);
 }
 
 std::vector<std::pair<uint32_t, uint16_t>> WordLines(CompileSession& session, const EncodedProgram& program)

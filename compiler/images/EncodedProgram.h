@@ -16,13 +16,19 @@
 namespace zul::compiler {
 
 class CompileSession;
+class ProgramMemory;
+class SelectedPart;
+class Target;
+struct LinkedProgram;
 
 struct EncodedProgram {
     ProgramImage image;                   // the encoded words and which of them are used
     std::vector<isa::InsnEntry> entries;  // the image entry of every word
 };
 
+EncodedProgram EncodeProgramMemory(const ProgramMemory& memory, const Target& target, const SelectedPart& part);
 EncodedProgram EncodeProgramMemory(CompileSession& session);
+EncodedProgram EncodeProgramMemory(const LinkedProgram& program);
 
 // (word address, line index) of every used word that carries the line code generation recorded.
 std::vector<std::pair<uint32_t, uint16_t>> WordLines(CompileSession& session, const EncodedProgram& program);

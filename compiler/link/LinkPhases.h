@@ -8,6 +8,8 @@
 // Until code generation is built every phase does nothing and the figures are 0.
 #pragma once
 
+#include "LinkedProgram.h"
+
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -19,7 +21,9 @@ struct RamUsage {
     unsigned worstCase = 0;  // percent in the worst case
 };
 
-class LinkPhases {
+// What the symbol map and the debug files ask of the placed program (PlacedCode) is answered by the
+// link phases that placed it.
+class LinkPhases : public PlacedCode {
 public:
     virtual ~LinkPhases() = default;
 
@@ -36,17 +40,6 @@ public:
 
     virtual unsigned ComputeRomUsage() { return 0; }
     virtual RamUsage ComputeRamUsage() { return {}; }
-
-    // What the symbol map shows of the placed program: the code address of a label (page * 0x8000 +
-    // word), the word address of the first data word of a placed constant table routine and the
-    // table's last byte, and the procedure and constant-table addresses (old: the style of the
-    // "List/Old" listing).
-    virtual bool FindImageOfLabel(uint16_t label, uint32_t& codeAddress) const { return false; }
-    virtual bool FindConstTableData(uint16_t tableFunction, uint32_t& firstDataWord, uint8_t& lastByte) const
-    {
-        return false;
-    }
-    virtual void WriteProcedureAddressList(std::ostream& out, bool old) {}
 };
 
 }  // namespace zul::compiler

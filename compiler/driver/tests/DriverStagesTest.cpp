@@ -57,19 +57,19 @@ class RecordingWriters : public OutputWriters {
 public:
     RecordingWriters(PhaseLog& log, char failIn, bool failWithEcerror)
         : log_(log), failIn_(failIn), failWithEcerror_(failWithEcerror) {}
-    void WriteHexOutput(const std::string&, uint16_t) override { step('L'); }
-    void WriteSymbolFile(const std::string& path, bool isMap) override
+    void WriteHexOutput(const LinkedProgram&, const std::string&, uint16_t) override { step('L'); }
+    void WriteSymbolFile(const LinkedProgram&, const std::string& path, bool isMap) override
     {
         step('M');
         log_.symbolFile = path;
         log_.symbolIsMap = isMap;
     }
-    void WriteListingFile(const std::string&, const std::string&, uint16_t, const std::string&,
+    void WriteListingFile(const LinkedProgram&, const std::string&, const std::string&, uint16_t, const std::string&,
                           const std::string&) override { step('N'); }
-    void WriteDebugFile(const std::string&, const std::string&, uint8_t kind) override { step(kind == 2 ? 'Q' : 'O'); }
-    void WriteProjectFile(const std::string&, const std::string&, const std::string&, uint8_t,
+    void WriteDebugFile(const LinkedProgram&, const std::string&, const std::string&, uint8_t kind) override { step(kind == 2 ? 'Q' : 'O'); }
+    void WriteProjectFile(const LinkedProgram&, const std::string&, const std::string&, const std::string&, uint8_t,
                           const std::string&) override { step('P'); }
-    void WriteTreeOrStatsFile(const std::string&, bool statistics) override { log_.phases += statistics ? 's' : 't'; }
+    void WriteTreeOrStatsFile(const LinkedProgram&, const std::string&, bool statistics) override { log_.phases += statistics ? 's' : 't'; }
 
 private:
     void step(char phase)

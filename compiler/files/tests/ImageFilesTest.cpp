@@ -8,7 +8,7 @@
 #include "ConfigurationWords.h"
 #include "HexOutput.h"
 #include "LineMap.h"
-#include "OutputFileWriters.h"
+#include "SessionWriters.h"
 #include "ProgramMemory.h"
 #include "RomData.h"
 #include "Target.h"
@@ -72,7 +72,7 @@ protected:
         session.romData().AddFuseAndIdData();
         session.romData().CompleteIdChecksum();
         const std::string path = folder.file("prog.hex");
-        OutputFileWriters(session).WriteHexOutput(path, kind);
+        WritersOf(session).WriteHexOutput(LinkedProgramOf(session), path, kind);
         EXPECT_EQ(session.diagnostics().errorCount(), 0u);
         return path;
     }
@@ -108,7 +108,7 @@ TEST_F(ImageFiles, GpdasmReadsEachListedInstructionFromTheHexImage)
     writeLineRecords();
     const std::string hexPath = writeHex();
     const std::map<uint32_t, std::string> gpdasm = zul::testing::gpdasmMnemonics(hexPath, "p18f452");
-    OutputFileWriters(session).WriteListingFile(folder.file("prog.lst"), folder.file("prog.sym"), 1, "QOI", "3.190");
+    WritersOf(session).WriteListingFile(LinkedProgramOf(session), folder.file("prog.lst"), folder.file("prog.sym"), 1, "QOI", "3.190");
     ASSERT_EQ(session.diagnostics().errorCount(), 0u);
 
     // "List/Opcode" code lines: address, word, second word or blanks, line number, instruction.
@@ -151,7 +151,7 @@ TEST_F(ImageFiles, IdChecksumIsTheSumOfWhatTheHexFileHolds)
         fresh.romData().AddFuseAndIdData();
         fresh.romData().CompleteIdChecksum();
         const std::string path = scratch.file("prog.hex");
-        OutputFileWriters(fresh).WriteHexOutput(path, 0);
+        WritersOf(fresh).WriteHexOutput(LinkedProgramOf(fresh), path, 0);
 
         const test::DecodedHex image = decodeHex(readFile(path), HexForm::Inhx32);
         auto byteAt = [&](uint32_t a) { return image.bytes.count(a) ? image.bytes.at(a) : uint8_t(0xFF); };

@@ -7,7 +7,7 @@
 #include "CodegenLinkPhases.h"
 #include "ConfigurationWords.h"
 #include "LineMap.h"
-#include "OutputFileWriters.h"
+#include "SessionWriters.h"
 #include "RomData.h"
 #include "SourceReader.h"
 
@@ -76,7 +76,7 @@ public:
     std::string writeHex(uint16_t kind)
     {
         const std::string path = folder.file(kind == 0 ? "prog.hex" : "prog16.hex");
-        OutputFileWriters(session).WriteHexOutput(path, kind);
+        WritersOf(session).WriteHexOutput(LinkedProgramOf(session), path, kind);
         EXPECT_EQ(session.diagnostics().errorCount(), 0u) << firstError().message;
         return path;
     }
@@ -103,8 +103,8 @@ TEST(LaidOutProgram, GpdasmReadsEveryListedInstructionAndTheChecksumMatchesTheFi
     p.link();
     const std::string hexPath = p.writeHex(0);
     const std::map<uint32_t, std::string> gpdasm = zul::testing::gpdasmMnemonics(hexPath, "p18f452");
-    OutputFileWriters(p.session).WriteListingFile(p.folder.file("prog.lst"), p.folder.file("prog.sym"), 0, "QOI",
-                                                  "3.190");
+    WritersOf(p.session).WriteListingFile(LinkedProgramOf(p.session), p.folder.file("prog.lst"),
+                                          p.folder.file("prog.sym"), 0, "QOI", "3.190");
     ASSERT_EQ(p.session.diagnostics().errorCount(), 0u);
     const std::regex codeLine("^([0-9A-F]{4}):  (\\S+).*$");
     unsigned checked = 0;
@@ -138,9 +138,10 @@ TEST(LaidOutProgram, ReportsAndLineMapDescribeTheProgram)
     LaidOutProgram p;
     p.link();
     p.session.reader().setMainSourcePath(p.folder.file("prog.c"));
-    OutputFileWriters writers(p.session);
-    writers.WriteTreeOrStatsFile(p.folder.file("prog.tre"), false);
-    writers.WriteTreeOrStatsFile(p.folder.file("prog.sta"), true);
+    OutputFileWriters writers = WritersOf(p.session);
+    const LinkedProgram linked = LinkedProgramOf(p.session);
+    writers.WriteTreeOrStatsFile(linked, p.folder.file("prog.tre"), false);
+    writers.WriteTreeOrStatsFile(linked, p.folder.file("prog.sta"), true);
     ASSERT_EQ(p.session.diagnostics().errorCount(), 0u);
 
     const std::vector<std::string> tree = readLines(p.folder.file("prog.tre"));

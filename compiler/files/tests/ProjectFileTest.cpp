@@ -4,6 +4,7 @@
 
 #include "OutputFiles.h"
 #include "ProjectFile.h"
+#include "SessionPrograms.h"
 
 #include "IniFile.h"
 
@@ -70,7 +71,10 @@ protected:
         std::snprintf(digits, sizeof digits, "%04X", session.part().ProcessorId());
         return std::string("Processor=0x") + digits;
     }
-    void write() { ProjectFile(session).WriteProjectFile(base(), "c"); }
+    void write()
+    {
+        ProjectFile(LinkedProgramOf(session), FileOutputOf(session), session.paths()).WriteProjectFile(base(), "c");
+    }
 };
 
 TEST_F(ProjectFileTest, ExistingProjectKeepsEverythingButProcessorAndCompilerLetter)

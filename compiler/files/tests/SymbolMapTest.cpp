@@ -10,6 +10,7 @@
 #include "LinkPhases.h"
 #include "OutputFiles.h"
 #include "ProcedureStore.h"
+#include "SessionPrograms.h"
 #include "SourceReader.h"
 #include "SymbolMap.h"
 
@@ -47,7 +48,7 @@ protected:
     std::vector<std::string> lines(bool old = false)
     {
         std::ostringstream out;
-        SymbolMap(session).WriteSymbols(out, old);
+        SymbolMap(LinkedProgramOf(session), FileOutputOf(session)).WriteSymbols(out, old);
         std::vector<std::string> result;
         std::istringstream in(out.str());
         for (std::string line; std::getline(in, line);)
@@ -241,14 +242,14 @@ TEST_F(Symbols, TheFileIsCreatedAndListed)
     var("x", 8);
     placeAll();
     const std::string path = folder.file("prog.sym");
-    SymbolMap(session).WriteSymbolFile(path, false);
+    SymbolMap(LinkedProgramOf(session), FileOutputOf(session)).WriteSymbolFile(path, false);
     const std::vector<std::string> written = test::readLines(path);
     ASSERT_GE(written.size(), 3u);
     EXPECT_EQ(written[2], "002     x");
     ASSERT_EQ(session.outputFiles().list().size(), 1u);
     EXPECT_NE(session.outputFiles().list()[0].find("Symbols:"), std::string::npos);
 
-    SymbolMap(session).WriteSymbolFile(folder.file("missing/prog.sym"), false);
+    SymbolMap(LinkedProgramOf(session), FileOutputOf(session)).WriteSymbolFile(folder.file("missing/prog.sym"), false);
     EXPECT_EQ(session.diagnostics().GetFirstError().code, code::CannotOpenForWrite);
 }
 
@@ -260,7 +261,9 @@ TEST_F(Symbols, OperandTextsOfTheListing)
     ids.entry(w).location = 0x020;
     ids.entry(flag).location = 0x025 * 8 + 3;
     ids.entry(b).location = 0x030;
-    SymbolMap map(session);
+    const LinkedProgram linked = LinkedProgramOf(session);
+    const FileOutput output = FileOutputOf(session);
+    SymbolMap map(linked, output);
     EXPECT_EQ(map.FormatIdOperand(w, 0x020, 8), "w");
     EXPECT_EQ(map.FormatIdOperand(w, 0x021, 8), "w+1");
     EXPECT_EQ(map.FormatIdOperand(b, 0x030, 5), "b.5");

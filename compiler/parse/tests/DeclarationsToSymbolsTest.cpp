@@ -8,6 +8,7 @@
 
 #include "DataMemory.h"
 #include "ErrorTable.h"
+#include "SessionPrograms.h"
 #include "SymbolMap.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ namespace {
 std::vector<std::string> dataLines(CompileSession& session)
 {
     std::ostringstream out;
-    SymbolMap(session).WriteSymbols(out, false);
+    SymbolMap(LinkedProgramOf(session), FileOutputOf(session)).WriteSymbols(out, false);
     std::vector<std::string> lines;
     std::istringstream in(out.str());
     for (std::string line; std::getline(in, line) && line != "Project Files:";)

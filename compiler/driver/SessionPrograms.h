@@ -1,0 +1,21 @@
+// The linked program of a compile session, and where its writers' files go.
+//
+// In: a session whose program is linked (or as far as its link got), and what placed it. Out: the
+// LinkedProgram the output writers read: the session's tables by reference, and the facts of the
+// directives, the built-ins and #build the files show, taken as they stand now.
+#pragma once
+
+#include "LinkedProgram.h"
+#include "WrittenFile.h"
+
+namespace zul::compiler {
+
+class CompileSession;
+
+LinkedProgram LinkedProgramOf(CompileSession& session, PlacedCode& placed);
+// The same, placed by the session's link phases.
+LinkedProgram LinkedProgramOf(CompileSession& session);
+// The session's output-file list and diagnostics.
+FileOutput FileOutputOf(CompileSession& session);
+
+}  // namespace zul::compiler
