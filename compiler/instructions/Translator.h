@@ -400,6 +400,9 @@ private:
     bool AddressIntoPointerAtOnce(uint32_t index);
     bool MoveThroughScratchAtOnce(uint32_t index);
     bool NarrowedResultAtOnce(uint32_t index);
+    // A shift by a constant made in W and combined at once into a variable (A := A ^ W, A := A | W):
+    // the bytes the shift leaves zero are neither made nor combined.
+    bool ShiftCombinedAtOnce(const ResolvedItem& item, uint32_t index);
     bool ScratchSlotDeadAfter(uint32_t index, const OPERAND_RECORD& slot) const;
     // The pre-pass's fusions of an operation into a temporary with the bitwise operation with a
     // constant that reads it (above level 0); true when a shift by whole bytes went into the
@@ -423,6 +426,8 @@ private:
     bool indirectStillUsed_ = false;
     // The pointer's bank bit is set for the access in progress; somewhere in the procedure it is.
     bool pointerBankRaised_ = false;
+    // Bytes of a shift's result that nothing reads (bit i: byte i): not cleared.
+    uint8_t shiftDeadBytes_ = 0;
     // Raised by loading the pointer register with a constant: the address of a function pointer
     // that the call after it jumps through, with the bank bit kept up to the call.
     bool pointerBankForCall_ = false;

@@ -398,11 +398,12 @@ bool Translator::NarrowedResultAtOnce(uint32_t index)
         const bool onlyLow = readsW && low != nullptr && !(move.b.kind == ok::W && move.c.kind == ok::W) &&
                              move.a.kind != ok::W && SizeOf(*low) >= 1 && SizeOf(*low) < SizeOf(item.a) &&
                              !type_code::IsFieldType(low->type);
+        bool namesScratch = false;
         for (const OPERAND_RECORD* o : {&move.a, &move.b, &move.c})
             if (o->kind == ok::Addr && o->value >= pseudo_register::ScratchByte0 &&
                 o->value <= pseudo_register::ScratchByte3)
-                return false;
-        bool laterReads = false;
+                namesScratch = true;
+        bool laterReads = namesScratch;
         if (index + 2 <= last_) {
             const PR_ITEM& after = items_->at(index + 2);
             laterReads = after.b.kind == ok::W || after.c.kind == ok::W || after.kind == pk::MachCode;
@@ -680,6 +681,7 @@ void Translator::DispatchItem(const ResolvedItem& item, uint32_t& index)
         return;
     case pk::ShiftRight:
     case pk::ShiftLeft:
+        if (ShiftCombinedAtOnce(item, index)) return;
         GenShift(item.kind == pk::ShiftLeft, item.a, item.b, item.c);
         return;
     case pk::Less:
