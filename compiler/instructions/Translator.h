@@ -403,6 +403,12 @@ private:
     // A shift by a constant made in W and combined at once into a variable (A := A ^ W, A := A | W):
     // the bytes the shift leaves zero are neither made nor combined.
     bool ShiftCombinedAtOnce(const ResolvedItem& item, uint32_t index);
+    // T := X + Y, then X := Y and Y := T, with T read nowhere after: Y takes the sum in place while
+    // X takes Y's old bytes, and T is not written.
+    bool SumMovedOnAtOnce(uint32_t index);
+    // A local variable of the procedure, its address never taken, that nothing after the item at
+    // `from` reads before writing it whole.
+    bool LocalDeadAfter(uint32_t from, const OPERAND_RECORD& variable) const;
     bool ScratchSlotDeadAfter(uint32_t index, const OPERAND_RECORD& slot) const;
     // The pre-pass's fusions of an operation into a temporary with the bitwise operation with a
     // constant that reads it (above level 0); true when a shift by whole bytes went into the
