@@ -297,6 +297,51 @@ void Translator::GenSubtractOperands(ByteRef a, ByteRef b, ByteRef c, bool borro
         SubtractByte(a, b, c, borrowIn);
 }
 
+bool Translator::SumMovedOnAtOnce(uint32_t index)
+{
+    if (regs_.pointerHigh == kNoRegister || sink_.settings().optimization == 0 || index + 2 > last_) return false;
+    PR_ITEM& sum = items_->at(index);
+    PR_ITEM& first = items_->at(index + 1);
+    PR_ITEM& second = items_->at(index + 2);
+    const unsigned size = SizeOf(sum.a);
+    if (size < 1 || size > 4 || size == 3) return false;
+    auto sameVariable = [](const OPERAND_RECORD& x, const OPERAND_RECORD& y) {
+        return x.kind == ok::Var && y.kind == ok::Var && x.value == y.value && x.offset == y.offset &&
+               x.type == y.type && x.bit == y.bit;
+    };
+    if (first.kind != pk::Move || second.kind != pk::Move || first.label != 0 || second.label != 0 ||
+        first.c.kind != ok::None || second.c.kind != ok::None)
+        return false;
+    const OPERAND_RECORD& x = first.a;
+    const OPERAND_RECORD& y = first.b;
+    const OPERAND_RECORD& t = sum.a;
+    if (!sameVariable(second.a, y) || !sameVariable(second.b, t)) return false;
+    if (!((sameVariable(sum.b, x) && sameVariable(sum.c, y)) || (sameVariable(sum.b, y) && sameVariable(sum.c, x))))
+        return false;
+    if (x.value == y.value || x.value == t.value || y.value == t.value) return false;
+    if (!PlainVariable(x) || !PlainVariable(y) || !PlainVariable(t) || x.type != t.type || y.type != t.type) return false;
+    if (!LocalDeadAfter(index + 3, t)) return false;
+    const OPERAND_RECORD a = ResolveItemOperands(procedure_, index + 1).a;
+    const OPERAND_RECORD b = ResolveItemOperands(procedure_, index + 1).b;
+    auto plainPlace = [&](const OPERAND_RECORD& o) {
+        return o.kind == ok::Addr && o.bit == 0 && o.value >= 0 && o.value < regs_.dataAddressLimit && !IsIndirect(o) &&
+               o.value != regs_.pointerLow && o.value != regs_.pointerHigh;
+    };
+    if (!plainPlace(a) || !plainPlace(b)) return false;
+    WRecord w;
+    for (unsigned i = 0; i < size; ++i) {
+        const ByteRef xi = GetOperandByte(a, i, w);
+        const ByteRef yi = GetOperandByte(b, i, w);
+        // Moving a byte file to file leaves W and the carry as they are.
+        LoadToW(xi);
+        MoveFileToFile(xi, yi);
+        EmitOnByte(i == 0 ? Op::AddWF : Op::AddWFC, Dest::F, yi);
+    }
+    first.kind = pk::Nop;
+    second.kind = pk::Nop;
+    return true;
+}
+
 // --- logic ---
 
 void Translator::GenLogic(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c)

@@ -15,6 +15,7 @@ namespace zul::compiler {
 using isa::Dest;
 using isa::Op;
 namespace ok = operand_kind;
+namespace pk = pr_kind;
 
 namespace {
 
@@ -184,7 +185,10 @@ void Translator::GenShiftConstant(bool left, const OPERAND_RECORD& a, const OPER
     const Op rotate = left ? RotateLeftOp() : RotateRightOp();
     auto dest = [&](unsigned i) { return IsIndirect(d) ? PositionedByte(d, i, w) : GetOperandByte(d, i, w); };
     auto src = [&](unsigned k) { return inPlace && IsIndirect(s) ? PositionedByte(s, k, w) : GetOperandByte(s, k, w); };
-    auto clearDest = [&](unsigned i) { EmitOnByte(Op::ClrF, Dest::W, dest(i)); };
+    auto clearDest = [&](unsigned i) {
+        if (i < 8 && (shiftDeadBytes_ & (1u << i)) != 0) return;
+        EmitOnByte(Op::ClrF, Dest::W, dest(i));
+    };
 
     unsigned bytes = n / 8;
     const unsigned bits = n % 8;
@@ -281,6 +285,93 @@ void Translator::GenShiftConstant(bool left, const OPERAND_RECORD& a, const OPER
     if (!left && !inPlace)
         for (unsigned i = width; i < sizeD; ++i) clearDest(i);
     FinishShift(plan, a, w);
+}
+
+bool Translator::ShiftCombinedAtOnce(const ResolvedItem& item, uint32_t index)
+{
+    if (regs_.pointerHigh == kNoRegister || sink_.settings().optimization == 0 || index + 1 > last_) return false;
+    const PR_ITEM& shift = items_->at(index);
+    PR_ITEM& next = items_->at(index + 1);
+    const unsigned size = SizeOf(shift.a);
+    if (shift.a.kind != ok::W || (size != 2 && size != 4) || shift.c.kind != ok::Const ||
+        type_code::IsFieldType(shift.a.type) || type_code::IsFieldType(shift.b.type) || shift.b.type < type_code::Byte || shift.b.type > type_code::SDWord ||
+        SizeOf(shift.b) != size)
+        return false;
+    const uint32_t n = static_cast<uint32_t>(shift.c.value);
+    if (n == 0 || n >= 8 * size) return false;
+    if ((next.kind != pk::Xor && next.kind != pk::BitOr) || next.label != 0 || next.line != shift.line ||
+        !PlainVariable(next.a) || next.a.type != shift.a.type)
+        return false;
+    auto sameVariable = [](const OPERAND_RECORD& x, const OPERAND_RECORD& y) {
+        return x.kind == y.kind && x.value == y.value && x.offset == y.offset && x.type == y.type && x.bit == y.bit;
+    };
+    const bool wInC = next.c.kind == ok::W && SizeOf(next.c) == size && sameVariable(next.b, next.a);
+    const bool wInB = next.b.kind == ok::W && SizeOf(next.b) == size && sameVariable(next.c, next.a);
+    if (!wInB && !wInC) return false;
+    // An item after the combination that reads W or the scratch bytes expects the shift's result.
+    if (index + 2 <= last_) {
+        const PR_ITEM& after = items_->at(index + 2);
+        auto readsResult = [&](const OPERAND_RECORD& o) {
+            return o.kind == ok::W || (o.kind == ok::Addr && o.value >= pseudo_register::ScratchByte0 &&
+                                       o.value <= pseudo_register::ScratchByte3);
+        };
+        if (readsResult(after.a) || readsResult(after.b) || readsResult(after.c) || after.kind == pk::MachCode)
+            return false;
+    }
+    const OPERAND_RECORD& s = item.b;
+    const ResolvedItem combine = ResolveItemOperands(procedure_, index + 1);
+    const OPERAND_RECORD& a = combine.a;
+    auto plainPlace = [&](const OPERAND_RECORD& o) {
+        return o.kind == ok::Addr && o.bit == 0 && o.value >= 0 && o.value < regs_.dataAddressLimit && !IsIndirect(o) &&
+               o.value != regs_.pointerLow && o.value != regs_.pointerHigh;
+    };
+    if (!plainPlace(a)) return false;
+    const bool left = shift.kind == pk::ShiftLeft;
+    const unsigned bytes = n / 8;
+    const unsigned bits = n % 8;
+    // The bytes the shift leaves zero: the lowest for a left shift, the highest for a right one.
+    auto zero = [&](unsigned i) { return left ? i < bytes : i >= size - bytes; };
+    const Op fileOp = next.kind == pk::Xor ? Op::XorWF : Op::IorWF;
+    WRecord w;
+    const bool same = plainPlace(s) && s.value == a.value;
+    const bool apart = plainPlace(s) && (s.value + static_cast<int32_t>(size) <= a.value ||
+                                         a.value + static_cast<int32_t>(size) <= s.value);
+    // Straight from the source into the variable, byte by byte (one pass through the carry at
+    // most): a byte of the variable is changed only once no later byte of the result reads it.
+    if (bits <= 1 && (apart || (same && (bits == 0 || bytes == 0 || 2 * bytes > size - 1)))) {
+        if (bits == 1) EmitBitAddress(Op::BCF, regs_.statusCarryBit);
+        // Without a pass through the carry, each byte of the variable is changed after the bytes of
+        // the source it needs were read: upward for a right shift, downward for a left one.
+        const bool upward = bits == 0 ? !left : left;
+        for (unsigned k = 0; k < size; ++k) {
+            const unsigned i = upward ? k : size - 1 - k;
+            if (zero(i)) continue;
+            const ByteRef from = GetOperandByte(s, left ? i - bytes : i + bytes, w);
+            if (bits == 1)
+                EmitOnByte(left ? RotateLeftOp() : RotateRightOp(), Dest::W, from);
+            else
+                LoadToW(from);
+            EmitOnByte(fileOp, Dest::F, GetOperandByte(a, i, w));
+        }
+        next.kind = pk::Nop;
+        return true;
+    }
+    // Through the scratch block: only the bytes that are not zero are made and combined.
+    if (bytes == 0 || size != 4 || n == 8 * size - 1 || bits == 0) return false;
+    uint8_t dead = 0;
+    for (unsigned i = 0; i < size; ++i)
+        if (zero(i)) dead = static_cast<uint8_t>(dead | (1u << i));
+    shiftDeadBytes_ = dead;
+    GenShift(left, item.a, item.b, item.c);
+    shiftDeadBytes_ = 0;
+    for (unsigned i = 0; i < size; ++i) {
+        if (zero(i)) continue;
+        const FileRef scratch = ScratchByte(i);
+        LoadToW(ByteRef::File(scratch.address, scratch.reference));
+        EmitOnByte(fileOp, Dest::F, GetOperandByte(a, i, w));
+    }
+    next.kind = pk::Nop;
+    return true;
 }
 
 void Translator::GenShiftVariable(bool left, const OPERAND_RECORD& a, const OPERAND_RECORD& b, const OPERAND_RECORD& c,

@@ -413,6 +413,15 @@ private:
     bool LeavesPointerAlone(const PR_ITEM& item, const OPERAND_RECORD& slot) const;
     bool SumIntoSlotAtOnce(uint32_t widen, uint32_t sum, uint32_t park);
     bool NarrowedResultAtOnce(uint32_t index);
+    // A shift by a constant made in W and combined at once into a variable (A := A ^ W, A := A | W):
+    // the bytes the shift leaves zero are neither made nor combined.
+    bool ShiftCombinedAtOnce(const ResolvedItem& item, uint32_t index);
+    // T := X + Y, then X := Y and Y := T, with T read nowhere after: Y takes the sum in place while
+    // X takes Y's old bytes, and T is not written.
+    bool SumMovedOnAtOnce(uint32_t index);
+    // A local variable of the procedure, its address never taken, that nothing after the item at
+    // `from` reads before writing it whole.
+    bool LocalDeadAfter(uint32_t from, const OPERAND_RECORD& variable) const;
     bool ScratchSlotDeadAfter(uint32_t index, const OPERAND_RECORD& slot) const;
     // The pre-pass's fusions of an operation into a temporary with the bitwise operation with a
     // constant that reads it (above level 0); true when a shift by whole bytes went into the
@@ -436,6 +445,8 @@ private:
     bool indirectStillUsed_ = false;
     // The pointer's bank bit is set for the access in progress; somewhere in the procedure it is.
     bool pointerBankRaised_ = false;
+    // Bytes of a shift's result that nothing reads (bit i: byte i): not cleared.
+    uint8_t shiftDeadBytes_ = 0;
     // Raised by loading the pointer register with a constant: the address of a function pointer
     // that the call after it jumps through, with the bank bit kept up to the call.
     bool pointerBankForCall_ = false;

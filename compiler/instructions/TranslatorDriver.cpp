@@ -475,11 +475,12 @@ bool Translator::NarrowedResultAtOnce(uint32_t index)
         const bool onlyLow = readsW && low != nullptr && !(move.b.kind == ok::W && move.c.kind == ok::W) &&
                              move.a.kind != ok::W && SizeOf(*low) >= 1 && SizeOf(*low) < SizeOf(item.a) &&
                              !type_code::IsFieldType(low->type);
+        bool namesScratch = false;
         for (const OPERAND_RECORD* o : {&move.a, &move.b, &move.c})
             if (o->kind == ok::Addr && o->value >= pseudo_register::ScratchByte0 &&
                 o->value <= pseudo_register::ScratchByte3)
-                return false;
-        bool laterReads = false;
+                namesScratch = true;
+        bool laterReads = namesScratch;
         if (index + 2 <= last_) {
             const PR_ITEM& after = items_->at(index + 2);
             laterReads = after.b.kind == ok::W || after.c.kind == ok::W || after.kind == pk::MachCode;
@@ -519,6 +520,59 @@ bool Translator::NarrowedResultAtOnce(uint32_t index)
     }
     item.a = move.a;
     move.kind = pk::Nop;
+    return true;
+}
+
+bool Translator::LocalDeadAfter(uint32_t from, const OPERAND_RECORD& variable) const
+{
+    if (variable.kind != ok::Var || variable.offset != 0 || variable.bit != 0) return false;
+    const IdentifierTable& ids = session_.identifiers();
+    const uint16_t id = static_cast<uint16_t>(variable.value);
+    if (!ids.IsDeclaredId(id)) return false;
+    const ID_ENTRY& entry = ids.entry(id);
+    if (entry.kind != id_kind::Var || procedure_ == 0 || procedure_ > session_.procedures().count()) return false;
+    for (int attribute : {id_attr::Static, id_attr::Extern, id_attr::Vol, id_attr::All, id_attr::Al, id_attr::Bank1,
+                          id_attr::Const, id_attr::TypeM})
+        if (ids.IdHasAttribute(attribute, id)) return false;
+    uint8_t lookup = code::NoErrors;
+    const uint16_t function =
+        session_.identifiers().FindFunctionOrError(session_.procedures().procedure(procedure_).identifier, lookup);
+    if (lookup != code::NoErrors || !ids.IsDeclaredId(function)) return false;
+    if ((entry.scope & ~(kInnerBlockScope | kClosedBlockScope)) != ids.entry(function).entries || entry.scope == 0)
+        return false;
+    std::map<uint16_t, uint32_t> labelAt;
+    for (uint32_t i = first_; i <= last_; ++i) {
+        const PR_ITEM& it = items_->at(i);
+        if (it.label != 0) labelAt.emplace(it.label, i);
+        for (const OPERAND_RECORD* o : {&it.a, &it.b, &it.c})
+            if ((o->kind == ok::VarAddress || o->kind == ok::Usa) && o->value == variable.value) return false;
+    }
+    auto names = [&](const OPERAND_RECORD& o) { return o.kind == ok::Var && o.value == variable.value; };
+    std::vector<uint32_t> ways{from};
+    std::set<uint32_t> seen;
+    while (!ways.empty()) {
+        const uint32_t i = ways.back();
+        ways.pop_back();
+        if (i > last_ || !seen.insert(i).second) continue;
+        const PR_ITEM& it = items_->at(i);
+        if (it.kind == pk::MachCode || it.kind == pk::Switch || it.kind == pk::Disp) return false;
+        if (names(it.b) || names(it.c)) return false;
+        if (names(it.a)) {
+            // An operation that makes all of its result's bytes, reading the variable nowhere.
+            const bool wholeWrite = IsAnyOf(it.kind, {pk::Move, pk::MoveSE, pk::Add, pk::Sub, pk::Mul, pk::Div, pk::Mod,
+                                                      pk::ShiftLeft, pk::ShiftRight, pk::BitAnd, pk::Xor, pk::BitOr}) &&
+                                    it.a.offset == 0 && it.a.bit == 0 && SizeOf(it.a) >= SizeOf(variable);
+            if (!wholeWrite) return false;
+            continue;
+        }
+        for (const OPERAND_RECORD* o : {&it.a, &it.b, &it.c})
+            if (o->kind == ok::Lab && o->value != 0) {
+                const auto target = labelAt.find(static_cast<uint16_t>(o->value));
+                if (target == labelAt.end()) return false;
+                ways.push_back(target->second);
+            }
+        if (it.kind != pk::Return) ways.push_back(i + 1);
+    }
     return true;
 }
 
@@ -751,6 +805,7 @@ void Translator::DispatchItem(const ResolvedItem& item, uint32_t& index)
         needControl().GenGoto(*this, item);
         return;
     case pk::Add:
+        if (SumMovedOnAtOnce(index)) return;
         GenAdd(item.a, item.b, item.c);
         return;
     case pk::Sub:
@@ -758,6 +813,7 @@ void Translator::DispatchItem(const ResolvedItem& item, uint32_t& index)
         return;
     case pk::ShiftRight:
     case pk::ShiftLeft:
+        if (ShiftCombinedAtOnce(item, index)) return;
         GenShift(item.kind == pk::ShiftLeft, item.a, item.b, item.c);
         return;
     case pk::Less:
